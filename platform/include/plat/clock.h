@@ -1,0 +1,44 @@
+// Time as the system needs it: a monotonic millisecond clock in place of
+// clock(), a 15-bit random generator in place of rand(), local time with
+// German names and the DOS date and time words.
+#pragma once
+#include <cstdint>
+
+// Milliseconds from an arbitrary fixed point; never goes backwards.
+uint64_t plat_clock_ms();
+void plat_sleep_ms(unsigned ms);
+
+// 0..32767, the range the system's formulas assume. Per-thread state;
+// plat_srand15 seeds the calling thread's generator (default seed 1).
+int plat_rand15();
+void plat_srand15(unsigned seed);
+
+// Broken-down local time.
+struct PLAT_TIME {
+    int year;   // e.g. 2026
+    int month;  // 1..12
+    int day;    // 1..31
+    int hour;   // 0..23
+    int minute; // 0..59
+    int second; // 0..59
+    int wday;   // 0 = Sunday .. 6 = Saturday
+    int yday;   // 0..365
+};
+
+int64_t plat_time_now();                             // seconds since 1970 (UTC)
+bool plat_local_time(int64_t t, PLAT_TIME* out);     // false when t cannot be converted
+int64_t plat_make_local_time(const PLAT_TIME* in);   // inverse; -1 on failure
+
+// German names in code page 850 ("Sonntag".."Samstag", "Januar".."Dezember"
+// with "März"); short forms are the first two (weekday) or three (month)
+// letters. Out of range: "".
+const char* plat_weekday_name(int wday);
+const char* plat_weekday_short(int wday);
+const char* plat_month_name(int month);
+const char* plat_month_short(int month);
+
+// DOS date word: bits 15-9 year-1980, 8-5 month, 4-0 day.
+// DOS time word: bits 15-11 hour, 10-5 minute, 4-0 second/2.
+uint16_t plat_dos_date(const PLAT_TIME* t);
+uint16_t plat_dos_time(const PLAT_TIME* t);
+void plat_from_dos(uint16_t date, uint16_t time, PLAT_TIME* out); // wday/yday computed

@@ -1,0 +1,70 @@
+// Child processes, always with an argument vector: no shell ever sees a
+// command line. Where the system hands one command line, it is split by the
+// Windows rules first. Each child can get the read end of a stop pipe
+// (descriptor number in TROVSTOPFD): one byte written asks it to end.
+#pragma once
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+struct PLAT_SPAWN_OPTS {
+    const char* cwd = nullptr;                  // working directory (system path), null: ours
+    const std::vector<std::string>* env = nullptr; // "NAME=value" (UTF-8); null: ours
+    int stdin_fd = -1, stdout_fd = -1, stderr_fd = -1; // -1: inherit
+    const char* output_file = nullptr;          // stdout+stderr to this file (appended), overrides fds
+    bool stop_pipe = true;                      // give the child a stop pipe
+    bool new_group = false;                     // own process group (detached consoles)
+    bool detached = false;                      // nobody waits: reaped by a double fork, no handle
+};
+
+struct PLAT_PROC {
+    pid_t pid = -1;
+    int stop_fd = -1;     // write end of the stop pipe, -1 without
+    bool ended = false;
+    int exit_code = -1;   // valid when ended
+};
+
+// Starts argv[0] (a path, or a name found with plat_find_program) with the
+// given arguments. 0 on success; -errno on failure (the program could not be
+// found or started: -ENOENT, -EACCES, ...).
+int plat_spawn(const std::vector<std::string>& argv, const PLAT_SPAWN_OPTS* opts, PLAT_PROC* proc);
+// Waits for the end; returns the exit code (0..255; 128+signal for a child
+// killed by a signal), or -1 when there is nothing to wait for.
+int plat_proc_wait(PLAT_PROC* proc);
+// Waits at most timeout_ms: 1 ended (code in *code), 0 still running, -1 error.
+int plat_proc_wait_ms(PLAT_PROC* proc, int timeout_ms, int* code);
+// 1 ended (code in *code), 0 running, -1 error/no such child.
+int plat_proc_poll(PLAT_PROC* proc, int* code);
+// Asks the child to end: one byte into its stop pipe. 0, or -1 without pipe.
+int plat_proc_stop(PLAT_PROC* proc);
+// Ends the child by force (SIGTERM, after grace_ms SIGKILL) and reaps it.
+int plat_proc_terminate(PLAT_PROC* proc, int grace_ms = 500);
+// Forgets the child without killing it; it is reaped in the background so
+// that no zombie remains. Closes the stop pipe's write end unless keep_stop.
+void plat_proc_release(PLAT_PROC* proc, bool keep_stop = false);
+
+// Exit code of a wait status: the 8-bit code, or 128 + signal.
+int plat_exit_code(int wait_status);
+// A close function's result 0x8000|n ends the program with n.
+inline int plat_close_result_code(int r) { return r & 0xFF; }
+
+// Windows rules (CommandLineToArgv): blanks and tabs separate, "..." groups,
+// 2n backslashes + quote -> n backslashes and a quote toggle, 2n+1 -> n
+// backslashes and a literal quote, "" inside quotes is a literal quote.
+std::vector<std::string> plat_cmdline_split(std::string_view cmdline);
+// The inverse: quotes each argument so that plat_cmdline_split gives it back.
+std::string plat_cmdline_join(const std::vector<std::string>& argv);
+// Quotes for /bin/sh (single quotes), for the .BAT scripts we write.
+std::string plat_sh_quote(std::string_view arg);
+
+// Finds a program: a name with a directory part is taken as a path (mapped,
+// case ignored); otherwise looked up in EXEC, then in each PATH folder; a
+// trailing ".exe" is dropped and case ignored. True and the Linux path.
+bool plat_find_program(std::string_view name, std::string& path);
+
+// Child side of the stop protocol: takes the descriptor named by TROVSTOPFD
+// (it must be the read end of a pipe), marks it close-on-exec, removes the
+// variable. Returns the descriptor or -1 when there is none (or it is not a
+// pipe). Called once per process.
+int plat_stop_fd_take();
