@@ -25,9 +25,12 @@ struct PLAT_TIME {
     int yday;   // 0..365
 };
 
-int64_t plat_time_now();                             // seconds since 1970 (UTC)
-bool plat_local_time(int64_t t, PLAT_TIME* out);     // false when t cannot be converted
-int64_t plat_make_local_time(const PLAT_TIME* in);   // inverse; -1 on failure
+int64_t plat_time_now();                         // seconds since 1970 (UTC)
+bool plat_local_time(int64_t t, PLAT_TIME* out); // false when t cannot be converted
+// Inverse of plat_local_time (wday/yday ignored). Fields out of their range
+// carry over (day 32 of January is 1 February); -1 on failure or for a
+// year outside 1..9999.
+int64_t plat_make_local_time(const PLAT_TIME* in);
 
 // German names in code page 850 ("Sonntag".."Samstag", "Januar".."Dezember"
 // with "März"); short forms are the first two (weekday) or three (month)
@@ -39,6 +42,9 @@ const char* plat_month_short(int month);
 
 // DOS date word: bits 15-9 year-1980, 8-5 month, 4-0 day.
 // DOS time word: bits 15-11 hour, 10-5 minute, 4-0 second/2.
+// Years before 1980 give 1980-01-01, years after 2107 give 2107-12-31.
 uint16_t plat_dos_date(const PLAT_TIME* t);
 uint16_t plat_dos_time(const PLAT_TIME* t);
-void plat_from_dos(uint16_t date, uint16_t time, PLAT_TIME* out); // wday/yday computed
+// wday/yday computed; a date word that names no real day (month 0 or 13..15,
+// day 0, 31 April) keeps its fields as stored and gets wday = yday = -1.
+void plat_from_dos(uint16_t date, uint16_t time, PLAT_TIME* out);

@@ -1,8 +1,9 @@
 // The process environment as the system sees it: names without regard to
 // case, access serialised (the built-in shell runs on a second thread),
 // values in code page 850 (the process environment itself holds UTF-8 so
-// that Linux programs see proper text). Code never calls getenv/setenv
-// directly.
+// that Linux programs see proper text). A byte of a value that is no part
+// of valid UTF-8 is taken as a CP850 byte as it stands. Code never calls
+// getenv/setenv directly.
 #pragma once
 #include <string>
 #include <string_view>
@@ -17,7 +18,9 @@ bool plat_env_has(std::string_view name);
 // of another spelling is replaced and keeps its spelling. 0 or -1 for a bad
 // name (empty or containing '=').
 int plat_env_set(std::string_view name, const char* value);
-inline int plat_env_unset(std::string_view name) { return plat_env_set(name, nullptr); }
+inline int plat_env_unset(std::string_view name) {
+    return plat_env_set(name, nullptr);
+}
 // A snapshot "NAME=value" (CP850) of every variable, in the order of the
 // environment.
 std::vector<std::string> plat_env_list();
@@ -26,7 +29,9 @@ std::vector<std::string> plat_env_native();
 
 // Called once early by every program (the window library does it at load):
 // keeps the user's real home in TROVUSERHOME before anyone sets HOME to a
-// desk, and forces the numeric locale "C".
+// desk (a TROVUSERHOME handed down by the parent stays), and forces the
+// numeric locale "C". Harmless when called again.
 void plat_env_init();
-// The user's real home (TROVUSERHOME, else HOME, else the password entry).
+// The user's real home (TROVUSERHOME, else HOME, else the password entry),
+// in code page 850 like every value here.
 std::string plat_user_home();

@@ -31,6 +31,15 @@ void plat_utf8_append(std::string& out, uint32_t cp);
 // True when s is valid UTF-8 (plain ASCII included).
 bool plat_is_utf8(std::string_view s);
 
+// Case mapping of one CP850 byte (ASCII letters and the accented Latin
+// letters that have both cases in CP850, e.g. 0x84 'ä' <-> 0x8E 'Ä'); other
+// bytes come back unchanged. Takes and returns 0..255 (a char may be passed
+// as is, negative values are taken modulo 256).
+int plat_cp850_toupper(int c);
+int plat_cp850_tolower(int c);
+// Compares two CP850 texts without regard to case: <0, 0, >0.
+int plat_cp850_icompare(std::string_view a, std::string_view b);
+
 // Compile-time conversion of a UTF-8 source literal into CP850 bytes:
 //   const char* s = "Länge"_cp850;   // 4C 84 6E 67 65 00
 //   CP850("Länge")                   // the same, as a macro

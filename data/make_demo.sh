@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Lays out a demo installation:
+#   make_demo.sh <folder> <bin-folder> [<data-folder>]
+# <folder>/TROV          TROVTOP: TEMP, LOCATION.DEF, the desks
+# <folder>/TROV/WIN      TROVWIN: EXEC (links to the built programs), DATA
+# <folder>/TROV/NET      TROVNET: the network node directory
+# <folder>/TROV/1        desk "1": HOME with DRAM, TEMP, ROOT (project folders), SPOOL
+# <folder>/registry      the demo's own registry (TROVREGISTRY)
+# <folder>/trov.env      variables for a shell: `. <folder>/trov.env`
+# Running it again keeps what users left in the desk and refreshes the rest.
+set -euo pipefail
+[ $# -ge 2 ] || { echo "Aufruf: $0 <Ordner> <Programmordner> [<Datenordner>]" >&2; exit 2; }
+mkdir -p "$1"
+demo=$(cd "$1" && pwd)
+bin=$(cd "$2" && pwd)
+gen=${3:-}
+here=$(cd "$(dirname "$0")" && pwd)
+
+top=$demo/TROV
+win=$top/WIN
+net=$top/NET
+desk=$top/1
+mkdir -p "$top/TEMP" "$win/EXEC" "$win/DATA" "$net" \
+         "$desk/DRAM" "$desk/TEMP" "$desk/ROOT" "$desk/SPOOL" "$demo/registry"
+
+# EXEC holds links to every built program, so a rebuild needs no new layout.
+find "$win/EXEC" -maxdepth 1 -type l -delete
+for p in "$bin"/*; do
+  [ -f "$p" ] && [ -x "$p" ] || continue
+  ln -sf "$p" "$win/EXEC/$(basename "$p")"
+done
+# Data generated in the build (fonts, pictures) and authored data.
+if [ -n "$gen" ] && [ -d "$gen/EXEC" ]; then cp -a "$gen/EXEC/." "$win/EXEC/"; fi
+if [ -n "$gen" ] && [ -d "$gen/DATA" ]; then cp -a "$gen/DATA/." "$win/DATA/"; fi
+if [ -d "$here/demo/EXEC" ]; then cp -a "$here/demo/EXEC/." "$win/EXEC/"; fi
+if [ -d "$here/demo/DATA" ]; then cp -a "$here/demo/DATA/." "$win/DATA/"; fi
+
+# The desk register: one line per desk, "name=path".
+[ -f "$top/LOCATION.DEF" ] || printf '1=%s\n' "$desk" > "$top/LOCATION.DEF"
+
+export TROVREGISTRY=$demo/registry
+reg="$bin/qvereg"
+"$reg" mkkey 'SOFTWARE\trov-GmbH'
+"$reg" set 'SOFTWARE\trov-GmbH\INST' TROVTOP "$top"
+"$reg" set 'SOFTWARE\trov-GmbH\INST' TROVWIN "$win"
+"$reg" set 'SOFTWARE\trov-GmbH\INST' TROVNET "$net"
+
+cat > "$demo/trov.env" <<ENV
+# Demo installation: source this file in a POSIX shell.
+export TROVREGISTRY='$demo/registry'
+export TROVTOP='$top'
+export TROVWIN='$win'
+export TROVNET='$net'
+export EXEC='$win/EXEC'
+export DATA='$win/DATA'
+export NAME='1'
+export DRAM='$desk/DRAM'
+export TEMP='$desk/TEMP'
+export ROOT='$desk/ROOT'
+export WORK='$desk/ROOT'
+export TROVDRIVES='C:=/'
+export PATH='$win/EXEC':"\$PATH"
+ENV

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The demo installation is laid out completely, twice in a row without loss,
+# and the registry answers its folders.
+set -euo pipefail
+make_demo=$1 bin=$2 data=$3
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FEHLER: $*" >&2; exit 1; }
+
+"$make_demo" "$tmp/demo" "$bin" "$data" >/dev/null
+for d in TROV/TEMP TROV/WIN/EXEC TROV/WIN/DATA TROV/NET TROV/1/DRAM TROV/1/TEMP TROV/1/ROOT; do
+  [ -d "$tmp/demo/$d" ] || fail "Ordner $d fehlt"
+done
+[ -L "$tmp/demo/TROV/WIN/EXEC/qvereg" ] || fail "EXEC enthält qvereg nicht"
+grep -qx "1=$tmp/demo/TROV/1" "$tmp/demo/TROV/LOCATION.DEF" || fail "LOCATION.DEF falsch"
+
+export TROVREGISTRY=$tmp/demo/registry
+got=$("$bin/qvereg" get 'SOFTWARE\trov-GmbH\INST' TROVTOP)
+[ "$got" = "$tmp/demo/TROV" ] || fail "TROVTOP = '$got'"
+got=$("$bin/qvereg" get 'software\TROV-GMBH\inst' TROVNET)
+[ "$got" = "$tmp/demo/TROV/NET" ] || fail "TROVNET = '$got'"
+
+# A second run keeps what a user left in the desk.
+echo "Notiz" > "$tmp/demo/TROV/1/ROOT/notiz.txt"
+"$make_demo" "$tmp/demo" "$bin" "$data" >/dev/null
+[ -f "$tmp/demo/TROV/1/ROOT/notiz.txt" ] || fail "zweiter Lauf hat Pultdaten gelöscht"
+( . "$tmp/demo/trov.env"; [ "$EXEC" = "$tmp/demo/TROV/WIN/EXEC" ] ) || fail "trov.env falsch"
+echo "Demo-Installation in Ordnung"
