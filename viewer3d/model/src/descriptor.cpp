@@ -1,0 +1,82 @@
+#include "draw3d/descriptor.h"
+
+namespace {
+
+constexpr QVEDraw3dClassDescriptor kDescriptors[] = {
+    {0, "", ""},
+    {1, "reference", ""},
+    {2, "include", ""},
+    {3, "part", "box"},
+    {4, "part", "cylinder"},
+    {5, "part", "extrusion"},
+    {6, "part", "mounting"},
+    {7, "assembly", ""},
+    {8, "presentation", ""},
+    {9, "union", ""},
+    {10, "NULL", ""},
+    {11, "part", "haunchedbeam"},
+    {12, "part", "halfspace"},
+    {13, "part", "bolt"},
+    {14, "part", "weld"},
+    {15, "part", "reinforcingmat"},
+    {16, "part", "reinfmatpoly"},
+    {17, "part", "plate"},
+    {18, "compound", ""},
+    {19, "appearance", ""},
+    {23, "dimension", ""},
+    {24, "selection", ""},
+    {25, "selectiontree", ""},
+    {26, "pload", ""},
+    {28, "arrowapp", ""},
+    {29, "part", "sphere"},
+};
+
+// Slots 20, 21 and 22 stay empty (the abstract classes have no descriptor),
+// and so does the last slot; arrow appearance and sphere sit one slot below
+// their class ids.
+constexpr const QVEDraw3dClassDescriptor *kTable[QVEDraw3dClassDescriptor::SlotCount] = {
+    &kDescriptors[0],  &kDescriptors[1],  &kDescriptors[2],  &kDescriptors[3],  &kDescriptors[4],
+    &kDescriptors[5],  &kDescriptors[6],  &kDescriptors[7],  &kDescriptors[8],  &kDescriptors[9],
+    &kDescriptors[10], &kDescriptors[11], &kDescriptors[12], &kDescriptors[13], &kDescriptors[14],
+    &kDescriptors[15], &kDescriptors[16], &kDescriptors[17], &kDescriptors[18], &kDescriptors[19],
+    nullptr,           nullptr,           nullptr,           &kDescriptors[20], &kDescriptors[21],
+    &kDescriptors[22], &kDescriptors[23], &kDescriptors[24], &kDescriptors[25], nullptr,
+};
+
+} // namespace
+
+const QVEDraw3dClassDescriptor *QVEDraw3dClassDescriptor::slot(int index)
+{
+    if (index < 0 || index >= SlotCount)
+        return nullptr;
+    return kTable[index];
+}
+
+const QVEDraw3dClassDescriptor *QVEDraw3dClassDescriptor::forClassId(int32_t classId)
+{
+    for (const QVEDraw3dClassDescriptor *d : kTable)
+        if (d && d->classId == classId)
+            return d;
+    return nullptr;
+}
+
+const QVEDraw3dClassDescriptor *QVEDraw3dClassDescriptor::none()
+{
+    return kTable[0];
+}
+
+int32_t QVEDraw3dClassDescriptor::classIdForType(std::string_view type)
+{
+    for (const QVEDraw3dClassDescriptor *d : kTable)
+        if (d && type == d->typeName)
+            return d->classId;
+    return 0;
+}
+
+int32_t QVEDraw3dClassDescriptor::classIdForTypeAndPrim(std::string_view type, std::string_view prim)
+{
+    for (const QVEDraw3dClassDescriptor *d : kTable)
+        if (d && type == d->typeName && prim == d->primName)
+            return d->classId;
+    return 0;
+}
