@@ -12,10 +12,16 @@
 //   [SOFTWARE\trov-GmbH\INST]
 //   "TROVTOP"="/opt/trov"
 //   "Pfad"=expand:"%TEMP%\\x"
-// Inside quotes \\ \" \n \r \t and \xHH escape.
+// Inside quotes \\ \" \n \r \t and \xHH escape (\xHH is a CP850 byte).
+// Blank lines and lines starting with ';' or '#' are kept as written; so is
+// every line that a write does not change. A key exists when it has a
+// section or a sub-key has one (the parents of a key exist with it). The
+// value named "" is the key's default value.
 //
-// A damaged line is reported on stderr with file and line; its value counts
-// as missing, and the file is never rewritten while damaged (writes fail).
+// A damaged line is reported on stderr with file and line (once per version
+// of the file a process reads); its value counts as missing (all values of a
+// key whose header line is damaged), and the file is never rewritten while
+// damaged (writes return PLAT_REG_DAMAGED and say so on stderr).
 #pragma once
 #include <cstddef>
 #include <string>
@@ -33,8 +39,12 @@ enum PLAT_REG_RESULT {
     PLAT_REG_BAD_ARG = -5,
 };
 
-// The file of a hive.
+// The file of a hive (Linux path, UTF-8). Its folder is created on the first
+// write; the lock file "<file>.lock" lives beside it.
 std::string plat_reg_hive_file(PLAT_HIVE hive);
+// Details of the last failure in this thread (file name and system error,
+// German, CP850); "" when none.
+const char* plat_reg_last_error();
 
 bool plat_reg_key_exists(PLAT_HIVE hive, const char* key);
 // Creates the key (and nothing else). Existing key: PLAT_REG_OK.
@@ -45,7 +55,8 @@ int plat_reg_delete_key(PLAT_HIVE hive, const char* key);
 // Reads a value into buf (size bytes, terminator included). On success the
 // type is stored in *type (may be null) and *len (may be null) receives the
 // length without terminator. Too small a buffer: PLAT_REG_MORE_DATA, *len
-// holds the needed length, buf is left empty.
+// holds the needed length, buf is left empty. A null buf asks for type and
+// length only (PLAT_REG_OK). The stored text is returned, never expanded.
 int plat_reg_get(PLAT_HIVE hive, const char* key, const char* name, PLAT_REG_TYPE* type,
                  char* buf, size_t size, size_t* len = nullptr);
 int plat_reg_get_string(PLAT_HIVE hive, const char* key, const char* name, PLAT_REG_TYPE* type,
