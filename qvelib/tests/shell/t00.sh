@@ -1,0 +1,2 @@
+setvar f=c:\dir\file.ext
+echo $f,r $f,e

@@ -1,0 +1,6 @@
+read answer
+echo got $answer
+read second
+echo second=[$second]
+read third
+echo third=[$third]

@@ -1,0 +1,10 @@
+startclk
+clock
+startclk
+startclk
+clock
+clock
+clock
+resetclk
+clock
+echo $t $d

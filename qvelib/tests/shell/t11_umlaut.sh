@@ -1,0 +1,5 @@
+setvar a=GrÅ·e
+echo $a
+echo Ma· $a,r ôl
+set GRUSS=GrÅ·e
+echo $GRUSS

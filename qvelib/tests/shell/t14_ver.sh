@@ -1,0 +1,3 @@
+ver
+VER
+rem echo not this
