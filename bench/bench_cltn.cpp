@@ -1,0 +1,248 @@
+// The collection library against the standard containers: the same string
+// keys (8 to 24 bytes), the same operations, n = 1,000 and 100,000.
+// StrMap through the StrTranslation operations against std::map, HashBase
+// with string-key element functions against std::unordered_map. At the end a
+// table of our time / peer time per operation.
+#include "cltn/blockpool.h"
+#include "cltn/cltn.h"
+#include "cltn/hash.h"
+#include "cltn/tree.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+struct Keys {
+    std::vector<std::string> sorted, shuffled, missing;
+};
+
+const Keys& keys(int n)
+{
+    static std::map<int, Keys> made;
+    auto it = made.find(n);
+    if (it != made.end())
+        return it->second;
+    std::mt19937 rng(uint32_t(n) * 2654435761u);
+    std::uniform_int_distribution<int> len(8, 24);
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_";
+    std::uniform_int_distribution<int> ch(0, int(sizeof alphabet) - 2);
+    std::set<std::string> all;
+    auto make = [&] {
+        std::string s(size_t(len(rng)), ' ');
+        for (char& c : s)
+            c = alphabet[ch(rng)];
+        return s;
+    };
+    Keys k;
+    while (int(all.size()) < n)
+        all.insert(make());
+    k.sorted.assign(all.begin(), all.end());
+    k.shuffled = k.sorted;
+    std::shuffle(k.shuffled.begin(), k.shuffled.end(), rng);
+    while (int(k.missing.size()) < n) {
+        std::string s = make();
+        if (!all.count(s))
+            k.missing.push_back(s);
+    }
+    return made[n] = std::move(k);
+}
+
+// ---- HashBase with string keys: entries like StrMap's ----
+
+BlockPool* entry_pool()
+{
+    static BlockPool* p = Shared_Pool_Get(int(sizeof(StrMapEntry)), 64);
+    return p;
+}
+
+StrMapEntry* as_entry(void* e) { return static_cast<StrMapEntry*>(e); }
+
+const ElemFuncs* string_hash_funcs()
+{
+    static const ElemFuncs f = {
+        [](const void* key) -> uint32_t { return String_Hash(static_cast<const char*>(key)); },
+        [](void* e) -> const void* { return as_entry(e)->key; },
+        nullptr,
+        [](void* e) -> void* { return e; },
+        [](void* e) -> void* { return e; },
+        [](void* e) {
+            std::free(as_entry(e)->key);
+            BlockPool_Free(entry_pool(), e);
+        },
+        [](void* e, const void* key) -> int { return std::strcmp(as_entry(e)->key, static_cast<const char*>(key)); },
+        [](void* e, const void* key) -> int { return std::strcmp(as_entry(e)->key, static_cast<const char*>(key)) == 0; },
+        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    };
+    return &f;
+}
+
+void hash_add(HashBase& h, const std::string& key)
+{
+    auto* e = static_cast<StrMapEntry*>(BlockPool_Alloc(entry_pool()));
+    size_t n = key.size() + 1;
+    e->key = static_cast<char*>(std::malloc(n));
+    std::memcpy(e->key, key.c_str(), n);
+    e->value = nullptr;
+    if (!h.Add(e))
+        string_hash_funcs()->Dispose(e);
+}
+
+// ---- the four containers behind one interface ----
+
+struct OurTree {
+    StrTranslation t;
+    void add(const std::string& k) { StrTranslation_Add(&t, k.c_str(), nullptr); }
+    bool find(const std::string& k) { return t.Find(k.c_str()) != nullptr; }
+    void remove(const std::string& k) { StrTranslation_Remove(&t, k.c_str()); }
+    size_t walk()
+    {
+        size_t n = 0;
+        StrTranslation_For_Each(&t, [](const char* k, void*, void* d) -> int { *static_cast<size_t*>(d) += size_t(k[0]); return 1; }, &n);
+        return n;
+    }
+};
+
+struct PeerTree {
+    std::map<std::string, void*> m;
+    void add(const std::string& k) { m.emplace(k, nullptr); }
+    bool find(const std::string& k) { return m.find(k) != m.end(); }
+    void remove(const std::string& k) { m.erase(k); }
+    size_t walk()
+    {
+        size_t n = 0;
+        for (auto& kv : m)
+            n += size_t(kv.first[0]);
+        return n;
+    }
+};
+
+struct OurHash {
+    HashBase h{string_hash_funcs()};
+    void add(const std::string& k) { hash_add(h, k); }
+    bool find(const std::string& k) { return h.Find(k.c_str()) != nullptr; }
+    void remove(const std::string& k) { h.Remove(k.c_str()); }
+    size_t walk()
+    {
+        size_t n = 0;
+        h.Apply([](void* e, void* d) -> int { *static_cast<size_t*>(d) += size_t(as_entry(e)->key[0]); return 1; }, &n);
+        return n;
+    }
+};
+
+struct PeerHash {
+    std::unordered_map<std::string, void*> m;
+    void add(const std::string& k) { m.emplace(k, nullptr); }
+    bool find(const std::string& k) { return m.find(k) != m.end(); }
+    void remove(const std::string& k) { m.erase(k); }
+    size_t walk()
+    {
+        size_t n = 0;
+        for (auto& kv : m)
+            n += size_t(kv.first[0]);
+        return n;
+    }
+};
+
+enum Op { ASC_INSERT, RANDOM_INSERT, FIND_HIT, FIND_MISS, REMOVE, WALK };
+const char* const op_names[] = {"ascending insert", "random insert", "find hit", "find miss", "remove", "full walk"};
+
+template <class C>
+void run_op(benchmark::State& state, Op op, int n)
+{
+    const Keys& k = keys(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* c = new C;
+        if (op != ASC_INSERT && op != RANDOM_INSERT)
+            for (const std::string& s : k.shuffled)
+                c->add(s);
+        state.ResumeTiming();
+        switch (op) {
+        case ASC_INSERT:
+            for (const std::string& s : k.sorted)
+                c->add(s);
+            break;
+        case RANDOM_INSERT:
+            for (const std::string& s : k.shuffled)
+                c->add(s);
+            break;
+        case FIND_HIT:
+            for (const std::string& s : k.shuffled)
+                benchmark::DoNotOptimize(c->find(s));
+            break;
+        case FIND_MISS:
+            for (const std::string& s : k.missing)
+                benchmark::DoNotOptimize(c->find(s));
+            break;
+        case REMOVE:
+            for (const std::string& s : k.shuffled)
+                c->remove(s);
+            break;
+        case WALK:
+            benchmark::DoNotOptimize(c->walk());
+            break;
+        }
+        state.PauseTiming();
+        delete c;
+        state.ResumeTiming();
+    }
+}
+
+class Collect : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> times;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+std::string name(const char* who, int op, int n) { return std::string(who) + "/" + op_names[op] + "/" + std::to_string(n); }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Cltn_Startup();
+    const int sizes[] = {1000, 100000};
+    for (int n : sizes) {
+        keys(n);
+        for (int op = ASC_INSERT; op <= WALK; ++op) {
+            Op o = Op(op);
+            benchmark::RegisterBenchmark(name("StrMap", op, n).c_str(), [o, n](benchmark::State& s) { run_op<OurTree>(s, o, n); })->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark(name("std::map", op, n).c_str(), [o, n](benchmark::State& s) { run_op<PeerTree>(s, o, n); })->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark(name("HashBase", op, n).c_str(), [o, n](benchmark::State& s) { run_op<OurHash>(s, o, n); })->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark(name("std::unordered_map", op, n).c_str(), [o, n](benchmark::State& s) { run_op<PeerHash>(s, o, n); })->Unit(benchmark::kMicrosecond);
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    Collect reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\nour time / peer time (target: at most 1.5; ascending tree insertion at most 1.0)\n");
+    std::printf("%-18s %8s %14s %14s\n", "operation", "n", "StrMap/map", "HashBase/umap");
+    for (int n : sizes) {
+        for (int op = ASC_INSERT; op <= WALK; ++op) {
+            auto ratio = [&](const char* ours, const char* peer) {
+                auto a = reporter.times.find(name(ours, op, n)), b = reporter.times.find(name(peer, op, n));
+                return a == reporter.times.end() || b == reporter.times.end() || b->second <= 0 ? -1.0 : a->second / b->second;
+            };
+            std::printf("%-18s %8d %14.2f %14.2f\n", op_names[op], n, ratio("StrMap", "std::map"),
+                        ratio("HashBase", "std::unordered_map"));
+        }
+    }
+    benchmark::Shutdown();
+    return 0;
+}

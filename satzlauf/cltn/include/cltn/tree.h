@@ -1,0 +1,135 @@
+// Sorted tree collections: TreeBase (AVL tree of element pointers), StrMap
+// (string-keyed entries) and StrTranslation (a StrMap used through four
+// C-style operations).
+#pragma once
+#include "cltn/collection.h"
+
+struct BlockPool;
+
+struct TreeNode {
+    TreeNode* parent;
+    TreeNode* left;
+    TreeNode* right;
+    void* elem;
+    char balance; // 'L' left higher, '=' even, 'R' right higher
+};
+
+struct TreeCursor : CltnCursor {
+    TreeNode* current;    // null = past the last element
+    TreeNode* remembered; // cached predecessor of current (or last); null = unknown
+};
+
+class TreeBase : public SortCltnBase {
+public:
+    TreeNode* root;
+    TreeNode* first;
+    TreeNode* last;
+    int32_t count;
+
+    explicit TreeBase(const ElemFuncs* funcs = nullptr); // TreeBase_Construct
+    TreeBase(const TreeBase& other);                     // copy (Clone)
+    // A tree has no stored form: both stream constructors build an empty tree
+    // and report failure (text: bad state; object: status flag cleared).
+    explicit TreeBase(std::istream& in);
+    explicit TreeBase(std::streambuf& in);
+    ~TreeBase() override;
+
+    Thing* NewInstance() override;
+    Thing* Clone() override;
+    TextFactoryFn TextFactory() override;
+    ObjectFactoryFn ObjectFactory() override;
+    void WriteText(std::ostream& out) override;
+    void ReadText(std::istream& in) override;
+    void WriteObject(std::streambuf& out) override;
+    void ReadObject(std::streambuf& in) override;
+    const ClassDescriptor* ClassDesc() override;
+    bool IsKindOf(const ClassDescriptor* desc) override;
+    Thing* CastTo(const ClassDescriptor* desc) override;
+
+    CltnCursor* NewCursor() override;
+    void FreeCursor(CltnCursor* c) override;
+    void CopyCursor(CltnCursor* dest, CltnCursor* src) override;
+    void CursorFirst(CltnCursor* c) override;
+    void CursorLast(CltnCursor* c) override;
+    bool CursorAtFirst(CltnCursor* c) override;
+    bool CursorAtEnd(CltnCursor* c) override;
+    void* CursorNext(CltnCursor* c) override;
+    void* CursorPrev(CltnCursor* c) override;
+    void* CursorCurrent(CltnCursor* c) override;
+    void* CursorPeekPrev(CltnCursor* c) override;
+    void* CursorRemove(CltnCursor* c) override;
+    void* CursorRemovePrev(CltnCursor* c) override;
+    void* CursorFindNext(CltnCursor* c, const void* key) override;
+    void* CursorFindPrev(CltnCursor* c, const void* key) override;
+    void* CursorSeekNext(CltnCursor* c, CltnSeekFn fn, void* data) override;
+    void* CursorSeekPrev(CltnCursor* c, CltnSeekFn fn, void* data) override;
+    void* CursorScanNext(CltnCursor* c, CltnApplyFn pred, void* data) override;
+    void* CursorScanPrev(CltnCursor* c, CltnApplyFn pred, void* data) override;
+
+    int Count() override { return count; }
+    void* Add(void* elem) override;
+    void* Remove(const void* key) override;
+    void RemoveAll() override;
+    void* Find(const void* key) override;
+    void* FindBy(CltnSeekFn fn, void* data) override;
+    int Occurrences(const void* key) override;
+    bool Apply(CltnApplyFn fn, void* data) override;
+    bool IsEmpty() override { return count == 0; }
+    void* First() override { return first ? first->elem : nullptr; }
+    void* Last() override { return last ? last->elem : nullptr; }
+    void* RemoveFirst() override;
+    void* RemoveLast() override;
+    void Sort() override {}
+
+    // The node holding the key, or null.
+    TreeNode* FindNode(const void* key);
+    // Unlinks the node (cursors on it move to its successor), disposes its
+    // element and answers the element pointer.
+    void* RemoveNode(TreeNode* node);
+
+private:
+    template <class Cmp> void* seekNext(TreeCursor* c, Cmp cmp);
+    template <class Cmp> void* seekPrev(TreeCursor* c, Cmp cmp);
+    void unlink(TreeNode* node);
+    void clearAll(); // post-order free with Dispose, cursors reset
+};
+
+// A string-keyed entry: a private copy of the key and the caller's value.
+struct StrMapEntry {
+    char* key;
+    void* value;
+};
+
+extern const ElemFuncs* StrMap_Elem_Funcs;
+// The pool all StrMap entries come from.
+BlockPool* StrMap_Entry_Pool();
+
+class StrMap : public TreeBase {
+public:
+    StrMap(); // StrMap_Construct
+};
+
+class StrTranslation : public StrMap {
+public:
+    StrTranslation() = default;
+};
+
+// 1 when inserted; 0 (the new entry freed, the old one unchanged) when the
+// key is present or either argument is null.
+int StrTranslation_Add(StrMap* map, const char* key, void* value);
+void* StrTranslation_Find(StrMap* map, const char* key);
+// The value of the removed entry (never freed), null when absent.
+void* StrTranslation_Remove(StrMap* map, const char* key);
+using StrTranslationFn = int (*)(const char* key, void* value, void* data);
+// Ascending key order; stops at the first call whose low byte is 0 and
+// answers 0; 1 when every entry was visited (also when empty).
+int StrTranslation_For_Each(StrMap* map, StrTranslationFn fn, void* data);
+
+// The stream constructors as functions: null when the stream failed (for a
+// tree: always).
+TreeBase* New_TreeBase_From_Text(std::istream& in);
+TreeBase* New_TreeBase_From_Object(std::streambuf& in);
+
+// Start-up and exit of the StrMap entry pool.
+void StrMap_Pool_Startup();
+void StrMap_Pool_Shutdown();

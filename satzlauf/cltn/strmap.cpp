@@ -1,0 +1,143 @@
+// StrMap entries, their pool and the StrTranslation operations.
+#include "cltn/blockpool.h"
+#include "cltn/cltn.h"
+#include "cltn/objstream.h"
+#include "cltn/tree.h"
+#include "alloc.h"
+
+#include <cstring>
+
+namespace {
+
+BlockPool entry_pool;
+
+uint32_t entry_hash(const void* key)
+{
+    auto v = reinterpret_cast<uintptr_t>(key);
+    return uint32_t(v) ^ uint32_t(uint64_t(v) >> 32);
+}
+
+StrMapEntry* as_entry(void* e) { return static_cast<StrMapEntry*>(e); }
+
+const void* entry_keyof(void* e) { return as_entry(e)->key; }
+void* entry_copyonadd(void* e) { return e; }
+
+char* copy_key(const char* key)
+{
+    size_t n = std::strlen(key) + 1;
+    auto* copy = static_cast<char*>(Cltn_Alloc(n));
+    std::memcpy(copy, key, n);
+    return copy;
+}
+
+StrMapEntry* new_entry(const char* key, void* value)
+{
+    auto* e = static_cast<StrMapEntry*>(BlockPool_Alloc(StrMap_Entry_Pool()));
+    if (!e)
+        return nullptr;
+    e->key = copy_key(key);
+    e->value = value;
+    return e;
+}
+
+void* entry_copyoncopy(void* e)
+{
+    if (!e)
+        return nullptr;
+    return new_entry(as_entry(e)->key, as_entry(e)->value);
+}
+
+void entry_dispose(void* e)
+{
+    Cltn_Free(as_entry(e)->key);
+    BlockPool_Free(&entry_pool, e);
+}
+
+int entry_compare(void* e, const void* key) { return std::strcmp(as_entry(e)->key, static_cast<const char*>(key)); }
+int entry_isequal(void* e, const void* key) { return std::strcmp(as_entry(e)->key, static_cast<const char*>(key)) == 0; }
+
+const ElemFuncs strmap_table = {
+    entry_hash, entry_keyof, nullptr, entry_copyonadd, entry_copyoncopy, entry_dispose,
+    entry_compare, entry_isequal, nullptr, nullptr, Plain_Read_Text, Plain_Read_Object,
+    Plain_Write_Text, Plain_Write_Object,
+};
+
+} // namespace
+
+const ElemFuncs* StrMap_Elem_Funcs = &strmap_table;
+
+BlockPool* StrMap_Entry_Pool()
+{
+    if (!Cltn_Started())
+        Cltn_Startup();
+    return &entry_pool;
+}
+
+void StrMap_Pool_Startup() { BlockPool_Init(&entry_pool, int(sizeof(StrMapEntry)), 30); }
+
+void StrMap_Pool_Shutdown()
+{
+    // Maps that outlive the library's own tables still hold blocks; their
+    // chunks go with the last block given back.
+    if (entry_pool.inUse == 0)
+        BlockPool_FreeAll(&entry_pool);
+}
+
+StrMap::StrMap() : TreeBase(StrMap_Elem_Funcs) {}
+
+int StrTranslation_Add(StrMap* map, const char* key, void* value)
+{
+    if (!map || !key)
+        return 0;
+    StrMapEntry* e = new_entry(key, value);
+    if (!e)
+        return 0;
+    if (map->Add(e))
+        return 1;
+    entry_dispose(e);
+    return 0;
+}
+
+void* StrTranslation_Find(StrMap* map, const char* key)
+{
+    if (!map || !key)
+        return nullptr;
+    auto* e = static_cast<StrMapEntry*>(map->Find(key));
+    return e ? e->value : nullptr;
+}
+
+void* StrTranslation_Remove(StrMap* map, const char* key)
+{
+    if (!map || !key)
+        return nullptr;
+    TreeNode* n = map->FindNode(key);
+    if (!n)
+        return nullptr;
+    void* value = as_entry(n->elem)->value;
+    map->RemoveNode(n);
+    return value;
+}
+
+namespace {
+
+struct ForEach {
+    StrTranslationFn fn;
+    void* data;
+};
+
+} // namespace
+
+int StrTranslation_For_Each(StrMap* map, StrTranslationFn fn, void* data)
+{
+    if (!map || !fn)
+        return 1;
+    ForEach fe{fn, data};
+    return map->Apply(
+               [](void* e, void* d) -> int {
+                   auto* f = static_cast<ForEach*>(d);
+                   return f->fn(as_entry(e)->key, as_entry(e)->value, f->data) & 0xFF;
+               },
+               &fe)
+               ? 1
+               : 0;
+}
