@@ -1,0 +1,46 @@
+// The headless display backend: the window is an image in memory that
+// receives the transferred rectangles. No window system is touched, so it
+// runs in tests, CI and unattended batch runs.
+#include "display_backend.h"
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+bool headless_create(PLAT_WINDOW* win) {
+    win->image_pixels.assign(size_t(win->width) * size_t(win->height), 0);
+    win->image.pixels = win->image_pixels.data();
+    win->image.width = win->width;
+    win->image.height = win->height;
+    win->image.stride = win->width;
+    win->has_image = true;
+    return true;
+}
+
+void headless_destroy(PLAT_WINDOW* win) {
+    win->image_pixels.clear();
+    win->image = PLAT_SURFACE{};
+    win->has_image = false;
+}
+
+void headless_transfer(PLAT_WINDOW* win, int x0, int y0, int x1, int y1, int wx, int wy) {
+    // Clip the target to the window image; move the source along.
+    int w = x1 - x0, h = y1 - y0;
+    if (wx < 0) { x0 -= wx; w += wx; wx = 0; }
+    if (wy < 0) { y0 -= wy; h += wy; wy = 0; }
+    w = std::min(w, win->image.width - wx);
+    h = std::min(h, win->image.height - wy);
+    if (w <= 0 || h <= 0) return;
+    for (int r = 0; r < h; ++r)
+        std::memcpy(win->image.pixels + size_t(wy + r) * win->image.stride + wx,
+                    win->buffer.pixels + size_t(y0 + r) * win->buffer.stride + x0,
+                    size_t(w) * sizeof(uint32_t));
+}
+
+int headless_pump(PLAT_WINDOW*) { return 0; }
+
+} // namespace
+
+const PLAT_DISPLAY_BACKEND plat_headless_backend = {
+    "headless", headless_create, headless_destroy, headless_transfer, headless_pump,
+};

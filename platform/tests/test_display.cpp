@@ -1,0 +1,250 @@
+// The display module on the headless backend.
+#include "plat/display.h"
+#include "plat/env.h"
+#include "plat/png.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string make_temp_dir() {
+    char tmpl[] = "/tmp/pxdisplay-XXXXXX";
+    return mkdtemp(tmpl) ? std::string(tmpl) : std::string();
+}
+
+std::vector<std::string> list_dir(const std::string& dir) {
+    std::vector<std::string> out;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') out.push_back(e->d_name);
+        closedir(d);
+    }
+    return out;
+}
+
+std::string slurp(const std::string& f) {
+    std::ifstream in(f, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+TEST(DisplayMonitors, ParseTable) {
+    struct Case {
+        const char* text;
+        bool ok;
+        std::vector<PLAT_MONITOR> mons;
+    };
+    const Case cases[] = {
+        {"1280x1024+0+0,1024x768+1280+0", true, {{0, 0, 1280, 1024}, {1280, 0, 1024, 768}}},
+        {" 800x600+0+0 ", true, {{0, 0, 800, 600}}},
+        {"1024x768-1024+0", true, {{-1024, 0, 1024, 768}}},
+        {"1024x768", false, {}},
+        {"0x768+0+0", false, {}},
+        {"1024x768+0+0,", false, {}},
+        {"1024x768+0+0x", false, {}},
+        {"", false, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<PLAT_MONITOR> out;
+        EXPECT_EQ(plat_parse_monitors(c.text, out), c.ok) << c.text;
+        if (!c.ok) continue;
+        ASSERT_EQ(out.size(), c.mons.size()) << c.text;
+        for (size_t i = 0; i < out.size(); ++i) {
+            EXPECT_EQ(out[i].x, c.mons[i].x);
+            EXPECT_EQ(out[i].y, c.mons[i].y);
+            EXPECT_EQ(out[i].width, c.mons[i].width);
+            EXPECT_EQ(out[i].height, c.mons[i].height);
+        }
+    }
+}
+
+TEST(DisplayMonitors, FromTheSettingWithDefault) {
+    plat_env_set("TROVMONITORS", "1024x768+0+0,1600x900+1024+0,1280x1024+2624+0");
+    PLAT_MONITOR m = plat_display_largest_monitor();
+    EXPECT_EQ(m.width, 1600); // 1600 x 900 has more pixels than 1280 x 1024
+    EXPECT_EQ(m.x, 1024);
+    EXPECT_EQ(plat_display_monitors().size(), 3u);
+    plat_env_set("TROVMONITORS", "garbage");
+    m = plat_display_largest_monitor();
+    EXPECT_EQ(m.width, 1024);
+    EXPECT_EQ(m.height, 768);
+    plat_env_unset("TROVMONITORS");
+    EXPECT_EQ(plat_display_monitors().size(), 1u);
+    EXPECT_EQ(plat_display_backend(), PLAT_BACKEND_HEADLESS);
+}
+
+TEST(DisplayTheme, FixedColoursAndOverrides) {
+    plat_env_unset("TROVTHEME");
+    plat_sys_color_reload();
+    uint32_t face = plat_sys_color(PLAT_SYSCOLOR_BUTTON_FACE);
+    EXPECT_EQ(plat_sys_color(PLAT_SYSCOLOR_BUTTON_HIGHLIGHT), 0xFFFFFFu);
+    EXPECT_EQ(plat_sys_color(-1), 0u);
+    EXPECT_STREQ(plat_sys_color_name(PLAT_SYSCOLOR_BUTTON_FACE), "ButtonFace");
+    std::string dir = make_temp_dir();
+    std::string file = dir + "/theme.ini";
+    std::ofstream(file) << "# our colours\nbuttonface = 1 2 3\nHighlight=10 20 30 # blue-ish\n"
+                           "Nonsense = 1 2 3\nInfoText = 300 0 0\n";
+    plat_env_set("TROVTHEME", file.c_str());
+    plat_sys_color_reload();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(plat_sys_color(PLAT_SYSCOLOR_BUTTON_FACE), 0x010203u);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(plat_sys_color(PLAT_SYSCOLOR_HIGHLIGHT), 0x0A141Eu);
+    EXPECT_EQ(plat_sys_color(PLAT_SYSCOLOR_INFO_TEXT), 0u); // bad line: default kept
+    EXPECT_NE(err.find("Zeile 4"), std::string::npos) << err;
+    EXPECT_NE(err.find("Zeile 5"), std::string::npos) << err;
+    plat_env_unset("TROVTHEME");
+    plat_sys_color_reload();
+    EXPECT_EQ(plat_sys_color(PLAT_SYSCOLOR_BUTTON_FACE), face);
+    unlink(file.c_str());
+    rmdir(dir.c_str());
+
+    uint32_t pal[32];
+    EXPECT_EQ(plat_default_palette(pal, 32), 20);
+    EXPECT_EQ(pal[0], 0u);
+    EXPECT_EQ(pal[9], 0xA6CAF0u);
+    EXPECT_EQ(pal[10], 0xFFFBF0u);
+    EXPECT_EQ(pal[19], 0xFFFFFFu);
+}
+
+TEST(DisplayWindow, TransfersReachTheImageAndTheLog) {
+    PLAT_WINDOW_OPTS o;
+    o.width = 40;
+    o.height = 30;
+    o.buffer_width = 50;
+    o.buffer_height = 35;
+    PLAT_WINDOW* w = plat_window_create(&o);
+    ASSERT_NE(w, nullptr);
+    PLAT_SURFACE* b = plat_window_back_buffer(w);
+    ASSERT_EQ(b->width, 50);
+    EXPECT_EQ(b->stride, 50);
+    PLAT_SURFACE* img = plat_window_image(w);
+    ASSERT_EQ(img->width, 40);
+    int sw, sh;
+    plat_window_screen_size(w, &sw, &sh);
+    EXPECT_EQ(sw, 40);
+    EXPECT_EQ(sh, 30);
+    for (int i = 0; i < 50 * 35; ++i) b->pixels[i] = uint32_t(i);
+    plat_window_log_transfers(w, true);
+    EXPECT_EQ(plat_window_transfer(w, 8, 6, 2, 3), 0); // corners in any order
+    EXPECT_EQ(img->pixels[3 * 40 + 2], uint32_t(3 * 50 + 2));
+    EXPECT_EQ(img->pixels[5 * 40 + 7], uint32_t(5 * 50 + 7));
+    EXPECT_EQ(img->pixels[6 * 40 + 8], 0u);
+    // Scrolled: back buffer (20, 20) shows at (10, 15); beyond the window cut.
+    plat_window_transfer(w, 20, 20, 60, 40, 10, 5);
+    EXPECT_EQ(img->pixels[15 * 40 + 10], uint32_t(20 * 50 + 20));
+    EXPECT_EQ(img->pixels[29 * 40 + 39], uint32_t(34 * 50 + 49));
+    std::vector<PLAT_TRANSFER> log = plat_window_transfer_log(w);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].x0, 2);
+    EXPECT_EQ(log[0].y1, 6);
+    plat_window_clear_transfer_log(w);
+    EXPECT_TRUE(plat_window_transfer_log(w).empty());
+    EXPECT_EQ(plat_window_transfer(nullptr, 0, 0, 1, 1), -1);
+    plat_window_destroy(w);
+    o.width = 0;
+    EXPECT_EQ(plat_window_create(&o), nullptr);
+}
+
+TEST(DisplayBlit, RasterOperationsMonoAndOverlap) {
+    PLAT_WINDOW_OPTS o;
+    o.width = 16;
+    o.height = 8;
+    PLAT_WINDOW* w = plat_window_create(&o);
+    ASSERT_NE(w, nullptr);
+    PLAT_DC* bb = plat_window_dc(w, PLAT_DC_BACK_BUFFER);
+    PLAT_SURFACE* s = plat_dc_surface(bb);
+    for (int i = 0; i < 16 * 8; ++i) s->pixels[i] = uint32_t(i);
+    // Overlapping copy within one context, right by 3.
+    EXPECT_EQ(plat_dc_blit(bb, 3, 0, 8, 1, bb, 0, 0, PLAT_ROP_SRCCOPY), 0);
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(s->pixels[3 + x], uint32_t(x));
+    // Colour to 1-bit: white becomes 1, anything else 0; and back.
+    PLAT_DC* mono = plat_dc_create_mono(10, 2);
+    s->pixels[16] = 0xFFFFFF;
+    s->pixels[17] = 0xFFFFFE;
+    s->pixels[18] = 0xFFFFFF;
+    EXPECT_EQ(plat_dc_blit(mono, 0, 0, 3, 1, bb, 0, 1, PLAT_ROP_SRCCOPY), 0);
+    int mw, mh, ms;
+    uint8_t* bits = plat_dc_mono_bits(mono, &mw, &mh, &ms);
+    EXPECT_EQ(ms, 2);
+    EXPECT_EQ(bits[0], 0xA0);
+    EXPECT_EQ(plat_dc_blit(bb, 0, 2, 3, 1, mono, 0, 0, PLAT_ROP_NOTSRCCOPY), 0);
+    EXPECT_EQ(s->pixels[32], 0u);
+    EXPECT_EQ(s->pixels[33], 0xFFFFFFu);
+    // Source partly outside: only the overlapping part is copied.
+    s->pixels[16 * 3] = 77;
+    EXPECT_EQ(plat_dc_blit(bb, 0, 3, 4, 1, mono, -2, 0, PLAT_ROP_SRCCOPY), 0);
+    EXPECT_EQ(s->pixels[16 * 3], 77u);
+    EXPECT_EQ(s->pixels[16 * 3 + 2], 0xFFFFFFu);
+    // An unknown operation is reported once and copies.
+    testing::internal::CaptureStderr();
+    plat_dc_blit(bb, 0, 4, 1, 1, mono, 0, 0, 0x00AA0029);
+    plat_dc_blit(bb, 0, 4, 1, 1, mono, 0, 0, 0x00AA0029);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(s->pixels[16 * 4], 0xFFFFFFu);
+    EXPECT_EQ(err.find("0x00AA0029"), err.rfind("0x00AA0029"));
+    EXPECT_NE(err.find("0x00AA0029"), std::string::npos);
+    EXPECT_EQ(plat_dc_blit(bb, 0, 0, 1, 1, nullptr, 0, 0, PLAT_ROP_SRCCOPY), -1);
+    EXPECT_EQ(plat_dc_blit(bb, 0, 0, 2, 1, nullptr, 0, 0, PLAT_ROP_WHITENESS), 0);
+    EXPECT_EQ(s->pixels[1], 0xFFFFFFu);
+    plat_dc_set_mix(bb, 3);
+    EXPECT_EQ(plat_dc_mix(bb), 3);
+    plat_dc_destroy(mono);
+    plat_window_destroy(w);
+}
+
+TEST(DisplayScreenshot, WrittenWholeOrNotAtAll) {
+    std::string dir = make_temp_dir();
+    ASSERT_FALSE(dir.empty());
+    PLAT_WINDOW_OPTS o;
+    o.width = 20;
+    o.height = 10;
+    o.buffer_width = 30;
+    PLAT_WINDOW* w = plat_window_create(&o);
+    PLAT_SURFACE* b = plat_window_back_buffer(w);
+    for (int i = 0; i < 30 * 10; ++i) b->pixels[i] = 0x102030;
+    plat_window_set_screen_size(w, 12, 7);
+    std::string shot = dir + "/shot.png";
+    ASSERT_EQ(plat_display_screenshot(w, shot.c_str()), 0);
+    std::vector<uint32_t> px;
+    int pw, ph;
+    ASSERT_EQ(plat_png_read(shot.c_str(), px, &pw, &ph), 0);
+    EXPECT_EQ(pw, 12);
+    EXPECT_EQ(ph, 7);
+    EXPECT_EQ(px[0] & 0xFFFFFF, 0x102030u);
+    std::string old = slurp(shot);
+
+    // A target that cannot be replaced: the old one stays, no temporary
+    // file is left, one German line names the file.
+    ASSERT_EQ(mkdir((dir + "/busy.png").c_str(), 0700), 0);
+    std::ofstream(dir + "/busy.png/inside") << "x";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(plat_display_screenshot(w, (dir + "/busy.png").c_str()), -1);
+    EXPECT_EQ(plat_display_screenshot(w, (dir + "/none/x.png").c_str()), -1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Bildschirmfoto " + dir + "/busy.png kann nicht geschrieben werden"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("Ordner nicht vorhanden"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2);
+    std::vector<std::string> files = list_dir(dir);
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"busy.png", "shot.png"}));
+    EXPECT_EQ(slurp(shot), old);
+
+    unlink((dir + "/busy.png/inside").c_str());
+    rmdir((dir + "/busy.png").c_str());
+    plat_window_destroy(w);
+    unlink(shot.c_str());
+    rmdir(dir.c_str());
+}

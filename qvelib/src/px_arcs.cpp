@@ -1,0 +1,171 @@
+// Arcs, circles and thick lines: an integer walk along an axis-parallel
+// ellipse a x^2 + b y^2 + c = 0, and lines drawn with a square pen.
+//
+// The walk keeps its residual, increments and end-test value in 128-bit
+// integers: with coefficients of up to 31 bits and coordinates of up to 31
+// bits every product stays exact, so large radii draw true ellipses.
+#include "pxint.h"
+
+#include <cmath>
+
+namespace {
+
+using i128 = __int128;
+
+int g_edge_option = 0;
+
+int64_t isqrt64(int64_t v) {
+    if (v <= 0) return 0;
+    int64_t r = int64_t(std::sqrt(double(v)));
+    while (r > 0 && i128(r) * r > v) --r;
+    while (i128(r + 1) * (r + 1) <= v) ++r;
+    return r;
+}
+
+// The walk of pxAr10 with wide coefficients.
+int conic_walk(int64_t a, int64_t b, int64_t c, int cx, int cy, int64_t x, int64_t y, int64_t xe,
+               int64_t ye, int dir) {
+    const bool mirror = dir < 0;
+    if (mirror) {
+        y = -y;
+        ye = -ye;
+    }
+    i128 R = i128(a) * x * x + i128(b) * y * y + c;
+    // No endless walk on a degenerate conic: a true ellipse is done in far
+    // fewer steps than this.
+    int64_t ax = a > 0 ? isqrt64(int64_t(std::min<i128>(c < 0 ? -i128(c) / a : 0, INT64_MAX))) : 0;
+    int64_t by = b > 0 ? isqrt64(int64_t(std::min<i128>(c < 0 ? -i128(c) / b : 0, INT64_MAX))) : 0;
+    int64_t budget = 16 * (std::llabs(x) + std::llabs(y) + ax + by) + 1024;
+    bool armed = false;
+    for (int pass = 0; pass < 4; ++pass) {
+        const int sx = (y < 0 || (y == 0 && x < 0)) ? 1 : -1;
+        const int sy = (x > 0 || (x == 0 && y <= 0)) ? 1 : -1;
+        i128 Fy = i128(b) * (2 * i128(y) * sy + 1);
+        i128 Gx = i128(a) * (2 * i128(x) * sx + 1);
+        i128 Hy = Fy / 2, Ix = Gx / 2;
+        if (!armed && i128(x) * xe + i128(y) * ye > 0 && i128(x) * ye - i128(y) * xe >= 0)
+            armed = true;
+        for (;;) {
+            int64_t px = int64_t(cx) + x, py = mirror ? int64_t(cy) - y : int64_t(cy) + y;
+            if (px >= INT32_MIN && px <= INT32_MAX && py >= INT32_MIN && py <= INT32_MAX) {
+                if (pxLnDt(int(px), int(py)) == -1) return -1;
+            }
+            if (--budget < 0) return 0;
+            i128 D = R + Fy + Gx;
+            // 1 an x step, 2 a y step, 3 the diagonal.
+            int kind;
+            if (D < 0) kind = sx == sy ? (Hy >= D ? 1 : 3) : (Ix >= D ? 2 : 3);
+            else kind = sx == sy ? (Ix < D ? 2 : 3) : (Hy < D ? 1 : 3);
+            const bool xstep = kind & 1, ystep = kind & 2;
+            if (xstep) {
+                R += Gx;
+                x += sx;
+                Gx += 2 * i128(a);
+                Ix += a;
+            }
+            if (ystep) {
+                R += Fy;
+                y += sy;
+                Fy += 2 * i128(b);
+                Hy += b;
+            }
+            if (armed && i128(x) * ye - i128(y) * xe < 0) return 0;
+            if (x == 0 || y == 0) break;
+        }
+    }
+    return 0;
+}
+
+int64_t round_half_away(double v) { return int64_t(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)); }
+
+} // namespace
+
+int pxAr10(int a, int b, int c, int cx, int cy, int x0, int y0, int xe, int ye, int dir) {
+    return conic_walk(a, b, c, cx, cy, x0, y0, xe, ye, dir);
+}
+
+int pxArc(int rx, int ry, int cx, int cy, int sx, int sy, int ex, int ey, int dir) {
+    if (rx == 0 && ry == 0) return pxLnDt(cx, cy);
+    if ((sx == cx && sy == cy) || (ex == cx && ey == cy)) return -1;
+    const double dx = double(sx) - cx, dy = double(sy) - cy;
+    const double frx = rx, fry = ry;
+    const double k = frx * fry / std::sqrt(fry * fry * dx * dx + frx * frx * dy * dy);
+    const int64_t x0 = round_half_away(k * dx), y0 = round_half_away(k * dy);
+    i128 rx2 = i128(rx) * rx, ry2 = i128(ry) * ry;
+    i128 a = ry2, b = rx2, c = -(rx2 * ry2);
+    i128 mx = rx2 > ry2 ? rx2 : ry2;
+    if (rx2 > 30000 || ry2 > 30000) {
+        // Scaled by 30000 / max, truncated toward zero: the shape stays.
+        a = a * 30000 / mx;
+        b = b * 30000 / mx;
+        c = c * 30000 / mx;
+    }
+    if (c < INT64_MIN) return -1;
+    return conic_walk(int64_t(a), int64_t(b), int64_t(c), cx, cy, x0, y0, int64_t(ex) - cx,
+                      int64_t(ey) - cy, dir);
+}
+
+int pxArc3(int rx, int ry, int x1, int y1, int x2, int y2, int x3, int y3) {
+    if (rx == 0 || ry == 0) return -1;
+    const double d1x = double(x1) - x2, d1y = double(y1) - y2;
+    const double d3x = double(x3) - x2, d3y = double(y3) - y2;
+    const double g = 2 * (d1x * d3y - d1y * d3x);
+    if (g == 0) return -1;
+    const double frx2 = double(rx) * rx, fry2 = double(ry) * ry;
+    const double m = fry2 * d3x * d3x + frx2 * d3y * d3y;
+    const double o = fry2 * d1x * d1x + frx2 * d1y * d1y;
+    const double fcy = y2 + (d1x * m - d3x * o) / (g * frx2);
+    const double fcx = x2 + (d3y * o - d1y * m) / (g * fry2);
+    if (!(std::fabs(fcx) < 2e9 && std::fabs(fcy) < 2e9)) return -1;
+    const int cx = int(fcx), cy = int(fcy); // truncated toward zero
+    i128 a = i128(ry) * ry, b = i128(rx) * rx;
+    i128 mx = a > b ? a : b;
+    if (a > 1000 || b > 1000) {
+        a = a * 1000 / mx;
+        b = b * 1000 / mx;
+    }
+    const int64_t ex = int64_t(x3) - cx, ey = int64_t(y3) - cy;
+    i128 c = -(a * ex * ex + b * ey * ey);
+    if (c < INT64_MIN) return -1;
+    return conic_walk(int64_t(a), int64_t(b), int64_t(c), cx, cy, int64_t(x1) - cx,
+                      int64_t(y1) - cy, ex, ey, g > 0 ? -1 : 1);
+}
+
+int pxCrcl(int cx, int cy, int r) {
+    if (r == 0) return pxDot(cx, cy);
+    if (pxArc3(r, r, cx - r, cy, cx, cy + r, cx + r, cy) == -1) return -1;
+    if (pxArc3(r, r, cx - r, cy, cx, cy - r, cx + r, cy) == -1) return -1;
+    if (pxDot(cx - r, cy) == -1) return -1;
+    return pxDot(cx + r, cy);
+}
+
+int pxTkLn(int x0, int y0, int x1, int y1, int w) {
+    const int half = w / 2;
+    const int prev = pxBuff(-1);
+    if (w >= 1) {
+        const int dx = x1 - x0, dy = y1 - y0;
+        const int L = x0 - half, R = L + w - 1, T = y0 - half, B = T + w - 1;
+        // The pen's edges that trail the motion, swept along the line.
+        const int row = dy >= 0 ? T : B;
+        if (dx >= 0)
+            for (int x = L; x <= R; ++x) pxLine(x, row, x + dx, row + dy);
+        else
+            for (int x = R; x >= L; --x) pxLine(x, row, x + dx, row + dy);
+        if (w >= 2) {
+            const int col = dx >= 0 ? L : R;
+            if (dy >= 0)
+                for (int y = T + 1; y <= B; ++y) pxLine(col, y, col + dx, y + dy);
+            else
+                for (int y = B - 1; y >= T; --y) pxLine(col, y, col + dx, y + dy);
+        }
+    }
+    pxBuff(prev);
+    return pxRect(x1 - half, y1 - half, x1 - half + w - 1, y1 - half + w - 1);
+}
+
+int pxSetFlags(int flags) {
+    g_edge_option = flags & 1;
+    return 0;
+}
+
+int pxGetFlags() { return g_edge_option; }

@@ -1,0 +1,90 @@
+// Inside the pixel layer: the drawing state, the screen, the palette and
+// the helpers the pixel modules share. Not for programs.
+#pragma once
+#include "plat/display.h"
+#include "qveframe.h"
+#include "qvepx.h"
+#include <cstddef>
+#include <cstdint>
+
+struct PX_STATE {
+    int mode = 0;
+    // Viewport: left, top, right and bottom, the last two exclusive.
+    int view_x0 = 0, view_y0 = 0, view_x1 = 0, view_y1 = 0;
+    PX_COLOR foreground = 1;
+    PX_COLOR background = 0;
+    int operation = 0; // 0 copy, 1 AND, 2 OR, 3 XOR
+    uint16_t line_pattern = 0xFFFF;
+    uint16_t line_bit = 0; // the pattern bit the next line pixel consumes
+    uint16_t fill_pattern[16] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                                 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    int fill_solid = 1;
+    int drawing_on = 1;
+    int update_mode = 1; // 0 immediate, -1 collect, other deferred
+};
+extern PX_STATE PXState;
+
+// The screen: the back buffer of the frame and the drawing area on it.
+struct PX_SCREEN {
+    PLAT_WINDOW* win = nullptr;
+    uint32_t* bits = nullptr;
+    int stride = 0;
+    int width = 0, height = 0; // screen size (drawing area)
+    int buffer_width = 0, buffer_height = 0;
+};
+extern PX_SCREEN PXScreen;
+
+// ---- frame (screen update) ----
+// Handles pending window messages of the calling thread.
+void Pump_PX_Messages();
+// Adds an inclusive rectangle (corners in any order) to the dirty rectangle.
+void Mark_Dirty_Rect(int x0, int y0, int x1, int y1);
+// Copies the pending dirty rectangle to the window.
+void Blit_Back_Buffer();
+// What the frame timer does at each tick.
+void PX_Timer_Tick();
+// True while a dirty rectangle waits for its transfer.
+bool PX_Dirty_Pending();
+// The background picture of the frame kind ("" for none).
+const char* PX_Background_Picture();
+void Set_PX_Background_Picture(const char* name);
+
+// Standard prologue: pump, then -1 outside graphics mode or without back
+// buffer. Returns 0 when the caller may go on.
+int px_prologue();
+// After drawing: with update mode 0 a pending rectangle goes out now.
+inline void px_after_draw() {
+    if (PXState.update_mode == 0) Blit_Back_Buffer();
+}
+
+// ---- palette ----
+struct PX_PAL_ENTRY {
+    uint8_t red, green, blue, flags;
+};
+extern PX_PAL_ENTRY PX_Palette[256];
+extern uint32_t PX_Pixel_Value[256];
+extern int PX_Color_Map[281];
+// Builds the palette, the special colours and the pixel values.
+void Create_PX_Palette();
+int Init_PX_State(int mode);
+// Palette entry of a colour (the table of pxGetInternalColor), -1 for RGB.
+int px_palette_entry(PX_COLOR color);
+
+// ---- drawing helpers (no prologue, no dirty marking unless said) ----
+inline void px_put(uint32_t* p, uint32_t value, bool xor_op) {
+    *p = xor_op ? ((*p ^ value) & 0xFFFFFFu) : value;
+}
+// Draws a line with the rasteriser in `value`, the current line style and
+// operation, clipped to the viewport; marks the drawn part dirty.
+void px_draw_line(int x0, int y0, int x1, int y1, uint32_t value);
+// Fills pixels x0..x1 of row y (already clipped) with `value` where the row
+// word has its bit set (0xFFFF: every pixel).
+void px_span(int x0, int x1, int y, uint32_t value, uint16_t word, bool xor_op);
+// Crossings of a polygon with a row, sorted; the count, or -2 beyond max.
+int px_crossings(int count, const int* xs, const int* ys, int row, int max, int* out);
+// Line-pattern bit moved n places on (downwards, cyclic).
+uint16_t px_bit_after(uint16_t bit, int64_t n);
+
+// Not exported to programs: the sheets make button pictures transparent.
+int pxColorMask(int x0, int y0, int x1, int y1, unsigned char* out, int bytes_per_row,
+                PX_COLOR color);

@@ -1,0 +1,101 @@
+// The gallery program against its reviewed golden files: the picture pixel
+// for pixel (decoded), the palette listing byte for byte.
+#include <gtest/gtest.h>
+
+#include "plat/env.h"
+#include "plat/png.h"
+#include "plat/process.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string slurp(const std::string& f) {
+    std::ifstream in(f, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs pxgallery with a fixed display set-up; the exit code.
+int run_gallery(const std::vector<std::string>& args, const std::string& screenshot) {
+    std::vector<std::string> env;
+    for (const std::string& e : plat_env_native()) {
+        std::string name = e.substr(0, e.find('='));
+        if (name == "TROVSCREENSHOT" || name == "TROVMONITORS" || name == "TROVTHEME" ||
+            name == "TROVDISPLAY")
+            continue;
+        env.push_back(e);
+    }
+    env.push_back("TROVDISPLAY=headless");
+    env.push_back("TROVMONITORS=1024x768+0+0");
+    if (!screenshot.empty()) env.push_back("TROVSCREENSHOT=" + screenshot);
+    std::vector<std::string> argv = {std::string(TROV_BIN_DIR) + "/pxgallery"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    PLAT_SPAWN_OPTS opts;
+    opts.env = &env;
+    PLAT_PROC proc;
+    if (plat_spawn(argv, &opts, &proc) != 0) return -1;
+    return plat_proc_wait(&proc);
+}
+
+class PxGallery : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/pxgallery-test-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override {
+        std::vector<std::string> argv = {"/bin/rm", "-rf", dir};
+        PLAT_PROC p;
+        if (plat_spawn(argv, nullptr, &p) == 0) plat_proc_wait(&p);
+    }
+    std::string dir;
+    const std::string fixtures = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/px";
+};
+
+} // namespace
+
+TEST_F(PxGallery, PictureEqualsGolden) {
+    std::string shot = dir + "/gallery.png";
+    ASSERT_EQ(run_gallery({}, shot), 0);
+    std::vector<uint32_t> got, want;
+    int gw, gh, ww, wh;
+    ASSERT_EQ(plat_png_read(shot.c_str(), got, &gw, &gh), 0);
+    ASSERT_EQ(plat_png_read((fixtures + "/gallery.png").c_str(), want, &ww, &wh), 0);
+    ASSERT_EQ(gw, ww);
+    ASSERT_EQ(gh, wh);
+    size_t diff = 0, first = 0;
+    for (size_t i = 0; i < got.size(); ++i)
+        if ((got[i] & 0xFFFFFF) != (want[i] & 0xFFFFFF) && diff++ == 0) first = i;
+    EXPECT_EQ(diff, 0u) << "first difference at " << first % size_t(gw) << ","
+                        << first / size_t(gw);
+}
+
+TEST_F(PxGallery, PaletteListingEqualsGolden) {
+    std::string out = dir + "/palette.txt";
+    ASSERT_EQ(run_gallery({"--palette", out}, ""), 0);
+    EXPECT_EQ(slurp(out), slurp(fixtures + "/palette.txt"));
+}
+
+TEST_F(PxGallery, ScreenshotThatCannotBeWrittenIsReported) {
+    std::string shot = dir + "/no/such/folder/gallery.png";
+    std::string log = dir + "/stderr.txt";
+    std::vector<std::string> env = plat_env_native();
+    env.push_back("TROVDISPLAY=headless");
+    env.push_back("TROVSCREENSHOT=" + shot);
+    std::vector<std::string> argv = {std::string(TROV_BIN_DIR) + "/pxgallery"};
+    PLAT_SPAWN_OPTS opts;
+    opts.env = &env;
+    opts.output_file = log.c_str();
+    PLAT_PROC proc;
+    ASSERT_EQ(plat_spawn(argv, &opts, &proc), 0);
+    EXPECT_EQ(plat_proc_wait(&proc), 0);
+    std::string text = slurp(log);
+    EXPECT_NE(text.find("Bildschirmfoto " + shot), std::string::npos) << text;
+    EXPECT_NE(text.find("Ordner nicht vorhanden"), std::string::npos) << text;
+}
