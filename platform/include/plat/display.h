@@ -180,3 +180,42 @@ int plat_dc_blit(PLAT_DC* dst, int x, int y, int w, int h, PLAT_DC* src, int sx,
 int plat_display_screenshot(PLAT_WINDOW* win, const char* path);
 // The same for any surface part (w x h from the top left).
 int plat_surface_write_png(const PLAT_SURFACE* s, int w, int h, const char* path);
+
+// ---- Frame windows: appearance, placement, cursor ------------------------
+// (Declared here so the window library can be written against them; the
+// backends fill them. Positions are of the client area on the virtual
+// screen; sizes are client sizes.)
+enum PLAT_SHOW { PLAT_SHOW_NORMAL = 0, PLAT_SHOW_MINIMIZED = 1, PLAT_SHOW_MAXIMIZED = 2, PLAT_SHOW_HIDDEN = 3 };
+struct PLAT_FRAME_OPTS {
+    const char* wclass = nullptr;  // window class (WM_CLASS); null: "TROVFrame"
+    uint64_t transient_for = 0;    // frame id of a window to stay above (TROVHWND, base window)
+    bool fixed_size = false;       // the user cannot resize it
+    bool close_box = true;         // the title bar offers closing
+    int show = PLAT_SHOW_NORMAL;   // initial state
+};
+// Creates a frame window: plat_window_create plus the options above. The
+// headless backend records them; X11 makes a real top-level window. Null on
+// failure; with X11, a display that cannot be opened prints a German line
+// naming the display on stderr.
+PLAT_WINDOW* plat_frame_create(const PLAT_WINDOW_OPTS* opts, const PLAT_FRAME_OPTS* fopts);
+void plat_window_set_title(PLAT_WINDOW* win, const char* title_cp850);
+void plat_window_move_resize(PLAT_WINDOW* win, int x, int y, int w, int h);
+void plat_window_position(PLAT_WINDOW* win, int* x, int* y);
+void plat_window_show(PLAT_WINDOW* win, int show);
+int plat_window_show_state(PLAT_WINDOW* win);
+void plat_window_raise(PLAT_WINDOW* win);
+// The back buffer changes size (contents kept where both overlap, rest 0).
+int plat_window_resize_buffer(PLAT_WINDOW* win, int w, int h);
+
+enum PLAT_CURSOR {
+    PLAT_CURSOR_ARROW = 0,
+    PLAT_CURSOR_NONE,   // invisible
+    PLAT_CURSOR_PLUS,   // thin cross
+    PLAT_CURSOR_FINGER, // pointing hand
+    PLAT_CURSOR_WAIT,
+    PLAT_CURSOR_IBEAM,
+    PLAT_CURSOR_SIZE_ALL,
+};
+void plat_window_set_cursor(PLAT_WINDOW* win, int shape);
+// Moves the pointer to client position (x, y).
+void plat_window_warp_pointer(PLAT_WINDOW* win, int x, int y);
