@@ -299,6 +299,14 @@ void buildSampleDocument(QVEDraw3dDocument &document)
     appendCounted(document.m_presentations, load);
 }
 
+void printDocumentTree(std::string &out, const QVEDraw3dDocument &document)
+{
+    printList(out, "tools", document.m_tools);
+    printList(out, "objects", document.m_objects);
+    printList(out, "presentations", document.m_presentations);
+    printList(out, "selections", document.m_selections);
+}
+
 int runModelTool(const std::vector<std::string> &args, std::string &out, std::string &err)
 {
     if (args.size() == 1 && args[0] == "classes") {
@@ -308,10 +316,7 @@ int runModelTool(const std::vector<std::string> &args, std::string &out, std::st
     if (args.size() == 1 && args[0] == "sample") {
         QVEDraw3dDocument document;
         buildSampleDocument(document);
-        printList(out, "tools", document.m_tools);
-        printList(out, "objects", document.m_objects);
-        printList(out, "presentations", document.m_presentations);
-        printList(out, "selections", document.m_selections);
+        printDocumentTree(out, document);
         return 0;
     }
     int32_t id = 0;

@@ -1,0 +1,125 @@
+// The JSON archive under the document format: a reader that parses the whole
+// text into a tree and hands its values out in document order, and a writer
+// that streams the same shape of calls into JSON text. Both speak the same
+// vocabulary (object, array, key, scalar), so the per-class code reads like a
+// description of the file.
+//
+// The reader never throws: the first error sets a sticky flag, every later
+// call does nothing, and the caller asks the flag once at the end. Callers
+// therefore preset every target (a failed read leaves it unchanged).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class QVEDraw3dDocument;
+
+enum QVEDraw3dJsonFlags : uint32_t {
+    // Writer: emit "classid" instead of "type"/"prim".
+    JsonWriteClassId = 1,
+    // Reader: resolve "refid"/"toolid" by walking the lists every time, as
+    // the model's search does, instead of through the id index built while
+    // reading. Both give the same answer; the walk is kept to prove it.
+    JsonReadLinearLookups = 0x100,
+};
+
+struct QVEDraw3dJsonContext
+{
+    QVEDraw3dDocument *document = nullptr; // not owned; look-ups search it
+    uint32_t flags = 0;
+};
+
+class QVEDraw3dJsonReader
+{
+public:
+    // Parses text; a syntax error prints "JSON parse error: <text> (<offset>)"
+    // to standard output and leaves the reader failed.
+    QVEDraw3dJsonReader(const char *text, QVEDraw3dJsonContext *context);
+    // Same with an explicit length (the text need not end in NUL).
+    QVEDraw3dJsonReader(const char *text, size_t length, QVEDraw3dJsonContext *context);
+    ~QVEDraw3dJsonReader();
+    QVEDraw3dJsonReader(const QVEDraw3dJsonReader &) = delete;
+    QVEDraw3dJsonReader &operator=(const QVEDraw3dJsonReader &) = delete;
+
+    void beginObject();
+    bool hasMember(const char *name) const;
+    void key(const char *name);
+    void beginArray(unsigned &count);
+    void endObject();
+    void endArray();
+    void read(int &out);
+    void read(double &out);
+    void read(std::string &out);
+    void read(bool &out);
+    void read(unsigned &out);
+
+    bool failed() const { return m_failed; }
+    // Marks the read as failed from outside (format rules of the caller).
+    void fail() { m_failed = true; }
+    QVEDraw3dJsonContext *context() const { return m_context; }
+
+    // The parse error code and offset (0 and 0 without a parse error).
+    unsigned parseErrorCode() const { return m_parseCode; }
+    size_t parseErrorOffset() const { return m_parseOffset; }
+    // Number of frames on the value stack (tests and nesting checks).
+    size_t depth() const;
+
+private:
+    struct Dom;
+    struct Frame;
+    struct Stack;
+
+    void parse(const char *text, size_t length);
+    // The top frame's value when it is a scalar the caller may take; none otherwise.
+    const void *scalarTop();
+    void advance();
+
+    QVEDraw3dJsonContext *m_context = nullptr;
+    Dom *m_dom = nullptr;
+    Stack *m_stack = nullptr;
+    bool m_failed = false;
+    unsigned m_parseCode = 0;
+    size_t m_parseOffset = 0;
+};
+
+struct QVEDraw3dJsonWriteOptions
+{
+    bool pretty = true;
+    unsigned indent = 4;
+    unsigned maxDecimalPlaces = 324; // unlimited: the shortest exact form
+    uint32_t flags = 0;
+};
+
+class QVEDraw3dJsonWriter
+{
+public:
+    QVEDraw3dJsonWriter(const QVEDraw3dJsonWriteOptions &options, QVEDraw3dJsonContext *context);
+    ~QVEDraw3dJsonWriter();
+    QVEDraw3dJsonWriter(const QVEDraw3dJsonWriter &) = delete;
+    QVEDraw3dJsonWriter &operator=(const QVEDraw3dJsonWriter &) = delete;
+
+    void beginObject();
+    void endObject();
+    void beginArray(unsigned &count);
+    void endArray();
+    void key(const char *name);
+    void write(int value);
+    void write(double value);
+    void write(const std::string &value);
+    void write(bool value);
+    void write(unsigned value);
+    void writeNull();
+
+    const char *text() const;
+    size_t size() const;
+    // False once any call was refused (a NaN or infinite number, a call out
+    // of place): the text is then not valid JSON and must not be used.
+    bool ok() const { return m_ok; }
+    QVEDraw3dJsonContext *context() const { return m_context; }
+
+private:
+    struct Impl;
+    QVEDraw3dJsonContext *m_context = nullptr;
+    Impl *m_impl = nullptr;
+    bool m_ok = true;
+};

@@ -1,0 +1,834 @@
+// Reading a document file into the model. The code follows the file's
+// layout: the root array of groups, the object lists, and per class its keys
+// in reading order. Every failure only sets the archive's sticky flag.
+#include "draw3d/classes.h"
+#include "draw3d/document.h"
+#include "draw3d/json.h"
+#include "draw3d/search.h"
+#include "id_index.h"
+
+#include <istream>
+
+namespace {
+
+using ListIndex = QVEDraw3dIdIndex;
+
+bool isObjectClass(int32_t classId)
+{
+    return (classId >= 1 && classId <= 7) || (classId >= 9 && classId <= 18) || classId == ClassIdSphere;
+}
+
+class DocumentReader
+{
+public:
+    DocumentReader(QVEDraw3dJsonReader &reader, QVEDraw3dDocument *document, bool linear)
+        : r(reader), m_document(document), m_linear(linear)
+    {
+        m_objects.deep = true;
+    }
+
+    void readRoot();
+
+private:
+    enum class Which { Tools, Objects, Presentations };
+
+    bool failed() const { return r.failed(); }
+    QVEDraw3dBaseObject *lookUp(Which which, int32_t id) const;
+
+    void readList(QVEDraw3dObjectList &list, ListIndex *index);
+    QVEDraw3dBaseObject *readObject();
+    QVEDraw3dBaseObject *construct(int32_t classId, int32_t id, const std::string &name);
+    void readMembers(QVEDraw3dBaseObject *object, int32_t classId);
+    void readObjectAttributes(QVEDraw3dObject *object);
+    void readObjectAppearance(QVEDraw3dObject *object);
+    void readAppearanceMembers(QVEDraw3dObjectAppearance *appearance);
+    void readArrowMembers(QVEDraw3dArrowAppearance *appearance);
+    void readTransform(QVEDraw3dObject *object);
+    void readPolygon(QVEDraw3dPolygon &polygon, const char *pointsKey, const char *edgesKey);
+    template <typename Holder> void readTyped(Holder *holder, const char *typeKey);
+    void readRefid(QVEDraw3dBaseObject *object);
+    void readSelectionTarget(QVEDraw3dSelection *selection);
+    void takeOwnership(QVEDraw3dAssembly *assembly);
+
+    // Scalars and number arrays. Optional members are read only when present.
+    void readOptional(const char *name, int &out);
+    void readRequired(const char *name, int &out);
+    void readRequired(const char *name, double &out);
+    // nums[k]: k values zeroed, then as many filled as the array has; any
+    // further elements must still be numbers.
+    void readNums(double *out, unsigned k);
+    void readInts(int32_t *out, unsigned k);
+    // Exactly k numbers.
+    void readExact(double *out, unsigned k);
+    void readPoint(QVEDraw3dVector &v);
+    void readPoint(const char *name, QVEDraw3dVector &v, bool required);
+
+    QVEDraw3dJsonReader &r;
+    QVEDraw3dDocument *m_document;
+    bool m_linear;
+    int m_depth = 0;
+    ListIndex m_tools, m_objects, m_presentations;
+};
+
+QVEDraw3dBaseObject *DocumentReader::lookUp(Which which, int32_t id) const
+{
+    if (!m_document)
+        return nullptr;
+    switch (which) {
+    case Which::Tools:
+        return m_linear ? searchFlat(m_document->m_tools, id) : m_tools.find(id);
+    case Which::Objects:
+        return m_linear ? searchDeep(m_document->m_objects, id) : m_objects.find(id);
+    case Which::Presentations:
+        return m_linear ? searchFlat(m_document->m_presentations, id) : m_presentations.find(id);
+    }
+    return nullptr;
+}
+
+void DocumentReader::readRoot()
+{
+    unsigned groups = 0;
+    r.beginArray(groups);
+    for (unsigned i = 0; i < groups && !failed(); ++i) {
+        r.beginObject();
+        std::string type;
+        r.key("type");
+        r.read(type);
+        if (failed())
+            break;
+        if (type == "tools") {
+            r.key("parts");
+            readList(m_document->m_tools, &m_tools);
+        } else if (type == "objects") {
+            r.key("parts");
+            readList(m_document->m_objects, &m_objects);
+        } else if (type == "presentations") {
+            r.key("parts");
+            readList(m_document->m_presentations, &m_presentations);
+        } else if (type == "selections") {
+            r.key("cases");
+            readList(m_document->m_selections, nullptr);
+        }
+        r.endObject();
+    }
+    r.endArray();
+}
+
+void DocumentReader::readList(QVEDraw3dObjectList &list, ListIndex *index)
+{
+    unsigned count = 0;
+    r.beginArray(count);
+    if (failed())
+        return;
+    releaseAll(list);
+    if (index)
+        index->ids.clear();
+    list.reserve(count);
+    // An element of no concrete class gives no object: its slot is dropped,
+    // so no list ever holds an empty entry.
+    for (unsigned i = 0; i < count && !failed(); ++i) {
+        QVEDraw3dBaseObject *object = readObject();
+        if (!object)
+            continue;
+        appendCounted(list, object);
+        if (index)
+            index->add(object);
+    }
+    r.endArray();
+}
+
+QVEDraw3dBaseObject *DocumentReader::readObject()
+{
+    // Deep nesting is refused before it can exhaust the call stack.
+    if (m_depth >= QVEDraw3dDocument::MaxNesting) {
+        r.fail();
+        return nullptr;
+    }
+    struct DepthGuard
+    {
+        int &d;
+        explicit DepthGuard(int &depth) : d(depth) { ++d; }
+        ~DepthGuard() { --d; }
+    } guard(m_depth);
+
+    r.beginObject();
+    int id = 0;
+    int classId = 0;
+    std::string type, prim, name, description;
+    readOptional("id", id);
+    readOptional("classid", classId);
+    if (r.hasMember("type")) {
+        r.key("type");
+        r.read(type);
+    }
+    if (classId == 0) {
+        if (type == "part") {
+            r.key("prim");
+            r.read(prim);
+            classId = QVEDraw3dClassDescriptor::classIdForTypeAndPrim(type, prim);
+        } else {
+            classId = QVEDraw3dClassDescriptor::classIdForType(type);
+        }
+    }
+    if (r.hasMember("name")) {
+        r.key("name");
+        r.read(name);
+    }
+    if (r.hasMember("description")) {
+        r.key("description");
+        r.read(description);
+    }
+    if (failed())
+        return nullptr;
+
+    const bool container = classId == ClassIdAssembly || classId == ClassIdUnion || classId == ClassIdCompound;
+    if (container) {
+        // The part list is selected before the container exists: without
+        // it there is nothing to build.
+        r.key("parts");
+        if (failed())
+            return nullptr;
+    }
+    QVEDraw3dBaseObject *object = construct(classId, id, name);
+    if (object) {
+        readMembers(object, classId);
+        object->m_description = description;
+    }
+    r.endObject();
+    return object;
+}
+
+QVEDraw3dBaseObject *DocumentReader::construct(int32_t classId, int32_t id, const std::string &name)
+{
+    switch (classId) {
+    case ClassIdObjectReference: return new QVEDraw3dObjectReference(id, name);
+    case ClassIdFileInclude: return new QVEDraw3dFileInclude(id, name);
+    case ClassIdBox: return new QVEDraw3dBox(id, name);
+    case ClassIdCylinder: return new QVEDraw3dCylinder(id, name);
+    case ClassIdExtrusion: return new QVEDraw3dExtrusion(id, name);
+    case ClassIdMounting: return new QVEDraw3dMounting(id, name);
+    case ClassIdAssembly: return new QVEDraw3dAssembly(id, name);
+    case ClassIdUnion: return new QVEDraw3dUnion(id, name);
+    case ClassIdNULL: return new QVEDraw3dNULL(id, name);
+    case ClassIdHaunchedBeam: return new QVEDraw3dHaunchedBeam(id, name);
+    case ClassIdHalfspace: return new QVEDraw3dHalfspace(id, name);
+    case ClassIdBolt: return new QVEDraw3dBolt(id, name);
+    case ClassIdWeld: return new QVEDraw3dWeld(id, name);
+    case ClassIdReinforcingMat: return new QVEDraw3dReinforcingMat(id, name);
+    case ClassIdReinforcingMatPolygon: return new QVEDraw3dReinforcingMatPolygon(id, name);
+    case ClassIdPlate: return new QVEDraw3dPlate(id, name);
+    case ClassIdCompound: return new QVEDraw3dCompound(id, name);
+    case ClassIdObjectAppearance: return new QVEDraw3dObjectAppearance(id, name);
+    case ClassIdDimension: return new QVEDraw3dDimension(id, name);
+    case ClassIdSelection: return new QVEDraw3dSelection(id, name);
+    case ClassIdSelectionTree: return new QVEDraw3dSelectionTree(id, name);
+    case ClassIdPointLoad: return new QVEDraw3dPointLoad(id, name);
+    case ClassIdArrowAppearance: return new QVEDraw3dArrowAppearance(id, name);
+    case ClassIdSphere: return new QVEDraw3dSphere(id, name);
+    default: return nullptr; // 0, 8, 20 to 22, 27 and unknown numbers
+    }
+}
+
+void DocumentReader::readMembers(QVEDraw3dBaseObject *object, int32_t classId)
+{
+    switch (classId) {
+    case ClassIdObjectReference:
+        readRefid(object);
+        break;
+    case ClassIdFileInclude:
+        if (r.hasMember("file")) {
+            r.key("file");
+            r.read(static_cast<QVEDraw3dFileInclude *>(object)->m_file);
+        }
+        break;
+    case ClassIdBox: {
+        auto *box = static_cast<QVEDraw3dBox *>(object);
+        readPoint("origin", box->m_origin, false);
+        readPoint("geometry", box->m_geometry, true);
+        break;
+    }
+    case ClassIdCylinder: {
+        auto *cylinder = static_cast<QVEDraw3dCylinder *>(object);
+        readPoint("origin", cylinder->m_origin, false);
+        r.key("geometry");
+        readExact(cylinder->m_geometry.data(), 2);
+        readPoint("dir", cylinder->m_dir, false);
+        break;
+    }
+    case ClassIdExtrusion:
+    case ClassIdPlate: {
+        auto *extrusion = static_cast<QVEDraw3dExtrusion *>(object);
+        readPoint("origin", extrusion->m_origin, false);
+        r.key("geometry");
+        r.beginObject();
+        readPolygon(extrusion->m_geometry, "points", "edges");
+        readPoint("vector", extrusion->m_vector, true);
+        r.endObject();
+        if (classId == ClassIdPlate) {
+            QVEDraw3dPlateThickness &t = static_cast<QVEDraw3dPlate *>(object)->m_thickness;
+            r.key("thickness");
+            unsigned count = 0;
+            r.beginArray(count);
+            if (!failed() && count != 5) {
+                r.fail();
+                break;
+            }
+            for (int i = 0; i < 3; ++i)
+                readPoint(t.p[i]);
+            readNums(t.t.data(), 3);
+            readNums(t.r.data(), 3);
+            r.endArray();
+        }
+        break;
+    }
+    case ClassIdMounting: {
+        auto *mounting = static_cast<QVEDraw3dMounting *>(object);
+        readPoint("origin", mounting->m_origin, false);
+        readRequired("flags", mounting->m_mountingFlags);
+        r.key("spring");
+        readNums(mounting->m_spring.data(), 7);
+        break;
+    }
+    case ClassIdAssembly:
+    case ClassIdUnion:
+    case ClassIdCompound: {
+        // "parts" is already selected (readObject).
+        auto *assembly = static_cast<QVEDraw3dAssembly *>(object);
+        readList(assembly->m_parts, nullptr);
+        takeOwnership(assembly);
+        break;
+    }
+    case ClassIdNULL:
+        break;
+    case ClassIdHaunchedBeam: {
+        auto *beam = static_cast<QVEDraw3dHaunchedBeam *>(object);
+        readPoint("origin", beam->m_origin, false);
+        r.key("geometry");
+        r.beginObject();
+        readPolygon(beam->m_polygon0, "points0", "edges0");
+        readPolygon(beam->m_polygon1, "points1", "edges1");
+        readPoint("vector", beam->m_vector, true);
+        r.endObject();
+        break;
+    }
+    case ClassIdHalfspace: {
+        auto *half = static_cast<QVEDraw3dHalfspace *>(object);
+        readPoint("origin", half->m_origin, false);
+        readPoint("dir", half->m_dir, true);
+        break;
+    }
+    case ClassIdBolt: {
+        auto *bolt = static_cast<QVEDraw3dBolt *>(object);
+        readPoint("origin", bolt->m_origin, false);
+        readTyped(bolt, "bolt");
+        readPoint("dir", bolt->m_dir, true);
+        break;
+    }
+    case ClassIdWeld: {
+        auto *weld = static_cast<QVEDraw3dWeld *>(object);
+        readPoint("origin", weld->m_origin, false);
+        readTyped(weld, "weld");
+        break;
+    }
+    case ClassIdReinforcingMat:
+    case ClassIdReinforcingMatPolygon: {
+        auto *mat = static_cast<QVEDraw3dReinforcingMat *>(object);
+        readPoint("origin", mat->m_origin, false);
+        readTyped(mat, "rmat");
+        if (classId == ClassIdReinforcingMatPolygon) {
+            r.key("geometry");
+            r.beginObject();
+            readPolygon(static_cast<QVEDraw3dReinforcingMatPolygon *>(object)->m_geometry, "points", "edges");
+            r.endObject();
+        }
+        break;
+    }
+    case ClassIdSphere: {
+        auto *sphere = static_cast<QVEDraw3dSphere *>(object);
+        readPoint("origin", sphere->m_origin, false);
+        r.key("geometry");
+        readExact(sphere->m_geometry.data(), 1);
+        break;
+    }
+    case ClassIdObjectAppearance:
+        readAppearanceMembers(static_cast<QVEDraw3dObjectAppearance *>(object));
+        break;
+    case ClassIdArrowAppearance:
+        readArrowMembers(static_cast<QVEDraw3dArrowAppearance *>(object));
+        break;
+    case ClassIdDimension: {
+        auto *dim = static_cast<QVEDraw3dDimension *>(object);
+        readRefid(object);
+        readRequired("flags", dim->m_flags);
+        readPoint("pnt1", dim->m_pnt1, true);
+        readPoint("pnt2", dim->m_pnt2, true);
+        readPoint("dir", dim->m_dir, true);
+        readRequired("flyout", dim->m_flyout);
+        break;
+    }
+    case ClassIdPointLoad: {
+        auto *load = static_cast<QVEDraw3dPointLoad *>(object);
+        readRefid(object);
+        readRequired("ltype", load->m_ltype);
+        readRequired("flags", load->m_flags);
+        readPoint("pnt", load->m_pnt, true);
+        readPoint("dir", load->m_dir, true);
+        readRequired("load", load->m_load);
+        readRequired("scale", load->m_scale);
+        if (r.hasMember("appearance") && !failed()) {
+            load->dropArrowAppearance();
+            QVEDraw3dArrowAppearance *fresh = load->ensureArrowAppearance();
+            r.key("appearance");
+            r.beginObject();
+            if (r.hasMember("toolid")) {
+                int toolId = 0;
+                r.key("toolid");
+                r.read(toolId);
+                QVEDraw3dBaseObject *tool = failed() ? nullptr : lookUp(Which::Tools, toolId);
+                if (tool && tool->isKindOf(ClassIdArrowAppearance))
+                    load->setArrowAppearance(static_cast<QVEDraw3dArrowAppearance *>(tool));
+            } else {
+                readArrowMembers(fresh);
+            }
+            r.endObject();
+        }
+        break;
+    }
+    case ClassIdSelection:
+        readSelectionTarget(static_cast<QVEDraw3dSelection *>(object));
+        break;
+    case ClassIdSelectionTree: {
+        auto *tree = static_cast<QVEDraw3dSelectionTree *>(object);
+        readSelectionTarget(tree);
+        r.key("cases");
+        readList(tree->m_cases, nullptr);
+        readRequired("flags", tree->m_flags);
+        break;
+    }
+    default:
+        break;
+    }
+    if (isObjectClass(classId))
+        readObjectAttributes(static_cast<QVEDraw3dObject *>(object));
+}
+
+void DocumentReader::readObjectAttributes(QVEDraw3dObject *object)
+{
+    if (failed())
+        return;
+    readOptional("state", object->m_state);
+    if (r.hasMember("scale")) {
+        r.key("scale");
+        r.read(object->m_scale);
+        object->m_flags |= AttributeScale;
+    }
+    if (r.hasMember("transform"))
+        readTransform(object);
+    if (r.hasMember("cut")) {
+        r.key("cut");
+        readList(object->m_cut, nullptr);
+    }
+    if (r.hasMember("appearance"))
+        readObjectAppearance(object);
+    // These act on the appearance held now: a shared tool named by "toolid"
+    // is changed for every object that uses it.
+    std::string text;
+    if (r.hasMember("material")) {
+        r.key("material");
+        r.read(text);
+        const int32_t index = QVEDraw3dObjectAppearance::materialIndex(text.c_str());
+        if (!failed() && QVEDraw3dObjectAppearance::isValidIndex(index))
+            object->setMaterial(index);
+    }
+    if (r.hasMember("texture")) {
+        text.clear();
+        r.key("texture");
+        r.read(text);
+        const int32_t index = QVEDraw3dObjectAppearance::textureIndex(text.c_str());
+        if (!failed() && QVEDraw3dObjectAppearance::isValidIndex(index))
+            object->setTexture(index);
+    }
+    if (r.hasMember("color")) {
+        double c[3];
+        r.key("color");
+        readNums(c, 3);
+        if (!failed())
+            object->setColor(c[0], c[1], c[2]);
+    }
+    if (r.hasMember("transparency")) {
+        double t = object->m_transparency;
+        r.key("transparency");
+        r.read(t);
+        if (!failed())
+            object->setTransparency(t);
+    }
+}
+
+void DocumentReader::readObjectAppearance(QVEDraw3dObject *object)
+{
+    object->dropAppearance();
+    QVEDraw3dObjectAppearance *fresh = object->ensureAppearance();
+    r.key("appearance");
+    r.beginObject();
+    if (r.hasMember("toolid")) {
+        int toolId = 0;
+        r.key("toolid");
+        r.read(toolId);
+        QVEDraw3dBaseObject *tool = failed() ? nullptr : lookUp(Which::Tools, toolId);
+        if (tool && tool->isKindOf(ClassIdObjectAppearance))
+            object->setAppearance(static_cast<QVEDraw3dObjectAppearance *>(tool));
+    } else {
+        readAppearanceMembers(fresh);
+    }
+    r.endObject();
+}
+
+void DocumentReader::readAppearanceMembers(QVEDraw3dObjectAppearance *appearance)
+{
+    std::string material, texture;
+    const bool hasMaterial = r.hasMember("material");
+    if (hasMaterial) {
+        r.key("material");
+        r.read(material);
+    }
+    const bool hasTexture = r.hasMember("texture");
+    if (hasTexture) {
+        r.key("texture");
+        r.read(texture);
+    }
+    if (failed())
+        return;
+    appearance->setMaterial(hasMaterial ? QVEDraw3dObjectAppearance::materialIndex(material.c_str()) : -1);
+    appearance->setTexture(hasTexture ? QVEDraw3dObjectAppearance::textureIndex(texture.c_str()) : -1);
+    if (r.hasMember("color")) {
+        double c[3];
+        r.key("color");
+        readNums(c, 3);
+        if (!failed())
+            appearance->setColor(c[0], c[1], c[2]);
+    }
+    readOptional("state", appearance->m_state);
+}
+
+void DocumentReader::readArrowMembers(QVEDraw3dArrowAppearance *appearance)
+{
+    if (r.hasMember("color")) {
+        double c[3];
+        r.key("color");
+        readNums(c, 3);
+        if (!failed())
+            appearance->setColor(c[0], c[1], c[2]);
+    }
+    if (r.hasMember("rparam")) {
+        r.key("rparam");
+        readNums(appearance->m_rparam.data(), 3);
+    }
+    readOptional("state", appearance->m_state);
+}
+
+void DocumentReader::readTransform(QVEDraw3dObject *object)
+{
+    r.key("transform");
+    unsigned steps = 0;
+    r.beginArray(steps);
+    if (failed())
+        return;
+    object->clearTransform();
+    object->m_transform.reserve(steps);
+    for (unsigned i = 0; i < steps && !failed(); ++i) {
+        unsigned n = 0;
+        r.beginArray(n);
+        if (failed())
+            break;
+        QVEDraw3dTransformStep step;
+        if (n >= 6) {
+            r.fail();
+            break;
+        }
+        if (n == 5) {
+            int kind = 0;
+            r.read(kind);
+            step.kind = kind;
+            r.read(step.a);
+            r.read(step.b);
+            r.read(step.c);
+            r.read(step.d);
+        } else if (n == 4) {
+            step.kind = QVEDraw3dTransformStep::Rotate;
+            r.read(step.a);
+            r.read(step.b);
+            r.read(step.c);
+            r.read(step.d);
+        } else {
+            step.kind = QVEDraw3dTransformStep::Translate;
+            double *abc[3] = {&step.a, &step.b, &step.c};
+            for (unsigned k = 0; k < n; ++k)
+                r.read(*abc[k]);
+        }
+        r.endArray();
+        if (!failed())
+            object->m_transform.push_back(step);
+    }
+    r.endArray();
+}
+
+void DocumentReader::readPolygon(QVEDraw3dPolygon &polygon, const char *pointsKey, const char *edgesKey)
+{
+    r.key(pointsKey);
+    unsigned count = 0;
+    r.beginArray(count);
+    if (failed())
+        return;
+    polygon.m_points.clear();
+    polygon.m_points.reserve(count);
+    for (unsigned i = 0; i < count && !failed(); ++i) {
+        QVEDraw3dVector p;
+        readPoint(p);
+        polygon.m_points.push_back(p);
+    }
+    r.endArray();
+    if (failed() || !r.hasMember(edgesKey))
+        return;
+    r.key(edgesKey);
+    r.beginArray(count);
+    if (failed())
+        return;
+    clearEdges(polygon.m_edges);
+    polygon.m_edges.reserve(count);
+    for (unsigned i = 0; i < count && !failed(); ++i) {
+        r.beginObject();
+        int type = 0;
+        int index = 0;
+        readRequired("type", type);
+        readRequired("index", index);
+        auto edge = std::make_unique<QVEDraw3dEdge>(type, index);
+        if (type == QVEDraw3dEdge::Arc) {
+            QVEDraw3dVector p;
+            readPoint("rparam", p, true);
+            edge->setArcPoint(p);
+        }
+        r.endObject();
+        polygon.m_edges.push_back(std::move(edge));
+    }
+    r.endArray();
+}
+
+template <typename Holder> void DocumentReader::readTyped(Holder *holder, const char *typeKey)
+{
+    int type = 0;
+    readRequired(typeKey, type);
+    if (failed())
+        return;
+    // The arrays start over with the type's defaults; a short array in the
+    // file still leaves zeros, not defaults (the arrays are zeroed first).
+    holder->setType(type);
+    int32_t ints = 0;
+    int32_t reals = 0;
+    if (!Holder::parameterCounts(type, ints, reals))
+        return;
+    if (ints > 0) {
+        r.key("iparam");
+        holder->m_iparam.resize(static_cast<size_t>(ints));
+        readInts(holder->m_iparam.data(), static_cast<unsigned>(ints));
+    }
+    if (reals > 0) {
+        r.key("rparam");
+        holder->m_rparam.resize(static_cast<size_t>(reals));
+        readNums(holder->m_rparam.data(), static_cast<unsigned>(reals));
+    }
+}
+
+void DocumentReader::readRefid(QVEDraw3dBaseObject *object)
+{
+    if (!m_document || !r.hasMember("refid"))
+        return;
+    int refid = 0;
+    r.key("refid");
+    r.read(refid);
+    if (failed())
+        return;
+    QVEDraw3dBaseObject *found = lookUp(Which::Objects, refid);
+    if (!found)
+        return;
+    if (object->isKindOf(ClassIdObjectReference)) {
+        // Only an object without owner is taken (setTarget refuses others
+        // and makes the reference the owner of a target that is not
+        // child-only).
+        if (found->isKindOf(ClassIdObject))
+            static_cast<QVEDraw3dObjectReference *>(object)->setTarget(static_cast<QVEDraw3dObject *>(found));
+    } else if (object->isKindOf(ClassIdPresentation)) {
+        static_cast<QVEDraw3dPresentation *>(object)->setTarget(found);
+    }
+}
+
+void DocumentReader::readSelectionTarget(QVEDraw3dSelection *selection)
+{
+    if (!m_document || !r.hasMember("stype") || !r.hasMember("refid"))
+        return;
+    int stype = 0;
+    r.key("stype");
+    r.read(stype);
+    if (failed() || stype < 1 || stype > 3)
+        return;
+    int refid = 0;
+    r.key("refid");
+    r.read(refid);
+    if (failed())
+        return;
+    const Which which = stype == 1 ? Which::Tools : stype == 2 ? Which::Objects : Which::Presentations;
+    if (QVEDraw3dBaseObject *found = lookUp(which, refid))
+        selection->setTarget(found);
+}
+
+void DocumentReader::takeOwnership(QVEDraw3dAssembly *assembly)
+{
+    struct Owner
+    {
+        static int32_t adopt(QVEDraw3dBaseObject *e, void *userData)
+        {
+            if (e->isKindOf(ClassIdObject)) {
+                auto *o = static_cast<QVEDraw3dObject *>(e);
+                if (!o->m_owner && !o->isChildObject())
+                    o->setOwner(static_cast<QVEDraw3dAssembly *>(userData));
+            }
+            return VisitParts | VisitTargets;
+        }
+    };
+    visit(assembly->m_parts, Owner::adopt, assembly, VisitParts | VisitTargets, nullptr);
+}
+
+void DocumentReader::readOptional(const char *name, int &out)
+{
+    if (r.hasMember(name)) {
+        r.key(name);
+        r.read(out);
+    }
+}
+
+void DocumentReader::readRequired(const char *name, int &out)
+{
+    r.key(name);
+    r.read(out);
+}
+
+void DocumentReader::readRequired(const char *name, double &out)
+{
+    r.key(name);
+    r.read(out);
+}
+
+void DocumentReader::readNums(double *out, unsigned k)
+{
+    unsigned n = 0;
+    r.beginArray(n);
+    if (failed())
+        return;
+    for (unsigned i = 0; i < k; ++i)
+        out[i] = 0.0;
+    for (unsigned i = 0; i < n && !failed(); ++i) {
+        double d = 0.0;
+        r.read(d);
+        if (i < k)
+            out[i] = d;
+    }
+    r.endArray();
+}
+
+void DocumentReader::readInts(int32_t *out, unsigned k)
+{
+    unsigned n = 0;
+    r.beginArray(n);
+    if (failed())
+        return;
+    for (unsigned i = 0; i < k; ++i)
+        out[i] = 0;
+    for (unsigned i = 0; i < n && !failed(); ++i) {
+        int v = 0;
+        r.read(v);
+        if (i < k)
+            out[i] = v;
+    }
+    r.endArray();
+}
+
+void DocumentReader::readExact(double *out, unsigned k)
+{
+    unsigned n = 0;
+    r.beginArray(n);
+    if (failed())
+        return;
+    if (n != k) {
+        r.fail();
+        return;
+    }
+    for (unsigned i = 0; i < k; ++i)
+        r.read(out[i]);
+    r.endArray();
+}
+
+void DocumentReader::readPoint(QVEDraw3dVector &v)
+{
+    double p[3] = {v.x, v.y, v.z};
+    readNums(p, 3);
+    if (!failed())
+        v = QVEDraw3dVector(p[0], p[1], p[2]);
+}
+
+void DocumentReader::readPoint(const char *name, QVEDraw3dVector &v, bool required)
+{
+    if (!required && !r.hasMember(name))
+        return;
+    r.key(name);
+    readPoint(v);
+}
+
+} // namespace
+
+std::istream &QVEDraw3dDocument::readFrom(std::istream &in)
+{
+    // The whole stream into one string, sized up front when the stream can
+    // tell its length: no detour through a string stream.
+    std::string text;
+    std::streambuf *buffer = in.rdbuf();
+    if (!buffer) {
+        in.setstate(std::ios::badbit);
+        return in;
+    }
+    const std::streampos here = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
+    if (here != std::streampos(-1)) {
+        const std::streampos end = buffer->pubseekoff(0, std::ios::end, std::ios::in);
+        if (end != std::streampos(-1) && end >= here)
+            text.reserve(static_cast<size_t>(end - here));
+        buffer->pubseekpos(here, std::ios::in);
+    }
+    char chunk[1 << 16];
+    for (;;) {
+        const std::streamsize n = buffer->sgetn(chunk, sizeof chunk);
+        if (n <= 0)
+            break;
+        text.append(chunk, static_cast<size_t>(n));
+    }
+    if (!fromJson(text.data(), text.size()))
+        in.setstate(std::ios::badbit);
+    return in;
+}
+
+bool QVEDraw3dDocument::fromJson(const char *text)
+{
+    return fromJson(text, text ? std::char_traits<char>::length(text) : 0);
+}
+
+bool QVEDraw3dDocument::fromJson(const char *text, size_t length, uint32_t flags)
+{
+    // All four lists start empty: selections kept from an earlier read
+    // would point at objects of the old file.
+    clear();
+    releaseAll(m_selections);
+    QVEDraw3dJsonContext context{this, flags};
+    QVEDraw3dJsonReader reader(text, length, &context);
+    if (!reader.failed()) {
+        DocumentReader documentReader(reader, this, (flags & JsonReadLinearLookups) != 0);
+        documentReader.readRoot();
+    }
+    return !reader.failed();
+}

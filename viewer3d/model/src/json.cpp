@@ -1,0 +1,512 @@
+#include "draw3d/json.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/encodedstream.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The parser hands every number over as its text; it is converted here,
+// correctly rounded, so that any number the writer prints (the shortest
+// text of a double) reads back as the very same double. The parser's own
+// conversion is either not exact (default) or, in its exact mode, wrong for
+// some texts (a zero with many digits). Kinds stay as the parser would give
+// them: an integer that fits 32 bits signed or unsigned, then 64 bits, then
+// a double.
+struct DomBuilder
+{
+    rapidjson::Document &d;
+
+    bool Null() { return d.Null(); }
+    bool Bool(bool b) { return d.Bool(b); }
+    bool Int(int i) { return d.Int(i); }
+    bool Uint(unsigned u) { return d.Uint(u); }
+    bool Int64(int64_t i) { return d.Int64(i); }
+    bool Uint64(uint64_t u) { return d.Uint64(u); }
+    bool Double(double v) { return d.Double(v); }
+    bool String(const char *s, rapidjson::SizeType n, bool copy) { return d.String(s, n, copy); }
+    bool StartObject() { return d.StartObject(); }
+    bool Key(const char *s, rapidjson::SizeType n, bool copy) { return d.Key(s, n, copy); }
+    bool EndObject(rapidjson::SizeType n) { return d.EndObject(n); }
+    bool StartArray() { return d.StartArray(); }
+    bool EndArray(rapidjson::SizeType n) { return d.EndArray(n); }
+
+    bool RawNumber(const char *s, rapidjson::SizeType n, bool)
+    {
+        const char *end = s + n;
+        const bool integer = std::find_if(s, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end;
+        if (integer) {
+            if (*s == '-') {
+                int64_t v = 0;
+                if (std::from_chars(s, end, v).ec == std::errc()) {
+                    if (v >= std::numeric_limits<int32_t>::min())
+                        return d.Int(static_cast<int32_t>(v));
+                    return d.Int64(v);
+                }
+            } else {
+                uint64_t v = 0;
+                if (std::from_chars(s, end, v).ec == std::errc()) {
+                    if (v <= std::numeric_limits<uint32_t>::max())
+                        return d.Uint(static_cast<uint32_t>(v));
+                    return d.Uint64(v);
+                }
+            }
+        }
+        double v = 0.0;
+        const auto [ptr, ec] = std::from_chars(s, end, v);
+        if (ec == std::errc::result_out_of_range)
+            v = outOfRange(s, end);
+        return d.Double(v);
+    }
+
+    // A number beyond the range of a double: zero when it is too small,
+    // infinity when too large (which no reader of a value accepts).
+    static double outOfRange(const char *s, const char *end)
+    {
+        const bool negative = *s == '-';
+        const char *mantissaEnd = std::find_if(s, end, [](char c) { return c == 'e' || c == 'E'; });
+        // Decimal order of the mantissa: digits before the point (without
+        // leading zeros), or minus the zeros right after it.
+        long order = 0;
+        bool seenNonZero = false, afterPoint = false;
+        for (const char *p = s; p < mantissaEnd; ++p) {
+            if (*p == '.') {
+                afterPoint = true;
+            } else if (*p >= '0' && *p <= '9') {
+                if (*p != '0' && !seenNonZero) {
+                    seenNonZero = true;
+                    if (afterPoint)
+                        break;
+                }
+                if (seenNonZero && !afterPoint)
+                    ++order;
+                else if (!seenNonZero && afterPoint)
+                    --order;
+            }
+        }
+        long exponent = 0;
+        if (mantissaEnd < end) {
+            const char *p = mantissaEnd + 1;
+            const bool negExp = p < end && *p == '-';
+            if (p < end && (*p == '-' || *p == '+'))
+                ++p;
+            for (; p < end && exponent < 100000; ++p)
+                exponent = exponent * 10 + (*p - '0');
+            if (negExp)
+                exponent = -exponent;
+        }
+        const double magnitude = seenNonZero && order + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+        return negative ? -magnitude : magnitude;
+    }
+};
+
+struct Parse
+{
+    const char *text;
+    size_t length;
+    rapidjson::ParseResult result;
+
+    bool operator()(rapidjson::Document &d)
+    {
+        // Strict JSON as by default; iterative so that deeply nested input
+        // costs heap, never the call stack. Grammar and error codes are the
+        // same; numbers come as text (see DomBuilder).
+        constexpr unsigned kFlags =
+            rapidjson::kParseDefaultFlags | rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
+        rapidjson::MemoryStream memory(text, length);
+        rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> in(memory);
+        rapidjson::Reader reader(nullptr, 1024);
+        DomBuilder builder{d};
+        result = reader.Parse<kFlags>(in, builder);
+        return !result.IsError();
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- reader
+
+struct QVEDraw3dJsonReader::Dom
+{
+    rapidjson::Document document; // memory pool of 64 KiB chunks, parse stack 1024 bytes
+};
+
+struct QVEDraw3dJsonReader::Frame
+{
+    enum State : int { NotEntered = 0, Entered = 1, Exhausted = 2 };
+    const rapidjson::Value *value;
+    int state;
+    unsigned index; // arrays: the element whose frame lies above this one
+};
+
+struct QVEDraw3dJsonReader::Stack
+{
+    std::vector<Frame> frames;
+};
+
+QVEDraw3dJsonReader::QVEDraw3dJsonReader(const char *text, QVEDraw3dJsonContext *context) : m_context(context)
+{
+    parse(text ? text : "", text ? std::strlen(text) : 0);
+}
+
+QVEDraw3dJsonReader::QVEDraw3dJsonReader(const char *text, size_t length, QVEDraw3dJsonContext *context)
+    : m_context(context)
+{
+    parse(text ? text : "", text ? length : 0);
+}
+
+QVEDraw3dJsonReader::~QVEDraw3dJsonReader()
+{
+    delete m_stack;
+    delete m_dom;
+}
+
+void QVEDraw3dJsonReader::parse(const char *text, size_t length)
+{
+    m_dom = new Dom;
+    Parse parse{text, length, rapidjson::ParseResult()};
+    m_dom->document.Populate(parse);
+    if (parse.result.IsError()) {
+        m_failed = true;
+        m_parseCode = static_cast<unsigned>(parse.result.Code());
+        m_parseOffset = parse.result.Offset();
+        std::printf("JSON parse error: %s (%u)\n", rapidjson::GetParseError_En(parse.result.Code()),
+                    static_cast<unsigned>(m_parseOffset));
+        return;
+    }
+    m_stack = new Stack;
+    m_stack->frames.reserve(32);
+    m_stack->frames.push_back({&m_dom->document, Frame::NotEntered, 0});
+}
+
+size_t QVEDraw3dJsonReader::depth() const
+{
+    return m_stack ? m_stack->frames.size() : 0;
+}
+
+void QVEDraw3dJsonReader::beginObject()
+{
+    if (m_failed)
+        return;
+    if (m_stack->frames.empty()) {
+        m_failed = true;
+        return;
+    }
+    Frame &top = m_stack->frames.back();
+    if (!top.value->IsObject() || top.state != Frame::NotEntered) {
+        m_failed = true;
+        return;
+    }
+    top.state = Frame::Entered;
+}
+
+bool QVEDraw3dJsonReader::hasMember(const char *name) const
+{
+    if (m_failed || !name || m_stack->frames.empty())
+        return false;
+    const Frame &top = m_stack->frames.back();
+    if (!top.value->IsObject() || top.state != Frame::Entered)
+        return false;
+    return top.value->FindMember(name) != top.value->MemberEnd();
+}
+
+void QVEDraw3dJsonReader::key(const char *name)
+{
+    if (m_failed)
+        return;
+    if (!name || m_stack->frames.empty()) {
+        m_failed = true;
+        return;
+    }
+    const Frame &top = m_stack->frames.back();
+    if (!top.value->IsObject() || top.state != Frame::Entered) {
+        m_failed = true;
+        return;
+    }
+    // The first member of that name (same length, same bytes) wins.
+    const auto it = top.value->FindMember(name);
+    if (it == top.value->MemberEnd()) {
+        m_failed = true;
+        return;
+    }
+    m_stack->frames.push_back({&it->value, Frame::NotEntered, 0});
+}
+
+void QVEDraw3dJsonReader::beginArray(unsigned &count)
+{
+    if (m_failed)
+        return;
+    if (m_stack->frames.empty()) {
+        m_failed = true;
+        return;
+    }
+    Frame &top = m_stack->frames.back();
+    if (!top.value->IsArray() || top.state != Frame::NotEntered) {
+        m_failed = true;
+        return;
+    }
+    const rapidjson::Value *array = top.value;
+    count = array->Size();
+    if (count == 0) {
+        top.state = Frame::Exhausted;
+        return;
+    }
+    top.state = Frame::Entered;
+    top.index = 0;
+    m_stack->frames.push_back({&(*array)[0], Frame::NotEntered, 0});
+}
+
+void QVEDraw3dJsonReader::endObject()
+{
+    if (m_failed)
+        return;
+    if (m_stack->frames.empty()) {
+        m_failed = true;
+        return;
+    }
+    const Frame &top = m_stack->frames.back();
+    if (!top.value->IsObject() || top.state != Frame::Entered) {
+        m_failed = true;
+        return;
+    }
+    advance();
+}
+
+void QVEDraw3dJsonReader::endArray()
+{
+    if (m_failed)
+        return;
+    if (m_stack->frames.empty()) {
+        m_failed = true;
+        return;
+    }
+    const Frame &top = m_stack->frames.back();
+    if (!top.value->IsArray() || top.state != Frame::Exhausted) {
+        m_failed = true;
+        return;
+    }
+    advance();
+}
+
+const void *QVEDraw3dJsonReader::scalarTop()
+{
+    if (m_failed)
+        return nullptr;
+    if (m_stack->frames.empty()) {
+        m_failed = true;
+        return nullptr;
+    }
+    return m_stack->frames.back().value;
+}
+
+void QVEDraw3dJsonReader::read(int &out)
+{
+    const auto *v = static_cast<const rapidjson::Value *>(scalarTop());
+    if (!v)
+        return;
+    // Only what the parser holds as a signed 32-bit integer: 5.0 and
+    // three billion are not ints.
+    if (!v->IsInt()) {
+        m_failed = true;
+        return;
+    }
+    out = v->GetInt();
+    advance();
+}
+
+void QVEDraw3dJsonReader::read(double &out)
+{
+    const auto *v = static_cast<const rapidjson::Value *>(scalarTop());
+    if (!v)
+        return;
+    // A number beyond the range of a double is no value this archive hands
+    // out.
+    if (!v->IsNumber() || !std::isfinite(v->GetDouble())) {
+        m_failed = true;
+        return;
+    }
+    out = v->GetDouble();
+    advance();
+}
+
+void QVEDraw3dJsonReader::read(std::string &out)
+{
+    const auto *v = static_cast<const rapidjson::Value *>(scalarTop());
+    if (!v)
+        return;
+    if (!v->IsString()) {
+        m_failed = true;
+        return;
+    }
+    // Up to the first NUL: an escaped \u0000 ends the text.
+    out.assign(v->GetString());
+    advance();
+}
+
+void QVEDraw3dJsonReader::read(bool &out)
+{
+    const auto *v = static_cast<const rapidjson::Value *>(scalarTop());
+    if (!v)
+        return;
+    if (!v->IsBool()) {
+        m_failed = true;
+        return;
+    }
+    out = v->GetBool();
+    advance();
+}
+
+void QVEDraw3dJsonReader::read(unsigned &out)
+{
+    const auto *v = static_cast<const rapidjson::Value *>(scalarTop());
+    if (!v)
+        return;
+    if (!v->IsUint()) {
+        m_failed = true;
+        return;
+    }
+    out = v->GetUint();
+    advance();
+}
+
+void QVEDraw3dJsonReader::advance()
+{
+    std::vector<Frame> &frames = m_stack->frames;
+    frames.pop_back();
+    if (frames.empty())
+        return;
+    Frame &top = frames.back();
+    if (!top.value->IsArray())
+        return;
+    if (top.state != Frame::Entered) {
+        m_failed = true;
+        return;
+    }
+    if (top.index + 1 < top.value->Size()) {
+        ++top.index;
+        const rapidjson::Value *element = &(*top.value)[top.index];
+        frames.push_back({element, Frame::NotEntered, 0});
+    } else {
+        top.state = Frame::Exhausted;
+    }
+}
+
+// ---------------------------------------------------------------- writer
+
+struct QVEDraw3dJsonWriter::Impl
+{
+    using Pretty = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
+    using Compact = rapidjson::Writer<rapidjson::StringBuffer>;
+
+    rapidjson::StringBuffer buffer{nullptr, 256};
+    std::unique_ptr<Pretty> pretty;
+    std::unique_ptr<Compact> compact;
+
+    template <typename F> bool call(F &&f)
+    {
+        return pretty ? f(*pretty) : f(*compact);
+    }
+};
+
+QVEDraw3dJsonWriter::QVEDraw3dJsonWriter(const QVEDraw3dJsonWriteOptions &options, QVEDraw3dJsonContext *context)
+    : m_context(context), m_impl(new Impl)
+{
+    if (options.pretty) {
+        m_impl->pretty = std::make_unique<Impl::Pretty>(m_impl->buffer);
+        m_impl->pretty->SetIndent(' ', options.indent);
+        m_impl->pretty->SetFormatOptions(rapidjson::kFormatSingleLineArray);
+        m_impl->pretty->SetMaxDecimalPlaces(static_cast<int>(options.maxDecimalPlaces));
+    } else {
+        m_impl->compact = std::make_unique<Impl::Compact>(m_impl->buffer);
+        m_impl->compact->SetMaxDecimalPlaces(static_cast<int>(options.maxDecimalPlaces));
+    }
+}
+
+QVEDraw3dJsonWriter::~QVEDraw3dJsonWriter()
+{
+    delete m_impl;
+}
+
+void QVEDraw3dJsonWriter::beginObject()
+{
+    m_ok = m_impl->call([](auto &w) { return w.StartObject(); }) && m_ok;
+}
+
+void QVEDraw3dJsonWriter::endObject()
+{
+    m_ok = m_impl->call([](auto &w) { return w.EndObject(); }) && m_ok;
+}
+
+void QVEDraw3dJsonWriter::beginArray(unsigned &)
+{
+    m_ok = m_impl->call([](auto &w) { return w.StartArray(); }) && m_ok;
+}
+
+void QVEDraw3dJsonWriter::endArray()
+{
+    m_ok = m_impl->call([](auto &w) { return w.EndArray(); }) && m_ok;
+}
+
+void QVEDraw3dJsonWriter::key(const char *name)
+{
+    const rapidjson::SizeType n = static_cast<rapidjson::SizeType>(std::strlen(name));
+    m_ok = m_impl->call([&](auto &w) { return w.Key(name, n); }) && m_ok;
+}
+
+void QVEDraw3dJsonWriter::write(int value)
+{
+    m_ok = m_impl->call([&](auto &w) { return w.Int(value); }) && m_ok;
+}
+
+void QVEDraw3dJsonWriter::write(double value)
+{
+    // Without the NaN option the JSON writer refuses NaN and infinity after
+    // it has already put out the separator: the text is broken from here on.
+    m_ok = m_impl->call([&](auto &w) { return w.Double(value); }) && m_ok;
+}
+
+void QVEDraw3dJsonWriter::write(const std::string &value)
+{
+    const auto n = static_cast<rapidjson::SizeType>(value.size());
+    m_ok = m_impl->call([&](auto &w) { return w.String(value.data(), n); }) && m_ok;
+}
+
+void QVEDraw3dJsonWriter::write(bool value)
+{
+    m_ok = m_impl->call([&](auto &w) { return w.Bool(value); }) && m_ok;
+}
+
+void QVEDraw3dJsonWriter::write(unsigned value)
+{
+    m_ok = m_impl->call([&](auto &w) { return w.Uint(value); }) && m_ok;
+}
+
+void QVEDraw3dJsonWriter::writeNull()
+{
+    m_ok = m_impl->call([](auto &w) { return w.Null(); }) && m_ok;
+}
+
+const char *QVEDraw3dJsonWriter::text() const
+{
+    return m_impl->buffer.GetString();
+}
+
+size_t QVEDraw3dJsonWriter::size() const
+{
+    return m_impl->buffer.GetSize();
+}
