@@ -1,0 +1,1517 @@
+// B-tree index files: slots, node cache, key stores, error reporting, and
+// the tree operations (search, insert, delete, cursor).
+#include "treeio_int.h"
+
+#include "qvestdio.h"
+
+#include <plat/fs.h>
+#include <plat/path.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+using namespace tio;
+
+namespace {
+
+// ---------------------------------------------------------------- errors
+
+const char* const kMessages[16] = {
+    "Alle Files in Arbeit.",
+    "Falscher File-Deskriptor.",
+    "Schluessel existiert nicht.",
+    "Falscher File-Name.",
+    "File-System fehlerhaft ???",
+    "File-System existiert bereits.",
+    "File-System kann nicht erzeugt werden.",
+    "File-System kann nicht eroeffnet werden.",
+    "File-System kann nicht geschlossen werden.",
+    "Lesefehler.",
+    "Schreibfehler.",
+    "",
+    "",
+    "",
+    "Nicht genuegend Speicher vorhanden.",
+    "Unzulaessige Parameter.",
+};
+
+int last_error = 0;
+const char* last_message = "";
+const char* op_name = "";
+
+void set_error(int code)
+{
+    last_error = code;
+    last_message = kMessages[code];
+    if (code == TIO_ERR_NO_KEY) return;
+    std::printf("treeio: \"%s\": %s\n", op_name, last_message);
+    std::fflush(stdout);
+}
+
+int fail(int code)
+{
+    set_error(code);
+    return -1;
+}
+
+// ---------------------------------------------------------------- slots
+
+struct Cursor {
+    int16_t depth = 0;
+    int16_t index = 0;
+    int32_t path[kMaxDepth] = {};
+    uint8_t key[kMaxKeyLen] = {};
+};
+
+struct Slot {
+    int32_t keylen = 0;  // stored length
+    int32_t userlen = 0; // compared length
+    int32_t type = 0;
+    TIO_CMP_FCT cmp = nullptr;
+    int32_t node_size = 0;
+    int fd = -1;
+    bool readonly = false;
+    int32_t slots = 0; // node slots of the file, allocations included
+    int32_t nodes = 0;
+    int32_t keys = 0;
+    int32_t free_head = 0;
+    int32_t root = 0;
+    Cursor cur;
+    int32_t serial = 0;
+    int16_t dup = 0;
+    bool header_marked = false;
+    std::string path;   // as given (system path)
+    std::string native; // for reopening
+    bool in_use = false;
+};
+
+Slot slots[TIO_MAX_FILES];
+int16_t open_files = 0;
+int cur_slot = -1; // slot of the operation in progress
+
+// ---------------------------------------------------------------- key stores
+
+// Room for the keys of one in-memory node. Taken per node during one public
+// operation and given back together when it ends.
+struct KeyStore {
+    KeyStore* link;
+    uint8_t bytes[kMaxKeys * kMaxKeyLen]; // keys packed at the file's key length
+};
+
+KeyStore* free_stores = nullptr;
+KeyStore* taken_stores = nullptr;
+
+KeyStore* take_store()
+{
+    KeyStore* s = free_stores;
+    if (s) {
+        free_stores = s->link;
+    } else {
+        s = static_cast<KeyStore*>(QVEMemMalloc(__FILE__, __LINE__, "null", sizeof(KeyStore)));
+        if (!s) return nullptr;
+    }
+    s->link = taken_stores;
+    taken_stores = s;
+    return s;
+}
+
+void give_back_stores()
+{
+    while (taken_stores) {
+        KeyStore* s = taken_stores;
+        taken_stores = s->link;
+        s->link = free_stores;
+        free_stores = s;
+    }
+}
+
+void free_all_stores()
+{
+    give_back_stores();
+    while (free_stores) {
+        KeyStore* s = free_stores;
+        free_stores = s->link;
+        QVEMemFree(__FILE__, __LINE__, "null", s);
+    }
+}
+
+// Names the operation for its messages and returns its key stores at the end.
+struct Operation {
+    explicit Operation(const char* name) { op_name = name; }
+    ~Operation() { give_back_stores(); }
+    Operation(const Operation&) = delete;
+    Operation& operator=(const Operation&) = delete;
+};
+
+// ---------------------------------------------------------------- nodes
+
+struct Node {
+    int32_t off = 0;
+    int32_t count = 0;
+    int32_t child0 = 0;
+    int32_t child[kMaxKeys] = {};
+    int32_t data[kMaxKeys] = {};
+    KeyStore* store = nullptr;
+    int kl = 0; // the file's key length: keys lie packed as in the file
+    uint8_t* key(int i) { return store->bytes + i * kl; }
+    int32_t value(int i) const { return data[i]; }
+    int32_t down(int pos) const { return pos < 0 ? child0 : child[pos]; }
+};
+
+bool read_node(int32_t off, Node& n);
+inline bool load(Node& n, int32_t off) { return read_node(off, n); }
+
+bool give_store(Node& n)
+{
+    n.kl = slots[cur_slot].keylen;
+    if (n.store) return true;
+    n.store = take_store();
+    if (!n.store) {
+        set_error(TIO_ERR_MEMORY);
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- cache
+
+constexpr int kCacheEntries = TREEIO_CACHE_ENTRIES;
+static_assert(kCacheEntries >= 4, "a descent needs a few nodes at once");
+
+struct CacheEntry {
+    int slot = -1;
+    int32_t off = 0; // 0: empty
+    bool dirty = false;
+    bool checked = false; // the image has passed node_fault since it was loaded
+    uint32_t stamp = 0;
+    int newer = -1, older = -1; // recency list
+    uint8_t image[kImageSize];
+};
+
+CacheEntry cache[kCacheEntries];
+int cache_used = 0; // entries are filled from 0 upward, emptied together
+uint32_t use_clock = 1;
+int newest = -1, oldest = -1;
+// Large caches (measurements only) find their entries through an index.
+constexpr bool kIndexed = kCacheEntries > 32;
+std::unordered_map<uint64_t, int>& cache_index()
+{
+    // Never destroyed: the flush at process end may still use it.
+    static auto* index = new std::unordered_map<uint64_t, int>();
+    return *index;
+}
+uint64_t cache_key(int slot, int32_t off) { return uint64_t(uint32_t(slot)) << 32 | uint32_t(off); }
+
+void unlink_entry(int e)
+{
+    CacheEntry& c = cache[e];
+    if (c.newer >= 0) cache[c.newer].older = c.older; else newest = c.older;
+    if (c.older >= 0) cache[c.older].newer = c.newer; else oldest = c.newer;
+    c.newer = c.older = -1;
+}
+
+void stamp_entry(int e)
+{
+    // The recency list decides the victim, so a wrapping clock does no harm.
+    cache[e].stamp = use_clock++;
+    if (newest == e) return;
+    if (cache[e].newer >= 0 || cache[e].older >= 0 || oldest == e) unlink_entry(e);
+    cache[e].older = newest;
+    cache[e].newer = -1;
+    if (newest >= 0) cache[newest].newer = e;
+    newest = e;
+    if (oldest < 0) oldest = e;
+}
+
+int find_entry(int slot, int32_t off)
+{
+    if constexpr (kIndexed) {
+        auto it = cache_index().find(cache_key(slot, off));
+        return it == cache_index().end() ? -1 : it->second;
+    } else {
+        for (int e = 0; e < cache_used; ++e)
+            if (cache[e].off == off && cache[e].slot == slot) return e;
+        return -1;
+    }
+}
+
+// Sets the unsaved-changes mark of a file on disk, once per flush cycle,
+// and commits it before any changed node can follow it.
+bool mark_file(Slot& s)
+{
+    uint8_t h[kHeaderSize];
+    if (plat_fs_pread(s.fd, h, kHeaderSize, 0) != kHeaderSize) {
+        set_error(TIO_ERR_READ);
+        return false;
+    }
+    put16(h + kOffMark, 1);
+    if (plat_fs_pwrite(s.fd, h, kHeaderSize, 0) != kHeaderSize || plat_fs_sync(s.fd) != 0) {
+        set_error(TIO_ERR_WRITE);
+        return false;
+    }
+    s.header_marked = true;
+    return true;
+}
+
+bool write_back(int e)
+{
+    CacheEntry& c = cache[e];
+    Slot& s = slots[c.slot];
+    if (!s.header_marked && !mark_file(s)) return false;
+    if (plat_fs_pwrite(s.fd, c.image, static_cast<size_t>(s.node_size), c.off) != s.node_size) {
+        set_error(TIO_ERR_WRITE);
+        return false;
+    }
+    c.dirty = false;
+    return true;
+}
+
+// The entry for (current slot, off): a hit, else the first empty entry,
+// else the least recently used one (written back first when dirty).
+// `hit` tells whether the image holds the node. -1 on a failed write-back.
+int claim_entry(int32_t off, bool& hit)
+{
+    int e = find_entry(cur_slot, off);
+    if (e >= 0) {
+        hit = true;
+        stamp_entry(e);
+        return e;
+    }
+    hit = false;
+    if (cache_used < kCacheEntries) {
+        e = cache_used++;
+    } else {
+        e = oldest;
+        if (cache[e].dirty && !write_back(e)) return -1;
+        if constexpr (kIndexed) cache_index().erase(cache_key(cache[e].slot, cache[e].off));
+    }
+    cache[e].slot = cur_slot;
+    cache[e].off = off;
+    cache[e].dirty = false;
+    cache[e].checked = false;
+    if constexpr (kIndexed) cache_index()[cache_key(cur_slot, off)] = e;
+    stamp_entry(e);
+    return e;
+}
+
+void forget_entry(int e)
+{
+    if constexpr (kIndexed) cache_index().erase(cache_key(cache[e].slot, cache[e].off));
+    cache[e].off = 0;
+    cache[e].slot = -1;
+}
+
+// The image of the node at `off` of the current slot, read through the
+// cache; null with code 9 for an offset that is no node slot or a failed read.
+int fetch_entry(int32_t off)
+{
+    Slot& s = slots[cur_slot];
+    if (!slot_offset_ok(off, s.node_size, s.slots)) {
+        set_error(TIO_ERR_READ);
+        return -1;
+    }
+    bool hit;
+    int e = claim_entry(off, hit);
+    if (e < 0) return -1;
+    if (!hit) {
+        if (plat_fs_pread(s.fd, cache[e].image, static_cast<size_t>(s.node_size), off) != s.node_size) {
+            forget_entry(e);
+            set_error(TIO_ERR_READ);
+            return -1;
+        }
+    }
+    return e;
+}
+
+const uint8_t* fetch_image(int32_t off)
+{
+    int e = fetch_entry(off);
+    return e < 0 ? nullptr : cache[e].image;
+}
+
+// The image of a node of the tree: checked once per stay in the cache.
+const uint8_t* fetch_node(int32_t off)
+{
+    int e = fetch_entry(off);
+    if (e < 0) return nullptr;
+    if (!cache[e].checked) {
+        Slot& s = slots[cur_slot];
+        if (node_fault(cache[e].image, s.node_size, s.slots)) {
+            set_error(TIO_ERR_READ);
+            return nullptr;
+        }
+        cache[e].checked = true;
+    }
+    return cache[e].image;
+}
+
+// A node read in place, for walks that only look: valid until the next
+// cache access.
+struct View {
+    const uint8_t* img = nullptr;
+    int32_t count = 0;
+    int32_t child0 = 0;
+    int kl = 0;
+    const uint8_t* key(int i) const { return img + 8 + 8 * count + kl * i; }
+    int32_t value(int i) const { return img_data(img, i); }
+    int32_t down(int pos) const { return pos < 0 ? child0 : img_child(img, pos); }
+};
+
+bool load(View& v, int32_t off)
+{
+    const uint8_t* img = fetch_node(off);
+    if (!img) return false;
+    v.img = img;
+    v.count = img_count(img);
+    v.child0 = img_child0(img);
+    v.kl = slots[cur_slot].keylen;
+    return true;
+}
+
+bool read_node(int32_t off, Node& n)
+{
+    Slot& s = slots[cur_slot];
+    const uint8_t* img = fetch_node(off);
+    if (!img) return false;
+    if (!give_store(n)) return false;
+    n.off = off;
+    n.count = img_count(img);
+    n.child0 = img_child0(img);
+    for (int i = 0; i < n.count; ++i) {
+        n.child[i] = img_child(img, i);
+        n.data[i] = img_data(img, i);
+    }
+    std::memcpy(n.key(0), img_key(img, n.count, s.keylen, 0), static_cast<size_t>(n.count * s.keylen));
+    return true;
+}
+
+bool write_node(Node& n)
+{
+    Slot& s = slots[cur_slot];
+    bool hit;
+    int e = claim_entry(n.off, hit);
+    if (e < 0) return false;
+    uint8_t* img = cache[e].image;
+    // Unused bytes stay zero, so equal trees give equal files.
+    std::memset(img, 0, static_cast<size_t>(s.node_size));
+    put32(img, n.count);
+    put32(img + 4, n.child0);
+    for (int i = 0; i < n.count; ++i) {
+        put32(img + 8 + 8 * i, n.child[i]);
+        put32(img + 12 + 8 * i, n.data[i]);
+    }
+    std::memcpy(img + 8 + 8 * n.count, n.key(0), static_cast<size_t>(n.count * s.keylen));
+    cache[e].dirty = true;
+    cache[e].checked = false;
+    return true;
+}
+
+bool node_allocated = false; // set by nodNew for the running insertion
+
+// Allocates a node (from the free list, else at the end of the file) and
+// prepares `n` as an empty node there.
+bool nodNew(Node& n)
+{
+    Slot& s = slots[cur_slot];
+    int32_t off;
+    if (s.free_head != 0) {
+        const uint8_t* img = fetch_image(s.free_head);
+        if (!img) return false;
+        int32_t next = get32(img);
+        if (next != 0 && !slot_offset_ok(next, s.node_size, s.slots)) {
+            set_error(TIO_ERR_READ);
+            return false;
+        }
+        off = s.free_head;
+        s.free_head = next;
+        ++s.nodes;
+    } else {
+        if (s.nodes != s.slots) {
+            std::printf("nodNew: nKeys = %ld, numFileRecs(%ld) != numRecs (%ld) falsch!!!\n", long(s.keys),
+                        long(s.slots), long(s.nodes));
+            std::fflush(stdout);
+            s.nodes = s.slots;
+        }
+        if (int64_t(kHeaderSize) + int64_t(s.slots + 1) * s.node_size > INT32_MAX) {
+            set_error(TIO_ERR_WRITE); // offsets are 32 bits
+            return false;
+        }
+        off = kHeaderSize + s.slots * s.node_size;
+        ++s.slots;
+        ++s.nodes;
+    }
+    if (!give_store(n)) return false;
+    n.off = off;
+    n.count = 0;
+    n.child0 = 0;
+    node_allocated = true;
+    return true;
+}
+
+bool release_node(int32_t off)
+{
+    Slot& s = slots[cur_slot];
+    bool hit;
+    int e = claim_entry(off, hit);
+    if (e < 0) return false;
+    std::memset(cache[e].image, 0, static_cast<size_t>(s.node_size));
+    put32(cache[e].image, s.free_head);
+    cache[e].dirty = true;
+    cache[e].checked = false;
+    --s.nodes;
+    s.free_head = off;
+    return true;
+}
+
+// ---------------------------------------------------------------- handles
+
+bool check_handle(int h)
+{
+    if (h < 0 || h >= TIO_MAX_FILES || !slots[h].in_use) {
+        set_error(TIO_ERR_HANDLE);
+        return false;
+    }
+    cur_slot = h;
+    return true;
+}
+
+std::string native_of(const char* path)
+{
+    return plat_native(path);
+}
+
+// Writes every dirty entry back and empties the cache.
+bool flush_cache()
+{
+    for (int e = 0; e < cache_used; ++e) {
+        if (!cache[e].dirty) continue;
+        int keep = cur_slot;
+        cur_slot = cache[e].slot;
+        bool ok = write_back(e);
+        cur_slot = keep;
+        if (!ok) return false;
+    }
+    for (int e = 0; e < cache_used; ++e) {
+        cache[e].off = 0;
+        cache[e].slot = -1;
+        cache[e].newer = cache[e].older = -1;
+    }
+    if constexpr (kIndexed) cache_index().clear();
+    cache_used = 0;
+    newest = oldest = -1;
+    use_clock = 1;
+    return true;
+}
+
+int flush_slot(int h)
+{
+    Slot& s = slots[h];
+    if (!flush_cache()) return -1;
+    if (!s.readonly) {
+        // Nodes first, then the header that declares them current.
+        if (s.header_marked && plat_fs_sync(s.fd) != 0) return fail(TIO_ERR_WRITE);
+        uint8_t hd[kHeaderSize];
+        if (plat_fs_pread(s.fd, hd, kHeaderSize, 0) != kHeaderSize) return fail(TIO_ERR_READ);
+        std::memset(hd, 0, kNameSize);
+        std::memcpy(hd, s.path.data(), std::min<size_t>(s.path.size(), kNameSize - 1));
+        put32(hd + kOffFree, s.free_head);
+        put32(hd + kOffRoot, s.root);
+        put32(hd + kOffKeys, s.keys);
+        put32(hd + kOffNodes, s.nodes);
+        put32(hd + kOffSerial, s.serial);
+        put16(hd + kOffMark, 0);
+        if (plat_fs_pwrite(s.fd, hd, kHeaderSize, 0) != kHeaderSize) return fail(TIO_ERR_WRITE);
+        if (plat_fs_sync(s.fd) != 0) return fail(TIO_ERR_WRITE);
+        s.header_marked = false;
+    }
+    // Closed and opened again, as the file's users have always seen it.
+    int rc = plat_fs_close(s.fd);
+    s.fd = -1;
+    if (rc != 0) return fail(TIO_ERR_WRITE);
+    int fd = plat_fs_open(s.native.c_str(), s.readonly ? PLAT_FS_READ : PLAT_FS_READWRITE);
+    if (fd < 0) return fail(TIO_ERR_WRITE);
+    s.fd = fd;
+    return 0;
+}
+
+bool atexit_registered = false;
+
+// Open indexes reach the disk clean when a program ends without closing
+// them (exit from anywhere).
+void flush_at_exit()
+{
+    Operation op("tioFlush");
+    for (int h = 0; h < TIO_MAX_FILES; ++h)
+        if (slots[h].in_use && slots[h].fd >= 0) {
+            cur_slot = h;
+            flush_slot(h);
+        }
+}
+
+// ---------------------------------------------------------------- keys
+
+int compare(const Slot& s, const uint8_t* a, const uint8_t* b)
+{
+    int r = s.cmp(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b), static_cast<size_t>(s.userlen));
+    if (r != 0 || !s.dup) return r;
+    int32_t sa = get32(a + s.userlen), sb = get32(b + s.userlen);
+    return (sa > sb) - (sa < sb);
+}
+
+bool same_user_key(const Slot& s, const uint8_t* a, const uint8_t* b)
+{
+    return s.cmp(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b), static_cast<size_t>(s.userlen)) == 0;
+}
+
+int cmp_memcmp(const char* a, const char* b, size_t n) { return std::memcmp(a, b, n); }
+int cmp_strncmp(const char* a, const char* b, size_t n) { return std::strncmp(a, b, n); }
+
+// The operation key: the user key in a buffer of the stored length, serial 0.
+void op_key(const Slot& s, const void* key, uint8_t* out)
+{
+    std::memset(out, 0, kMaxKeyLen);
+    std::memcpy(out, key, static_cast<size_t>(s.userlen));
+}
+
+void copy_out(const Slot& s, const uint8_t* key, void* out)
+{
+    if (out) std::memcpy(out, key, static_cast<size_t>(s.userlen));
+}
+
+// Where `key` stands in node n: found (position in pos), or pos = the last
+// key below it (-1 when key 0 is above). In insert mode the first meeting
+// with a stored copy of the same user key hands the key its serial.
+struct Seek {
+    bool insert = false;
+    bool serial_given = false;
+};
+
+template <class N>
+bool node_search(Slot& s, N& n, uint8_t* key, Seek& sk, int& pos)
+{
+    auto cmp = [&](int i) {
+        if (sk.insert && s.dup && !sk.serial_given && same_user_key(s, key, n.key(i))) {
+            put32(key + s.userlen, ++s.serial);
+            sk.serial_given = true;
+        }
+        return compare(s, key, n.key(i));
+    };
+    int r = cmp(0);
+    if (r == 0) {
+        pos = 0;
+        return true;
+    }
+    if (r < 0) {
+        pos = -1;
+        return false;
+    }
+    int low = 1, high = n.count - 1;
+    while (low <= high) {
+        int mid = (low + high) / 2;
+        r = cmp(mid);
+        if (r == 0) {
+            pos = mid;
+            return true;
+        }
+        if (r > 0) low = mid + 1;
+        else high = mid - 1;
+    }
+    pos = high;
+    return false;
+}
+
+template <class N>
+int32_t way_down(const N& n, int pos) { return n.down(pos); }
+
+// Result of a descent: found carried apart from the data value, since 0 is
+// a data value like any other.
+struct Lookup {
+    int status = 0; // 0 ok, -1 error
+    bool found = false;
+    int32_t value = 0;
+};
+
+// Search descent from the root; leaves the cursor on the key or where it
+// would stand. With `nodes`, the in-memory nodes of the path and the
+// positions are kept (insertion).
+template <class N>
+Lookup descend_with(Slot& s, uint8_t* key, Seek& sk, N* nodes, int* positions)
+{
+    Lookup r;
+    Cursor& c = s.cur;
+    c.depth = 1;
+    c.path[0] = s.root;
+    c.index = 0;
+    std::memset(c.key, 0, sizeof c.key);
+    if (s.root == 0) {
+        std::memcpy(c.key, key, static_cast<size_t>(s.keylen));
+        c.depth = 0;
+        return r;
+    }
+    N local;
+    for (;;) {
+        N& n = nodes ? nodes[c.depth - 1] : local;
+        if (!load(n, c.path[c.depth - 1])) {
+            r.status = -1;
+            return r;
+        }
+        int pos;
+        bool found = node_search(s, n, key, sk, pos);
+        if (positions) positions[c.depth - 1] = pos;
+        if (found) {
+            c.index = static_cast<int16_t>(pos);
+            std::memcpy(c.key, key, static_cast<size_t>(s.keylen));
+            r.found = true;
+            r.value = n.value(pos);
+            return r;
+        }
+        int32_t down = way_down(n, pos);
+        c.index = static_cast<int16_t>(pos < 0 ? 0 : pos);
+        if (down == 0) {
+            std::memcpy(c.key, key, static_cast<size_t>(s.keylen));
+            return r;
+        }
+        if (c.depth >= kMaxDepth) {
+            set_error(TIO_ERR_READ); // deeper than any sound file
+            r.status = -1;
+            return r;
+        }
+        c.path[c.depth++] = down;
+    }
+}
+
+Lookup descend(Slot& s, uint8_t* key, Seek& sk)
+{
+    return descend_with<View>(s, key, sk, nullptr, nullptr);
+}
+
+
+// ---------------------------------------------------------------- cursor steps
+
+// Follows leftmost (or last) children from the node at the end of the path
+// down to a leaf; `n` ends as that leaf.
+bool down_to_leaf(Slot& s, View& n, bool leftmost)
+{
+    Cursor& c = s.cur;
+    for (;;) {
+        if (!load(n, c.path[c.depth - 1])) return false;
+        int32_t down = n.down(leftmost ? -1 : n.count - 1);
+        if (down == 0) return true;
+        if (c.depth >= kMaxDepth) {
+            set_error(TIO_ERR_READ);
+            return false;
+        }
+        c.path[c.depth++] = down;
+    }
+}
+
+// Rebuilds the cursor on the first or last key; its data value, -1 on error.
+int to_end(Slot& s, bool first)
+{
+    Cursor& c = s.cur;
+    c.depth = 1;
+    c.path[0] = s.root;
+    View n;
+    if (!down_to_leaf(s, n, first)) {
+        c.depth = 0;
+        return -1;
+    }
+    int i = first ? 0 : n.count - 1;
+    c.index = static_cast<int16_t>(i);
+    std::memcpy(c.key, n.key(i), static_cast<size_t>(s.keylen));
+    return n.value(i);
+}
+
+// An unset cursor starts on the root's key 0.
+bool set_cursor_if_unset(Slot& s)
+{
+    Cursor& c = s.cur;
+    if (c.depth != 0) return true;
+    c.depth = 1;
+    c.path[0] = s.root;
+    c.index = 0;
+    View n;
+    if (!load(n, s.root)) {
+        c.depth = 0;
+        return false;
+    }
+    std::memcpy(c.key, n.key(0), static_cast<size_t>(s.keylen));
+    return true;
+}
+
+int step(Slot& s, bool forward)
+{
+    Cursor& c = s.cur;
+    if (s.keys == 0 || s.root == 0) {
+        set_error(TIO_ERR_NO_KEY);
+        return -2;
+    }
+    if (!set_cursor_if_unset(s)) return -1;
+    if (c.depth < 1 || c.depth > kMaxDepth) {
+        set_error(TIO_ERR_READ);
+        return -1;
+    }
+    View n;
+    if (!load(n, c.path[c.depth - 1])) return -1;
+    int i;
+    int32_t down;
+    if (forward) {
+        for (i = n.count - 1; i >= 0 && compare(s, n.key(i), c.key) > 0; --i) {
+        }
+        down = way_down(n, i);
+    } else {
+        for (i = 0; i < n.count && compare(s, n.key(i), c.key) < 0; ++i) {
+        }
+        down = way_down(n, i - 1);
+    }
+    if (down != 0) {
+        if (c.depth >= kMaxDepth) {
+            set_error(TIO_ERR_READ);
+            return -1;
+        }
+        c.path[c.depth++] = down;
+        if (!down_to_leaf(s, n, forward)) return -1;
+        int k = forward ? 0 : n.count - 1;
+        c.index = static_cast<int16_t>(k);
+        std::memcpy(c.key, n.key(k), static_cast<size_t>(s.keylen));
+        return n.value(k);
+    }
+    if (forward ? i < n.count - 1 : i > 0) {
+        int k = forward ? i + 1 : i - 1;
+        c.index = static_cast<int16_t>(k);
+        std::memcpy(c.key, n.key(k), static_cast<size_t>(s.keylen));
+        return n.value(k);
+    }
+    // Up the path until a node holds a key beyond the current one.
+    while (--c.depth > 0) {
+        if (!load(n, c.path[c.depth - 1])) return -1;
+        if (forward) {
+            for (int k = 0; k < n.count; ++k)
+                if (compare(s, n.key(k), c.key) > 0) {
+                    c.index = static_cast<int16_t>(k);
+                    std::memcpy(c.key, n.key(k), static_cast<size_t>(s.keylen));
+                    return n.value(k);
+                }
+        } else {
+            for (int k = n.count - 1; k >= 0; --k)
+                if (compare(s, n.key(k), c.key) < 0) {
+                    c.index = static_cast<int16_t>(k);
+                    std::memcpy(c.key, n.key(k), static_cast<size_t>(s.keylen));
+                    return n.value(k);
+                }
+        }
+    }
+    // No neighbour: the cursor stays on the last (first) key.
+    if (to_end(s, !forward) < 0) return -1;
+    set_error(TIO_ERR_NO_KEY);
+    return -2;
+}
+
+// ---------------------------------------------------------------- insertion
+
+struct Entry {
+    uint8_t key[kMaxKeyLen];
+    int32_t value;
+    int32_t child;
+};
+
+void put_entry(Slot& s, Node& n, int i, const Entry& e)
+{
+    std::memcpy(n.key(i), e.key, static_cast<size_t>(s.keylen));
+    n.data[i] = e.value;
+    n.child[i] = e.child;
+}
+
+Entry get_entry(Slot& s, Node& n, int i)
+{
+    Entry e;
+    std::memcpy(e.key, n.key(i), static_cast<size_t>(s.keylen));
+    e.value = n.data[i];
+    e.child = n.child[i];
+    return e;
+}
+
+// Places entry e at position p of n; a full node splits and `up` receives
+// the entry for the parent. Returns -1 on error, 0 done, 1 when `up` is set.
+int place(Slot& s, Node& n, int p, const Entry& e, Entry& up)
+{
+    if (n.count < kMaxKeys) {
+        for (int i = n.count; i > p; --i) {
+            std::memcpy(n.key(i), n.key(i - 1), static_cast<size_t>(s.keylen));
+            n.data[i] = n.data[i - 1];
+            n.child[i] = n.child[i - 1];
+        }
+        put_entry(s, n, p, e);
+        ++n.count;
+        return write_node(n) ? 0 : -1;
+    }
+    Entry all[kMaxKeys + 1];
+    for (int i = 0, k = 0; i <= kMaxKeys; ++i) all[i] = i == p ? e : get_entry(s, n, k++);
+    Node r;
+    if (!nodNew(r)) return -1;
+    constexpr int half = kMaxKeys / 2; // 7
+    for (int i = 0; i < half; ++i) put_entry(s, n, i, all[i]);
+    n.count = half;
+    up = all[half];
+    r.child0 = up.child;
+    for (int i = half + 1; i <= kMaxKeys; ++i) put_entry(s, r, i - half - 1, all[i]);
+    r.count = kMaxKeys - half;
+    up.child = r.off;
+    if (!write_node(n) || !write_node(r)) return -1;
+    return 1;
+}
+
+// ---------------------------------------------------------------- deletion
+
+void remove_at(Slot& s, Node& n, int i)
+{
+    for (int k = i; k < n.count - 1; ++k) {
+        std::memcpy(n.key(k), n.key(k + 1), static_cast<size_t>(s.keylen));
+        n.data[k] = n.data[k + 1];
+        n.child[k] = n.child[k + 1];
+    }
+    --n.count;
+}
+
+// Child j of p (-1: the leftmost) fell short: borrow from a sibling or merge.
+bool rebalance(Slot& s, Node& p, int j)
+{
+    Node n, o;
+    if (!read_node(way_down(p, j), n)) return false;
+    const size_t kl = static_cast<size_t>(s.keylen);
+    if (j < p.count - 1) {
+        // Right sibling r, separator p.key(j+1).
+        Node& r = o;
+        if (!read_node(p.child[j + 1], r)) return false;
+        int m = (r.count - 6) / 2;
+        int si = j + 1;
+        if (m >= 1) {
+            std::memcpy(n.key(n.count), p.key(si), kl);
+            n.data[n.count] = p.data[si];
+            n.child[n.count] = r.child0;
+            for (int k = 0; k < m - 1; ++k) {
+                std::memcpy(n.key(n.count + 1 + k), r.key(k), kl);
+                n.data[n.count + 1 + k] = r.data[k];
+                n.child[n.count + 1 + k] = r.child[k];
+            }
+            std::memcpy(p.key(si), r.key(m - 1), kl);
+            p.data[si] = r.data[m - 1];
+            r.child0 = r.child[m - 1];
+            for (int k = m; k < r.count; ++k) {
+                std::memcpy(r.key(k - m), r.key(k), kl);
+                r.data[k - m] = r.data[k];
+                r.child[k - m] = r.child[k];
+            }
+            n.count += m;
+            r.count -= m;
+            return write_node(r) && write_node(n);
+        }
+        std::memcpy(n.key(n.count), p.key(si), kl);
+        n.data[n.count] = p.data[si];
+        n.child[n.count] = r.child0;
+        ++n.count;
+        for (int k = 0; k < r.count; ++k) {
+            std::memcpy(n.key(n.count), r.key(k), kl);
+            n.data[n.count] = r.data[k];
+            n.child[n.count] = r.child[k];
+            ++n.count;
+        }
+        remove_at(s, p, si);
+        return release_node(r.off) && write_node(n);
+    }
+    // Last child: left sibling l, separator p.key(j).
+    Node& l = o;
+    if (!read_node(way_down(p, j - 1), l)) return false;
+    int m = (l.count - 6) / 2;
+    if (m >= 1) {
+        for (int k = n.count - 1; k >= 0; --k) {
+            std::memcpy(n.key(k + m), n.key(k), kl);
+            n.data[k + m] = n.data[k];
+            n.child[k + m] = n.child[k];
+        }
+        std::memcpy(n.key(m - 1), p.key(j), kl);
+        n.data[m - 1] = p.data[j];
+        n.child[m - 1] = n.child0;
+        for (int k = 0; k < m - 1; ++k) {
+            int from = l.count - m + 1 + k;
+            std::memcpy(n.key(k), l.key(from), kl);
+            n.data[k] = l.data[from];
+            n.child[k] = l.child[from];
+        }
+        int up = l.count - m;
+        std::memcpy(p.key(j), l.key(up), kl);
+        p.data[j] = l.data[up];
+        n.child0 = l.child[up];
+        l.count -= m;
+        n.count += m;
+        return write_node(l) && write_node(n);
+    }
+    std::memcpy(l.key(l.count), p.key(j), kl);
+    l.data[l.count] = p.data[j];
+    l.child[l.count] = n.child0;
+    ++l.count;
+    for (int k = 0; k < n.count; ++k) {
+        std::memcpy(l.key(l.count), n.key(k), kl);
+        l.data[l.count] = n.data[k];
+        l.child[l.count] = n.child[k];
+        ++l.count;
+    }
+    remove_at(s, p, j);
+    return release_node(n.off) && write_node(l);
+}
+
+// Removes the last key of the subtree at `off` into e; `short_` when the
+// node there fell below the minimum.
+bool take_predecessor(Slot& s, int32_t off, int depth, Entry& e, bool& short_)
+{
+    if (depth > kMaxDepth) {
+        set_error(TIO_ERR_READ);
+        return false;
+    }
+    Node n;
+    if (!read_node(off, n)) return false;
+    int last = n.count - 1;
+    if (n.child[last] == 0) {
+        e = get_entry(s, n, last);
+        --n.count;
+        short_ = n.count < kMinKeys;
+        return write_node(n);
+    }
+    bool child_short = false;
+    if (!take_predecessor(s, n.child[last], depth + 1, e, child_short)) return false;
+    if (child_short) {
+        if (!rebalance(s, n, last)) return false;
+        if (!write_node(n)) return false;
+    }
+    short_ = child_short && n.count < kMinKeys;
+    return true;
+}
+
+struct Deletion {
+    bool found = false;
+    int32_t value = 0;
+};
+
+bool delete_in(Slot& s, int32_t off, uint8_t* key, int depth, Deletion& d, bool& short_, Node& n)
+{
+    short_ = false;
+    if (depth > kMaxDepth) {
+        set_error(TIO_ERR_READ);
+        return false;
+    }
+    if (!read_node(off, n)) return false;
+    Seek sk;
+    int pos;
+    if (node_search(s, n, key, sk, pos)) {
+        d.found = true;
+        d.value = n.data[pos];
+        --s.keys;
+        int32_t left = way_down(n, pos - 1);
+        if (left == 0) {
+            remove_at(s, n, pos);
+        } else {
+            Entry e;
+            bool child_short = false;
+            if (!take_predecessor(s, left, depth + 1, e, child_short)) return false;
+            std::memcpy(n.key(pos), e.key, static_cast<size_t>(s.keylen));
+            n.data[pos] = e.value;
+            if (child_short && !rebalance(s, n, pos - 1)) return false;
+        }
+        short_ = n.count < kMinKeys;
+        return write_node(n);
+    }
+    int32_t down = way_down(n, pos);
+    if (down == 0) return true;
+    Node child;
+    bool child_short = false;
+    if (!delete_in(s, down, key, depth + 1, d, child_short, child)) return false;
+    if (!child_short) return true;
+    if (!rebalance(s, n, pos)) return false;
+    short_ = n.count < kMinKeys;
+    return write_node(n);
+}
+
+bool refuse_readonly(const Slot& s)
+{
+    if (!s.readonly) return false;
+    set_error(TIO_ERR_WRITE);
+    return true;
+}
+
+} // namespace
+
+// ================================================================ files
+
+int tioCreat(const char* path, int32_t keylen, int32_t type, char dup)
+{
+    Operation op("tioCreat");
+    if (keylen <= 0) return fail(TIO_ERR_PARAM);
+    int32_t stored = keylen + (dup ? 4 : 0);
+    if (stored > kMaxKeyLen) return fail(TIO_ERR_PARAM);
+    if (!path || !*path) return fail(TIO_ERR_CREATE);
+    uint8_t h[kHeaderSize] = {};
+    std::memcpy(h, path, std::min<size_t>(std::strlen(path), kNameSize - 1));
+    std::string native = native_of(path);
+    if (plat_fs_exists(native.c_str())) return fail(TIO_ERR_EXISTS);
+    int fd = plat_fs_open(native.c_str(), PLAT_FS_CREATE_NEW);
+    if (fd == -EEXIST) return fail(TIO_ERR_EXISTS);
+    if (fd < 0) return fail(TIO_ERR_CREATE);
+    put32(h + kOffNodeSize, node_size_for(stored));
+    put16(h + kOffDup, static_cast<int16_t>(static_cast<unsigned char>(dup)));
+    put16(h + kOffFormat, TIO_FORMAT);
+    put16(h + kOffType, static_cast<int16_t>(type == TIO_CMP_MEMCMP || type == TIO_CMP_USER ? type : TIO_CMP_STRNCMP));
+    put16(h + kOffKeyLen, static_cast<int16_t>(stored));
+    if (plat_fs_pwrite(fd, h, kHeaderSize, 0) != kHeaderSize || plat_fs_sync(fd) != 0) {
+        plat_fs_close(fd);
+        // A header-less file would block every later attempt with code 5.
+        plat_fs_delete_file(native.c_str());
+        return fail(TIO_ERR_WRITE);
+    }
+    if (plat_fs_close(fd) != 0) return fail(TIO_ERR_CLOSE);
+    return 0;
+}
+
+int tioOpen(const char* path, int32_t mode, TIO_CMP_FCT cmp)
+{
+    Operation op("tioOpen");
+    if (mode < 0 || mode > 2) return fail(TIO_ERR_PARAM);
+    int h = 0;
+    while (h < TIO_MAX_FILES && slots[h].in_use) ++h;
+    if (h == TIO_MAX_FILES) return fail(TIO_ERR_ALL_BUSY);
+    if (!path || !*path) return fail(TIO_ERR_OPEN);
+    std::string native = native_of(path);
+    bool readonly = mode == 0;
+    int fd = plat_fs_open(native.c_str(), readonly ? PLAT_FS_READ : PLAT_FS_READWRITE);
+    if (fd < 0) return fail(TIO_ERR_OPEN);
+    auto refuse = [&](int code) {
+        plat_fs_close(fd);
+        return fail(code);
+    };
+    uint8_t raw[kHeaderSize];
+    if (plat_fs_pread(fd, raw, kHeaderSize, 0) != kHeaderSize) return refuse(TIO_ERR_READ);
+    Header hd = decode_header(raw);
+    if (hd.mark != 0) return refuse(TIO_ERR_DAMAGED);
+    if (hd.node_size <= 0) return refuse(TIO_ERR_READ);
+    // Nothing of the header is trusted before it is checked.
+    if (header_fault(hd)) return refuse(TIO_ERR_DAMAGED);
+    int64_t length = plat_fs_size(fd);
+    if (length < 0) return refuse(TIO_ERR_READ);
+    int64_t nslots = slots_for(length, hd.node_size);
+    if (nslots > INT32_MAX) return refuse(TIO_ERR_DAMAGED);
+    if (hd.root != 0 && !slot_offset_ok(hd.root, hd.node_size, nslots)) return refuse(TIO_ERR_DAMAGED);
+    // The free list: every link a node slot, and an end within as many
+    // steps as there are slots (a cycle never ends).
+    int32_t free_count = 0;
+    for (int32_t link = hd.free_head; link != 0; ++free_count) {
+        if (free_count >= nslots || !slot_offset_ok(link, hd.node_size, nslots)) return refuse(TIO_ERR_DAMAGED);
+        uint8_t w[4];
+        if (plat_fs_pread(fd, w, 4, link) != 4) return refuse(TIO_ERR_READ);
+        link = get32(w);
+    }
+
+    Slot& s = slots[h];
+    s = Slot();
+    s.keylen = hd.keylen;
+    s.dup = hd.dup;
+    s.userlen = hd.keylen - (hd.dup ? 4 : 0);
+    s.type = hd.type;
+    s.cmp = hd.type == TIO_CMP_MEMCMP ? cmp_memcmp : hd.type == TIO_CMP_USER && cmp ? cmp : cmp_strncmp;
+    s.node_size = hd.node_size;
+    s.fd = fd;
+    s.readonly = readonly;
+    s.slots = static_cast<int32_t>(nslots);
+    s.nodes = hd.nodes;
+    s.keys = hd.keys;
+    s.free_head = hd.free_head;
+    s.root = hd.root;
+    s.serial = hd.serial;
+    s.path.assign(path, std::min<size_t>(std::strlen(path), 260));
+    s.native = native;
+    s.in_use = true;
+    ++open_files;
+
+    if (s.keys >= 1 && int64_t(s.keys) > int64_t(kMaxKeys) * s.nodes) {
+        std::printf("tioOpen(%s): nKeys = %ld, numRecs = %ld falsch !!!\n", path, long(s.keys), long(s.nodes));
+        int32_t remainder = s.slots - free_count;
+        if (remainder > 0) {
+            s.nodes = remainder;
+            std::printf("tioOpen: numFileRecs = %ld, numRecs = %ld korrigiert !!!\n", long(s.slots), long(s.nodes));
+        }
+        std::fflush(stdout);
+    }
+    if (!atexit_registered) {
+        atexit_registered = true;
+        std::atexit(flush_at_exit);
+    }
+    return h;
+}
+
+int tioFlush(int handle)
+{
+    Operation op("tioFlush");
+    if (!check_handle(handle)) return -1;
+    return flush_slot(handle);
+}
+
+int tioClose(int handle)
+{
+    Operation op("tioClose");
+    if (!check_handle(handle)) return -1;
+    if (flush_slot(handle) != 0) return -1;
+    Slot& s = slots[handle];
+    int fd = s.fd;
+    s.in_use = false;
+    s.fd = -1;
+    if (--open_files == 0) free_all_stores();
+    if (plat_fs_close(fd) != 0) return fail(TIO_ERR_CLOSE);
+    return 0;
+}
+
+int tioRename(const char* oldpath, const char* newpath)
+{
+    if (!oldpath || !newpath) return fail(TIO_ERR_NAME);
+    if (plat_fs_rename_noreplace(native_of(oldpath).c_str(), native_of(newpath).c_str()) != 0)
+        return fail(TIO_ERR_NAME);
+    return 0;
+}
+
+int tioUnlink(const char* path)
+{
+    if (!path) return -1;
+    return plat_fs_delete_file(native_of(path).c_str()) == 0 ? 0 : -1;
+}
+
+int tioExist(const char* path)
+{
+    if (!path || !*path) return 0;
+    return plat_fs_exists(native_of(path).c_str()) ? 1 : 0;
+}
+
+int tioNumKeys(int handle)
+{
+    Operation op("tioNumKeys");
+    if (!check_handle(handle)) return -1;
+    return slots[handle].keys;
+}
+
+int tioKeySize(int handle)
+{
+    Operation op("tioKeySize");
+    if (!check_handle(handle)) return -1;
+    return slots[handle].userlen;
+}
+
+char tioDup(int handle)
+{
+    if (handle < 0 || handle >= TIO_MAX_FILES || !slots[handle].in_use) return 0;
+    return static_cast<char>(slots[handle].dup);
+}
+
+int tioGetErr(void) { return last_error; }
+
+void tioPrErr(FILE* stream)
+{
+    if (!stream) return;
+    std::fprintf(stream, "\"%s\": %s\n", op_name, last_message);
+    std::fflush(stream);
+}
+
+int bioRead(int fd, void* buf, int len)
+{
+    constexpr int kPiece = 16384;
+    int total = 0;
+    char* p = static_cast<char*>(buf);
+    while (len > 0) {
+        int want = len < kPiece ? len : kPiece;
+        ssize_t n = plat_fs_read(fd, p + total, static_cast<size_t>(want));
+        if (n < 0) return -1;
+        total += static_cast<int>(n);
+        if (n < want) return total;
+        len -= want;
+    }
+    return total;
+}
+
+int bioWrite(int fd, const void* buf, int len)
+{
+    constexpr int kPiece = 16384;
+    int total = 0;
+    const char* p = static_cast<const char*>(buf);
+    while (len > 0) {
+        int want = len < kPiece ? len : kPiece;
+        ssize_t n = plat_fs_write(fd, p + total, static_cast<size_t>(want));
+        if (n < 0) return -1;
+        total += static_cast<int>(n);
+        if (n < want) return total;
+        len -= want;
+    }
+    return total;
+}
+
+// ================================================================ tree
+
+int tioSearch(int handle, const void* key)
+{
+    Operation op("tioSearch");
+    if (!check_handle(handle)) return -1;
+    Slot& s = slots[handle];
+    if (s.keys == 0) {
+        set_error(TIO_ERR_NO_KEY);
+        return -2;
+    }
+    uint8_t k[kMaxKeyLen];
+    op_key(s, key, k);
+    Seek sk;
+    Lookup r = descend(s, k, sk);
+    if (r.status < 0) return -1;
+    if (r.found) return r.value;
+    if (!s.dup) return -2;
+    // The copy with serial 0 is gone: the next copy of the user key counts.
+    int v = step(s, true);
+    if (v == -1) return -1;
+    if (v >= 0 && same_user_key(s, s.cur.key, k)) return v;
+    return -2;
+}
+
+int tioInsert(int handle, const void* key, int32_t value)
+{
+    Operation op("tioInsert");
+    if (!check_handle(handle)) return -1;
+    Slot& s = slots[handle];
+    if (value < 0) return fail(TIO_ERR_PARAM);
+    if (refuse_readonly(s)) return -1;
+    uint8_t k[kMaxKeyLen];
+    op_key(s, key, k);
+    int positions[kMaxDepth];
+    Seek sk;
+    sk.insert = true;
+    node_allocated = false;
+    // The descent only looks; nodes are decoded where they change.
+    Lookup r = descend_with<View>(s, k, sk, nullptr, positions);
+    if (r.status < 0) return -1;
+    if (r.found) return r.value;
+
+    Entry e;
+    std::memcpy(e.key, k, kMaxKeyLen);
+    e.value = value;
+    e.child = 0;
+    int depth = s.root == 0 ? 0 : s.cur.depth;
+    int32_t path[kMaxDepth];
+    std::memcpy(path, s.cur.path, sizeof path);
+    int placed_at = 0;
+    bool handed_up = true;
+    for (int level = depth - 1; level >= 0; --level) {
+        Entry up;
+        int p = positions[level] + 1;
+        Node n;
+        if (!read_node(path[level], n)) return -1;
+        int rc = place(s, n, p, e, up);
+        if (rc < 0) return -1;
+        if (rc == 0) {
+            placed_at = p;
+            handed_up = false;
+            break;
+        }
+        e = up;
+    }
+    if (handed_up) {
+        Node root;
+        if (!nodNew(root)) return -1;
+        root.count = 1;
+        root.child0 = s.root;
+        put_entry(s, root, 0, e);
+        if (!write_node(root)) return -1;
+        s.root = root.off;
+    }
+    ++s.keys;
+    if (node_allocated) {
+        // Splits moved keys between nodes: find the caller's key again.
+        uint8_t again[kMaxKeyLen];
+        op_key(s, key, again);
+        Seek plain;
+        if (descend(s, again, plain).status < 0) return -1;
+    } else {
+        s.cur.index = static_cast<int16_t>(placed_at);
+        std::memcpy(s.cur.key, k, static_cast<size_t>(s.keylen));
+    }
+    return value;
+}
+
+int tioDelete(int handle, const void* key)
+{
+    Operation op("tioDelete");
+    if (!check_handle(handle)) return -1;
+    Slot& s = slots[handle];
+    if (refuse_readonly(s)) return -1;
+    if (s.keys == 0 || s.root == 0) {
+        set_error(TIO_ERR_NO_KEY);
+        return -2;
+    }
+    if (key) {
+        uint8_t k[kMaxKeyLen];
+        op_key(s, key, k);
+        Seek sk;
+        Lookup r = descend(s, k, sk);
+        if (r.status < 0) return -1;
+        if (!r.found) {
+            if (!s.dup) return -2;
+            int v = step(s, true);
+            if (v < 0) return v;
+            if (!same_user_key(s, s.cur.key, k)) {
+                set_error(TIO_ERR_NO_KEY);
+                return -2;
+            }
+        }
+    }
+    uint8_t victim[kMaxKeyLen];
+    std::memcpy(victim, s.cur.key, kMaxKeyLen);
+    s.cur.depth = 0;
+    Deletion d;
+    bool short_ = false;
+    Node root;
+    if (!delete_in(s, s.root, victim, 1, d, short_, root)) return -1;
+    if (!d.found) return -2;
+    if (short_ && root.count == 0) {
+        int32_t old = s.root;
+        s.root = root.child0;
+        if (!release_node(old)) return -1;
+    }
+    return d.value;
+}
+
+int tioSrPrtl(int handle, const void* key, void* keyout)
+{
+    Operation op("tioSrPrtl");
+    if (!check_handle(handle)) return -1;
+    Slot& s = slots[handle];
+    if (s.keys == 0) {
+        set_error(TIO_ERR_NO_KEY);
+        return -2;
+    }
+    uint8_t k[kMaxKeyLen];
+    op_key(s, key, k);
+    Seek sk;
+    Lookup r = descend(s, k, sk);
+    if (r.status < 0) return -1;
+    int answer = r.found ? r.value : step(s, true);
+    if (answer == -1) return -1;
+    if (answer >= 0) {
+        if (compare(s, k, s.cur.key) > 0) answer = -2;
+        copy_out(s, s.cur.key, keyout);
+    }
+    return answer;
+}
+
+int tioFirst(int handle, void* keyout)
+{
+    Operation op("tioFirst");
+    if (!check_handle(handle)) return -1;
+    Slot& s = slots[handle];
+    if (s.keys == 0 || s.root == 0) {
+        set_error(TIO_ERR_NO_KEY);
+        return -2;
+    }
+    int v = to_end(s, true);
+    if (v >= 0) copy_out(s, s.cur.key, keyout);
+    return v;
+}
+
+int tioLast(int handle, void* keyout)
+{
+    Operation op("tioLast");
+    if (!check_handle(handle)) return -1;
+    Slot& s = slots[handle];
+    if (s.keys == 0 || s.root == 0) {
+        set_error(TIO_ERR_NO_KEY);
+        return -2;
+    }
+    int v = to_end(s, false);
+    if (v >= 0) copy_out(s, s.cur.key, keyout);
+    return v;
+}
+
+int tioNext(int handle, void* keyout)
+{
+    Operation op("tioNext");
+    if (!check_handle(handle)) return -1;
+    Slot& s = slots[handle];
+    int v = step(s, true);
+    if (v >= 0) copy_out(s, s.cur.key, keyout);
+    return v;
+}
+
+int tioPrev(int handle, void* keyout)
+{
+    Operation op("tioPrev");
+    if (!check_handle(handle)) return -1;
+    Slot& s = slots[handle];
+    int v = step(s, false);
+    if (v >= 0) copy_out(s, s.cur.key, keyout);
+    return v;
+}
+
+int tioSerNum(int handle, const void* key, int32_t value)
+{
+    Operation op("tioSerNum");
+    if (!check_handle(handle)) return -1;
+    Slot& s = slots[handle];
+    if (s.keys == 0 || value < 0) {
+        set_error(TIO_ERR_NO_KEY);
+        return -2;
+    }
+    uint8_t k[kMaxKeyLen];
+    op_key(s, key, k);
+    Seek sk;
+    Lookup r = descend(s, k, sk);
+    if (r.status < 0) return -1;
+    int v = r.found ? r.value : -2;
+    if (s.dup) {
+        // Walk the copies of the user key in serial order.
+        if (!r.found) {
+            v = step(s, true);
+            if (v >= 0 && !same_user_key(s, s.cur.key, k)) v = -2;
+        }
+        while (v >= 0 && v != value) {
+            v = step(s, true);
+            if (v >= 0 && !same_user_key(s, s.cur.key, k)) v = -2;
+        }
+    }
+    if (v == -1) return -1;
+    if (v == value) return value;
+    set_error(TIO_ERR_NO_KEY);
+    return -2;
+}
+
+int tioGetCur(int handle, TIO_CURSOR* cursor)
+{
+    Operation op("tioGetCur");
+    if (!check_handle(handle)) return -1;
+    Slot& s = slots[handle];
+    if (s.cur.depth == 0 && s.keys > 0 && s.root != 0 && !set_cursor_if_unset(s)) return -1;
+    if (!cursor) return fail(TIO_ERR_PARAM);
+    std::memset(cursor, 0, sizeof *cursor);
+    cursor->depth = s.cur.depth;
+    cursor->index = s.cur.index;
+    for (int i = 0; i < s.cur.depth && i < kMaxDepth; ++i) cursor->path[i] = s.cur.path[i];
+    std::memcpy(cursor->key, s.cur.key, kMaxKeyLen);
+    return 0;
+}
+
+int tioPutCur(int handle, const TIO_CURSOR* cursor)
+{
+    Operation op("tioPutCur");
+    if (!check_handle(handle)) return -1;
+    // A path deeper than the cursor holds cannot be a cursor of ours.
+    if (!cursor || cursor->depth < 0 || cursor->depth > kMaxDepth) return fail(TIO_ERR_PARAM);
+    Slot& s = slots[handle];
+    s.cur.depth = cursor->depth;
+    s.cur.index = cursor->index;
+    for (int i = 0; i < cursor->depth; ++i) s.cur.path[i] = cursor->path[i];
+    std::memcpy(s.cur.key, cursor->key, kMaxKeyLen);
+    return 0;
+}
