@@ -198,6 +198,45 @@ void cmd_type(char* arg)
     std::fflush(out);
 }
 
+void cmd_del(char* arg)
+{
+    for (const std::string& name : file_words(arg)) {
+        std::string sys = Shell_System_Abs(name.c_str());
+        if (!QVEPathExist(sys.c_str())) continue;   // nothing to delete
+        if (!Shell_Remove_File(name.c_str()) && QVEPathExist(sys.c_str())) {
+            Shell_Message("<del>: Can't remove <%s>\n", name.c_str());
+            Shell_Set_Status(1);
+        }
+    }
+}
+
+// "@ name = expression": the value is stored through the assignment
+// parser, like setvar.
+void cmd_at(char* arg)
+{
+    const char* p = arg;
+    while (*p == ' ') ++p;
+    if (!*p) {
+        Shell_List_Vars();
+        return;
+    }
+    const char* name = p;
+    while (*p && *p != ' ' && *p != '=') ++p;
+    std::string n(name, size_t(p - name));
+    while (*p == ' ' || *p == '=') ++p;
+    int value = Shell_Eval_Expr(p);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.32s=%d", n.c_str(), value);
+    Shell_Assign(text, 1, 0);
+}
+
+void cmd_eval(char* arg)
+{
+    int value = Shell_Eval_Expr(arg);
+    Shell_Printf(stdout, "%d\n", value);
+    Shell_Set_Status(value);
+}
+
 void cmd_read(char* arg)
 {
     std::string line;
@@ -260,6 +299,10 @@ void Shell_Builtin(int kind, char* arg)
     case T_TYPE: cmd_type(arg); break;
     case T_READ: cmd_read(arg); break;
     case T_SHIFT: cmd_shift(arg); break;
+    case T_DEL: cmd_del(arg); break;
+    case T_AT: cmd_at(arg); break;
+    case T_EVAL: cmd_eval(arg); break;
+    case T_HISTORY: Shell_List_History(stdout); break;
     case T_VER: Shell_Printf(stdout, "TROVShell: Ver. %s\n", SHELL_VERSION); break;
     case T_STARTCLK: cmd_startclk(); break;
     case T_CLOCK: cmd_clock(); break;

@@ -194,6 +194,7 @@ bool read_prepared_line()
 {
     char* line = Shell_Input.line;
     for (;;) {
+        Shell_Remove_Pipe_Files();
         Shell_Prompt();
         if (!Shell_Input.reader || !Shell_Input.reader()) return false;
         char* p = line;
@@ -206,16 +207,21 @@ bool read_prepared_line()
         if (!n) continue;
 
         int room = SHELL_LINE_SIZE - int(n);
+        room = Shell_History_Subst(line, room);
+        if (Shell_History.recording) Shell_Add_History(line);
+        if (!*line) continue;
         room = Shell_Expand_Aliases(line, room);
         if (!*line) continue;
         bool loop_head = std::strncmp(line, "while", 5) == 0 && (line[5] == '(' || line[5] == ' ');
         if (!loop_head) room = Shell_Subst_Vars(line, room);
-        if (room == 0 && *line && !Shell_Lookup("noglob", false)) {
+        bool noglob = Shell_Lookup("noglob", false) != nullptr;
+        if (room == 0 && *line && !noglob && Shell_Subst_Failure()) {
             // A reference without a name leaves no room for the rest of the
             // line: it runs nothing, and the user is told why.
-            if (Shell_Subst_Failure()) Shell_Message("%s, line dropped\n", Shell_Subst_Failure());
+            Shell_Message("%s, line dropped\n", Shell_Subst_Failure());
             *line = 0;
         }
+        if (!noglob && *line) Shell_Expand_Wildcards(line, room);
         if (!*line) continue;
         if (Shell_Lookup("echo", false)) echo_line(line);
         return true;
@@ -282,10 +288,10 @@ void Shell_Open_Input(int kind, const char* path)
     case SHELL_IN_FILE:
         Shell_Input.reader = file_reader;
         if (path && strcasecmp(path, "CON") == 0) {
-            Shell_Input.stream.fd = 0;   // the shell's standard input, read as a file
+            Shell_Input.stream.fd = Shell_Console_Input();   // the shell's standard input, read as a file
         } else {
             std::string native = Shell_Native(path ? path : "");
-            Shell_Input.stream.file = std::fopen(native.c_str(), "rb");
+            Shell_Input.stream.file = std::fopen(native.c_str(), "rbe");
             if (!Shell_Input.stream.file) {
                 int err = errno;
                 Shell_Message("Can't open batch file (%s)\n", path ? path : "");
@@ -296,20 +302,17 @@ void Shell_Open_Input(int kind, const char* path)
         break;
     case SHELL_IN_STDIN:
         Shell_Input.reader = file_reader;
-        Shell_Input.stream.fd = 0;
+        Shell_Input.stream.fd = Shell_Console_Input();
         break;
     case SHELL_IN_CONSOLE:
         Shell_Input.reader = console_reader;
-        Shell_Input.stream.fd = 0;
+        Shell_Input.stream.fd = Shell_Console_Input();
         break;
     case SHELL_IN_STRING:
         Shell_Input.reader = string_reader;
         break;
     default:
-        // Replay of recorded lines belongs to the loops; without it the
-        // input is at its end.
-        Shell_Input.reader = nullptr;
-        Shell_Input.at_end = 1;
+        Shell_Input.reader = Shell_Replay_Reader;
         break;
     }
 }
@@ -349,6 +352,7 @@ int Shell_Next_Token(char** argument, int skip)
     char*& stmt = Shell_Input.stmt_cursor;
     while (*stmt == ' ') ++stmt;
     while (!*stmt) {
+        Shell_Reset_Redirections();
         while (!*Shell_Input.line_cursor) {
             Shell_Input.line[0] = 0;
             Shell_Input.line_cursor = Shell_Input.line;
@@ -365,32 +369,18 @@ int Shell_Next_Token(char** argument, int skip)
         char* start = Shell_Input.line_cursor;
         while (*start == ' ') ++start;
         char* bar = Shell_Scan(start, "|", nullptr, false);
-        if (bar && !skip) {
-            // Statements joined by pipes need the pipe files; without them
-            // the line would run with the wrong input and output.
-            Shell_Message("pipes are not available: <%s>\n", start);
-            Shell_Set_Status(1);
-            Shell_Input.line_cursor = start + std::strlen(start);
-            stmt = Shell_Input.line_cursor;
-            continue;
-        }
         if (bar) {
             char* cut = bar;
             while (cut > start && cut[-1] == ' ') --cut;
             *bar = 0;
             *cut = 0;
             Shell_Input.line_cursor = bar + 1;
+            if (!skip) Shell_Open_Pipe_Output();
         } else {
             Shell_Input.line_cursor = start + std::strlen(start);
         }
         // The redirection pass: escape characters and single quotes go.
-        char* redir = Shell_Scan(start, "<>", nullptr, true);
-        if (redir && !skip) {
-            Shell_Message("redirections are not available: <%s>\n", start);
-            Shell_Set_Status(1);
-            stmt = Shell_Input.line_cursor;
-            continue;
-        }
+        Shell_Redirect(start, skip);
         stmt = start;
         while (*stmt == ' ') ++stmt;
     }
@@ -454,6 +444,13 @@ void Shell_Discard_Line()
 {
     empty_line();
     unget_flag = false;
+    Shell_Cancel_Pipe();
+    Shell_Reset_Redirections();
+}
+
+void Shell_Empty_Line()
+{
+    empty_line();
 }
 
 int Shell_Push_Input()

@@ -21,7 +21,6 @@
 #include <vector>
 
 SHELL_STATE Shell_State = {0, 0, nullptr, -1, 0, 0, nullptr, nullptr, '-'};
-SHELL_HISTORY Shell_History = {0, 1, -1, 1};
 
 namespace {
 SHELL_EXIT_HANDLER exit_handler = nullptr;
@@ -51,17 +50,6 @@ void set_switch_char()
 {
     const char* sw = QVEGetEnv("SWITCHAR");
     Shell_State.switch_char = sw ? sw[0] : '-';
-}
-
-// The history list's length from its settings: the variable "history",
-// else HISTORY, else 100. The variable shows the length in force.
-void make_history()
-{
-    const char* v = Shell_Lookup("history", false);
-    const char* env = v ? nullptr : QVEGetEnv("HISTORY");
-    int count = v ? std::atoi(v) : env ? std::atoi(env) : 100;
-    Shell_History.capacity = count;
-    Shell_Set_Var("history", std::to_string(count).c_str());
 }
 
 void set_exitdir_to_cwd()
@@ -410,6 +398,7 @@ int Shell_Load_Cmdline_Args(int* argc, char*** argv)
 int Run_Builtin_Shell(int argc, char** argv)
 {
     if (argc <= 0 || !argv) return 0;
+    Shell_Save_Console();
     Shell_Set_Args(argc, argv);
     Shell_State.prompt_mode = 2;
     Shell_State.level = 0;
@@ -428,13 +417,15 @@ int Run_Builtin_Shell(int argc, char** argv)
     }
     std::string path = script;
     Shell_Open_Input(SHELL_IN_FILE, path.c_str());
+    Shell_Reset_Redirections();
     Shell_Set_Esc("\xA7");
     Shell_Set_Modchar(",");
     set_switch_char();
-    make_history();
-    do {
-        Shell_Run_Input();
-    } while (Shell_State.keep_reading && !Shell_Input.at_end);
+    Shell_Setup_Pipes();
+    Shell_Make_History(0);
+    Shell_Run_Input();
+    Shell_Reset_Redirections();
+    Shell_End_Pipes();
     change_to_exitdir();
     std::fflush(stdout);
     return Shell_State.status;
@@ -443,6 +434,7 @@ int Run_Builtin_Shell(int argc, char** argv)
 int Run_Interactive_Shell(int argc, char** argv)
 {
     if (argc < 1 || !argv) return 1;
+    Shell_Save_Console();
     Shell_State.status = 0;
     Shell_State.prompt_mode = 0;
     Shell_State.keep_reading = 0;
@@ -485,7 +477,8 @@ int Run_Interactive_Shell(int argc, char** argv)
     run_start_file("/shrc.bat");
     if (Shell_State.level == 0) run_start_file("/login.bat");
     set_switch_char();
-    make_history();
+    Shell_Setup_Pipes();
+    Shell_Make_History(0);
 
     Shell_Open_Input(SHELL_IN_FILE, "CON");
     int kind = SHELL_IN_FILE;
@@ -558,14 +551,18 @@ int Run_Interactive_Shell(int argc, char** argv)
         Shell_Printf(stdout, "(ver %s)\n\n", SHELL_VERSION);
     }
     for (;;) {
-        Shell_Run_Input();
+        int interrupted = Shell_Run_Input();
+        Shell_Reset_Redirections();
         if (!Shell_State.keep_reading) break;
+        // An interrupted loop ends only what it ran: the prompt comes back.
+        if (interrupted) continue;
         // Only a terminal brings new input after its end (Ctrl-D); any
         // other input is over for good, also for a login shell.
-        if (Shell_Input.kind != SHELL_IN_CONSOLE || !Shell_Is_Terminal(0)) break;
+        if (Shell_Input.kind != SHELL_IN_CONSOLE || !Shell_Is_Terminal(Shell_Console_Input())) break;
         Shell_Puts(stdout, "\n");
         Shell_Open_Input(SHELL_IN_CONSOLE, nullptr);
     }
+    Shell_End_Pipes();
     change_to_exitdir();
     std::fflush(stdout);
     return Shell_State.status;

@@ -388,15 +388,11 @@ void Shell_Assign(char* text, int set, int alias)
             Shell_Unset_Var(name.c_str());
     } else if (name == "history") {
         if (set) {
-            Shell_History.capacity = number;
-            Shell_Set_Var("history", std::to_string(number).c_str());
+            Shell_Make_History(number > 0 ? number : 0);
         } else {
             // Recomputed from the settings: the environment's HISTORY, else 100.
             Shell_Unset_Var("history");
-            const char* h = QVEGetEnv("HISTORY");
-            int count = h ? std::atoi(h) : 100;
-            Shell_History.capacity = count;
-            Shell_Set_Var("history", std::to_string(count).c_str());
+            Shell_Make_History(0);
         }
     } else if (name == "esc") {
         Shell_Set_Esc(set ? value : nullptr);

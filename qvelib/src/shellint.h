@@ -4,6 +4,7 @@
 #pragma once
 #include "qveshell.h"
 
+#include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -29,15 +30,30 @@ struct SHELL_STATE {
 };
 extern SHELL_STATE Shell_State;
 
-// The history list's counters as the rest of the shell sees them. No lines
-// are kept yet (capacity 0): the next number stays 1.
+// ---------------------------------------------------------------- history
+// The numbered ring of recorded lines; loops replay their bodies from it.
 struct SHELL_HISTORY {
-    int capacity;
-    int next_number;
-    int replay_index;
-    int recording;
+    char** slots;       // `capacity` heap copies or null
+    int capacity;       // 0: no history kept
+    int cursor;         // the slot of the next line (the oldest once full)
+    int next_number;    // number of the next recorded line, from 1
+    int replay_index;   // next line to replay, -1 while no loop replays
+    int recording;      // prepared lines are added
 };
 extern SHELL_HISTORY Shell_History;
+
+// Sets the capacity (0: from "history", HISTORY, else 100); a new capacity
+// drops all lines and numbers restart at 1. Sets the variable "history".
+void Shell_Make_History(int count);
+void Shell_Add_History(const char* line);
+// number > 0: that line; < 0: that many back; 0: the latest line beginning
+// with the word at text. Null (with a message) when not kept.
+const char* Shell_Get_History(const char* text, int number);
+void Shell_List_History(FILE* stream);
+void Shell_Load_History(const char* text);
+int Shell_History_Subst(char* line, int room);
+// The reader of a loop's replay: the line numbered replay_index.
+char* Shell_Replay_Reader();
 
 int Shell_Load_Cmdline_Args(int* argc, char*** argv);
 char* Shell_Split_Next(char** cursor, char separator, char escape);
@@ -97,8 +113,8 @@ struct SHELL_INPUT {
     char* line;           // SHELL_LINE_SIZE bytes, kept
     char* line_cursor;    // next statement of the current line
     char* stmt_cursor;    // unread rest of the statement; null after the end
-    int break_flag;
-    int end_flag;
+    volatile sig_atomic_t break_flag;   // set by the interrupt handler too
+    volatile sig_atomic_t end_flag;
 };
 extern SHELL_INPUT Shell_Input;
 
@@ -119,6 +135,8 @@ void Shell_Prompt();
 int Shell_Next_Token(char** argument, int skip);
 void Shell_Unget_Token();
 void Shell_Discard_Line();
+// Empties the line buffer: reading goes on with the next line.
+void Shell_Empty_Line();
 int Shell_Push_Input();   // 1, or 0 when the stack is full
 void Shell_Pop_Input();
 // Reads one line from the standard input (the console conversion applies at
@@ -161,8 +179,56 @@ const char* Shell_Subst_Failure();
 // quotes; `remove` deletes escape characters and single quotes as they pass.
 char* Shell_Scan(char* text, const char* set, int* stars, bool remove);
 
-// ---------------------------------------------------------------- commands
+// ---------------------------------------------------------------- expressions
+int Shell_Eval_Expr(const char* text);
+// 0 when the texts match ('*' and '?' in either, blanks ignored), else the
+// difference of the first characters that do not.
+int Shell_Match(const char* a, const char* b);
+int Shell_Is_Directory(const char* path);
+
+// ---------------------------------------------------------------- statements
+extern volatile sig_atomic_t Shell_Continue_Flag;
+extern int Shell_Sourcing;
 void Shell_Builtin(int kind, char* argument);
-int Shell_Run_Command(char* line, int exec);
-void Shell_Run_Input();
+// Runs statements to the end of the input or an interrupt; 1 when the end
+// flag (Ctrl-C, failed replay) stopped it, 0 at the end of the input.
+int Shell_Run_Input();
 int Shell_Run_Statement(int skip);
+void Shell_Run_Block(int skip);
+void Shell_If(const char* condition, int skip);
+void Shell_Switch(const char* text, int skip);
+void Shell_While(const char* condition, int skip);
+void Shell_Foreach(const char* text, int skip);
+void Shell_Source(const char* file);
+void Shell_Goto(const char* label);
+void Shell_Interrupt(int signal);
+
+// ---------------------------------------------------------------- execution
+int Shell_Run_Command(char* line, int exec);
+// Keeps the descriptors 0, 1, 2 as the shell's "CON" (at every start).
+void Shell_Save_Console();
+int Shell_Console_Input();
+// Parses and removes a statement's redirections; -1 when it had any. They
+// wait (unless skip) until Shell_Apply_Redirections, when the statement runs.
+int Shell_Redirect(char* statement, int skip);
+void Shell_Apply_Redirections();
+void Shell_Drop_Redirections();
+void Shell_Reset_Redirections();
+int Shell_Open_Pipe_Output();
+void Shell_Setup_Pipes();
+void Shell_Remove_Pipe_Files();
+// Forgets a pending pipe (a discarded line); Shell_End_Pipes also removes
+// the shell's pipe folder (at the end of a run).
+void Shell_Cancel_Pipe();
+void Shell_End_Pipes();
+
+// ---------------------------------------------------------------- wildcards
+int Shell_Expand_Wildcards(char* line, int room);
+int Shell_Compare_Names(const char* a, const char* b);
+void Shell_Sort(void* array, int count, int size, int (*compare)(const void*, const void*));
+int Shell_Disk_Info(int drive, unsigned* cluster_sectors, unsigned* sector_bytes, unsigned long* free_clusters,
+                    unsigned long* total_clusters);
+char* Shell_Copy_Lower(char* buffer, const char* text);
+char* Shell_Copy(char* buffer, const char* text);
+// Deletes a file (never a folder, never a read-only file): 1, else 0.
+int Shell_Remove_File(const char* syspath);

@@ -156,12 +156,12 @@ TEST(ShellProgram, CommandLineTable)
         {"level from SHLEV", {"-c", "echo", "$s"}, {"SHLEV=2"}, "", 0, "3\n", ""},
         {"arguments from CMDLINE", {}, {"CMDLINE=trovsh.exe a.sh \"x y\" z"}, "", 0, "[a.sh] [x y] [3]\n", ""},
         {"CMDLINE of another program", {"b.sh", "y"}, {"CMDLINE=other a.sh x"}, "", 0, "b y\n", ""},
-        {"echo of lines", {"-x", "a.sh", "q"}, {}, "", 0, "[0:1] [a.sh] [q] [2]\n[0:1] ", "echo [a.sh] [q] [2]\n"},
+        {"echo of lines", {"-x", "a.sh", "q"}, {}, "", 0, "[0:1] [a.sh] [q] [2]\n[0:2] ", "echo [a.sh] [q] [2]\n"},
         {"standard input as a file", {}, {}, "echo piped\nexit 4\necho never\n", 4, "piped\n", ""},
         {"slash c alone", {"/c"}, {}, "echo piped\n", 0, "piped\n", ""},
-        {"interactive without terminal", {"-i"}, {}, "echo hi\nexit 5\n", 5, banner + "[0:1] hi\n[0:1] ", ""},
+        {"interactive without terminal", {"-i"}, {}, "echo hi\nexit 5\n", 5, banner + "[0:1] hi\n[0:2] ", ""},
         {"prompt from PROMPT", {"-i"}, {"PROMPT=[$s$n]> "}, "echo hi\n", 0, banner + "[0C]> hi\n[0C]> ", ""},
-        {"login shell ends with its input", {"-l"}, {}, "echo login\n", 0, banner + "[0:1] login\n[0:1] ",
+        {"login shell ends with its input", {"-l"}, {}, "echo login\n", 0, banner + "[0:1] login\n[0:2] ",
          "Assuming login shell\n"},
         {"exit code is 8 bits", {"big.sh"}, {}, "", 44, "", ""},
     };
@@ -202,6 +202,97 @@ TEST(ShellProgram, StartFilesRunOnlyWhenSafe)
     chmod((f.path + "/shrc.bat").c_str(), 0620);
     r = run_trovsh(f, {"-c", "echo", "[$fromrc]"}, {}, "");
     EXPECT_EQ(r.out, "login\n[]\n");
+}
+
+// Starts trovsh in the folder without waiting; its output goes to the
+// named files there.
+pid_t start_trovsh(const Folder& f, std::vector<std::string> args, const std::vector<std::string>& extra_env,
+                   const std::string& out_name, const std::string& err_name)
+{
+    std::vector<std::string> env = base_env(f);
+    for (const std::string& e : extra_env) env.push_back(e);
+    args.insert(args.begin(), "trovsh");
+    std::string program = bin_dir + "/trovsh", out = f.path + "/" + out_name, err = f.path + "/" + err_name;
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> av, ev;
+        for (auto& a : args) av.push_back(a.data());
+        av.push_back(nullptr);
+        for (auto& e : env) ev.push_back(e.data());
+        ev.push_back(nullptr);
+        int i = open("/dev/null", O_RDONLY), o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
+            e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (i < 0 || o < 0 || e < 0 || chdir(f.path.c_str()) != 0) _exit(120);
+        dup2(i, 0);
+        dup2(o, 1);
+        dup2(e, 2);
+        execve(program.c_str(), av.data(), ev.data());
+        _exit(121);
+    }
+    return pid;
+}
+
+// The exit code, or -2 when the shell did not end within the time.
+int finish(pid_t pid, int seconds)
+{
+    int st = 0;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (waitpid(pid, &st, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &st, 0);
+            return -2;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+}
+
+TEST(ShellProgram, InterruptEndsTheLoopAndTheScript)
+{
+    Folder f;
+    ASSERT_FALSE(f.path.empty());
+    f.write("loop.sh", "echo start\nsetvar i=0\nwhile (1)\n  @ i = $i + 1\nend\necho after the loop\n");
+    pid_t pid = start_trovsh(f, {"loop.sh"}, {}, "loop.out", "loop.err");
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (slurp(f.path + "/loop.out").empty() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(pid, SIGINT);
+    EXPECT_EQ(finish(pid, 10), 0);
+    EXPECT_EQ(slurp(f.path + "/loop.out"), "start\n");
+    EXPECT_EQ(slurp(f.path + "/loop.err"), "");
+}
+
+// Two shells run pipelines in the same folder at the same time: each has
+// pipe files of its own, and a link planted where pipe files used to lie
+// is not followed.
+TEST(ShellProgram, ConcurrentPipelinesStayApart)
+{
+    Folder f;
+    ASSERT_FALSE(f.path.empty());
+    f.write("victim.txt", "untouched\n");
+    for (const char* n : {"&&&pipe0.tmp", "&&&pipe1.tmp"})
+        ASSERT_EQ(symlink((f.path + "/victim.txt").c_str(), (f.path + "/" + n).c_str()), 0);
+    std::string script = "setvar i=0\nwhile (\"$i < 150\")\n  echo $1 $i | sort | cat >> $1.txt\n  @ i = $i + 1\nend\n";
+    f.write("pipes.sh", script);
+    std::vector<std::string> env{"TEMP=C:\\"};
+    pid_t a = start_trovsh(f, {"pipes.sh", "left"}, env, "a.out", "a.err");
+    pid_t b = start_trovsh(f, {"pipes.sh", "right"}, env, "b.out", "b.err");
+    EXPECT_EQ(finish(a, 60), 0);
+    EXPECT_EQ(finish(b, 60), 0);
+    for (const char* side : {"left", "right"}) {
+        std::string want;
+        for (int i = 0; i < 150; ++i) want += std::string(side) + " " + std::to_string(i) + "\n";
+        EXPECT_EQ(slurp(f.path + "/" + side + ".txt"), want) << side;
+    }
+    EXPECT_EQ(slurp(f.path + "/a.err") + slurp(f.path + "/b.err"), "");
+    EXPECT_EQ(slurp(f.path + "/victim.txt"), "untouched\n");
+    for (const char* n : {"&&&pipe0.tmp", "&&&pipe1.tmp"}) EXPECT_TRUE(fs::is_symlink(f.path + "/" + n)) << n;
+    // Each shell removed its pipe folder at its end.
+    for (const auto& e : fs::directory_iterator(f.path))
+        EXPECT_EQ(e.path().filename().string().rfind("trovsh-", 0), std::string::npos) << e.path();
 }
 
 // A program that runs the built-in shell: variables survive from one run to
@@ -322,21 +413,22 @@ TEST(ShellTerminal, NewUserSession)
     ASSERT_TRUE(t.expect("[0:1] ", &at)) << t.seen;
     EXPECT_EQ(t.seen.substr(0, at), "(ver 3.10)\r\n\r\n[0:1] ");
 
+    // Every line read is recorded: the prompt shows the next number.
     t.type("setvar a=Gr\xC3\xBC\xC3\x9F" "e\n");
-    ASSERT_TRUE(t.expect("[0:1] ", &at)) << t.seen;
+    ASSERT_TRUE(t.expect("[0:2] ", &at)) << t.seen;
     t.type("echo $a\n");
-    ASSERT_TRUE(t.expect("\r\nGr\xC3\xBC\xC3\x9F" "e\r\n[0:1] ", &at)) << t.seen;
+    ASSERT_TRUE(t.expect("\r\nGr\xC3\xBC\xC3\x9F" "e\r\n[0:3] ", &at)) << t.seen;
 
     // Ctrl-C and Ctrl-\ do not end the shell; Ctrl-D gives a new prompt.
     t.type("\x03");
     t.type("\x1c");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     t.type("echo alive\n");
-    ASSERT_TRUE(t.expect("alive\r\n[0:1] ", &at)) << t.seen;
+    ASSERT_TRUE(t.expect("alive\r\n[0:4] ", &at)) << t.seen;
     t.type("\x04");
-    ASSERT_TRUE(t.expect("[0:1] ", &at)) << t.seen;
+    ASSERT_TRUE(t.expect("[0:4] ", &at)) << t.seen;
     t.type("echo still\n");
-    ASSERT_TRUE(t.expect("still\r\n[0:1] ", &at)) << t.seen;
+    ASSERT_TRUE(t.expect("still\r\n[0:5] ", &at)) << t.seen;
 
     t.type("exit 7\n");
     int st = 0;
@@ -351,4 +443,60 @@ TEST(ShellTerminal, NewUserSession)
     ASSERT_TRUE(WIFEXITED(st)) << t.seen;
     EXPECT_EQ(WEXITSTATUS(st), 7);
 }
+// Loops typed at the prompt: the body is read with the continuation
+// prompt, then runs; Ctrl-C ends a loop that does not end by itself and the
+// shell goes back to its prompt.
+TEST(ShellTerminal, LoopsAtThePrompt)
+{
+    Folder f;
+    ASSERT_FALSE(f.path.empty());
+    f.write("b.txt", "");
+    f.write("A.TXT", "");
+    std::vector<std::string> env = base_env(f);
+    env.push_back("TERM=dumb");
+    std::string program = bin_dir + "/trovsh";
+    Pty t;
+    std::fflush(nullptr);
+    t.pid = forkpty(&t.fd, nullptr, nullptr, nullptr);
+    ASSERT_GE(t.pid, 0);
+    if (t.pid == 0) {
+        std::vector<char*> ev;
+        for (auto& e : env) ev.push_back(e.data());
+        ev.push_back(nullptr);
+        char a0[] = "trovsh";
+        char* av[] = {a0, nullptr};
+        if (chdir(f.path.c_str()) != 0) _exit(120);
+        execve(program.c_str(), av, ev.data());
+        _exit(121);
+    }
+    size_t at = 0;
+    ASSERT_TRUE(t.expect("[0:1] ", &at)) << t.seen;
+    t.type("foreach f (*.txt)\n");
+    ASSERT_TRUE(t.expect("\r\n> ", &at)) << t.seen;
+    t.type("echo got $f\n");
+    ASSERT_TRUE(t.expect("\r\n> ", &at)) << t.seen;
+    t.type("end\n");
+    ASSERT_TRUE(t.expect("got a.txt\r\ngot b.txt\r\n[0:4] ", &at)) << t.seen;
+
+    t.type("while (1)\n");
+    ASSERT_TRUE(t.expect("\r\n> ", &at)) << t.seen;
+    t.type("end\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    t.type("\x03");
+    ASSERT_TRUE(t.expect("[0:6] ", &at)) << t.seen;
+    t.type("echo back\n");
+    ASSERT_TRUE(t.expect("back\r\n[0:7] ", &at)) << t.seen;
+    t.type("exit\n");
+    int st = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 500 && (done = waitpid(t.pid, &st, WNOHANG)) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (done == 0) {
+        kill(t.pid, SIGKILL);
+        waitpid(t.pid, &st, 0);
+    }
+    close(t.fd);
+    EXPECT_TRUE(WIFEXITED(st)) << t.seen;
+}
+
 } // namespace

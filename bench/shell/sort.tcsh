@@ -1,0 +1,1 @@
+cat big.txt | sort > sorted.txt

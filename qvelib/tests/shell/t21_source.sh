@@ -1,0 +1,4 @@
+source inc.bat
+echo back [$fromsrc]
+source nosuch.bat
+echo still here
