@@ -121,7 +121,11 @@ void at_exit_screenshots() {
         std::lock_guard<std::mutex> lock(g_mutex);
         wins = g_windows;
     }
-    for (PLAT_WINDOW* w : wins) screenshot_if_asked(w);
+    for (PLAT_WINDOW* w : wins) {
+        screenshot_if_asked(w);
+        // Other programs must not find a frame of a process that has ended.
+        plat_frames_unregister(w);
+    }
 }
 
 void init_dc(PLAT_DC& dc, PLAT_WINDOW* owner) { dc.owner = owner; }
@@ -203,12 +207,26 @@ void report_screenshot_failure(const char* path, const std::string& reason) {
 
 // ---- backend --------------------------------------------------------------
 int plat_display_backend() {
-    // The X11 backend joins with the frame window; until then every process
-    // draws headless, whatever DISPLAY says.
+#ifdef TROV_HAVE_X11
+    std::string display, choice;
+    plat_env_get("TROVDISPLAY", choice);
+    if (plat_env_get("DISPLAY", display) && !display.empty() && !iequal(trim(choice), "headless"))
+        return PLAT_BACKEND_X11;
+#endif
     return PLAT_BACKEND_HEADLESS;
 }
 
-static const PLAT_DISPLAY_BACKEND* backend_table() { return &plat_headless_backend; }
+static const PLAT_DISPLAY_BACKEND* backend_table() {
+#ifdef TROV_HAVE_X11
+    if (plat_display_backend() == PLAT_BACKEND_X11) return &plat_x11_backend;
+#endif
+    return &plat_headless_backend;
+}
+
+std::vector<PLAT_WINDOW*> plat_display_windows() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_windows;
+}
 
 // ---- monitors -------------------------------------------------------------
 bool plat_parse_monitors(std::string_view text, std::vector<PLAT_MONITOR>& out) {
@@ -239,6 +257,11 @@ bool plat_parse_monitors(std::string_view text, std::vector<PLAT_MONITOR>& out) 
 
 std::vector<PLAT_MONITOR> plat_display_monitors() {
     std::vector<PLAT_MONITOR> mons;
+#ifdef TROV_HAVE_X11
+    if (plat_display_backend() == PLAT_BACKEND_X11 && plat_x11_monitors(mons) && !mons.empty())
+        return mons;
+    mons.clear();
+#endif
     std::string text;
     if (plat_env_get("TROVMONITORS", text) && !trim(text).empty()) {
         if (plat_parse_monitors(text, mons)) return mons;
@@ -259,6 +282,20 @@ PLAT_MONITOR plat_display_largest_monitor() {
     for (const PLAT_MONITOR& m : mons)
         if (int64_t(m.width) * m.height > int64_t(best.width) * best.height) best = m;
     return best;
+}
+
+PLAT_MONITOR plat_display_work_area(const PLAT_MONITOR& mon) {
+#ifdef TROV_HAVE_X11
+    PLAT_MONITOR wa;
+    if (plat_display_backend() == PLAT_BACKEND_X11 && plat_x11_work_area(&wa)) {
+        // The desktop reports one area over all monitors: its part on this one.
+        int x0 = std::max(mon.x, wa.x), y0 = std::max(mon.y, wa.y);
+        int x1 = std::min(mon.x + mon.width, wa.x + wa.width);
+        int y1 = std::min(mon.y + mon.height, wa.y + wa.height);
+        if (x1 > x0 && y1 > y0) return PLAT_MONITOR{x0, y0, x1 - x0, y1 - y0};
+    }
+#endif
+    return mon;
 }
 
 // ---- theme ----------------------------------------------------------------
@@ -290,7 +327,7 @@ int plat_default_palette(uint32_t* rgb, int max) {
 }
 
 // ---- windows --------------------------------------------------------------
-PLAT_WINDOW* plat_window_create(const PLAT_WINDOW_OPTS* opts) {
+static PLAT_WINDOW* window_create(const PLAT_WINDOW_OPTS* opts, const PLAT_FRAME_OPTS* fopts) {
     if (!opts || opts->width <= 0 || opts->height <= 0) return nullptr;
     int bw = opts->buffer_width > 0 ? opts->buffer_width : opts->width;
     int bh = opts->buffer_height > 0 ? opts->buffer_height : opts->height;
@@ -303,21 +340,33 @@ PLAT_WINDOW* plat_window_create(const PLAT_WINDOW_OPTS* opts) {
     win->width = opts->width;
     win->height = opts->height;
     win->title = opts->title ? opts->title : "";
+    if (fopts) {
+        win->is_frame = true;
+        win->wclass = fopts->wclass && *fopts->wclass ? fopts->wclass : "TROVFrame";
+        win->transient_for = fopts->transient_for;
+        win->fixed_size = fopts->fixed_size;
+        win->close_box = fopts->close_box;
+        win->show = fopts->show;
+        win->minimized = fopts->show == PLAT_SHOW_MINIMIZED;
+    }
     win->buffer_pixels.assign(size_t(bw) * size_t(bh), 0);
     win->buffer = PLAT_SURFACE{win->buffer_pixels.data(), bw, bh, bw};
     win->screen_w = std::min(win->width, bw);
     win->screen_h = std::min(win->height, bh);
     init_dc(win->dc_buffer, win);
-    win->dc_buffer.surface = win->buffer;
     init_dc(win->dc_window, win);
     init_dc(win->dc_scratch, win);
     win->dc_scratch.mono = true;
     plat_dc_mono_resize(&win->dc_scratch, 1, 1);
-    if (!win->backend->create(win)) {
+    if (!plat_events_open(win) || !win->backend->create(win)) {
+        plat_events_close(win);
         delete win;
         return nullptr;
     }
+    // The backend may have moved the back buffer (shared memory).
+    win->dc_buffer.surface = win->buffer;
     win->dc_window.surface = win->image;
+    if (win->is_frame && win->backend == &plat_headless_backend) plat_frames_register(win);
     std::lock_guard<std::mutex> lock(g_mutex);
     g_windows.push_back(win);
     if (!g_atexit_done) {
@@ -327,6 +376,13 @@ PLAT_WINDOW* plat_window_create(const PLAT_WINDOW_OPTS* opts) {
     return win;
 }
 
+PLAT_WINDOW* plat_window_create(const PLAT_WINDOW_OPTS* opts) { return window_create(opts, nullptr); }
+
+PLAT_WINDOW* plat_frame_create(const PLAT_WINDOW_OPTS* opts, const PLAT_FRAME_OPTS* fopts) {
+    PLAT_FRAME_OPTS defaults;
+    return window_create(opts, fopts ? fopts : &defaults);
+}
+
 void plat_window_destroy(PLAT_WINDOW* win) {
     if (!win) return;
     screenshot_if_asked(win);
@@ -334,7 +390,9 @@ void plat_window_destroy(PLAT_WINDOW* win) {
         std::lock_guard<std::mutex> lock(g_mutex);
         g_windows.erase(std::remove(g_windows.begin(), g_windows.end(), win), g_windows.end());
     }
+    plat_frames_unregister(win);
     win->backend->destroy(win);
+    plat_events_close(win);
     delete win;
 }
 
@@ -545,4 +603,115 @@ int plat_display_screenshot(PLAT_WINDOW* win, const char* path) {
         return -1;
     }
     return plat_surface_write_png(&win->buffer, win->screen_w, win->screen_h, path);
+}
+
+// ---- frame windows ----------------------------------------------------------
+void plat_window_set_title(PLAT_WINDOW* win, const char* title_cp850) {
+    if (!win) return;
+    win->title = title_cp850 ? title_cp850 : "";
+    if (win->backend->set_title) win->backend->set_title(win);
+    if (win->is_frame) plat_frames_update(win);
+}
+
+void plat_window_move_resize(PLAT_WINDOW* win, int x, int y, int w, int h) {
+    if (!win || w <= 0 || h <= 0 || int64_t(w) * h > (int64_t(1) << 28)) return;
+    if (win->backend->move_resize) win->backend->move_resize(win, x, y, w, h);
+    win->x = x;
+    win->y = y;
+    if (w != win->width || h != win->height) {
+        if (win->has_image) {
+            // The headless image follows the client size.
+            PLAT_EVENT ev;
+            ev.type = PLAT_EV_RESIZE;
+            ev.width = w;
+            ev.height = h;
+            plat_events_deliver(win, ev);
+            // The program asked for it: no event to answer.
+            win->queue.pop_back();
+        }
+        win->width = w;
+        win->height = h;
+    }
+}
+
+void plat_window_position(PLAT_WINDOW* win, int* x, int* y) {
+    if (x) *x = win ? win->x : 0;
+    if (y) *y = win ? win->y : 0;
+}
+
+void plat_window_show(PLAT_WINDOW* win, int show) {
+    if (!win || show < PLAT_SHOW_NORMAL || show > PLAT_SHOW_HIDDEN) return;
+    win->show = show;
+    win->minimized = show == PLAT_SHOW_MINIMIZED;
+    if (win->backend->show) win->backend->show(win, show);
+}
+
+int plat_window_show_state(PLAT_WINDOW* win) { return win ? win->show : PLAT_SHOW_HIDDEN; }
+
+void plat_window_raise(PLAT_WINDOW* win) {
+    if (win && win->backend->raise) win->backend->raise(win);
+}
+
+int plat_window_resize_buffer(PLAT_WINDOW* win, int w, int h) {
+    if (!win || w <= 0 || h <= 0 || int64_t(w) * h > (int64_t(1) << 28)) return -1;
+    if (w == win->buffer.width && h == win->buffer.height) return 0;
+    if (win->backend->resize_buffer) {
+        if (!win->backend->resize_buffer(win, w, h)) return -1;
+    } else {
+        std::vector<uint32_t> px;
+        try {
+            px.assign(size_t(w) * size_t(h), 0);
+        } catch (const std::bad_alloc&) {
+            return -1;
+        }
+        for (int r = 0; r < std::min(h, win->buffer.height); ++r)
+            std::memcpy(px.data() + size_t(r) * w, win->buffer.pixels + size_t(r) * win->buffer.stride,
+                        size_t(std::min(w, win->buffer.width)) * sizeof(uint32_t));
+        win->buffer_pixels.swap(px);
+        win->buffer = PLAT_SURFACE{win->buffer_pixels.data(), w, h, w};
+    }
+    win->dc_buffer.surface = win->buffer;
+    win->screen_w = std::min(win->screen_w, w);
+    win->screen_h = std::min(win->screen_h, h);
+    return 0;
+}
+
+void plat_window_set_cursor(PLAT_WINDOW* win, int shape) {
+    if (!win) return;
+    win->cursor = shape;
+    if (win->backend->set_cursor) win->backend->set_cursor(win, shape);
+}
+
+void plat_window_warp_pointer(PLAT_WINDOW* win, int x, int y) {
+    if (!win) return;
+    win->ptr_x = x;
+    win->ptr_y = y;
+    win->ptr_known = true;
+    if (win->backend->warp_pointer) win->backend->warp_pointer(win, x, y);
+}
+
+void plat_window_fill(PLAT_WINDOW* win, int x, int y, int w, int h, uint32_t rgb) {
+    if (!win || w <= 0 || h <= 0) return;
+    if (win->has_image) {
+        int x0 = std::max(x, 0), y0 = std::max(y, 0);
+        int x1 = int(std::min<int64_t>(int64_t(x) + w, win->image.width));
+        int y1 = int(std::min<int64_t>(int64_t(y) + h, win->image.height));
+        for (int r = y0; r < y1; ++r)
+            for (int c = x0; c < x1; ++c) win->image.pixels[size_t(r) * win->image.stride + c] = rgb & 0xFFFFFFu;
+    }
+    if (win->backend->fill) win->backend->fill(win, x, y, w, h, rgb);
+}
+
+const char* plat_window_class(PLAT_WINDOW* win) { return win ? win->wclass.c_str() : ""; }
+
+uint64_t plat_window_frame_id(PLAT_WINDOW* win) { return win ? win->frame_id : 0; }
+
+void plat_display_sync(PLAT_WINDOW* win) {
+    if (win && win->backend->sync) win->backend->sync(win);
+}
+
+void plat_display_close() {
+#ifdef TROV_HAVE_X11
+    plat_x11_close_display();
+#endif
 }

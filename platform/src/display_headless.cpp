@@ -37,10 +37,28 @@ void headless_transfer(PLAT_WINDOW* win, int x0, int y0, int x1, int y1, int wx,
                     size_t(w) * sizeof(uint32_t));
 }
 
+// Nothing comes from a window system; the event script and the requests of
+// other programs are taken in by the event module.
 int headless_pump(PLAT_WINDOW*) { return 0; }
+
+int headless_wait_fd(PLAT_WINDOW*) { return -1; }
 
 } // namespace
 
 const PLAT_DISPLAY_BACKEND plat_headless_backend = {
-    "headless", headless_create, headless_destroy, headless_transfer, headless_pump,
+    "headless",
+    headless_create,
+    headless_destroy,
+    headless_transfer,
+    headless_pump,
+    headless_wait_fd,
+    nullptr, // set_title: the record holds it
+    nullptr, // move_resize: the record holds it
+    nullptr, // show: the record holds it
+    nullptr, // raise
+    nullptr, // set_cursor
+    nullptr, // warp_pointer
+    nullptr, // fill: the image is filled by the display module
+    nullptr, // resize_buffer: the buffer in memory
+    nullptr, // sync
 };

@@ -1,8 +1,8 @@
 // The display: monitors, top-level windows with a 32-bit back buffer, the
 // transfer of back-buffer rectangles to what the window shows, device
 // contexts for raster-operation copies, the system-colour theme, and
-// screenshots. One interface, several backends; today the headless one
-// (memory only, no window system), which tests, CI and unattended runs use.
+// screenshots. One interface, two backends: headless (memory only, no window
+// system), which tests, CI and unattended runs use, and X11.
 //
 // Pixels are uint32_t 0x00RRGGBB, rows top-down, `stride` pixels per row.
 #pragma once
@@ -31,11 +31,15 @@ struct PLAT_MONITOR {
 // Parses "WxH+X+Y,WxH+X+Y,..." (the form of TROVMONITORS). False (and `out`
 // untouched) when any entry is malformed or a size is not positive.
 bool plat_parse_monitors(std::string_view text, std::vector<PLAT_MONITOR>& out);
-// The monitors: headless from TROVMONITORS (default one 1024 x 768 at 0, 0;
-// a malformed setting is reported once on stderr and the default used).
+// The monitors: X11 from XRandR (the screen when it reports none); headless
+// from TROVMONITORS (default one 1024 x 768 at 0, 0; a malformed setting is
+// reported once on stderr and the default used).
 std::vector<PLAT_MONITOR> plat_display_monitors();
 // The monitor with the largest area (the first of equal ones).
 PLAT_MONITOR plat_display_largest_monitor();
+// The work area of a monitor: the part that panels and task bars leave free
+// (X11: the desktop's _NET_WORKAREA within the monitor; headless: all of it).
+PLAT_MONITOR plat_display_work_area(const PLAT_MONITOR& mon);
 
 // ---- System colours -----------------------------------------------------
 // The colours a window system would report for its widgets. A fixed theme,
@@ -86,8 +90,9 @@ struct PLAT_WINDOW_OPTS {
     const char* title = nullptr;              // CP850
 };
 
-// Creates a window with its back buffer (cleared to 0). Null when a size is
-// not positive or memory runs out.
+// Creates a window with its back buffer (cleared to 0) on the backend of
+// plat_display_backend(). Null when a size is not positive, memory runs out
+// or the display cannot be opened.
 PLAT_WINDOW* plat_window_create(const PLAT_WINDOW_OPTS* opts);
 // Destroys the window; with TROVSCREENSHOT set, the screenshot is written
 // first (as at the end of the program for windows still alive).
@@ -122,8 +127,9 @@ void plat_window_log_transfers(PLAT_WINDOW* win, bool on);
 std::vector<PLAT_TRANSFER> plat_window_transfer_log(PLAT_WINDOW* win);
 void plat_window_clear_transfer_log(PLAT_WINDOW* win);
 
-// Handles pending window-system events of the calling thread; returns how
-// many were handled (headless: none arrive yet).
+// Takes pending window-system events into the windows' event queues without
+// waiting (plat_events_next hands them out); returns how many arrived
+// (headless: none, the event script is read by plat_events_next).
 int plat_display_pump(PLAT_WINDOW* win);
 
 // ---- Device contexts and raster operations ------------------------------
@@ -205,7 +211,19 @@ void plat_window_show(PLAT_WINDOW* win, int show);
 int plat_window_show_state(PLAT_WINDOW* win);
 void plat_window_raise(PLAT_WINDOW* win);
 // The back buffer changes size (contents kept where both overlap, rest 0).
+// 0, or -1 (bad size, no memory: the old buffer stays).
 int plat_window_resize_buffer(PLAT_WINDOW* win, int w, int h);
+// Fills a client rectangle of what the window shows (not the back buffer)
+// with one colour: the parts of the client beyond the program's screen.
+void plat_window_fill(PLAT_WINDOW* win, int x, int y, int w, int h, uint32_t rgb);
+// The frame's class as given at creation ("" for a plain window).
+const char* plat_window_class(PLAT_WINDOW* win);
+// Sends everything drawn so far to the window system and waits until it has
+// been done (tests and screenshots of the real screen).
+void plat_display_sync(PLAT_WINDOW* win);
+// Closes the connection to the window system once no window uses it (tests
+// that move to another display; programs at their end). Harmless headless.
+void plat_display_close();
 
 enum PLAT_CURSOR {
     PLAT_CURSOR_ARROW = 0,

@@ -9,6 +9,36 @@
 // library's key tables work the same on every backend. Characters arrive
 // separately as PLAT_EV_CHAR in code page 1252 (the library turns them into
 // CP850 itself).
+//
+// The event script (TROVINPUT, headless backend). A text file in UTF-8, one
+// event per line; blank lines and lines starting with '#' are skipped. A line
+// may start with a time: "+N" waits N milliseconds after the previous line,
+// "@N" waits until N milliseconds after the script was opened (a time that
+// has passed already means at once). Then a command and its arguments:
+//   key K1 [K2 ...]       keys as xdotool names them, each with modifiers
+//                         joined by '+': "F1", "Up", "shift+Tab", "ctrl+a",
+//                         "alt+a", "Return", "adiaeresis", "ä". Each key gives
+//                         KEY_DOWN, its CHAR (when it types one) and KEY_UP,
+//                         inside KEY_DOWN/KEY_UP of its modifiers
+//                         (ctrl/control, shift, alt, altgr = Ctrl+Alt, super)
+//   keydown K / keyup K   one half of a key (modifiers stay held until keyup)
+//   text T                the rest of the line, character by character
+//                         (CP1252 characters; letters with their keys)
+//   move X Y              pointer to client position (X, Y)
+//   press B [X Y]         button B = left|right|middle (or 1|2|3 as xdotool:
+//   release B [X Y]       1 left, 2 middle, 3 right), at the pointer or (X, Y)
+//   click B [X Y]         press and release
+//   dblclick B [X Y]      two clicks: the second press is the DOUBLE_CLICK
+//   wheel N [X Y]         wheel amount N (120 per notch, + away from the user)
+//   close | quit | raise | minimize | restore | shutdown
+//   syscommand N          a system command (e.g. 10000)
+//   resize W H            new client size
+//   screenshot [FILE]     write TROVSCREENSHOT (or FILE) now
+//   hold                  after the last line, keep waiting (other programs
+//                         may still send requests) instead of ending
+// A line that cannot be read stops the program: a German message naming the
+// file and the line on stderr, exit code 2. Without TROVINPUT nothing comes
+// from a script and waits end only by time, wake-up or requests.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -23,7 +53,9 @@ enum PLAT_EVENT_TYPE {
     PLAT_EV_CHAR,         // ch (CP1252 byte), mods; after its KEY_DOWN
     PLAT_EV_BUTTON_DOWN,  // button, x, y, mods (client coordinates)
     PLAT_EV_BUTTON_UP,    // button, x, y, mods
-    PLAT_EV_DOUBLE_CLICK, // button, x, y, mods: second press within 500 ms and 4 px (synthesised)
+    PLAT_EV_DOUBLE_CLICK, // button, x, y, mods: a second press of the same button within
+                          // 500 ms and 4 px of the first comes as this in place of its
+                          // BUTTON_DOWN (synthesised on both backends); its release follows
     PLAT_EV_MOTION,       // x, y, mods
     PLAT_EV_WHEEL,        // wheel (+120 away from the user, -120 towards), x, y, mods
     PLAT_EV_CLOSE,        // the user or another program asks the frame to close
@@ -52,6 +84,25 @@ enum PLAT_MODS : uint32_t {
 
 enum PLAT_BUTTON { PLAT_BUTTON_LEFT = 1, PLAT_BUTTON_RIGHT = 2, PLAT_BUTTON_MIDDLE = 3 };
 
+// Virtual-key numbers (the classic PC numbering the key tables are built on).
+enum PLAT_VK {
+    PLAT_VK_BACK = 0x08, PLAT_VK_TAB = 0x09, PLAT_VK_CLEAR = 0x0C, PLAT_VK_RETURN = 0x0D,
+    PLAT_VK_SHIFT = 0x10, PLAT_VK_CONTROL = 0x11, PLAT_VK_MENU = 0x12, PLAT_VK_PAUSE = 0x13,
+    PLAT_VK_CAPITAL = 0x14, PLAT_VK_ESCAPE = 0x1B, PLAT_VK_SPACE = 0x20, PLAT_VK_PRIOR = 0x21,
+    PLAT_VK_NEXT = 0x22, PLAT_VK_END = 0x23, PLAT_VK_HOME = 0x24, PLAT_VK_LEFT = 0x25,
+    PLAT_VK_UP = 0x26, PLAT_VK_RIGHT = 0x27, PLAT_VK_DOWN = 0x28, PLAT_VK_SNAPSHOT = 0x2C,
+    PLAT_VK_INSERT = 0x2D, PLAT_VK_DELETE = 0x2E, PLAT_VK_HELP = 0x2F,
+    PLAT_VK_0 = 0x30, PLAT_VK_A = 0x41, PLAT_VK_LWIN = 0x5B, PLAT_VK_RWIN = 0x5C,
+    PLAT_VK_APPS = 0x5D, PLAT_VK_NUMPAD0 = 0x60, PLAT_VK_MULTIPLY = 0x6A, PLAT_VK_ADD = 0x6B,
+    PLAT_VK_SEPARATOR = 0x6C, PLAT_VK_SUBTRACT = 0x6D, PLAT_VK_DECIMAL = 0x6E,
+    PLAT_VK_DIVIDE = 0x6F, PLAT_VK_F1 = 0x70, PLAT_VK_F24 = 0x87, PLAT_VK_NUMLOCK = 0x90,
+    PLAT_VK_SCROLL = 0x91,
+    PLAT_VK_OEM_1 = 0xBA, PLAT_VK_OEM_PLUS = 0xBB, PLAT_VK_OEM_COMMA = 0xBC,
+    PLAT_VK_OEM_MINUS = 0xBD, PLAT_VK_OEM_PERIOD = 0xBE, PLAT_VK_OEM_2 = 0xBF,
+    PLAT_VK_OEM_3 = 0xC0, PLAT_VK_OEM_4 = 0xDB, PLAT_VK_OEM_5 = 0xDC, PLAT_VK_OEM_6 = 0xDD,
+    PLAT_VK_OEM_7 = 0xDE, PLAT_VK_OEM_102 = 0xE2,
+};
+
 struct PLAT_EVENT {
     int type = PLAT_EV_NONE;
     int key = 0;        // virtual-key number
@@ -75,6 +126,8 @@ struct PLAT_EVENT {
 int plat_events_next(PLAT_WINDOW* win, PLAT_EVENT* ev, int timeout_ms);
 // Puts an event back in front (the library peeks).
 void plat_events_unget(PLAT_WINDOW* win, const PLAT_EVENT* ev);
+// Appends an event to the window's own queue (behind what is waiting).
+void plat_events_post(PLAT_WINDOW* win, const PLAT_EVENT* ev);
 // Wakes a waiting plat_events_next of the window from any thread (it
 // returns a PLAT_EV_WAKE event). Safe from a signal handler.
 void plat_events_wake(PLAT_WINDOW* win);

@@ -1,0 +1,119 @@
+// A private X server for the tests of the X11 backend: Xvfb on a display
+// number it picks itself (-displayfd), no TCP, stopped at the end. Each test
+// process gets its own, so tests run in parallel. Without Xvfb (or without
+// the X11 backend built in) the tests skip and say why.
+#pragma once
+#include "plat/display.h"
+#include "plat/env.h"
+#include "plat/process.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+struct XvfbServer {
+    PLAT_PROC proc;
+    std::string display; // ":N"
+    std::string why;     // why there is none
+
+    bool start(const char* screen = "800x600x24") {
+#ifndef TROV_HAVE_X11
+        (void)screen;
+        why = "X11-Anzeige nicht eingebaut (libx11-dev, libxext-dev, libxrandr-dev fehlen)";
+        return false;
+#else
+        std::string xvfb;
+        if (!plat_find_program("Xvfb", xvfb)) {
+            why = "Xvfb nicht installiert (Paket xvfb)";
+            return false;
+        }
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        PLAT_SPAWN_OPTS o;
+        o.stdout_fd = fds[1];
+        o.stop_pipe = false;
+        int devnull = ::open("/dev/null", O_WRONLY);
+        o.stderr_fd = devnull;
+        std::vector<std::string> argv = {xvfb,  "-displayfd", "1",      "-nolisten", "tcp",
+                                         "-screen", "0",       screen, "-nocursor"};
+        int rc = plat_spawn(argv, &o, &proc);
+        close(fds[1]);
+        if (devnull >= 0) close(devnull);
+        if (rc != 0) {
+            close(fds[0]);
+            why = "Xvfb startet nicht";
+            return false;
+        }
+        // Xvfb writes its display number once it accepts connections.
+        std::string num;
+        pollfd p{fds[0], POLLIN, 0};
+        while (poll(&p, 1, 20000) == 1) {
+            char c;
+            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+            num += c;
+        }
+        close(fds[0]);
+        if (num.empty()) {
+            why = "Xvfb meldet keine Anzeige";
+            plat_proc_terminate(&proc, 200);
+            return false;
+        }
+        display = ":" + num;
+        return true;
+#endif
+    }
+    // Runs a program against this display; its exit code.
+    int run(std::vector<std::string> argv, std::string* out = nullptr) {
+        int fds[2] = {-1, -1};
+        PLAT_SPAWN_OPTS o;
+        o.stop_pipe = false;
+        if (out && pipe(fds) == 0) o.stdout_fd = fds[1];
+        PLAT_PROC p;
+        int rc = plat_spawn(argv, &o, &p);
+        if (fds[1] >= 0) close(fds[1]);
+        if (out && fds[0] >= 0) {
+            char buf[512];
+            ssize_t n;
+            while ((n = read(fds[0], buf, sizeof buf)) > 0) out->append(buf, size_t(n));
+            close(fds[0]);
+        }
+        return rc == 0 ? plat_proc_wait(&p) : -1;
+    }
+    ~XvfbServer() {
+        if (proc.pid > 0 && !proc.ended) plat_proc_terminate(&proc, 500);
+    }
+};
+
+// The fixture: one Xvfb for the test suite of a process, DISPLAY set for it
+// (and for the programs the tests start), the X11 backend chosen.
+class X11Test : public testing::Test {
+protected:
+    static inline XvfbServer* server = nullptr;
+    static void SetUpTestSuite() {
+        server = new XvfbServer;
+        if (!server->start()) return;
+    }
+    static void TearDownTestSuite() {
+        plat_display_close();
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override {
+        if (server->display.empty()) GTEST_SKIP() << server->why;
+        plat_env_set("DISPLAY", server->display.c_str());
+        plat_env_unset("TROVDISPLAY");
+        plat_env_unset("TROVINPUT");
+    }
+    void TearDown() override {
+        plat_env_set("TROVDISPLAY", "headless");
+    }
+    bool have(const char* program) {
+        std::string p;
+        return plat_find_program(program, p);
+    }
+};
