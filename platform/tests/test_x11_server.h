@@ -32,39 +32,46 @@ struct XvfbServer {
             why = "Xvfb nicht installiert (Paket xvfb)";
             return false;
         }
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        PLAT_SPAWN_OPTS o;
-        o.stdout_fd = fds[1];
-        o.stop_pipe = false;
-        int devnull = ::open("/dev/null", O_WRONLY);
-        o.stderr_fd = devnull;
-        std::vector<std::string> argv = {xvfb,  "-displayfd", "1",      "-nolisten", "tcp",
-                                         "-screen", "0",       screen, "-nocursor"};
-        int rc = plat_spawn(argv, &o, &proc);
-        close(fds[1]);
-        if (devnull >= 0) close(devnull);
-        if (rc != 0) {
+        // A display number of our own (from the pid) rather than the lowest
+        // free one: a server just ended elsewhere may still remove the socket
+        // of the lowest number while a new server takes it.
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            int n = 100 + int((unsigned(getpid()) * 31u + unsigned(attempt) * 7919u) % 20000u);
+            int fds[2];
+            if (pipe(fds) != 0) return false;
+            PLAT_SPAWN_OPTS o;
+            o.stdout_fd = fds[1];
+            o.stop_pipe = false;
+            int devnull = ::open("/dev/null", O_WRONLY);
+            o.stderr_fd = devnull;
+            std::vector<std::string> argv = {xvfb, ":" + std::to_string(n), "-displayfd", "1",
+                                             "-nolisten", "tcp", "-screen", "0", screen,
+                                             "-nocursor"};
+            int rc = plat_spawn(argv, &o, &proc);
+            close(fds[1]);
+            if (devnull >= 0) close(devnull);
+            if (rc != 0) {
+                close(fds[0]);
+                why = "Xvfb startet nicht";
+                return false;
+            }
+            // Xvfb writes its display number once it accepts connections.
+            std::string num;
+            pollfd p{fds[0], POLLIN, 0};
+            while (poll(&p, 1, 20000) == 1) {
+                char c;
+                if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+                num += c;
+            }
             close(fds[0]);
-            why = "Xvfb startet nicht";
-            return false;
+            if (!num.empty()) {
+                display = ":" + num;
+                return true;
+            }
+            plat_proc_terminate(&proc, 200); // number taken: try another
         }
-        // Xvfb writes its display number once it accepts connections.
-        std::string num;
-        pollfd p{fds[0], POLLIN, 0};
-        while (poll(&p, 1, 20000) == 1) {
-            char c;
-            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-            num += c;
-        }
-        close(fds[0]);
-        if (num.empty()) {
-            why = "Xvfb meldet keine Anzeige";
-            plat_proc_terminate(&proc, 200);
-            return false;
-        }
-        display = ":" + num;
-        return true;
+        why = "Xvfb meldet keine Anzeige";
+        return false;
 #endif
     }
     // Runs a program against this display; its exit code.
