@@ -96,6 +96,10 @@ struct PLAT_DISPLAY_BACKEND {
     // overlap); false when it cannot. Null: the generic buffer in memory.
     bool (*resize_buffer)(PLAT_WINDOW* win, int w, int h);
     void (*sync)(PLAT_WINDOW* win);
+    // Asks the window system where the pointer is (client coordinates) and
+    // which buttons are held; false when it cannot tell. Used until the
+    // first pointer event has told the window itself.
+    bool (*query_pointer)(PLAT_WINDOW* win, int* x, int* y, int* buttons);
 };
 
 extern const PLAT_DISPLAY_BACKEND plat_headless_backend;

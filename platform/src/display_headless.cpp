@@ -61,4 +61,5 @@ const PLAT_DISPLAY_BACKEND plat_headless_backend = {
     nullptr, // fill: the image is filled by the display module
     nullptr, // resize_buffer: the buffer in memory
     nullptr, // sync
+    nullptr, // query_pointer: only events tell where it is
 };

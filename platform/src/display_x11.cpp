@@ -759,6 +759,21 @@ void x11_warp(PLAT_WINDOW* win, int px, int py) {
     }
 }
 
+bool x11_query_pointer(PLAT_WINDOW* win, int* px, int* py, int* buttons) {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    XWin* x = xw(win);
+    if (!x) return false;
+    Window root, child;
+    int rx, ry, wx, wy;
+    unsigned mask;
+    if (!XQueryPointer(g.dpy, x->w, &root, &child, &rx, &ry, &wx, &wy, &mask)) return false;
+    *px = wx;
+    *py = wy;
+    *buttons = ((mask & Button1Mask) ? 1 : 0) | ((mask & Button3Mask) ? 2 : 0) |
+               ((mask & Button2Mask) ? 4 : 0);
+    return true;
+}
+
 void x11_fill(PLAT_WINDOW* win, int px, int py, int w, int h, uint32_t rgb) {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
     if (XWin* x = xw(win)) {
@@ -1065,6 +1080,7 @@ const PLAT_DISPLAY_BACKEND plat_x11_backend = {
     "x11",          x11_create,     x11_destroy,    x11_transfer, x11_pump,
     x11_wait_fd,    x11_set_title,  x11_move_resize, x11_show,    x11_raise,
     x11_set_cursor, x11_warp,       x11_fill,       x11_resize_buffer, x11_sync,
+    x11_query_pointer,
 };
 
 #endif

@@ -219,7 +219,18 @@ void plat_events_wake(PLAT_WINDOW* win) {
 }
 
 bool plat_pointer_state(PLAT_WINDOW* win, int* x, int* y, int* buttons) {
-    if (!win || !win->ptr_known) return false;
+    if (!win) return false;
+    if (!win->ptr_known) {
+        // No pointer event yet: the window system may still know.
+        int qx, qy, qb;
+        if (!win->backend || !win->backend->query_pointer ||
+            !win->backend->query_pointer(win, &qx, &qy, &qb))
+            return false;
+        if (x) *x = qx;
+        if (y) *y = qy;
+        if (buttons) *buttons = qb;
+        return true;
+    }
     if (x) *x = win->ptr_x;
     if (y) *y = win->ptr_y;
     if (buttons) *buttons = win->buttons;

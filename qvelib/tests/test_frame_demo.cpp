@@ -347,30 +347,30 @@ std::string work_tool_copy(const std::string& dir) {
 }
 
 TEST_F(FrameDemoX11, WorkToolFrameOpensAtThePointer) {
-    ASSERT_EQ(run({"xdotool", "mousemove", "300", "200"}, env), 0);
+    // Put the pointer at (300, 200) through a probe window of our own
+    // (xdotool's mousemove does not move it on a bare Xvfb) and check that
+    // the display reports it before any pointer event. The probe stays
+    // connected until the frame is up: Xvfb resets (pointer back to the
+    // centre) when its last client leaves.
+    PLAT_WINDOW* probe = nullptr;
+    std::string old, old_td;
+    bool had = false, had_td = false;
     {
-        // The frame asks the display where the pointer is as soon as its
-        // window exists; a display that knows it only after a pointer event
-        // cannot place it there.
-        std::string old;
-        bool had = plat_env_get("DISPLAY", old);
-        std::string old_td;
-        bool had_td = plat_env_get("TROVDISPLAY", old_td);
+        had = plat_env_get("DISPLAY", old);
+        had_td = plat_env_get("TROVDISPLAY", old_td);
         plat_env_set("DISPLAY", x.display.c_str());
         plat_env_set("TROVDISPLAY", nullptr);
         PLAT_WINDOW_OPTS o;
         o.x = 600;
         o.y = 500;
         o.width = o.height = 20;
-        PLAT_WINDOW* probe = plat_frame_create(&o, nullptr);
+        probe = plat_frame_create(&o, nullptr);
         int px = 0, py = 0, b = 0;
+        if (probe) plat_window_warp_pointer(probe, 300 - 600, 200 - 500);
         bool known = probe && plat_pointer_state(probe, &px, &py, &b);
-        if (probe) plat_window_destroy(probe);
-        plat_display_close();
-        plat_env_set("DISPLAY", had ? old.c_str() : nullptr);
-        plat_env_set("TROVDISPLAY", had_td ? old_td.c_str() : nullptr);
-        if (!known)
-            GTEST_SKIP() << "die Anzeige kennt die Zeigerposition erst nach einem Zeigerereignis";
+        ASSERT_TRUE(known) << "die Anzeige nennt die Zeigerposition nicht";
+        ASSERT_EQ(px, 300 - 600);
+        ASSERT_EQ(py, 200 - 500);
     }
     std::string copy = work_tool_copy(dir);
     PLAT_PROC frame;
@@ -382,6 +382,10 @@ TEST_F(FrameDemoX11, WorkToolFrameOpensAtThePointer) {
     EXPECT_EQ(y0, 200);
     EXPECT_EQ(w, 423);
     EXPECT_EQ(h, 350);
+    if (probe) plat_window_destroy(probe);
+    plat_display_close();
+    plat_env_set("DISPLAY", had ? old.c_str() : nullptr);
+    plat_env_set("TROVDISPLAY", had_td ? old_td.c_str() : nullptr);
     // the close box is on: the request ends it
     EXPECT_EQ(close_frame(env, &frame), 1);
 }
