@@ -1,6 +1,7 @@
 // Graphics mode, the 256-entry palette, the colour-number map with the 25
 // special colours, and the resolution of a colour value into a pixel value.
 #include "pxint.h"
+#include "qvefont.h"
 
 #include <cstring>
 
@@ -225,6 +226,7 @@ int Init_PX_State(int mode) {
         PXState.view_y0 = 0;
         PXState.view_x1 = PXScreen.width;
         PXState.view_y1 = PXScreen.height;
+        pxSFnt(0); // every entry into graphics mode starts with font 0
     }
     PXState.background = 0;
     if (*PX_Background_Picture()) pxCls();

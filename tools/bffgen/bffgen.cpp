@@ -1,0 +1,346 @@
+// bffgen: makes the system's bitmap fonts from free fonts (PCF bitmap fonts
+// or TrueType outlines rendered without anti-aliasing, read with FreeType).
+//
+//   bffgen [--size PX] [--fixed] [--kern] [--native] [--charset 0|1]
+//          [--cell W H BASELINE] INPUT OUTPUT.BFF
+//   bffgen --cpp NAME --cell W H BASELINE [--native] INPUT OUTPUT.cpp
+//
+// --fixed writes a fixed-cell font (one glyph record for all codes), else a
+// proportional font with a glyph table; --kern adds the face's kerning
+// pairs. The 256 codes are code page 850 (--charset 1, default) or
+// Windows-1252 (--charset 0); --native takes the input font's own codes
+// (a font already in code page 850). --cpp writes a C++ array of 256
+// fixed-cell glyphs, one byte per row, for fonts compiled into the library.
+#include "plat/text.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The PC symbols that code page 850 shows for codes 1..31 and 127.
+const uint32_t kPcSymbols[32] = {
+    0,      0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
+    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
+    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
+
+const uint16_t kCp1252High[32] = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+
+uint32_t unicode_of(int code, int charset) {
+    if (code == 0) return 0;
+    if (code < 32) return kPcSymbols[code];
+    if (code == 127) return 0x2302;
+    if (charset == 0) return code >= 0x80 && code < 0xA0 ? kCp1252High[code - 0x80] : uint32_t(code);
+    return plat_cp850_unicode[code];
+}
+
+struct Glyph {
+    int left = 0, top = 0, width = 0, height = 0, advance = 0;
+    std::vector<unsigned char> rows; // (width + 7) / 8 bytes per row
+    bool present = false;
+};
+
+[[noreturn]] void die(const std::string& why) {
+    std::fprintf(stderr, "bffgen: %s\n", why.c_str());
+    std::exit(1);
+}
+
+struct Options {
+    int size = 0;
+    bool fixed = false, kern = false, native = false;
+    int charset = 1;
+    int cell_w = 0, cell_h = 0, cell_base = -1;
+    std::string cpp_name, input, output;
+    std::string fallback; // Unicode font for characters the input lacks
+};
+
+FT_UInt index_of(FT_Face face, const Options& o, int code) {
+    if (o.native) return code ? FT_Get_Char_Index(face, FT_ULong(code)) : 0;
+    uint32_t u = unicode_of(code, o.charset);
+    return u ? FT_Get_Char_Index(face, u) : 0;
+}
+
+Glyph render(FT_Face face, FT_UInt index) {
+    Glyph g;
+    if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME))
+        return g;
+    FT_GlyphSlot s = face->glyph;
+    if (s->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(s, FT_RENDER_MODE_MONO)) return g;
+    const FT_Bitmap& b = s->bitmap;
+    g.present = true;
+    g.left = s->bitmap_left;
+    g.top = s->bitmap_top;
+    g.width = int(b.width);
+    g.height = int(b.rows);
+    g.advance = int((s->advance.x + 32) >> 6);
+    int bpr = (g.width + 7) / 8;
+    g.rows.assign(std::size_t(bpr) * g.height, 0);
+    for (int r = 0; r < g.height; ++r)
+        for (int c = 0; c < g.width; ++c) {
+            bool on;
+            if (b.pixel_mode == FT_PIXEL_MODE_MONO)
+                on = b.buffer[r * b.pitch + (c >> 3)] & (0x80 >> (c & 7));
+            else
+                on = b.buffer[r * b.pitch + c] >= 128;
+            if (on) g.rows[r * bpr + (c >> 3)] |= 0x80 >> (c & 7);
+        }
+    return g;
+}
+
+bool bit(const Glyph& g, int c, int r) {
+    int bpr = (g.width + 7) / 8;
+    return g.rows[r * bpr + (c >> 3)] & (0x80 >> (c & 7));
+}
+
+void put16(std::vector<unsigned char>& v, std::size_t at, int x) {
+    v[at] = uint8_t(x & 0xFF);
+    v[at + 1] = uint8_t((x >> 8) & 0xFF);
+}
+void put32(std::vector<unsigned char>& v, std::size_t at, int64_t x) {
+    for (int i = 0; i < 4; ++i) v[at + i] = uint8_t((x >> (8 * i)) & 0xFF);
+}
+void glyph_record(std::vector<unsigned char>& v, std::size_t at, int offset, int first_pair,
+                  int bpr, int pairs, int xo, int yo, int w, int h, int ax, int ay) {
+    put32(v, at, offset);
+    put16(v, at + 4, first_pair);
+    put16(v, at + 6, bpr);
+    put16(v, at + 8, pairs);
+    put16(v, at + 10, xo);
+    put16(v, at + 12, yo);
+    put16(v, at + 14, w);
+    put16(v, at + 16, h);
+    put16(v, at + 18, ax);
+    put16(v, at + 20, ay);
+}
+
+// A fixed cell of all 256 codes: each glyph placed by its bearing with the
+// baseline at row `base`; a source cell narrower than ours is centred.
+std::vector<unsigned char> cells(FT_Face face, FT_Face spare, const Options& o, int w, int h,
+                                 int base, int src_ascent, int src_width) {
+    int bpr = (w + 7) / 8;
+    std::vector<unsigned char> out(std::size_t(256) * h * bpr, 0);
+    // Keep the source cell whole: when its ascent is larger than ours the
+    // glyphs move up by the difference rather than losing their tops.
+    int dy = std::min(0, base - src_ascent);
+    int dx = std::max(0, (w - src_width) / 2);
+    for (int code = 0; code < 256; ++code) {
+        FT_UInt idx = index_of(face, o, code);
+        Glyph g;
+        if (idx) g = render(face, idx);
+        if (!g.present && spare) {
+            uint32_t u = unicode_of(code, o.charset);
+            FT_UInt sidx = u ? FT_Get_Char_Index(spare, u) : 0;
+            if (sidx) g = render(spare, sidx);
+        }
+        if (!g.present) continue;
+        unsigned char* cell = out.data() + std::size_t(code) * h * bpr;
+        for (int r = 0; r < g.height; ++r)
+            for (int c = 0; c < g.width; ++c) {
+                if (!bit(g, c, r)) continue;
+                int x = dx + g.left + c, y = base - g.top + r - dy;
+                if (x < 0 || x >= w || y < 0 || y >= h) continue;
+                cell[y * bpr + (x >> 3)] |= 0x80 >> (x & 7);
+            }
+    }
+    return out;
+}
+
+void write_file(const std::string& path, const std::vector<unsigned char>& data) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) die("cannot write " + path);
+    if (std::fwrite(data.data(), 1, data.size(), f) != data.size()) die("cannot write " + path);
+    if (std::fclose(f) != 0) die("cannot write " + path);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto need = [&](int n) {
+            if (i + n >= argc) die("missing value after " + a);
+        };
+        if (a == "--size") need(1), o.size = std::atoi(argv[++i]);
+        else if (a == "--fixed") o.fixed = true;
+        else if (a == "--kern") o.kern = true;
+        else if (a == "--native") o.native = true;
+        else if (a == "--charset") need(1), o.charset = std::atoi(argv[++i]) == 0 ? 0 : 1;
+        else if (a == "--cpp") need(1), o.cpp_name = argv[++i];
+        else if (a == "--fallback") need(1), o.fallback = argv[++i];
+        else if (a == "--cell") {
+            need(3);
+            o.cell_w = std::atoi(argv[++i]);
+            o.cell_h = std::atoi(argv[++i]);
+            o.cell_base = std::atoi(argv[++i]);
+        } else if (o.input.empty()) o.input = a;
+        else if (o.output.empty()) o.output = a;
+        else die("too many arguments");
+    }
+    if (o.input.empty() || o.output.empty()) die("usage: bffgen [options] INPUT OUTPUT");
+
+    FT_Library lib;
+    FT_Face face;
+    if (FT_Init_FreeType(&lib)) die("FreeType did not start");
+    if (FT_New_Face(lib, o.input.c_str(), 0, &face)) die("cannot read font " + o.input);
+    if (o.native && face->num_charmaps > 0) FT_Set_Charmap(face, face->charmaps[0]);
+    if (FT_IS_SCALABLE(face)) {
+        if (o.size <= 0) die("a scalable font needs --size");
+        FT_Set_Pixel_Sizes(face, 0, FT_UInt(o.size));
+    } else if (face->num_fixed_sizes > 0) {
+        FT_Select_Size(face, 0);
+    }
+    FT_Face spare = nullptr;
+    if (!o.fallback.empty()) {
+        if (FT_New_Face(lib, o.fallback.c_str(), 0, &spare)) die("cannot read font " + o.fallback);
+        if (!FT_IS_SCALABLE(spare) && spare->num_fixed_sizes > 0) FT_Select_Size(spare, 0);
+    }
+    int ascent = int(face->size->metrics.ascender >> 6);
+    int descent = int(-(face->size->metrics.descender >> 6));
+    int src_height = ascent + descent;
+    int src_width = FT_IS_SCALABLE(face) ? int(face->size->metrics.max_advance >> 6)
+                                         : face->available_sizes[0].width;
+
+    if (!o.cpp_name.empty()) {
+        if (o.cell_w <= 0 || o.cell_w > 8 || o.cell_h <= 0) die("--cpp needs --cell W<=8 H BASE");
+        std::vector<unsigned char> c = cells(face, spare, o, o.cell_w, o.cell_h, o.cell_base, ascent, src_width);
+        std::string s = "// Generated by bffgen from " + o.input + ". Do not edit.\n";
+        s += "extern const unsigned char " + o.cpp_name + "[256 * " + std::to_string(o.cell_h) + "];\n";
+        s += "const unsigned char " + o.cpp_name + "[256 * " + std::to_string(o.cell_h) + "] = {";
+        for (std::size_t i = 0; i < c.size(); ++i) {
+            if (i % 16 == 0) s += "\n   ";
+            char buf[8];
+            std::snprintf(buf, sizeof buf, " 0x%02X,", c[i]);
+            s += buf;
+        }
+        s += "\n};\n";
+        write_file(o.output, std::vector<unsigned char>(s.begin(), s.end()));
+        return 0;
+    }
+
+    const int header = 86;
+    std::vector<unsigned char> out(header, 0);
+    std::memcpy(out.data(), "BITFONT", 8);
+    int first = 0, last = 255, fallback = '?';
+    put16(out, 54, o.native ? 1 : o.charset);
+    put16(out, 56, first);
+    put16(out, 58, last);
+    put16(out, 60, fallback);
+    put16(out, 48, 0);
+
+    if (o.fixed) {
+        int w = o.cell_w > 0 ? o.cell_w : src_width;
+        int h = o.cell_h > 0 ? o.cell_h : src_height;
+        int base = o.cell_base >= 0 ? o.cell_base : ascent;
+        std::vector<unsigned char> c = cells(face, spare, o, w, h, base, ascent, src_width);
+        int bpr = (w + 7) / 8;
+        put32(out, 8, header);
+        put32(out, 24, int64_t(c.size()));
+        put32(out, 36, 1);
+        put16(out, 40, h);
+        put16(out, 42, base);
+        put16(out, 50, w);
+        put16(out, 52, w);
+        glyph_record(out, 64, 0, 0, bpr, 0, 0, base, w, h, w, 0);
+        out.insert(out.end(), c.begin(), c.end());
+        put32(out, 20, int64_t(out.size()));
+        write_file(o.output, out);
+        return 0;
+    }
+
+    // Proportional: glyph table, kerning pairs, raster block.
+    std::vector<Glyph> glyphs(256);
+    std::vector<FT_UInt> index(256);
+    int max_adv = 0;
+    for (int code = 0; code < 256; ++code) {
+        index[code] = index_of(face, o, code);
+        if (index[code]) glyphs[code] = render(face, index[code]);
+        if (!glyphs[code].present) {
+            // A missing character shows as an empty box the size of a digit.
+            Glyph& g = glyphs[code];
+            g = Glyph{};
+            g.present = true;
+            g.width = std::max(3, src_width / 2);
+            g.height = std::max(3, ascent * 2 / 3);
+            g.left = 1;
+            g.top = g.height;
+            g.advance = g.width + 2;
+            int bpr = (g.width + 7) / 8;
+            g.rows.assign(std::size_t(bpr) * g.height, 0);
+            for (int r = 0; r < g.height; ++r)
+                for (int c = 0; c < g.width; ++c)
+                    if (r == 0 || r == g.height - 1 || c == 0 || c == g.width - 1)
+                        g.rows[r * bpr + (c >> 3)] |= 0x80 >> (c & 7);
+        }
+        Glyph& g = glyphs[code];
+        if (g.left < 0) g.left = 0; // offsets are unsigned in the file
+        max_adv = std::max(max_adv, g.advance);
+    }
+    struct KPair {
+        int first, second, offset;
+    };
+    std::vector<KPair> pairs;
+    if (o.kern && FT_HAS_KERNING(face)) {
+        for (int a = 32; a < 256; ++a) {
+            if (!index[a]) continue;
+            std::vector<KPair> mine;
+            for (int b = 255; b >= 32; --b) { // descending second code
+                if (!index[b]) continue;
+                FT_Vector k;
+                if (FT_Get_Kerning(face, index[a], index[b], FT_KERNING_DEFAULT, &k)) continue;
+                int off = int((k.x + 32) >> 6);
+                if (off != 0) mine.push_back({a, b, off});
+            }
+            pairs.insert(pairs.end(), mine.begin(), mine.end());
+        }
+    }
+    std::vector<unsigned char> raster;
+    std::vector<unsigned char> table(256 * 22, 0);
+    std::size_t pi = 0;
+    for (int code = 0; code < 256; ++code) {
+        Glyph& g = glyphs[code];
+        int bpr = (g.width + 7) / 8;
+        int first_pair = int(pi), count = 0;
+        while (pi < pairs.size() && pairs[pi].first == code) ++pi, ++count;
+        glyph_record(table, std::size_t(code) * 22, int(raster.size()), count ? first_pair : 0, bpr,
+                     count, g.left, g.top, g.width, g.height, g.advance, 0);
+        raster.insert(raster.end(), g.rows.begin(), g.rows.end());
+    }
+    std::vector<unsigned char> kern(pairs.size() * 6, 0);
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        put16(kern, i * 6, pairs[i].first);
+        put16(kern, i * 6 + 2, pairs[i].second);
+        put16(kern, i * 6 + 4, pairs[i].offset);
+    }
+    int64_t glyph_off = header, kern_off = glyph_off + int64_t(table.size()),
+            raster_off = kern_off + int64_t(kern.size());
+    put32(out, 8, raster_off);
+    put32(out, 12, kern_off);
+    put32(out, 16, glyph_off);
+    put32(out, 24, int64_t(raster.size()));
+    put16(out, 28, int(pairs.size()));
+    put16(out, 30, 256);
+    put16(out, 40, src_height);
+    put16(out, 42, ascent);
+    int digit = glyphs['0'].advance;
+    put16(out, 50, digit > 0 ? digit : max_adv);
+    put16(out, 52, max_adv);
+    out.insert(out.end(), table.begin(), table.end());
+    out.insert(out.end(), kern.begin(), kern.end());
+    out.insert(out.end(), raster.begin(), raster.end());
+    put32(out, 20, int64_t(out.size()));
+    write_file(o.output, out);
+    std::printf("%s: %d pairs\n", o.output.c_str(), int(pairs.size()));
+    return 0;
+}
