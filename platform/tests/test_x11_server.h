@@ -1,11 +1,12 @@
-// A private X server for the tests of the X11 backend: Xvfb on a display
-// number it picks itself (-displayfd), no TCP, stopped at the end. Each test
-// process gets its own, so tests run in parallel. Without Xvfb (or without
-// the X11 backend built in) the tests skip and say why.
+// The fixture of the X11 backend's tests: a private Xvfb per test process
+// (xvfb_server.h). Without Xvfb (or without the X11 backend built in) the
+// tests skip and say why.
 #pragma once
 #include "plat/display.h"
 #include "plat/env.h"
 #include "plat/process.h"
+
+#include "xvfb_server.h"
 
 #include <gtest/gtest.h>
 
@@ -16,86 +17,6 @@
 #include <unistd.h>
 #include <vector>
 
-struct XvfbServer {
-    PLAT_PROC proc;
-    std::string display; // ":N"
-    std::string why;     // why there is none
-
-    bool start(const char* screen = "800x600x24") {
-#ifndef TROV_HAVE_X11
-        (void)screen;
-        why = "X11-Anzeige nicht eingebaut (libx11-dev, libxext-dev, libxrandr-dev fehlen)";
-        return false;
-#else
-        std::string xvfb;
-        if (!plat_find_program("Xvfb", xvfb)) {
-            why = "Xvfb nicht installiert (Paket xvfb)";
-            return false;
-        }
-        // A display number of our own (from the pid) rather than the lowest
-        // free one: a server just ended elsewhere may still remove the socket
-        // of the lowest number while a new server takes it.
-        for (int attempt = 0; attempt < 8; ++attempt) {
-            int n = 100 + int((unsigned(getpid()) * 31u + unsigned(attempt) * 7919u) % 20000u);
-            int fds[2];
-            if (pipe(fds) != 0) return false;
-            PLAT_SPAWN_OPTS o;
-            o.stdout_fd = fds[1];
-            o.stop_pipe = false;
-            int devnull = ::open("/dev/null", O_WRONLY);
-            o.stderr_fd = devnull;
-            std::vector<std::string> argv = {xvfb, ":" + std::to_string(n), "-displayfd", "1",
-                                             "-nolisten", "tcp", "-screen", "0", screen,
-                                             "-nocursor"};
-            int rc = plat_spawn(argv, &o, &proc);
-            close(fds[1]);
-            if (devnull >= 0) close(devnull);
-            if (rc != 0) {
-                close(fds[0]);
-                why = "Xvfb startet nicht";
-                return false;
-            }
-            // Xvfb writes its display number once it accepts connections.
-            std::string num;
-            pollfd p{fds[0], POLLIN, 0};
-            while (poll(&p, 1, 20000) == 1) {
-                char c;
-                if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-                num += c;
-            }
-            close(fds[0]);
-            if (!num.empty()) {
-                display = ":" + num;
-                return true;
-            }
-            plat_proc_terminate(&proc, 200); // number taken: try another
-        }
-        why = "Xvfb meldet keine Anzeige";
-        return false;
-#endif
-    }
-    // Runs a program against this display; its exit code.
-    int run(std::vector<std::string> argv, std::string* out = nullptr) {
-        int fds[2] = {-1, -1};
-        PLAT_SPAWN_OPTS o;
-        o.stop_pipe = false;
-        if (out && pipe(fds) == 0) o.stdout_fd = fds[1];
-        PLAT_PROC p;
-        int rc = plat_spawn(argv, &o, &p);
-        if (fds[1] >= 0) close(fds[1]);
-        if (out && fds[0] >= 0) {
-            char buf[512];
-            ssize_t n;
-            while ((n = read(fds[0], buf, sizeof buf)) > 0) out->append(buf, size_t(n));
-            close(fds[0]);
-        }
-        return rc == 0 ? plat_proc_wait(&p) : -1;
-    }
-    ~XvfbServer() {
-        if (proc.pid > 0 && !proc.ended) plat_proc_terminate(&proc, 500);
-    }
-};
-
 // The fixture: one Xvfb for the test suite of a process, DISPLAY set for it
 // (and for the programs the tests start), the X11 backend chosen.
 class X11Test : public testing::Test {
@@ -103,7 +24,12 @@ protected:
     static inline XvfbServer* server = nullptr;
     static void SetUpTestSuite() {
         server = new XvfbServer;
+#ifndef TROV_HAVE_X11
+        server->why = "X11-Anzeige nicht eingebaut (libx11-dev, libxext-dev, libxrandr-dev fehlen)";
+        return;
+#else
         if (!server->start()) return;
+#endif
     }
     static void TearDownTestSuite() {
         plat_display_close();

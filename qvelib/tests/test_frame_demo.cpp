@@ -3,6 +3,7 @@
 // through FindQVEWindow/CloseQVEWindow, the saved placement and the next
 // start there; the screen against the back buffer; a work-tool frame at the
 // pointer.
+#include "../../platform/tests/xvfb_server.h"
 #include "plat/clock.h"
 #include "plat/display.h"
 #include "plat/env.h"
@@ -200,62 +201,9 @@ TEST_F(FrameDemo, CloseWithoutTheFrameFails) {
 
 // ---- under Xvfb --------------------------------------------------------------
 
-struct Xvfb {
-    PLAT_PROC proc;
-    std::string display, why;
-    bool start() {
-        std::string xvfb;
-        if (!plat_find_program("Xvfb", xvfb)) {
-            why = "Xvfb nicht installiert (Paket xvfb)";
-            return false;
-        }
-        // A display number of our own (from the pid) rather than the lowest
-        // free one: a server just ended elsewhere may still remove the socket
-        // of the lowest number while a new server takes it.
-        for (int attempt = 0; attempt < 8; ++attempt) {
-            int n = 20200 + int((unsigned(getpid()) * 31u + unsigned(attempt) * 7919u) % 20000u);
-            int fds[2];
-            if (pipe(fds) != 0) return false;
-            PLAT_SPAWN_OPTS o;
-            o.stdout_fd = fds[1];
-            o.stop_pipe = false;
-            int devnull = ::open("/dev/null", O_WRONLY);
-            o.stderr_fd = devnull;
-            int rc = plat_spawn({xvfb, ":" + std::to_string(n), "-displayfd", "1", "-nolisten",
-                                 "tcp", "-screen", "0", "1024x768x24", "-nocursor"},
-                                &o, &proc);
-            close(fds[1]);
-            if (devnull >= 0) close(devnull);
-            if (rc != 0) {
-                close(fds[0]);
-                why = "Xvfb startet nicht";
-                return false;
-            }
-            std::string num;
-            pollfd p{fds[0], POLLIN, 0};
-            while (poll(&p, 1, 20000) == 1) {
-                char c;
-                if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-                num += c;
-            }
-            close(fds[0]);
-            if (!num.empty()) {
-                display = ":" + num;
-                return true;
-            }
-            plat_proc_terminate(&proc, 200); // number taken: try another
-        }
-        why = "Xvfb meldet keine Anzeige";
-        return false;
-    }
-    ~Xvfb() {
-        if (proc.pid > 0 && !proc.ended) plat_proc_terminate(&proc, 500);
-    }
-};
-
 class FrameDemoX11 : public FrameDemo {
 protected:
-    Xvfb x;
+    XvfbServer x;
     std::vector<std::string> env;
     void SetUp() override {
         FrameDemo::SetUp();
@@ -263,7 +211,7 @@ protected:
             std::string path;
             if (!plat_find_program(p, path)) GTEST_SKIP() << p << " nicht installiert";
         }
-        if (!x.start()) GTEST_SKIP() << x.why;
+        if (!x.start("1024x768x24")) GTEST_SKIP() << x.why;
         // Is the X11 backend built in? Ask the display layer as a program would.
         std::string old;
         bool had = plat_env_get("DISPLAY", old);
