@@ -1,5 +1,7 @@
 // A private X server for tests: Xvfb on a display number of its own, no
-// TCP, stopped at the end. Each test process gets its own, so tests run in
+// TCP, no reset when the last client leaves (a test that closes its display
+// and opens it again would otherwise find the server mid-reset), stopped at
+// the end. Each test process gets its own, so tests run in
 // parallel. Tests include it from any folder; it needs only the platform's
 // process and environment modules.
 #pragma once
@@ -36,8 +38,8 @@ struct XvfbServer {
             int devnull = ::open("/dev/null", O_WRONLY);
             o.stderr_fd = devnull;
             std::vector<std::string> argv = {xvfb, ":" + std::to_string(n), "-displayfd", "1",
-                                             "-nolisten", "tcp", "-screen", "0", screen,
-                                             "-nocursor"};
+                                             "-nolisten", "tcp", "-noreset", "-screen", "0",
+                                             screen, "-nocursor"};
             int rc = plat_spawn(argv, &o, &proc);
             close(fds[1]);
             if (devnull >= 0) close(devnull);
