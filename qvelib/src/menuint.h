@@ -1,0 +1,36 @@
+// Inside the menu module: the menus as the library shows them (built from
+// the programs' records), shared by the building and the tracking code.
+#pragma once
+#include "qvemenu.h"
+
+#include <vector>
+
+struct MENU_ENTRY {
+    const char* label; // in the menu's text pool, or "????"
+    int id;            // command id (a sub-menu's holder has one but sends none)
+    bool grey;
+    int sub;           // index of the sub-menu in MENU_TREE::menus, -1 for none
+};
+struct MENU_TREE {
+    std::vector<std::vector<MENU_ENTRY>> menus; // 0 is the top level
+};
+struct MENU_POOL {
+    char* buf;
+    int size;
+    int used;
+};
+struct MENU_IDS {
+    int first, limit, next;
+    QVE_MENUE_ITEM** table; // limit - first entries, by id - first
+};
+
+// Builds the items of `menu` into tree.menus[0] (sub-menus after it),
+// numbering from ids.next. Returns the number of ids used.
+int Build_Menu(const QVE_MENUE* menu, MENU_TREE& tree, MENU_IDS& ids, MENU_POOL& pool, int activity);
+
+// Shows the tree as a pop-up with its top-left corner next to (x, y) (back
+// buffer coordinates) and tracks mouse and keys until an item is chosen or
+// the menu is cancelled. A chosen item's id reaches the window procedure as
+// a command. The background is given back before returning. Returns the id
+// chosen, 0 for none.
+int Track_Popup_Menu(const MENU_TREE& tree, int x, int y);
