@@ -523,6 +523,7 @@ int pump_locked() {
         XEvent e;
         XNextEvent(g.dpy, &e);
         if (XFilterEvent(&e, None)) continue;
+        if (plat_x11_clip_event(g.dpy, e)) continue;
         handle(e);
         ++n;
     }
@@ -937,6 +938,7 @@ bool plat_x11_next_for(Window own, XEvent* ev, int timeout_ms) {
             while (XPending(g.dpy)) {
                 XNextEvent(g.dpy, ev);
                 if (XFilterEvent(ev, None)) continue;
+                if (plat_x11_clip_event(g.dpy, *ev)) continue;
                 if (ev->xany.window == own) return true;
                 handle(*ev);
             }
@@ -998,6 +1000,7 @@ void plat_x11_close_display() {
     for (Cursor& c : g.cursors)
         if (c) XFreeCursor(g.dpy, c);
     if (g.xim) XCloseIM(g.xim);
+    plat_x11_clip_forget();
     XCloseDisplay(g.dpy);
     g = Conn{};
 }

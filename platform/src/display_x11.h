@@ -25,4 +25,9 @@ unsigned long plat_x11_pixel(uint32_t rgb);
 // Text in CP850 as the Latin-1 bytes the core fonts draw, and as UTF-8.
 std::string plat_x11_latin1(const std::string& cp850);
 void plat_x11_set_title(Window w, const std::string& title_cp850);
+// The clipboard (clipboard_x11.cpp): answers selection requests met by the
+// pump (true when the event was the clipboard's); forgets its window when
+// the connection closes.
+bool plat_x11_clip_event(Display* dpy, const XEvent& e);
+void plat_x11_clip_forget();
 #endif
