@@ -379,8 +379,10 @@ bool handle_direct(const PLAT_EVENT& ev) {
     case PLAT_EV_RAISE:
         if (PXScreen.win) plat_window_raise(PXScreen.win);
         return true;
-    case PLAT_EV_SCREENSHOT: // written by the display when it hands the event on
     case PLAT_EV_WAKE:
+        if (Check_Stop_Request) Check_Stop_Request();
+        return true;
+    case PLAT_EV_SCREENSHOT: // written by the display when it hands the event on
     case PLAT_EV_NONE:
         return true;
     default:

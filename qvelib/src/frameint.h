@@ -257,6 +257,8 @@ void Init_Server_Application_Path(const char* folder) __attribute__((weak));
 void Exit_Server_Application_Path() __attribute__((weak));
 void Terminate_All_Worker() __attribute__((weak));
 int Worker_Started() __attribute__((weak));
+// A stop asked through the stop pipe ends the program from the frame's thread.
+void Check_Stop_Request() __attribute__((weak));
 int Set_Move_Win_Style(int on) __attribute__((weak));
 int Copy_Rect_To_Clipboard(int x0, int y0, int x1, int y1) __attribute__((weak));
 int Print_Window_Contents(int x0, int y0, int x1, int y1) __attribute__((weak));
