@@ -193,6 +193,11 @@ int main(int argc, char** argv) {
     FT_Library lib;
     FT_Face face;
     if (FT_Init_FreeType(&lib)) die("FreeType did not start");
+    // Releases the library and every face it opened on each way out.
+    struct FreeTypeDone {
+        FT_Library lib;
+        ~FreeTypeDone() { FT_Done_FreeType(lib); }
+    } freetype_done{lib};
     if (FT_New_Face(lib, o.input.c_str(), 0, &face)) die("cannot read font " + o.input);
     if (o.native && face->num_charmaps > 0) FT_Set_Charmap(face, face->charmaps[0]);
     if (FT_IS_SCALABLE(face)) {
