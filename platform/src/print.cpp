@@ -1,6 +1,7 @@
 // Printing: devices, the page set-up answer, and cairo PDF jobs handed to a
 // file or to lp.
 #include "plat/print.h"
+#include "plat/display.h"
 #include "plat/env.h"
 #include "plat/fs.h"
 #include "plat/path.h"
@@ -159,7 +160,22 @@ bool plat_printer_find(const std::string& name, PLAT_PRINTER* out) {
     return false;
 }
 
-int plat_page_setup(PLAT_WINDOW*, PLAT_PAGE_SETUP* ps) {
+#ifdef TROV_HAVE_X11
+// pagesetup_x11.cpp: the set-up window drawn by us; *shown false when no
+// window could be shown (then the answer comes from the setting).
+int plat_x11_page_setup(PLAT_WINDOW* owner, PLAT_PAGE_SETUP* ps, bool* shown);
+#endif
+
+int plat_page_setup(PLAT_WINDOW* owner, PLAT_PAGE_SETUP* ps) {
+#ifdef TROV_HAVE_X11
+    if (plat_display_backend() == PLAT_BACKEND_X11) {
+        bool shown = false;
+        int r = plat_x11_page_setup(owner, ps, &shown);
+        if (shown) return r;
+    }
+#else
+    (void)owner;
+#endif
     std::string a;
     plat_env_get("TROVANSWER", a);
     a = trim(a);

@@ -31,7 +31,10 @@ struct PLAT_PAGE_SETUP {
     double margin[4] = {0, 0, 0, 0}; // left, top, right, bottom in 1/100 mm
     std::string file;         // PDF target (system path) for file devices
 };
-// The page set-up. The answer comes from TROVANSWER: "Abbrechen" cancels;
+// The page set-up. On X11 a window of ours asks for the device, the
+// orientation, the margins (in cm) and, for a device that writes a file, the
+// PDF file name; 1 taken into *ps, 0 cancelled (*ps unchanged). Headless (or
+// when no window can be shown) the answer comes from TROVANSWER: "Abbrechen" cancels;
 // otherwise fields separated by ';': "Drucker=NAME", "Format=Hoch|Quer",
 // "Raender=L T R B" (1/100 mm), "Datei=PATH"; fields not given keep the
 // values passed in. 1 accepted, 0 cancelled.
