@@ -353,7 +353,14 @@ TEST(ShellHost, RunsScriptsAndExitsThroughHooks)
                           "after second: sub 0\n"
                           "none: 0 missing: 255\n"
                           "three\n");
-    EXPECT_EQ(slurp(err), "TROVShell: can't find missing.sh\n");
+    // A forked child of a threaded test process: the leak checker of a
+    // sanitizer build may add a note of its own ("==pid==..."), which is
+    // not the shell's output.
+    std::string err_text;
+    std::istringstream lines(slurp(err));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("==", 0) != 0) err_text += line + "\n";
+    EXPECT_EQ(err_text, "TROVShell: can't find missing.sh\n");
     EXPECT_EQ(slurp(hook_file), "hook ran\n");
 }
 
