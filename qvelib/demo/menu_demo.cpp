@@ -6,7 +6,9 @@
 //       (X, Y) spans Y + 3 + k * (H + 6) .. Y + 2 + (k + 1) * (H + 6)), then
 //       one line "gewaehlt TEXT DATA" (TEXT in CP850) for each item run,
 //       from the pop-up or from the bar. The pop-up's "Ende" ends the
-//       program; so does the end of the input.
+//       program; so does the end of the input. The bar's "Datei" (its
+//       first item, from x 4) drops down "Neu", "Drucken" (inactive) and
+//       "Schliessen"; the rows of the client lie below the bar's strip.
 #include "qveframe.h"
 #include "qvefont.h"
 #include "qvemenu.h"
@@ -59,8 +61,15 @@ QVE_MENUE_ITEM popup_items[] = {
 };
 QVE_MENUE popup{4, {}, popup_items};
 
+QVE_MENUE_ITEM file_items[] = {
+    {s("Neu"), 1, nullptr, 0, s("n"), report},
+    {s("Drucken"), 0, nullptr, 0, s("p"), report},
+    {s("Schliessen"), 1, nullptr, 0, s("s"), report},
+};
+QVE_MENUE file_menu{3, {}, file_items};
+
 QVE_MENUE_ITEM bar_items[] = {
-    {s("Datei"), 1, nullptr, 0, s("d"), report},
+    {s("Datei"), 1, &file_menu, 0, nullptr, nullptr},
     {s("Hilfe"), 1, nullptr, 0, s("h"), report},
 };
 QVE_MENUE bar{2, {}, bar_items};

@@ -54,9 +54,12 @@ void fill_white(int x, int y, int w, int h) {
 }
 
 int on_paint(const PX_MSG* m) {
-    if (Frame_State != 3 || is_minimized() || !Frame_Drawn) return 1;
+    if (Frame_State != 3 || is_minimized()) return 1;
+    if (m->y < 0) Paint_Menu_Bar();
+    if (!Frame_Drawn) return 1;
     const FRAME_GEOMETRY& g = FrameGeo;
-    int L = m->x, T = m->y, R = m->x + m->w, B = m->y + m->h;
+    int L = m->x, T = std::max(m->y, 0), R = m->x + m->w, B = m->y + m->h;
+    if (B <= T) return 0;
     int W = PXScreen.width, H = PXScreen.height;
     int bx = L + g.scroll_x, by = T + g.scroll_y, w = R - L, h = B - T;
     if (bx + w > W) {
@@ -277,7 +280,8 @@ bool Translate_Event(const PLAT_EVENT* ev, PX_MSG* m) {
     m->mods = ev->mods;
     m->time = ev->time_ms;
     m->x = ev->x;
-    m->y = ev->y;
+    // Positions are the client's: the menu bar's strip lies above it.
+    m->y = ev->y - Frame_Menu_Height();
     bool alt = (ev->mods & PLAT_MOD_ALT) != 0;
     bool ctrl = (ev->mods & PLAT_MOD_CTRL) != 0;
     m->alt = alt;
@@ -384,6 +388,16 @@ bool handle_direct(const PLAT_EVENT& ev) {
         return true;
     case PLAT_EV_SCREENSHOT: // written by the display when it hands the event on
     case PLAT_EV_NONE:
+        return true;
+    case PLAT_EV_BUTTON_DOWN:
+    case PLAT_EV_BUTTON_UP:
+    case PLAT_EV_DOUBLE_CLICK:
+    case PLAT_EV_MOTION:
+    case PLAT_EV_WHEEL:
+        // The pointer on the menu bar belongs to the bar; while one of its
+        // drop-downs is open, the drop-down sees it (a press there closes it).
+        if (ev.y >= Frame_Menu_Height() || Menu_Bar_Tracking()) return false;
+        if (ev.type == PLAT_EV_BUTTON_DOWN && ev.button == PLAT_BUTTON_LEFT) Menu_Bar_Press(ev.x);
         return true;
     default:
         return false;

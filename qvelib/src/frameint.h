@@ -235,6 +235,13 @@ int Clamp_MinMax_Size();
 void Apply_Client_Size(int prev_w, int prev_h);
 // The menu bar's height in the client (0 without a menu bar).
 int Frame_Menu_Height();
+// The menu bar's strip: its height (0 without a bar or window), painting
+// it (expose), a press on it at window x (opens the item's drop-down), and
+// whether a drop-down of it is open.
+int Menu_Bar_Height();
+void Paint_Menu_Bar();
+void Menu_Bar_Press(int x);
+bool Menu_Bar_Tracking();
 // The close and size functions registered through the placement module.
 typedef int (*QVE_CLOSE_FCT)();
 typedef int (*QVE_SIZE_FCT)(int, int);

@@ -104,6 +104,8 @@ void run_item(QVE_MENUE_ITEM* item) {
 
 } // namespace
 
+const MENU_TREE* Menu_Bar_Tree() { return g_bar_installed && !g_bar.menus.empty() ? &g_bar : nullptr; }
+
 int Build_Menu(const QVE_MENUE* menu, MENU_TREE& tree, MENU_IDS& ids, MENU_POOL& pool, int activity) {
     int start = ids.next;
     tree.menus.assign(1, {});
@@ -138,10 +140,12 @@ int Menue_Manager(QVE_MENUE* menu) {
 
 QVE_MENUE* QVESetMenu(QVE_MENUE* menu) {
     QVE_MENUE* prev = g_bar_menu;
+    int old_height = Frame_Menu_Height();
     remove_bar();
     MAIN_MENU_COMMAND = -1;
     g_bar_menu = menu;
     if (menu && window_layer_up()) build_bar();
+    Menu_Bar_Changed(old_height);
     return prev;
 }
 
@@ -151,8 +155,10 @@ int QVEMenuActivity(int a) {
     if (a == g_activity && a != 1) return prev;
     g_activity = (a == 1 || a == -1) ? a : 0;
     if (!g_bar_menu) return prev;
+    int old_height = Frame_Menu_Height();
     if (g_activity != 0) build_bar();
     else remove_bar();
+    Menu_Bar_Changed(old_height);
     return prev;
 }
 

@@ -34,3 +34,9 @@ int Build_Menu(const QVE_MENUE* menu, MENU_TREE& tree, MENU_IDS& ids, MENU_POOL&
 // a command. The background is given back before returning. Returns the id
 // chosen, 0 for none.
 int Track_Popup_Menu(const MENU_TREE& tree, int x, int y);
+
+// The bar as installed (null without one), for drawing and tracking it.
+const MENU_TREE* Menu_Bar_Tree();
+// After the bar came, went or changed: the window takes or gives back the
+// strip's height (the client keeps its size) and the strip is painted.
+void Menu_Bar_Changed(int old_height);

@@ -618,4 +618,4 @@ void Shutdown_Window_Layer() {
     std::exit(code & 0xFF);
 }
 
-int Frame_Menu_Height() { return 0; }
+int Frame_Menu_Height() { return Menu_Bar_Height(); }

@@ -285,6 +285,80 @@ TEST_F(MenuTest, BarCommandsWaitUntilTheProgramRunsThem) {
     EXPECT_EQ(MAIN_MENU_COMMAND, -1);
 }
 
+// The bar's strip above the client: the window grows by it, it shows the
+// labels (grey while the bar is grey), comes back on expose, and the
+// client's picture and mouse positions keep their coordinates.
+TEST_F(MenuTest, BarStripLiesAboveTheClient) {
+    PLAT_WINDOW* win = QVEFrameHandle();
+    int w0 = 0, h0 = 0;
+    plat_window_client_size(win, &w0, &h0);
+    EXPECT_EQ(Frame_Menu_Height(), 0);
+    pxFgc(0x20000000 | 0x0000FF); // red
+    pxRect(0, 0, 9, 9);
+    pxFlsh();
+
+    TestMenu m({"Datei", "Hilfe"});
+    QVESetMenu(&m.menu);
+    const int bar = Frame_Menu_Height();
+    ASSERT_GT(bar, 0);
+    int w1 = 0, h1 = 0;
+    plat_window_client_size(win, &w1, &h1);
+    EXPECT_EQ(w1, w0);
+    EXPECT_EQ(h1, h0 + bar);
+    EXPECT_EQ(FrameGeo.client_h, h0);
+
+    PLAT_SURFACE* img = plat_window_image(win);
+    ASSERT_NE(img, nullptr);
+    ASSERT_GE(img->height, h1);
+    auto at = [&](int x, int y) { return img->pixels[(size_t)y * img->stride + x] & 0xFFFFFF; };
+    // Pixels of one colour in the strip's text rows (the bottom line apart).
+    auto count = [&](uint32_t c) {
+        int n = 0;
+        for (int y = 0; y < bar - 1; ++y)
+            for (int x = 0; x < 200; ++x) n += at(x, y) == c;
+        return n;
+    };
+    const uint32_t face = 0xECEAE6, black = 0, grey = 0xA0A0A0;
+    EXPECT_EQ(at(1, 1), face);
+    EXPECT_GT(count(black), 20); // the labels
+    EXPECT_EQ(at(5, bar + 5), 0xFF0000u); // the client's picture below the strip
+    EXPECT_EQ(PXScreen.bits[(size_t)5 * PXScreen.stride + 5] & 0xFFFFFF, 0xFF0000u); // back buffer untouched
+
+    // Client mouse positions do not count the strip.
+    PLAT_EVENT mv = plat_event(PLAT_EV_MOTION);
+    mv.x = 50;
+    mv.y = bar + 30;
+    feed(mv);
+    EXPECT_EQ(Mouse_State.x, 50);
+    EXPECT_EQ(Mouse_State.y, 30);
+
+    // Exposed, the strip is painted again.
+    for (int y = 0; y < bar; ++y)
+        for (int x = 0; x < img->width; ++x) img->pixels[(size_t)y * img->stride + x] = 0x123456;
+    PLAT_EVENT ex = plat_event(PLAT_EV_EXPOSE);
+    ex.x = ex.y = 0;
+    ex.width = w1;
+    ex.height = h1;
+    feed(ex);
+    EXPECT_EQ(at(1, 1), face);
+    EXPECT_GT(count(black), 20);
+    EXPECT_EQ(at(5, bar + 5), 0xFF0000u);
+
+    // A grey bar shows grey labels.
+    QVEMenuActivity(-1);
+    EXPECT_EQ(count(black), 0);
+    EXPECT_GT(count(grey), 20);
+    QVEMenuActivity(1);
+
+    // Without the bar the window gives the strip back.
+    QVESetMenu(nullptr);
+    EXPECT_EQ(Frame_Menu_Height(), 0);
+    int w2 = 0, h2 = 0;
+    plat_window_client_size(win, &w2, &h2);
+    EXPECT_EQ(h2, h0);
+    EXPECT_EQ(at(5, 5), 0xFF0000u);
+}
+
 TEST_F(MenuTest, BarActivity) {
     TestMenu m({"Neu", "Ende"});
     QVESetMenu(&m.menu);

@@ -17,6 +17,9 @@
 namespace {
 
 const std::string k_demo = std::string(TROV_BIN_DIR) + "/menu_demo";
+// The menu bar's strip: script positions are of the window, whose client
+// (and so the back buffer's row 0) starts below it.
+const int k_bar = 20;
 
 std::string slurp(const std::string& f) {
     std::ifstream in(f, std::ios::binary);
@@ -104,9 +107,36 @@ TEST_F(MenuDemo, ScriptedRunChoosesItemsAndShowsThePopup) {
     ASSERT_EQ(w, 480);
     auto at = [&](int x, int y) { return px[(size_t)y * w + x] & 0xFFFFFF; };
     uint32_t picture = at(60, 200);
-    EXPECT_EQ(at(60, 80), picture);                     // left of the menu
-    EXPECT_NE(at(104, 83 + 1 * (h + 6) + 1), picture);  // inside the second row
-    EXPECT_NE(at(104, 84), at(104, 83 + 1 * (h + 6) + 1)); // the hot row differs from the others
+    const int top = 83 - k_bar; // the pop-up's first row in the client
+    EXPECT_EQ(at(60, top - 3), picture);                    // left of the menu
+    EXPECT_NE(at(104, top + 1 * (h + 6) + 1), picture);     // inside the second row
+    EXPECT_NE(at(104, top + 1), at(104, top + 1 * (h + 6) + 1)); // the hot row differs from the others
+}
+
+TEST_F(MenuDemo, BarDropDownSendsItsCommandToTheProgram) {
+    int code = 0;
+    std::string first = run("+200 quit\n", &code);
+    int h = std::atoi(first.c_str() + 5);
+    ASSERT_GT(h, 0) << first;
+    // "Datei" is the bar's first item (from x 4); its drop-down opens under
+    // it, its rows H + 6 high from the window's y k_bar + 2.
+    auto row = [&](int k) { return std::to_string(k_bar + 2 + k * (h + 6) + (h + 6) / 2); };
+    std::string script =
+        "+300 click left 10 10\n"
+        "+150 click left 20 " + row(0) + "\n"   // Neu
+        "+200 click left 10 10\n"
+        "+150 click left 20 " + row(1) + "\n"   // Drucken is inactive: stays open
+        "+150 key Escape\n"
+        "+200 click left 10 10\n"
+        "+150 key Down Down Return\n"          // Schliessen (Drucken skipped)
+        "+200 click left 10 10\n"
+        "+150 click left 10 10\n"              // the bar again: closes, runs nothing
+        "+200 click right 100 " + std::to_string(k_bar + 60) + "\n"
+        "+150 key Up Return\n";                // the pop-up's Ende
+    std::string out = run(script, &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(out, "font " + std::to_string(h) + "\ngewaehlt Neu n\ngewaehlt Schliessen s\n"
+                   "gewaehlt Ende 4\n");
 }
 
 } // namespace
