@@ -2,7 +2,8 @@
 # Lays out a demo installation:
 #   make_demo.sh <folder> <bin-folder> [<data-folder>]
 # <folder>/TROV          TROVTOP: TEMP, LOCATION.DEF, the desks
-# <folder>/TROV/WIN      TROVWIN: EXEC (links to the built programs), DATA
+# <folder>/TROV/WIN      TROVWIN: EXEC (links to the built programs), DATA,
+#                        WINHELP (compiled help; also ZEDAZUR)
 # <folder>/TROV/NET      TROVNET: the network node directory
 # <folder>/TROV/1        desk "1": HOME with DRAM, TEMP, ROOT (project folders), SPOOL
 # <folder>/registry      the demo's own registry (TROVREGISTRY)
@@ -32,6 +33,11 @@ done
 # Data generated in the build (fonts, pictures) and authored data.
 if [ -n "$gen" ] && [ -d "$gen/EXEC" ]; then cp -a "$gen/EXEC/." "$win/EXEC/"; fi
 if [ -n "$gen" ] && [ -d "$gen/DATA" ]; then cp -a "$gen/DATA/." "$win/DATA/"; fi
+# Compiled help (ZEDAZUR/WINHELP): QVE_DEMO.qch and its key map.
+if [ -n "$gen" ] && [ -d "$gen/WINHELP" ]; then
+  mkdir -p "$win/WINHELP"
+  cp -a "$gen/WINHELP/." "$win/WINHELP/"
+fi
 if [ -d "$here/demo/EXEC" ]; then cp -a "$here/demo/EXEC/." "$win/EXEC/"; fi
 if [ -d "$here/demo/DATA" ]; then cp -a "$here/demo/DATA/." "$win/DATA/"; fi
 
@@ -59,5 +65,6 @@ export TEMP='$desk/TEMP'
 export ROOT='$desk/ROOT'
 export WORK='$desk/ROOT'
 export TROVDRIVES='C:=/'
+export ZEDAZUR='$win'
 export PATH='$win/EXEC':"\$PATH"
 ENV

@@ -25,4 +25,13 @@ echo "Notiz" > "$tmp/demo/TROV/1/ROOT/notiz.txt"
 "$make_demo" "$tmp/demo" "$bin" "$data" >/dev/null
 [ -f "$tmp/demo/TROV/1/ROOT/notiz.txt" ] || fail "zweiter Lauf hat Pultdaten gelöscht"
 ( . "$tmp/demo/trov.env"; [ "$EXEC" = "$tmp/demo/TROV/WIN/EXEC" ] ) || fail "trov.env falsch"
+# Compiled help lies below ZEDAZUR, as the library looks for it.
+if [ -d "$data/WINHELP" ]; then
+  for f in QVE_DEMO.qch QVE_DEMO.HH; do
+    [ -s "$tmp/demo/TROV/WIN/WINHELP/$f" ] || fail "WINHELP/$f fehlt"
+  done
+  ( . "$tmp/demo/trov.env"; [ "$ZEDAZUR" = "$tmp/demo/TROV/WIN" ] && [ -f "$ZEDAZUR/WINHELP/QVE_DEMO.qch" ] ) \
+    || fail "ZEDAZUR falsch"
+  grep -q '^#define Framedemo ' "$tmp/demo/TROV/WIN/WINHELP/QVE_DEMO.HH" || fail "QVE_DEMO.HH ohne Framedemo"
+fi
 echo "Demo-Installation in Ordnung"

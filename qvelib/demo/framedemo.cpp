@@ -9,10 +9,14 @@
 //       Waits with the flags N (default 0x124002: keys of both kinds, the
 //       left button going down, the wheel); while the left button is down it
 //       waits for it to come up. Closing the frame ends it with exit code 1.
+//       F1 shows the help page "Framedemo" of the help set DEMO (with
+//       ZEDAZUR and EXEC set: WINHELP/QVE_DEMO.qch below ZEDAZUR).
 //   framedemo --close TITLE
 //       closes a running frame whose title begins with TITLE (exit code 0,
 //       or 3 when there is none).
+#include "qveenv.h"
 #include "qveframe.h"
+#include "qvehelp.h"
 #include "qvekeys.h"
 #include "qvemouse.h"
 #include "qvepx.h"
@@ -99,6 +103,8 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--no-wheel") == 0) wheel = false;
     }
     QVESetCloseFct(on_close);
+    const char* data = QVEGetEnv("DATA");
+    Init_Hilfsblick(data ? data : ".", "DEMO.HLP");
     picture();
     msSetMouseWheelActivity(wheel ? 1 : 0);
     msShCu();
@@ -116,7 +122,13 @@ int main(int argc, char** argv) {
         if (M_LEFT && (f & 0x2)) f = (f & ~0x2u) | 0x1u;
         unsigned r = GetQVEMessage(f, &rec);
         if (r & 0x80000000u) break;
-        if (r & 0x80000) std::printf("key %d\n", rec.key);
+        if (r & 0x80000) {
+            std::printf("key %d\n", rec.key);
+            if (rec.key == 315) { // F1
+                std::fflush(stdout);
+                Hilfsblick("Framedemo");
+            }
+        }
         if (r & 0x8000)
             std::printf("msg 0x%x x %d y %d dbl %d wheel %d\n", r & ~0xF0000u, rec.x, rec.y,
                         rec.double_click, rec.wheel);

@@ -1,0 +1,6 @@
+// Help keys of the demo help set and their pages.
+// number 0: page = target + ".htm#" + key; 0x40000: the target is the page.
+#define QVE_DEMO_INDEX 0x40000 index.htm
+#define Framedemo 0 framedemo
+#define Tr_ger_St_tze 0 traeger
+#define Tasten 0x40000 tasten.htm#Tasten
