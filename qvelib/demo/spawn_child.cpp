@@ -11,16 +11,42 @@
 //                                 sleeps MS without answering, ends with N
 //   spawn_child spawn MS N        starts "spawn_child sleep MS" registered,
 //                                 then sleeps MS and ends with N
+//   spawn_child shown FILE        brings its frame up and writes to FILE
+//                                 "min M env E": M 1 when the frame came up
+//                                 minimised, E 1 when TROVSHOW is still set
+// Its frame (title "QVE - Spawn child", 320 x 200) keeps its placement
+// under "SpawnChildWindowSize".
 #include "qveframe.h"
 #include "qveproc.h"
 
 #include <plat/clock.h>
+#include <plat/display.h>
+#include <plat/env.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+
+const char* const k_strings[15] = {
+    nullptr, "0", "QVE - Spawn child", "320", "200", nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "SpawnChildWindowSize",
+};
+
+} // namespace
+
 int main(int argc, char** argv) {
+    QVESetClientStrings(k_strings, 15);
+    if (argc >= 3 && !std::strcmp(argv[1], "shown")) {
+        DispatchPXMessage();
+        FILE* f = std::fopen(argv[2], "w");
+        if (!f) return 3;
+        std::fprintf(f, "min %d env %d", plat_window_minimized(QVEFrameHandle()) ? 1 : 0,
+                     plat_env_has("TROVSHOW") ? 1 : 0);
+        std::fclose(f);
+        return 0;
+    }
     if (argc >= 3 && !std::strcmp(argv[1], "exit")) return std::atoi(argv[2]);
     if (argc >= 3 && !std::strcmp(argv[1], "args")) {
         FILE* f = std::fopen(argv[2], "w");

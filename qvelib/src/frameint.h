@@ -252,6 +252,20 @@ extern int Create_Pos[5];
 // Ends the process in order: placement saved, children ended, window
 // layer down, exit code.
 [[noreturn]] void Frame_End_Process(int code);
+// Loader-notification depth: non-zero while the library's load or unload
+// work runs; the frame window is then not destroyed (the display may be
+// closed already).
+extern int Loader_Depth;
+// The library's last work in a process (process end or last unload): the
+// window layer shut down, or only the children ended when it is down.
+void Library_Last_Detach();
+// A frame that has its window but no back buffer yet taken down (timer off,
+// placement saved, window destroyed unless Loader_Depth), layer in state 0.
+void Take_Down_Frame_Window();
+// A frame window for a child to be passed (QVESpawnv's 0x100000 when the
+// program has none): 0, -3 (layer not in its initial state, class not
+// registered) or -4 (window not created; the layer is back in state 0).
+int Create_Temporary_Frame();
 // The name of the placement value (client string 14) stored at creation.
 extern char Frame_Placement_Name[30];
 // Work area of the monitor nearest to a rectangle (x, y, w, h): true and

@@ -67,23 +67,35 @@ void stop_thread(int fd) {
 }
 
 __attribute__((constructor)) void Library_Start() {
+    ++Loader_Depth;
     plat_signals_lifetime(request_end);
     g_stop_fd = plat_stop_fd_take();
-    if (g_stop_fd < 0) return;
-    try {
-        std::thread(stop_thread, g_stop_fd).detach();
-    } catch (...) {
-        std::fprintf(stderr, "Stop-Thread kann nicht gestartet werden\n");
+    if (g_stop_fd >= 0) {
+        try {
+            std::thread(stop_thread, g_stop_fd).detach();
+        } catch (...) {
+            std::fprintf(stderr, "Stop-Thread kann nicht gestartet werden\n");
+        }
     }
+    --Loader_Depth;
 }
 
-// The last thing the library does in a process: its registered children
-// do not outlive it.
+// The library unloaded: what process end has not done yet is done here,
+// without touching the display.
 __attribute__((destructor)) void Library_End() {
-    if (Worker_Started && Worker_Started()) Terminate_All_Worker();
+    ++Loader_Depth;
+    Library_Last_Detach();
+    --Loader_Depth;
 }
 
 } // namespace
+
+int Loader_Depth = 0;
+
+void Library_Last_Detach() {
+    if (!Frame_Shutdown_Guard && Frame_State != 0) Shutdown_Window_Layer();
+    else if (Worker_Started && Worker_Started()) Terminate_All_Worker();
+}
 
 // Called by the frame's loop when another thread woke it: ends the program
 // in order when a stop was asked.

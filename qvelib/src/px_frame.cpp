@@ -58,6 +58,7 @@ bool g_dispatch_guard = false;
 int g_timer_interval = 500;
 uint64_t g_timer_next = 0;
 bool g_timer_on = false;
+bool g_end_registered = false;
 QVE_HWND g_base_window = 0;
 bool g_seeded = false;
 
@@ -358,6 +359,17 @@ bool Create_Frame_Window() {
     fo.fixed_size = !(t.style & FS_THICKFRAME);
     fo.close_box = !(t.class_style & FCS_NOCLOSE);
     fo.show = t.show == 3 ? PLAT_SHOW_MAXIMIZED : PLAT_SHOW_NORMAL;
+    // The parent's start state (TROVSHOW, QVESpawnv's minimised flags)
+    // holds for the first window only: taken out of the environment so that
+    // neither a later frame nor a grandchild inherits it.
+    std::string start_show;
+    bool start_inactive = false;
+    if (plat_env_get("TROVSHOW", start_show)) {
+        plat_env_unset("TROVSHOW");
+        int sw = std::atoi(start_show.c_str());
+        if (sw == 2 || sw == 6 || sw == 7) fo.show = PLAT_SHOW_MINIMIZED;
+        start_inactive = sw == 7 || sw == 6;
+    }
     PLAT_WINDOW* win = plat_frame_create(&opts, &fo);
     if (!win) {
         QVELastErrorMessageBox("CreateWindow");
@@ -387,8 +399,15 @@ bool Create_Frame_Window() {
     Frame_State = 2;
     g_timer_on = true;
     g_timer_next = plat_clock_ms() + uint64_t(g_timer_interval);
-    Frame_Active = true;
-    Frame_Maximized = t.show == 3;
+    Frame_Active = !start_inactive;
+    Frame_Maximized = t.show == 3 && fo.show != PLAT_SHOW_MINIMIZED;
+    if (!g_end_registered) {
+        // At process end, before the library's static objects go, the
+        // layer is taken down as at the last unload: placement saved,
+        // children ended.
+        g_end_registered = true;
+        std::atexit(Library_Last_Detach);
+    }
     return true;
 }
 
@@ -583,6 +602,35 @@ void QVELastErrorMessageBox(const char* name) {
                      PLAT_MB_ICON_INFO);
 }
 
+void Take_Down_Frame_Window() {
+    if (Frame_State == 2) {
+        g_timer_on = false;
+        SavePXWindowPlacement();
+        PLAT_WINDOW* win = PXScreen.win;
+        PXScreen.win = nullptr;
+        Frame_State = 1;
+        // While the library is being unloaded the display may already be
+        // gone: the window is left to the window system then.
+        if (win && !Loader_Depth) plat_window_destroy(win);
+    }
+    // State 1: the window system keeps no class of ours, and this system's
+    // programs have no console title to give back.
+    Frame_State = 0;
+}
+
+int Create_Temporary_Frame() {
+    if (Frame_State != 0) return -3;
+    if (!Register_Frame_Class()) {
+        Frame_State = 0;
+        return -3;
+    }
+    if (!Create_Frame_Window()) {
+        Take_Down_Frame_Window();
+        return -4;
+    }
+    return 0;
+}
+
 void Shutdown_Window_Layer() {
     Frame_Shutdown_Guard = 1;
     if (Frame_State == 3) {
@@ -594,17 +642,7 @@ void Shutdown_Window_Layer() {
         PXScreen.bits = nullptr;
         Frame_State = 2;
     }
-    if (Frame_State == 2) {
-        g_timer_on = false;
-        SavePXWindowPlacement();
-        PLAT_WINDOW* win = PXScreen.win;
-        PXScreen.win = nullptr;
-        Frame_State = 1;
-        if (win) plat_window_destroy(win);
-    }
-    // State 1: the window system keeps no class of ours, and this system's
-    // programs have no console title to give back.
-    Frame_State = 0;
+    Take_Down_Frame_Window();
     if (Terminate_All_Worker && (!Worker_Started || Worker_Started())) Terminate_All_Worker();
     g_dirty = DirtyRect{};
     Frame_Shutdown_Guard = 0;

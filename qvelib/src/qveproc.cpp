@@ -32,7 +32,27 @@ struct CHILD {
     std::mutex m;
     PLAT_PROC proc;
     std::atomic<bool> done{false};
+    // The exit code a forced end gives the child (the system reports the
+    // signal, 128 + 15 or 128 + 9; callers expect the code they asked for).
+    int forced_code = -1;
+    bool forced = false;
 };
+
+// Ends the child by force, remembering the code it is to report. Under c->m.
+void force_end(CHILD* c, int code, int grace_ms) {
+    if (c->proc.ended) return;
+    c->forced = true;
+    c->forced_code = code;
+    plat_proc_terminate(&c->proc, grace_ms);
+}
+
+// The code the child reports: what a forced end asked for when the child
+// died of that, else its own. Under c->m, for an ended child.
+int reported_code(const CHILD* c) {
+    if (c->forced && (c->proc.exit_code == 128 + 9 || c->proc.exit_code == 128 + 15))
+        return c->forced_code;
+    return c->proc.exit_code;
+}
 
 constexpr int SLOTS = 20;
 // Never destroyed: the library's last work at process end still reads it.
@@ -75,7 +95,10 @@ int register_child(const std::shared_ptr<CHILD>& c) {
 int look_at(CHILD* c, int* code) {
     std::lock_guard<std::mutex> lk(c->m);
     int r = plat_proc_poll(&c->proc, code);
-    if (r == 1) return 1;
+    if (r == 1) {
+        if (code) *code = reported_code(c);
+        return 1;
+    }
     if (r == 0) return 5;
     return 4;
 }
@@ -122,6 +145,15 @@ bool find_batch(const std::string& name, std::string& found) {
     return false;
 }
 
+// What arrived during a pumped wait is dispatched and the input state
+// cleared. A frame made only to be passed to a child (no back buffer yet)
+// must not be brought up the whole way by that: its messages are only
+// pumped.
+void flush_after_wait() {
+    if (Frame_State >= 3) FlushQVEMessageQueue();
+    else Pump_PX_Messages();
+}
+
 // Waits for the child, pumping the frame's messages when that is possible.
 // Result: exit code, -2 no usable code, -5 the loop was asked to end.
 int wait_child(const std::shared_ptr<CHILD>& c) {
@@ -129,7 +161,7 @@ int wait_child(const std::shared_ptr<CHILD>& c) {
     if (!win || g_wait_in_progress) {
         std::lock_guard<std::mutex> lk(c->m);
         int code = plat_proc_wait(&c->proc);
-        return code < 0 ? -2 : code;
+        return code < 0 ? -2 : reported_code(c.get());
     }
     g_wait_in_progress = true;
     ++Waiting_For_Child;
@@ -177,13 +209,13 @@ int wait_child(const std::shared_ptr<CHILD>& c) {
     if (!quit && !c->done) { // the frame went: wait the plain way
         while (!c->done) plat_sleep_ms(5);
     }
-    FlushQVEMessageQueue();
+    flush_after_wait();
     g_wait_in_progress = false;
     --Waiting_For_Child;
     Update_Mouse_Cursor();
     if (quit) return QVE_SPAWN_QUIT;
     std::lock_guard<std::mutex> lk(c->m);
-    return c->proc.ended ? c->proc.exit_code : QVE_SPAWN_NO_CODE;
+    return c->proc.ended ? reported_code(c.get()) : QVE_SPAWN_NO_CODE;
 }
 
 // ---- built-in shell -----------------------------------------------------
@@ -198,16 +230,16 @@ struct SHELL_BLOCK {
 
 thread_local SHELL_BLOCK* t_shell_block = nullptr;
 
-[[noreturn]] void shell_thread_exit(int status) {
+void shell_thread_exit(int status) {
     // `exit` in a script on the shell thread: the frame's thread ends the
-    // program; this thread waits for that.
+    // program; this thread waits for that. On any other thread (a script
+    // run directly later) the shell ends the program itself.
     SHELL_BLOCK* b = t_shell_block;
-    if (b) {
-        b->status = status & 0xFF;
-        b->exited = true;
-        b->done = true;
-        wake_frame();
-    }
+    if (!b) return;
+    b->status = status & 0xFF;
+    b->exited = true;
+    b->done = true;
+    wake_frame();
     std::mutex m;
     std::unique_lock<std::mutex> lk(m);
     std::condition_variable cv;
@@ -253,7 +285,7 @@ int run_shell(std::vector<std::string> args) {
         std::lock_guard<std::mutex> lk(g_wake_mutex);
         g_wake_win = nullptr;
     }
-    FlushQVEMessageQueue();
+    flush_after_wait();
     g_wait_in_progress = false;
     if (b->exited) Frame_End_Process(b->status);
     return ended_early ? 255 : int(b->status);
@@ -316,19 +348,42 @@ int QVESpawnv(uint32_t flags, const char* /*path*/, char* const* argv) {
     std::vector<std::string> args;
     if (!build_argv(flags, argv, args)) return QVE_SPAWN_FAILED;
 
-    // The caller's frame for the child (embedded frames): set for the start
-    // only, then what was there before is put back.
-    struct HwndScope {
+    // Variables for the child only: set for the start, then what was there
+    // before is put back. TROVHWND passes the caller's frame (embedded
+    // frames); TROVSHOW the show state of the child's first window.
+    struct EnvScope {
+        const char* name;
         bool active = false, had = false;
         std::string old;
-        ~HwndScope() {
-            if (active) plat_env_set("TROVHWND", had ? old.c_str() : nullptr);
+        explicit EnvScope(const char* n) : name(n) {}
+        void set(const char* value) {
+            if (!active) had = plat_env_get(name, old);
+            active = true;
+            plat_env_set(name, value);
         }
-    } hwnd;
-    if ((flags & QVE_SPAWN_PASS_FRAME) && !plat_env_has("TROVHWND") && PXScreen.win) {
-        hwnd.active = true;
-        plat_env_set("TROVHWND", std::to_string(plat_window_frame_id(PXScreen.win)).c_str());
+        ~EnvScope() {
+            if (active) plat_env_set(name, had ? old.c_str() : nullptr);
+        }
+    } hwnd("TROVHWND"), show("TROVSHOW");
+    // A frame made only to be passed goes again once the child is started
+    // (or has ended, when waiting).
+    struct TempFrame {
+        bool made = false;
+        ~TempFrame() {
+            if (made) Take_Down_Frame_Window();
+        }
+    } temp_frame;
+    if ((flags & QVE_SPAWN_PASS_FRAME) && !plat_env_has("TROVHWND")) {
+        if (!PXScreen.win) {
+            int r = Create_Temporary_Frame();
+            if (r != 0) return r;
+            temp_frame.made = true;
+        }
+        hwnd.set(std::to_string(plat_window_frame_id(PXScreen.win)).c_str());
     }
+    if (flags & QVE_SPAWN_MIN_NOACTIVE) show.set("7");
+    else if (flags & QVE_SPAWN_MINIMIZED) show.set("2");
+    else show.set(nullptr);
     const int mode = int(flags & QVE_SPAWN_MODE_MASK);
     PLAT_SPAWN_OPTS opts;
     opts.new_group = true;
@@ -382,7 +437,7 @@ int CheckQVEProcess(int slot, int32_t* exit_code) {
     return r;
 }
 
-int KillQVEProcess(int slot, int /*exit_code*/) {
+int KillQVEProcess(int slot, int exit_code) {
     if (slot < 0 || slot >= SLOTS) return 2;
     g_table_used = true;
     if (!g_slot[slot]) return 3;
@@ -391,7 +446,7 @@ int KillQVEProcess(int slot, int /*exit_code*/) {
     int r = look_at(c, &code);
     if (r == 5) {
         std::lock_guard<std::mutex> lk(c->m);
-        plat_proc_terminate(&c->proc, 0);
+        force_end(c, exit_code, 0);
     }
     free_slot(slot);
     return r;
@@ -419,7 +474,7 @@ void stop_children(std::vector<std::shared_ptr<CHILD>>& kids) {
         int asked = 0;
         for (uint64_t id : child_frames(c->proc.pid))
             if (plat_frame_send(id, PLAT_EV_QUIT) == 0) ++asked;
-        if (!asked) plat_proc_terminate(&c->proc, 500);
+        if (!asked) force_end(c.get(), 255, 500);
     }
     const uint64_t deadline = plat_clock_ms() + uint64_t(g_stop_wait_ms < 0 ? 0 : g_stop_wait_ms);
     for (auto& c : kids) {
@@ -436,7 +491,7 @@ void stop_children(std::vector<std::shared_ptr<CHILD>>& kids) {
     }
     for (auto& c : kids) {
         std::lock_guard<std::mutex> lk(c->m);
-        if (!c->proc.ended) plat_proc_terminate(&c->proc, 500);
+        if (!c->proc.ended) force_end(c.get(), 255, 500);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "plat/env.h"
 #include "plat/png.h"
 #include "plat/process.h"
+#include "plat/registry.h"
 
 #include <gtest/gtest.h>
 
@@ -40,10 +41,22 @@ protected:
             env.push_back(e);
         }
         env.push_back("TROVREGISTRY=" + dir + "/reg");
+        // The user key exists, as on an installed system: the demo saves
+        // its placement there when it ends.
+        with_registry([] { plat_reg_create_key(PLAT_HIVE_USER, "SOFTWARE\\trov-GmbH"); });
         env.push_back("TROVDISPLAY=headless");
         env.push_back("TROVMONITORS=1024x768+0+0");
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
+
+    // Runs f with this test's registry as the process's.
+    template <class F> void with_registry(F f) {
+        std::string old;
+        bool had = plat_env_get("TROVREGISTRY", old);
+        plat_env_set("TROVREGISTRY", (dir + "/reg").c_str());
+        f();
+        plat_env_set("TROVREGISTRY", had ? old.c_str() : nullptr);
+    }
 
     // Runs the demo with the script; its output (exit code in *code).
     std::string run(const std::string& script, int* code) {
@@ -98,6 +111,14 @@ TEST_F(MenuDemo, ScriptedRunChoosesItemsAndShowsThePopup) {
     std::string want = "font " + std::to_string(h) + "\ngewaehlt \x99" "ffnen 1\ngewaehlt Gr\x81n g\n"
                        "gewaehlt Ende 4\n";
     EXPECT_EQ(out, want);
+    // Returning from main ends the window layer as the process ends: the
+    // placement is saved.
+    std::string placement;
+    with_registry([&] {
+        PLAT_REG_TYPE type;
+        plat_reg_get_string(PLAT_HIVE_USER, "SOFTWARE\\trov-GmbH", "MenuDemoWindowSize", &type, placement);
+    });
+    EXPECT_NE(placement.find("0x"), std::string::npos) << placement;
 
     // The screenshot: the pop-up's light face below and right of the mouse,
     // the first row highlighted, the picture's colour beside it.

@@ -242,6 +242,19 @@ TEST(ProcTable, ChildrenIgnoringStopsEndWithinOneSharedDeadline) {
     QVESetChildStopWait(prev);
 }
 
+TEST(ProcTable, AForcedEndReportsTheCodeAskedFor) {
+    // sleep(1) ignores its stop pipe and has no frame: it is ended by force,
+    // and reports 255 as a stopped child does (not the signal's 137).
+    int prev = QVESetChildStopWait(300);
+    Argv v{"sleep", "60"};
+    int slot = QVESpawnv(QVE_SPAWN_REGISTER, nullptr, v.get());
+    ASSERT_GE(slot, 1);
+    int32_t code = 0;
+    EXPECT_EQ(TerminateQVEProcess(slot, &code), 1);
+    EXPECT_EQ(code, 255);
+    QVESetChildStopWait(prev);
+}
+
 TEST(ProcStop, ChildSideOfTheStopPipe) {
     // A byte already waiting when the child starts: it ends at once with 255.
     PLAT_PROC p;
@@ -454,6 +467,92 @@ TEST_F(ProcFrame, ExitInAScriptOnTheShellThreadEndsTheProgram) {
     ASSERT_EQ(waitpid(pid, &st, 0), pid);
     ASSERT_TRUE(WIFEXITED(st));
     EXPECT_EQ(WEXITSTATUS(st), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProcFrame, PassFrameWithoutAFrameMakesOneForTheStartOnly) {
+    static const char* const strings[15] = {nullptr, "0", "QVE - Vorlaeufig", "300", "200",
+                                            nullptr, nullptr, nullptr, nullptr, nullptr,
+                                            nullptr, nullptr, nullptr, nullptr, "TempFrameSize"};
+    Shutdown_Window_Layer();
+    Reset_Frame_Types();
+    QVESetClientStrings(strings, 15);
+    ASSERT_EQ(QVEFrameHandle(), nullptr);
+    std::string out = dir + "/hwnd.txt";
+    Argv v{"/bin/sh", "-c", "printf %s \"$TROVHWND\" > \"$0\"", out};
+    // Waiting: the frame is there while the child runs, gone afterwards,
+    // its placement saved.
+    EXPECT_EQ(QVESpawnv(QVE_SPAWN_PASS_FRAME, nullptr, v.get()), 0);
+    std::string id = slurp(out);
+    ASSERT_FALSE(id.empty());
+    EXPECT_GT(std::stoull(id), 0u);
+    EXPECT_EQ(QVEFrameHandle(), nullptr);
+    EXPECT_EQ(Frame_State, 0);
+    EXPECT_FALSE(plat_env_has("TROVHWND"));
+    EXPECT_NE(reg_value("TempFrameSize"), "<none>");
+
+    // Registered: the child runs on after the frame went.
+    Argv s{k_child, "sleep", "30000"};
+    int slot = QVESpawnv(QVE_SPAWN_PASS_FRAME | QVE_SPAWN_REGISTER, nullptr, s.get());
+    EXPECT_GE(slot, 1);
+    EXPECT_EQ(QVEFrameHandle(), nullptr);
+    EXPECT_EQ(CheckQVEProcess(slot, nullptr), 5);
+    EXPECT_EQ(TerminateQVEProcess(slot, nullptr), 1);
+
+    // A layer half way up cannot make one: -3, nothing started.
+    std::filesystem::remove(out);
+    Frame_State = 1;
+    EXPECT_EQ(QVESpawnv(QVE_SPAWN_PASS_FRAME, nullptr, v.get()), -3);
+    Frame_State = 0;
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_FALSE(plat_env_has("TROVHWND"));
+}
+
+TEST_F(ProcFrame, MinimisedFlagsReachTheChildsFirstWindowOnly) {
+    // The variable itself, as the child gets it (ours is never passed on).
+    env("TROVSHOW", "7");
+    std::string out = dir + "/show.txt";
+    Argv sh{"/bin/sh", "-c", "printf %s \"$TROVSHOW\" > \"$0\"", out};
+    const struct {
+        uint32_t flags;
+        const char* var;
+        const char* frame;
+    } cases[] = {
+        {0, "", "min 0 env 0"},
+        {QVE_SPAWN_MINIMIZED, "2", "min 1 env 0"},
+        {QVE_SPAWN_MIN_NOACTIVE, "7", "min 1 env 0"},
+        {QVE_SPAWN_MINIMIZED | QVE_SPAWN_MIN_NOACTIVE, "7", "min 1 env 0"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(QVESpawnv(c.flags, nullptr, sh.get()), 0);
+        EXPECT_EQ(slurp(out), c.var) << c.flags;
+        Argv ch{k_child, "shown", out};
+        EXPECT_EQ(QVESpawnv(c.flags, nullptr, ch.get()), 0);
+        EXPECT_EQ(slurp(out), c.frame) << c.flags;
+    }
+    EXPECT_EQ(plat_env_str("TROVSHOW"), "7");
+}
+
+TEST_F(ProcFrame, StoppedChildrenSaveTheirPlacement) {
+    // A stop request and the session's end both end the child in order:
+    // its frame's placement is in the registry afterwards.
+    for (int how = 0; how < 2; ++how) {
+        ASSERT_EQ(plat_reg_delete_value(PLAT_HIVE_USER, "SOFTWARE\\trov-GmbH", "SpawnChildWindowSize") == 0 ||
+                      reg_value("SpawnChildWindowSize") == "<none>",
+                  true);
+        PLAT_PROC p;
+        ASSERT_TRUE(start_ready({k_child, "frame", "30000", "7"}, &p)) << how;
+        if (how == 0) ASSERT_EQ(plat_proc_stop(&p), 0);
+        else ASSERT_EQ(kill(p.pid, SIGTERM), 0);
+        int code = -1;
+        EXPECT_EQ(plat_proc_wait_ms(&p, 10000, &code), 1) << how;
+        EXPECT_EQ(code, 255) << how;
+        std::string v = reg_value("SpawnChildWindowSize");
+        EXPECT_NE(v.find(" 320 200 "), std::string::npos) << how << ": " << v;
+    }
 }
 
 } // namespace
