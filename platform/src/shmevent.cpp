@@ -26,12 +26,12 @@ struct EventBlock {
     uint32_t state; // 0 not set, 1 set; only touched atomically
 };
 
-std::atomic_ref<uint32_t> state_of(const PLAT_EVENT* ev) {
+std::atomic_ref<uint32_t> state_of(const PLAT_NAMED_EVENT* ev) {
     auto* block = static_cast<EventBlock*>(ev->shm.addr);
     return std::atomic_ref<uint32_t>(block->state);
 }
 
-bool is_open(const PLAT_EVENT* ev) {
+bool is_open(const PLAT_NAMED_EVENT* ev) {
     return ev && ev->shm.addr && ev->shm.size >= sizeof(EventBlock);
 }
 
@@ -62,9 +62,9 @@ unsigned plat_process_id() {
     return unsigned(getpid());
 }
 
-int plat_event_create(const char* name, PLAT_EVENT* ev) {
+int plat_event_create(const char* name, PLAT_NAMED_EVENT* ev) {
     if (!ev) return -EINVAL;
-    *ev = PLAT_EVENT{};
+    *ev = PLAT_NAMED_EVENT{};
     int rc = plat_shm_create(name, kEventSize, &ev->shm);
     if (rc) return rc;
     auto* block = static_cast<EventBlock*>(ev->shm.addr);
@@ -73,21 +73,21 @@ int plat_event_create(const char* name, PLAT_EVENT* ev) {
     return 0;
 }
 
-int plat_event_open(const char* name, PLAT_EVENT* ev) {
+int plat_event_open(const char* name, PLAT_NAMED_EVENT* ev) {
     if (!ev) return -EINVAL;
-    *ev = PLAT_EVENT{};
+    *ev = PLAT_NAMED_EVENT{};
     int rc = plat_shm_open(name, kEventSize, &ev->shm);
     if (rc) return rc;
     auto* block = static_cast<EventBlock*>(ev->shm.addr);
     if (std::atomic_ref<uint32_t>(block->magic).load() != kEventMagic) {
         plat_shm_close(&ev->shm);
-        *ev = PLAT_EVENT{};
+        *ev = PLAT_NAMED_EVENT{};
         return -EINVAL;
     }
     return 0;
 }
 
-int plat_event_set(PLAT_EVENT* ev) {
+int plat_event_set(PLAT_NAMED_EVENT* ev) {
     if (!is_open(ev)) return -EINVAL;
     auto* block = static_cast<EventBlock*>(ev->shm.addr);
     state_of(ev).store(1);
@@ -95,17 +95,17 @@ int plat_event_set(PLAT_EVENT* ev) {
     return 0;
 }
 
-int plat_event_reset(PLAT_EVENT* ev) {
+int plat_event_reset(PLAT_NAMED_EVENT* ev) {
     if (!is_open(ev)) return -EINVAL;
     state_of(ev).store(0);
     return 0;
 }
 
-int plat_event_is_set(const PLAT_EVENT* ev) {
+int plat_event_is_set(const PLAT_NAMED_EVENT* ev) {
     return is_open(ev) && state_of(ev).load() != 0 ? 1 : 0;
 }
 
-int plat_event_wait(PLAT_EVENT* ev, int timeout_ms) {
+int plat_event_wait(PLAT_NAMED_EVENT* ev, int timeout_ms) {
     if (!is_open(ev)) return -EINVAL;
     auto* block = static_cast<EventBlock*>(ev->shm.addr);
     const int64_t deadline = timeout_ms < 0 ? 0 : now_ms() + timeout_ms;
@@ -128,10 +128,10 @@ int plat_event_wait(PLAT_EVENT* ev, int timeout_ms) {
     return 0;
 }
 
-void plat_event_close(PLAT_EVENT* ev) {
+void plat_event_close(PLAT_NAMED_EVENT* ev) {
     if (!ev) return;
     plat_shm_close(&ev->shm);
-    *ev = PLAT_EVENT{};
+    *ev = PLAT_NAMED_EVENT{};
 }
 
 int plat_shm_open_any(const char* name, size_t min_size, bool writable, PLAT_SHM* shm) {

@@ -49,7 +49,7 @@ struct RawObject {
 
 TEST(ShmEvent, ManualResetSemantics) {
     const std::string name = unique_name("manual");
-    PLAT_EVENT owner, other;
+    PLAT_NAMED_EVENT owner, other;
     ASSERT_EQ(plat_event_create(name.c_str(), &owner), 0);
     ASSERT_EQ(plat_event_open(name.c_str(), &other), 0);
     EXPECT_EQ(plat_event_is_set(&other), 0);
@@ -68,7 +68,7 @@ TEST(ShmEvent, ManualResetSemantics) {
     EXPECT_EQ(plat_event_wait(&owner, 10), -ETIMEDOUT);
 
     // A second creator is refused while the owner lives.
-    PLAT_EVENT twin;
+    PLAT_NAMED_EVENT twin;
     EXPECT_EQ(plat_event_create(name.c_str(), &twin), -EEXIST);
 
     plat_event_close(&other);
@@ -81,14 +81,14 @@ TEST(ShmEvent, ManualResetSemantics) {
 
 TEST(ShmEvent, WaitersOnAnotherMappingWakeOnSet) {
     const std::string name = unique_name("wake");
-    PLAT_EVENT owner;
+    PLAT_NAMED_EVENT owner;
     ASSERT_EQ(plat_event_create(name.c_str(), &owner), 0);
     std::atomic<int> results{0};
     std::atomic<int> woken{0};
     std::thread waiters[3];
     for (auto& t : waiters)
         t = std::thread([&] {
-            PLAT_EVENT mine;
+            PLAT_NAMED_EVENT mine;
             if (plat_event_open(name.c_str(), &mine) != 0) return;
             const int rc = plat_event_wait(&mine, 20000);
             results += rc == 0 ? 1 : 100;
@@ -105,7 +105,7 @@ TEST(ShmEvent, WaitersOnAnotherMappingWakeOnSet) {
 }
 
 TEST(ShmEvent, OpenRefusesObjectsThatAreNotOurPrivateEvents) {
-    PLAT_EVENT ev;
+    PLAT_NAMED_EVENT ev;
     {
         const std::string name = unique_name("wide");
         RawObject raw(name, 0644, 64);

@@ -9,9 +9,11 @@
 #include "pxint.h"
 
 #include <plat/clock.h>
+#include <plat/dialog.h>
 #include <plat/env.h>
 #include <plat/events.h>
 #include <plat/process.h>
+#include <plat/shmevent.h>
 #include <plat/signals.h>
 
 #include <atomic>
@@ -74,7 +76,13 @@ __attribute__((constructor)) void Library_Start() {
         try {
             std::thread(stop_thread, g_stop_fd).detach();
         } catch (...) {
-            std::fprintf(stderr, "Stop-Thread kann nicht gestartet werden\n");
+            // The program runs on; it just cannot be stopped in order.
+            char text[120];
+            long pid = long(plat_process_id());
+            std::snprintf(text, sizeof text, "Process %ld=0x%lx: Thread kann nicht gestartet werden.", pid,
+                          (unsigned long)pid);
+            plat_message_box(nullptr, "CreateThread(NULL, 0, QVEProcessEventWait, ...)", text, PLAT_MB_OK,
+                             PLAT_MB_ICON_INFO);
         }
     }
     --Loader_Depth;

@@ -12,27 +12,27 @@
 
 #include <cstddef>
 
-struct PLAT_EVENT {
+struct PLAT_NAMED_EVENT {
     PLAT_SHM shm;
 };
 
 // Creates the event, not set. 0 or -errno as plat_shm_create (-EEXIST while
 // a live owner holds the name).
-int plat_event_create(const char* name, PLAT_EVENT* ev);
+int plat_event_create(const char* name, PLAT_NAMED_EVENT* ev);
 // Opens an existing event of ours. 0 or -errno (-ENOENT, -EACCES for an
 // object of another user or with group/other access, -EINVAL for an object
 // that is not an event).
-int plat_event_open(const char* name, PLAT_EVENT* ev);
+int plat_event_open(const char* name, PLAT_NAMED_EVENT* ev);
 // 0, or -EINVAL for an event that is not open.
-int plat_event_set(PLAT_EVENT* ev);
-int plat_event_reset(PLAT_EVENT* ev);
+int plat_event_set(PLAT_NAMED_EVENT* ev);
+int plat_event_reset(PLAT_NAMED_EVENT* ev);
 // 1 when the event is set.
-int plat_event_is_set(const PLAT_EVENT* ev);
+int plat_event_is_set(const PLAT_NAMED_EVENT* ev);
 // Waits until the event is set, at most timeout_ms (negative: no limit).
 // 0 set, -ETIMEDOUT, or -errno.
-int plat_event_wait(PLAT_EVENT* ev, int timeout_ms);
+int plat_event_wait(PLAT_NAMED_EVENT* ev, int timeout_ms);
 // Unmaps; the owner also removes the name.
-void plat_event_close(PLAT_EVENT* ev);
+void plat_event_close(PLAT_NAMED_EVENT* ev);
 
 // Opens an existing block of ours whatever its size (at least min_size
 // bytes), mapped read-write or read-only. Same ownership checks as

@@ -60,7 +60,7 @@ QVEDraw3dViewerCommandBuffer *allocate()
     void *p = std::malloc(sizeof(QVEDraw3dViewerCommandBuffer));
     if (!p)
         return nullptr;
-    return new (p) QVEDraw3dViewerCommandBuffer{PLAT_SHM{}, PLAT_EVENT{}, false, nullptr, 0};
+    return new (p) QVEDraw3dViewerCommandBuffer{PLAT_SHM{}, PLAT_NAMED_EVENT{}, false, nullptr, 0};
 }
 
 } // namespace

@@ -199,7 +199,7 @@ TEST(ViewerCommandBuffer, CreateRefusesBadNamesAndLiveTwins)
 
     // A live event of the same name: the block is made without event.
     const std::string lone = uniqueName("lone");
-    PLAT_EVENT squatter;
+    PLAT_NAMED_EVENT squatter;
     ASSERT_EQ(plat_event_create((lone + "_event").c_str(), &squatter), 0);
     QVEDraw3dViewerCommandBuffer *b = nullptr;
     const std::string message = printed([&] { b = Create_QVEDraw3dViewerCommandBuffer(lone.c_str(), 4, 3); });

@@ -48,7 +48,7 @@ enum QVEDraw3dViewerAccess : int {
 struct QVEDraw3dViewerCommandBuffer
 {
     PLAT_SHM mapping;
-    PLAT_EVENT event;
+    PLAT_NAMED_EVENT event;
     bool hasEvent;
     QVEDraw3dViewerCommandHeader *view; // null once closed
     int access;
