@@ -161,7 +161,11 @@ int wait_child(const std::shared_ptr<CHILD>& c) {
     if (!win || g_wait_in_progress) {
         std::lock_guard<std::mutex> lk(c->m);
         int code = plat_proc_wait(&c->proc);
-        return code < 0 ? -2 : reported_code(c.get());
+        if (code < 0) {
+            QVELastErrorMessageBox("GetExitCodeProcess");
+            return QVE_SPAWN_NO_CODE;
+        }
+        return reported_code(c.get());
     }
     g_wait_in_progress = true;
     ++Waiting_For_Child;
