@@ -1,17 +1,10 @@
 // menu_demo end to end on the headless display: a scripted run chooses
 // items of the pop-up with mouse and keys, an inactive item runs nothing,
 // and the screenshot taken while the pop-up is open shows it.
-#include "plat/env.h"
+#include "demo_run_util.h"
 #include "plat/png.h"
-#include "plat/process.h"
-#include "plat/registry.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,63 +15,9 @@ const std::string k_demo = std::string(TROV_BIN_DIR) + "/menu_demo";
 // (and so the back buffer's row 0) starts below it.
 const int k_bar = 20;
 
-std::string slurp(const std::string& f) {
-    std::ifstream in(f, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class MenuDemo : public ::testing::Test {
+class MenuDemo : public DemoRunTest {
 protected:
-    std::string dir;
-    std::vector<std::string> env;
-    void SetUp() override {
-        char tmpl[] = "/tmp/trov-menudemo-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        for (const std::string& e : plat_env_native()) {
-            std::string name = e.substr(0, e.find('='));
-            if (name.rfind("TROV", 0) == 0 || name == "DISPLAY") continue;
-            env.push_back(e);
-        }
-        env.push_back("TROVREGISTRY=" + dir + "/reg");
-        // The user key exists, as on an installed system: the demo saves
-        // its placement there when it ends.
-        with_registry([] { plat_reg_create_key(PLAT_HIVE_USER, "SOFTWARE\\trov-GmbH"); });
-        env.push_back("TROVDISPLAY=headless");
-        env.push_back("TROVMONITORS=1024x768+0+0");
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
-    // Runs f with this test's registry as the process's.
-    template <class F> void with_registry(F f) {
-        std::string old;
-        bool had = plat_env_get("TROVREGISTRY", old);
-        plat_env_set("TROVREGISTRY", (dir + "/reg").c_str());
-        f();
-        plat_env_set("TROVREGISTRY", had ? old.c_str() : nullptr);
-    }
-
-    // Runs the demo with the script; its output (exit code in *code).
-    std::string run(const std::string& script, int* code) {
-        std::ofstream(dir + "/in.txt") << script;
-        std::vector<std::string> e = env;
-        e.push_back("TROVINPUT=" + dir + "/in.txt");
-        PLAT_SPAWN_OPTS o;
-        o.env = &e;
-        std::string out = dir + "/out.txt";
-        std::filesystem::remove(out); // the output file is appended to
-        o.output_file = out.c_str();
-        o.stop_pipe = false;
-        PLAT_PROC p;
-        if (plat_spawn({k_demo}, &o, &p) != 0) return "<no start>";
-        int c = 0;
-        if (plat_proc_wait_ms(&p, 30000, &c) != 1) {
-            plat_proc_terminate(&p);
-            c = -1;
-        }
-        *code = c;
-        return slurp(out);
-    }
+    std::string run(const std::string& script, int* code) { return DemoRunTest::run(k_demo, script, code); }
 };
 
 TEST_F(MenuDemo, ScriptedRunChoosesItemsAndShowsThePopup) {
@@ -113,11 +52,7 @@ TEST_F(MenuDemo, ScriptedRunChoosesItemsAndShowsThePopup) {
     EXPECT_EQ(out, want);
     // Returning from main ends the window layer as the process ends: the
     // placement is saved.
-    std::string placement;
-    with_registry([&] {
-        PLAT_REG_TYPE type;
-        plat_reg_get_string(PLAT_HIVE_USER, "SOFTWARE\\trov-GmbH", "MenuDemoWindowSize", &type, placement);
-    });
+    std::string placement = reg_value("MenuDemoWindowSize");
     EXPECT_NE(placement.find("0x"), std::string::npos) << placement;
 
     // The screenshot: the pop-up's light face below and right of the mouse,

@@ -1,0 +1,84 @@
+// Shared set-up of the tests that run a demo program end to end on the
+// headless display: a private folder and registry (with the user key, as on
+// an installed system), the caller's environment without its TROV* and
+// display variables, and a run with an event script.
+#pragma once
+#include "plat/env.h"
+#include "plat/process.h"
+#include "plat/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+inline std::string slurp(const std::string& f) {
+    std::ifstream in(f, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class DemoRunTest : public ::testing::Test {
+protected:
+    std::string dir;
+    std::vector<std::string> env;
+    void SetUp() override {
+        char tmpl[] = "/tmp/trov-demo-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        for (const std::string& e : plat_env_native()) {
+            std::string name = e.substr(0, e.find('='));
+            if (name.rfind("TROV", 0) == 0 || name == "DISPLAY" || name == "EXEC") continue;
+            env.push_back(e);
+        }
+        env.push_back("TROVREGISTRY=" + dir + "/reg");
+        env.push_back("TROVDISPLAY=headless");
+        env.push_back("TROVMONITORS=1024x768+0+0");
+        with_registry([] { plat_reg_create_key(PLAT_HIVE_USER, "SOFTWARE\\trov-GmbH"); });
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    // Runs f with this test's registry as the process's.
+    template <class F> void with_registry(F f) {
+        std::string old;
+        bool had = plat_env_get("TROVREGISTRY", old);
+        plat_env_set("TROVREGISTRY", (dir + "/reg").c_str());
+        f();
+        plat_env_set("TROVREGISTRY", had ? old.c_str() : nullptr);
+    }
+    // A value of the user key "SOFTWARE\trov-GmbH" ("" when missing).
+    std::string reg_value(const char* name) {
+        std::string v;
+        with_registry([&] {
+            PLAT_REG_TYPE t;
+            plat_reg_get_string(PLAT_HIVE_USER, "SOFTWARE\\trov-GmbH", name, &t, v);
+        });
+        return v;
+    }
+
+    // Runs the program with the event script; its output (stdout and
+    // stderr), the exit code in *code (-1 when it had to be ended).
+    std::string run(const std::string& program, const std::string& script, int* code,
+                    int limit_ms = 30000) {
+        std::ofstream(dir + "/in.txt") << script;
+        std::vector<std::string> e = env;
+        e.push_back("TROVINPUT=" + dir + "/in.txt");
+        PLAT_SPAWN_OPTS o;
+        o.env = &e;
+        std::string out = dir + "/out.txt";
+        std::filesystem::remove(out); // the output file is appended to
+        o.output_file = out.c_str();
+        o.stop_pipe = false;
+        PLAT_PROC p;
+        if (plat_spawn({program}, &o, &p) != 0) return "<no start>";
+        int c = 0;
+        if (plat_proc_wait_ms(&p, limit_ms, &c) != 1) {
+            plat_proc_terminate(&p);
+            c = -1;
+        }
+        *code = c;
+        return slurp(out);
+    }
+};
