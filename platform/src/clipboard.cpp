@@ -3,6 +3,7 @@
 #include "plat/clipboard.h"
 #include "plat/display.h"
 #include "plat/env.h"
+#include "plat/runtime.h"
 
 #include <png.h>
 
@@ -37,22 +38,7 @@ unsigned get16(std::string_view s, size_t at) {
     return unsigned(uint8_t(s[at])) | unsigned(uint8_t(s[at + 1])) << 8;
 }
 
-// The user's private runtime folder ("" when it is not private).
-std::string runtime_dir() {
-    std::string dir;
-    std::string xdg;
-    if (plat_env_get("XDG_RUNTIME_DIR", xdg) && !xdg.empty() && xdg[0] == '/') {
-        struct stat st;
-        if (stat(xdg.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) dir = xdg + "/trov";
-    }
-    if (dir.empty()) dir = "/tmp/trov-" + std::to_string(getuid());
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return "";
-    struct stat st;
-    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
-        (st.st_mode & 077) != 0)
-        return "";
-    return dir;
-}
+std::string runtime_dir() { return plat_runtime_dir(); }
 
 // Headless clipboard file: one line naming the kind ("TEXT" or "BMP"), then
 // the bytes. Written beside and renamed, so a reader never sees half of it.

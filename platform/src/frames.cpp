@@ -8,6 +8,7 @@
 // whoever finds them.
 #include "display_backend.h"
 #include "plat/env.h"
+#include "plat/runtime.h"
 
 #include <algorithm>
 #include <atomic>
@@ -39,28 +40,14 @@ struct Request {
 
 std::atomic<uint32_t> g_serial{0};
 
-// The runtime folder, created when missing; "" when it is not private.
+// The runtime folder; "" when it is not private (said once).
 std::string runtime_dir() {
-    std::string dir;
-    std::string xdg;
-    if (plat_env_get("XDG_RUNTIME_DIR", xdg) && !xdg.empty() && xdg[0] == '/') {
-        struct stat st;
-        if (stat(xdg.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) dir = xdg + "/trov";
-    }
-    if (dir.empty()) dir = "/tmp/trov-" + std::to_string(getuid());
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return "";
-    struct stat st;
-    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
-        (st.st_mode & 077) != 0) {
-        static bool reported = false;
-        if (!reported) {
-            reported = true;
-            std::fprintf(stderr,
-                         "Laufzeitordner %s gehoert nicht allein diesem Benutzer: Fenster werden "
-                         "nicht angemeldet\n",
-                         dir.c_str());
-        }
-        return "";
+    std::string why;
+    std::string dir = plat_runtime_dir(&why);
+    static bool reported = false;
+    if (dir.empty() && !reported) {
+        reported = true;
+        std::fprintf(stderr, "%s: Fenster werden nicht angemeldet\n", why.c_str());
     }
     return dir;
 }
@@ -170,13 +157,7 @@ bool sock_addr(const std::string& path, sockaddr_un& a) {
     return true;
 }
 
-bool peer_is_us(int fd, int expect_pid) {
-    ucred cred;
-    socklen_t len = sizeof cred;
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
-    if (cred.uid != getuid()) return false;
-    return expect_pid <= 0 || cred.pid == expect_pid;
-}
+bool peer_is_us(int fd, int expect_pid) { return plat_socket_peer_is_user(fd, expect_pid); }
 
 // Entries of the folder that belong to living processes of ours; stale ones
 // are removed on the way.

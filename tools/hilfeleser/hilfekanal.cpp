@@ -5,11 +5,10 @@
 #include <QElapsedTimer>
 #include <QLocalSocket>
 
-#include <cerrno>
-#include <cstring>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <plat/runtime.h>
+#include <plat/text.h>
+
+#include <string>
 
 namespace hilfekanal {
 
@@ -17,45 +16,16 @@ namespace {
 
 constexpr qint64 kMaxMessage = 64 * 1024;
 
-bool folderSafe(const QByteArray& path, QString* why) {
-    struct stat st;
-    if (::lstat(path.constData(), &st) != 0) {
-        if (why) *why = QString::fromUtf8("Ordner %1 nicht lesbar: %2")
-                            .arg(QString::fromLocal8Bit(path), QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
-        if (why) *why = QString::fromUtf8("Ordner %1 gehört nicht diesem Benutzer").arg(QString::fromLocal8Bit(path));
-        return false;
-    }
-    if ((st.st_mode & 077) != 0) {
-        // Ours but open to others: close it before anyone is trusted on it.
-        if (::chmod(path.constData(), 0700) != 0 || ::lstat(path.constData(), &st) != 0 ||
-            (st.st_mode & 077) != 0) {
-            if (why) *why = QString::fromUtf8("Ordner %1 ist für andere offen").arg(QString::fromLocal8Bit(path));
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 QString socketFolder(QString* why) {
-    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    QString folder;
-    if (!base.isEmpty() && QDir(base).exists())
-        folder = base + QStringLiteral("/trov-hilfeleser");
-    else
-        folder = QDir::tempPath() + QStringLiteral("/trov-hilfeleser-") + QString::number(::getuid());
-    QByteArray path = QFile::encodeName(folder);
-    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
-        if (why) *why = QString::fromUtf8("Ordner %1 kann nicht angelegt werden: %2")
-                            .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+    std::string reason;
+    std::string dir = plat_runtime_dir(&reason);
+    if (dir.empty()) {
+        if (why) *why = QString::fromStdString(plat_cp850_to_utf8(reason));
         return QString();
     }
-    if (!folderSafe(path, why)) return QString();
-    return folder;
+    return QFile::decodeName(QByteArray::fromStdString(dir));
 }
 
 QString socketPath(QString* why) {
@@ -64,11 +34,7 @@ QString socketPath(QString* why) {
 }
 
 bool peerIsUs(QLocalSocket* socket) {
-    struct ucred cred;
-    socklen_t len = sizeof cred;
-    int fd = int(socket->socketDescriptor());
-    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
-    return cred.uid == ::getuid();
+    return plat_socket_peer_is_user(int(socket->socketDescriptor()));
 }
 
 void write(QLocalSocket* socket, const QStringList& msg) {

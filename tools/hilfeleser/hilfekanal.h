@@ -12,10 +12,10 @@ class QLocalSocket;
 
 namespace hilfekanal {
 
-// The per-user folder of the socket, created with mode 0700 when missing:
-// $XDG_RUNTIME_DIR/trov-hilfeleser, else <temp>/trov-hilfeleser-<uid>.
-// Empty (and *why set) when it exists but is not a plain folder of this user
-// closed to everyone else: then nobody may be trusted on it.
+// The folder of the socket: the user's private runtime folder (created with
+// mode 0700 when missing). Empty (and *why set) when it exists but is not a
+// plain folder of this user closed to everyone else: then nobody may be
+// trusted on it.
 QString socketFolder(QString* why);
 // The socket's full path in that folder; empty as above.
 QString socketPath(QString* why);

@@ -56,7 +56,7 @@ for page in "traeger.htm#Tr_ger_St_tze" "tasten.htm" "framedemo.htm#Framedemo"; 
   wait_for "zeige $ns/$page" 5 || fail "$page nicht weitergereicht"
   kill -0 "$first" 2>/dev/null || fail "erster Leser beendet"
 done
-[ "$(stat -c %a "$tmp/run/trov-hilfeleser")" = 700 ] || fail "Socketordner nicht 0700"
+[ "$(stat -c %a "$tmp/run/trov")" = 700 ] || fail "Socketordner nicht 0700"
 
 # -- Hilfsblick -x closes it: "ende", the picture, the process gone
 timeout 10 "$bin/Hilfsblick" -x || fail "Hilfsblick -x nicht 0"
@@ -75,7 +75,7 @@ rm -f "$tmp/log"
 start "$qch" "tasten.htm"
 wait_for "zeige $ns/tasten.htm" || fail "tasten.htm nicht gezeigt"
 kill -KILL "$viewer"; wait "$viewer" 2>/dev/null
-[ -S "$tmp/run/trov-hilfeleser/hilfeleser" ] || fail "kein Socket nach dem Absturz"
+[ -S "$tmp/run/trov/hilfeleser" ] || fail "kein Socket nach dem Absturz"
 start "$qch" "traeger.htm"
 wait_for "zeige $ns/traeger.htm" || fail "Start nach abgestürztem Leser zeigt nichts"
 "$bin/Hilfsblick" -x; gone "$viewer" || fail "Leser nach Übernahme nicht beendet"
@@ -130,15 +130,16 @@ fi
 # -- the socket folder: a link or a folder of someone else is not trusted
 rm -f "$tmp/log"
 mkdir -m 700 "$tmp/run2" "$tmp/elsewhere"
-ln -s "$tmp/elsewhere" "$tmp/run2/trov-hilfeleser"
+ln -s "$tmp/elsewhere" "$tmp/run2/trov"
 XDG_RUNTIME_DIR=$tmp/run2 "$bin/Hilfsblick" -x 2>"$tmp/err"; rc=$?
 [ $rc -eq 1 ] || fail "Link als Socketordner angenommen ($rc)"
 [ -z "$(ls -A "$tmp/elsewhere")" ] || fail "im Linkziel geschrieben"
-mkdir -m 755 "$tmp/run3" && mkdir -m 777 "$tmp/run3/trov-hilfeleser"
-XDG_RUNTIME_DIR=$tmp/run3 "$bin/Hilfsblick" -x || fail "eigener offener Ordner nicht geschlossen"
-[ "$(stat -c %a "$tmp/run3/trov-hilfeleser")" = 700 ] || fail "offener Socketordner nicht auf 0700 gesetzt"
+mkdir -m 755 "$tmp/run3" && mkdir -m 777 "$tmp/run3/trov"
+XDG_RUNTIME_DIR=$tmp/run3 "$bin/Hilfsblick" -x 2>/dev/null; [ $? -eq 1 ] || fail "offener Socketordner angenommen"
+chmod 700 "$tmp/run3/trov"
+XDG_RUNTIME_DIR=$tmp/run3 "$bin/Hilfsblick" -x || fail "eigener Ordner abgelehnt"
 if [ "$(id -u)" = 0 ] && id nobody >/dev/null 2>&1; then
-  chown nobody "$tmp/run3/trov-hilfeleser"
+  chown nobody "$tmp/run3/trov"
   XDG_RUNTIME_DIR=$tmp/run3 "$bin/Hilfsblick" -x 2>/dev/null; [ $? -eq 1 ] || fail "fremder Socketordner angenommen"
 fi
 echo "Hilfeleser in Ordnung"
