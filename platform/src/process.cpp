@@ -364,6 +364,29 @@ int plat_exit_code(int st) {
     return -1;
 }
 
+int plat_exec(const std::string& path, const std::vector<std::string>& argv) {
+    std::vector<char*> av;
+    for (const std::string& a : argv) av.push_back(const_cast<char*>(a.c_str()));
+    av.push_back(nullptr);
+    // The program gets the start a spawned child gets; should the exec
+    // fail, this process carries on as it was.
+    static struct sigaction old[NSIG];
+    bool saved[NSIG] = {};
+    struct sigaction dfl;
+    std::memset(&dfl, 0, sizeof dfl);
+    dfl.sa_handler = SIG_DFL;
+    for (int s = 1; s < NSIG; ++s) saved[s] = sigaction(s, &dfl, &old[s]) == 0;
+    sigset_t none, old_mask;
+    sigemptyset(&none);
+    pthread_sigmask(SIG_SETMASK, &none, &old_mask);
+    ::execv(path.c_str(), av.data());
+    int e = errno;
+    for (int s = 1; s < NSIG; ++s)
+        if (saved[s]) sigaction(s, &old[s], nullptr);
+    pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+    return -e;
+}
+
 int plat_spawn(const std::vector<std::string>& argv, const PLAT_SPAWN_OPTS* opts, PLAT_PROC* proc) {
     PLAT_SPAWN_OPTS defaults;
     const PLAT_SPAWN_OPTS& o = opts ? *opts : defaults;

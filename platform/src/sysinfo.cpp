@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sys/statvfs.h>
 #include <string>
 
 namespace {
@@ -61,4 +62,14 @@ bool plat_memory_status(uint64_t* available, uint64_t* swap_free)
     if (available) *available = a;
     if (swap_free) *swap_free = s;
     return got_avail || got_swap;
+}
+
+bool plat_fs_space(const std::string& native_path, PLAT_FS_SPACE* out) {
+    struct statvfs vfs;
+    if (!out || ::statvfs(native_path.c_str(), &vfs) != 0) return false;
+    out->block_size = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
+    out->blocks = vfs.f_blocks;
+    out->blocks_available = vfs.f_bavail;
+    out->fsid = uint64_t(vfs.f_fsid);
+    return true;
 }

@@ -712,3 +712,23 @@ TEST_F(FindProgram, ExecThenPathCaseIgnoredExeDropped) {
     EXPECT_EQ(r.out, "found it");
     ASSERT_EQ(chdir("/"), 0);
 }
+
+TEST(PlatExec, TheProgramStartsWithDefaultSignalsAndAFailureChangesNothing) {
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        // As the window library leaves a program: console interrupts ignored.
+        signal(SIGINT, SIG_IGN);
+        if (plat_exec("/nonexistent/trov-prog", {"x"}) != -ENOENT) _exit(10);
+        struct sigaction now;
+        sigaction(SIGINT, nullptr, &now);
+        if (now.sa_handler != SIG_IGN) _exit(11);
+        // A shell started with SIGINT ignored could not be interrupted.
+        plat_exec("/bin/sh", {"sh", "-c", "kill -INT $$; exit 3"});
+        _exit(12);
+    }
+    int st = 0;
+    ASSERT_EQ(waitpid(pid, &st, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(st)) << (WIFEXITED(st) ? WEXITSTATUS(st) : -1);
+    EXPECT_EQ(WTERMSIG(st), SIGINT);
+}

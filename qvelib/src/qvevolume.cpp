@@ -7,6 +7,7 @@
 #include "qveenv.h"
 
 #include <plat/path.h>
+#include <plat/sysinfo.h>
 #include <plat/text.h>
 
 #include <algorithm>
@@ -16,7 +17,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/statvfs.h>
 
 namespace {
 
@@ -168,14 +168,14 @@ int QVEGetVolumeInformation(int drive, QVE_VOLUME_INFO* info, int flags) {
     // Linux shows no error boxes for a drive that does not answer; a query
     // that fails simply leaves its result bit out.
     int result = QVE_VOLUME_TYPE;
-    struct statvfs vfs;
-    if (::statvfs(d.root.c_str(), &vfs) != 0) return result;
+    PLAT_FS_SPACE vfs;
+    if (!plat_fs_space(d.root, &vfs)) return result;
 
     if (flags & QVE_VOLUME_NAME) {
         std::snprintf(info->volume_name, sizeof info->volume_name, "%s", d.label.c_str());
         // The file system's own id, folded to 32 bits; when the file system
         // reports none, its device number stands in.
-        uint64_t fsid = uint64_t(vfs.f_fsid);
+        uint64_t fsid = vfs.fsid;
         uint32_t serial = uint32_t(fsid) ^ uint32_t(fsid >> 32);
         if (serial == 0 && mounted) serial = (mount.major << 20) | (mount.minor & 0xFFFFF);
         info->serial_number = serial;
@@ -184,7 +184,7 @@ int QVEGetVolumeInformation(int drive, QVE_VOLUME_INFO* info, int flags) {
         result |= QVE_VOLUME_NAME;
     }
     if (flags & QVE_VOLUME_SPACE) {
-        uint64_t block = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
+        uint64_t block = vfs.block_size;
         if (block >= 512) {
             info->bytes_per_sector = 512;
             info->sectors_per_cluster = clamp32(block / 512);
@@ -194,7 +194,7 @@ int QVEGetVolumeInformation(int drive, QVE_VOLUME_INFO* info, int flags) {
         }
         // What the user may still write counts as free, as quotas and
         // reserved blocks would make it on the system's own drives.
-        uint64_t total = vfs.f_blocks, avail = vfs.f_bavail;
+        uint64_t total = vfs.blocks, avail = vfs.blocks_available;
         uint64_t used = total > avail ? total - avail : 0;
         info->free_clusters = clamp32(avail);
         info->total_clusters = clamp32(total);

@@ -9,6 +9,7 @@
 #include "qvedos.h"
 
 #include <plat/path.h>
+#include <plat/sysinfo.h>
 #include <plat/text.h>
 
 #include <cerrno>
@@ -17,7 +18,6 @@
 #include <dirent.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -209,13 +209,13 @@ int Shell_Disk_Info(int drive, unsigned* cluster_sectors, unsigned* sector_bytes
     PLAT_DRIVE d;
     char letter = drive == 0 ? Shell_Current_Drive() : char('A' + drive - 1);
     if (!letter || !plat_drive_lookup(letter, &d)) return 0;
-    struct statvfs vfs;
-    if (::statvfs(d.root.c_str(), &vfs) != 0) return 0;
-    unsigned long block = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
+    PLAT_FS_SPACE fs;
+    if (!plat_fs_space(d.root, &fs)) return 0;
+    uint64_t block = fs.block_size;
     if (sector_bytes) *sector_bytes = 512;
     if (cluster_sectors) *cluster_sectors = unsigned(block >= 512 ? block / 512 : 1);
-    if (free_clusters) *free_clusters = vfs.f_bavail;
-    if (total_clusters) *total_clusters = vfs.f_blocks;
+    if (free_clusters) *free_clusters = (unsigned long)fs.blocks_available;
+    if (total_clusters) *total_clusters = (unsigned long)fs.blocks;
     return 1;
 }
 

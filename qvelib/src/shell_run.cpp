@@ -160,11 +160,7 @@ int exec_program(const std::string& path, const std::vector<std::string>& argv)
 {
     flush_all();
     remove_pipe_folder();
-    std::vector<char*> av;
-    for (const std::string& a : argv) av.push_back(const_cast<char*>(a.c_str()));
-    av.push_back(nullptr);
-    ::execv(path.c_str(), av.data());
-    return -errno;
+    return plat_exec(path, argv);
 }
 
 // The program to start: a name with a directory is taken as a path (on the

@@ -35,6 +35,11 @@ struct PLAT_PROC {
 // gets, and set anew when it gets a stop pipe. A detached child gets its pid
 // in proc->pid only for information (it may be reused once the child ends).
 int plat_spawn(const std::vector<std::string>& argv, const PLAT_SPAWN_OPTS* opts, PLAT_PROC* proc);
+// Replaces this process by the program (a path) with the arguments, passed
+// unchanged; it starts, like a spawned child, with default signal
+// dispositions and an empty signal mask. Returns only when that failed:
+// -errno, with this process's dispositions and mask as they were.
+int plat_exec(const std::string& path, const std::vector<std::string>& argv);
 // Waits for the end; returns the exit code (0..255; 128+signal for a child
 // killed by a signal), or -1 when there is nothing to wait for. Once the end
 // is seen (by any of the waits, poll or terminate) the stop pipe is closed
