@@ -7,11 +7,10 @@
 // close box cancel. A margin that is no number, or a file device without a
 // file name, keeps the window open with the reason shown at its foot.
 #ifdef TROV_HAVE_X11
-#include "display_x11.h"
+#include "dialog_win_x11.h"
 #include "plat/print.h"
 #include "plat/text.h"
 
-#include <X11/Xatom.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -29,10 +28,7 @@ const char* const kLabels[] = {"Drucker:", "Format:", "Rand links (cm):", "Rand 
                                "Rand rechts (cm):", "Rand unten (cm):", "PDF-Datei:"};
 
 struct Setup {
-    Display* dpy;
-    Window w = 0;
-    GC gc = nullptr;
-    XFontStruct* font = nullptr;
+    X11_DIALOG d;
     std::vector<PLAT_PRINTER> devices;
     int device = 0;
     bool landscape = false;
@@ -86,27 +82,10 @@ std::string latin1_to_utf8(const std::string& s) {
     return out;
 }
 
-int text_width(const Setup& s, const std::string& t) { return XTextWidth(s.font, t.data(), int(t.size())); }
-
-void set_color(Setup& s, int which) { XSetForeground(s.dpy, s.gc, plat_x11_pixel(plat_sys_color(which))); }
-
-void frame(Setup& s, const XRectangle& r, bool sunken) {
-    set_color(s, sunken ? PLAT_SYSCOLOR_BUTTON_SHADOW : PLAT_SYSCOLOR_BUTTON_HIGHLIGHT);
-    XDrawLine(s.dpy, s.w, s.gc, r.x, r.y, r.x + r.width - 1, r.y);
-    XDrawLine(s.dpy, s.w, s.gc, r.x, r.y, r.x, r.y + r.height - 1);
-    set_color(s, sunken ? PLAT_SYSCOLOR_BUTTON_HIGHLIGHT : PLAT_SYSCOLOR_3D_DARK_SHADOW);
-    XDrawLine(s.dpy, s.w, s.gc, r.x + r.width - 1, r.y, r.x + r.width - 1, r.y + r.height - 1);
-    XDrawLine(s.dpy, s.w, s.gc, r.x, r.y + r.height - 1, r.x + r.width - 1, r.y + r.height - 1);
-}
-
-void focus_frame(Setup& s, const XRectangle& r) {
-    set_color(s, PLAT_SYSCOLOR_WINDOW_TEXT);
-    XSetLineAttributes(s.dpy, s.gc, 1, LineOnOffDash, CapButt, JoinMiter);
-    XDrawRectangle(s.dpy, s.w, s.gc, r.x + 3, r.y + 3, unsigned(r.width - 7), unsigned(r.height - 7));
-    XSetLineAttributes(s.dpy, s.gc, 1, LineSolid, CapButt, JoinMiter);
-}
-
-void draw_text(Setup& s, int x, int y, const std::string& t) { XDrawString(s.dpy, s.w, s.gc, x, y, t.data(), int(t.size())); }
+int text_width(const Setup& s, const std::string& t) { return x11_dialog_text_width(&s.d, t); }
+void set_color(Setup& s, int which) { x11_dialog_color(&s.d, which); }
+void frame(Setup& s, const XRectangle& r, bool sunken) { x11_dialog_bevel(&s.d, r, sunken); }
+void draw_text(Setup& s, int x, int y, const std::string& t) { x11_dialog_text(&s.d, x, y, t); }
 
 std::string shown_value(const Setup& s, int f) {
     if (f == FLD_PRINTER) return "< " + plat_x11_latin1(s.devices[size_t(s.device)].name) + " >";
@@ -116,16 +95,16 @@ std::string shown_value(const Setup& s, int f) {
 
 void draw(Setup& s) {
     set_color(s, PLAT_SYSCOLOR_BUTTON_FACE);
-    XFillRectangle(s.dpy, s.w, s.gc, 0, 0, unsigned(s.width), unsigned(s.height));
+    XFillRectangle(s.d.dpy, s.d.w, s.d.gc, 0, 0, unsigned(s.width), unsigned(s.height));
     for (int f = 0; f < FLD_COUNT; ++f) {
         const XRectangle& r = s.rects[f];
-        int base = r.y + (r.height - s.lh) / 2 + s.font->ascent;
+        int base = r.y + (r.height - s.lh) / 2 + s.d.font->ascent;
         if (f < FLD_OK) {
             set_color(s, enabled(s, f) ? PLAT_SYSCOLOR_WINDOW_TEXT : PLAT_SYSCOLOR_BUTTON_SHADOW);
             draw_text(s, 16, base, kLabels[f]);
             if (is_text(f) && enabled(s, f)) {
                 set_color(s, PLAT_SYSCOLOR_WINDOW);
-                XFillRectangle(s.dpy, s.w, s.gc, r.x, r.y, r.width, r.height);
+                XFillRectangle(s.d.dpy, s.d.w, s.d.gc, r.x, r.y, r.width, r.height);
             }
             frame(s, r, is_text(f));
             set_color(s, enabled(s, f) ? PLAT_SYSCOLOR_WINDOW_TEXT : PLAT_SYSCOLOR_BUTTON_SHADOW);
@@ -138,7 +117,7 @@ void draw(Setup& s) {
             draw_text(s, r.x + 6, base, v);
             if (f == s.focus && is_text(f)) { // the caret at the end of the text
                 int cx = r.x + 6 + text_width(s, v);
-                XDrawLine(s.dpy, s.w, s.gc, cx, r.y + 4, cx, r.y + r.height - 5);
+                XDrawLine(s.d.dpy, s.d.w, s.d.gc, cx, r.y + 4, cx, r.y + r.height - 5);
             }
         } else {
             bool down = f == s.pressed;
@@ -147,22 +126,16 @@ void draw(Setup& s) {
             std::string label = f == FLD_OK ? "OK" : "Abbrechen";
             draw_text(s, r.x + (r.width - text_width(s, label)) / 2, base, label);
         }
-        if (f == s.focus) focus_frame(s, r);
+        if (f == s.focus) x11_dialog_focus_frame(&s.d, r, PLAT_SYSCOLOR_WINDOW_TEXT);
     }
     if (!s.status.empty()) {
-        XSetForeground(s.dpy, s.gc, plat_x11_pixel(0xC00000));
+        XSetForeground(s.d.dpy, s.d.gc, plat_x11_pixel(0xC00000));
         draw_text(s, 16, s.rects[FLD_OK].y - 8, s.status);
     }
-    XFlush(s.dpy);
+    XFlush(s.d.dpy);
 }
 
-int hit(const Setup& s, int x, int y) {
-    for (int f = 0; f < FLD_COUNT; ++f) {
-        const XRectangle& r = s.rects[f];
-        if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) return f;
-    }
-    return -1;
-}
+int hit(const Setup& s, int x, int y) { return x11_dialog_hit(s.rects, FLD_COUNT, x, y); }
 
 void move_focus(Setup& s, int step) {
     do s.focus = (s.focus + step + FLD_COUNT) % FLD_COUNT;
@@ -205,7 +178,7 @@ bool take(Setup& s, PLAT_PAGE_SETUP* ps) {
 }
 
 void layout(Setup& s) {
-    s.lh = s.font->ascent + s.font->descent;
+    s.lh = s.d.font->ascent + s.d.font->descent;
     int label_w = 0;
     for (const char* l : kLabels) label_w = std::max(label_w, text_width(s, l));
     int fx = 16 + label_w + 12, fw = 300, fh = s.lh + 10, y = 16;
@@ -227,68 +200,17 @@ void layout(Setup& s) {
 
 int plat_x11_page_setup(PLAT_WINDOW* owner, PLAT_PAGE_SETUP* ps, bool* shown) {
     *shown = false;
-    Display* dpy = plat_x11_dpy();
-    if (!dpy) return 0;
     Setup s;
-    s.dpy = dpy;
+    if (!x11_dialog_load_font(&s.d)) return 0;
     s.devices = plat_printers();
     for (size_t i = 0; i < s.devices.size(); ++i)
         if (plat_cp850_icompare(s.devices[i].name, ps->printer) == 0) s.device = int(i);
     s.landscape = ps->landscape;
     for (int i = 0; i < 4; ++i) s.text[FLD_LEFT + i] = cm_text(ps->margin[i]);
     s.text[FLD_FILE] = plat_x11_latin1(ps->file);
-    s.font = XLoadQueryFont(dpy, "-misc-fixed-medium-r-normal--13-*-*-*-*-*-iso8859-1");
-    if (!s.font) s.font = XLoadQueryFont(dpy, "fixed");
-    if (!s.font) return 0;
     layout(s);
-    int cx, cy;
-    Window ow = plat_x11_window(owner);
-    if (ow) {
-        int ox, oy, w, h;
-        plat_window_position(owner, &ox, &oy);
-        plat_window_client_size(owner, &w, &h);
-        cx = ox + w / 2;
-        cy = oy + h / 2;
-    } else {
-        PLAT_MONITOR m = plat_display_largest_monitor();
-        cx = m.x + m.width / 2;
-        cy = m.y + m.height / 2;
-    }
-    int scr = DefaultScreen(dpy);
-    XSetWindowAttributes a{};
-    a.background_pixel = plat_x11_pixel(plat_sys_color(PLAT_SYSCOLOR_BUTTON_FACE));
-    a.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | ExposureMask |
-                   StructureNotifyMask;
-    s.w = XCreateWindow(dpy, RootWindow(dpy, scr), cx - s.width / 2, cy - s.height / 2, unsigned(s.width),
-                        unsigned(s.height), 0, CopyFromParent, InputOutput, CopyFromParent,
-                        CWBackPixel | CWEventMask, &a);
-    s.gc = XCreateGC(dpy, s.w, 0, nullptr);
-    XSetFont(dpy, s.gc, s.font->fid);
-    XClassHint ch;
-    char cls[] = "TROVPageSetup";
-    ch.res_name = cls;
-    ch.res_class = cls;
-    XSetClassHint(dpy, s.w, &ch);
-    plat_x11_set_title(s.w, "Seite einrichten");
-    XSizeHints* sh = XAllocSizeHints();
-    if (sh) {
-        sh->flags = PPosition | USPosition | PMinSize | PMaxSize;
-        sh->x = cx - s.width / 2;
-        sh->y = cy - s.height / 2;
-        sh->min_width = sh->max_width = s.width;
-        sh->min_height = sh->max_height = s.height;
-        XSetWMNormalHints(dpy, s.w, sh);
-        XFree(sh);
-    }
-    Atom type = plat_x11_atom("_NET_WM_WINDOW_TYPE_DIALOG");
-    XChangeProperty(dpy, s.w, plat_x11_atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&type), 1);
-    Atom del = plat_x11_atom("WM_DELETE_WINDOW");
-    XSetWMProtocols(dpy, s.w, &del, 1);
-    if (ow) XSetTransientForHint(dpy, s.w, ow);
-    XMapRaised(dpy, s.w);
+    x11_dialog_open(&s.d, owner, s.width, s.height, "TROVPageSetup", "Seite einrichten");
     *shown = true;
-    plat_x11_set_modal(true);
     int answer = -1; // -1 open, 0 cancelled, 1 taken
     auto accept = [&] {
         if (take(s, ps)) answer = 1;
@@ -296,13 +218,13 @@ int plat_x11_page_setup(PLAT_WINDOW* owner, PLAT_PAGE_SETUP* ps, bool* shown) {
     };
     while (answer < 0) {
         XEvent e;
-        if (!plat_x11_next_for(s.w, &e, -1)) {
+        if (!plat_x11_next_for(s.d.w, &e, -1)) {
             answer = 0;
             break;
         }
         switch (e.type) {
         case MapNotify:
-            if (plat_x11_no_wm()) XSetInputFocus(dpy, s.w, RevertToParent, CurrentTime);
+            x11_dialog_mapped(&s.d);
             break;
         case Expose:
             if (e.xexpose.count == 0) draw(s);
@@ -377,17 +299,12 @@ int plat_x11_page_setup(PLAT_WINDOW* owner, PLAT_PAGE_SETUP* ps, bool* shown) {
             }
             break;
         case ClientMessage:
-            if (Atom(e.xclient.data.l[0]) == del) answer = 0;
+            if (Atom(e.xclient.data.l[0]) == s.d.del) answer = 0;
             break;
         default: break;
         }
     }
-    plat_x11_set_modal(false);
-    XFreeGC(dpy, s.gc);
-    XDestroyWindow(dpy, s.w);
-    XFreeFont(dpy, s.font);
-    XFlush(dpy);
-    if (ow && plat_x11_no_wm()) XSetInputFocus(dpy, ow, RevertToParent, CurrentTime);
+    x11_dialog_close(&s.d);
     return answer;
 }
 
