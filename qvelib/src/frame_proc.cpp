@@ -377,6 +377,8 @@ bool Translate_Event(const PLAT_EVENT* ev, PX_MSG* m) {
 
 namespace {
 
+bool g_alt_alone = false; // Alt is down and nothing else happened since
+
 // Events the pump answers itself; true when handled.
 bool handle_direct(const PLAT_EVENT& ev) {
     switch (ev.type) {
@@ -389,11 +391,26 @@ bool handle_direct(const PLAT_EVENT& ev) {
     case PLAT_EV_SCREENSHOT: // written by the display when it hands the event on
     case PLAT_EV_NONE:
         return true;
+    case PLAT_EV_KEY_DOWN:
+        // Alt alone (no other key, no button, no Ctrl or Shift with it) and
+        // let go again is the window system's key for the menu bar.
+        g_alt_alone = ev.key == 0x12 && !(ev.mods & (PLAT_MOD_CTRL | PLAT_MOD_SHIFT));
+        return false;
+    case PLAT_EV_KEY_UP: {
+        if (ev.key != 0x12 || !g_alt_alone) return false;
+        g_alt_alone = false;
+        if (Frame_Menu_Height() <= 0) return false;
+        PX_MSG m; // the release itself still clears the Alt bit
+        if (Translate_Event(&ev, &m)) PXWindowProc(PXScreen.win, &m);
+        Menu_Bar_Alt();
+        return true;
+    }
     case PLAT_EV_BUTTON_DOWN:
     case PLAT_EV_BUTTON_UP:
     case PLAT_EV_DOUBLE_CLICK:
     case PLAT_EV_MOTION:
     case PLAT_EV_WHEEL:
+        if (ev.type == PLAT_EV_BUTTON_DOWN || ev.type == PLAT_EV_DOUBLE_CLICK) g_alt_alone = false;
         // The pointer on the menu bar belongs to the bar; while one of its
         // drop-downs is open, the drop-down sees it (a press there closes it).
         if (ev.y >= Frame_Menu_Height() || Menu_Bar_Tracking()) return false;

@@ -241,6 +241,9 @@ int Frame_Menu_Height();
 int Menu_Bar_Height();
 void Paint_Menu_Bar();
 void Menu_Bar_Press(int x);
+// Alt pressed and let go alone: the bar is worked from the keyboard (or left
+// again when it is).
+void Menu_Bar_Alt();
 bool Menu_Bar_Tracking();
 // The close and size functions registered through the placement module.
 typedef int (*QVE_CLOSE_FCT)();

@@ -3,10 +3,12 @@
 // It is painted by drawing into the top rows of the back buffer for a
 // moment, handing those rows to the strip and giving the rows back. A
 // press on an item opens its drop-down under it; the chosen entry arrives
-// at the window procedure as the item's bar command.
+// at the window procedure as the item's bar command. Alt pressed and let go
+// alone works the bar from the keyboard.
 #include "frameint.h"
 #include "menuint.h"
 #include "qvefont.h"
+#include "qvekeys.h"
 #include "qvepx.h"
 
 #include "plat/display.h"
@@ -134,6 +136,113 @@ void Menu_Bar_Changed(int old_height) {
 
 bool Menu_Bar_Tracking() { return g_tracking; }
 
+namespace {
+
+bool g_keyboard_cancel = false;
+
+enum { K_ENTER = 13, K_ESC = 27, K_UP = 256 + 72, K_DOWN = 256 + 80, K_LEFT = 256 + 75,
+       K_RIGHT = 256 + 77 };
+
+// The next active bar item from `from` in direction dir (from -1: the
+// first); -1 when there is none.
+int next_item(const MENU_TREE& tree, int from, int dir) {
+    int n = (int)tree.menus[0].size();
+    for (int k = 1; k <= n; ++k) {
+        int i = ((from < 0 ? (dir > 0 ? -1 : 0) : from) + dir * k % n + 2 * n) % n;
+        if (!tree.menus[0][i].grey) return i;
+    }
+    return -1;
+}
+
+void post_command(int id) {
+    PX_MSG m;
+    m.type = PXM_COMMAND;
+    m.command = id;
+    m.notify = 0;
+    Post_PX_Message(&m);
+}
+
+// Opens the drop-down of bar item i under it; *edge as Track_Popup_Menu.
+void drop_down(const MENU_TREE& tree, int i, int* edge) {
+    const MENU_ENTRY& e = tree.menus[0][i];
+    // The drop-down is the item's sub-menu as the top level; deeper levels
+    // keep their places in the copy.
+    MENU_TREE drop = tree;
+    drop.menus[0] = tree.menus[e.sub];
+    int left = layout(tree)[i].first;
+    Track_Popup_Menu(drop, left + FrameGeo.scroll_x - 1, FrameGeo.scroll_y - 1, edge);
+}
+
+void forget_clicks() {
+    // The clicks that went to the menu are no presses for the program.
+    memset(Mouse_Counters, 0, sizeof Mouse_Counters);
+    Mouse_State.buttons = 0;
+}
+
+// The bar worked from the keyboard: Left and Right move along it, Enter,
+// Down or Up open the item (a plain item is chosen at once), Escape, a
+// click or Alt again leave it. In an open drop-down, Left and Right lead to
+// the neighbours' drop-downs.
+void keyboard_bar() {
+    const MENU_TREE* tree = Menu_Bar_Tree();
+    if (!tree || tree->menus.empty()) return;
+    int hot = next_item(*tree, -1, +1);
+    if (hot < 0) return;
+    g_tracking = true;
+    g_keyboard_cancel = false;
+    int press[3];
+    for (int b = 0; b < 3; ++b) press[b] = Mouse_Counters[b].press_count;
+    bool open_now = false, done = false;
+    while (!done) {
+        paint(hot);
+        if (!open_now) {
+            if (Wait_PX_Message(100) < 0) break;
+            for (int b = 0; b < 3; ++b)
+                if (Mouse_Counters[b].press_count != press[b]) done = true;
+            if (g_keyboard_cancel) done = true;
+            while (!done && !open_now && Key_Ring.count > 0) {
+                int k = getkey();
+                if (k < 0) break;
+                switch (k & 0xFFFF) {
+                case K_LEFT: hot = next_item(*tree, hot, -1); break;
+                case K_RIGHT: hot = next_item(*tree, hot, +1); break;
+                case K_ENTER:
+                case K_DOWN:
+                case K_UP: open_now = true; break;
+                default: done = true; break; // Escape and any other key leave the bar
+                }
+                paint(hot);
+            }
+            if (done || !open_now) continue;
+        }
+        open_now = false;
+        const MENU_ENTRY& e = tree->menus[0][hot];
+        if (e.sub < 0) {
+            post_command(e.id);
+            break;
+        }
+        int edge = 0;
+        drop_down(*tree, hot, &edge);
+        if (edge == 0) break; // chosen or cancelled
+        hot = next_item(*tree, hot, edge);
+        open_now = tree->menus[0][hot].sub >= 0;
+    }
+    paint(-1);
+    g_tracking = false;
+    g_keyboard_cancel = false;
+    forget_clicks();
+}
+
+} // namespace
+
+void Menu_Bar_Alt() {
+    if (g_tracking) {
+        g_keyboard_cancel = true; // Alt again leaves the bar
+        return;
+    }
+    if (Menu_Bar_Height() > 0 && PXScreen.bits) keyboard_bar();
+}
+
 void Menu_Bar_Press(int x) {
     const MENU_TREE* tree = Menu_Bar_Tree();
     if (!tree || tree->menus.empty() || g_tracking) return;
@@ -143,24 +252,13 @@ void Menu_Bar_Press(int x) {
     if (e.grey) return;
     if (e.sub < 0) {
         // A plain item on the bar is a command by itself.
-        PX_MSG m;
-        m.type = PXM_COMMAND;
-        m.command = e.id;
-        m.notify = 0;
-        Post_PX_Message(&m);
+        post_command(e.id);
         return;
     }
-    // The drop-down is the item's sub-menu as the top level; deeper levels
-    // keep their places in the copy.
-    MENU_TREE drop = *tree;
-    drop.menus[0] = tree->menus[e.sub];
-    int left = layout(*tree)[i].first;
     g_tracking = true;
     paint(i);
-    Track_Popup_Menu(drop, left + FrameGeo.scroll_x - 1, FrameGeo.scroll_y - 1);
+    drop_down(*tree, i, nullptr);
     paint(-1);
     g_tracking = false;
-    // The clicks that went to the menu are no presses for the program.
-    memset(Mouse_Counters, 0, sizeof Mouse_Counters);
-    Mouse_State.buttons = 0;
+    forget_clicks();
 }

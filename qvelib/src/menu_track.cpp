@@ -43,6 +43,7 @@ struct Tracker {
     TextMetrics tm;
     std::vector<Level> levels;
     int screen_w, screen_h;
+    bool bar = false; // a drop-down of the bar: Left and Right lead to its neighbours
 
     const std::vector<MENU_ENTRY>& items(const Level& l) const { return tree.menus[l.menu]; }
 
@@ -169,7 +170,8 @@ struct Tracker {
         return -1;
     }
 
-    // 1 chosen (*id set), -1 cancelled, 0 go on.
+    // 1 chosen (*id set), -1 cancelled, 0 go on; for a drop-down of the
+    // bar 2 (Left on its own level) and 3 (Right where nothing opens).
     int key(int code, int* id) {
         int li = (int)levels.size() - 1;
         Level& l = levels[li];
@@ -180,6 +182,7 @@ struct Tracker {
             return 0;
         case K_LEFT:
             if (li > 0) close_above(li);
+            else if (bar) return 2;
             return 0;
         case K_UP: set_hot(li, step(l, l.hot, -1)); return 0;
         case K_DOWN: set_hot(li, step(l, l.hot, +1)); return 0;
@@ -187,15 +190,16 @@ struct Tracker {
         case K_END: set_hot(li, step(l, 0, -1)); return 0;
         case K_RIGHT:
         case K_ENTER: {
-            if (l.hot < 0) return 0;
+            const bool right = (code & 0xFFFF) == K_RIGHT;
+            if (l.hot < 0) return right && bar ? 3 : 0;
             const MENU_ENTRY& e = items(l)[l.hot];
-            if (e.grey) return 0;
+            if (e.grey) return right && bar ? 3 : 0;
             if (e.sub >= 0) {
                 open_sub(li);
                 if ((int)levels.size() > li + 1) set_hot(li + 1, step(levels[li + 1], -1, +1));
                 return 0;
             }
-            if ((code & 0xFFFF) == K_RIGHT) return 0;
+            if (right) return bar ? 3 : 0;
             *id = e.id;
             return 1;
         }
@@ -221,7 +225,7 @@ struct Tracker {
 
 } // namespace
 
-int Track_Popup_Menu(const MENU_TREE& tree, int x, int y) {
+int Track_Popup_Menu(const MENU_TREE& tree, int x, int y, int* edge) {
     if (tree.menus.empty() || tree.menus[0].empty()) return 0;
     // No pxInfo here: it pumps, and the input meant for the menu would be
     // taken before the menu is there to see it.
@@ -233,6 +237,8 @@ int Track_Popup_Menu(const MENU_TREE& tree, int x, int y) {
     pxQBop(&bop);
     pxSBop(0);
     Tracker t{tree, {}, {}, PXScreen.width, PXScreen.height};
+    t.bar = edge != nullptr;
+    if (edge) *edge = 0;
     pxView(0, 0, t.screen_w - 1, t.screen_h - 1);
     {
         // Rows follow the current raster font's cell.
@@ -246,6 +252,8 @@ int Track_Popup_Menu(const MENU_TREE& tree, int x, int y) {
     // One pixel off the mouse, so that the release of the button that
     // opened the menu lands on no item.
     t.open(0, x + 1, y + 1);
+    // Opened from the keyboard: its first entry is hot at once.
+    if (edge) t.set_hot(0, t.step(t.levels[0], -1, +1));
     msShCu();
     pxFlsh();
 
@@ -298,6 +306,7 @@ int Track_Popup_Menu(const MENU_TREE& tree, int x, int y) {
     pxView(vx0, vy0, vx1, vy1);
     pxFgc(fg);
     pxSBop(bop);
+    if (edge && (state == 2 || state == 3)) *edge = state == 2 ? -1 : +1;
     if (state == 1 && chosen > 0) {
         PX_MSG m;
         m.type = PXM_COMMAND;

@@ -32,8 +32,10 @@ int Build_Menu(const QVE_MENUE* menu, MENU_TREE& tree, MENU_IDS& ids, MENU_POOL&
 // buffer coordinates) and tracks mouse and keys until an item is chosen or
 // the menu is cancelled. A chosen item's id reaches the window procedure as
 // a command. The background is given back before returning. Returns the id
-// chosen, 0 for none.
-int Track_Popup_Menu(const MENU_TREE& tree, int x, int y);
+// chosen, 0 for none. With `edge` the menu is a drop-down of the bar opened
+// from the keyboard (its first entry hot): Left on it or Right where no
+// sub-menu opens end it with *edge -1 or +1 (0 otherwise).
+int Track_Popup_Menu(const MENU_TREE& tree, int x, int y, int* edge = nullptr);
 
 // The bar as installed (null without one), for drawing and tracking it.
 const MENU_TREE* Menu_Bar_Tree();

@@ -96,3 +96,29 @@ TEST_F(MenuDemo, BarDropDownSendsItsCommandToTheProgram) {
 }
 
 } // namespace
+
+TEST_F(MenuDemo, AltAloneWorksTheBarFromTheKeyboard) {
+    int code = 0;
+    std::string script =
+        "+300 key Alt_L\n"
+        "+150 key Return\n"      // Datei opens with Neu hot
+        "+150 key Down\n"        // Drucken is inactive: Schliessen
+        "+150 key Return\n"
+        "+300 key Alt_L\n"
+        "+150 key Right\n"       // Hilfe, a plain item
+        "+150 key Return\n"
+        "+300 key Alt_L\n"
+        "+150 key Down\n"        // Datei open ...
+        "+150 key Left\n"        // ... Left leads round to Hilfe
+        "+150 key Return\n"
+        "+300 key Alt_L\n"
+        "+150 key Alt_L\n"       // Alt again leaves the bar
+        "+150 key Return\n"      // a key for the program, not the bar
+        "+300 key ctrl+Alt_L\n"  // Alt with Ctrl is no way into the bar
+        "+150 key Return\n"
+        "+300 quit\n";
+    std::string out = run(script, &code);
+    EXPECT_EQ(code, 0);
+    std::string body = out.substr(out.find('\n') + 1);
+    EXPECT_EQ(body, "gewaehlt Schliessen s\ngewaehlt Hilfe h\ngewaehlt Hilfe h\n");
+}
