@@ -158,6 +158,98 @@ int plat_x11_clip_service() {
     return n;
 }
 
+namespace {
+
+// Waits until an event of `type` arrives for our window (for PropertyNotify:
+// a new value of `prop`), answering requests for our own selection
+// meanwhile; false when `end` passes first (a silent owner costs the time,
+// not a hang).
+bool wait_for(Display* dpy, Window w, int type, Atom prop, XEvent* e, uint64_t end) {
+    for (;;) {
+        if (XCheckTypedWindowEvent(dpy, w, type, e)) {
+            if (type != PropertyNotify) return true;
+            if (e->xproperty.atom == prop && e->xproperty.state == PropertyNewValue) return true;
+            continue;
+        }
+        if (XCheckTypedWindowEvent(dpy, w, SelectionRequest, e)) {
+            plat_x11_clip_event(dpy, *e);
+            continue;
+        }
+        uint64_t now = plat_clock_ms();
+        if (now >= end) return false;
+        pollfd p{ConnectionNumber(dpy), POLLIN, 0};
+        poll(&p, 1, int(end - now));
+        XEventsQueued(dpy, QueuedAfterReading);
+    }
+}
+
+// Reads the whole property (and deletes it): its type and 8-bit bytes.
+bool take_property(Display* dpy, Window w, Atom prop, Atom* type, std::string& out) {
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    out.clear();
+    long offset = 0;
+    do {
+        if (XGetWindowProperty(dpy, w, prop, offset, 1 << 20, False, AnyPropertyType, type, &format, &n,
+                               &after, &data) != Success)
+            return false;
+        if (data && format == 8) out.append(reinterpret_cast<char*>(data), n);
+        if (data) XFree(data);
+        offset += long(n / 4);
+    } while (after > 0 && format == 8);
+    XDeleteProperty(dpy, w, prop);
+    return format == 8 || *type == at("INCR") || n == 0;
+}
+
+// The owner's data for one target: 0 and the bytes, or -1 (refused, silent,
+// damaged). Large data comes in pieces (INCR): each piece is taken by
+// deleting it, until an empty one; every piece must come within a second.
+int read_selection(Display* dpy, Window w, Atom target, std::string& out, Atom* got_type = nullptr) {
+    Atom prop = at("TROV_CLIP");
+    XDeleteProperty(dpy, w, prop);
+    XConvertSelection(dpy, at("CLIPBOARD"), target, prop, w, CurrentTime);
+    XFlush(dpy);
+    XEvent e;
+    if (!wait_for(dpy, w, SelectionNotify, None, &e, plat_clock_ms() + 1000)) return -1;
+    if (e.xselection.property == None) return -1;
+    // The change that brought the answer's property is no piece of it.
+    while (XCheckTypedWindowEvent(dpy, w, PropertyNotify, &e)) {
+    }
+    Atom type = None;
+    if (!take_property(dpy, w, prop, &type, out)) return -1;
+    if (got_type) *got_type = type;
+    if (type != at("INCR")) return 0;
+    // Deleting the INCR property (done above) asks for the first piece.
+    XFlush(dpy);
+    out.clear();
+    std::string piece;
+    for (;;) {
+        if (!wait_for(dpy, w, PropertyNotify, prop, &e, plat_clock_ms() + 1000)) return -1;
+        if (!take_property(dpy, w, prop, &type, piece)) return -1;
+        if (got_type && !piece.empty()) *got_type = type;
+        XFlush(dpy);
+        if (piece.empty()) return 0;
+        if (out.size() + piece.size() > (size_t(1) << 30)) return -1; // no end in sight
+        out += piece;
+    }
+}
+
+std::string latin1_to_utf8(const std::string& s) {
+    std::string out;
+    for (unsigned char ch : s) {
+        if (ch < 0x80) {
+            out.push_back(char(ch));
+        } else {
+            out.push_back(char(0xC0 | (ch >> 6)));
+            out.push_back(char(0x80 | (ch & 0x3F)));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 int plat_x11_clip_get(bool image, std::string& out) {
     Display* dpy = plat_x11_dpy();
     if (!dpy) return -1;
@@ -170,46 +262,14 @@ int plat_x11_clip_get(bool image, std::string& out) {
         out = image ? c.bmp : c.text;
         return 0;
     }
-    Atom target = image ? at("image/bmp") : at("UTF8_STRING");
-    Atom prop = at("TROV_CLIP");
-    XDeleteProperty(dpy, w, prop);
-    XConvertSelection(dpy, at("CLIPBOARD"), target, prop, w, CurrentTime);
-    XFlush(dpy);
-    uint64_t end = plat_clock_ms() + 1000;
-    XEvent e;
-    for (;;) {
-        if (XCheckTypedWindowEvent(dpy, w, SelectionNotify, &e)) break;
-        if (XCheckTypedWindowEvent(dpy, w, SelectionRequest, &e)) {
-            plat_x11_clip_event(dpy, e);
-            continue;
-        }
-        uint64_t now = plat_clock_ms();
-        if (now >= end) return -1; // a silent owner costs the time-out, not a hang
-        pollfd p{ConnectionNumber(dpy), POLLIN, 0};
-        poll(&p, 1, int(end - now));
-        XEventsQueued(dpy, QueuedAfterReading);
-    }
-    if (e.xselection.property == None) return -1;
+    if (image) return read_selection(dpy, w, at("image/bmp"), out);
+    // Older owners offer Latin-1 text only (STRING), some of them whatever
+    // was asked for.
     Atom type = None;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    out.clear();
-    long offset = 0;
-    do {
-        if (XGetWindowProperty(dpy, w, prop, offset, 1 << 20, False, AnyPropertyType, &type, &format,
-                               &n, &after, &data) != Success)
-            return -1;
-        if (type == at("INCR")) { // data in pieces: not offered by us, refused here
-            if (data) XFree(data);
-            XDeleteProperty(dpy, w, prop);
-            return -1;
-        }
-        if (data && format == 8) out.append(reinterpret_cast<char*>(data), n);
-        if (data) XFree(data);
-        offset += long(n / 4);
-    } while (after > 0 && format == 8);
-    XDeleteProperty(dpy, w, prop);
-    return format == 8 ? 0 : -1;
+    if (read_selection(dpy, w, at("UTF8_STRING"), out, &type) != 0 &&
+        read_selection(dpy, w, XA_STRING, out, &type) != 0)
+        return -1;
+    if (type == XA_STRING) out = latin1_to_utf8(out);
+    return 0;
 }
 #endif

@@ -185,4 +185,39 @@ TEST(ClipX11, ProgramTextIsUtf8ForOthersAndComesBackInCodePage850) {
     std::filesystem::remove_all(tmpl);
 }
 
+TEST(ClipX11, LargeTextInPiecesAndLatin1OnlyOwnersAreRead) {
+    std::string xclip;
+    if (!plat_find_program("xclip", xclip)) GTEST_SKIP() << "xclip nicht installiert";
+    XvfbServer x;
+    if (!x.start()) GTEST_SKIP() << x.why;
+    EnvKeep keep;
+    keep.set("DISPLAY", x.display.c_str());
+    keep.set("TROVDISPLAY", nullptr);
+    if (plat_display_backend() != PLAT_BACKEND_X11) GTEST_SKIP() << "X11-Anzeige nicht eingebaut";
+    char tmpl[] = "/tmp/trov-clipx11-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    // Larger than one request: the owner hands it over in pieces (INCR).
+    std::string big;
+    for (int i = 0; big.size() < 3000000; ++i) big += "Zeile " + std::to_string(i) + " \xC3\xA4\n";
+    std::string f = std::string(tmpl) + "/big.txt";
+    std::ofstream(f, std::ios::binary) << big;
+    ASSERT_EQ(x.run({xclip, "-i", "-selection", "clipboard", f}), 0);
+    std::string got;
+    uint64_t t0 = plat_clock_ms();
+    while ((plat_clipboard_get_text(got) != 0 || got.size() != big.size()) && plat_clock_ms() - t0 < 5000)
+        plat_sleep_ms(20);
+    EXPECT_EQ(got.size(), big.size());
+    EXPECT_TRUE(got == big);
+
+    // An owner that offers Latin-1 (STRING) only.
+    std::string g = std::string(tmpl) + "/l1.txt";
+    std::ofstream(g, std::ios::binary) << "Ma\xDF und Gewicht";
+    ASSERT_EQ(x.run({xclip, "-i", "-selection", "clipboard", "-t", "STRING", g}), 0);
+    t0 = plat_clock_ms();
+    while ((plat_clipboard_get_text(got) != 0 || got.rfind("Ma", 0) != 0) && plat_clock_ms() - t0 < 5000)
+        plat_sleep_ms(20);
+    EXPECT_EQ(got, "Ma\xC3\x9F und Gewicht");
+    std::filesystem::remove_all(tmpl);
+}
+
 } // namespace
