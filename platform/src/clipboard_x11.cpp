@@ -235,18 +235,6 @@ int read_selection(Display* dpy, Window w, Atom target, std::string& out, Atom* 
     }
 }
 
-std::string latin1_to_utf8(const std::string& s) {
-    std::string out;
-    for (unsigned char ch : s) {
-        if (ch < 0x80) {
-            out.push_back(char(ch));
-        } else {
-            out.push_back(char(0xC0 | (ch >> 6)));
-            out.push_back(char(0x80 | (ch & 0x3F)));
-        }
-    }
-    return out;
-}
 
 } // namespace
 
@@ -269,7 +257,7 @@ int plat_x11_clip_get(bool image, std::string& out) {
     if (read_selection(dpy, w, at("UTF8_STRING"), out, &type) != 0 &&
         read_selection(dpy, w, XA_STRING, out, &type) != 0)
         return -1;
-    if (type == XA_STRING) out = latin1_to_utf8(out);
+    if (type == XA_STRING) out = plat_x11_utf8_from_latin1(out);
     return 0;
 }
 #endif

@@ -971,6 +971,19 @@ unsigned long plat_x11_pixel(uint32_t rgb) {
     return c.pixel;
 }
 
+std::string plat_x11_utf8_from_latin1(const std::string& latin1) {
+    std::string out;
+    for (unsigned char c : latin1) {
+        if (c < 0x80) {
+            out.push_back(char(c));
+        } else {
+            out.push_back(char(0xC0 | (c >> 6)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
 std::string plat_x11_latin1(const std::string& cp850) {
     std::string out;
     for (unsigned char c : cp850) {

@@ -24,6 +24,8 @@ bool plat_x11_next_for(Window own, XEvent* ev, int timeout_ms);
 unsigned long plat_x11_pixel(uint32_t rgb);
 // Text in CP850 as the Latin-1 bytes the core fonts draw, and as UTF-8.
 std::string plat_x11_latin1(const std::string& cp850);
+// Latin-1 (window-system text of old clients, typed text) to UTF-8.
+std::string plat_x11_utf8_from_latin1(const std::string& latin1);
 void plat_x11_set_title(Window w, const std::string& title_cp850);
 // The clipboard (clipboard_x11.cpp): answers selection requests met by the
 // pump (true when the event was the clipboard's); forgets its window when

@@ -69,18 +69,6 @@ bool parse_cm(std::string t, double* hundredth_mm) {
     return true;
 }
 
-std::string latin1_to_utf8(const std::string& s) {
-    std::string out;
-    for (unsigned char c : s) {
-        if (c < 0x80) {
-            out.push_back(char(c));
-        } else {
-            out.push_back(char(0xC0 | (c >> 6)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
 
 int text_width(const Setup& s, const std::string& t) { return x11_dialog_text_width(&s.d, t); }
 void set_color(Setup& s, int which) { x11_dialog_color(&s.d, which); }
@@ -173,7 +161,7 @@ bool take(Setup& s, PLAT_PAGE_SETUP* ps) {
     ps->printer = s.devices[size_t(s.device)].name;
     ps->landscape = s.landscape;
     for (int i = 0; i < 4; ++i) ps->margin[i] = m[i];
-    if (need_file) ps->file = plat_utf8_to_cp850(latin1_to_utf8(s.text[FLD_FILE]));
+    if (need_file) ps->file = plat_utf8_to_cp850(plat_x11_utf8_from_latin1(s.text[FLD_FILE]));
     return true;
 }
 

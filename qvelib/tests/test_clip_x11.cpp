@@ -131,15 +131,35 @@ TEST(ClipX11, SystemCommandFromAnotherProgramPutsTheScreenOnTheClipboard) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(ClipX11, ProgramTextIsUtf8ForOthersAndComesBackInCodePage850) {
-    std::string xclip;
-    if (!plat_find_program("xclip", xclip)) GTEST_SKIP() << "xclip nicht installiert";
+// A private X server for this process's display, with xclip to talk to it.
+struct ClipX11Server {
+    std::string xclip, why;
     XvfbServer x;
-    if (!x.start()) GTEST_SKIP() << x.why;
     EnvKeep keep;
-    keep.set("DISPLAY", x.display.c_str());
-    keep.set("TROVDISPLAY", nullptr);
-    if (plat_display_backend() != PLAT_BACKEND_X11) GTEST_SKIP() << "X11-Anzeige nicht eingebaut";
+    bool ready() {
+        if (!plat_find_program("xclip", xclip)) {
+            why = "xclip nicht installiert";
+            return false;
+        }
+        if (!x.start()) {
+            why = x.why;
+            return false;
+        }
+        keep.set("DISPLAY", x.display.c_str());
+        keep.set("TROVDISPLAY", nullptr);
+        if (plat_display_backend() != PLAT_BACKEND_X11) {
+            why = "X11-Anzeige nicht eingebaut";
+            return false;
+        }
+        return true;
+    }
+};
+
+TEST(ClipX11, ProgramTextIsUtf8ForOthersAndComesBackInCodePage850) {
+    ClipX11Server server;
+    if (!server.ready()) GTEST_SKIP() << server.why;
+    const std::string& xclip = server.xclip;
+    XvfbServer& x = server.x;
     QVEClipboardTextMode(0);
     ASSERT_EQ(QVESetClipboardText(CP850("Länge\n")), 1);
     // xclip reads while we answer (as the frame's pump would).
@@ -186,14 +206,10 @@ TEST(ClipX11, ProgramTextIsUtf8ForOthersAndComesBackInCodePage850) {
 }
 
 TEST(ClipX11, LargeTextInPiecesAndLatin1OnlyOwnersAreRead) {
-    std::string xclip;
-    if (!plat_find_program("xclip", xclip)) GTEST_SKIP() << "xclip nicht installiert";
-    XvfbServer x;
-    if (!x.start()) GTEST_SKIP() << x.why;
-    EnvKeep keep;
-    keep.set("DISPLAY", x.display.c_str());
-    keep.set("TROVDISPLAY", nullptr);
-    if (plat_display_backend() != PLAT_BACKEND_X11) GTEST_SKIP() << "X11-Anzeige nicht eingebaut";
+    ClipX11Server server;
+    if (!server.ready()) GTEST_SKIP() << server.why;
+    const std::string& xclip = server.xclip;
+    XvfbServer& x = server.x;
     char tmpl[] = "/tmp/trov-clipx11-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     // Larger than one request: the owner hands it over in pieces (INCR).
