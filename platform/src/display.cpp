@@ -648,6 +648,14 @@ void plat_window_show(PLAT_WINDOW* win, int show) {
 
 int plat_window_show_state(PLAT_WINDOW* win) { return win ? win->show : PLAT_SHOW_HIDDEN; }
 
+void plat_window_beep(PLAT_WINDOW* win) {
+    if (!win) return;
+    ++win->beeps;
+    if (win->backend->beep) win->backend->beep(win);
+}
+
+int plat_window_beep_count(PLAT_WINDOW* win) { return win ? win->beeps : 0; }
+
 void plat_window_raise(PLAT_WINDOW* win) {
     if (win && win->backend->raise) win->backend->raise(win);
 }

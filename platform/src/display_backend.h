@@ -33,6 +33,7 @@ struct PLAT_WINDOW {
     PLAT_SURFACE image;
     bool has_image = false;
     bool minimized = false;
+    int beeps = 0; // bells asked for (headless: only counted)
     bool log_on = false;
     std::vector<PLAT_TRANSFER> log;
     PLAT_DC dc_buffer, dc_window, dc_scratch;
@@ -100,6 +101,8 @@ struct PLAT_DISPLAY_BACKEND {
     // which buttons are held; false when it cannot tell. Used until the
     // first pointer event has told the window itself.
     bool (*query_pointer)(PLAT_WINDOW* win, int* x, int* y, int* buttons);
+    // Sounds the window system's bell.
+    void (*beep)(PLAT_WINDOW* win);
 };
 
 extern const PLAT_DISPLAY_BACKEND plat_headless_backend;

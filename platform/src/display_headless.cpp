@@ -62,4 +62,5 @@ const PLAT_DISPLAY_BACKEND plat_headless_backend = {
     nullptr, // resize_buffer: the buffer in memory
     nullptr, // sync
     nullptr, // query_pointer: only events tell where it is
+    nullptr, // beep: counted only
 };

@@ -735,6 +735,11 @@ void x11_show(PLAT_WINDOW* win, int show) {
     XFlush(g.dpy);
 }
 
+void x11_beep(PLAT_WINDOW*) {
+    XBell(g.dpy, 0);
+    XFlush(g.dpy);
+}
+
 void x11_raise(PLAT_WINDOW* win) {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
     XWin* x = xw(win);
@@ -1096,7 +1101,7 @@ const PLAT_DISPLAY_BACKEND plat_x11_backend = {
     "x11",          x11_create,     x11_destroy,    x11_transfer, x11_pump,
     x11_wait_fd,    x11_set_title,  x11_move_resize, x11_show,    x11_raise,
     x11_set_cursor, x11_warp,       x11_fill,       x11_resize_buffer, x11_sync,
-    x11_query_pointer,
+    x11_query_pointer, x11_beep,
 };
 
 #endif

@@ -266,7 +266,10 @@ void Put_Key(int word, int vk, int mask, int n) {
     KEY_RING& r = Key_Ring;
     // A ring too small for all copies keeps as many as fit.
     for (int i = 0; i < n; ++i) {
-        if (r.count >= 32) return; // dropped, as the window system's beep tells
+        if (r.count >= 32) { // no room: dropped, and the bell says so
+            plat_window_beep(PXScreen.win);
+            return;
+        }
         r.word[r.write] = word;
         r.vk[r.write] = vk;
         r.mask[r.write] = mask;

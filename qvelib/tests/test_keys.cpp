@@ -1,6 +1,7 @@
 // Key translation: key-down tables, the character messages and the ring,
 // and the keyboard functions that read it.
 #include "frame_test_util.h"
+#include "plat/display.h"
 
 namespace {
 
@@ -78,8 +79,11 @@ TEST_F(FrameInputTest, ModifierKeysKeepTheMask) {
 }
 
 TEST_F(FrameInputTest, RingHoldsThirtyTwoKeysAndDropsMore) {
+    int bells = plat_window_beep_count(QVEFrameHandle());
     for (int i = 0; i < 40; ++i) type_key(0x70, 0); // F1
     EXPECT_EQ(Key_Ring.count, 32);
+    // each key dropped rings the bell
+    EXPECT_EQ(plat_window_beep_count(QVEFrameHandle()) - bells, 8);
     // repeated key messages store their copies as far as room remains
     clearkeybuffer();
     PX_MSG m;

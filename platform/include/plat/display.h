@@ -210,6 +210,10 @@ void plat_window_position(PLAT_WINDOW* win, int* x, int* y);
 void plat_window_show(PLAT_WINDOW* win, int show);
 int plat_window_show_state(PLAT_WINDOW* win);
 void plat_window_raise(PLAT_WINDOW* win);
+// The window system's bell (a key the program has no room for); headless it
+// is only counted.
+void plat_window_beep(PLAT_WINDOW* win);
+int plat_window_beep_count(PLAT_WINDOW* win);
 // The back buffer changes size (contents kept where both overlap, rest 0).
 // 0, or -1 (bad size, no memory: the old buffer stays).
 int plat_window_resize_buffer(PLAT_WINDOW* win, int w, int h);
