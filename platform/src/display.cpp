@@ -648,6 +648,15 @@ void plat_window_show(PLAT_WINDOW* win, int show) {
 
 int plat_window_show_state(PLAT_WINDOW* win) { return win ? win->show : PLAT_SHOW_HIDDEN; }
 
+void plat_window_set_size_limits(PLAT_WINDOW* win, int min_w, int min_h, int max_w, int max_h) {
+    if (!win) return;
+    win->min_w = std::max(min_w, 0);
+    win->min_h = std::max(min_h, 0);
+    win->max_w = std::max(max_w, 0);
+    win->max_h = std::max(max_h, 0);
+    if (win->backend->size_limits) win->backend->size_limits(win);
+}
+
 void plat_window_beep(PLAT_WINDOW* win) {
     if (!win) return;
     ++win->beeps;

@@ -45,6 +45,7 @@ struct PLAT_WINDOW {
     std::string wclass;
     uint64_t transient_for = 0;
     bool fixed_size = false;
+    int min_w = 0, min_h = 0, max_w = 0, max_h = 0; // client size limits, 0: none
     bool close_box = true;
     int show = PLAT_SHOW_NORMAL;
     int cursor = PLAT_CURSOR_ARROW;
@@ -103,6 +104,8 @@ struct PLAT_DISPLAY_BACKEND {
     bool (*query_pointer)(PLAT_WINDOW* win, int* x, int* y, int* buttons);
     // Sounds the window system's bell.
     void (*beep)(PLAT_WINDOW* win);
+    // The size limits of the record changed: the window system learns them.
+    void (*size_limits)(PLAT_WINDOW* win);
 };
 
 extern const PLAT_DISPLAY_BACKEND plat_headless_backend;

@@ -271,6 +271,17 @@ void set_size_hints(PLAT_WINDOW* win, XWin* x) {
         sh->flags |= PMinSize | PMaxSize;
         sh->min_width = sh->max_width = win->width;
         sh->min_height = sh->max_height = win->height;
+    } else {
+        if (win->min_w > 0 || win->min_h > 0) {
+            sh->flags |= PMinSize;
+            sh->min_width = std::max(win->min_w, 1);
+            sh->min_height = std::max(win->min_h, 1);
+        }
+        if (win->max_w > 0 && win->max_h > 0) {
+            sh->flags |= PMaxSize;
+            sh->max_width = win->max_w;
+            sh->max_height = win->max_h;
+        }
     }
     XSetWMNormalHints(g.dpy, x->w, sh);
     XFree(sh);
@@ -735,7 +746,16 @@ void x11_show(PLAT_WINDOW* win, int show) {
     XFlush(g.dpy);
 }
 
+void x11_size_limits(PLAT_WINDOW* win) {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    XWin* x = xw(win);
+    if (!x || !x->w) return;
+    set_size_hints(win, x);
+    XFlush(g.dpy);
+}
+
 void x11_beep(PLAT_WINDOW*) {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     XBell(g.dpy, 0);
     XFlush(g.dpy);
 }
@@ -1101,7 +1121,7 @@ const PLAT_DISPLAY_BACKEND plat_x11_backend = {
     "x11",          x11_create,     x11_destroy,    x11_transfer, x11_pump,
     x11_wait_fd,    x11_set_title,  x11_move_resize, x11_show,    x11_raise,
     x11_set_cursor, x11_warp,       x11_fill,       x11_resize_buffer, x11_sync,
-    x11_query_pointer, x11_beep,
+    x11_query_pointer, x11_beep,    x11_size_limits,
 };
 
 #endif

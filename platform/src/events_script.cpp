@@ -8,6 +8,7 @@
 #include "plat/path.h"
 #include "plat/text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -398,6 +399,14 @@ int plat_script_feed(PLAT_WINDOW* win, bool* ended) {
     }
     for (PLAT_EVENT& ev : due) {
         ev.time_ms = 0;
+        if (ev.type == PLAT_EV_RESIZE) {
+            // The script is the user: a resize is held to the window's
+            // limits, as a window manager holds the user's.
+            if (win->max_w > 0) ev.width = std::min(ev.width, win->max_w);
+            if (win->max_h > 0) ev.height = std::min(ev.height, win->max_h);
+            ev.width = std::max(ev.width, win->min_w);
+            ev.height = std::max(ev.height, win->min_h);
+        }
         plat_events_deliver(win, std::move(ev));
     }
     return wait;

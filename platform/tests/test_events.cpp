@@ -167,6 +167,20 @@ TEST(EventScript, TimesAndTheInputState) {
     }
 }
 
+TEST(EventScript, ResizesAreHeldToTheWindowsLimits) {
+    ScriptFrame f("resize 1000 900\nresize 50 40\nresize 300 200\n");
+    plat_window_set_size_limits(f.win, 100, 80, 400, 350);
+    EXPECT_EQ(f.all(), "R400x350 R100x80 R300x200");
+    int w, h;
+    plat_window_client_size(f.win, &w, &h);
+    EXPECT_EQ(w, 300);
+    EXPECT_EQ(h, 200);
+    // The program's own resize is its business.
+    plat_window_move_resize(f.win, 0, 0, 600, 500);
+    plat_window_client_size(f.win, &w, &h);
+    EXPECT_EQ(w, 600);
+}
+
 TEST(EventScript, ScreenshotLineWritesTheBackBuffer) {
     plat_env_set("TROVDISPLAY", "headless");
     std::string dir = temp_dir();

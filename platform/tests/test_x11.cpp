@@ -393,6 +393,16 @@ TEST_F(X11Test, WindowManagerSeesWhatTheFrameIs) {
     EXPECT_EQ(sh.min_width, 423);
     EXPECT_EQ(sh.max_width, 423);
     EXPECT_EQ(sh.max_height, 350);
+    // A resizable frame tells its size limits.
+    plat_window_set_size_limits(base, 200, 150, 640, 480);
+    XSync(d, False);
+    sh = XSizeHints{};
+    ASSERT_TRUE(XGetWMNormalHints(d, Window(plat_window_frame_id(base)), &sh, &supplied));
+    EXPECT_TRUE((sh.flags & PMinSize) && (sh.flags & PMaxSize));
+    EXPECT_EQ(sh.min_width, 200);
+    EXPECT_EQ(sh.min_height, 150);
+    EXPECT_EQ(sh.max_width, 640);
+    EXPECT_EQ(sh.max_height, 480);
     auto prop = [&](const char* name, Atom type) {
         Atom t;
         int fmt;

@@ -178,12 +178,20 @@ int Clamp_MinMax_Size() {
     return changed;
 }
 
+void Apply_Size_Limits() {
+    if (!PXScreen.win || Max_Screen_W < 0) return;
+    int bar = Frame_Menu_Height();
+    plat_window_set_size_limits(PXScreen.win, Min_Screen_W, Min_Screen_H > 0 ? Min_Screen_H + bar : 0,
+                                Max_Screen_W, Max_Screen_H + bar);
+}
+
 int QVESetMinMaxSize(int min_w, int min_h, int max_w, int max_h) {
     g_req[0] = min_w;
     g_req[1] = min_h;
     g_req[2] = max_w;
     g_req[3] = max_h;
     if (Clamp_MinMax_Size() == 0 || !PXScreen.win) return 0;
+    Apply_Size_Limits();
     int cw = 0, ch = 0;
     plat_window_client_size(PXScreen.win, &cw, &ch);
     ch -= Frame_Menu_Height();

@@ -231,6 +231,9 @@ extern bool Frame_Drawn;        // the back buffer has been drawn
 // Effective size limits (1.115); -1 before the first clamp.
 extern int Min_Screen_W, Min_Screen_H, Max_Screen_W, Max_Screen_H;
 int Clamp_MinMax_Size();
+// Tells the window system the effective limits (menu bar included), so
+// that the user's resizing keeps to them.
+void Apply_Size_Limits();
 // Size rule after the client size changed (previous size given).
 void Apply_Client_Size(int prev_w, int prev_h);
 // The menu bar's height in the client (0 without a menu bar).

@@ -120,6 +120,7 @@ void Paint_Menu_Bar() { paint(-1); }
 void Menu_Bar_Changed(int old_height) {
     int h = Frame_Menu_Height();
     if (!PXScreen.win) return;
+    Apply_Size_Limits();
     if (h != old_height) {
         int x = 0, y = 0, cw = 0, ch = 0;
         plat_window_position(PXScreen.win, &x, &y);

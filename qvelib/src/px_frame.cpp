@@ -376,6 +376,7 @@ bool Create_Frame_Window() {
         return false;
     }
     PXScreen.win = win;
+    Apply_Size_Limits();
     // Flag 0x8: the frame opens at the pointer.
     if (t.flags & FF_AT_MOUSE) {
         int px, py, b;

@@ -210,6 +210,10 @@ void plat_window_position(PLAT_WINDOW* win, int* x, int* y);
 void plat_window_show(PLAT_WINDOW* win, int show);
 int plat_window_show_state(PLAT_WINDOW* win);
 void plat_window_raise(PLAT_WINDOW* win);
+// Limits of the client size the user may resize the window to (0: none);
+// the window system is told (X11 size hints), a scripted headless resize
+// is held to them as a window manager would.
+void plat_window_set_size_limits(PLAT_WINDOW* win, int min_w, int min_h, int max_w, int max_h);
 // The window system's bell (a key the program has no room for); headless it
 // is only counted.
 void plat_window_beep(PLAT_WINDOW* win);
