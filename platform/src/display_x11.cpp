@@ -467,6 +467,15 @@ void handle(XEvent& e) {
         deliver(win, ev);
         break;
     }
+    case LeaveNotify:
+        // Only a real leave (not one to a child window or a grab's).
+        if (e.xcrossing.mode != NotifyNormal || e.xcrossing.detail == NotifyInferior) break;
+        ev.type = PLAT_EV_LEAVE;
+        ev.x = e.xcrossing.x;
+        ev.y = e.xcrossing.y;
+        ev.mods = mods_of(e.xcrossing.state);
+        deliver(win, ev);
+        break;
     case Expose:
         ev.type = PLAT_EV_EXPOSE;
         ev.x = e.xexpose.x;

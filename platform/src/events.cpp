@@ -101,6 +101,7 @@ void plat_events_deliver(PLAT_WINDOW* win, PLAT_EVENT ev) {
         win->buttons &= ~button_bit(ev.button);
         [[fallthrough]];
     case PLAT_EV_MOTION:
+    case PLAT_EV_LEAVE:
     case PLAT_EV_WHEEL:
         win->ptr_x = ev.x;
         win->ptr_y = ev.y;

@@ -277,11 +277,11 @@ void parse_line(Parser& p, const std::string& raw, uint64_t& last_due, bool& hol
                 p.key_event(PLAT_EV_KEY_UP, PLAT_VK_SHIFT);
             }
         }
-    } else if (word == "move") {
+    } else if (word == "move" || word == "leave") {
         need(2, 2);
         position(0);
         PLAT_EVENT ev;
-        ev.type = PLAT_EV_MOTION;
+        ev.type = word == "move" ? PLAT_EV_MOTION : PLAT_EV_LEAVE;
         ev.x = p.px;
         ev.y = p.py;
         p.add(ev);

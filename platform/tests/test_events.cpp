@@ -41,6 +41,7 @@ std::string brief(const PLAT_EVENT& e) {
     case PLAT_EV_BUTTON_UP: std::snprintf(buf, sizeof buf, "b%d@%d,%d", e.button, e.x, e.y); return buf + mods;
     case PLAT_EV_DOUBLE_CLICK: std::snprintf(buf, sizeof buf, "W%d@%d,%d", e.button, e.x, e.y); return buf + mods;
     case PLAT_EV_MOTION: std::snprintf(buf, sizeof buf, "M@%d,%d", e.x, e.y); return buf + mods;
+    case PLAT_EV_LEAVE: std::snprintf(buf, sizeof buf, "L@%d,%d", e.x, e.y); return buf + mods;
     case PLAT_EV_WHEEL: std::snprintf(buf, sizeof buf, "H%d@%d,%d", e.wheel, e.x, e.y); return buf + mods;
     case PLAT_EV_CLOSE: return "X";
     case PLAT_EV_QUIT: return "Q";
@@ -112,6 +113,7 @@ TEST(EventScript, LinesBecomeEvents) {
         {"key altgr+q\n", "D11+c D12+ca D51+ca U51+ca U12+c U11"},
         {"key ctrl+2 ctrl+Tab\n", "D11+c D32+c U32+c U11 D11+c D09+c U09+c U11"},
         {"move 5 6\nclick left 100 50\nclick right\n", "M@5,6 B1@100,50 b1@100,50 B2@100,50 b2@100,50"},
+        {"move 5 6\nleave -3 6\n", "M@5,6 L@-3,6"},
         {"dblclick left 10 20\n", "B1@10,20 b1@10,20 W1@10,20 b1@10,20"},
         {"dblclick 1 10 20\nclick 1\n", "B1@10,20 b1@10,20 W1@10,20 b1@10,20 B1@10,20 b1@10,20"},
         {"click middle 10 10\nclick middle 13 14\nclick middle 20 14\n",

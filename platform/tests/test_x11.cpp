@@ -32,7 +32,7 @@ std::string temp_dir() {
 
 // The events that matter for input checks, in a short form: D41+c key down
 // with Ctrl, C61 character, B1@x,y press, b1 release, W1 double click,
-// H120 wheel, X close, S10000 system command. Modifier keys, key releases,
+// H120 wheel, X close, S10000 system command, L@x,y leave. Modifier keys, key releases,
 // motions and window housekeeping are left out.
 std::string drain(PLAT_WINDOW* w, int quiet_ms = 400, bool with_mod_keys = false) {
     std::string out;
@@ -58,6 +58,7 @@ std::string drain(PLAT_WINDOW* w, int quiet_ms = 400, bool with_mod_keys = false
         case PLAT_EV_CLOSE: std::snprintf(buf, sizeof buf, "X"); break;
         case PLAT_EV_SYSCOMMAND: std::snprintf(buf, sizeof buf, "S%d", e.command); break;
         case PLAT_EV_RAISE: std::snprintf(buf, sizeof buf, "Raise"); break;
+        case PLAT_EV_LEAVE: std::snprintf(buf, sizeof buf, "L@%d,%d", e.x, e.y); break;
         default: continue;
         }
         out += (out.empty() ? "" : " ") + std::string(buf) + mods;
@@ -145,6 +146,9 @@ TEST_F(X11Test, ClicksDoubleClicksAndWheel) {
     plat_display_sync(w);
     ASSERT_EQ(server->run({"xdotool", "keydown", "ctrl", "click", "1", "keyup", "ctrl"}), 0);
     EXPECT_EQ(drain(w), "B1@20,30+c b1");
+    // Out of the window: where the pointer went.
+    ASSERT_EQ(server->run({"xdotool", "mousemove", "--window", id, "500", "50"}), 0);
+    EXPECT_EQ(drain(w), "L@500,50");
     plat_window_destroy(w);
 }
 

@@ -318,6 +318,9 @@ bool Translate_Event(const PLAT_EVENT* ev, PX_MSG* m) {
     case PLAT_EV_MOTION:
         m->type = PXM_MOUSEMOVE;
         return true;
+    case PLAT_EV_LEAVE:
+        m->type = PXM_MOUSELEAVE;
+        return true;
     case PLAT_EV_WHEEL:
         m->type = PXM_MOUSEWHEEL;
         m->wheel = ev->wheel;

@@ -206,14 +206,12 @@ int Mouse_Message_Dispatch(const PX_MSG* m) {
         Mouse_State.x = cx + FrameGeo.scroll_x;
         Mouse_State.y = cy + FrameGeo.scroll_y;
         break;
-    case PXM_MOUSELEAVE: {
-        int px, py, b;
-        if (PXScreen.win && plat_pointer_state(PXScreen.win, &px, &py, &b)) {
-            Mouse_State.x = px + FrameGeo.scroll_x;
-            Mouse_State.y = py + FrameGeo.scroll_y;
-        }
+    case PXM_MOUSELEAVE:
+        // Where the pointer went, outside the client: the program sees it
+        // leave rather than rest on the last point inside.
+        Mouse_State.x = cx + FrameGeo.scroll_x;
+        Mouse_State.y = cy + FrameGeo.scroll_y;
         break;
-    }
     case PXM_MOUSEWHEEL: {
         if (!Wheel_Reporting) return 0;
         int d = m->wheel;

@@ -157,6 +157,23 @@ PLAT_EVENT button_event(int type, int button, int x, int y) {
     return ev;
 }
 
+TEST_F(MouseTest, LeavingTheWindowMovesTheMouseOutside) {
+    PLAT_EVENT mv = plat_event(PLAT_EV_MOTION);
+    mv.x = 40;
+    mv.y = 30;
+    feed(mv);
+    int x = 0, y = 0;
+    msStat(&x, &y);
+    EXPECT_EQ(x, 40);
+    EXPECT_EQ(y, 30);
+    PLAT_EVENT lv = plat_event(PLAT_EV_LEAVE);
+    lv.x = -6;
+    lv.y = 31;
+    feed(lv);
+    EXPECT_EQ(Mouse_State.x, -6);
+    EXPECT_EQ(Mouse_State.y, 31);
+}
+
 TEST_F(MouseTest, GetQVEMessageFlags) {
     PLAT_EVENT move = plat_event(PLAT_EV_MOTION);
     move.x = 7;

@@ -25,6 +25,7 @@
 //   text T                the rest of the line, character by character
 //                         (CP1252 characters; letters with their keys)
 //   move X Y              pointer to client position (X, Y)
+//   leave X Y             the pointer leaves the window, to (X, Y) outside
 //   press B [X Y]         button B = left|right|middle (or 1|2|3 as xdotool:
 //   release B [X Y]       1 left, 2 middle, 3 right), at the pointer or (X, Y)
 //   click B [X Y]         press and release
@@ -72,6 +73,7 @@ enum PLAT_EVENT_TYPE {
     PLAT_EV_SHUTDOWN,     // the session ends (log-off): end in order
     PLAT_EV_SCREENSHOT,   // event script only: write TROVSCREENSHOT (or `text`) now
     PLAT_EV_WAKE,         // plat_events_wake from another thread
+    PLAT_EV_LEAVE,        // x, y, mods: the pointer left the window, now at (x, y)
 };
 
 enum PLAT_MODS : uint32_t {
