@@ -657,6 +657,12 @@ void plat_window_set_size_limits(PLAT_WINDOW* win, int min_w, int min_h, int max
     if (win->backend->size_limits) win->backend->size_limits(win);
 }
 
+void plat_window_set_transient_for(PLAT_WINDOW* win, uint64_t frame_id) {
+    if (!win || win->transient_for == frame_id) return;
+    win->transient_for = frame_id;
+    if (win->backend->transient) win->backend->transient(win);
+}
+
 void plat_window_beep(PLAT_WINDOW* win) {
     if (!win) return;
     ++win->beeps;

@@ -106,6 +106,8 @@ struct PLAT_DISPLAY_BACKEND {
     void (*beep)(PLAT_WINDOW* win);
     // The size limits of the record changed: the window system learns them.
     void (*size_limits)(PLAT_WINDOW* win);
+    // The window to stay above (transient_for of the record) changed.
+    void (*transient)(PLAT_WINDOW* win);
 };
 
 extern const PLAT_DISPLAY_BACKEND plat_headless_backend;

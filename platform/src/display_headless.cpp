@@ -64,4 +64,5 @@ const PLAT_DISPLAY_BACKEND plat_headless_backend = {
     nullptr, // query_pointer: only events tell where it is
     nullptr, // beep: counted only
     nullptr, // size_limits: scripted resizes are held to them on delivery
+    nullptr, // transient: the record holds it
 };

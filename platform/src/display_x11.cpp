@@ -763,6 +763,15 @@ void x11_size_limits(PLAT_WINDOW* win) {
     XFlush(g.dpy);
 }
 
+void x11_transient(PLAT_WINDOW* win) {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    XWin* x = xw(win);
+    if (!x || !x->w) return;
+    if (win->transient_for) XSetTransientForHint(g.dpy, x->w, Window(win->transient_for));
+    else XDeleteProperty(g.dpy, x->w, XA_WM_TRANSIENT_FOR);
+    XFlush(g.dpy);
+}
+
 void x11_beep(PLAT_WINDOW*) {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
     XBell(g.dpy, 0);
@@ -1130,7 +1139,7 @@ const PLAT_DISPLAY_BACKEND plat_x11_backend = {
     "x11",          x11_create,     x11_destroy,    x11_transfer, x11_pump,
     x11_wait_fd,    x11_set_title,  x11_move_resize, x11_show,    x11_raise,
     x11_set_cursor, x11_warp,       x11_fill,       x11_resize_buffer, x11_sync,
-    x11_query_pointer, x11_beep,    x11_size_limits,
+    x11_query_pointer, x11_beep,    x11_size_limits, x11_transient,
 };
 
 #endif

@@ -390,6 +390,14 @@ TEST_F(X11Test, WindowManagerSeesWhatTheFrameIs) {
     Window tf = 0;
     ASSERT_TRUE(XGetTransientForHint(d, xw, &tf));
     EXPECT_EQ(uint64_t(tf), plat_window_frame_id(base));
+    // The window to stay above changes after the frame was made.
+    plat_window_set_transient_for(w, 0);
+    plat_display_sync(w);
+    EXPECT_FALSE(XGetTransientForHint(d, xw, &tf));
+    plat_window_set_transient_for(w, plat_window_frame_id(base));
+    plat_display_sync(w);
+    ASSERT_TRUE(XGetTransientForHint(d, xw, &tf));
+    EXPECT_EQ(uint64_t(tf), plat_window_frame_id(base));
     XSizeHints sh{};
     long supplied = 0;
     ASSERT_TRUE(XGetWMNormalHints(d, xw, &sh, &supplied));
@@ -399,7 +407,7 @@ TEST_F(X11Test, WindowManagerSeesWhatTheFrameIs) {
     EXPECT_EQ(sh.max_height, 350);
     // A resizable frame tells its size limits.
     plat_window_set_size_limits(base, 200, 150, 640, 480);
-    XSync(d, False);
+    plat_display_sync(base);
     sh = XSizeHints{};
     ASSERT_TRUE(XGetWMNormalHints(d, Window(plat_window_frame_id(base)), &sh, &supplied));
     EXPECT_TRUE((sh.flags & PMinSize) && (sh.flags & PMaxSize));

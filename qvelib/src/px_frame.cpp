@@ -592,6 +592,9 @@ int QVESetTimer(int ms) {
 QVE_HWND SetQVEBaseWindow(QVE_HWND window) {
     QVE_HWND prev = g_base_window;
     g_base_window = window;
+    // The window system keeps a transient window directly above its owner;
+    // an embedded frame stays with its parent.
+    if (PXScreen.win && !Frame_Type->parent) plat_window_set_transient_for(PXScreen.win, window);
     return prev;
 }
 

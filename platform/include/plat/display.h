@@ -210,6 +210,9 @@ void plat_window_position(PLAT_WINDOW* win, int* x, int* y);
 void plat_window_show(PLAT_WINDOW* win, int show);
 int plat_window_show_state(PLAT_WINDOW* win);
 void plat_window_raise(PLAT_WINDOW* win);
+// The window the frame stays directly above (frame id, 0: none), also
+// after the frame was made.
+void plat_window_set_transient_for(PLAT_WINDOW* win, uint64_t frame_id);
 // Limits of the client size the user may resize the window to (0: none);
 // the window system is told (X11 size hints), a scripted headless resize
 // is held to them as a window manager would.
