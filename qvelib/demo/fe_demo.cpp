@@ -35,14 +35,18 @@ float field(int i, int j) {
 }
 
 void set_scales(unsigned scale, int mode) {
-    float levels[10];
+    // Mode m mixes m steps between two neighbouring colours: the scale has
+    // (m + 1) * 10 + 1 steps, so it needs (m + 1) * 10 levels over the same
+    // range to reach its last colour.
+    const int n = (mode + 1) * 10;
+    float levels[40];
     int colors[11];
-    for (int i = 0; i < 10; ++i) levels[i] = -0.9f + 0.2f * float(i);
+    for (int i = 0; i < n; ++i) levels[i] = -0.9f + 1.8f * float(i) / float(n - 1);
     for (int i = 0; i < 11; ++i) {
         const double t = i / 10.0;
         colors[i] = rgb(int(30 + 220 * t), int(60 + 150 * std::sin(M_PI * t)), int(230 - 200 * t));
     }
-    pxSCnt4(scale, 10, levels, 11, colors, mode);
+    pxSCnt4(scale, n, levels, 11, colors, mode);
     float lines[5] = {-0.6f, -0.2f, 0.2f, 0.6f, 1.0f};
     int line_colors[5];
     for (int& c : line_colors) c = rgb(20, 20, 20);
