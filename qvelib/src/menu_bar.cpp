@@ -141,19 +141,7 @@ namespace {
 
 bool g_keyboard_cancel = false;
 
-enum { K_ENTER = 13, K_ESC = 27, K_UP = 256 + 72, K_DOWN = 256 + 80, K_LEFT = 256 + 75,
-       K_RIGHT = 256 + 77 };
-
-// The next active bar item from `from` in direction dir (from -1: the
-// first); -1 when there is none.
-int next_item(const MENU_TREE& tree, int from, int dir) {
-    int n = (int)tree.menus[0].size();
-    for (int k = 1; k <= n; ++k) {
-        int i = ((from < 0 ? (dir > 0 ? -1 : 0) : from) + dir * k % n + 2 * n) % n;
-        if (!tree.menus[0][i].grey) return i;
-    }
-    return -1;
-}
+int next_item(const MENU_TREE& tree, int from, int dir) { return Next_Active_Entry(tree.menus[0], from, dir); }
 
 void post_command(int id) {
     PX_MSG m;
@@ -205,11 +193,11 @@ void keyboard_bar() {
                 int k = getkey();
                 if (k < 0) break;
                 switch (k & 0xFFFF) {
-                case K_LEFT: hot = next_item(*tree, hot, -1); break;
-                case K_RIGHT: hot = next_item(*tree, hot, +1); break;
-                case K_ENTER:
-                case K_DOWN:
-                case K_UP: open_now = true; break;
+                case MENU_K_LEFT: hot = next_item(*tree, hot, -1); break;
+                case MENU_K_RIGHT: hot = next_item(*tree, hot, +1); break;
+                case MENU_K_ENTER:
+                case MENU_K_DOWN:
+                case MENU_K_UP: open_now = true; break;
                 default: done = true; break; // Escape and any other key leave the bar
                 }
                 paint(hot);

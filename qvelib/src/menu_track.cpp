@@ -23,8 +23,6 @@ const PX_COLOR C_FACE = rgb(0xEC, 0xEA, 0xE6), C_FRAME = rgb(0x70, 0x70, 0x70),
 
 constexpr int PAD_X = 8, PAD_Y = 3, ARROW_W = 14;
 
-enum { K_ENTER = 13, K_ESC = 27, K_UP = 256 + 72, K_DOWN = 256 + 80, K_LEFT = 256 + 75,
-       K_RIGHT = 256 + 77, K_HOME = 256 + 71, K_END = 256 + 79 };
 
 struct TextMetrics {
     int height = 8, top = 0; // cell height, offset from the text origin to its top
@@ -161,14 +159,7 @@ struct Tracker {
         open_sub(li);
     }
 
-    int step(const Level& l, int from, int dir) const {
-        int n = (int)items(l).size();
-        for (int k = 1; k <= n; ++k) {
-            int i = ((from < 0 ? (dir > 0 ? -1 : 0) : from) + dir * k % n + 2 * n) % n;
-            if (!items(l)[i].grey) return i;
-        }
-        return -1;
-    }
+    int step(const Level& l, int from, int dir) const { return Next_Active_Entry(items(l), from, dir); }
 
     // 1 chosen (*id set), -1 cancelled, 0 go on; for a drop-down of the
     // bar 2 (Left on its own level) and 3 (Right where nothing opens).
@@ -176,21 +167,21 @@ struct Tracker {
         int li = (int)levels.size() - 1;
         Level& l = levels[li];
         switch (code & 0xFFFF) {
-        case K_ESC:
+        case MENU_K_ESC:
             if (li == 0) return -1;
             close_above(li);
             return 0;
-        case K_LEFT:
+        case MENU_K_LEFT:
             if (li > 0) close_above(li);
             else if (bar) return 2;
             return 0;
-        case K_UP: set_hot(li, step(l, l.hot, -1)); return 0;
-        case K_DOWN: set_hot(li, step(l, l.hot, +1)); return 0;
-        case K_HOME: set_hot(li, step(l, -1, +1)); return 0;
-        case K_END: set_hot(li, step(l, 0, -1)); return 0;
-        case K_RIGHT:
-        case K_ENTER: {
-            const bool right = (code & 0xFFFF) == K_RIGHT;
+        case MENU_K_UP: set_hot(li, step(l, l.hot, -1)); return 0;
+        case MENU_K_DOWN: set_hot(li, step(l, l.hot, +1)); return 0;
+        case MENU_K_HOME: set_hot(li, step(l, -1, +1)); return 0;
+        case MENU_K_END: set_hot(li, step(l, 0, -1)); return 0;
+        case MENU_K_RIGHT:
+        case MENU_K_ENTER: {
+            const bool right = (code & 0xFFFF) == MENU_K_RIGHT;
             if (l.hot < 0) return right && bar ? 3 : 0;
             const MENU_ENTRY& e = items(l)[l.hot];
             if (e.grey) return right && bar ? 3 : 0;
@@ -224,6 +215,15 @@ struct Tracker {
 };
 
 } // namespace
+
+int Next_Active_Entry(const std::vector<MENU_ENTRY>& entries, int from, int dir) {
+    int n = (int)entries.size();
+    for (int k = 1; k <= n; ++k) {
+        int i = ((from < 0 ? (dir > 0 ? -1 : 0) : from) + dir * k % n + 2 * n) % n;
+        if (!entries[i].grey) return i;
+    }
+    return -1;
+}
 
 int Track_Popup_Menu(const MENU_TREE& tree, int x, int y, int* edge) {
     if (tree.menus.empty() || tree.menus[0].empty()) return 0;

@@ -14,6 +14,15 @@ struct MENU_ENTRY {
 struct MENU_TREE {
     std::vector<std::vector<MENU_ENTRY>> menus; // 0 is the top level
 };
+// Key words the menus are worked with (as the key ring holds them).
+enum { MENU_K_ENTER = 13, MENU_K_ESC = 27, MENU_K_UP = 256 + 72, MENU_K_DOWN = 256 + 80,
+       MENU_K_LEFT = 256 + 75, MENU_K_RIGHT = 256 + 77, MENU_K_HOME = 256 + 71, MENU_K_END = 256 + 79 };
+
+// The next active entry from `from` in direction dir (+1/-1), wrapping;
+// from -1 starts before the first entry (dir +1) or after the last (-1).
+// -1 when every entry is grey.
+int Next_Active_Entry(const std::vector<MENU_ENTRY>& entries, int from, int dir);
+
 struct MENU_POOL {
     char* buf;
     int size;

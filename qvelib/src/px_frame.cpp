@@ -367,8 +367,8 @@ bool Create_Frame_Window() {
     if (plat_env_get("TROVSHOW", start_show)) {
         plat_env_unset("TROVSHOW");
         int sw = std::atoi(start_show.c_str());
-        if (sw == 2 || sw == 6 || sw == 7) fo.show = PLAT_SHOW_MINIMIZED;
-        start_inactive = sw == 7 || sw == 6;
+        if (sw == 2 || sw == 7) fo.show = PLAT_SHOW_MINIMIZED; // minimised; 7: not active
+        start_inactive = sw == 7;
     }
     PLAT_WINDOW* win = plat_frame_create(&opts, &fo);
     if (!win) {
