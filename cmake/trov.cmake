@@ -1,12 +1,16 @@
 # Helpers shared by every folder of the build.
 
-# trov_add_tests(<name> LIBS <libs...> [SOURCES <files...>])
-# One test executable per library or program family; without SOURCES every
-# tests/*.cpp of the calling folder is taken.
+# trov_add_tests(<name> LIBS <libs...> [SOURCES <files...>] [TEST_DIR <dir>])
+# One test executable per library, area or program family; without SOURCES
+# every *.cpp of the tests folder is taken. TEST_DIR is that folder (the
+# fixtures lie there); by default tests/ of the calling folder.
 function(trov_add_tests name)
-  cmake_parse_arguments(T "" "" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(T "" "TEST_DIR" "LIBS;SOURCES" ${ARGN})
+  if(NOT T_TEST_DIR)
+    set(T_TEST_DIR ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  endif()
   if(NOT T_SOURCES)
-    file(GLOB T_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+    file(GLOB T_SOURCES CONFIGURE_DEPENDS ${T_TEST_DIR}/*.cpp)
   endif()
   if(NOT T_SOURCES)
     return()
@@ -15,9 +19,16 @@ function(trov_add_tests name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main pthread)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
-    TROV_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests"
+    TROV_TEST_SOURCE_DIR="${T_TEST_DIR}"
     TROV_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}"
-    TROV_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+    TROV_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
+    TROV_TESTBIN_DIR="${TROV_TESTBIN_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "TROVDISPLAY=headless")
+endfunction()
+
+# trov_test_program(<target>): a program only tests start; it is built into
+# ${TROV_TESTBIN_DIR} (TROV_TESTBIN_DIR in the tests), never into bin/.
+function(trov_test_program target)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TROV_TESTBIN_DIR})
 endfunction()

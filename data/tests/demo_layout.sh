@@ -12,6 +12,10 @@ for d in TROV/TEMP TROV/WIN/EXEC TROV/WIN/DATA TROV/NET TROV/1/DRAM TROV/1/TEMP 
   [ -d "$tmp/demo/$d" ] || fail "Ordner $d fehlt"
 done
 [ -L "$tmp/demo/TROV/WIN/EXEC/qvereg" ] || fail "EXEC enthält qvereg nicht"
+# An installation holds the system's programs only: no benchmarks, no test helpers.
+for p in "$tmp/demo/TROV/WIN/EXEC"/bench_* "$tmp/demo/TROV/WIN/EXEC"/spawn_child; do
+  [ -e "$p" ] && fail "EXEC enthält $(basename "$p")"
+done
 grep -qx "1=$tmp/demo/TROV/1" "$tmp/demo/TROV/LOCATION.DEF" || fail "LOCATION.DEF falsch"
 
 export TROVREGISTRY=$tmp/demo/registry

@@ -18,11 +18,11 @@ add_custom_command(
   VERBATIM)
 target_sources(trovwin PRIVATE ${TROV_BUILTIN_FONTS})
 
-# The tests run bffgen and read the generated screen fonts.
-if(TARGET trovwin_tests)
-  target_compile_definitions(trovwin_tests PRIVATE
-    TROV_SCREEN_FONTS="${CMAKE_BINARY_DIR}/data/DATA/SCREEN")
-endif()
-if(TARGET trovwin_tests)
-  add_dependencies(trovwin_tests bffgen screen_fonts)
-endif()
+# The font tests run bffgen and read the generated screen fonts.
+foreach(area widgets pixel)
+  if(TARGET trovwin_${area}_tests)
+    target_compile_definitions(trovwin_${area}_tests PRIVATE
+      TROV_SCREEN_FONTS="${CMAKE_BINARY_DIR}/data/DATA/SCREEN")
+    add_dependencies(trovwin_${area}_tests bffgen screen_fonts)
+  endif()
+endforeach()

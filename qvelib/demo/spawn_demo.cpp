@@ -2,18 +2,23 @@
 //
 //   spawn_demo
 //       keys (also from an event script):
-//         1  starts "spawn_child frame 700 7" registered and asks the table
+//         1  starts "spawn_demo kind frame 700 7" registered and asks the table
 //            every 50 ms until it has ended: "Pruefen 5" (running), then
 //            "Pruefen 1 Code 7"
-//         2  starts "spawn_child frame 30000 7" registered and stops it:
+//         2  starts "spawn_demo kind frame 30000 7" registered and stops it:
 //            "Beendet 1 Code 255 nach N ms" (its frame placement is saved)
 //         3  paints the yellow waiting mark, then waits for
-//            "spawn_child sleep 3000 9" while the frame keeps answering:
+//            "spawn_demo kind sleep 3000 9" while the frame keeps answering:
 //            "Gewartet Code 9 nach N ms"; the frame's timer ticks only every
 //            10 s, so N shows that the end was noticed at once
 //         q  ends the demo (exit code 0)
 //       Each line is printed and drawn into the frame's status list. The
-//       program spawn_child is found in EXEC, then on PATH.
+//       children are this program again, found in EXEC, then on PATH.
+//   spawn_demo kind frame MS N   the child: brings its frame ("QVE - Spawn
+//                                child", 320 x 200, placement under
+//                                "SpawnChildWindowSize") up, keeps answering
+//                                messages for MS, ends with N
+//   spawn_demo kind sleep MS N   the child: sleeps MS, ends with N
 #include "qveframe.h"
 #include "qvefont.h"
 #include "qvemenu.h"
@@ -25,6 +30,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -47,8 +53,14 @@ const int MARK_X0 = 400, MARK_Y0 = 20, MARK_X1 = 540, MARK_Y1 = 60;
 const PX_COLOR MARK_COLOUR = 0x2000D7FF; // gold (0x20BBGGRR)
 const PX_COLOR BACKGROUND = 0x20E8E8F0;
 
-// Found in EXEC, then on PATH.
-std::string g_child = "spawn_child";
+const char* const k_child_strings[15] = {
+    nullptr, "0", "QVE - Spawn child", "320", "200", nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "SpawnChildWindowSize",
+};
+
+// The children are this program in its child role, found in EXEC, then on
+// PATH (an installation holds no separate helper program).
+std::string g_child = "spawn_demo";
 std::vector<std::string> g_lines;
 
 void draw_status() {
@@ -85,6 +97,7 @@ void picture() {
 }
 
 int spawn(uint32_t mode, std::vector<std::string> args) {
+    args.insert(args.begin(), "kind");
     args.insert(args.begin(), g_child);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -145,9 +158,32 @@ void wait_for_child() {
     say("Gewartet Code %d nach %d ms", code, took);
 }
 
+// The child role: "kind frame MS N" or "kind sleep MS N".
+int child_main(int argc, char** argv) {
+    if (argc < 5) {
+        std::fprintf(stderr, "spawn_demo kind frame|sleep MS N\n");
+        return 2;
+    }
+    const unsigned ms = unsigned(std::atoi(argv[3]));
+    const int code = std::atoi(argv[4]);
+    if (!std::strcmp(argv[2], "sleep")) {
+        plat_sleep_ms(ms);
+        return code;
+    }
+    if (std::strcmp(argv[2], "frame")) return 2;
+    QVESetClientStrings(k_child_strings, 15);
+    const uint64_t until = plat_clock_ms() + ms;
+    do {
+        DispatchPXMessage();
+        plat_sleep_ms(10);
+    } while (plat_clock_ms() < until);
+    return code;
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc >= 2 && !std::strcmp(argv[1], "kind")) return child_main(argc, argv);
     QVESetClientStrings(k_strings, 15);
     DispatchPXMessage(); // the frame up before the drawing state is set
     picture();

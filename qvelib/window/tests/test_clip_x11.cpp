@@ -1,7 +1,7 @@
 // Under a private Xvfb: a second program sends system command 10000 to a
 // running frame (framedemo); the picture the frame then offers on CLIPBOARD,
 // read with xclip as PNG, equals the screen the frame shows (its screenshot).
-#include "../../platform/tests/xvfb_server.h"
+#include "../../../platform/tests/xvfb_server.h"
 #include "plat/clock.h"
 #include "plat/display.h"
 #include "plat/env.h"

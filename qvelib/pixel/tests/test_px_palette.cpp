@@ -1,5 +1,6 @@
 // Graphics mode, palette, colour numbers and special colours.
 #include "px_test_util.h"
+#include "pxint.h"
 
 #include "plat/env.h"
 

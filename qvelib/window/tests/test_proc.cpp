@@ -24,7 +24,7 @@ bool QVE_Spawn_Argv(uint32_t flags, char* const* argv, std::vector<std::string>&
 
 namespace {
 
-const std::string k_child = std::string(TROV_BIN_DIR) + "/spawn_child";
+const std::string k_child = std::string(TROV_TESTBIN_DIR) + "/spawn_child";
 
 struct TempDir {
     std::string path;

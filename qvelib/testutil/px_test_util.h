@@ -1,7 +1,7 @@
 // Shared set-up of the pixel-layer tests: a fresh drawing state on a black
 // screen, helpers to read pixels and collect drawn points.
 #pragma once
-#include "pxint.h"
+#include "screen_int.h"
 
 #include <gtest/gtest.h>
 

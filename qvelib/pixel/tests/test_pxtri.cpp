@@ -1,6 +1,6 @@
 // Triangles: the edge walker, solid triangles, edges, iso-line grids, and
 // far-off corners.
-#include "../pxtri/tri_int.h"
+#include "tri_int.h"
 #include "px_test_util.h"
 
 #include <climits>

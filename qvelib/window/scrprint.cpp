@@ -3,7 +3,7 @@
 // device, sent in one step (no abort dialog: the job leaves as one PDF).
 #include "qveprint.h"
 #include "frameint.h"
-#include "pxint.h"
+#include "screen_int.h"
 
 #include <plat/dialog.h>
 #include <plat/env.h>

@@ -6,7 +6,7 @@
 // request to end (SIGTERM) takes the same way; console interrupts are
 // ignored.
 #include "frameint.h"
-#include "pxint.h"
+#include "screen_int.h"
 
 #include <plat/clock.h>
 #include <plat/dialog.h>

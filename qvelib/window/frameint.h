@@ -2,7 +2,7 @@
 // input records the window procedure fills and the helpers the frame,
 // message, keyboard, mouse and placement modules share. Not for programs.
 #pragma once
-#include "pxint.h"
+#include "screen_int.h"
 #include "plat/events.h"
 #include "qveframe.h"
 #include "qvekeys.h"

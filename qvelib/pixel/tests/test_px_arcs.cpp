@@ -1,5 +1,6 @@
 // Arcs, circles and thick lines.
 #include "px_test_util.h"
+#include "pxint.h"
 
 #include <cmath>
 

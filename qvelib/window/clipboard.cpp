@@ -2,7 +2,7 @@
 // clipboard module (UTF-8 text, pictures) and the back buffer.
 #include "qveclip.h"
 #include "frameint.h"
-#include "pxint.h"
+#include "screen_int.h"
 
 #include <plat/clipboard.h>
 #include <plat/fs.h>

@@ -1,6 +1,6 @@
 // Contour scales, colour bands, contour lines and the combined triangle
 // drawers.
-#include "../pxtri/tri_int.h"
+#include "tri_int.h"
 #include "px_test_util.h"
 
 #include <sys/resource.h>

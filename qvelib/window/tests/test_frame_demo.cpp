@@ -3,7 +3,7 @@
 // through FindQVEWindow/CloseQVEWindow, the saved placement and the next
 // start there; the screen against the back buffer; a work-tool frame at the
 // pointer.
-#include "../../platform/tests/xvfb_server.h"
+#include "../../../platform/tests/xvfb_server.h"
 #include "plat/clock.h"
 #include "plat/display.h"
 #include "plat/env.h"

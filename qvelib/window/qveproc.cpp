@@ -4,7 +4,7 @@
 #include "qveproc.h"
 
 #include "frameint.h"
-#include "pxint.h"
+#include "screen_int.h"
 #include "qveframe.h"
 #include "qvemouse.h"
 #include "qveshell.h"
