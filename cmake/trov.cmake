@@ -1,5 +1,11 @@
 # Helpers shared by every folder of the build.
 
+# The main of every test program (private HOME, XDG folders, TMPDIR, TEMP)
+# and the TempDir helper (trov_test_dir.h).
+add_library(trov_test_main STATIC ${CMAKE_SOURCE_DIR}/platform/tests/support/test_main.cpp)
+target_include_directories(trov_test_main PUBLIC ${CMAKE_SOURCE_DIR}/platform/tests/support)
+target_link_libraries(trov_test_main PUBLIC GTest::gtest)
+
 # trov_add_tests(<name> LIBS <libs...> [SOURCES <files...>] [TEST_DIR <dir>])
 # One test executable per library, area or program family; without SOURCES
 # every *.cpp of the tests folder is taken. TEST_DIR is that folder (the
@@ -16,7 +22,7 @@ function(trov_add_tests name)
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main pthread)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} trov_test_main pthread)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     TROV_TEST_SOURCE_DIR="${T_TEST_DIR}"

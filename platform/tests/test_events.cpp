@@ -6,6 +6,7 @@
 #include "plat/env.h"
 #include "plat/events.h"
 #include "plat/png.h"
+#include "trov_test_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string temp_dir() {
-    char tmpl[] = "/tmp/trovevents-XXXXXX";
-    return mkdtemp(tmpl) ? std::string(tmpl) : std::string();
-}
 
 // One event in a short form: D41+c (key down 0x41 with Ctrl), U41, C61+a
 // (character 0x61 with Alt), B1@10,20 (button 1 down), b1@.. (up),
@@ -55,10 +51,10 @@ std::string brief(const PLAT_EVENT& e) {
 }
 
 struct ScriptFrame {
-    std::string dir, file;
+    TempDir tmp{"trovevents"};
+    std::string dir = tmp.path(), file;
     PLAT_WINDOW* win = nullptr;
     explicit ScriptFrame(const std::string& script) {
-        dir = temp_dir();
         file = dir + "/input.txt";
         std::ofstream(file) << script;
         plat_env_set("TROVINPUT", file.c_str());
@@ -75,10 +71,6 @@ struct ScriptFrame {
         plat_window_destroy(win);
         plat_env_unset("TROVINPUT");
         plat_script_reset();
-        std::remove(file.c_str());
-        std::string rt = dir + "/trov";
-        rmdir(rt.c_str());
-        rmdir(dir.c_str());
     }
     // Every event until the script ends.
     std::string all() {
@@ -185,8 +177,8 @@ TEST(EventScript, ResizesAreHeldToTheWindowsLimits) {
 
 TEST(EventScript, ScreenshotLineWritesTheBackBuffer) {
     plat_env_set("TROVDISPLAY", "headless");
-    std::string dir = temp_dir();
-    std::string png = dir + "/shot.png";
+    TempDir tmp("trovevents");
+    std::string png = tmp / "shot.png";
     ScriptFrame f("screenshot " + png + "\n");
     plat_window_back_buffer(f.win)->pixels[0] = 0x123456;
     PLAT_EVENT ev;
@@ -197,8 +189,6 @@ TEST(EventScript, ScreenshotLineWritesTheBackBuffer) {
     ASSERT_EQ(plat_png_read(png.c_str(), px, &w, &h), 0);
     EXPECT_EQ(w, 320);
     EXPECT_EQ(px[0], 0x123456u);
-    std::remove(png.c_str());
-    rmdir(dir.c_str());
 }
 
 TEST(EventScriptDeathTest, UnreadableLineStopsWithFileAndLine) {
@@ -239,8 +229,8 @@ TEST(EventWaits, TimeOutWakeAndOrder) {
     plat_env_set("TROVDISPLAY", "headless");
     plat_env_unset("TROVINPUT");
     plat_script_reset();
-    std::string dir = temp_dir();
-    plat_env_set("XDG_RUNTIME_DIR", dir.c_str());
+    TempDir tmp("trovevents");
+    plat_env_set("XDG_RUNTIME_DIR", tmp.path().c_str());
     PLAT_WINDOW_OPTS o;
     o.width = 50;
     o.height = 40;
@@ -274,8 +264,6 @@ TEST(EventWaits, TimeOutWakeAndOrder) {
     EXPECT_EQ(seq, "Raise Q X ");
     plat_window_destroy(w);
     EXPECT_EQ(plat_events_next(nullptr, &ev, 0), -1);
-    rmdir((dir + "/trov").c_str());
-    rmdir(dir.c_str());
 }
 
 TEST(EventWaits, ScriptEndEndsEndlessWaits) {

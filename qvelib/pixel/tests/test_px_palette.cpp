@@ -1,5 +1,6 @@
 // Graphics mode, palette, colour numbers and special colours.
 #include "px_test_util.h"
+#include "trov_test_dir.h"
 #include "pxint.h"
 
 #include "plat/env.h"
@@ -18,21 +19,18 @@ int special_entry(int k) { return pxGetInternalColor(k <= 24 ? -k : 280); }
 // Rebuilds the palette with a theme file holding `text` (empty: the fixed
 // theme) as the frame creation would.
 void rebuild_with_theme(const std::string& text) {
-    static std::string file;
+    TempDir tmp("pxtheme");
     if (text.empty()) {
         plat_env_unset("TROVTHEME");
     } else {
-        char tmpl[] = "/tmp/pxtheme-XXXXXX";
-        int fd = mkstemp(tmpl);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        file = tmpl;
+        ASSERT_TRUE(tmp.ok());
+        std::string file = tmp / "theme.txt";
         std::ofstream(file) << text;
         plat_env_set("TROVTHEME", file.c_str());
     }
+    // The theme is read here; the file is not needed afterwards.
     plat_sys_color_reload();
     Create_PX_Palette();
-    if (text.empty() && !file.empty()) std::remove(file.c_str());
 }
 } // namespace
 

@@ -1,0 +1,33 @@
+// Temporary folders of tests: each test program runs with private HOME,
+// XDG folders, TMPDIR and TEMP below one folder that is removed when the
+// program ends (see test_main.cpp). TempDir is a folder of one test that is
+// removed with everything in it when the test ends, passed or failed.
+#pragma once
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+// The private folder of this test program (empty before main).
+const char* trov_test_private_root();
+
+class TempDir {
+public:
+    explicit TempDir(const char* prefix = "trov") {
+        const char* base = std::getenv("TMPDIR");
+        std::string tmpl = std::string(base && *base == '/' ? base : "/tmp") + "/" + prefix + "-XXXXXX";
+        if (mkdtemp(tmpl.data())) path_ = tmpl;
+    }
+    ~TempDir() {
+        if (path_.empty()) return;
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    bool ok() const { return !path_.empty(); }
+
+private:
+    std::string path_;
+};
