@@ -27,8 +27,12 @@ void append(char* format, const char* piece) {
     std::snprintf(format + used, sizeof NUMBER_FORMAT::format - used, "%s", piece);
 }
 
-// log10 truncated towards zero, as the format choice counts digits.
-int magnitude(double v) { return v == 0 ? 0 : int(std::log10(v) + 0.000001); }
+// log10 truncated towards zero, as the format choice counts digits. An
+// infinite or undefined value counts as 0 (printf shows it as "inf", "nan").
+int magnitude(double v) { return v == 0 || !std::isfinite(v) ? 0 : int(std::log10(v) + 0.000001); }
+
+// log10 truncated towards zero (0 for an infinite value).
+int whole_log(double v) { return std::isfinite(v) ? int(std::log10(v)) : 0; }
 
 // Removes the last run of "0" that reaches the end of the fraction digits;
 // whatever follows the digits (the exponent part) moves up. With
@@ -63,8 +67,7 @@ NUMBER_FORMAT* numberFormat(double a, double b, int flags, int W, int D, int P,
         e = 1;
     }
     bool sign_kept = false;
-    if (!(flags & NUMBER_NO_SIGN) && a < 0 &&
-        !(b > 0 && int(std::log10(-a)) < int(std::log10(b)))) {
+    if (!(flags & NUMBER_NO_SIGN) && a < 0 && !(b > 0 && whole_log(-a) < whole_log(b))) {
         append(fmt, " ");
         --W;
         ++e;
@@ -175,7 +178,7 @@ char* formatNumberFormat(const NUMBER_FORMAT* record, double value, char* buffer
     // was made for is cut to the buffer.
     if (record->flags & NUMBER_EXPONENT) {
         int x = 0;
-        if (value != 0) {
+        if (value != 0 && std::isfinite(value)) {
             float s = float(std::log10(std::fabs(value)) + 0.000001);
             x = s >= 0 ? int(s) : int(s - 1);
         }

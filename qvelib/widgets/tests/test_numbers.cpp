@@ -90,6 +90,9 @@ TEST(NumberFormat, FormatNumberCases) {
         {12340, 0x11, 5, 4, 3, "1.234E4"},
         {3.14159, 0x110, 8, 0, 2, "3.14"},
         {-1e12, 0x150, 8, 4, 2, "-1.000E12"},
+        {INFINITY, 0x10, 8, 0, 2, "     inf"},
+        {-INFINITY, 0x11, 8, 0, 2, "  -infE0"},
+        {NAN, 0x10, 8, 0, 2, "     nan"},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(formatNumber(c.v, c.flags, c.W, c.D, c.P, nullptr), c.text) << c.v;
