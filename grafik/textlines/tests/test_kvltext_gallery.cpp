@@ -1,6 +1,7 @@
 // The gallery program with the escape-line corpus as its print list, against
 // its reviewed picture; its own sample list; lists it cannot use.
 #include "demo_run_util.h"
+#include "golden_png.h"
 
 #include "plat/png.h"
 
@@ -47,17 +48,7 @@ TEST_F(KvlTextGallery, CorpusPictureEqualsGolden) {
     std::string shot = dir + "/lines.png", out;
     const std::string fixtures = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures";
     ASSERT_EQ(gallery({fixtures + "/escapes.KVL"}, shot, &out), 0) << out;
-    std::vector<uint32_t> got, want;
-    int gw, gh, ww, wh;
-    ASSERT_EQ(plat_png_read(shot.c_str(), got, &gw, &gh), 0);
-    ASSERT_EQ(plat_png_read((fixtures + "/kvltext_gallery.png").c_str(), want, &ww, &wh), 0);
-    ASSERT_EQ(gw, ww);
-    ASSERT_EQ(gh, wh);
-    size_t diff = 0, first = 0;
-    for (size_t i = 0; i < got.size(); ++i)
-        if ((got[i] & 0xFFFFFF) != (want[i] & 0xFFFFFF) && diff++ == 0) first = i;
-    EXPECT_EQ(diff, 0u) << "first difference at " << first % size_t(gw) << ","
-                        << first / size_t(gw);
+    EXPECT_TRUE(png_equals_golden(shot, (fixtures + "/kvltext_gallery.png")));
 }
 
 TEST_F(KvlTextGallery, SampleListAndUnusableLists) {
