@@ -105,13 +105,18 @@ ssize_t read_full(int fd, void* data, size_t len) {
     return ssize_t(got);
 }
 
-bool seek_to(int fd, int64_t pos) { return pos >= 0 && plat_fs_seek(fd, pos, SEEK_SET) == pos; }
+bool seek_to(int fd, int64_t pos) {
+    return pos >= 0 && plat_fs_seek(fd, pos, SEEK_SET) == pos;
+}
 
-int64_t position(int fd) { return plat_fs_seek(fd, 0, SEEK_CUR); }
+int64_t position(int fd) {
+    return plat_fs_seek(fd, 0, SEEK_CUR);
+}
 
 void put32(unsigned char* p, int32_t v) {
     uint32_t u = uint32_t(v);
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(u >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<unsigned char>(u >> (8 * i));
 }
 int32_t get32(const unsigned char* p) {
     return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
@@ -121,7 +126,8 @@ int32_t get32(const unsigned char* p) {
 bool write_header(int fd, int32_t depth, const int32_t* entry) {
     unsigned char h[kHeaderSize];
     put32(h, depth);
-    for (int i = 0; i < kStackSize; ++i) put32(h + 4 + 4 * i, entry[i]);
+    for (int i = 0; i < kStackSize; ++i)
+        put32(h + 4 + 4 * i, entry[i]);
     return seek_to(fd, 0) && write_all(fd, h, sizeof h);
 }
 
@@ -139,12 +145,14 @@ bool row_on_screen(int x0, int x1, int y) {
     return x0 <= x1 && x0 >= 0 && y >= 0 && x1 < PXScreen.width && y < PXScreen.height;
 }
 
-uint32_t* screen_row(int x, int y) { return PXScreen.bits + ptrdiff_t(y) * PXScreen.stride + x; }
+uint32_t* screen_row(int x, int y) {
+    return PXScreen.bits + ptrdiff_t(y) * PXScreen.stride + x;
+}
 
 // One call's access to the back buffer: the message pump runs once when it
 // begins; rows put onto the screen are marked dirty together when it ends.
 class RowPen {
-public:
+  public:
     RowPen() : ok_(px_prologue() == 0) {}
     ~RowPen() {
         if (!drawn_) return;
@@ -183,7 +191,7 @@ public:
         return true;
     }
 
-private:
+  private:
     bool ok_;
     bool drawn_ = false;
     int dx0_ = 0, dy0_ = 0, dx1_ = 0, dy1_ = 0;
@@ -248,7 +256,9 @@ bool part_inside(int x1, int y1, int x2, int y2, int px1, int py1, int px2, int 
     return y1 <= py1 && py1 <= py2 && py2 <= y2 && x1 <= px1 && px1 <= px2 && px2 <= x2;
 }
 
-int32_t clamp_result(int64_t v) { return v > INT_MAX ? -1 : int32_t(v); }
+int32_t clamp_result(int64_t v) {
+    return v > INT_MAX ? -1 : int32_t(v);
+}
 
 // ---- the lazily opened files -------------------------------------------------
 
@@ -349,8 +359,7 @@ int Init_Screen_Rectangle(const char* base) {
     if (s.fd_srf < 0) return swap_open_failed("Init_Screen_Rectangle");
     int32_t depth = s.depth;
     if (depth < 0 || depth > kStackSize) depth = 0;
-    if (!write_header(s.fd_srf, depth, s.entry))
-        return swap_open_failed("Init_Screen_Rectangle");
+    if (!write_header(s.fd_srf, depth, s.entry)) return swap_open_failed("Init_Screen_Rectangle");
     s.depth = 0;
     return 0;
 }
@@ -378,7 +387,8 @@ int Open_Screen_Rectangle(const char* base) {
     if (depth < 0 || depth >= kStackSize) return swap_open_failed("Open_Screen_Rectangle");
     int32_t entry[kStackSize];
     int64_t top = kHeaderSize;
-    for (int i = 0; i < kStackSize; ++i) entry[i] = get32(h + 4 + 4 * i);
+    for (int i = 0; i < kStackSize; ++i)
+        entry[i] = get32(h + 4 + 4 * i);
     for (int i = 0; i < depth; ++i) {
         if (entry[i] >= 0) return swap_open_failed("Open_Screen_Rectangle");
         top -= entry[i];
@@ -515,9 +525,9 @@ int Read_Partial_Window_Rectangle(int offset, int x1, int y1, int x2, int y2, in
     return Read_Partial_Screen_Rectangle(g_swap.fd_wrf, x1, y1, x2, y2, px1, py1, px2, py2);
 }
 
-int Copy_Partial_Window_Rectangle(int source, int sx1, int sy1, int sx2, int sy2, int px1,
-                                  int py1, int px2, int py2, int target, int tx1, int ty1,
-                                  int tx2, int ty2, int tx, int ty) {
+int Copy_Partial_Window_Rectangle(int source, int sx1, int sy1, int sx2, int sy2, int px1, int py1,
+                                  int px2, int py2, int target, int tx1, int ty1, int tx2, int ty2,
+                                  int tx, int ty) {
     int fd = g_swap.fd_wrf;
     if (fd < 0 || source < 0 || target < 0) return 1;
     if (!part_inside(sx1, sy1, sx2, sy2, px1, py1, px2, py2)) return 1;
@@ -528,7 +538,8 @@ int Copy_Partial_Window_Rectangle(int source, int sx1, int sy1, int sx2, int sy2
     int64_t ls = row_length(sx1, sx2), lt = row_length(tx1, tx2);
     if (ls < 0 || lt < 0) return 1;
     int64_t rows = int64_t(py2) - py1 + 1;
-    int64_t batch = std::min<int64_t>(rows, std::max<int64_t>(1, int64_t(kTransferBytes) / (ls + lt)));
+    int64_t batch =
+        std::min<int64_t>(rows, std::max<int64_t>(1, int64_t(kTransferBytes) / (ls + lt)));
     unsigned char* buf = transfer_buffer(size_t(batch * (ls + lt)));
     unsigned char* src = buf;
     unsigned char* dst = buf + batch * ls;
@@ -552,8 +563,8 @@ int Copy_Partial_Window_Rectangle(int source, int sx1, int sy1, int sx2, int sy2
 int Write_Screen_Rectangle(int fd, int x1, int y1, int x2, int y2) {
     int64_t n = fd >= 0 ? write_rows(fd, x1, y1, x2, y2) : -1;
     if (n < 0 || n > INT_MAX) {
-        std::printf("Write_Screen_Rectangle(%d, %d, %d, %d, %d) : Schreibfehler\n", fd, x1, y1,
-                    x2, y2);
+        std::printf("Write_Screen_Rectangle(%d, %d, %d, %d, %d) : Schreibfehler\n", fd, x1, y1, x2,
+                    y2);
         std::fflush(stdout);
         return -1;
     }
@@ -589,8 +600,8 @@ int Write_Partial_Screen_Rectangle(int fd, int x1, int y1, int x2, int y2, int p
     return clamp_result(rows * length);
 }
 
-int Read_Partial_Screen_Rectangle(int fd, int x1, int y1, int x2, int y2, int px1, int py1,
-                                  int px2, int py2) {
+int Read_Partial_Screen_Rectangle(int fd, int x1, int y1, int x2, int y2, int px1, int py1, int px2,
+                                  int py2) {
     if (fd < 0 || !part_inside(x1, y1, x2, y2, px1, py1, px2, py2)) return 1;
     int64_t length = row_length(x1, x2);
     if (length < 0) return 1;

@@ -27,7 +27,8 @@ std::string file_bytes(const std::string& f) {
 
 int32_t word_at(const std::string& bytes, size_t at) {
     uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
     return int32_t(v);
 }
 
@@ -37,7 +38,7 @@ uint32_t pattern(int x, int y, int seed) {
 }
 
 class ScreenRect : public PxTest {
-protected:
+  protected:
     std::string dir, base;
     void SetUp() override {
         PxTest::SetUp();
@@ -54,16 +55,20 @@ protected:
     }
     static void paint(int x0, int y0, int x1, int y1, int seed) {
         for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) set(x, y, pattern(x, y, seed));
+            for (int x = x0; x <= x1; ++x)
+                set(x, y, pattern(x, y, seed));
     }
     // The pixels of a rectangle, row by row.
     static std::vector<uint32_t> grab(int x0, int y0, int x1, int y1) {
         std::vector<uint32_t> out;
         for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) out.push_back(at(x, y));
+            for (int x = x0; x <= x1; ++x)
+                out.push_back(at(x, y));
         return out;
     }
-    static std::vector<uint32_t> whole() { return grab(0, 0, PXScreen.width - 1, PXScreen.height - 1); }
+    static std::vector<uint32_t> whole() {
+        return grab(0, 0, PXScreen.width - 1, PXScreen.height - 1);
+    }
 };
 
 TEST_F(ScreenRect, StackRestoresInReverseOrderAndReusesItsPlace) {
@@ -84,7 +89,8 @@ TEST_F(ScreenRect, StackRestoresInReverseOrderAndReusesItsPlace) {
     paint(0, 0, 9, 9, 4);
     ASSERT_EQ(Save_Screen_Rectangle(0, 0, 9, 9), 0);
     srf = file_bytes(base + ".SRF");
-    EXPECT_EQ(srf.compare(84, 400, std::string(reinterpret_cast<const char*>(grab(0, 0, 9, 9).data()), 400)),
+    EXPECT_EQ(srf.compare(84, 400,
+                          std::string(reinterpret_cast<const char*>(grab(0, 0, 9, 9).data()), 400)),
               0);
 }
 
@@ -108,13 +114,14 @@ TEST_F(ScreenRect, ClosedStackResumesInAnotherProcess) {
         ASSERT_EQ(Save_Screen_Rectangle(i * 20, i * 20, i * 20 + 29, i * 20 + 14), 0);
     }
     std::vector<uint32_t> saved[3];
-    for (int i = 0; i < 3; ++i) saved[i] = grab(i * 20, i * 20, i * 20 + 29, i * 20 + 14);
+    for (int i = 0; i < 3; ++i)
+        saved[i] = grab(i * 20, i * 20, i * 20 + 29, i * 20 + 14);
     int64_t top = int64_t(std::filesystem::file_size(base + ".SRF"));
     Close_Screen_Rectangle();
     std::string srf = file_bytes(base + ".SRF");
     EXPECT_EQ(word_at(srf, 0), 3);
     EXPECT_EQ(word_at(srf, 4), -30 * 15 * 4);
-    EXPECT_EQ(word_at(srf, 16), top); // entry[depth]: the top
+    EXPECT_EQ(word_at(srf, 16), top);                // entry[depth]: the top
     EXPECT_EQ(Save_Screen_Rectangle(0, 0, 9, 9), 1); // closed
     paint(0, 0, 199, 199, 20);
     fflush(stdout);
@@ -143,7 +150,8 @@ TEST_F(ScreenRect, StackMisuseFailsWithALine) {
     EXPECT_EQ(Restore_Screen_Rectangle(0, 0, 9, 9), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Restore_Screen_Rectangle: kein Rechteck gesichert\n");
-    for (int i = 0; i < 20; ++i) ASSERT_EQ(Save_Screen_Rectangle(i, 0, i, 0), 0) << i;
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(Save_Screen_Rectangle(i, 0, i, 0), 0) << i;
     testing::internal::CaptureStdout();
     EXPECT_EQ(Save_Screen_Rectangle(0, 0, 0, 0), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
@@ -174,8 +182,9 @@ TEST_F(ScreenRect, FailedInitMakesSavesFail) {
     std::string bad = dir + "/fehlt/#000000";
     testing::internal::CaptureStdout();
     EXPECT_EQ(Init_Screen_Rectangle(bad.c_str()), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Init_Screen_Rectangle: Dateier\x94" "ffnungsfehler " + bad + ".SRF\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Init_Screen_Rectangle: Dateier\x94"
+                                                      "ffnungsfehler " +
+                                                          bad + ".SRF\n");
     EXPECT_EQ(Save_Screen_Rectangle(0, 0, 9, 9), 1);
     EXPECT_EQ(Restore_Screen_Rectangle(0, 0, 9, 9), 1);
     EXPECT_EQ(Copy_Screen_Rectangle(0, 0, 9, 9), 1);
@@ -204,7 +213,8 @@ TEST_F(ScreenRect, DamagedStackHeaderIsRefused) {
     std::string good = file_bytes(base + ".SRF");
     for (const Case& c : cases) {
         std::string bytes = good;
-        for (int i = 0; i < 4; ++i) bytes[c.at + i] = char(uint32_t(c.value) >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            bytes[c.at + i] = char(uint32_t(c.value) >> (8 * i));
         std::ofstream(base + ".SRF", std::ios::binary) << bytes;
         testing::internal::CaptureStdout();
         EXPECT_EQ(Open_Screen_Rectangle(base.c_str()), 1) << c.at << " " << c.value;
@@ -284,7 +294,8 @@ TEST_F(ScreenRect, WindowRectanglesAtOffsets) {
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 40; ++x) {
             bool part = x >= 10 && x <= 19 && y >= 5 && y <= 9;
-            ASSERT_EQ(at(x, y), part ? fresh[(y - 5) * 10 + (x - 10)] : r1[y * 40 + x]) << x << "," << y;
+            ASSERT_EQ(at(x, y), part ? fresh[(y - 5) * 10 + (x - 10)] : r1[y * 40 + x])
+                << x << "," << y;
         }
 }
 
@@ -303,8 +314,8 @@ TEST_F(ScreenRect, PartialCopyBetweenWindowRectangles) {
     EXPECT_EQ(Copy_Partial_Window_Rectangle(0, 0, 0, 39, 19, 30, 2, 36, 8, o1, 100, 200, 109, 229,
                                             104, 223),
               1); // one column too many
-    EXPECT_EQ(Copy_Partial_Window_Rectangle(0, 0, 0, 39, 19, 30, 2, 35, 20, o1, 100, 200, 109,
-                                            229, 100, 200),
+    EXPECT_EQ(Copy_Partial_Window_Rectangle(0, 0, 0, 39, 19, 30, 2, 35, 20, o1, 100, 200, 109, 229,
+                                            100, 200),
               1); // outside the source
     paint(0, 0, 99, 99, 52);
     ASSERT_EQ(Read_Window_Rectangle(o1, 0, 0, 9, 29), 0);
@@ -392,11 +403,13 @@ TEST(ScreenRectWide, RowsLongerThanTheTransferBuffer) {
     std::string base = std::string(tmpl) + "/#000000";
     ASSERT_EQ(Init_Screen_Rectangle(base.c_str()), 0);
     for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < w; ++x) PXScreen.bits[y * PXScreen.stride + x] = pattern(x, y, 80);
+        for (int x = 0; x < w; ++x)
+            PXScreen.bits[y * PXScreen.stride + x] = pattern(x, y, 80);
     std::vector<uint32_t> rows(PXScreen.bits, PXScreen.bits + 10 * PXScreen.stride);
     EXPECT_EQ(Save_Screen_Rectangle(0, 0, w - 1, 9), 0);
     for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < w; ++x) PXScreen.bits[y * PXScreen.stride + x] = 0;
+        for (int x = 0; x < w; ++x)
+            PXScreen.bits[y * PXScreen.stride + x] = 0;
     EXPECT_EQ(Restore_Screen_Rectangle(0, 0, w - 1, 9), 0);
     EXPECT_TRUE(std::equal(rows.begin(), rows.end(), PXScreen.bits));
     Exit_Screen_Rectangle();
