@@ -3,6 +3,7 @@
 // server state saved and restored exactly, or refused with its line.
 #include "qvework.h"
 
+#include "file_bytes_util.h"
 #include "px_test_util.h"
 #include "qvedatapath.h"
 #include "qvefont.h"
@@ -33,18 +34,6 @@ std::set<std::string> names_in(const std::string& dir) {
     for (const auto& e : fs::directory_iterator(dir))
         out.insert(e.path().filename().string());
     return out;
-}
-
-std::string file_bytes(const std::string& f) {
-    std::ifstream in(f, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-int32_t word_at(const std::string& bytes, size_t at) {
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
-    return int32_t(v);
 }
 
 class WorkPath : public PxTest {

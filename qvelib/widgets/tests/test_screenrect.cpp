@@ -3,6 +3,7 @@
 // an offset, misuse of the stack and damaged files.
 #include "qvescreen.h"
 
+#include "file_bytes_util.h"
 #include "px_test_util.h"
 
 #include "plat/env.h"
@@ -19,18 +20,6 @@
 #include <vector>
 
 namespace {
-
-std::string file_bytes(const std::string& f) {
-    std::ifstream in(f, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-int32_t word_at(const std::string& bytes, size_t at) {
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
-    return int32_t(v);
-}
 
 // A pixel value that differs from pixel to pixel and from seed to seed.
 uint32_t pattern(int x, int y, int seed) {
