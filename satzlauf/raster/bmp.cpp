@@ -164,54 +164,57 @@ struct Decoder {
         return true;
     }
 
+    // Runs and literals may reach into the row's padding (some writers code
+    // whole padded rows); what lies past the width is dropped. Anything
+    // past the padding or below the last row refuses the file.
     bool rle8(size_t offset)
     {
-        const long long total = (long long)w * h;
+        const long long padded = (w + 3LL) & ~3LL;
         long long x = 0, y = 0;
         size_t i = offset;
-        auto fill0 = [&](long long from, long long n) {
-            for (long long k = 0; k < n; ++k)
-                if (!entry(at(from + k), 0))
-                    return false;
-            return true;
+        auto put = [&](long long col, unsigned index) {
+            return col >= w || entry(at(y * w + col), index);
         };
         while (y < h && i + 1 < data.size()) {
             const unsigned count = data[i], value = data[i + 1];
             i += 2;
-            const long long p = y * w + x;
             if (count > 0) {
-                if (p + count > total)
+                if (x + count > padded)
                     return false;
                 for (unsigned k = 0; k < count; ++k)
-                    if (!entry(at(p + k), value))
+                    if (!put(x + k, value))
                         return false;
                 x += count;
-            } else if (value == 0) { // end of line
-                if (x < w && !fill0(p, w - x))
-                    return false;
+            } else if (value == 0) { // end of line: the rest of the row is entry 0
+                for (; x < w; ++x)
+                    if (!put(x, 0))
+                        return false;
                 ++y;
                 x = 0;
             } else if (value == 1) { // end of picture
                 break;
-            } else if (value == 2) { // delta
+            } else if (value == 2) { // delta: the pixels passed over are entry 0
                 if (i + 1 >= data.size())
                     break;
-                const long long dx = data[i], dy = data[i + 1];
+                const long long nx = x + data[i], ny = y + data[i + 1];
                 i += 2;
-                const long long n = w * dy + dx;
-                if (p + n > total)
+                if (nx > padded || ny > h || (ny == h && nx > 0))
                     return false;
-                if (!fill0(p, n))
-                    return false;
-                x += dx;
-                y += dy;
+                while (y < ny || x < nx) {
+                    if (!put(x, 0))
+                        return false;
+                    if (++x >= padded && y < ny) {
+                        x = 0;
+                        ++y;
+                    }
+                }
             } else { // literal run
-                if (p + value > total)
+                if (x + value > padded)
                     return false;
                 for (unsigned k = 0; k < value; ++k) {
                     if (i >= data.size())
                         return true; // the file ends inside the run
-                    if (!entry(at(p + k), data[i++]))
+                    if (!put(x + k, data[i++]))
                         return false;
                 }
                 if (value & 1)
