@@ -9,17 +9,13 @@
 
 namespace {
 
-class Bmp : public ::testing::Test {
+class Bmp : public FilesTest {
 protected:
     RunState state;
-    TempDir dir{"bmp"};
 
-    std::string save(const std::string& name, const Bytes& b)
-    {
-        std::string path = dir / name;
-        write_bytes(path, b);
-        return path;
-    }
+    // Makes ImageMagick's files from one source picture: the paths, or
+    // none when ImageMagick failed.
+    std::vector<std::string> magick_files();
 };
 
 // The fixture picture: 13 x 7 (odd, so rows are padded), many colours.
@@ -53,6 +49,19 @@ const MagickCase magick_cases[] = {
                 "-alpha off -define bmp:subtype=RGB565 BMP:", 16, 3},
 };
 
+std::vector<std::string> Bmp::magick_files()
+{
+    std::string src = make_source(dir);
+    std::vector<std::string> paths;
+    for (const MagickCase& c : magick_cases) {
+        std::string path = dir / c.name;
+        if (src.empty() || !magick("'" + src + "' " + c.options + "'" + path + "'"))
+            return {};
+        paths.push_back(path);
+    }
+    return paths;
+}
+
 void expect_same_pixels(const TempDir& dir, const std::string& path, const char* what)
 {
     Bytes want = magick_pixels(dir, path);
@@ -74,11 +83,11 @@ TEST_F(Bmp, ImageMagickFilesDecodeToItsOwnPixels)
 {
     if (!have_imagemagick())
         GTEST_SKIP() << "ImageMagick's convert is missing";
-    std::string src = make_source(dir);
-    ASSERT_FALSE(src.empty());
-    for (const MagickCase& c : magick_cases) {
-        std::string path = dir / c.name;
-        ASSERT_TRUE(magick("'" + src + "' " + c.options + "'" + path + "'")) << c.name;
+    const std::vector<std::string> paths = magick_files();
+    ASSERT_EQ(paths.size(), std::size(magick_cases));
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const MagickCase& c = magick_cases[i];
+        const std::string& path = paths[i];
         Bytes b = read_bytes(path);
         ASSERT_EQ(b[28], c.bits) << c.name;
         ASSERT_EQ(b[30], c.compression) << c.name;
@@ -274,14 +283,13 @@ TEST_F(Bmp, TruncatedAndFlippedFixturesStayInside)
 {
     if (!have_imagemagick())
         GTEST_SKIP() << "ImageMagick's convert is missing";
-    std::string src = make_source(dir);
-    ASSERT_FALSE(src.empty());
+    const std::vector<std::string> paths = magick_files();
+    ASSERT_EQ(paths.size(), std::size(magick_cases));
     unsigned seed = 12345;
     auto next = [&]() { return seed = seed * 1103515245u + 12345u, seed >> 8; };
-    for (const MagickCase& c : magick_cases) {
-        std::string path = dir / c.name;
-        ASSERT_TRUE(magick("'" + src + "' " + c.options + "'" + path + "'")) << c.name;
-        const Bytes whole = read_bytes(path);
+    for (size_t f = 0; f < paths.size(); ++f) {
+        const MagickCase& c = magick_cases[f];
+        const Bytes whole = read_bytes(paths[f]);
         std::vector<Bytes> variants;
         for (size_t n = 0; n < whole.size(); n += whole.size() > 200 ? 7 : 1)
             variants.emplace_back(whole.begin(), whole.begin() + long(n));

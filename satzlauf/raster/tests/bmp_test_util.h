@@ -96,3 +96,16 @@ inline Bytes magick_pixels(const TempDir& dir, const std::string& file)
         return {};
     return read_bytes(out);
 }
+
+// A test with a folder of its own for the files it makes.
+class FilesTest : public ::testing::Test {
+protected:
+    TempDir dir{"raster"};
+
+    std::string save(const std::string& name, const Bytes& b)
+    {
+        std::string path = dir / name;
+        write_bytes(path, b);
+        return path;
+    }
+};

@@ -7,17 +7,10 @@
 
 namespace {
 
-class Picture : public ::testing::Test {
+class Picture : public FilesTest {
 protected:
     RunState state;
-    TempDir dir{"pict"};
 
-    std::string save(const std::string& name, const Bytes& b)
-    {
-        std::string path = dir / name;
-        write_bytes(path, b);
-        return path;
-    }
     std::string save_text(const std::string& name, const std::string& text)
     {
         return save(name, Bytes(text.begin(), text.end()));
@@ -125,8 +118,9 @@ TEST_F(Picture, ScaleFactors)
         Raster_Draw_BMP_File(0, 0, &o, path.c_str(), r.get());
         auto p = ink_points(r.get());
         EXPECT_EQ(p.size(), size_t(c.size * c.size)) << c.scale;
-        if (c.size)
+        if (c.size) {
             EXPECT_TRUE(p.count({c.size - 1, c.size - 1})) << c.scale;
+        }
     }
 }
 
@@ -176,8 +170,9 @@ TEST_F(Picture, InlineRunCodes)
         for (int x = 0; x < 16; ++x)
             want.insert({x, 0});
         EXPECT_EQ(ink_points(r.get()), want);
-        if (depth == 32)
+        if (depth == 32) {
             EXPECT_EQ(rgb(r.get(), 15, 0), 0x0000FFu);
+        }
         // The list reads on after ffff.
         unsigned next = 0;
         EXPECT_EQ(fscanf(list, " %x", &next), 1);
@@ -229,9 +224,10 @@ TEST_F(Picture, RunCodesCutAtTheRasterAndEndEarly)
             if ((x < 8 ? 0xAA : 0x55) & (0x80 >> (x % 8)))
                 want.insert({x, 1});
         auto got = ink_points(r.get());
-        if (depth == 1) // whole bytes: the last byte's padding bits are set too
+        if (depth == 1) { // whole bytes: the last byte's padding bits are set too
             for (int x = 36; x < 40; ++x)
                 EXPECT_TRUE(bit(r.get(), x, 0));
+        }
         EXPECT_EQ(got, want) << depth;
         EXPECT_EQ(r->origin[3 * r->stride], 0);
     }
