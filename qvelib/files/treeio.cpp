@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <sys/mman.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,11 +64,16 @@ int fail(int code)
 
 // ---------------------------------------------------------------- slots
 
+constexpr int16_t kWayUnknown = -32768;
+
 struct Cursor {
     int16_t depth = 0;
     int16_t index = 0;
     int32_t path[kMaxDepth] = {};
     uint8_t key[kMaxKeyLen] = {};
+    // The way taken from each node of the path to the next (-1 the leftmost
+    // child), where known: a hint for steps that climb back up.
+    int16_t way[kMaxDepth] = {};
 };
 
 struct Slot {
@@ -189,8 +195,9 @@ bool give_store(Node& n)
 // first when it holds changes. Its size is a setting; entries take memory
 // only as they fill, in chunks, so a program with small files pays only
 // for what it holds. A hash table finds the entry of (file, offset).
-constexpr int kChunkBits = 8;
+constexpr int kChunkBits = 11;
 constexpr int kChunk = 1 << kChunkBits;
+constexpr size_t kHugePage = 2 << 20;
 constexpr int kMaxChunks = (TIO_CACHE_MAX + kChunk - 1) / kChunk;
 static_assert(TIO_CACHE_MAX < (1 << 24), "entry numbers share a word with the slot");
 
@@ -208,6 +215,7 @@ struct Chunk {
     CacheEntry entries[kChunk];
     uint8_t images[kChunk][kImageSize];
 };
+static_assert(sizeof(Chunk) <= kHugePage, "a chunk fills one large page");
 
 // A place of the hash table: the offset and, packed, slot and entry.
 struct Place {
@@ -360,8 +368,13 @@ int fresh_entry()
     settle_capacity();
     if (cache_used >= cache_capacity) return -1;
     if (cache_used == cache_allocated) {
-        auto* chunk = new (std::nothrow) Chunk;
+        auto* chunk = static_cast<Chunk*>(std::aligned_alloc(kHugePage, kHugePage));
         if (!chunk) return -1;
+#ifdef MADV_HUGEPAGE
+        // Few large pages: fewer faults while the cache fills, fewer misses
+        // of the address translation while it is searched.
+        madvise(chunk, kHugePage, MADV_HUGEPAGE);
+#endif
         chunks[cache_allocated >> kChunkBits] = chunk;
         cache_allocated += kChunk;
     }
@@ -710,7 +723,7 @@ void empty_cache(int capacity)
     int keep = (capacity + kChunk - 1) / kChunk * kChunk;
     while (cache_allocated > keep) {
         cache_allocated -= kChunk;
-        delete chunks[cache_allocated >> kChunkBits];
+        std::free(chunks[cache_allocated >> kChunkBits]);
         chunks[cache_allocated >> kChunkBits] = nullptr;
     }
     cache_capacity = capacity;
@@ -903,6 +916,7 @@ Lookup descend_with(Slot& s, uint8_t* key, Seek& sk, N* nodes, int* positions)
             r.status = -1;
             return r;
         }
+        c.way[c.depth - 1] = static_cast<int16_t>(pos);
         c.path[c.depth++] = down;
     }
 }
@@ -922,12 +936,14 @@ bool down_to_leaf(Slot& s, View& n, bool leftmost)
     Cursor& c = s.cur;
     for (;;) {
         if (!load(n, c.path[c.depth - 1])) return false;
-        int32_t down = n.down(leftmost ? -1 : n.count - 1);
+        int way = leftmost ? -1 : n.count - 1;
+        int32_t down = n.down(way);
         if (down == 0) return true;
         if (c.depth >= kMaxDepth) {
             set_error(TIO_ERR_READ);
             return false;
         }
+        c.way[c.depth - 1] = static_cast<int16_t>(way);
         c.path[c.depth++] = down;
     }
 }
@@ -1007,6 +1023,7 @@ int step(Slot& s, bool forward)
             set_error(TIO_ERR_READ);
             return -1;
         }
+        c.way[c.depth - 1] = static_cast<int16_t>(forward ? i : i - 1);
         c.path[c.depth++] = down;
         if (!down_to_leaf(s, n, forward)) return -1;
         int k = forward ? 0 : n.count - 1;
@@ -1023,6 +1040,16 @@ int step(Slot& s, bool forward)
     // Up the path until a node holds a key beyond the current one.
     while (--c.depth > 0) {
         if (!load(n, c.path[c.depth - 1])) return -1;
+        // Beside the way we came down, when the keys there still say so.
+        int w = c.way[c.depth - 1];
+        int k = forward ? w + 1 : w;
+        if (w != kWayUnknown && k >= 0 && k < n.count &&
+            (forward ? compare(s, n.key(k), c.key) > 0 && (k == 0 || compare(s, n.key(k - 1), c.key) <= 0)
+                     : compare(s, n.key(k), c.key) < 0 && (k == n.count - 1 || compare(s, n.key(k + 1), c.key) >= 0))) {
+            c.index = static_cast<int16_t>(k);
+            std::memcpy(c.key, n.key(k), static_cast<size_t>(s.keylen));
+            return n.value(k);
+        }
         if (forward) {
             for (int k = 0; k < n.count; ++k)
                 if (compare(s, n.key(k), c.key) > 0) {
@@ -1762,7 +1789,10 @@ int tioPutCur(int handle, const TIO_CURSOR* cursor)
     Slot& s = slots[handle];
     s.cur.depth = cursor->depth;
     s.cur.index = cursor->index;
-    for (int i = 0; i < cursor->depth; ++i) s.cur.path[i] = cursor->path[i];
+    for (int i = 0; i < cursor->depth; ++i) {
+        s.cur.path[i] = cursor->path[i];
+        s.cur.way[i] = kWayUnknown;
+    }
     std::memcpy(s.cur.key, cursor->key, kMaxKeyLen);
     return 0;
 }

@@ -7,8 +7,9 @@
 // a handle is the slot number. Changed nodes wait in a node cache shared by
 // all open files and reach the disk when their cache entry is reused or at
 // tioFlush/tioClose; open files are also flushed at normal process end.
-// A file whose nodes were written after its last flush is "in change" and
-// is refused by tioOpen (code 4) until it is repaired (tioRepairFile).
+// The first change after an open or a flush marks the file "in change" on
+// disk (the mark is committed before any changed node is written); such a
+// file is refused by tioOpen (code 4) until it is repaired (tioRepairFile).
 //
 // Failures set a process-wide error code and German message and print
 // "treeio: \"<operation>\": <message>" on standard output (code 2, a
