@@ -1233,18 +1233,24 @@ bool take_predecessor(Slot& s, int32_t off, int depth, Entry& e, bool& short_)
         set_error(TIO_ERR_READ);
         return false;
     }
+    // Nodes on the way down are only looked at; those that change are
+    // taken apart.
+    View v;
+    if (!load(v, off)) return false;
+    int last = v.count - 1;
+    int32_t down = v.down(last);
     Node n;
-    if (!read_node(off, n)) return false;
-    int last = n.count - 1;
-    if (n.child[last] == 0) {
+    if (down == 0) {
+        if (!read_node(off, n)) return false;
         e = get_entry(s, n, last);
         --n.count;
         short_ = n.count < kMinKeys;
         return write_node(n);
     }
     bool child_short = false;
-    if (!take_predecessor(s, n.child[last], depth + 1, e, child_short)) return false;
+    if (!take_predecessor(s, down, depth + 1, e, child_short)) return false;
     if (child_short) {
+        if (!read_node(off, n)) return false;
         if (!rebalance(s, n, last)) return false;
         if (!write_node(n)) return false;
     }
@@ -1264,10 +1270,13 @@ bool delete_in(Slot& s, int32_t off, uint8_t* key, int depth, Deletion& d, bool&
         set_error(TIO_ERR_READ);
         return false;
     }
-    if (!read_node(off, n)) return false;
+    // Found here, or a child fell short: only then is the node taken apart.
+    View v;
+    if (!load(v, off)) return false;
     Seek sk;
     int pos;
-    if (node_search(s, n, key, sk, pos)) {
+    if (node_search(s, v, key, sk, pos)) {
+        if (!read_node(off, n)) return false;
         d.found = true;
         d.value = n.data[pos];
         --s.keys;
@@ -1285,12 +1294,13 @@ bool delete_in(Slot& s, int32_t off, uint8_t* key, int depth, Deletion& d, bool&
         short_ = n.count < kMinKeys;
         return write_node(n);
     }
-    int32_t down = way_down(n, pos);
+    int32_t down = way_down(v, pos);
     if (down == 0) return true;
     Node child;
     bool child_short = false;
     if (!delete_in(s, down, key, depth + 1, d, child_short, child)) return false;
     if (!child_short) return true;
+    if (!read_node(off, n)) return false;
     if (!rebalance(s, n, pos)) return false;
     short_ = n.count < kMinKeys;
     return write_node(n);
