@@ -177,9 +177,11 @@ void QtOcBaseViewWidget::setSelectionColor(const QColor& color) {
 
 void QtOcBaseViewWidget::setBackgroundColors(const QColor& upper, const QColor& lower) {
     if (m_view.IsNull()) return;
-    if (!lower.isValid())
+    if (!lower.isValid()) {
+        // A gradient set before would stay drawn over the plain colour.
+        m_view->SetBgGradientStyle(Aspect_GFM_NONE, Standard_False);
         m_view->SetBackgroundColor(toQuantityColor(upper));
-    else
+    } else
         m_view->SetBgGradientColors(toQuantityColor(upper), toQuantityColor(lower),
                                     Aspect_GFM_VER, Standard_False);
 }
