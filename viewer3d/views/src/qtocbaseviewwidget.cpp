@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QResizeEvent>
 #include <QToolTip>
+#include <QWindow>
 
 namespace {
 
@@ -43,6 +44,22 @@ Handle(Aspect_DisplayConnection) openDisplayConnection() {
     return new Aspect_DisplayConnection(TCollection_AsciiString(name.constData()));
 }
 
+// Qt gives a plain widget window the screen's default visual, which on many
+// X servers (Xvfb among them) has no depth buffer; OpenGL then draws
+// without hidden-surface removal. An OpenGL surface with depth and stencil
+// gets a visual that has them.
+void requestGlSurface(QWindow* window) {
+    if (!window || window->surfaceType() == QSurface::OpenGLSurface) return;
+    QSurfaceFormat format = window->format();
+    format.setDepthBufferSize(24);
+    format.setStencilBufferSize(8);
+    bool created = window->handle() != nullptr;
+    if (created) window->destroy();
+    window->setSurfaceType(QSurface::OpenGLSurface);
+    window->setFormat(format);
+    if (created) window->create();
+}
+
 } // namespace
 
 void raumschauPrepareQtPlatform() { qputenv("QT_QPA_PLATFORM", "xcb"); }
@@ -57,6 +74,7 @@ QtOcBaseViewWidget::QtOcBaseViewWidget(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_PaintOnScreen);
     // OpenGL draws into this widget's own X window.
     setAttribute(Qt::WA_NativeWindow);
+    requestGlSurface(windowHandle());
     setFocusPolicy(Qt::StrongFocus);
     setBackgroundRole(QPalette::NoRole);
     setMinimumSize(100, 100);
@@ -103,6 +121,9 @@ QtOcBaseViewWidget::~QtOcBaseViewWidget() {
 void QtOcBaseViewWidget::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (m_view.IsNull() || !m_view->Window().IsNull()) return;
+    // A new parent may have given the widget a new native window since
+    // construction.
+    requestGlSurface(windowHandle());
     Handle(QtOcAspect) window = new QtOcAspect(this, Quantity_NOC_WHITE);
     m_view->SetWindow(window);
     if (!window->IsMapped()) window->Map();

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QScreen>
 #include <QSignalSpy>
 
 #include <filesystem>
@@ -309,4 +310,32 @@ TEST(BaseView, HiddenWidgetConvertsToTheOriginAndSecondShowKeepsTheWindow) {
     EXPECT_EQ(v->view()->Window(), window);
     QEvent tip(QEvent::ToolTip);
     EXPECT_TRUE(QApplication::sendEvent(v.get(), &tip));
+}
+
+TEST(BaseView, OnScreenFrameHidesWhatLiesBehind) {
+    // Drawn straight into the window (no multisampling buffer): the nearer
+    // box stays in front of the one behind it, whichever comes first.
+    for (bool frontFirst : {true, false}) {
+        ShownView v(160, 120);
+        v->setMultisampling(false, 0);
+        v->setBackgroundColors(QColor("#ffffff"), QColor());
+        v->view()->Camera()->SetProjectionType(Graphic3d_Camera::Projection_Orthographic);
+        v->setProjectionDirection(1, 4);
+        auto front = [&] {
+            v.addBox(gp_Pnt(0, 0, 2), 2, 2, 1)->SetColor(Quantity_Color(Quantity_NOC_RED));
+        };
+        auto back = [&] {
+            v.addBox(gp_Pnt(-1, -1, 0), 4, 4, 1)->SetColor(Quantity_Color(Quantity_NOC_BLUE));
+        };
+        if (frontFirst) front(), back();
+        else back(), front();
+        v->fitAll();
+        v.flush();
+        QPoint p = v->convertCenterToScreen(gp_Pnt(1, 1, 3));
+        QImage img = QApplication::primaryScreen()->grabWindow(v->winId()).toImage();
+        ASSERT_FALSE(img.isNull());
+        QRgb c = img.pixel(p);
+        EXPECT_GT(qRed(c), 100) << frontFirst;
+        EXPECT_LT(qBlue(c), 60) << frontFirst;
+    }
 }
