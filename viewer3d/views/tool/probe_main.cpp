@@ -183,6 +183,8 @@ int main(int argc, char** argv) {
     if (scene) {
         QPoint p = view.convertCenterToScreen(probeBeamCentre());
         std::printf("Riegelmitte: %d %d\n", p.x(), p.y());
+        p = view.convertCenterToScreen(probeBasePlatePoint());
+        std::printf("Fußplatte: %d %d\n", p.x(), p.y());
     }
     std::fflush(stdout);
 

@@ -20,6 +20,8 @@ Quantity_Color probeBeamColour() { return rgb(0xd2, 0x69, 0x1e); }
 
 gp_Pnt probeBeamCentre() { return gp_Pnt(2.5, 0.0, 3.225); }
 
+gp_Pnt probeBasePlatePoint() { return gp_Pnt(-0.3, -0.3, -0.04); }
+
 std::vector<ProbePart> probeFrame(double dx, double dy, double dz) {
     std::vector<ProbePart> parts = {
         {"Stütze links", box(dx - 0.15, dy - 0.15, dz, 0.3, 0.3, 3.0), rgb(0x6b, 0x8e, 0x23)},

@@ -18,5 +18,7 @@ struct ProbePart {
 std::vector<ProbePart> probeFrame(double dx = 0, double dy = 0, double dz = 0);
 // The centre of the beam of an unmoved frame.
 gp_Pnt probeBeamCentre();
+// A point on the underside of the base plate, on the side x < 0.
+gp_Pnt probeBasePlatePoint();
 // The beam's colour.
 Quantity_Color probeBeamColour();
