@@ -5,6 +5,7 @@
 #include "trov_test_dir.h"
 
 #include <AIS_Trihedron.hxx>
+#include <Aspect_Grid.hxx>
 #include <V3d_Light.hxx>
 
 #include <QFile>
@@ -338,4 +339,64 @@ TEST(BaseView, OnScreenFrameHidesWhatLiesBehind) {
         EXPECT_GT(qRed(c), 100) << frontFirst;
         EXPECT_LT(qBlue(c), 60) << frontFirst;
     }
+}
+
+TEST(BaseView, DisplayAllMakesShapesSolidAndOpaqueOnly) {
+    ShownView v;
+    Handle(AIS_Shape) box = v.addBox(gp_Pnt(0, 0, 0), 1, 1, 1);
+    v->context()->SetTransparency(box, 0.6, Standard_False);
+    v->context()->SetDisplayMode(box, AIS_WireFrame, Standard_False);
+    v->createOriginTrihedron();
+    v->showOriginTrihedron(true);
+    int triMode = v->originTrihedron()->DisplayMode();
+    QSignalSpy cam(v.get(), &QtOcBaseViewWidget::cameraChanged);
+    v->displayAll();
+    EXPECT_DOUBLE_EQ(box->Transparency(), 0.0);
+    EXPECT_EQ(box->DisplayMode(), AIS_Shaded);
+    EXPECT_EQ(v->originTrihedron()->DisplayMode(), triMode);
+    EXPECT_EQ(cam.count(), 0);
+}
+
+TEST(BaseView, ResetReturnsToTheSavedDefaultCamera) {
+    ShownView v;
+    v.addBox(gp_Pnt(0, 0, 0), 2, 2, 2);
+    v->setProjectionDirection(1, 2);
+    v->fitAll();
+    v->saveDefaultView();
+    gp_Pnt eye = v->view()->Camera()->Eye();
+    gp_Dir up = v->view()->Camera()->Up();
+    v->setProjectionDirection(0, 4);
+    v->view()->SetScale(v->view()->Scale() * 3);
+    v->resetView();
+    EXPECT_TRUE(v->view()->Camera()->Eye().IsEqual(eye, 1e-6));
+    EXPECT_TRUE(v->view()->Camera()->Up().IsEqual(up, 1e-9));
+}
+
+TEST(BaseView, GridIsShownAndHiddenWithoutBeingActivated) {
+    ShownView v;
+    v->showGrid(true); // no grid activated: nothing happens
+    v->viewer()->ActivateGrid(Aspect_GT_Rectangular, Aspect_GDM_Lines);
+    v->showGrid(false);
+    EXPECT_FALSE(v->viewer()->Grid()->IsDisplayed());
+    v->showGrid(true);
+    EXPECT_TRUE(v->viewer()->Grid()->IsDisplayed());
+}
+
+TEST(BaseView, CameraChangesCrossQueuedConnectionsUnderTheirTypeNames) {
+    ShownView v;
+    EXPECT_NE(QMetaType::type("opencascade::handle<AIS_InteractiveContext>"), 0);
+    EXPECT_NE(QMetaType::type("opencascade::handle<V3d_View>"), 0);
+    v.addBox(gp_Pnt(0, 0, 0), 1, 1, 1);
+    opencascade::handle<V3d_View> got;
+    QObject receiver;
+    QObject::connect(
+        v.get(), &QtOcBaseViewWidget::cameraChanged, &receiver,
+        [&](opencascade::handle<AIS_InteractiveContext>, opencascade::handle<V3d_View> view) {
+            got = view;
+        },
+        Qt::QueuedConnection);
+    v->fitAll();
+    EXPECT_TRUE(got.IsNull());
+    QApplication::processEvents();
+    EXPECT_EQ(got, v->view());
 }

@@ -219,3 +219,35 @@ TEST(MouseNavigation, ReleasingOneButtonReleasesAllHeldAtThePress) {
             Qt::NoModifier);
     EXPECT_EQ(v->PressedMouseButtons(), Aspect_VKeyMouse(Aspect_VKeyMouse_NONE));
 }
+
+TEST(NavigationSettings, AccelerationsAndRotationPointReachTheController) {
+    NavView v;
+    v->setMouseAcceleration(15);
+    v->setRotationAcceleration(5);
+    EXPECT_FLOAT_EQ(v->MouseAcceleration(), 1.5f);
+    EXPECT_FLOAT_EQ(v->OrbitAcceleration(), 0.5f);
+    const std::pair<int, AIS_RotationMode> points[] = {{0, AIS_RotationMode_BndBoxActive},
+                                                       {1, AIS_RotationMode_CameraAt},
+                                                       {2, AIS_RotationMode_PickLast},
+                                                       {9, AIS_RotationMode_BndBoxActive}};
+    for (auto [in, out] : points) {
+        v->setRotationPoint(in);
+        EXPECT_EQ(v->RotationMode(), out) << in;
+    }
+}
+
+TEST(OrbitRotation, ModeOneRotatesFreelyOtherModesNotAtAll) {
+    struct Case {
+        int mode;
+        bool turns;
+    } cases[] = {{1, true}, {2, false}, {-1, false}};
+    for (const Case& c : cases) {
+        NavView v;
+        QSignalSpy cam(v.get(), &QtOcBaseViewWidget::cameraChanged);
+        v->setRotationMode(c.mode);
+        EXPECT_EQ(cam.count(), 0); // only mode 0 levels and reports
+        gp_Dir before = v.cam()->Direction();
+        v.drag(QPoint(20, 40), QPoint(120, 90), Qt::AltModifier);
+        EXPECT_EQ(!v.cam()->Direction().IsEqual(before, 1e-9), c.turns) << c.mode;
+    }
+}
