@@ -41,7 +41,8 @@ std::vector<ProbePart> parts() {
     std::vector<ProbePart> all;
     for (int i = 0; i < 20; ++i)
         for (int j = 0; j < 20; ++j)
-            for (const ProbePart& p : probeFrame(i * 7.0, j * 3.0, 0)) all.push_back(p);
+            for (const ProbePart& p : probeFrame(i * 7.0, j * 3.0, 0))
+                all.push_back(p);
     return all;
 }
 
@@ -90,7 +91,8 @@ void BM_BareOcctView(benchmark::State& state) {
     view->SetWindow(win);
     win->Map();
     view->SetProj(V3d_XposYnegZpos);
-    for (const Handle(AIS_Shape) & s : scene()) ctx->Display(s, AIS_Shaded, 0, Standard_False);
+    for (const Handle(AIS_Shape) & s : scene())
+        ctx->Display(s, AIS_Shaded, 0, Standard_False);
     view->FitAll(0.05, Standard_False);
     g_bareRate = measure(state, [&] {
         view->Invalidate();
@@ -103,7 +105,8 @@ void BM_BaseViewWidget(benchmark::State& state) {
     QtOcBaseViewWidget w;
     w.resize(kWidth, kHeight);
     w.setLights(false);
-    for (Handle(AIS_Shape) s : scene()) w.addSelectable(s);
+    for (Handle(AIS_Shape) s : scene())
+        w.addSelectable(s);
     w.show();
     QElapsedTimer waited;
     waited.start();
@@ -133,7 +136,8 @@ int main(int argc, char** argv) {
         TopoDS_Compound all;
         BRep_Builder builder;
         builder.MakeCompound(all);
-        for (const ProbePart& p : parts()) builder.Add(all, p.shape);
+        for (const ProbePart& p : parts())
+            builder.Add(all, p.shape);
         return BRepTools::Write(all, argv[2]) ? 0 : 1;
     }
     XvfbServer xvfb;

@@ -8,7 +8,7 @@
 class QWidget;
 
 class QtOcAspect : public Aspect_Window {
-public:
+  public:
     QtOcAspect(QWidget* widget, Quantity_NameOfColor backgroundColor);
 
     void Map() const override;
@@ -32,7 +32,7 @@ public:
 
     DEFINE_STANDARD_RTTIEXT(QtOcAspect, Aspect_Window)
 
-private:
+  private:
     QWidget* m_widget;
     int m_left = 0, m_top = 0, m_right = 0, m_bottom = 0;
 };

@@ -39,7 +39,7 @@ void raumschauPrepareQtPlatform();
 
 class QtOcBaseViewWidget : public QWidget, public AIS_ViewController {
     Q_OBJECT
-public:
+  public:
     explicit QtOcBaseViewWidget(QWidget* parent = nullptr);
     ~QtOcBaseViewWidget() override;
 
@@ -82,7 +82,7 @@ public:
     QVector<Handle(Graphic3d_ClipPlane)>* createClipPlanes();
     void setClipPlanesOn(bool on);
 
-signals:
+  signals:
     void cameraChanged(opencascade::handle<AIS_InteractiveContext> theCtx =
                            opencascade::handle<AIS_InteractiveContext>(),
                        opencascade::handle<V3d_View> theView = opencascade::handle<V3d_View>());
@@ -92,7 +92,7 @@ signals:
                           opencascade::handle<V3d_View> theView);
     void clipPlaneError(QString errMsg);
 
-public slots:
+  public slots:
     void fitAll(double margin = 0.05);
     void displayAll();
     void resetView();
@@ -123,7 +123,7 @@ public slots:
     bool UpdateMouseClick(const Graphic3d_Vec2i& thePoint, Aspect_VKeyMouse theButton,
                           Aspect_VKeyFlags theModifiers, bool theIsDoubleClick) override;
 
-protected:
+  protected:
     bool event(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
@@ -137,18 +137,17 @@ protected:
     void showEvent(QShowEvent* e) override;
     QPaintEngine* paintEngine() const override;
 
-private:
+  private:
     void startLevelled(const Handle(V3d_View) & view, const gp_Pnt& point);
     void rotateOrbitLevelled(const Handle(V3d_View) & view, const gp_Pnt& point);
     void transformCameraAbout(const Handle(V3d_View) & view, const gp_Pnt& point,
                               const gp_Quaternion& rotation);
-    void applyCameraAngles(const Handle(V3d_View) & view, const gp_Pnt& point,
-                           const gp_Vec& toEye, const gp_Vec& toCenter, double yaw, double pitch,
-                           double roll);
+    void applyCameraAngles(const Handle(V3d_View) & view, const gp_Pnt& point, const gp_Vec& toEye,
+                           const gp_Vec& toCenter, double yaw, double pitch, double roll);
     void setAxisClipPlane(int index, bool show, bool pos, double val);
     void flushNow();
 
-protected:
+  protected:
     QDateTime m_lastSelectionTime;
     Qt::MouseButtons m_pressedButtons;
     Handle(V3d_Viewer) m_viewer;

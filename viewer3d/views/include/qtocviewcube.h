@@ -4,10 +4,10 @@
 #include <AIS_ViewCube.hxx>
 
 class QtOcViewCube : public AIS_ViewCube {
-public:
+  public:
     DEFINE_STANDARD_RTTIEXT(QtOcViewCube, AIS_ViewCube)
 
-protected:
+  protected:
     void onAnimationFinished() override;
 };
 

@@ -53,10 +53,10 @@ void projectShapesBounds(ProjectionFunc project,
 // Fits the view to the shapes it shows, widened on every side by margin
 // times the larger side of their view-space rectangle. Without a shown
 // shape the view stays as it is.
-void fitAllWithMargin(const Handle(AIS_InteractiveContext) & context,
-                      const Handle(V3d_View) & view, double margin, bool redraw);
+void fitAllWithMargin(const Handle(AIS_InteractiveContext) & context, const Handle(V3d_View) & view,
+                      double margin, bool redraw);
 
 // The rectangle that source's view volume covers in target's window, as
 // fractions of that window from its upper left corner (not clamped).
-void projectViewArea(const Handle(V3d_View) & target, const Handle(V3d_View) & source,
-                     double& left, double& top, double& right, double& bottom);
+void projectViewArea(const Handle(V3d_View) & target, const Handle(V3d_View) & source, double& left,
+                     double& top, double& right, double& bottom);

@@ -31,8 +31,8 @@ IMPLEMENT_STANDARD_RTTIEXT(QtOcViewCube, AIS_ViewCube)
 // ---------------------------------------------------------------- selection
 
 bool QtOcBaseViewWidget::UpdateMouseClick(const Graphic3d_Vec2i& thePoint,
-                                          Aspect_VKeyMouse theButton,
-                                          Aspect_VKeyFlags theModifiers, bool theIsDoubleClick) {
+                                          Aspect_VKeyMouse theButton, Aspect_VKeyFlags theModifiers,
+                                          bool theIsDoubleClick) {
     (void)theIsDoubleClick;
     if (theButton != Aspect_VKeyMouse_LeftButton) return false;
     // Shift with the left button is the pan gesture: its click selects nothing.
@@ -44,9 +44,8 @@ bool QtOcBaseViewWidget::UpdateMouseClick(const Graphic3d_Vec2i& thePoint,
 void QtOcBaseViewWidget::handleSelectionPick(
     const opencascade::handle<AIS_InteractiveContext>& theCtx,
     const opencascade::handle<V3d_View>& theView) {
-    myGL.Selection.Scheme = LastMouseFlags() == Aspect_VKeyFlags_CTRL
-                                ? AIS_SelectionScheme_XOR
-                                : AIS_SelectionScheme_Replace;
+    myGL.Selection.Scheme = LastMouseFlags() == Aspect_VKeyFlags_CTRL ? AIS_SelectionScheme_XOR
+                                                                      : AIS_SelectionScheme_Replace;
     AIS_ViewController::handleSelectionPick(theCtx, theView);
 }
 
@@ -106,12 +105,11 @@ void QtOcBaseViewWidget::handleSelectionPoly(
         const NCollection_Sequence<Graphic3d_Vec2i>& band = myRubberBand->Points();
         bool axisRect = false;
         if (band.Size() == 4) {
-            const Graphic3d_Vec2i &p1 = band.Value(1), &p2 = band.Value(2),
-                                  &p3 = band.Value(3), &p4 = band.Value(4);
-            axisRect = (p1.x() == p2.x() && p2.y() == p3.y() && p3.x() == p4.x() &&
-                        p4.y() == p1.y()) ||
-                       (p1.y() == p2.y() && p2.x() == p3.x() && p3.y() == p4.y() &&
-                        p4.x() == p1.x());
+            const Graphic3d_Vec2i &p1 = band.Value(1), &p2 = band.Value(2), &p3 = band.Value(3),
+                                  &p4 = band.Value(4);
+            axisRect =
+                (p1.x() == p2.x() && p2.y() == p3.y() && p3.x() == p4.x() && p4.y() == p1.y()) ||
+                (p1.y() == p2.y() && p2.x() == p3.x() && p3.y() == p4.y() && p4.x() == p1.x());
         }
         if (axisRect) {
             // Band points are kept with y upwards; back to window rows.
@@ -182,8 +180,8 @@ void QtOcBaseViewWidget::setBackgroundColors(const QColor& upper, const QColor& 
         m_view->SetBgGradientStyle(Aspect_GFM_NONE, Standard_False);
         m_view->SetBackgroundColor(toQuantityColor(upper));
     } else
-        m_view->SetBgGradientColors(toQuantityColor(upper), toQuantityColor(lower),
-                                    Aspect_GFM_VER, Standard_False);
+        m_view->SetBgGradientColors(toQuantityColor(upper), toQuantityColor(lower), Aspect_GFM_VER,
+                                    Standard_False);
 }
 
 void QtOcBaseViewWidget::setLights(bool pbr) {
@@ -191,7 +189,8 @@ void QtOcBaseViewWidget::setLights(bool pbr) {
     std::vector<Handle(V3d_Light)> old;
     for (V3d_ListOfLightIterator it(m_viewer->DefinedLightIterator()); it.More(); it.Next())
         old.push_back(it.Value());
-    for (const Handle(V3d_Light) & light : old) m_viewer->DelLight(light);
+    for (const Handle(V3d_Light) & light : old)
+        m_viewer->DelLight(light);
     if (!pbr) {
         m_viewer->AddLight(new V3d_AmbientLight(Quantity_NOC_GRAY40));
         Handle(V3d_DirectionalLight) first =
@@ -268,7 +267,8 @@ QVector<Handle(Graphic3d_ClipPlane)>* QtOcBaseViewWidget::createClipPlanes() {
 
 void QtOcBaseViewWidget::setClipPlanesOn(bool on) {
     if (!m_clipPlanes) return;
-    for (const Handle(Graphic3d_ClipPlane) & plane : *m_clipPlanes) plane->SetOn(on);
+    for (const Handle(Graphic3d_ClipPlane) & plane : *m_clipPlanes)
+        plane->SetOn(on);
     if (!m_viewer.IsNull()) m_viewer->Redraw();
 }
 
@@ -326,14 +326,12 @@ void QtOcBaseViewWidget::createViewCube(int position, int scale, bool showLabels
     if (m_viewCube->BoxColor() != grey) m_viewCube->SetBoxColor(grey);
     m_viewCube->SetBoxTransparency(0.0);
     m_viewCube->SetSize(10.0 * scale, Standard_True);
-    m_viewCube->SetTransformPersistence(new Graphic3d_TransformPers(
-        Graphic3d_TMF_TriedronPers, toTrihedronPosition(position),
-        Graphic3d_Vec2i(15 * scale, 15 * scale)));
-    for (V3d_TypeOfOrientation side :
-         {V3d_Xpos, V3d_Ypos, V3d_Zpos, V3d_Xneg, V3d_Yneg, V3d_Zneg})
+    m_viewCube->SetTransformPersistence(
+        new Graphic3d_TransformPers(Graphic3d_TMF_TriedronPers, toTrihedronPosition(position),
+                                    Graphic3d_Vec2i(15 * scale, 15 * scale)));
+    for (V3d_TypeOfOrientation side : {V3d_Xpos, V3d_Ypos, V3d_Zpos, V3d_Xneg, V3d_Yneg, V3d_Zneg})
         m_viewCube->SetBoxSideLabel(side, "");
-    if (!m_context.IsNull())
-        m_context->Display(m_viewCube, 1, 1, Standard_True, AIS_DS_Erased);
+    if (!m_context.IsNull()) m_context->Display(m_viewCube, 1, 1, Standard_True, AIS_DS_Erased);
 
     Handle(Prs3d_DatumAspect) datum = m_viewCube->Attributes()->DatumAspect();
     datum->SetDrawLabels(showLabels);
@@ -371,7 +369,8 @@ void QtOcBaseViewWidget::createOriginTrihedron() {
         datum->LineAspect(parts[i])->SetWidth(1.5);
         m_originTrihedron->SetDatumPartColor(parts[i], colours[i]);
     }
-    for (Prs3d_DatumParts axis : parts) m_originTrihedron->SetLabel(axis, "");
+    for (Prs3d_DatumParts axis : parts)
+        m_originTrihedron->SetLabel(axis, "");
     m_originTrihedron->SetSize(40);
     m_originTrihedron->SetTransformPersistence(
         new Graphic3d_TransformPers(Graphic3d_TMF_ZoomPers, placement->Ax2().Location()));

@@ -28,14 +28,22 @@ constexpr float kKeyRotation = 0.0872f; // about 5 degrees
 
 V3d_TypeOfOrientation startOrientation(int orientation) {
     switch (orientation) {
-    case 1: return V3d_XnegYnegZpos;
-    case 2: return V3d_Yneg;
-    case 3: return V3d_Ypos;
-    case 4: return V3d_Zpos;
-    case 5: return V3d_Zneg;
-    case 6: return V3d_Xneg;
-    case 7: return V3d_Xpos;
-    default: return V3d_XposYnegZpos;
+    case 1:
+        return V3d_XnegYnegZpos;
+    case 2:
+        return V3d_Yneg;
+    case 3:
+        return V3d_Ypos;
+    case 4:
+        return V3d_Zpos;
+    case 5:
+        return V3d_Zneg;
+    case 6:
+        return V3d_Xneg;
+    case 7:
+        return V3d_Xpos;
+    default:
+        return V3d_XposYnegZpos;
     }
 }
 
@@ -92,8 +100,8 @@ void QtOcBaseViewWidget::transformCameraAbout(const Handle(V3d_View) & view, con
 }
 
 void QtOcBaseViewWidget::applyCameraAngles(const Handle(V3d_View) & view, const gp_Pnt& point,
-                                           const gp_Vec& toEye, const gp_Vec& toCenter,
-                                           double yaw, double pitch, double roll) {
+                                           const gp_Vec& toEye, const gp_Vec& toCenter, double yaw,
+                                           double pitch, double roll) {
     gp_Quaternion q;
     q.SetEulerAngles(gp_YawPitchRoll, yaw, pitch, roll);
     gp_Trsf t;
@@ -175,9 +183,15 @@ void QtOcBaseViewWidget::setRotationAcceleration(int value) {
 
 void QtOcBaseViewWidget::setRotationPoint(int point) {
     switch (point) {
-    case 1: SetRotationMode(AIS_RotationMode_CameraAt); break;
-    case 2: SetRotationMode(AIS_RotationMode_PickLast); break;
-    default: SetRotationMode(AIS_RotationMode_BndBoxActive); break;
+    case 1:
+        SetRotationMode(AIS_RotationMode_CameraAt);
+        break;
+    case 2:
+        SetRotationMode(AIS_RotationMode_PickLast);
+        break;
+    default:
+        SetRotationMode(AIS_RotationMode_BndBoxActive);
+        break;
     }
 }
 
@@ -247,8 +261,12 @@ void QtOcBaseViewWidget::keyPressEvent(QKeyEvent* e) {
     double side = m_projectionDirection == QTOCVIEW::ZUp ? 1.0 : -1.0;
     bool rotated = false;
     switch (e->key()) {
-    case Qt::Key_Plus: m_view->SetScale(m_view->Scale() * 1.05); break;
-    case Qt::Key_Minus: m_view->SetScale(m_view->Scale() * 0.95); break;
+    case Qt::Key_Plus:
+        m_view->SetScale(m_view->Scale() * 1.05);
+        break;
+    case Qt::Key_Minus:
+        m_view->SetScale(m_view->Scale() * 0.95);
+        break;
     case Qt::Key_Left:
         if (alt)
             m_view->Rotate(V3d_X, side * kKeyRotation, Standard_True), rotated = true;
@@ -298,6 +316,7 @@ void QtOcBaseViewWidget::keyReleaseEvent(QKeyEvent* e) {
     case Qt::Key_Down:
         if (!e->isAutoRepeat()) emit cameraChanged(m_context, m_view);
         break;
-    default: break;
+    default:
+        break;
     }
 }

@@ -37,16 +37,35 @@ Aspect_TypeOfResize QtOcAspect::DoResize() {
     if (std::abs(r.bottom() - m_bottom) > 2) mask |= 8;
     Aspect_TypeOfResize mode = Aspect_TOR_UNKNOWN;
     switch (mask) {
-    case 0: mode = Aspect_TOR_NO_BORDER; break;
-    case 1: mode = Aspect_TOR_LEFT_BORDER; break;
-    case 2: mode = Aspect_TOR_RIGHT_BORDER; break;
-    case 4: mode = Aspect_TOR_TOP_BORDER; break;
-    case 5: mode = Aspect_TOR_LEFT_AND_TOP_BORDER; break;
-    case 6: mode = Aspect_TOR_TOP_AND_RIGHT_BORDER; break;
-    case 8: mode = Aspect_TOR_BOTTOM_BORDER; break;
-    case 9: mode = Aspect_TOR_BOTTOM_AND_LEFT_BORDER; break;
-    case 10: mode = Aspect_TOR_RIGHT_AND_BOTTOM_BORDER; break;
-    default: break;
+    case 0:
+        mode = Aspect_TOR_NO_BORDER;
+        break;
+    case 1:
+        mode = Aspect_TOR_LEFT_BORDER;
+        break;
+    case 2:
+        mode = Aspect_TOR_RIGHT_BORDER;
+        break;
+    case 4:
+        mode = Aspect_TOR_TOP_BORDER;
+        break;
+    case 5:
+        mode = Aspect_TOR_LEFT_AND_TOP_BORDER;
+        break;
+    case 6:
+        mode = Aspect_TOR_TOP_AND_RIGHT_BORDER;
+        break;
+    case 8:
+        mode = Aspect_TOR_BOTTOM_BORDER;
+        break;
+    case 9:
+        mode = Aspect_TOR_BOTTOM_AND_LEFT_BORDER;
+        break;
+    case 10:
+        mode = Aspect_TOR_RIGHT_AND_BOTTOM_BORDER;
+        break;
+    default:
+        break;
     }
     m_left = r.left();
     m_top = r.top();
@@ -55,7 +74,9 @@ Aspect_TypeOfResize QtOcAspect::DoResize() {
     return mode;
 }
 
-Standard_Boolean QtOcAspect::DoMapping() const { return Standard_True; }
+Standard_Boolean QtOcAspect::DoMapping() const {
+    return Standard_True;
+}
 
 Standard_Boolean QtOcAspect::IsMapped() const {
     return m_widget && !(m_widget->isMinimized() || m_widget->isHidden());
@@ -91,10 +112,14 @@ Aspect_Drawable QtOcAspect::NativeParentHandle() const {
     return parent ? Aspect_Drawable(parent->winId()) : 0;
 }
 
-Aspect_FBConfig QtOcAspect::NativeFBConfig() const { return nullptr; }
+Aspect_FBConfig QtOcAspect::NativeFBConfig() const {
+    return nullptr;
+}
 
 void QtOcAspect::SetTitle(const TCollection_AsciiString&) {}
 
 void QtOcAspect::InvalidateContent(const Handle(Aspect_DisplayConnection) &) {}
 
-void QtOcAspect::detachWidget() { m_widget = nullptr; }
+void QtOcAspect::detachWidget() {
+    m_widget = nullptr;
+}

@@ -62,7 +62,9 @@ void requestGlSurface(QWindow* window) {
 
 } // namespace
 
-void raumschauPrepareQtPlatform() { qputenv("QT_QPA_PLATFORM", "xcb"); }
+void raumschauPrepareQtPlatform() {
+    qputenv("QT_QPA_PLATFORM", "xcb");
+}
 
 QtOcBaseViewWidget::QtOcBaseViewWidget(QWidget* parent) : QWidget(parent) {
     static MetaTypes registered;
@@ -130,7 +132,9 @@ void QtOcBaseViewWidget::showEvent(QShowEvent* e) {
     m_view->MustBeResized();
 }
 
-QPaintEngine* QtOcBaseViewWidget::paintEngine() const { return nullptr; }
+QPaintEngine* QtOcBaseViewWidget::paintEngine() const {
+    return nullptr;
+}
 
 void QtOcBaseViewWidget::flushNow() {
     try {
@@ -160,7 +164,9 @@ bool QtOcBaseViewWidget::event(QEvent* e) {
     return QWidget::event(e);
 }
 
-void QtOcBaseViewWidget::focusOutEvent(QFocusEvent*) { ResetViewInput(); }
+void QtOcBaseViewWidget::focusOutEvent(QFocusEvent*) {
+    ResetViewInput();
+}
 
 void QtOcBaseViewWidget::fitAll(double margin) {
     if (m_view.IsNull()) return;

@@ -37,11 +37,16 @@ Aspect_VKeyFlags toVKeyFlags(Qt::KeyboardModifiers modifiers) {
 
 Aspect_TypeOfTriedronPosition toTrihedronPosition(int corner) {
     switch (corner) {
-    case 0: return Aspect_TOTP_RIGHT_UPPER;
-    case 1: return Aspect_TOTP_RIGHT_LOWER;
-    case 2: return Aspect_TOTP_LEFT_LOWER;
-    case 3: return Aspect_TOTP_LEFT_UPPER;
-    default: return Aspect_TOTP_CENTER;
+    case 0:
+        return Aspect_TOTP_RIGHT_UPPER;
+    case 1:
+        return Aspect_TOTP_RIGHT_LOWER;
+    case 2:
+        return Aspect_TOTP_LEFT_LOWER;
+    case 3:
+        return Aspect_TOTP_LEFT_UPPER;
+    default:
+        return Aspect_TOTP_CENTER;
     }
 }
 
@@ -101,8 +106,8 @@ void projectShapesBounds(ProjectionFunc project,
     }
 }
 
-void fitAllWithMargin(const Handle(AIS_InteractiveContext) & context,
-                      const Handle(V3d_View) & view, double margin, bool redraw) {
+void fitAllWithMargin(const Handle(AIS_InteractiveContext) & context, const Handle(V3d_View) & view,
+                      double margin, bool redraw) {
     if (context.IsNull() || view.IsNull()) return;
     Handle(Graphic3d_Camera) camera = view->Camera();
     AIS_ListOfInteractive objects;
@@ -122,8 +127,8 @@ void fitAllWithMargin(const Handle(AIS_InteractiveContext) & context,
     if (redraw) view->Redraw();
 }
 
-void projectViewArea(const Handle(V3d_View) & target, const Handle(V3d_View) & source,
-                     double& left, double& top, double& right, double& bottom) {
+void projectViewArea(const Handle(V3d_View) & target, const Handle(V3d_View) & source, double& left,
+                     double& top, double& right, double& bottom) {
     Handle(Graphic3d_Camera) src = source->Camera();
     Handle(Graphic3d_Camera) dst = target->Camera();
     double xmin = 0, xmax = 0, ymin = 0, ymax = 0;

@@ -55,9 +55,12 @@ TEST(QtOcAspectTest, ResizeReportsOnlyChangesOfMoreThanTwoPixels) {
         int dw, dh;
         Aspect_TypeOfResize expected;
     } cases[] = {
-        {0, 0, Aspect_TOR_NO_BORDER},           {2, 0, Aspect_TOR_NO_BORDER},
-        {3, 0, Aspect_TOR_RIGHT_BORDER},        {0, 3, Aspect_TOR_BOTTOM_BORDER},
-        {3, 3, Aspect_TOR_RIGHT_AND_BOTTOM_BORDER}, {-3, 2, Aspect_TOR_RIGHT_BORDER},
+        {0, 0, Aspect_TOR_NO_BORDER},
+        {2, 0, Aspect_TOR_NO_BORDER},
+        {3, 0, Aspect_TOR_RIGHT_BORDER},
+        {0, 3, Aspect_TOR_BOTTOM_BORDER},
+        {3, 3, Aspect_TOR_RIGHT_AND_BOTTOM_BORDER},
+        {-3, 2, Aspect_TOR_RIGHT_BORDER},
     };
     for (const Case& c : cases) {
         QWidget w;
@@ -96,7 +99,8 @@ TEST(ViewerHelpers, ConversionsOfButtonsModifiersCornersAndColours) {
     EXPECT_EQ(toVKeyFlags(Qt::MetaModifier), 0x1000u);
     EXPECT_EQ(toVKeyFlags(Qt::AltModifier | Qt::KeypadModifier), 0x400u);
     const std::pair<int, int> corners[] = {{0, 9}, {1, 10}, {2, 6}, {3, 5}, {4, 0}, {-1, 0}};
-    for (auto [in, out] : corners) EXPECT_EQ(int(toTrihedronPosition(in)), out) << in;
+    for (auto [in, out] : corners)
+        EXPECT_EQ(int(toTrihedronPosition(in)), out) << in;
 
     // The named screen values survive (OpenCASCADE keeps colours as floats).
     Standard_Real r, g, b;
@@ -123,7 +127,7 @@ TEST(ViewerHelpers, ProjectedBoundsTakeShapeVerticesOnlyAndNeedACallback) {
     ShownView v;
     Handle(AIS_Shape) box = v.addBox(gp_Pnt(1, 2, 3), 4, 5, 6);
     Handle(AIS_Trihedron) tri = new AIS_Trihedron(new Geom_Axis2Placement(gp::XOY()));
-    auto identity = [](const gp_Pnt& p, const Handle(Graphic3d_Camera) &) { return p; };
+    auto identity = [](const gp_Pnt& p, const Handle(Graphic3d_Camera)&) { return p; };
     double b[6] = {};
     bool first = true;
     projectedShapeBounds(nullptr, box, b[0], b[1], b[2], b[3], b[4], b[5], first,

@@ -18,7 +18,7 @@
 #include <memory>
 
 class GuiEnvironment : public testing::Environment {
-public:
+  public:
     void SetUp() override {
         server_ = std::make_unique<XvfbServer>();
         ASSERT_TRUE(server_->start("640x480x24")) << server_->why;
@@ -35,7 +35,7 @@ public:
         server_.reset();
     }
 
-private:
+  private:
     std::unique_ptr<XvfbServer> server_;
     std::unique_ptr<QApplication> app_;
 };

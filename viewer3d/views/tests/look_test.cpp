@@ -19,7 +19,8 @@ namespace {
 
 int lightCount(const Handle(V3d_Viewer) & viewer) {
     int n = 0;
-    for (V3d_ListOfLightIterator it(viewer->DefinedLightIterator()); it.More(); it.Next()) ++n;
+    for (V3d_ListOfLightIterator it(viewer->DefinedLightIterator()); it.More(); it.Next())
+        ++n;
     return n;
 }
 
@@ -53,7 +54,9 @@ struct PlateView : ShownView {
     }
 };
 
-bool isBackground(QRgb c) { return near(c, QColor("#ffffff"), 6); }
+bool isBackground(QRgb c) {
+    return near(c, QColor("#ffffff"), 6);
+}
 
 } // namespace
 
@@ -159,8 +162,8 @@ TEST(ClipPlanes, CreatedOnceWithCappingColoursAndSwitchedAsASet) {
     EXPECT_EQ(v->createClipPlanes(), planes);
     ASSERT_EQ(planes->size(), 4);
     EXPECT_EQ(v->view()->ClipPlanes()->Size(), 4);
-    const Quantity_NameOfColor colours[] = {Quantity_NOC_RED, Quantity_NOC_BLUE,
-                                            Quantity_NOC_GREEN, Quantity_NOC_PURPLE};
+    const Quantity_NameOfColor colours[] = {Quantity_NOC_RED, Quantity_NOC_BLUE, Quantity_NOC_GREEN,
+                                            Quantity_NOC_PURPLE};
     for (int i = 0; i < 4; ++i) {
         EXPECT_TRUE((*planes)[i]->IsCapping());
         EXPECT_FALSE((*planes)[i]->IsOn());
@@ -169,9 +172,11 @@ TEST(ClipPlanes, CreatedOnceWithCappingColoursAndSwitchedAsASet) {
     }
     v->setYClipPlane(false, true, 1.0);
     v->setClipPlanesOn(true);
-    for (const auto& p : *planes) EXPECT_TRUE(p->IsOn());
+    for (const auto& p : *planes)
+        EXPECT_TRUE(p->IsOn());
     v->setClipPlanesOn(false);
-    for (const auto& p : *planes) EXPECT_FALSE(p->IsOn());
+    for (const auto& p : *planes)
+        EXPECT_FALSE(p->IsOn());
     v->setZClipPlane(true, false, 3.0);
     const Graphic3d_ClipPlane::Equation& eq = (*planes)[2]->GetEquation();
     EXPECT_NEAR(eq.z(), -1.0, 1e-12);
@@ -190,7 +195,8 @@ TEST(ClipPlanes, FreePlaneRejectsAZeroDirectionAndNormalisesOthers) {
     EXPECT_TRUE((*planes)[3]->IsOn());
     v->setCustomClipPlane(true, 1, 2, 3, 0, 0, 1);
     Graphic3d_ClipPlane::Equation one = (*planes)[3]->GetEquation();
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(one[i], two[i], 1e-12);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(one[i], two[i], 1e-12);
     // The normal is the direction reversed: the plane through z = 3.
     EXPECT_NEAR(one.z(), -1.0, 1e-12);
     EXPECT_NEAR(one.w(), 3.0, 1e-12);
@@ -200,7 +206,8 @@ TEST(ClipPlanes, FreePlaneRejectsAZeroDirectionAndNormalisesOthers) {
     EXPECT_EQ(err.at(1).at(0).toString(),
               QString::fromUtf8("Richtungsvektor darf nicht der Null-Vektor sein"));
     Graphic3d_ClipPlane::Equation after = (*planes)[3]->GetEquation();
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(after[i], one[i]);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(after[i], one[i]);
     EXPECT_TRUE((*planes)[3]->IsOn());
 }
 
@@ -296,7 +303,8 @@ TEST(Screenshot, WritesTheNamedFileAtTheAskedSizeAndRefusesBadPaths) {
     EXPECT_FALSE(v->takeScreenshot(QString::fromStdString(missing)));
     EXPECT_FALSE(std::filesystem::exists(v.dir / "fehlt"));
     size_t files = 0;
-    for (auto& e : std::filesystem::directory_iterator(v.dir.path())) (void)e, ++files;
+    for (auto& e : std::filesystem::directory_iterator(v.dir.path()))
+        (void)e, ++files;
     EXPECT_EQ(files, 2u);
 }
 
@@ -328,8 +336,10 @@ TEST(BaseView, OnScreenFrameHidesWhatLiesBehind) {
         auto back = [&] {
             v.addBox(gp_Pnt(-1, -1, 0), 4, 4, 1)->SetColor(Quantity_Color(Quantity_NOC_BLUE));
         };
-        if (frontFirst) front(), back();
-        else back(), front();
+        if (frontFirst)
+            front(), back();
+        else
+            back(), front();
         v->fitAll();
         v.flush();
         QPoint p = v->convertCenterToScreen(gp_Pnt(1, 1, 3));

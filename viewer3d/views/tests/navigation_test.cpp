@@ -8,12 +8,20 @@
 
 namespace {
 
-double azimuth(const gp_Dir& d) { return std::atan2(d.Y(), d.X()); }
-double elevation(const gp_Dir& d) { return std::asin(d.Z()); }
-double degrees(double rad) { return rad * 180.0 / M_PI; }
+double azimuth(const gp_Dir& d) {
+    return std::atan2(d.Y(), d.X());
+}
+double elevation(const gp_Dir& d) {
+    return std::asin(d.Z());
+}
+double degrees(double rad) {
+    return rad * 180.0 / M_PI;
+}
 double wrap(double a) {
-    while (a > M_PI) a -= 2 * M_PI;
-    while (a < -M_PI) a += 2 * M_PI;
+    while (a > M_PI)
+        a -= 2 * M_PI;
+    while (a < -M_PI)
+        a += 2 * M_PI;
     return a;
 }
 
@@ -78,8 +86,8 @@ TEST(ProjectionDirection, FrontViewTurnsForZDownAndTopViewsNeverFlip) {
     struct Case {
         int dir, orientation;
         double upZSign; // 0: the up vector has no z component
-    } cases[] = {{0, 2, -1}, {1, 2, 1}, {0, 0, -1}, {1, 0, 1}, {0, 4, 0}, {1, 4, 0}, {0, 5, 0},
-                 {1, 5, 0}};
+    } cases[] = {{0, 2, -1}, {1, 2, 1}, {0, 0, -1}, {1, 0, 1},
+                 {0, 4, 0},  {1, 4, 0}, {0, 5, 0},  {1, 5, 0}};
     for (const Case& c : cases) {
         NavView v;
         QSignalSpy dirSpy(v.get(), &QtOcBaseViewWidget::projectionDirectionUpdated);
@@ -177,8 +185,8 @@ TEST(MouseNavigation, OnlyAltDragRotatesAndSmallZoomWindowsDoNothing) {
         int length;
         bool turns, zooms, pans;
     } cases[] = {
-        {Qt::NoModifier, 10, false, false, false},  {Qt::NoModifier, 80, false, true, true},
-        {Qt::ShiftModifier, 60, false, false, true}, {Qt::AltModifier, 60, true, false, true},
+        {Qt::NoModifier, 10, false, false, false},      {Qt::NoModifier, 80, false, true, true},
+        {Qt::ShiftModifier, 60, false, false, true},    {Qt::AltModifier, 60, true, false, true},
         {Qt::ControlModifier, 80, false, false, false},
     };
     for (const Case& c : cases) {
@@ -187,12 +195,12 @@ TEST(MouseNavigation, OnlyAltDragRotatesAndSmallZoomWindowsDoNothing) {
         gp_Pnt centre = v.cam()->Center();
         double scale = v.cam()->Scale();
         v.drag(QPoint(40, 40), QPoint(40 + c.length, 40 + c.length / 2 + 1), c.mods);
-        EXPECT_EQ(!v.cam()->Direction().IsEqual(dir, 1e-9), c.turns) << int(c.mods) << " "
-                                                                      << c.length;
+        EXPECT_EQ(!v.cam()->Direction().IsEqual(dir, 1e-9), c.turns)
+            << int(c.mods) << " " << c.length;
         EXPECT_EQ(std::abs(v.cam()->Scale() - scale) > scale * 1e-9, c.zooms)
             << int(c.mods) << " " << c.length;
-        EXPECT_EQ(!v.cam()->Center().IsEqual(centre, 1e-9), c.pans) << int(c.mods) << " "
-                                                                    << c.length;
+        EXPECT_EQ(!v.cam()->Center().IsEqual(centre, 1e-9), c.pans)
+            << int(c.mods) << " " << c.length;
     }
 }
 
@@ -213,8 +221,8 @@ TEST(MouseNavigation, ReleasingOneButtonReleasesAllHeldAtThePress) {
     NavView v;
     v.mouse(QEvent::MouseButtonPress, QPoint(50, 50), Qt::LeftButton,
             Qt::LeftButton | Qt::RightButton, Qt::NoModifier);
-    EXPECT_EQ(v->PressedMouseButtons(), Aspect_VKeyMouse(Aspect_VKeyMouse_LeftButton |
-                                                         Aspect_VKeyMouse_RightButton));
+    EXPECT_EQ(v->PressedMouseButtons(),
+              Aspect_VKeyMouse(Aspect_VKeyMouse_LeftButton | Aspect_VKeyMouse_RightButton));
     v.mouse(QEvent::MouseButtonRelease, QPoint(50, 50), Qt::RightButton, Qt::LeftButton,
             Qt::NoModifier);
     EXPECT_EQ(v->PressedMouseButtons(), Aspect_VKeyMouse(Aspect_VKeyMouse_NONE));

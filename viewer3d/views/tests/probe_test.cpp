@@ -98,7 +98,8 @@ TEST(ViewProbe, ClipPlaneLeavesBackgroundWhereTheCutHalfWas) {
     TempDir dir("probe");
     std::string whole = dir / "ganz.png", cut = dir / "geschnitten.png";
     ProbeRun a = probe({"--shot", QString::fromStdString(whole), "320", "240"});
-    ProbeRun b = probe({"--clip", "x", "0", "+", "--shot", QString::fromStdString(cut), "320", "240"});
+    ProbeRun b =
+        probe({"--clip", "x", "0", "+", "--shot", QString::fromStdString(cut), "320", "240"});
     ASSERT_EQ(a.code, 0) << a.err.toStdString();
     ASSERT_EQ(b.code, 0) << b.err.toStdString();
     QImage before(QString::fromStdString(whole)), after(QString::fromStdString(cut));
@@ -137,17 +138,16 @@ TEST(ViewProbe, WrittenBRepReadsBackToTheSameView) {
     TempDir dir("probe");
     std::string brep = dir / "rahmen.brep", shot = dir / "b.png";
     ProbeRun a = probe({"--write-brep", QString::fromStdString(brep), "--shot",
-                   QString::fromStdString(dir / "a.png"), "160", "120"});
+                        QString::fromStdString(dir / "a.png"), "160", "120"});
     ASSERT_EQ(a.code, 0) << a.err.toStdString();
     ASSERT_TRUE(std::filesystem::exists(brep));
     ProbeRun b = probe({"--brep", QString::fromStdString(brep), "--orientation", "0", "--shot",
-                   QString::fromStdString(shot), "160", "120"});
+                        QString::fromStdString(shot), "160", "120"});
     ASSERT_EQ(b.code, 0) << b.err.toStdString();
     auto camera = [](const QString& out) {
         QStringList keep;
         for (const QString& l : out.split('\n'))
-            if (l.startsWith("Auge:") || l.startsWith("Mitte:") || l.startsWith("Oben:"))
-                keep << l;
+            if (l.startsWith("Auge:") || l.startsWith("Mitte:") || l.startsWith("Oben:")) keep << l;
         return keep;
     };
     EXPECT_EQ(camera(a.out).size(), 3);
@@ -156,8 +156,9 @@ TEST(ViewProbe, WrittenBRepReadsBackToTheSameView) {
 
 TEST(ViewProbe, WrongArgumentsAndUnreadableFiles) {
     const QString usage = "Aufruf: raumschau-viewprobe [--brep DATEI] [Optionen]";
-    const QStringList bad[] = {{"--orientation", "8"}, {"--projection", "x"}, {"--bunt"},
-                               {"--clip", "q", "1"},    {"--shot"},           {"--clip", "x", "eins"}};
+    const QStringList bad[] = {
+        {"--orientation", "8"}, {"--projection", "x"}, {"--bunt"}, {"--clip", "q", "1"}, {"--shot"},
+        {"--clip", "x", "eins"}};
     for (const QStringList& args : bad) {
         ProbeRun r = probe(args);
         EXPECT_EQ(r.code, 2) << args.join(' ').toStdString();
@@ -171,8 +172,8 @@ TEST(ViewProbe, WrongArgumentsAndUnreadableFiles) {
     for (const std::string& name : {junk, dir / "fehlt.brep"}) {
         ProbeRun r = probe({"--brep", QString::fromStdString(name)});
         EXPECT_EQ(r.code, 1) << name;
-        EXPECT_TRUE(r.err.contains(QString::fromStdString("BRep-Datei kann nicht gelesen werden: " +
-                                                          name)))
+        EXPECT_TRUE(
+            r.err.contains(QString::fromStdString("BRep-Datei kann nicht gelesen werden: " + name)))
             << r.err.toStdString();
     }
 }

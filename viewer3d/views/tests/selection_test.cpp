@@ -52,8 +52,7 @@ TEST(Selection, ClicksReplaceToggleOrKeepTheSelection) {
     // Every step but the Shift click reported a change.
     EXPECT_EQ(spy.count(), 5);
     ASSERT_GT(spy.count(), 0);
-    EXPECT_EQ(spy.at(0).at(0).value<opencascade::handle<AIS_InteractiveContext>>(),
-              v->context());
+    EXPECT_EQ(spy.at(0).at(0).value<opencascade::handle<AIS_InteractiveContext>>(), v->context());
 }
 
 TEST(Selection, UpwardRubberBandSelectsByOverlapDownwardOnlyWhatItHolds) {
@@ -112,10 +111,14 @@ TEST(Selection, HighlightAndSelectionColoursReachTheContextStyles) {
     v->setHighlightColor(QColor("#00ffff"));
     v->setSelectionColor(QColor("#ffff00"));
     Standard_Real r, g, b;
-    v->context()->HighlightStyle(Prs3d_TypeOfHighlight_Dynamic)->Color().Values(r, g, b,
-                                                                               Quantity_TOC_sRGB);
+    v->context()
+        ->HighlightStyle(Prs3d_TypeOfHighlight_Dynamic)
+        ->Color()
+        .Values(r, g, b, Quantity_TOC_sRGB);
     EXPECT_NEAR(r + 1 - g + 1 - b, 0.0, 1e-6);
-    v->context()->HighlightStyle(Prs3d_TypeOfHighlight_Selected)->Color().Values(
-        r, g, b, Quantity_TOC_sRGB);
+    v->context()
+        ->HighlightStyle(Prs3d_TypeOfHighlight_Selected)
+        ->Color()
+        .Values(r, g, b, Quantity_TOC_sRGB);
     EXPECT_NEAR(1 - r + 1 - g + b, 0.0, 1e-6);
 }

@@ -125,7 +125,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (read.ShapeType() == TopAbs_COMPOUND) {
-            for (TopoDS_Iterator it(read); it.More(); it.Next()) shapes.push_back(it.Value());
+            for (TopoDS_Iterator it(read); it.More(); it.Next())
+                shapes.push_back(it.Value());
         } else {
             shapes.push_back(read);
         }
@@ -136,7 +137,8 @@ int main(int argc, char** argv) {
         TopoDS_Compound all;
         BRep_Builder builder;
         builder.MakeCompound(all);
-        for (const TopoDS_Shape& s : shapes) builder.Add(all, s);
+        for (const TopoDS_Shape& s : shapes)
+            builder.Add(all, s);
         if (!BRepTools::Write(all, o.writeBrep.c_str())) {
             std::fprintf(stderr, "BRep-Datei kann nicht geschrieben werden: %s\n",
                          o.writeBrep.c_str());

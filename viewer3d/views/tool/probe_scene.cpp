@@ -16,11 +16,17 @@ TopoDS_Shape box(double x, double y, double z, double dx, double dy, double dz) 
 
 } // namespace
 
-Quantity_Color probeBeamColour() { return rgb(0xd2, 0x69, 0x1e); }
+Quantity_Color probeBeamColour() {
+    return rgb(0xd2, 0x69, 0x1e);
+}
 
-gp_Pnt probeBeamCentre() { return gp_Pnt(2.5, 0.0, 3.225); }
+gp_Pnt probeBeamCentre() {
+    return gp_Pnt(2.5, 0.0, 3.225);
+}
 
-gp_Pnt probeBasePlatePoint() { return gp_Pnt(-0.3, -0.3, -0.04); }
+gp_Pnt probeBasePlatePoint() {
+    return gp_Pnt(-0.3, -0.3, -0.04);
+}
 
 std::vector<ProbePart> probeFrame(double dx, double dy, double dz) {
     std::vector<ProbePart> parts = {
