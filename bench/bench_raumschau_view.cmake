@@ -5,9 +5,8 @@
 # vinit, vdisplay, vfit, vfps on raumschau-viewprobe --write-brep's file.
 find_package(benchmark QUIET)
 if(benchmark_FOUND AND TARGET viewer_views)
-  add_executable(bench_raumschau_view ${CMAKE_CURRENT_LIST_DIR}/bench_raumschau_view.cpp
-                 ${CMAKE_CURRENT_LIST_DIR}/../viewer3d/views/tool/probe_scene.cpp)
-  target_include_directories(bench_raumschau_view PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/../viewer3d/views/tool ${CMAKE_SOURCE_DIR}/platform/tests)
-  target_link_libraries(bench_raumschau_view PRIVATE viewer_views trovplat benchmark::benchmark)
+  add_executable(bench_raumschau_view ${CMAKE_CURRENT_LIST_DIR}/bench_raumschau_view.cpp)
+  target_include_directories(bench_raumschau_view PRIVATE ${CMAKE_SOURCE_DIR}/platform/tests)
+  target_link_libraries(bench_raumschau_view PRIVATE viewer_views viewprobe_scene trovplat
+                                                     benchmark::benchmark)
 endif()

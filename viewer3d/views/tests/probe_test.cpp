@@ -13,6 +13,7 @@ namespace {
 struct ProbeRun {
     int code = -1;
     QString out, err;
+    QImage picture; // with shot()
 };
 
 ProbeRun probe(const QStringList& args) {
@@ -27,6 +28,15 @@ ProbeRun probe(const QStringList& args) {
     r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// A 320 x 240 picture of the probe with the given options, into dir.
+ProbeRun shot(const TempDir& dir, const char* name, QStringList options = {}) {
+    QString file = QString::fromStdString(dir / name);
+    ProbeRun r = probe(options << "--shot" << file << "320"
+                               << "240");
+    r.picture = QImage(file);
     return r;
 }
 
@@ -64,10 +74,9 @@ int countIn(const QImage& img, QRect area, bool (*test)(QRgb)) {
 
 TEST(ViewProbe, PictureShowsBackgroundCubeAxesAndTheBeam) {
     TempDir dir("probe");
-    std::string file = dir / "rahmen.png";
-    ProbeRun r = probe({"--shot", QString::fromStdString(file), "320", "240"});
+    ProbeRun r = shot(dir, "rahmen.png");
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    QImage img(QString::fromStdString(file));
+    const QImage& img = r.picture;
     ASSERT_EQ(img.size(), QSize(320, 240));
     EXPECT_TRUE(near(img.pixel(160, 0), "#f7f9ef", 2));
     EXPECT_TRUE(near(img.pixel(300, 239), "#efebdc", 2));
@@ -96,13 +105,11 @@ TEST(ViewProbe, PictureShowsBackgroundCubeAxesAndTheBeam) {
 
 TEST(ViewProbe, ClipPlaneLeavesBackgroundWhereTheCutHalfWas) {
     TempDir dir("probe");
-    std::string whole = dir / "ganz.png", cut = dir / "geschnitten.png";
-    ProbeRun a = probe({"--shot", QString::fromStdString(whole), "320", "240"});
-    ProbeRun b =
-        probe({"--clip", "x", "0", "+", "--shot", QString::fromStdString(cut), "320", "240"});
+    ProbeRun a = shot(dir, "ganz.png");
+    ProbeRun b = shot(dir, "geschnitten.png", {"--clip", "x", "0", "+"});
     ASSERT_EQ(a.code, 0) << a.err.toStdString();
     ASSERT_EQ(b.code, 0) << b.err.toStdString();
-    QImage before(QString::fromStdString(whole)), after(QString::fromStdString(cut));
+    const QImage &before = a.picture, &after = b.picture;
     QPoint plate = readPoint(b.out, "Fußplatte");
     ASSERT_TRUE(after.rect().contains(plate)) << b.out.toStdString();
     EXPECT_FALSE(isBackground(before.pixel(plate)));
@@ -114,10 +121,9 @@ TEST(ViewProbe, ClipPlaneLeavesBackgroundWhereTheCutHalfWas) {
 
 TEST(ViewProbe, MatchesTheReviewedGoldenPicture) {
     TempDir dir("probe");
-    std::string file = dir / "golden.png";
-    ProbeRun r = probe({"--shot", QString::fromStdString(file), "320", "240"});
+    ProbeRun r = shot(dir, "golden.png");
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    QImage got(QString::fromStdString(file));
+    const QImage& got = r.picture;
     QImage want(QString(TROV_TEST_SOURCE_DIR) + "/golden/probe_frame.png");
     ASSERT_FALSE(want.isNull());
     ASSERT_EQ(got.size(), want.size());
