@@ -1,0 +1,40 @@
+// The OpenCASCADE window that stands for a Qt widget: OpenCASCADE draws its
+// view into the widget's native window and asks the widget for size,
+// position and mapping. Only the view sources include this header.
+#pragma once
+#include <Aspect_Window.hxx>
+#include <Quantity_NameOfColor.hxx>
+
+class QWidget;
+
+class QtOcAspect : public Aspect_Window {
+  public:
+    QtOcAspect(QWidget* widget, Quantity_NameOfColor backgroundColor);
+
+    void Map() const override;
+    void Unmap() const override;
+    // Reports which borders moved since the last call; changes of 2 pixels
+    // or less count as none (and are still taken over).
+    Aspect_TypeOfResize DoResize() override;
+    Standard_Boolean DoMapping() const override;
+    Standard_Boolean IsMapped() const override;
+    Standard_Real Ratio() const override;
+    void Position(Standard_Integer& x1, Standard_Integer& y1, Standard_Integer& x2,
+                  Standard_Integer& y2) const override;
+    void Size(Standard_Integer& width, Standard_Integer& height) const override;
+    Aspect_Drawable NativeHandle() const override;
+    Aspect_Drawable NativeParentHandle() const override;
+    Aspect_FBConfig NativeFBConfig() const override;
+    void SetTitle(const TCollection_AsciiString& title) override;
+    void InvalidateContent(const Handle(Aspect_DisplayConnection) & disp) override;
+
+    void detachWidget();
+
+    DEFINE_STANDARD_RTTIEXT(QtOcAspect, Aspect_Window)
+
+  private:
+    QWidget* m_widget;
+    int m_left = 0, m_top = 0, m_right = 0, m_bottom = 0;
+};
+
+DEFINE_STANDARD_HANDLE(QtOcAspect, Aspect_Window)

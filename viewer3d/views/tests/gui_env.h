@@ -1,0 +1,98 @@
+// Every view test runs against a private Xvfb with Mesa's software OpenGL
+// and one QApplication on the xcb platform; both live for the test program.
+#pragma once
+#include "qtocbaseviewwidget.h"
+#include "xvfb_server.h"
+
+#include <AIS_Shape.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+class GuiEnvironment : public testing::Environment {
+  public:
+    void SetUp() override {
+        server_ = std::make_unique<XvfbServer>();
+        ASSERT_TRUE(server_->start("640x480x24")) << server_->why;
+        setenv("DISPLAY", server_->display.c_str(), 1);
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        raumschauPrepareQtPlatform();
+        static int argc = 1;
+        static char name[] = "viewer_views_tests";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override {
+        app_.reset();
+        server_.reset();
+    }
+
+  private:
+    std::unique_ptr<XvfbServer> server_;
+    std::unique_ptr<QApplication> app_;
+};
+
+inline const bool g_guiEnvironmentAdded =
+    (testing::AddGlobalTestEnvironment(new GuiEnvironment), true);
+
+// A shown base view of a small size with its window bound.
+struct ShownView {
+    std::unique_ptr<QtOcBaseViewWidget> w;
+    explicit ShownView(int width = 200, int height = 150) {
+        w = std::make_unique<QtOcBaseViewWidget>();
+        w->resize(width, height);
+        w->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        w->setLights(false);
+    }
+    QtOcBaseViewWidget* operator->() const { return w.get(); }
+    QtOcBaseViewWidget* get() const { return w.get(); }
+    // Lets the controller process the queued input and draw.
+    void flush() const {
+        w->repaint();
+        QApplication::processEvents();
+    }
+    Handle(AIS_Shape) addBox(gp_Pnt corner, double dx, double dy, double dz) const {
+        Handle(AIS_Shape) s = new AIS_Shape(BRepPrimAPI_MakeBox(corner, dx, dy, dz).Shape());
+        w->addSelectable(s);
+        return s;
+    }
+    void mouse(QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers mods) const {
+        QMouseEvent e(type, QPointF(pos), w->mapToGlobal(pos), button, buttons, mods);
+        QApplication::sendEvent(w.get(), &e);
+    }
+    // Press at from, move in steps to to, release; with the given modifiers.
+    void drag(QPoint from, QPoint to, Qt::KeyboardModifiers mods,
+              Qt::MouseButton button = Qt::LeftButton) const {
+        mouse(QEvent::MouseButtonPress, from, button, button, mods);
+        flush();
+        const int steps = 4;
+        for (int i = 1; i <= steps; ++i) {
+            QPoint p = from + (to - from) * i / steps;
+            mouse(QEvent::MouseMove, p, Qt::NoButton, button, mods);
+            flush();
+        }
+        mouse(QEvent::MouseButtonRelease, to, button, Qt::NoButton, mods);
+        flush();
+    }
+    void click(QPoint at, Qt::KeyboardModifiers mods) const {
+        mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, mods);
+        mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, mods);
+        flush();
+    }
+    void wheel(int angle, Qt::KeyboardModifiers mods, QPoint at) const {
+        QWheelEvent e(QPointF(at), QPointF(w->mapToGlobal(at)), QPoint(), QPoint(0, angle),
+                      Qt::NoButton, mods, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w.get(), &e);
+        flush();
+    }
+};
