@@ -101,6 +101,17 @@ void mask16(const unsigned char* bits, int x, int y, int rows) {
 
 // ---- sheet box and title bar -------------------------------------------------------
 
+void PS_Sheet_Edges(int x1, int y1, int x2, int y2) {
+    PS_Line(4, x1, y1, x2, y1);
+    PS_Line(4, x1, y1, x1, y2);
+    PS_Line(2, x1 + 1, y1 + 1, x2 - 1, y1 + 1);
+    PS_Line(2, x1 + 1, y1 + 1, x1 + 1, y2 - 1);
+    PS_Line(3, x1, y2, x2, y2);
+    PS_Line(3, x2, y1, x2, y2);
+    PS_Line(6, x1 + 1, y2 - 1, x2 - 1, y2 - 1);
+    PS_Line(6, x2 - 1, y1 + 1, x2 - 1, y2 - 1);
+}
+
 int Draw_Prop_Sheet_Box(int x1, int y1, int x2, int y2) {
     msHdCu();
     PS_Keep_Fg keep;
@@ -110,14 +121,7 @@ int Draw_Prop_Sheet_Box(int x1, int y1, int x2, int y2) {
     pxRect(x2, y1 + PS_Shadow_Dy, x2 + PS_Shadow_Dx, y2);
     pxRect(x1 + PS_Shadow_Dx, y2, x2 + PS_Shadow_Dx, y2 + PS_Shadow_Dy);
     pxSFA(0);
-    PS_Line(4, x1, y1, x2, y1);
-    PS_Line(4, x1, y1, x1, y2);
-    PS_Line(2, x1 + 1, y1 + 1, x2 - 1, y1 + 1);
-    PS_Line(2, x1 + 1, y1 + 1, x1 + 1, y2 - 1);
-    PS_Line(3, x1, y2, x2, y2);
-    PS_Line(3, x2, y1, x2, y2);
-    PS_Line(6, x1 + 1, y2 - 1, x2 - 1, y2 - 1);
-    PS_Line(6, x2 - 1, y1 + 1, x2 - 1, y2 - 1);
+    PS_Sheet_Edges(x1, y1, x2, y2);
     msShCu();
     return 0;
 }

@@ -441,14 +441,7 @@ int Flash_Prop_Sheet_Frame() {
     InitQVEMessage(&rec);
     GetQVEMessage(QVE_LEFT_UP, &rec);
     msHdCu();
-    PS_Line(4, x1, y1, x2, y1);
-    PS_Line(4, x1, y1, x1, y2);
-    PS_Line(2, x1 + 1, y1 + 1, x2 - 1, y1 + 1);
-    PS_Line(2, x1 + 1, y1 + 1, x1 + 1, y2 - 1);
-    PS_Line(3, x1, y2, x2, y2);
-    PS_Line(3, x2, y1, x2, y2);
-    PS_Line(6, x1 + 1, y2 - 1, x2 - 1, y2 - 1);
-    PS_Line(6, x2 - 1, y1 + 1, x2 - 1, y2 - 1);
+    PS_Sheet_Edges(x1, y1, x2, y2);
     msShCu();
     return 0;
 }

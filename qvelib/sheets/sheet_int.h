@@ -47,6 +47,8 @@ struct PS_Keep_Fg {
 void PS_Fg(int k);
 void PS_Line(int k, int x1, int y1, int x2, int y2);
 void PS_Box(int k, int x1, int y1, int x2, int y2);
+// The two edges of a raised sheet box.
+void PS_Sheet_Edges(int x1, int y1, int x2, int y2);
 // A RASTER_PICTURE at (x, y) in the current foreground colour.
 void PS_Draw_Picture(const RASTER_PICTURE* p, int x, int y);
 // A coloured picture with its upper-left corner at (x, y).

@@ -276,3 +276,23 @@ TEST_F(SheetStack, SheetSettersWriteTheCurrentSheet) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SheetStack, BackgroundRectangleIsHeldToTheScreenOnAllSides) {
+    ASSERT_EQ(Define_Prop_Sheet(-20, -10, 1020, 765, 0, 0, nullptr, 1, 0), 0);
+    EXPECT_EQ(sheet().background_x1, 0);
+    EXPECT_EQ(sheet().background_y1, 0);
+    EXPECT_EQ(sheet().background_x2, 1023);
+    EXPECT_EQ(sheet().background_y2, 767);
+    Undefine_Prop_Sheet();
+    // an unframed sheet and one that is only kept (mode below -1) save nothing
+    Set_NoFrameFlag_to_Next_PropSheet();
+    ASSERT_EQ(Define_Prop_Sheet(10, 10, 100, 100, 0, 0, nullptr, 1, 0), 0);
+    EXPECT_EQ(sheet().background_saved, 0);
+    EXPECT_EQ(sheet().background_x2, 0);
+    ASSERT_EQ(Define_Prop_Sheet(10, 10, 100, 100, 0, 0, nullptr, 1, -2), 0);
+    EXPECT_EQ(sheet().background_x2, 0);
+}
+
+} // namespace
