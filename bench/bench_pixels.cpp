@@ -1,8 +1,8 @@
 // The pixel primitives of the window library beside cairo drawing the same
 // shapes on an image surface of the same size (1920 x 1080, antialiasing
 // off): solid and hatched rectangles and spans, lines, an even-odd star and
-// a circle. Each pair runs in one process; at the end the ratio of our time
-// to cairo's is printed per shape.
+// a circle and a three-quarter elliptic arc. Each pair runs in one process; at
+// the end the ratio of our time to cairo's is printed per shape.
 //
 // The library draws with the frame present on the headless display, update
 // mode "collect" (nothing is transferred to the window), so the message pump
@@ -129,6 +129,12 @@ void BM_px_circle(benchmark::State& st) {
     px_start();
     for (auto _ : st) pxCrcl(960, 540, 500);
 }
+// Radii 600 x 400 about the screen's middle, from the right-hand point
+// through the bottom and the left to the top.
+void BM_px_arc(benchmark::State& st) {
+    px_start();
+    for (auto _ : st) pxArc(600, 400, 960, 540, 1560, 540, 960, 140, 0);
+}
 
 // ---- cairo ----
 void BM_cairo_rect_solid(benchmark::State& st) {
@@ -209,6 +215,19 @@ void BM_cairo_circle(benchmark::State& st) {
     cairo_surface_flush(cairo().s);
 }
 
+void BM_cairo_arc(benchmark::State& st) {
+    cairo_t* cr = cairo().cr;
+    for (auto _ : st) {
+        cairo_save(cr);
+        cairo_translate(cr, 960.5, 540.5);
+        cairo_scale(cr, 600, 400);
+        cairo_arc(cr, 0, 0, 1, 0, 1.5 * M_PI);
+        cairo_restore(cr); // the pen stays one pixel wide
+        cairo_stroke(cr);
+    }
+    cairo_surface_flush(cairo().s);
+}
+
 BENCHMARK(BM_px_rect_solid);
 BENCHMARK(BM_cairo_rect_solid);
 BENCHMARK(BM_px_rect_hatched);
@@ -223,6 +242,8 @@ BENCHMARK(BM_px_star);
 BENCHMARK(BM_cairo_star);
 BENCHMARK(BM_px_circle);
 BENCHMARK(BM_cairo_circle);
+BENCHMARK(BM_px_arc);
+BENCHMARK(BM_cairo_arc);
 
 // Keeps each run's time per iteration for the ratio table.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -245,7 +266,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&rep);
     std::printf("\n%-14s %12s %12s %8s\n", "shape", "ours", "cairo", "ratio");
     for (const char* shape :
-         {"rect_solid", "rect_hatched", "scan_solid", "scan_hatched", "lines", "star", "circle"}) {
+         {"rect_solid", "rect_hatched", "scan_solid", "scan_hatched", "lines", "star", "circle",
+          "arc"}) {
         auto a = rep.ns.find(std::string("BM_px_") + shape);
         auto b = rep.ns.find(std::string("BM_cairo_") + shape);
         if (a == rep.ns.end() || b == rep.ns.end()) continue;

@@ -33,6 +33,10 @@ function(trov_add_tests name)
     PROPERTIES ENVIRONMENT "TROVDISPLAY=headless")
 endfunction()
 
+# Script tests run under this wrapper: private HOME, XDG folders, TMPDIR
+# and TEMP, removed afterwards (add_test(... COMMAND ${TROV_PRIVATE_ENV} ...)).
+set(TROV_PRIVATE_ENV ${CMAKE_SOURCE_DIR}/cmake/private_env.sh)
+
 # trov_test_program(<target>): a program only tests start; it is built into
 # ${TROV_TESTBIN_DIR} (TROV_TESTBIN_DIR in the tests), never into bin/.
 function(trov_test_program target)

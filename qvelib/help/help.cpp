@@ -200,14 +200,34 @@ std::string cached(const std::string& help_file, const std::string& root) {
     return buf;
 }
 
+// Compiled HTML help is known by its name or by its signature, never by
+// what the desktop guesses from the contents: a small or damaged help file
+// passes for plain text there and would go to a text editor.
+bool is_html_help(const std::string& native) {
+    if (native.size() >= 4 && strcasecmp(native.c_str() + native.size() - 4, ".chm") == 0)
+        return true;
+    std::ifstream f(native, std::ios::binary);
+    char head[4] = {};
+    return f.read(head, sizeof head) && std::memcmp(head, "ITSF", 4) == 0;
+}
+
 // The desktop's viewer for compiled HTML help when one is registered (it
 // is handed the file alone: desktop viewers take no page address), else our
-// hh with "file::/page".
+// hh with "file::/page". A viewer that cannot open the file leaves the page
+// to hh; the user sees the help either way, so only the log hears of it.
 int show_chm(const std::string& help_file, const std::string& page_suffix) {
     std::string native = plat_native(help_file);
-    std::string mime = plat_shell_mime_type(native.c_str());
-    if (!mime.empty() && !plat_shell_default_handler(mime).empty())
-        return plat_shell_open(native.c_str()) == PLAT_SHELL_OPENED ? 1 : 0;
+    if (is_html_help(native)) {
+        PLAT_SHELL_OPEN_RESULT r =
+            plat_shell_open_as(native.c_str(), {"application/vnd.ms-htmlhelp", "application/x-chm"});
+        if (r == PLAT_SHELL_OPENED) return 1;
+        if (r == PLAT_SHELL_FAILED) {
+            std::fprintf(stderr, "Hilfsblick: der Hilfe-Betrachter des Desktops kann \"%s\" nicht oeffnen, "
+                                 "hh zeigt die Hilfe\n",
+                         native.c_str());
+            std::fflush(stderr);
+        }
+    }
     return spawn_forget({"hh", native + page_suffix}) == 0 ? 1 : 0;
 }
 

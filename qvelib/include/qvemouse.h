@@ -64,6 +64,11 @@ void msLpOf();
 void msStRt();
 void msThrH();
 int msShCu();
+// The two mouse-cursor counters as one word, for saving and restoring them
+// together: the show count of msShCu/msHdCu in the lower 16 bits, the
+// visibility of msVisi in the upper 16 bits.
+int Get_Mouse_Cursor_Counters();
+void Set_Mouse_Cursor_Counters(int word);
 int msHdCu();
 
 // Wheel and options: each setter returns the previous value.

@@ -27,3 +27,11 @@ void px_span(int x0, int x1, int y, uint32_t value, uint16_t word, bool xor_op);
 int px_crossings(int count, const int* xs, const int* ys, int row, int max, int* out);
 // Line-pattern bit moved n places on (downwards, cyclic).
 uint16_t px_bit_after(uint16_t bit, int64_t n);
+
+// ---- arcs ----
+// The arc walk runs in 64-bit integers where a bound shows its values fit,
+// in 128-bit ones otherwise. For tests that compare the two: set
+// px_arc_wide_only to run every walk wide; px_arc_went_wide tells whether
+// the last walk ran wide.
+extern bool px_arc_wide_only;
+extern bool px_arc_went_wide;

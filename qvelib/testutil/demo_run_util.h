@@ -1,6 +1,6 @@
 // Shared set-up of the tests that run a demo program end to end on the
-// headless display: a private folder and registry (with the user key, as on
-// an installed system), the caller's environment without its TROV* and
+// headless display: a private folder, TEMP and registry (with the user key,
+// as on an installed system), the caller's environment without its TROV* and
 // display variables, and a run with an event script.
 #pragma once
 #include "plat/env.h"
@@ -30,12 +30,17 @@ protected:
         dir = tmpl;
         for (const std::string& e : plat_env_native()) {
             std::string name = e.substr(0, e.find('='));
-            if (name.rfind("TROV", 0) == 0 || name == "DISPLAY" || name == "EXEC") continue;
+            if (name.rfind("TROV", 0) == 0 || name == "DISPLAY" || name == "EXEC" ||
+                name == "TEMP")
+                continue;
             env.push_back(e);
         }
         env.push_back("TROVREGISTRY=" + dir + "/reg");
         env.push_back("TROVDISPLAY=headless");
         env.push_back("TROVMONITORS=1024x768+0+0");
+        // The demo claims its work-path marker here.
+        std::filesystem::create_directory(dir + "/temp");
+        env.push_back("TEMP=" + dir + "/temp");
         with_registry([] { plat_reg_create_key(PLAT_HIVE_USER, "SOFTWARE\\trov-GmbH"); });
     }
     void TearDown() override { std::filesystem::remove_all(dir); }

@@ -4,6 +4,7 @@
 // title and the shutdown of the window layer.
 #include "frameint.h"
 #include "qvereg.h"
+#include "qvework.h"
 
 #include "plat/clock.h"
 #include "plat/dialog.h"
@@ -474,7 +475,7 @@ int DispatchPXMessage() {
         DispatchPXMessage();
         if (Init_PX_State(8) == -1) start_failed();
         if (msInit() != -1) start_failed();
-        if (Init_Server_Application_Path) Init_Server_Application_Path(nullptr);
+        Init_Server_Application_Path(nullptr);
         Pump_Messages();
         g_dispatch_guard = false;
         return 1;
@@ -638,7 +639,7 @@ int Create_Temporary_Frame() {
 void Shutdown_Window_Layer() {
     Frame_Shutdown_Guard = 1;
     if (Frame_State == 3) {
-        if (Exit_Server_Application_Path) Exit_Server_Application_Path();
+        Exit_Server_Application_Path();
         Restore_Saved_Cursor();
         Mouse_Forget();
         Pump_Messages();

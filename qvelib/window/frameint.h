@@ -280,8 +280,6 @@ bool Nearest_Monitor(int x, int y, int w, int h, PLAT_MONITOR* mon);
 
 // ---- calls into parts of the library built elsewhere ----------------------
 // (Weak: until the module that defines one is linked in, the call is left out.)
-void Init_Server_Application_Path(const char* folder) __attribute__((weak));
-void Exit_Server_Application_Path() __attribute__((weak));
 void Terminate_All_Worker() __attribute__((weak));
 int Worker_Started() __attribute__((weak));
 // A stop asked through the stop pipe ends the program from the frame's thread.

@@ -536,6 +536,16 @@ int msHdCu() {
     return g_show_counter;
 }
 
+int Get_Mouse_Cursor_Counters() {
+    return int(uint32_t(uint16_t(g_show_counter)) | uint32_t(uint16_t(g_visibility)) << 16);
+}
+
+void Set_Mouse_Cursor_Counters(int word) {
+    g_show_counter = int16_t(uint32_t(word) & 0xFFFF);
+    g_visibility = int16_t(uint32_t(word) >> 16);
+    if (PXScreen.win && !minimized()) Update_Mouse_Cursor();
+}
+
 // ---- wheel and options ----------------------------------------------------------
 
 int msGetMouseWheelDelta() {

@@ -4,6 +4,7 @@
 // refused, so a file name from outside cannot make us run code.
 #pragma once
 #include <string>
+#include <vector>
 
 enum PLAT_SHELL_OPEN_RESULT {
     PLAT_SHELL_OPENED = 0,     // handed to the registered program
@@ -28,3 +29,37 @@ std::string plat_shell_default_handler(const std::string& mime);
 // short while for its answer (it stays running in the background when it
 // takes longer; the open then counts as done).
 PLAT_SHELL_OPEN_RESULT plat_shell_open(const char* native_path);
+
+// What is used of a desktop entry to start its program for a file.
+struct PLAT_DESKTOP_ENTRY {
+    std::string path;       // the entry's file (native path)
+    std::string name, icon; // Name and Icon, unlocalised
+    std::string exec;       // the Exec value, its escapes undone
+    bool terminal = false;  // the program wants a terminal
+};
+
+// Finds a desktop entry by its id ("vendor-app.desktop" may lie in a folder
+// "vendor" below "applications") in the user's data folder and then the
+// system's (XDG_DATA_HOME, XDG_DATA_DIRS) and reads its main group. False
+// when there is none or it has no Exec value.
+bool plat_desktop_entry_find(const std::string& id, PLAT_DESKTOP_ENTRY& entry);
+// The argument vector that opens one file (native path) with the entry's
+// program: Exec split by its quoting rules, %f %F %u %U become the file (it
+// is appended when Exec names none of them), %i the icon option, %c the
+// name, %k the entry's file, %% a percent sign; other codes are dropped.
+// Empty when Exec is malformed (an unclosed quote) or names no program.
+std::vector<std::string> plat_desktop_entry_argv(const PLAT_DESKTOP_ENTRY& entry,
+                                                 const std::string& file);
+
+// Opens the file (native path) with the program the desktop registered for
+// the first of the MIME types that has one. The type is the caller's
+// decision, not the desktop's guess from the file's contents, so neither
+// xdg-mime nor xdg-open is asked: the handler comes from the desktop's
+// association lists (the defaults, then added associations of the
+// mimeapps.list files in the XDG config and data folders, the current
+// desktop's own lists first; then the entries that list the type), and its
+// entry's program is started here. The same checks and wait as
+// plat_shell_open; PLAT_SHELL_FAILED also when the entry wants a terminal,
+// or its program cannot be started or ends at once with a failure.
+PLAT_SHELL_OPEN_RESULT plat_shell_open_as(const char* native_path,
+                                          const std::vector<std::string>& mime_types);

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -41,37 +42,84 @@ struct EnvGuard {
     }
 };
 
+// A program that logs its arguments, one a line, into logs/<name>.log and
+// ends with the given code.
+void stand_in(const std::string& path, const std::string& logs, const std::string& name, int code = 0) {
+    std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << logs << "/" << name
+                        << ".tmp'\nmv '" << logs << "/" << name << ".tmp' '" << logs << "/" << name << ".log'\nexit "
+                        << code << "\n";
+    fs::permissions(path, fs::perms::owner_all);
+}
+
+// The start of a compiled HTML help file.
+const char kHtmlHelpHead[] = "ITSF\x03\0\0\0";
+
 // An installation tree (ZEDAZUR) and an EXEC folder with stand-ins for the
-// viewer programs that log their arguments, one a line.
+// viewer programs, and a desktop of its own: home and XDG folders in which
+// only what a test registers is known (a text editor for plain text is
+// always there, as on most machines).
 struct HelpSite {
-    std::string dir, root, exec, logs;
+    std::string dir, root, exec, logs, apps, config, desktop_bin;
     EnvGuard g1{"ZEDAZUR"}, g2{"EXEC"}, g3{"LOCALAPPDATA"};
+    std::vector<std::unique_ptr<EnvGuard>> desktop_env;
+    std::vector<std::string> defaults; // lines of mimeapps.list's default group
     HelpSite() {
         char tmpl[] = "/tmp/trov-help-XXXXXX";
-        if (mkdtemp(tmpl)) dir = tmpl;
+        if (!mkdtemp(tmpl)) return;
+        dir = tmpl;
         root = dir + "/root";
         exec = dir + "/exec";
         logs = dir + "/logs";
-        fs::create_directories(root + "/WINHELP");
-        fs::create_directories(exec);
-        fs::create_directories(logs);
-        for (const char* prog : {"Hilfeleser", "Hilfsblick", "hh"}) {
-            std::string p = exec + "/" + prog;
-            std::ofstream(p) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << logs << "/" << prog
-                             << ".tmp'\nmv '" << logs << "/" << prog << ".tmp' '" << logs << "/" << prog << ".log'\n";
-            fs::permissions(p, fs::perms::owner_all);
-        }
+        apps = dir + "/data/applications";
+        config = dir + "/config";
+        desktop_bin = dir + "/desktop-bin";
+        for (const std::string& d : {root + "/WINHELP", exec, logs, apps, config, desktop_bin, dir + "/sysdata",
+                                     dir + "/sysconfig"})
+            fs::create_directories(d);
+        for (const char* prog : {"Hilfeleser", "Hilfsblick", "hh"}) stand_in(exec + "/" + prog, logs, prog);
         plat_env_set("ZEDAZUR", root.c_str());
         plat_env_set("EXEC", exec.c_str());
         plat_env_unset("LOCALAPPDATA");
+
+        const std::pair<const char*, std::string> own[] = {
+            {"HOME", dir},
+            {"TROVUSERHOME", dir},
+            {"XDG_DATA_HOME", dir + "/data"},
+            {"XDG_DATA_DIRS", dir + "/sysdata"},
+            {"XDG_CONFIG_HOME", config},
+            {"XDG_CONFIG_DIRS", dir + "/sysconfig"},
+        };
+        for (const auto& [name, value] : own) {
+            desktop_env.push_back(std::make_unique<EnvGuard>(name));
+            plat_env_set(name, value.c_str());
+        }
+        // No desktop's own association lists.
+        desktop_env.push_back(std::make_unique<EnvGuard>("XDG_CURRENT_DESKTOP"));
+        plat_env_unset("XDG_CURRENT_DESKTOP");
+        viewer("editor", "text/plain");
     }
     ~HelpSite() {
         std::error_code ec;
         if (!dir.empty()) fs::remove_all(dir, ec);
     }
     void help_set(const std::string& name, const char* ext, const std::string& map_fixture) {
-        std::ofstream(root + "/WINHELP/" + name + ext) << "compiled help";
+        std::ofstream(root + "/WINHELP/" + name + ext, std::ios::binary)
+            << (std::string(ext) == ".CHM" ? std::string(kHtmlHelpHead, sizeof kHtmlHelpHead - 1) : "")
+            << "compiled help";
         if (!map_fixture.empty()) fs::copy_file(kFixtures + map_fixture, root + "/WINHELP/" + name + ".HH");
+    }
+    // A desktop viewer: a stand-in program named after it, its desktop
+    // entry, and the entry as the default for the type.
+    void viewer(const std::string& name, const std::string& mime, int code = 0, bool terminal = false) {
+        const std::string prog = desktop_bin + "/" + name;
+        stand_in(prog, logs, name, code);
+        std::ofstream(apps + "/" + name + ".desktop") << "[Desktop Entry]\nType=Application\nName=" << name
+                                                       << "\nExec=" << prog << " %f\nMimeType=" << mime << ";\n"
+                                                       << (terminal ? "Terminal=true\n" : "");
+        defaults.push_back(mime + "=" + name + ".desktop");
+        std::ofstream list(config + "/mimeapps.list");
+        list << "[Default Applications]\n";
+        for (const std::string& d : defaults) list << d << "\n";
     }
     // The arguments a stand-in got; empty when it was not started within a
     // few seconds.
@@ -235,6 +283,9 @@ TEST(HelpShow, LaterFilesAndThe32ndFile) {
     EXPECT_EQ(s.args_of("Hilfeleser"), std::vector<std::string>{s.root + "/WINHELP/QVE_x.qch"});
 }
 
+// Without a desktop viewer for compiled HTML help our hh shows the page,
+// also when the desktop has a program for what the file's contents look
+// like.
 TEST(HelpShow, HtmlHelpThroughHh) {
     HelpSite s;
     ASSERT_FALSE(s.dir.empty());
@@ -254,11 +305,108 @@ TEST(HelpShow, HtmlHelpThroughHh) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         EXPECT_EQ(Hilfsblick(c.key), 1);
         testing::internal::GetCapturedStdout();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(s.args_of("hh"), std::vector<std::string>{c.param});
     }
     EXPECT_FALSE(s.started("Hilfeleser"));
+    EXPECT_FALSE(s.started("editor"));
+}
+
+// A help set found under the program folder's layout, so that a map line
+// may name another help file beside it.
+struct ChmBeside {
+    std::string folder, chm;
+    explicit ChmBeside(HelpSite& s) {
+        folder = s.root + "/EXEC/QVE/WINHELP";
+        chm = folder + "/y.CHM";
+        fs::create_directories(folder);
+        // Plain text inside: the name alone makes it compiled help.
+        std::ofstream(chm) << "x";
+        std::ofstream(folder + "/y.HH") << "#define Stuetze 0 stuetze\n"
+                                           "#define Buch 0x10000 Buch.dat::/kap.htm\n"
+                                           "#define Notiz 0x10000 Notiz.txt::/n.htm\n";
+        std::ofstream(folder + "/Buch.dat", std::ios::binary)
+            << std::string(kHtmlHelpHead, sizeof kHtmlHelpHead - 1) << "compiled help";
+        std::ofstream(folder + "/Notiz.txt") << "nur Text";
+        Init_Hilfsblick("C:\\TROV-WIN\\DATA", "y.HLP");
+    }
+};
+
+// The desktop viewer registered for compiled HTML help (under either of its
+// type names) gets the file alone; the type comes from the file's name or
+// its signature, never from what the desktop makes of its contents. A file
+// with neither goes to hh.
+TEST(HelpShow, HtmlHelpThroughTheDesktopViewer) {
+    for (const char* type : {"application/vnd.ms-htmlhelp", "application/x-chm"}) {
+        SCOPED_TRACE(type);
+        HelpSite s;
+        ASSERT_FALSE(s.dir.empty());
+        s.viewer("chmsicht", type);
+        ChmBeside b(s);
+        struct Case {
+            const char* key;
+            const char* viewer; // the program that must show it
+            std::vector<std::string> args;
+            const char* out; // standard output
+        } cases[] = {
+            {"Stuetze", "chmsicht", {b.chm}, ""},
+            {"Fehlt", "chmsicht", {b.chm}, "Hilfsblick: \"Fehlt\" nicht gefunden !!!\n"},
+            {"Buch", "chmsicht", {b.folder + "/Buch.dat"}, ""},
+            {"Notiz", "hh", {b.folder + "/Notiz.txt::/n.htm"}, ""},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.key);
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(Hilfsblick(c.key), 1);
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+            EXPECT_EQ(s.args_of(c.viewer), c.args);
+        }
+        EXPECT_FALSE(s.started("hh"));
+        EXPECT_FALSE(s.started("editor"));
+    }
+}
+
+// A registered viewer that cannot open the file leaves the page to hh; the
+// user is told nothing, the log (standard error) one line.
+TEST(HelpShow, HtmlHelpFallsBackToHhWhenTheViewerFails) {
+    struct Case {
+        const char* what;
+        int code;
+        bool terminal;
+        bool started; // the viewer program itself ran
+    } cases[] = {
+        {"viewer fails", 1, false, true},
+        {"viewer wants a terminal", 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HelpSite s;
+        ASSERT_FALSE(s.dir.empty());
+        s.viewer("chmsicht", "application/vnd.ms-htmlhelp", c.code, c.terminal);
+        ChmBeside b(s);
+        for (const char* key : {"Stuetze", "Buch"}) {
+            SCOPED_TRACE(key);
+            const std::string shown = key == std::string("Buch") ? b.folder + "/Buch.dat" : b.chm;
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(Hilfsblick(key), 1);
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+            EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                      "Hilfsblick: der Hilfe-Betrachter des Desktops kann \"" + shown +
+                          "\" nicht oeffnen, hh zeigt die Hilfe\n");
+            EXPECT_EQ(s.args_of("hh"), std::vector<std::string>{shown + (key == std::string("Buch")
+                                                                              ? "::/kap.htm"
+                                                                              : "::/stuetze.htm#Stuetze")});
+            if (c.started) EXPECT_EQ(s.args_of("chmsicht"), std::vector<std::string>{shown});
+            else EXPECT_FALSE(s.started("chmsicht"));
+        }
+        EXPECT_FALSE(s.started("editor"));
+    }
 }
 
 TEST(HelpShow, CloseHelpAsksTheViewerProgram) {

@@ -122,6 +122,82 @@ TEST_F(PxArcs, LargeRadiiStayOnTheEllipse) {
     }
 }
 
+// The walk's 64-bit and 128-bit forms side by side: every drawing is made
+// once as the library chooses and once with the wide form forced, and must
+// set the same pixels.
+class PxArcWalks : public PxTest {
+public:
+    void TearDown() override {
+        px_arc_wide_only = false;
+        PxTest::TearDown();
+    }
+    struct Drawn {
+        Points points;
+        bool wide;
+    };
+    template <typename F> static Drawn draw(F f, bool wide_only) {
+        clear(0);
+        px_arc_wide_only = wide_only;
+        f();
+        px_arc_wide_only = false;
+        return {points(kWhite, 0, 0, PXScreen.width - 1, PXScreen.height - 1), px_arc_went_wide};
+    }
+    // Draws f both ways; returns whether the library chose the wide form.
+    template <typename F> static bool same_both_ways(F f, const char* what, long long r) {
+        Drawn chosen = draw(f, false), wide = draw(f, true);
+        EXPECT_TRUE(wide.wide);
+        EXPECT_FALSE(chosen.points.empty()) << what << " " << r;
+        EXPECT_EQ(chosen.points, wide.points) << what << " " << r;
+        return chosen.wide;
+    }
+};
+
+TEST_F(PxArcWalks, CirclesAroundTheSwitchOver) {
+    // The circle's top crosses the screen.
+    auto circle = [](int r) { return [r] { pxCrcl(512, 300 + r, r); }; };
+    // Bisection for the smallest radius drawn wide.
+    int lo = 500, hi = 1 << 23;
+    ASSERT_FALSE(draw(circle(lo), false).wide);
+    ASSERT_TRUE(draw(circle(hi), false).wide);
+    while (hi - lo > 1) {
+        const int mid = lo + (hi - lo) / 2;
+        (draw(circle(mid), false).wide ? hi : lo) = mid;
+    }
+    for (int r = hi - 2; r <= hi + 1; ++r)
+        EXPECT_EQ(same_both_ways(circle(r), "circle", r), r >= hi) << r;
+    // A dashed circle: the same dashes, the line pattern moved on alike.
+    for (int r : {hi - 1, hi}) {
+        pxSLn(2);
+        const Points chosen = draw(circle(r), false).points;
+        const uint16_t bit = PXState.line_bit;
+        pxSLn(2);
+        EXPECT_EQ(draw(circle(r), true).points, chosen) << r;
+        EXPECT_EQ(PXState.line_bit, bit) << r;
+    }
+}
+
+TEST_F(PxArcWalks, HugeRadii) {
+    // Short arcs over the screen's top of circles and ellipses far beyond
+    // the switch-over.
+    for (int r : {3000000, 12000000, 17000000}) {
+        EXPECT_TRUE(
+            same_both_ways([r] { pxArc(r, r, 500, 300 + r, 470, 300, 530, 300, 0); }, "arc", r));
+        EXPECT_TRUE(same_both_ways(
+            [r] { pxArc(r, r / 3, 500, 300 + r / 3, 400, 300, 600, 300, 0); }, "ellipse", r));
+    }
+    // Through three points with a sagitta of one pixel: radii of about
+    // h^2 / 2.
+    for (int h : {2000, 4000, 6000})
+        EXPECT_TRUE(same_both_ways([h] { pxArc3(100, 100, 500 - h, 301, 500, 300, 500 + h, 301); },
+                                   "arc3", h));
+    // A start far off a steep conic, on the screen: the residual there is
+    // beyond 64 bits.
+    for (int x0 : {1 << 17, 1 << 20})
+        EXPECT_TRUE(same_both_ways(
+            [x0] { pxAr10(1 << 30, 1 << 30, -(1 << 30), 512 - x0, 384, x0, 5, -1, 1, 0); }, "conic",
+            x0));
+}
+
 TEST_F(PxArcs, ThickLines) {
     pxTkLn(0, 10, 20, 10, 3);
     Points expect;

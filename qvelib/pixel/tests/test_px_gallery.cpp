@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "plat/env.h"
+#include "golden_png.h"
 #include "plat/png.h"
 #include "plat/process.h"
 
@@ -63,17 +64,7 @@ protected:
 TEST_F(PxGallery, PictureEqualsGolden) {
     std::string shot = dir + "/gallery.png";
     ASSERT_EQ(run_gallery({}, shot), 0);
-    std::vector<uint32_t> got, want;
-    int gw, gh, ww, wh;
-    ASSERT_EQ(plat_png_read(shot.c_str(), got, &gw, &gh), 0);
-    ASSERT_EQ(plat_png_read((fixtures + "/gallery.png").c_str(), want, &ww, &wh), 0);
-    ASSERT_EQ(gw, ww);
-    ASSERT_EQ(gh, wh);
-    size_t diff = 0, first = 0;
-    for (size_t i = 0; i < got.size(); ++i)
-        if ((got[i] & 0xFFFFFF) != (want[i] & 0xFFFFFF) && diff++ == 0) first = i;
-    EXPECT_EQ(diff, 0u) << "first difference at " << first % size_t(gw) << ","
-                        << first / size_t(gw);
+    EXPECT_TRUE(png_equals_golden(shot, (fixtures + "/gallery.png")));
 }
 
 TEST_F(PxGallery, PaletteListingEqualsGolden) {

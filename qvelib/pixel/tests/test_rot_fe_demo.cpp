@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "plat/env.h"
+#include "golden_png.h"
+#include "trov_test_dir.h"
 #include "plat/png.h"
 #include "plat/process.h"
 
@@ -38,22 +40,8 @@ int run_fe_demo(const std::string& screenshot) {
 } // namespace
 
 TEST(FeDemo, PictureEqualsGolden) {
-    char tmpl[] = "/tmp/fe-demo-test-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string dir = tmpl, shot = dir + "/fe.png";
+    TempDir dir("fe-demo-test");
+    const std::string shot = dir / "fe.png";
     ASSERT_EQ(run_fe_demo(shot), 0);
-    std::vector<uint32_t> got, want;
-    int gw = 0, gh = 0, ww = 0, wh = 0;
-    ASSERT_EQ(plat_png_read(shot.c_str(), got, &gw, &gh), 0);
-    unlink(shot.c_str());
-    rmdir(dir.c_str());
-    const std::string golden = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/fe/fe_demo.png";
-    ASSERT_EQ(plat_png_read(golden.c_str(), want, &ww, &wh), 0);
-    ASSERT_EQ(gw, ww);
-    ASSERT_EQ(gh, wh);
-    size_t diff = 0, first = 0;
-    for (size_t i = 0; i < got.size(); ++i)
-        if ((got[i] & 0xFFFFFF) != (want[i] & 0xFFFFFF) && diff++ == 0) first = i;
-    EXPECT_EQ(diff, 0u) << "first difference at " << first % size_t(gw) << ","
-                        << first / size_t(gw);
+    EXPECT_TRUE(png_equals_golden(shot, std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/fe/fe_demo.png"));
 }

@@ -1,6 +1,7 @@
 // The text gallery program against its reviewed picture: built-in and screen
 // fonts, four directions, box alignments and kerned pairs in one screenshot.
 #include "test_bff_util.h"
+#include "golden_png.h"
 
 #include "plat/env.h"
 #include "plat/png.h"
@@ -31,17 +32,8 @@ TEST(TextGallery, PictureEqualsGolden) {
     PLAT_PROC proc;
     ASSERT_EQ(plat_spawn(argv, &opts, &proc), 0);
     ASSERT_EQ(plat_proc_wait(&proc), 0);
-    std::vector<uint32_t> got, want;
-    int gw, gh, ww, wh;
-    ASSERT_EQ(plat_png_read(shot.c_str(), got, &gw, &gh), 0);
     std::string golden = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/fonts/text_gallery.png";
-    ASSERT_EQ(plat_png_read(golden.c_str(), want, &ww, &wh), 0);
-    ASSERT_EQ(gw, ww);
-    ASSERT_EQ(gh, wh);
-    size_t diff = 0, first = 0;
-    for (size_t i = 0; i < got.size(); ++i)
-        if ((got[i] & 0xFFFFFF) != (want[i] & 0xFFFFFF) && diff++ == 0) first = i;
-    EXPECT_EQ(diff, 0u) << "first difference at " << first % size_t(gw) << "," << first / size_t(gw);
+    EXPECT_TRUE(png_equals_golden(shot, golden));
 }
 #endif
 

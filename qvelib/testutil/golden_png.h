@@ -1,0 +1,31 @@
+// Comparison of a picture a program wrote (TROVSCREENSHOT) with a reviewed
+// golden PNG of the tests' fixtures: same size, every pixel's colour equal
+// (alpha ignored); a failure names the count and the first difference.
+#pragma once
+#include "plat/png.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline ::testing::AssertionResult png_equals_golden(const std::string& got_file,
+                                                    const std::string& golden_file) {
+    std::vector<uint32_t> got, want;
+    int gw = 0, gh = 0, ww = 0, wh = 0;
+    if (plat_png_read(got_file.c_str(), got, &gw, &gh) != 0)
+        return ::testing::AssertionFailure() << "cannot read " << got_file;
+    if (plat_png_read(golden_file.c_str(), want, &ww, &wh) != 0)
+        return ::testing::AssertionFailure() << "cannot read " << golden_file;
+    if (gw != ww || gh != wh)
+        return ::testing::AssertionFailure()
+               << "size " << gw << "x" << gh << ", golden " << ww << "x" << wh;
+    size_t diff = 0, first = 0;
+    for (size_t i = 0; i < got.size(); ++i)
+        if ((got[i] & 0xFFFFFF) != (want[i] & 0xFFFFFF) && diff++ == 0) first = i;
+    if (diff == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << diff << " pixels differ from " << golden_file
+                                         << ", the first at " << first % size_t(gw) << ","
+                                         << first / size_t(gw);
+}
