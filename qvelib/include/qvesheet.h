@@ -90,6 +90,13 @@ struct SPEC_MOUSE_LAYOUT_AREA {
     SPEC_MOUSE_LAYOUT_AREA* prev;
 };
 
+// A screen rectangle kept on the screen rectangles' save stack: the
+// rectangle saved (held to the screen) and whether the save succeeded.
+struct PS_SAVED_RECT {
+    int saved;
+    int x1, y1, x2, y2;
+};
+
 struct PROP_SHEET {
     int capacity; // slots; after activation the member count
     int drawn;    // 1 drawn, 0 saved only, -2 neither
@@ -121,11 +128,9 @@ struct PROP_SHEET {
     void* registers;
     SPEC_MOUSE_LAYOUT_AREA* mouse_areas;
     PS_MEMBER* members;
-    // The background kept under a framed sheet: the rectangle saved (held
-    // to the screen) and whether the save succeeded; only a successful
-    // save is given back.
-    int background_saved;
-    int background_x1, background_y1, background_x2, background_y2;
+    // The background kept under a framed sheet, with its shadow; only a
+    // successful save is given back.
+    PS_SAVED_RECT background;
     // Whether the mouse restriction of this sheet was pushed.
     int mouse_restricted;
 };

@@ -398,7 +398,8 @@ int Show_Comment_Box(PS_MEMBER* m) {
     if (y2 >= PS_Base_Y2 - 4) y2 = PS_Base_Y2 - 5, y1 = y2 - n * PS_Char_Height - 5;
     PS_Keep_Fg keep;
     msHdCu();
-    int saved = PS_Save_Rect(x1, y1, x2, y2);
+    PS_SAVED_RECT under;
+    PS_Save_Rect(&under, x1, y1, x2, y2);
     PS_Box(2, x1, y1, x2, y2);
     PS_Line(3, x1, y1, x2, y1);
     PS_Line(3, x2, y1, x2, y2);
@@ -416,7 +417,7 @@ int Show_Comment_Box(PS_MEMBER* m) {
             break;
     }
     msHdCu();
-    if (saved) PS_Restore_Rect(x1, y1, x2, y2);
+    PS_Restore_Rect(&under);
     msShCu();
     Push_RFont();
     return 1;

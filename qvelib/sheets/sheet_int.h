@@ -61,14 +61,13 @@ COLOR_LAYER_PICTURE* PS_Colored_Version(const RASTER_PICTURE* p);
 const char* PS_Picture_Comment(const RASTER_PICTURE* p);
 bool PS_Is_Standard_Picture(const RASTER_PICTURE* p);
 
-// The background under a framed sheet (its rectangle with the shadow, held
-// to the screen): saved when the sheet is defined, given back when closed.
-void PS_Save_Background(PROP_SHEET* sheet);
-void PS_Restore_Background(PROP_SHEET* sheet);
-// A screen rectangle saved on the save stack (1 saved, 0 not) and given
-// back (the same rectangle, last in first out).
-int PS_Save_Rect(int x1, int y1, int x2, int y2);
-void PS_Restore_Rect(int x1, int y1, int x2, int y2);
+// Saves the screen under a rectangle, held to the screen on all four
+// sides, on the save stack and notes in r what was saved; a rectangle
+// wholly off the screen or a failed save leaves r->saved 0.
+void PS_Save_Rect(PS_SAVED_RECT* r, int x1, int y1, int x2, int y2);
+// Gives back exactly what r saved, once; nothing after a failed save.
+// Saves and give-backs pair up last in first out.
+void PS_Restore_Rect(PS_SAVED_RECT* r);
 
 // Slot allocation of the adders: the new member's slot with its common
 // words, or null (capacity message printed) when the sheet is full.

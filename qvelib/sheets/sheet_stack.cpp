@@ -148,7 +148,7 @@ int Define_Prop_Sheet(int x1, int y1, int x2, int y2, int title, int separator,
 
     msHdCu();
     if (mode >= -1) {
-        if (s->framed) PS_Save_Background(s);
+        if (s->framed) PS_Save_Rect(&s->background, x1, y1, x2 + PS_Shadow_Dx, y2 + PS_Shadow_Dy);
         if (mode == -1) {
             s->drawn = 0;
         } else {
@@ -232,7 +232,7 @@ int Undefine_Prop_Sheet() {
     } else {
         PS_Member_Count = 0;
     }
-    if (s->drawn >= 0 && s->framed) PS_Restore_Background(s);
+    if (s->drawn >= 0 && s->framed) PS_Restore_Rect(&s->background);
     if (s->mouse_restricted) Push_Mouse_Move_Restriction();
     s->mouse_restricted = 0;
     Restore_Mouse_Position();

@@ -174,11 +174,13 @@ TEST_F(SheetFaces, CommentBoxLinesAndPlaceInsideTheBase) {
     M_XPOS = 980, M_YPOS = 605;
     g_shown.clear();
     g_shown_x0 = 900, g_shown_y0 = 600, g_shown_x1 = 999, g_shown_y1 = 699;
+    std::vector<uint32_t> before = grab(0, 0, 1023, 767);
     Define_Call_Allways_Function(grab_and_leave);
     Activate_Call_Allways_Function(1);
     EXPECT_EQ(Show_Comment_of_Button_PS(b), 1);
     Activate_Call_Allways_Function(0);
     ASSERT_FALSE(g_shown.empty());
+    EXPECT_TRUE(grab(0, 0, 1023, 767) == before) << "the box is taken from the screen again";
     auto shown = [](int x, int y) { return g_shown[(y - 600) * 100 + (x - 900)]; };
     EXPECT_EQ(shown(995, 640), sheet_px(3));
     EXPECT_EQ(shown(996, 640), at(996, 640));
@@ -200,6 +202,30 @@ TEST_F(SheetFaces, CommentBoxLinesAndPlaceInsideTheBase) {
     // no comment, inactive or the mouse elsewhere: no box
     M_XPOS = 10;
     EXPECT_EQ(Show_Comment_of_Button_PS(b), 0);
+}
+
+TEST_F(SheetFaces, CommentBoxPartlyOffTheScreenIsTakenBackToo) {
+    // A comment wider than the base is pushed left past the screen's edge:
+    // the part on the screen is saved and given back.
+    Set_Prop_Sheet_Screen_Base(0, 0, 300, 700);
+    ASSERT_EQ(Define_Prop_Sheet(10, 10, 290, 690, 0, 0, nullptr, 2, 0), 0);
+    int b = Add_Single_Button_to_PS(200, 600, 1, 1, "Breit", nullptr);
+    static const std::string wide(60, 'W');
+    Set_Comment_to_Button_PS(b, wide.c_str());
+    Activate_Call_Allways_Function(0);
+    Activate_Prop_Sheet();
+    M_XPOS = 205, M_YPOS = 605;
+    g_shown.clear();
+    g_shown_x0 = 0, g_shown_y0 = 600, g_shown_x1 = 299, g_shown_y1 = 699;
+    std::vector<uint32_t> before = grab(0, 0, 1023, 767);
+    Define_Call_Allways_Function(grab_and_leave);
+    Activate_Call_Allways_Function(1);
+    std::string out = out_of([&] { EXPECT_EQ(Show_Comment_of_Button_PS(b), 1); });
+    Activate_Call_Allways_Function(0);
+    EXPECT_EQ(out, "");
+    ASSERT_FALSE(g_shown.empty());
+    EXPECT_EQ(g_shown[(640 - 600) * 300 + 0], sheet_px(2)); // the box reaches column 0
+    EXPECT_TRUE(grab(0, 0, 1023, 767) == before);
 }
 
 TEST_F(SheetFaces, FunnyLinesAndAreas) {

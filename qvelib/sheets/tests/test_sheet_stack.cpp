@@ -281,18 +281,84 @@ namespace {
 
 TEST_F(SheetStack, BackgroundRectangleIsHeldToTheScreenOnAllSides) {
     ASSERT_EQ(Define_Prop_Sheet(-20, -10, 1020, 765, 0, 0, nullptr, 1, 0), 0);
-    EXPECT_EQ(sheet().background_x1, 0);
-    EXPECT_EQ(sheet().background_y1, 0);
-    EXPECT_EQ(sheet().background_x2, 1023);
-    EXPECT_EQ(sheet().background_y2, 767);
+    EXPECT_EQ(sheet().background.x1, 0);
+    EXPECT_EQ(sheet().background.y1, 0);
+    EXPECT_EQ(sheet().background.x2, 1023);
+    EXPECT_EQ(sheet().background.y2, 767);
     Undefine_Prop_Sheet();
     // an unframed sheet and one that is only kept (mode below -1) save nothing
     Set_NoFrameFlag_to_Next_PropSheet();
     ASSERT_EQ(Define_Prop_Sheet(10, 10, 100, 100, 0, 0, nullptr, 1, 0), 0);
-    EXPECT_EQ(sheet().background_saved, 0);
-    EXPECT_EQ(sheet().background_x2, 0);
+    EXPECT_EQ(sheet().background.saved, 0);
+    EXPECT_EQ(sheet().background.x2, 0);
     ASSERT_EQ(Define_Prop_Sheet(10, 10, 100, 100, 0, 0, nullptr, 1, -2), 0);
-    EXPECT_EQ(sheet().background_x2, 0);
+    EXPECT_EQ(sheet().background.x2, 0);
+}
+
+// A screen whose every pixel differs from its neighbours, so that a
+// rectangle given back at a wrong place or size shows.
+void paint_pattern() {
+    for (int y = 0; y < PXScreen.height; ++y)
+        for (int x = 0; x < PXScreen.width; ++x)
+            PXScreen.bits[y * PXScreen.stride + x] = (uint32_t(x) * 7919u + uint32_t(y) * 104729u) & 0xFFFFFF;
+}
+
+TEST_F(SheetStack, NestedFramedSheetsClosedLeaveTheScreenAsBefore) {
+    paint_pattern();
+    std::vector<uint32_t> before = grab(0, 0, 1023, 767);
+    // ten framed sheets, titled and not, with members, drawn and only
+    // saved, the last partly off the screen on all sides
+    for (int level = 0; level < 10; ++level) {
+        int x = 40 * level, y = 30 * level;
+        if (level == 9)
+            ASSERT_EQ(Define_Prop_Sheet(-30, -20, 1040, 780, 1, 1, "Zehn", 2, 1), 0);
+        else
+            ASSERT_EQ(Define_Prop_Sheet(x, y, x + 300, y + 200, level % 2, 1, "Blatt", 2,
+                                        level == 4 ? -1 : level % 3),
+                      0);
+        if (level != 4) {
+            Add_Single_Button_to_PS(x + 20, y + 150, 1, 1, "abbrechen", nullptr);
+            Activate_Prop_Sheet();
+        }
+        EXPECT_EQ(sheet().background.saved, 1) << level;
+    }
+    EXPECT_EQ(sheet().background.x1, 0);
+    EXPECT_EQ(sheet().background.y1, 0);
+    EXPECT_FALSE(grab(0, 0, 1023, 767) == before);
+    std::string out = out_of([] {
+        for (int level = 9; level >= 0; --level) Undefine_Prop_Sheet();
+    });
+    EXPECT_EQ(out, "");
+    EXPECT_TRUE(grab(0, 0, 1023, 767) == before);
+}
+
+TEST_F(SheetStack, AFailedSaveGivesNothingBack) {
+    // The save stack holds 20 rectangles: the 21st framed sheet cannot
+    // keep its background. Closing it gives nothing back; the sheets below
+    // still get their own.
+    paint_pattern();
+    std::vector<uint32_t> before = grab(0, 0, 1023, 767);
+    std::string out = out_of([] {
+        for (int level = 0; level < 21; ++level)
+            ASSERT_EQ(Define_Prop_Sheet(10 + level, 10 + level, 600 - level, 500 - level, 0, 0,
+                                        nullptr, 0, 0),
+                      0);
+    });
+    // (the mouse restriction stack, also 20 deep, says so too)
+    EXPECT_EQ(out, "Save_Screen_Rectangle: mehr als 20 Rechtecke gesichert\n"
+                   "Pop_Mouse_Move_Restriction: Stack Overflow\n");
+    EXPECT_EQ(PS_Stack[19].background.saved, 1);
+    EXPECT_EQ(PS_Stack[20].background.saved, 0);
+    std::vector<uint32_t> top = grab(0, 0, 1023, 767);
+    out = out_of([] { Undefine_Prop_Sheet(); });
+    EXPECT_EQ(out, "");
+    EXPECT_TRUE(grab(0, 0, 1023, 767) == top) << "the 20th sheet's background stays saved";
+    EXPECT_EQ(PS_Stack[19].background.saved, 1);
+    out = out_of([] {
+        while (PS_Level >= 0) Undefine_Prop_Sheet();
+    });
+    EXPECT_EQ(out, "");
+    EXPECT_TRUE(grab(0, 0, 1023, 767) == before);
 }
 
 } // namespace
