@@ -1,6 +1,6 @@
 // sheet_gallery: the property sheets' members in one picture.
 //
-//   DATA=<data folder> sheet_gallery
+//   DATA=<data folder> sheet_gallery [--halten | --hintergrund]
 //
 // A background picture, a lower sheet "Unten" (its title bar drawn
 // inactive) and over it the movable sheet "Galerie" with push buttons,
@@ -10,6 +10,9 @@
 // decorations and two mouse-layout areas. Keys: the digits 0 to 9 cycle
 // a member's activity through 0, -1 and 1; a mouse resting on a member
 // shows its comment; q closes both sheets and ends. Each step is printed.
+// With --halten the background stays after q until the next key; with
+// --hintergrund only the background is drawn (the picture that closing
+// both sheets must give back).
 #include "qvefont.h"
 #include "qveframe.h"
 #include "qvekeys.h"
@@ -173,7 +176,13 @@ int member_under_mouse(int count) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    bool hold = argc == 2 && std::strcmp(argv[1], "--halten") == 0;
+    bool background_only = argc == 2 && std::strcmp(argv[1], "--hintergrund") == 0;
+    if (argc > 2 || (argc == 2 && !hold && !background_only)) {
+        std::fprintf(stderr, "Aufruf: sheet_gallery [--halten | --hintergrund]\n");
+        return 2;
+    }
     QVESetClientStrings(k_strings, 15);
     PX_INFO info;
     pxInfo(0, &info); // brings the window layer up
@@ -183,6 +192,10 @@ int main() {
     Init_Prop_Sheets();
     Set_Prop_Sheet_Screen_Base(0, 0, info.width - 1, info.height - 1);
     background(info.width, info.height);
+    if (background_only) {
+        pxFlsh();
+        return 0;
+    }
     lower_sheet();
     gallery_sheet();
     decorations();
@@ -210,9 +223,12 @@ int main() {
         if (rec.key == 'q') {
             Undefine_Prop_Sheet();
             Undefine_Prop_Sheet();
+            pxFlsh();
             say("Ende");
+            if (hold) GetQVEMessage(QVE_KEY_REMOVE, &rec);
             break;
         }
+        pxFlsh();
     }
     pxFlsh();
     Exit_Prop_Sheets();
