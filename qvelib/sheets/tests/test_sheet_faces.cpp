@@ -163,6 +163,25 @@ void grab_and_leave() {
     plat_events_post(QVEFrameHandle(), &ev);
 }
 
+// Shows member b's comment with the mouse at (x, y), grabbing the
+// rectangle x0..x1, y0..y1 while the box is up; what the call printed.
+// The screen must be as before once the box is gone.
+std::string show_comment(int b, int x, int y, int x0, int y0, int x1, int y1) {
+    M_XPOS = x, M_YPOS = y;
+    g_shown.clear();
+    g_shown_x0 = x0, g_shown_y0 = y0, g_shown_x1 = x1, g_shown_y1 = y1;
+    std::vector<uint32_t> before = SheetTest::grab(0, 0, 1023, 767);
+    Define_Call_Allways_Function(grab_and_leave);
+    Activate_Call_Allways_Function(1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Show_Comment_of_Button_PS(b), 1);
+    std::string out = testing::internal::GetCapturedStdout();
+    Activate_Call_Allways_Function(0);
+    EXPECT_FALSE(g_shown.empty());
+    EXPECT_TRUE(SheetTest::grab(0, 0, 1023, 767) == before) << "the box is taken from the screen";
+    return out;
+}
+
 TEST_F(SheetFaces, CommentBoxLinesAndPlaceInsideTheBase) {
     ASSERT_EQ(Define_Prop_Sheet(50, 50, 1000, 700, 0, 0, nullptr, 4, 0), 0);
     int b = Add_Single_Button_to_PS(950, 600, 1, 1, "Rand", nullptr);
@@ -171,16 +190,8 @@ TEST_F(SheetFaces, CommentBoxLinesAndPlaceInsideTheBase) {
     // at the mouse (980, 605): "bb" is 16 wide, so the box would end at
     // 1006; the base (1000, 700) pushes it to end at 995. Three lines of 12
     // and 5 rows: 625 .. 666.
-    M_XPOS = 980, M_YPOS = 605;
-    g_shown.clear();
-    g_shown_x0 = 900, g_shown_y0 = 600, g_shown_x1 = 999, g_shown_y1 = 699;
-    std::vector<uint32_t> before = grab(0, 0, 1023, 767);
-    Define_Call_Allways_Function(grab_and_leave);
-    Activate_Call_Allways_Function(1);
-    EXPECT_EQ(Show_Comment_of_Button_PS(b), 1);
-    Activate_Call_Allways_Function(0);
+    show_comment(b, 980, 605, 900, 600, 999, 699);
     ASSERT_FALSE(g_shown.empty());
-    EXPECT_TRUE(grab(0, 0, 1023, 767) == before) << "the box is taken from the screen again";
     auto shown = [](int x, int y) { return g_shown[(y - 600) * 100 + (x - 900)]; };
     EXPECT_EQ(shown(995, 640), sheet_px(3));
     EXPECT_EQ(shown(996, 640), at(996, 640));
@@ -212,20 +223,10 @@ TEST_F(SheetFaces, CommentBoxPartlyOffTheScreenIsTakenBackToo) {
     int b = Add_Single_Button_to_PS(200, 600, 1, 1, "Breit", nullptr);
     static const std::string wide(60, 'W');
     Set_Comment_to_Button_PS(b, wide.c_str());
-    Activate_Call_Allways_Function(0);
     Activate_Prop_Sheet();
-    M_XPOS = 205, M_YPOS = 605;
-    g_shown.clear();
-    g_shown_x0 = 0, g_shown_y0 = 600, g_shown_x1 = 299, g_shown_y1 = 699;
-    std::vector<uint32_t> before = grab(0, 0, 1023, 767);
-    Define_Call_Allways_Function(grab_and_leave);
-    Activate_Call_Allways_Function(1);
-    std::string out = out_of([&] { EXPECT_EQ(Show_Comment_of_Button_PS(b), 1); });
-    Activate_Call_Allways_Function(0);
-    EXPECT_EQ(out, "");
+    EXPECT_EQ(show_comment(b, 205, 605, 0, 600, 299, 699), "");
     ASSERT_FALSE(g_shown.empty());
     EXPECT_EQ(g_shown[(640 - 600) * 300 + 0], sheet_px(2)); // the box reaches column 0
-    EXPECT_TRUE(grab(0, 0, 1023, 767) == before);
 }
 
 TEST_F(SheetFaces, FunnyLinesAndAreas) {
