@@ -3,6 +3,7 @@
 // 4 KB, 64 KB and 1 MB; the ratio key file / SQLite per size and operation
 // is printed after the run (below 1.0: the key file is faster).
 #include "qvekey.h"
+#include "qvetreeio.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -220,6 +221,7 @@ int main(int argc, char** argv)
                 ->MinTime(0.5);
     }
     benchmark::Initialize(&argc, argv);
+    std::printf("Knotencache des Index: %d Eintraege\n", tioCacheSize());
     Collect rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
     std::printf("\nKey file / SQLite (below 1.0: key file faster)\n%10s %10s %10s\n", "bytes", "store", "fetch");

@@ -5,10 +5,12 @@
 // values. Per size: insert all and commit once, random point lookups of
 // every key, a full cursor scan, delete a random half and commit.
 //
-//   bench_keyindex [--dir FOLDER] [--sizes 100000,1000000] [benchmark flags]
+//   bench_keyindex [--dir FOLDER] [--sizes 100000,1000000] [--cache ENTRIES]
+//                  [benchmark flags]
 //
-// After the runs a table gives each operation's time per engine and the
-// ratio treeio/SQLite.
+// --cache sets the index's node cache (tioSetCacheSize; the library's
+// default otherwise). After the runs a table gives each operation's time per
+// engine and the ratios treeio/SQLite and treeio/LMDB.
 #include "qvetreeio.h"
 
 #include <benchmark/benchmark.h>
@@ -25,10 +27,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#ifndef KEYBENCH_CACHE
-#define KEYBENCH_CACHE 10
-#endif
 
 namespace {
 
@@ -320,6 +318,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--dir") && i + 1 < argc) {
             g_dir = argv[++i];
+        } else if (!std::strcmp(argv[i], "--cache") && i + 1 < argc) {
+            if (tioSetCacheSize(static_cast<int32_t>(std::strtol(argv[++i], nullptr, 10))) != 0) return 2;
         } else if (!std::strcmp(argv[i], "--sizes") && i + 1 < argc) {
             sizes.clear();
             for (char* p = argv[++i]; *p;) {
@@ -332,7 +332,7 @@ int main(int argc, char** argv) {
     }
     int rargc = static_cast<int>(rest.size());
     benchmark::Initialize(&rargc, rest.data());
-    std::printf("Knotencache des Index: %d Eintraege; Ordner %s\n", KEYBENCH_CACHE, g_dir.c_str());
+    std::printf("Knotencache des Index: %d Eintraege; Ordner %s\n", tioCacheSize(), g_dir.c_str());
 
     static TreeIo treeio;
     static Sqlite sqlite;
@@ -345,8 +345,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("\n%-12s %9s %12s %12s %12s %16s\n", "operation", "keys", "treeio ms", "sqlite ms", "lmdb ms",
-                "treeio/sqlite");
+    std::printf("\n%-12s %9s %12s %12s %12s %14s %12s\n", "operation", "keys", "treeio ms", "sqlite ms", "lmdb ms",
+                "treeio/sqlite", "treeio/lmdb");
     for (int n : sizes)
         for (const char* op : {"insert", "lookup", "scan", "delete_half"}) {
             auto get = [&](const char* e) {
@@ -354,7 +354,8 @@ int main(int argc, char** argv) {
                 return it == g_ms.end() ? -1.0 : it->second;
             };
             double t = get("treeio"), s = get("sqlite"), l = get("lmdb");
-            std::printf("%-12s %9d %12.1f %12.1f %12.1f %16.2f\n", op, n, t, s, l, s > 0 ? t / s : 0.0);
+            std::printf("%-12s %9d %12.1f %12.1f %12.1f %14.2f %12.2f\n", op, n, t, s, l, s > 0 ? t / s : 0.0,
+                        l > 0 ? t / l : 0.0);
         }
     return 0;
 }

@@ -4,16 +4,19 @@
 
 #include "qvestdio.h"
 
+#include <plat/env.h>
 #include <plat/fs.h>
 #include <plat/path.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <sys/mman.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 using namespace tio;
 
@@ -61,11 +64,16 @@ int fail(int code)
 
 // ---------------------------------------------------------------- slots
 
+constexpr int16_t kWayUnknown = -32768;
+
 struct Cursor {
     int16_t depth = 0;
     int16_t index = 0;
     int32_t path[kMaxDepth] = {};
     uint8_t key[kMaxKeyLen] = {};
+    // The way taken from each node of the path to the next (-1 the leftmost
+    // child), where known: a hint for steps that climb back up.
+    int16_t way[kMaxDepth] = {};
 };
 
 struct Slot {
@@ -84,7 +92,9 @@ struct Slot {
     Cursor cur;
     int32_t serial = 0;
     int16_t dup = 0;
-    bool header_marked = false;
+    bool header_marked = false;  // the mark is in the file since the last open or flush
+    bool mark_committed = false; // and synced to the disk
+    uint8_t header[kHeaderSize] = {}; // the header as the file holds it
     std::string path;   // as given (system path)
     std::string native; // for reopening
     bool in_use = false;
@@ -180,90 +190,240 @@ bool give_store(Node& n)
 
 // ---------------------------------------------------------------- cache
 
-constexpr int kCacheEntries = TREEIO_CACHE_ENTRIES;
-static_assert(kCacheEntries >= 4, "a descent needs a few nodes at once");
+// The node cache: entries shared by all open index files; the least
+// recently used entry makes room for the next node and is written back
+// first when it holds changes. Its size is a setting; entries take memory
+// only as they fill, in chunks, so a program with small files pays only
+// for what it holds. A hash table finds the entry of (file, offset).
+constexpr int kChunkBits = 11;
+constexpr int kChunk = 1 << kChunkBits;
+constexpr size_t kHugePage = 2 << 20;
+constexpr int kMaxChunks = (TIO_CACHE_MAX + kChunk - 1) / kChunk;
+static_assert(TIO_CACHE_MAX < (1 << 24), "entry numbers share a word with the slot");
 
+// What the cache knows of an entry, apart from its image, so that lookups
+// and the recency list touch little memory.
 struct CacheEntry {
-    int slot = -1;
-    int32_t off = 0; // 0: empty
-    bool dirty = false;
-    bool checked = false; // the image has passed node_fault since it was loaded
-    uint32_t stamp = 0;
-    int newer = -1, older = -1; // recency list
-    uint8_t image[kImageSize];
+    int32_t off; // 0: empty
+    int16_t slot;
+    bool dirty;
+    bool checked; // the image has passed node_fault since it was loaded
+    int32_t newer, older; // recency list; `older` links the free entries
 };
 
-CacheEntry cache[kCacheEntries];
-int cache_used = 0; // entries are filled from 0 upward, emptied together
-uint32_t use_clock = 1;
+struct Chunk {
+    CacheEntry entries[kChunk];
+    uint8_t images[kChunk][kImageSize];
+};
+static_assert(sizeof(Chunk) <= kHugePage, "a chunk fills one large page");
+
+// A place of the hash table: the offset and, packed, slot and entry.
+struct Place {
+    int32_t off;
+    int32_t tag; // slot << 24 | entry; -1: empty
+};
+
+// Plain storage, never destroyed: the flush at process end still uses it.
+Chunk* chunks[kMaxChunks];
+int cache_capacity = 0;  // the setting; 0 until first needed
+int cache_allocated = 0; // entries of the chunks taken so far
+int cache_used = 0;      // entries handed out at least once
+int free_entry = -1;     // emptied entries below cache_used
 int newest = -1, oldest = -1;
-// Large caches (measurements only) find their entries through an index.
-constexpr bool kIndexed = kCacheEntries > 32;
-std::unordered_map<uint64_t, int>& cache_index()
+Place* table = nullptr; // open addressing, linear probing
+int table_bits = 0;
+int table_filled = 0;
+
+inline CacheEntry& entry(int e) { return chunks[e >> kChunkBits]->entries[e & (kChunk - 1)]; }
+inline uint8_t* image_of(int e) { return chunks[e >> kChunkBits]->images[e & (kChunk - 1)]; }
+
+inline uint32_t home_of(int slot, int32_t off)
 {
-    // Never destroyed: the flush at process end may still use it.
-    static auto* index = new std::unordered_map<uint64_t, int>();
-    return *index;
+    uint64_t k = uint64_t(uint32_t(off)) << 4 | uint32_t(slot);
+    return static_cast<uint32_t>((k * 0x9E3779B97F4A7C15ull) >> (64 - table_bits));
 }
-uint64_t cache_key(int slot, int32_t off) { return uint64_t(uint32_t(slot)) << 32 | uint32_t(off); }
+
+bool grow_table()
+{
+    int bits = table_bits ? table_bits + 1 : 8;
+    auto* t = new (std::nothrow) Place[size_t(1) << bits];
+    if (!t) return false;
+    std::fill(t, t + (size_t(1) << bits), Place{0, -1});
+    Place* old = table;
+    int old_bits = table_bits;
+    table = t;
+    table_bits = bits;
+    uint32_t mask = (uint32_t(1) << bits) - 1;
+    for (size_t i = 0; old && i < (size_t(1) << old_bits); ++i) {
+        if (old[i].tag < 0) continue;
+        uint32_t h = home_of(old[i].tag >> 24, old[i].off);
+        while (table[h].tag >= 0) h = (h + 1) & mask;
+        table[h] = old[i];
+    }
+    delete[] old;
+    return true;
+}
+
+int last_found = -1; // the entry found last: steps ask for it again and again
+
+int find_entry(int slot, int32_t off)
+{
+    if (!table_filled) return -1;
+    if (last_found >= 0) {
+        const CacheEntry& c = entry(last_found);
+        if (c.off == off && c.slot == slot) return last_found;
+    }
+    uint32_t mask = (uint32_t(1) << table_bits) - 1;
+    for (uint32_t h = home_of(slot, off);; h = (h + 1) & mask) {
+        const Place& p = table[h];
+        if (p.tag < 0) return -1;
+        if (p.off == off && (p.tag >> 24) == slot) return last_found = p.tag & 0xFFFFFF;
+    }
+}
+
+// The table holds at most half its places, so probes stay short.
+bool index_entry(int e)
+{
+    if (2 * (table_filled + 1) > (table ? 1 << table_bits : 0) && !grow_table()) return false;
+    uint32_t mask = (uint32_t(1) << table_bits) - 1;
+    const CacheEntry& c = entry(e);
+    uint32_t h = home_of(c.slot, c.off);
+    while (table[h].tag >= 0) h = (h + 1) & mask;
+    table[h] = Place{c.off, int32_t(c.slot) << 24 | e};
+    ++table_filled;
+    return true;
+}
+
+void unindex_entry(int e)
+{
+    uint32_t mask = (uint32_t(1) << table_bits) - 1;
+    const CacheEntry& c = entry(e);
+    uint32_t i = home_of(c.slot, c.off);
+    while ((table[i].tag & 0xFFFFFF) != e || table[i].tag < 0) i = (i + 1) & mask;
+    // Moves later members of the probe run back into the hole.
+    for (uint32_t j = (i + 1) & mask; table[j].tag >= 0; j = (j + 1) & mask) {
+        uint32_t k = home_of(table[j].tag >> 24, table[j].off);
+        bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+        if (stays) continue;
+        table[i] = table[j];
+        i = j;
+    }
+    table[i] = Place{0, -1};
+    --table_filled;
+}
 
 void unlink_entry(int e)
 {
-    CacheEntry& c = cache[e];
-    if (c.newer >= 0) cache[c.newer].older = c.older; else newest = c.older;
-    if (c.older >= 0) cache[c.older].newer = c.newer; else oldest = c.newer;
+    CacheEntry& c = entry(e);
+    if (c.newer >= 0) entry(c.newer).older = c.older; else newest = c.older;
+    if (c.older >= 0) entry(c.older).newer = c.newer; else oldest = c.newer;
     c.newer = c.older = -1;
 }
 
+// Makes e the most recently used entry.
 void stamp_entry(int e)
 {
-    // The recency list decides the victim, so a wrapping clock does no harm.
-    cache[e].stamp = use_clock++;
     if (newest == e) return;
-    if (cache[e].newer >= 0 || cache[e].older >= 0 || oldest == e) unlink_entry(e);
-    cache[e].older = newest;
-    cache[e].newer = -1;
-    if (newest >= 0) cache[newest].newer = e;
+    CacheEntry& c = entry(e);
+    if (c.newer >= 0 || c.older >= 0 || oldest == e) unlink_entry(e);
+    c.older = newest;
+    c.newer = -1;
+    if (newest >= 0) entry(newest).newer = e;
     newest = e;
     if (oldest < 0) oldest = e;
 }
 
-int find_entry(int slot, int32_t off)
+// Empties an entry (its node must be clean or no longer wanted).
+void forget_entry(int e)
 {
-    if constexpr (kIndexed) {
-        auto it = cache_index().find(cache_key(slot, off));
-        return it == cache_index().end() ? -1 : it->second;
-    } else {
-        for (int e = 0; e < cache_used; ++e)
-            if (cache[e].off == off && cache[e].slot == slot) return e;
-        return -1;
+    CacheEntry& c = entry(e);
+    if (c.off == 0) return;
+    unindex_entry(e);
+    unlink_entry(e);
+    c.off = 0;
+    c.slot = -1;
+    c.dirty = false;
+    c.older = free_entry;
+    free_entry = e;
+}
+
+// The size setting: the environment's TROVTIOCACHE (entries) when it holds
+// a number in range, else the default.
+void settle_capacity()
+{
+    if (cache_capacity) return;
+    cache_capacity = TIO_CACHE_DEFAULT;
+    std::string v;
+    if (plat_env_get("TROVTIOCACHE", v)) {
+        char* end = nullptr;
+        long n = std::strtol(v.c_str(), &end, 10);
+        if (end != v.c_str() && *end == 0 && n >= TIO_CACHE_MIN && n <= TIO_CACHE_MAX) cache_capacity = int(n);
     }
 }
 
-// Sets the unsaved-changes mark of a file on disk, once per flush cycle,
-// and commits it before any changed node can follow it.
+// An entry never used before, or -1 when the setting is reached or no
+// memory is left for another chunk.
+int fresh_entry()
+{
+    settle_capacity();
+    if (cache_used >= cache_capacity) return -1;
+    if (cache_used == cache_allocated) {
+        auto* chunk = static_cast<Chunk*>(std::aligned_alloc(kHugePage, kHugePage));
+        if (!chunk) return -1;
+#ifdef MADV_HUGEPAGE
+        // Few large pages: fewer faults while the cache fills, fewer misses
+        // of the address translation while it is searched.
+        madvise(chunk, kHugePage, MADV_HUGEPAGE);
+#endif
+        chunks[cache_allocated >> kChunkBits] = chunk;
+        cache_allocated += kChunk;
+    }
+    int e = cache_used++;
+    CacheEntry& c = entry(e);
+    c.off = 0;
+    c.slot = -1;
+    c.dirty = c.checked = false;
+    c.newer = c.older = -1;
+    return e;
+}
+
+// Writes the unsaved-changes mark into the file's header on disk: at the
+// first change of a node after an open or a flush, before that node can
+// reach the file. Committed (once) before the first changed node is
+// written back.
 bool mark_file(Slot& s)
 {
-    uint8_t h[kHeaderSize];
-    if (plat_fs_pread(s.fd, h, kHeaderSize, 0) != kHeaderSize) {
-        set_error(TIO_ERR_READ);
-        return false;
-    }
-    put16(h + kOffMark, 1);
-    if (plat_fs_pwrite(s.fd, h, kHeaderSize, 0) != kHeaderSize || plat_fs_sync(s.fd) != 0) {
+    put16(s.header + kOffMark, 1);
+    if (plat_fs_pwrite(s.fd, s.header, kHeaderSize, 0) != kHeaderSize) {
+        put16(s.header + kOffMark, 0);
         set_error(TIO_ERR_WRITE);
         return false;
     }
     s.header_marked = true;
+    s.mark_committed = false;
+    return true;
+}
+
+// The mark on disk and committed, before a changed node may follow it.
+bool ready_for_write_back(Slot& s)
+{
+    if (!s.header_marked && !mark_file(s)) return false;
+    if (!s.mark_committed) {
+        if (plat_fs_sync(s.fd) != 0) {
+            set_error(TIO_ERR_WRITE);
+            return false;
+        }
+        s.mark_committed = true;
+    }
     return true;
 }
 
 bool write_back(int e)
 {
-    CacheEntry& c = cache[e];
+    CacheEntry& c = entry(e);
     Slot& s = slots[c.slot];
-    if (!s.header_marked && !mark_file(s)) return false;
-    if (plat_fs_pwrite(s.fd, c.image, static_cast<size_t>(s.node_size), c.off) != s.node_size) {
+    if (!ready_for_write_back(s)) return false;
+    if (plat_fs_pwrite(s.fd, image_of(e), static_cast<size_t>(s.node_size), c.off) != s.node_size) {
         set_error(TIO_ERR_WRITE);
         return false;
     }
@@ -271,9 +431,9 @@ bool write_back(int e)
     return true;
 }
 
-// The entry for (current slot, off): a hit, else the first empty entry,
-// else the least recently used one (written back first when dirty).
-// `hit` tells whether the image holds the node. -1 on a failed write-back.
+// The entry for (current slot, off): a hit, else an empty entry, else the
+// least recently used one (written back first when dirty). `hit` tells
+// whether the image holds the node. -1 on a failed write-back.
 int claim_entry(int32_t off, bool& hit)
 {
     int e = find_entry(cur_slot, off);
@@ -283,43 +443,59 @@ int claim_entry(int32_t off, bool& hit)
         return e;
     }
     hit = false;
-    if (cache_used < kCacheEntries) {
-        e = cache_used++;
+    if (free_entry >= 0) {
+        e = free_entry;
+        free_entry = entry(e).older;
+        entry(e).older = -1;
     } else {
-        e = oldest;
-        if (cache[e].dirty && !write_back(e)) return -1;
-        if constexpr (kIndexed) cache_index().erase(cache_key(cache[e].slot, cache[e].off));
+        e = fresh_entry();
     }
-    cache[e].slot = cur_slot;
-    cache[e].off = off;
-    cache[e].dirty = false;
-    cache[e].checked = false;
-    if constexpr (kIndexed) cache_index()[cache_key(cur_slot, off)] = e;
+    if (e < 0) {
+        e = oldest;
+        if (e < 0) {
+            set_error(TIO_ERR_MEMORY);
+            return -1;
+        }
+        if (entry(e).dirty && !write_back(e)) return -1;
+        unindex_entry(e);
+    }
+    CacheEntry& c = entry(e);
+    c.slot = static_cast<int16_t>(cur_slot);
+    c.off = off;
+    c.dirty = false;
+    c.checked = false;
+    if (!index_entry(e)) {
+        unlink_entry(e);
+        c.off = 0;
+        c.slot = -1;
+        c.older = free_entry;
+        free_entry = e;
+        set_error(TIO_ERR_MEMORY);
+        return -1;
+    }
     stamp_entry(e);
     return e;
 }
 
-void forget_entry(int e)
-{
-    if constexpr (kIndexed) cache_index().erase(cache_key(cache[e].slot, cache[e].off));
-    cache[e].off = 0;
-    cache[e].slot = -1;
-}
-
-// The image of the node at `off` of the current slot, read through the
-// cache; null with code 9 for an offset that is no node slot or a failed read.
+// The entry of the node at `off` of the current slot, read through the
+// cache; -1 with code 9 for an offset that is no node slot or a failed read.
 int fetch_entry(int32_t off)
 {
+    int e = find_entry(cur_slot, off);
+    if (e >= 0) {
+        stamp_entry(e);
+        return e; // its offset was checked when it came in
+    }
     Slot& s = slots[cur_slot];
     if (!slot_offset_ok(off, s.node_size, s.slots)) {
         set_error(TIO_ERR_READ);
         return -1;
     }
     bool hit;
-    int e = claim_entry(off, hit);
+    e = claim_entry(off, hit);
     if (e < 0) return -1;
     if (!hit) {
-        if (plat_fs_pread(s.fd, cache[e].image, static_cast<size_t>(s.node_size), off) != s.node_size) {
+        if (plat_fs_pread(s.fd, image_of(e), static_cast<size_t>(s.node_size), off) != s.node_size) {
             forget_entry(e);
             set_error(TIO_ERR_READ);
             return -1;
@@ -331,7 +507,7 @@ int fetch_entry(int32_t off)
 const uint8_t* fetch_image(int32_t off)
 {
     int e = fetch_entry(off);
-    return e < 0 ? nullptr : cache[e].image;
+    return e < 0 ? nullptr : image_of(e);
 }
 
 // The image of a node of the tree: checked once per stay in the cache.
@@ -339,15 +515,16 @@ const uint8_t* fetch_node(int32_t off)
 {
     int e = fetch_entry(off);
     if (e < 0) return nullptr;
-    if (!cache[e].checked) {
+    CacheEntry& c = entry(e);
+    if (!c.checked) {
         Slot& s = slots[cur_slot];
-        if (node_fault(cache[e].image, s.node_size, s.slots)) {
+        if (node_fault(image_of(e), s.node_size, s.slots)) {
             set_error(TIO_ERR_READ);
             return nullptr;
         }
-        cache[e].checked = true;
+        c.checked = true;
     }
-    return cache[e].image;
+    return image_of(e);
 }
 
 // A node read in place, for walks that only look: valid until the next
@@ -390,13 +567,25 @@ bool read_node(int32_t off, Node& n)
     return true;
 }
 
+// The entry that takes a changed node at `off`; the file is marked first.
+int change_entry(int32_t off)
+{
+    Slot& s = slots[cur_slot];
+    if (!s.header_marked && !mark_file(s)) return -1;
+    bool hit;
+    int e = claim_entry(off, hit);
+    if (e < 0) return -1;
+    entry(e).dirty = true;
+    entry(e).checked = false;
+    return e;
+}
+
 bool write_node(Node& n)
 {
     Slot& s = slots[cur_slot];
-    bool hit;
-    int e = claim_entry(n.off, hit);
+    int e = change_entry(n.off);
     if (e < 0) return false;
-    uint8_t* img = cache[e].image;
+    uint8_t* img = image_of(e);
     // Unused bytes stay zero, so equal trees give equal files.
     std::memset(img, 0, static_cast<size_t>(s.node_size));
     put32(img, n.count);
@@ -406,8 +595,6 @@ bool write_node(Node& n)
         put32(img + 12 + 8 * i, n.data[i]);
     }
     std::memcpy(img + 8 + 8 * n.count, n.key(0), static_cast<size_t>(n.count * s.keylen));
-    cache[e].dirty = true;
-    cache[e].checked = false;
     return true;
 }
 
@@ -456,13 +643,10 @@ bool nodNew(Node& n)
 bool release_node(int32_t off)
 {
     Slot& s = slots[cur_slot];
-    bool hit;
-    int e = claim_entry(off, hit);
+    int e = change_entry(off);
     if (e < 0) return false;
-    std::memset(cache[e].image, 0, static_cast<size_t>(s.node_size));
-    put32(cache[e].image, s.free_head);
-    cache[e].dirty = true;
-    cache[e].checked = false;
+    std::memset(image_of(e), 0, static_cast<size_t>(s.node_size));
+    put32(image_of(e), s.free_head);
     --s.nodes;
     s.free_head = off;
     return true;
@@ -485,27 +669,72 @@ std::string native_of(const char* path)
     return plat_native(path);
 }
 
-// Writes every dirty entry back and empties the cache.
+// Writes every dirty entry back, of whichever file. The clean entries stay:
+// they hold what the files now hold.
 bool flush_cache()
 {
-    for (int e = 0; e < cache_used; ++e) {
-        if (!cache[e].dirty) continue;
-        int keep = cur_slot;
-        cur_slot = cache[e].slot;
-        bool ok = write_back(e);
-        cur_slot = keep;
-        if (!ok) return false;
+    std::vector<int> dirty;
+    for (int e = 0; e < cache_used; ++e)
+        if (entry(e).off != 0 && entry(e).dirty) dirty.push_back(e);
+    // In file order, so that nodes side by side go out in one transfer.
+    std::sort(dirty.begin(), dirty.end(), [](int a, int b) {
+        const CacheEntry &x = entry(a), &y = entry(b);
+        return x.slot != y.slot ? x.slot < y.slot : x.off < y.off;
+    });
+    static uint8_t run[64 * 1024];
+    for (size_t i = 0; i < dirty.size();) {
+        const CacheEntry& first = entry(dirty[i]);
+        Slot& s = slots[first.slot];
+        const int64_t ns = s.node_size;
+        size_t j = i + 1;
+        while (j < dirty.size() && entry(dirty[j]).slot == first.slot &&
+               entry(dirty[j]).off == first.off + int64_t(j - i) * ns && int64_t(j - i + 1) * ns <= int64_t(sizeof run))
+            ++j;
+        if (j == i + 1) {
+            if (!write_back(dirty[i])) return false;
+            ++i;
+            continue;
+        }
+        if (!ready_for_write_back(s)) return false;
+        for (size_t k = i; k < j; ++k)
+            std::memcpy(run + int64_t(k - i) * ns, image_of(dirty[k]), static_cast<size_t>(ns));
+        size_t len = static_cast<size_t>(int64_t(j - i) * ns);
+        if (plat_fs_pwrite(s.fd, run, len, first.off) != ssize_t(len)) {
+            set_error(TIO_ERR_WRITE);
+            return false;
+        }
+        for (size_t k = i; k < j; ++k) entry(dirty[k]).dirty = false;
+        i = j;
     }
-    for (int e = 0; e < cache_used; ++e) {
-        cache[e].off = 0;
-        cache[e].slot = -1;
-        cache[e].newer = cache[e].older = -1;
-    }
-    if constexpr (kIndexed) cache_index().clear();
-    cache_used = 0;
-    newest = oldest = -1;
-    use_clock = 1;
     return true;
+}
+
+// Empties the cache (its changes written back) for a new size; memory
+// beyond that size goes back.
+void empty_cache(int capacity)
+{
+    for (int e = 0; e < cache_used; ++e) entry(e).off = 0;
+    last_found = -1;
+    if (table) std::fill(table, table + (size_t(1) << table_bits), Place{0, -1});
+    table_filled = 0;
+    cache_used = 0;
+    free_entry = -1;
+    newest = oldest = -1;
+    int keep = (capacity + kChunk - 1) / kChunk * kChunk;
+    while (cache_allocated > keep) {
+        cache_allocated -= kChunk;
+        std::free(chunks[cache_allocated >> kChunkBits]);
+        chunks[cache_allocated >> kChunkBits] = nullptr;
+    }
+    cache_capacity = capacity;
+}
+
+// Drops the entries of a file that closes (all clean after its flush), so
+// that no later file in the same slot sees them.
+void drop_entries(int h)
+{
+    for (int e = 0; e < cache_used; ++e)
+        if (entry(e).off != 0 && entry(e).slot == h) forget_entry(e);
 }
 
 int flush_slot(int h)
@@ -515,8 +744,9 @@ int flush_slot(int h)
     if (!s.readonly) {
         // Nodes first, then the header that declares them current.
         if (s.header_marked && plat_fs_sync(s.fd) != 0) return fail(TIO_ERR_WRITE);
+        // The header as the file holds it: read at the open, kept since.
         uint8_t hd[kHeaderSize];
-        if (plat_fs_pread(s.fd, hd, kHeaderSize, 0) != kHeaderSize) return fail(TIO_ERR_READ);
+        std::memcpy(hd, s.header, kHeaderSize);
         std::memset(hd, 0, kNameSize);
         std::memcpy(hd, s.path.data(), std::min<size_t>(s.path.size(), kNameSize - 1));
         put32(hd + kOffFree, s.free_head);
@@ -525,8 +755,12 @@ int flush_slot(int h)
         put32(hd + kOffNodes, s.nodes);
         put32(hd + kOffSerial, s.serial);
         put16(hd + kOffMark, 0);
-        if (plat_fs_pwrite(s.fd, hd, kHeaderSize, 0) != kHeaderSize) return fail(TIO_ERR_WRITE);
-        if (plat_fs_sync(s.fd) != 0) return fail(TIO_ERR_WRITE);
+        // Nothing changed since the last flush: the file holds this header.
+        if (s.header_marked || std::memcmp(hd, s.header, kHeaderSize) != 0) {
+            if (plat_fs_pwrite(s.fd, hd, kHeaderSize, 0) != kHeaderSize) return fail(TIO_ERR_WRITE);
+            if (plat_fs_sync(s.fd) != 0) return fail(TIO_ERR_WRITE);
+            std::memcpy(s.header, hd, kHeaderSize);
+        }
         s.header_marked = false;
     }
     // Closed and opened again, as the file's users have always seen it.
@@ -557,6 +791,7 @@ void flush_at_exit()
 
 int compare(const Slot& s, const uint8_t* a, const uint8_t* b)
 {
+    if (s.type == TIO_CMP_MEMCMP && !s.dup) return std::memcmp(a, b, static_cast<size_t>(s.userlen));
     int r = s.cmp(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b), static_cast<size_t>(s.userlen));
     if (r != 0 || !s.dup) return r;
     int32_t sa = get32(a + s.userlen), sb = get32(b + s.userlen);
@@ -681,6 +916,7 @@ Lookup descend_with(Slot& s, uint8_t* key, Seek& sk, N* nodes, int* positions)
             r.status = -1;
             return r;
         }
+        c.way[c.depth - 1] = static_cast<int16_t>(pos);
         c.path[c.depth++] = down;
     }
 }
@@ -700,12 +936,14 @@ bool down_to_leaf(Slot& s, View& n, bool leftmost)
     Cursor& c = s.cur;
     for (;;) {
         if (!load(n, c.path[c.depth - 1])) return false;
-        int32_t down = n.down(leftmost ? -1 : n.count - 1);
+        int way = leftmost ? -1 : n.count - 1;
+        int32_t down = n.down(way);
         if (down == 0) return true;
         if (c.depth >= kMaxDepth) {
             set_error(TIO_ERR_READ);
             return false;
         }
+        c.way[c.depth - 1] = static_cast<int16_t>(way);
         c.path[c.depth++] = down;
     }
 }
@@ -760,12 +998,23 @@ int step(Slot& s, bool forward)
     if (!load(n, c.path[c.depth - 1])) return -1;
     int i;
     int32_t down;
+    // The place of the current key: where the cursor's index says when the
+    // key still stands there (keys ascend, so the scan would stop there too).
+    bool at_index = c.index >= 0 && c.index < n.count && compare(s, n.key(c.index), c.key) == 0;
     if (forward) {
-        for (i = n.count - 1; i >= 0 && compare(s, n.key(i), c.key) > 0; --i) {
+        if (at_index) {
+            i = c.index;
+        } else {
+            for (i = n.count - 1; i >= 0 && compare(s, n.key(i), c.key) > 0; --i) {
+            }
         }
         down = way_down(n, i);
     } else {
-        for (i = 0; i < n.count && compare(s, n.key(i), c.key) < 0; ++i) {
+        if (at_index) {
+            i = c.index;
+        } else {
+            for (i = 0; i < n.count && compare(s, n.key(i), c.key) < 0; ++i) {
+            }
         }
         down = way_down(n, i - 1);
     }
@@ -774,6 +1023,7 @@ int step(Slot& s, bool forward)
             set_error(TIO_ERR_READ);
             return -1;
         }
+        c.way[c.depth - 1] = static_cast<int16_t>(forward ? i : i - 1);
         c.path[c.depth++] = down;
         if (!down_to_leaf(s, n, forward)) return -1;
         int k = forward ? 0 : n.count - 1;
@@ -790,6 +1040,16 @@ int step(Slot& s, bool forward)
     // Up the path until a node holds a key beyond the current one.
     while (--c.depth > 0) {
         if (!load(n, c.path[c.depth - 1])) return -1;
+        // Beside the way we came down, when the keys there still say so.
+        int w = c.way[c.depth - 1];
+        int k = forward ? w + 1 : w;
+        if (w != kWayUnknown && k >= 0 && k < n.count &&
+            (forward ? compare(s, n.key(k), c.key) > 0 && (k == 0 || compare(s, n.key(k - 1), c.key) <= 0)
+                     : compare(s, n.key(k), c.key) < 0 && (k == n.count - 1 || compare(s, n.key(k + 1), c.key) >= 0))) {
+            c.index = static_cast<int16_t>(k);
+            std::memcpy(c.key, n.key(k), static_cast<size_t>(s.keylen));
+            return n.value(k);
+        }
         if (forward) {
             for (int k = 0; k < n.count; ++k)
                 if (compare(s, n.key(k), c.key) > 0) {
@@ -973,18 +1233,24 @@ bool take_predecessor(Slot& s, int32_t off, int depth, Entry& e, bool& short_)
         set_error(TIO_ERR_READ);
         return false;
     }
+    // Nodes on the way down are only looked at; those that change are
+    // taken apart.
+    View v;
+    if (!load(v, off)) return false;
+    int last = v.count - 1;
+    int32_t down = v.down(last);
     Node n;
-    if (!read_node(off, n)) return false;
-    int last = n.count - 1;
-    if (n.child[last] == 0) {
+    if (down == 0) {
+        if (!read_node(off, n)) return false;
         e = get_entry(s, n, last);
         --n.count;
         short_ = n.count < kMinKeys;
         return write_node(n);
     }
     bool child_short = false;
-    if (!take_predecessor(s, n.child[last], depth + 1, e, child_short)) return false;
+    if (!take_predecessor(s, down, depth + 1, e, child_short)) return false;
     if (child_short) {
+        if (!read_node(off, n)) return false;
         if (!rebalance(s, n, last)) return false;
         if (!write_node(n)) return false;
     }
@@ -1004,10 +1270,13 @@ bool delete_in(Slot& s, int32_t off, uint8_t* key, int depth, Deletion& d, bool&
         set_error(TIO_ERR_READ);
         return false;
     }
-    if (!read_node(off, n)) return false;
+    // Found here, or a child fell short: only then is the node taken apart.
+    View v;
+    if (!load(v, off)) return false;
     Seek sk;
     int pos;
-    if (node_search(s, n, key, sk, pos)) {
+    if (node_search(s, v, key, sk, pos)) {
+        if (!read_node(off, n)) return false;
         d.found = true;
         d.value = n.data[pos];
         --s.keys;
@@ -1025,12 +1294,13 @@ bool delete_in(Slot& s, int32_t off, uint8_t* key, int depth, Deletion& d, bool&
         short_ = n.count < kMinKeys;
         return write_node(n);
     }
-    int32_t down = way_down(n, pos);
+    int32_t down = way_down(v, pos);
     if (down == 0) return true;
     Node child;
     bool child_short = false;
     if (!delete_in(s, down, key, depth + 1, d, child_short, child)) return false;
     if (!child_short) return true;
+    if (!read_node(off, n)) return false;
     if (!rebalance(s, n, pos)) return false;
     short_ = n.count < kMinKeys;
     return write_node(n);
@@ -1080,6 +1350,7 @@ int tioOpen(const char* path, int32_t mode, TIO_CMP_FCT cmp)
 {
     Operation op("tioOpen");
     if (mode < 0 || mode > 2) return fail(TIO_ERR_PARAM);
+    settle_capacity();
     int h = 0;
     while (h < TIO_MAX_FILES && slots[h].in_use) ++h;
     if (h == TIO_MAX_FILES) return fail(TIO_ERR_ALL_BUSY);
@@ -1130,6 +1401,7 @@ int tioOpen(const char* path, int32_t mode, TIO_CMP_FCT cmp)
     s.free_head = hd.free_head;
     s.root = hd.root;
     s.serial = hd.serial;
+    std::memcpy(s.header, raw, kHeaderSize);
     s.path.assign(path, std::min<size_t>(std::strlen(path), 260));
     s.native = native;
     s.in_use = true;
@@ -1163,6 +1435,7 @@ int tioClose(int handle)
     Operation op("tioClose");
     if (!check_handle(handle)) return -1;
     if (flush_slot(handle) != 0) return -1;
+    drop_entries(handle);
     Slot& s = slots[handle];
     int fd = s.fd;
     s.in_use = false;
@@ -1213,6 +1486,21 @@ char tioDup(int handle)
 }
 
 int tioGetErr(void) { return last_error; }
+
+int tioSetCacheSize(int32_t entries)
+{
+    Operation op("tioSetCacheSize");
+    if (entries < TIO_CACHE_MIN || entries > TIO_CACHE_MAX) return fail(TIO_ERR_PARAM);
+    if (!flush_cache()) return -1;
+    empty_cache(entries);
+    return 0;
+}
+
+int tioCacheSize(void)
+{
+    settle_capacity();
+    return cache_capacity;
+}
 
 void tioPrErr(FILE* stream)
 {
@@ -1511,7 +1799,10 @@ int tioPutCur(int handle, const TIO_CURSOR* cursor)
     Slot& s = slots[handle];
     s.cur.depth = cursor->depth;
     s.cur.index = cursor->index;
-    for (int i = 0; i < cursor->depth; ++i) s.cur.path[i] = cursor->path[i];
+    for (int i = 0; i < cursor->depth; ++i) {
+        s.cur.path[i] = cursor->path[i];
+        s.cur.way[i] = kWayUnknown;
+    }
     std::memcpy(s.cur.key, cursor->key, kMaxKeyLen);
     return 0;
 }

@@ -5,14 +5,6 @@
 #include <cstdint>
 #include <cstring>
 
-// Node cache entries shared by all open index files. Kept small on purpose:
-// the cache holds a descent's nodes and the few around it; the operating
-// system's page cache does the rest. Overridable at build time only for
-// measurements.
-#ifndef TREEIO_CACHE_ENTRIES
-#define TREEIO_CACHE_ENTRIES 10
-#endif
-
 namespace tio {
 
 constexpr int kHeaderSize = TIO_HEADER_SIZE;

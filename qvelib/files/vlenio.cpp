@@ -218,12 +218,19 @@ bool write_back(Slot* s)
     if (s->entNo < 0 || s->entNo >= s->h.nRec || !s->entDirty) return true;
     if (s->entState == kInWork) s->entState = kClean;
     if (int64_t(s->entNo + 1) * s->h.entrySize > s->h.dirSize && !move_directory(s)) return false;
-    std::vector<uint8_t> e(static_cast<size_t>(s->h.entrySize));
-    put32(e.data(), s->entFirst);
-    put32(e.data() + 4, s->entLen);
+    // The small entries of the system's files need no allocation.
+    uint8_t small[64];
+    std::vector<uint8_t> large;
+    uint8_t* e = small;
+    if (s->h.entrySize > int32_t(sizeof small)) {
+        large.resize(static_cast<size_t>(s->h.entrySize));
+        e = large.data();
+    }
+    put32(e, s->entFirst);
+    put32(e + 4, s->entLen);
     e[8] = static_cast<uint8_t>(s->entState);
-    if (s->h.keyLen) std::memcpy(e.data() + 9, s->entKey, static_cast<size_t>(s->h.keyLen));
-    if (!pwrite_all(s, e.data(), s->h.entrySize, int64_t(s->h.dirPos) + int64_t(s->entNo) * s->h.entrySize))
+    if (s->h.keyLen) std::memcpy(e + 9, s->entKey, static_cast<size_t>(s->h.keyLen));
+    if (!pwrite_all(s, e, s->h.entrySize, int64_t(s->h.dirPos) + int64_t(s->entNo) * s->h.entrySize))
         return false;
     s->entDirty = false;
     return true;
@@ -238,10 +245,17 @@ int load(Slot* s, int32_t r)
     if (!write_back(s)) return -1;
     forget_block(s);
     s->entNo = -1;
-    uint8_t fixed[kEntryFixed];
     int64_t at = int64_t(s->h.dirPos) + int64_t(r) * s->h.entrySize;
-    if (!pread_all(s, fixed, kEntryFixed, at)) return -1;
-    if (s->h.keyLen && !pread_all(s, s->entKey, s->h.keyLen, at + kEntryFixed)) return -1;
+    // The whole entry in one transfer when it is small, as all of ours are.
+    uint8_t small[64];
+    uint8_t* fixed = small;
+    if (s->h.entrySize <= int32_t(sizeof small)) {
+        if (!pread_all(s, small, s->h.entrySize, at)) return -1;
+        if (s->h.keyLen) std::memcpy(s->entKey, small + kEntryFixed, static_cast<size_t>(s->h.keyLen));
+    } else {
+        if (!pread_all(s, fixed, kEntryFixed, at)) return -1;
+        if (s->h.keyLen && !pread_all(s, s->entKey, s->h.keyLen, at + kEntryFixed)) return -1;
+    }
     int32_t first = get32(fixed), len = get32(fixed + 4);
     char st = static_cast<char>(fixed[8]);
     // An entry is not trusted either: its chain must start in the storage

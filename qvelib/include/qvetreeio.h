@@ -7,8 +7,9 @@
 // a handle is the slot number. Changed nodes wait in a node cache shared by
 // all open files and reach the disk when their cache entry is reused or at
 // tioFlush/tioClose; open files are also flushed at normal process end.
-// A file whose nodes were written after its last flush is "in change" and
-// is refused by tioOpen (code 4) until it is repaired (tioRepairFile).
+// The first change after an open or a flush marks the file "in change" on
+// disk (the mark is committed before any changed node is written); such a
+// file is refused by tioOpen (code 4) until it is repaired (tioRepairFile).
 //
 // Failures set a process-wide error code and German message and print
 // "treeio: \"<operation>\": <message>" on standard output (code 2, a
@@ -25,6 +26,14 @@
 #define TIO_MAX_DEPTH 10    // levels of a tree (cursor path length)
 #define TIO_HEADER_SIZE 116
 #define TIO_FORMAT 7
+
+// Node cache entries (one node of up to 820 bytes each), shared by all open
+// files. The default suits today's memory; TROVTIOCACHE in the environment
+// sets another size when the first file is opened, tioSetCacheSize at any
+// time.
+#define TIO_CACHE_DEFAULT 16384
+#define TIO_CACHE_MIN 4 // a descent needs a few nodes at once
+#define TIO_CACHE_MAX 1048576
 
 // Compare types of tioCreat.
 #define TIO_CMP_STRNCMP 1
@@ -74,6 +83,12 @@ int tioKeySize(int handle);
 char tioDup(int handle);
 int tioGetErr(void);
 void tioPrErr(FILE* stream);
+
+// The node cache's size in entries. Setting it writes every changed node
+// back (as an eviction would) and empties the cache; 0, or -1 for a size
+// outside TIO_CACHE_MIN..TIO_CACHE_MAX (code 15) or a failed write-back.
+int tioSetCacheSize(int32_t entries);
+int tioCacheSize(void);
 
 // Block transfers on a descriptor, in pieces of 16384 bytes.
 int bioRead(int fd, void* buf, int len);
