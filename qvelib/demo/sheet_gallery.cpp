@@ -15,6 +15,7 @@
 // both sheets must give back).
 #include "qvefont.h"
 #include "qveframe.h"
+#include "qvegraf.h"
 #include "qvekeys.h"
 #include "qvemouse.h"
 #include "qvepx.h"
@@ -184,16 +185,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     QVESetClientStrings(k_strings, 15);
-    PX_INFO info;
-    pxInfo(0, &info); // brings the window layer up
+    if (Init_Grafik_Mode() != 0) {
+        std::fprintf(stderr, "sheet_gallery: Grafikmodus nicht erreichbar\n");
+        return 1;
+    }
     Init_RFont();
-    Init_Mouse_Move_Restriction(0, 0, info.width - 1, info.height - 1);
+    Init_Mouse_Move_Restriction(0, 0, NPIXEL_X - 1, NPIXEL_Y - 1);
     BLACK_CI = Nearest_Color_Index(0, 0, 0);
     Init_Prop_Sheets();
-    Set_Prop_Sheet_Screen_Base(0, 0, info.width - 1, info.height - 1);
-    background(info.width, info.height);
+    Set_Prop_Sheet_Screen_Base(0, 0, NPIXEL_X - 1, NPIXEL_Y - 1);
+    background(NPIXEL_X, NPIXEL_Y);
     if (background_only) {
         pxFlsh();
+        Exit_Grafik_Mode();
         return 0;
     }
     lower_sheet();
@@ -232,5 +236,6 @@ int main(int argc, char** argv) {
     }
     pxFlsh();
     Exit_Prop_Sheets();
+    Exit_Grafik_Mode();
     return 0;
 }
