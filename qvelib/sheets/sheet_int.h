@@ -1,0 +1,112 @@
+// The process-wide state of the property sheets and the routines the sheet
+// modules share. Only for the modules of this folder and their tests.
+#pragma once
+#include "qvesheet.h"
+
+constexpr int PS_MAX_LEVELS = 30;
+
+// The stack: level 0 .. PS_Level; -1 when no sheet is open.
+extern PROP_SHEET PS_Stack[PS_MAX_LEVELS];
+extern int PS_Level;
+// Members added to the current sheet so far.
+extern int PS_Member_Count;
+// Cell width (with spacing) and height of raster font 0.
+extern int PS_Char_Width, PS_Char_Height;
+// Screen base and shadow.
+extern int PS_Base_X1, PS_Base_Y1, PS_Base_X2, PS_Base_Y2;
+extern int PS_Shadow_Dx, PS_Shadow_Dy, PS_Shadow_Pattern;
+extern QVE_MENUE* PS_Float_Menu;
+// The scroll length of text fields in force (0 none).
+extern int PS_Text_Scroll_Mode;
+// The user's short-key settings: break, OK, help, jump.
+extern int PS_Short_Keys[4];
+extern PS_MEMBER* PS_Forced_Next_Event;
+
+// The current sheet, or null.
+inline PROP_SHEET* PS_Current() { return PS_Level >= 0 ? &PS_Stack[PS_Level] : nullptr; }
+// Member `index` of the current sheet when 0 <= index < limit (and within
+// the member array), else null.
+PS_MEMBER* PS_Member_Below(int index, int limit);
+// ... below the sheet's capacity word.
+PS_MEMBER* PS_Member(int index);
+// ... below the member count.
+PS_MEMBER* PS_Added_Member(int index);
+
+// Screen size.
+int PS_Screen_Width();
+int PS_Screen_Height();
+
+// Keeps the foreground colour over a drawing routine.
+struct PS_Keep_Fg {
+    int saved = 0;
+    PS_Keep_Fg() { pxQFgc(&saved); }
+    ~PS_Keep_Fg() { pxFgc(saved); }
+};
+
+// Drawing helpers: foreground in sheet colour k, a line, a filled box.
+void PS_Fg(int k);
+void PS_Line(int k, int x1, int y1, int x2, int y2);
+void PS_Box(int k, int x1, int y1, int x2, int y2);
+// The two edges of a raised sheet box.
+void PS_Sheet_Edges(int x1, int y1, int x2, int y2);
+// A RASTER_PICTURE at (x, y) in the current foreground colour.
+void PS_Draw_Picture(const RASTER_PICTURE* p, int x, int y);
+// A coloured picture with its upper-left corner at (x, y).
+void PS_Draw_Color_Picture(COLOR_LAYER_PICTURE* p, int x, int y);
+// The layer colours of the coloured pictures (once per picture).
+void PS_Compute_Layer_Colors();
+// The coloured version of a standard picture, its comment text, and
+// whether the picture is one of the ten standard ones.
+COLOR_LAYER_PICTURE* PS_Colored_Version(const RASTER_PICTURE* p);
+const char* PS_Picture_Comment(const RASTER_PICTURE* p);
+bool PS_Is_Standard_Picture(const RASTER_PICTURE* p);
+
+// Saves the screen under a rectangle, held to the screen on all four
+// sides, on the save stack and notes in r what was saved; a rectangle
+// wholly off the screen or a failed save leaves r->saved 0.
+void PS_Save_Rect(PS_SAVED_RECT* r, int x1, int y1, int x2, int y2);
+// Gives back exactly what r saved, once; nothing after a failed save.
+// Saves and give-backs pair up last in first out.
+void PS_Restore_Rect(PS_SAVED_RECT* r);
+
+// Slot allocation of the adders: the new member's slot with its common
+// words, or null (capacity message printed) when the sheet is full.
+PS_MEMBER* PS_New_Slot(int* index);
+// Frees a member's type data with what it owns.
+void PS_Free_Member_Data(PS_MEMBER* m);
+
+// ---- faces, labels, hover, comments ----
+int Draw_Colored_Button_Face(int x1, int y1, int x2, int y2, int state, const void* face,
+                             const RASTER_PICTURE* mask, int action);
+int Round_Button_Corners(int x1, int y1, int x2, int y2, int state);
+int Draw_Plain_Button_Face(int x1, int y1, int x2, int y2, int state);
+int Layout_Button_Label(int index);
+int Mark_Button_Label(int index);
+int Track_Mouse_Over();
+int Remove_Hover_Marks(int remove);
+int Show_Comment_Box(PS_MEMBER* m);
+int Flash_Prop_Sheet_Frame();
+// The cursor shape the tracking set last.
+int PS_Hover_Shape();
+// Takes a snapshot of the rectangle as a coloured face: pixels and
+// background mask (both null when it cannot be had).
+void PS_Snapshot(int x1, int y1, int x2, int y2, void** face, RASTER_PICTURE** mask);
+void PS_Free_Snapshot(void** face, RASTER_PICTURE** mask);
+
+// ---- idle edit fields ----
+int Draw_Edit_Field(int x, int y, const char* text, int w, int activity);
+int Draw_Scroll_Marks(int x, int y, int X, int Y, int which);
+int Used_Text_Length(const char* text, int n);
+
+// ---- drawing of single members ----
+// Draws a member as activation does (its activity not 0).
+void PS_Draw_Member(int index, bool changed);
+// Draws a float field with its text.
+void PS_Draw_Float_Field(PS_MEMBER* m);
+
+// ---- stop watch ----
+// The shared deadline in seconds (also the step and scroll timers).
+extern double PS_Stop_Watch_Deadline;
+// The area counter and clip rectangle of the mouse-layout areas.
+extern int PS_Area_Counter;
+extern int PS_Area_Clip, PS_Area_Clip_X1, PS_Area_Clip_Y1, PS_Area_Clip_X2, PS_Area_Clip_Y2;
