@@ -5,10 +5,15 @@
 // parallel. Tests include it from any folder; it needs only the platform's
 // process and environment modules.
 #pragma once
+#include "plat/clock.h"
+#include "plat/display.h"
 #include "plat/env.h"
 #include "plat/process.h"
 
 #include <fcntl.h>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <poll.h>
 #include <string>
 #include <unistd.h>
@@ -65,6 +70,40 @@ struct XvfbServer {
         }
         why = "Xvfb meldet keine Anzeige";
         return false;
+    }
+    // For tests that drive programs on the display: the tools must be
+    // installed, the server must start and the display layer must have its
+    // X11 backend built in. Empty when all is there, else why not (the test
+    // then skips).
+    std::string start_for_programs(const char* screen,
+                                   std::initializer_list<const char*> tools = {"xdotool", "import"}) {
+        for (const char* p : tools) {
+            std::string path;
+            if (!plat_find_program(p, path)) return std::string(p) + " nicht installiert";
+        }
+        if (!start(screen)) return why;
+        // Ask the display layer as a program would.
+        std::string old, old_td;
+        bool had = plat_env_get("DISPLAY", old), had_td = plat_env_get("TROVDISPLAY", old_td);
+        plat_env_set("DISPLAY", display.c_str());
+        plat_env_set("TROVDISPLAY", nullptr);
+        int backend = plat_display_backend();
+        plat_env_set("DISPLAY", had ? old.c_str() : nullptr);
+        plat_env_set("TROVDISPLAY", had_td ? old_td.c_str() : nullptr);
+        return backend == PLAT_BACKEND_X11 ? std::string() : "X11-Anzeige nicht eingebaut";
+    }
+    // Waits until the file holds `text` (at most ms); the file's contents.
+    static std::string wait_for_text(const std::string& file, const std::string& text,
+                                     int ms = 10000) {
+        const uint64_t t0 = plat_clock_ms();
+        std::string s;
+        do {
+            std::ifstream in(file, std::ios::binary);
+            s.assign(std::istreambuf_iterator<char>(in), {});
+            if (s.find(text) != std::string::npos) break;
+            plat_sleep_ms(20);
+        } while (plat_clock_ms() - t0 < uint64_t(ms));
+        return s;
     }
     // Runs a program against this display; its exit code.
     int run(std::vector<std::string> argv, std::string* out = nullptr) {

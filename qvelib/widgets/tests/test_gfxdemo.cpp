@@ -104,21 +104,8 @@ protected:
     XvfbServer x;
     void SetUp() override {
         GfxDemo::SetUp();
-        for (const char* p : {"xdotool", "import"}) {
-            std::string path;
-            if (!plat_find_program(p, path)) GTEST_SKIP() << p << " nicht installiert";
-        }
-        if (!x.start("1024x768x24")) GTEST_SKIP() << x.why;
-        std::string old;
-        bool had = plat_env_get("DISPLAY", old);
-        std::string old_td;
-        bool had_td = plat_env_get("TROVDISPLAY", old_td);
-        plat_env_set("DISPLAY", x.display.c_str());
-        plat_env_set("TROVDISPLAY", nullptr);
-        int backend = plat_display_backend();
-        plat_env_set("DISPLAY", had ? old.c_str() : nullptr);
-        plat_env_set("TROVDISPLAY", had_td ? old_td.c_str() : nullptr);
-        if (backend != PLAT_BACKEND_X11) GTEST_SKIP() << "X11-Anzeige nicht eingebaut";
+        const std::string why_not = x.start_for_programs("1024x768x24");
+        if (!why_not.empty()) GTEST_SKIP() << why_not;
         std::vector<std::string> e;
         for (const std::string& v : env)
             if (v.rfind("TROVDISPLAY=", 0) != 0) e.push_back(v);
@@ -139,14 +126,7 @@ protected:
         return code;
     }
     std::string wait_for(const std::string& file, const std::string& text, int ms = 15000) {
-        const uint64_t t0 = plat_clock_ms();
-        std::string s;
-        do {
-            s = slurp(file);
-            if (s.find(text) != std::string::npos) break;
-            plat_sleep_ms(20);
-        } while (plat_clock_ms() - t0 < uint64_t(ms));
-        return s;
+        return XvfbServer::wait_for_text(file, text, ms);
     }
     bool grab(const char* name) {
         return tool({"import", "-display", x.display, "-window", "root", shot(name)}) == 0;

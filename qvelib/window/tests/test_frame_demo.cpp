@@ -121,16 +121,8 @@ protected:
         if (!spawn(argv, env, dir + "/run.txt", &p)) return -1;
         return plat_proc_wait(&p);
     }
-    // Waits until the file holds `text` (at most ms); the file's contents.
     static std::string wait_for(const std::string& file, const std::string& text, int ms = 10000) {
-        uint64_t t0 = plat_clock_ms();
-        std::string s;
-        do {
-            s = slurp(file);
-            if (s.find(text) != std::string::npos) break;
-            plat_sleep_ms(20);
-        } while (plat_clock_ms() - t0 < uint64_t(ms));
-        return s;
+        return XvfbServer::wait_for_text(file, text, ms);
     }
     // "frame X Y W H id N" of the output.
     static bool frame_line(const std::string& out, int* x, int* y, int* w, int* h,
@@ -207,22 +199,8 @@ protected:
     std::vector<std::string> env;
     void SetUp() override {
         FrameDemo::SetUp();
-        for (const char* p : {"xdotool", "import"}) {
-            std::string path;
-            if (!plat_find_program(p, path)) GTEST_SKIP() << p << " nicht installiert";
-        }
-        if (!x.start("1024x768x24")) GTEST_SKIP() << x.why;
-        // Is the X11 backend built in? Ask the display layer as a program would.
-        std::string old;
-        bool had = plat_env_get("DISPLAY", old);
-        std::string old_td;
-        bool had_td = plat_env_get("TROVDISPLAY", old_td);
-        plat_env_set("DISPLAY", x.display.c_str());
-        plat_env_set("TROVDISPLAY", nullptr);
-        int backend = plat_display_backend();
-        plat_env_set("DISPLAY", had ? old.c_str() : nullptr);
-        plat_env_set("TROVDISPLAY", had_td ? old_td.c_str() : nullptr);
-        if (backend != PLAT_BACKEND_X11) GTEST_SKIP() << "X11-Anzeige nicht eingebaut";
+        const std::string why_not = x.start_for_programs("1024x768x24");
+        if (!why_not.empty()) GTEST_SKIP() << why_not;
         env = base_env;
         env.push_back("DISPLAY=" + x.display);
     }
