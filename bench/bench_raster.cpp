@@ -50,8 +50,7 @@ struct Span {
     int x1, x2, y;
 };
 
-const std::vector<Span>& spans()
-{
+const std::vector<Span>& spans() {
     static std::vector<Span> v = [] {
         std::vector<Span> s;
         std::mt19937 rng(3);
@@ -88,11 +87,11 @@ const std::vector<int>& lines() // x1 y1 x2 y2 ..., x1 <= x2 as the callers give
 struct Glyphs {
     std::vector<unsigned char> bits; // kGlyphShapes * kGlyphH * 3
     std::vector<int> shape, x, y;
-    Glyphs()
-    {
+    Glyphs() {
         std::mt19937 rng(5);
         bits.resize(size_t(kGlyphShapes) * kGlyphH * 3);
-        for (unsigned char& b : bits) b = (unsigned char)(rng() & rng()); // about a quarter ink
+        for (unsigned char& b : bits)
+            b = (unsigned char)(rng() & rng()); // about a quarter ink
         std::uniform_int_distribution<int> s(0, kGlyphShapes - 1), px(0, kW - kGlyphW),
             py(0, kH - kGlyphH);
         for (int i = 0; i < kGlyphs; ++i) {
@@ -103,14 +102,12 @@ struct Glyphs {
     }
     const unsigned char* of(int i) const { return bits.data() + size_t(shape[i]) * kGlyphH * 3; }
 };
-const Glyphs& glyphs()
-{
+const Glyphs& glyphs() {
     static Glyphs g;
     return g;
 }
 
-unsigned char reversed(unsigned char b)
-{
+unsigned char reversed(unsigned char b) {
     b = (unsigned char)((b & 0xF0) >> 4 | (b & 0x0F) << 4);
     b = (unsigned char)((b & 0xCC) >> 2 | (b & 0x33) << 2);
     return (unsigned char)((b & 0xAA) >> 1 | (b & 0x55) << 1);
@@ -118,8 +115,7 @@ unsigned char reversed(unsigned char b)
 
 // An A1 surface holding 1-bit rows of ours (A1 puts the first pixel in the
 // least significant bit on this byte order).
-cairo_surface_t* a1_surface(const unsigned char* rows, int stride, int w, int h)
-{
+cairo_surface_t* a1_surface(const unsigned char* rows, int stride, int w, int h) {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A1, w, h);
     unsigned char* d = cairo_image_surface_get_data(s);
     const int ds = cairo_image_surface_get_stride(s);
@@ -138,50 +134,43 @@ cairo_surface_t* a1_surface(const unsigned char* rows, int stride, int w, int h)
 
 // ---- Our rasters --------------------------------------------------------------
 
-KVL_RASTER* our_page(int depth)
-{
+KVL_RASTER* our_page(int depth) {
     KVL_RASTER* r = Raster_Create_Page(kW, kH);
     if (!r || !Raster_Set_Depth(r, depth)) std::abort();
     return r;
 }
-KVL_RASTER* our_raster(int depth)
-{
+KVL_RASTER* our_raster(int depth) {
     static KVL_RASTER* r1 = our_page(1);
     static KVL_RASTER* r32 = our_page(32);
     return depth == 1 ? r1 : r32;
 }
 
-void BM_ours_span_solid(benchmark::State& st, int depth)
-{
+void ours_spans(benchmark::State& st, int depth, int pattern) {
     KVL_RASTER* r = our_raster(depth);
     const std::vector<Span>& v = spans();
     KVL_FILL_OPAQUE = KVL_FILL_TRANSPARENT = 0;
     for (auto _ : st) {
-        for (const Span& s : v) Raster_Fill_Span(s.x1, s.x2, s.y, -1, r);
+        for (const Span& s : v)
+            Raster_Fill_Span(s.x1, s.x2, s.y, pattern, r);
         benchmark::ClobberMemory();
     }
 }
-void BM_ours_span_pattern(benchmark::State& st, int depth)
-{
-    KVL_RASTER* r = our_raster(depth);
-    const std::vector<Span>& v = spans();
-    KVL_FILL_OPAQUE = KVL_FILL_TRANSPARENT = 0;
-    for (auto _ : st) {
-        for (const Span& s : v) Raster_Fill_Span(s.x1, s.x2, s.y, kPattern, r);
-        benchmark::ClobberMemory();
-    }
+void BM_ours_span_solid(benchmark::State& st, int depth) {
+    ours_spans(st, depth, -1);
 }
-void BM_ours_lines(benchmark::State& st, int depth)
-{
+void BM_ours_span_pattern(benchmark::State& st, int depth) {
+    ours_spans(st, depth, kPattern);
+}
+void BM_ours_lines(benchmark::State& st, int depth) {
     KVL_RASTER* r = our_raster(depth);
     const std::vector<int>& v = lines();
     for (auto _ : st) {
-        for (size_t i = 0; i < v.size(); i += 4) Raster_Draw_Line(v[i], v[i + 1], v[i + 2], v[i + 3], r);
+        for (size_t i = 0; i < v.size(); i += 4)
+            Raster_Draw_Line(v[i], v[i + 1], v[i + 2], v[i + 3], r);
         benchmark::ClobberMemory();
     }
 }
-void BM_ours_glyphs(benchmark::State& st, int depth)
-{
+void BM_ours_glyphs(benchmark::State& st, int depth) {
     KVL_RASTER* r = our_raster(depth);
     const Glyphs& g = glyphs();
     KVL_GLYPH_BITMAP gb{};
@@ -206,8 +195,7 @@ struct Cairo {
     cairo_t* cr;
     cairo_pattern_t* hatch;
     std::vector<cairo_surface_t*> glyph;
-    explicit Cairo(int depth)
-    {
+    explicit Cairo(int depth) {
         s = cairo_image_surface_create(depth == 1 ? CAIRO_FORMAT_A1 : CAIRO_FORMAT_RGB24, kW, kH);
         cr = cairo_create(s);
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
@@ -217,8 +205,8 @@ struct Cairo {
             cairo_paint(cr);
         }
         // The hatch: ink where the pattern has its bits, nothing elsewhere.
-        cairo_surface_t* tile = cairo_image_surface_create(
-            depth == 1 ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_ARGB32, 8, 12);
+        cairo_surface_t* tile =
+            cairo_image_surface_create(depth == 1 ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_ARGB32, 8, 12);
         unsigned char* d = cairo_image_surface_get_data(tile);
         const int ts = cairo_image_surface_get_stride(tile);
         cairo_surface_flush(tile);
@@ -237,43 +225,37 @@ struct Cairo {
         cairo_surface_destroy(tile);
         const Glyphs& g = glyphs();
         for (int k = 0; k < kGlyphShapes; ++k)
-            glyph.push_back(a1_surface(g.bits.data() + size_t(k) * kGlyphH * 3, 3, kGlyphW, kGlyphH));
+            glyph.push_back(
+                a1_surface(g.bits.data() + size_t(k) * kGlyphH * 3, 3, kGlyphW, kGlyphH));
     }
 };
-Cairo& cairo(int depth)
-{
+Cairo& cairo(int depth) {
     static Cairo c1(1), c32(32);
     return depth == 1 ? c1 : c32;
 }
 
-void BM_cairo_span_solid(benchmark::State& st, int depth)
-{
-    Cairo& c = cairo(depth);
+// The spans as one-pixel-high rectangles in the source already set.
+void cairo_spans(benchmark::State& st, Cairo& c) {
     const std::vector<Span>& v = spans();
+    for (auto _ : st) {
+        for (const Span& s : v) {
+            cairo_rectangle(c.cr, s.x1, s.y, s.x2 - s.x1 + 1, 1);
+            cairo_fill(c.cr);
+        }
+        cairo_surface_flush(c.s);
+    }
+}
+void BM_cairo_span_solid(benchmark::State& st, int depth) {
+    Cairo& c = cairo(depth);
     cairo_set_source_rgba(c.cr, 0, 0, 0, 1);
-    for (auto _ : st) {
-        for (const Span& s : v) {
-            cairo_rectangle(c.cr, s.x1, s.y, s.x2 - s.x1 + 1, 1);
-            cairo_fill(c.cr);
-        }
-        cairo_surface_flush(c.s);
-    }
+    cairo_spans(st, c);
 }
-void BM_cairo_span_pattern(benchmark::State& st, int depth)
-{
+void BM_cairo_span_pattern(benchmark::State& st, int depth) {
     Cairo& c = cairo(depth);
-    const std::vector<Span>& v = spans();
     cairo_set_source(c.cr, c.hatch);
-    for (auto _ : st) {
-        for (const Span& s : v) {
-            cairo_rectangle(c.cr, s.x1, s.y, s.x2 - s.x1 + 1, 1);
-            cairo_fill(c.cr);
-        }
-        cairo_surface_flush(c.s);
-    }
+    cairo_spans(st, c);
 }
-void BM_cairo_lines(benchmark::State& st, int depth)
-{
+void BM_cairo_lines(benchmark::State& st, int depth) {
     Cairo& c = cairo(depth);
     const std::vector<int>& v = lines();
     cairo_set_source_rgba(c.cr, 0, 0, 0, 1);
@@ -286,13 +268,13 @@ void BM_cairo_lines(benchmark::State& st, int depth)
         cairo_surface_flush(c.s);
     }
 }
-void BM_cairo_glyphs(benchmark::State& st, int depth)
-{
+void BM_cairo_glyphs(benchmark::State& st, int depth) {
     Cairo& c = cairo(depth);
     const Glyphs& g = glyphs();
     cairo_set_source_rgba(c.cr, 0, 0, 0, 1);
     for (auto _ : st) {
-        for (int i = 0; i < kGlyphs; ++i) cairo_mask_surface(c.cr, c.glyph[size_t(g.shape[i])], g.x[i], g.y[i]);
+        for (int i = 0; i < kGlyphs; ++i)
+            cairo_mask_surface(c.cr, c.glyph[size_t(g.shape[i])], g.x[i], g.y[i]);
         cairo_surface_flush(c.s);
     }
 }
@@ -308,8 +290,7 @@ struct Page {
 };
 
 // A 1-bit raster with glyphs set along its lines.
-KVL_RASTER* text_raster(int w, int h, std::mt19937& rng)
-{
+KVL_RASTER* text_raster(int w, int h, std::mt19937& rng) {
     KVL_RASTER* r = Raster_Create(0, w, h, 0, 0, 0);
     if (!r) std::abort();
     const Glyphs& g = glyphs();
@@ -329,8 +310,7 @@ KVL_RASTER* text_raster(int w, int h, std::mt19937& rng)
     return r;
 }
 
-Page::Page()
-{
+Page::Page() {
     std::mt19937 rng(13);
     // The picture: 1200 x 800, 32 bits, colour ramps with a white frame.
     KVL_RASTER* pic = Raster_Create(0, 1200, 800, 0, 0, 0);
@@ -347,29 +327,40 @@ Page::Page()
     blocks.push_back({20, 200, KVL_TURN_NONE, pic, nullptr, nullptr, 0, 0});
     // Two text blocks of 800 x 200 turned a quarter each way: 200 x 800 on the page.
     blocks.push_back({180, 200, KVL_TURN_LEFT, text_raster(800, 200, rng), nullptr, nullptr, 1, 0});
-    blocks.push_back({220, 200, KVL_TURN_RIGHT, text_raster(800, 200, rng), nullptr, nullptr, 2, 0});
+    blocks.push_back(
+        {220, 200, KVL_TURN_RIGHT, text_raster(800, 200, rng), nullptr, nullptr, 2, 0});
     // 297 text blocks of 720 x 22 in three columns of 99 lines, trimmed as
     // the page output gets them.
     for (int i = 0; i < 297; ++i) {
-        KVL_PLACED_BLOCK b{20 + 95 * (i % 3), 1050 + 24 * (i / 3), KVL_TURN_NONE,
-                           text_raster(720, 22, rng), nullptr, nullptr, 3 + i, 0};
+        KVL_PLACED_BLOCK b{20 + 95 * (i % 3),
+                           1050 + 24 * (i / 3),
+                           KVL_TURN_NONE,
+                           text_raster(720, 22, rng),
+                           nullptr,
+                           nullptr,
+                           3 + i,
+                           0};
         Trim_Block_Raster(&b);
         blocks.push_back(b);
     }
-    std::rotate(blocks.begin(), blocks.begin() + 3, blocks.end()); // text first, as a list would have it
-    for (size_t i = 0; i + 1 < blocks.size(); ++i) blocks[i].next = &blocks[i + 1];
+    std::rotate(blocks.begin(), blocks.begin() + 3,
+                blocks.end()); // text first, as a list would have it
+    for (size_t i = 0; i + 1 < blocks.size(); ++i)
+        blocks[i].next = &blocks[i + 1];
 
     for (const KVL_PLACED_BLOCK& b : blocks) {
         const KVL_RASTER* r = b.raster;
         if (r->depth == 1) {
             surfaces.push_back(a1_surface(r->origin, r->stride, r->width, r->height));
         } else {
-            cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, r->width, r->height);
+            cairo_surface_t* s =
+                cairo_image_surface_create(CAIRO_FORMAT_RGB24, r->width, r->height);
             cairo_surface_flush(s);
             unsigned char* d = cairo_image_surface_get_data(s);
             const int ds = cairo_image_surface_get_stride(s);
             for (int y = 0; y < r->height; ++y)
-                std::memcpy(d + size_t(y) * ds, r->origin + size_t(y) * r->stride, size_t(r->width) * 4);
+                std::memcpy(d + size_t(y) * ds, r->origin + size_t(y) * r->stride,
+                            size_t(r->width) * 4);
             cairo_surface_mark_dirty(s);
             surfaces.push_back(s);
         }
@@ -379,19 +370,18 @@ Page::Page()
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
 }
 
-Page& page()
-{
+Page& page() {
     static Page p;
     return p;
 }
 
 // Ours: each page row from the blocks that cover it, at the depth they need.
 // `out` receives every row with content.
-template <class Out> void compose(Page& p, std::vector<unsigned char>& row, Out out)
-{
+template <class Out> void compose(Page& p, std::vector<unsigned char>& row, Out out) {
     const int n = int(p.blocks.size());
     std::vector<int> order(size_t(n), 0), active;
-    for (int i = 0; i < n; ++i) order[size_t(i)] = i;
+    for (int i = 0; i < n; ++i)
+        order[size_t(i)] = i;
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return p.blocks[size_t(a)].y < p.blocks[size_t(b)].y; });
     size_t next = 0;
@@ -415,16 +405,17 @@ template <class Out> void compose(Page& p, std::vector<unsigned char>& row, Out 
         if (depth == 1) {
             std::memset(row.data(), 0, size_t(kW + 7) / 8);
         } else {
-            for (int x = 0; x < kW; ++x) std::memcpy(row.data() + size_t(x) * 4, white32, 4);
+            for (int x = 0; x < kW; ++x)
+                std::memcpy(row.data() + size_t(x) * 4, white32, 4);
         }
         int content = 0;
-        for (int i : active) Block_Row_To_Output(&p.blocks[size_t(i)], y, &content, row.data(), kW, depth);
+        for (int i : active)
+            Block_Row_To_Output(&p.blocks[size_t(i)], y, &content, row.data(), kW, depth);
         if (content) out(y, row.data(), depth);
     }
 }
 
-void cairo_compose(Page& p)
-{
+void cairo_compose(Page& p) {
     cairo_t* cr = p.cr;
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
@@ -460,8 +451,7 @@ void cairo_compose(Page& p)
     cairo_surface_flush(p.page);
 }
 
-void BM_ours_page(benchmark::State& st)
-{
+void BM_ours_page(benchmark::State& st) {
     Page& p = page();
     std::vector<unsigned char> row(size_t(kW) * 4 + 4);
     for (auto _ : st) {
@@ -474,15 +464,14 @@ void BM_ours_page(benchmark::State& st)
         benchmark::DoNotOptimize(rows);
     }
 }
-void BM_cairo_page(benchmark::State& st)
-{
+void BM_cairo_page(benchmark::State& st) {
     Page& p = page();
-    for (auto _ : st) cairo_compose(p);
+    for (auto _ : st)
+        cairo_compose(p);
 }
 
 // Both pages, pixel for pixel; the count of pixels that differ.
-long page_differences()
-{
+long page_differences() {
     Page& p = page();
     std::vector<uint32_t> ours(size_t(kW) * kH, 0xFFFFFF);
     std::vector<unsigned char> row(size_t(kW) * 4 + 4);
@@ -511,10 +500,9 @@ long page_differences()
 // Keeps each run's time per iteration (ns, whatever unit it prints in) for
 // the ratio table.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     std::map<std::string, double> ns;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
+    void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Iteration && r.iterations > 0)
                 ns[r.benchmark_name()] = r.real_accumulated_time * 1e9 / double(r.iterations);
@@ -524,21 +512,22 @@ public:
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    for (const char* shape : {"span_solid", "span_pattern", "lines", "glyphs"})
+int main(int argc, char** argv) {
+    using Fn = void (*)(benchmark::State&, int);
+    const struct {
+        const char* shape;
+        Fn ours, theirs;
+    } pairs[] = {
+        {"span_solid", BM_ours_span_solid, BM_cairo_span_solid},
+        {"span_pattern", BM_ours_span_pattern, BM_cairo_span_pattern},
+        {"lines", BM_ours_lines, BM_cairo_lines},
+        {"glyphs", BM_ours_glyphs, BM_cairo_glyphs},
+    };
+    for (const auto& p : pairs)
         for (int depth : {1, 32}) {
-            const std::string tail = std::string(shape) + (depth == 1 ? "/a1" : "/rgb24");
-            using Fn = void (*)(benchmark::State&, int);
-            const std::map<std::string, std::pair<Fn, Fn>> fns = {
-                {"span_solid", {BM_ours_span_solid, BM_cairo_span_solid}},
-                {"span_pattern", {BM_ours_span_pattern, BM_cairo_span_pattern}},
-                {"lines", {BM_ours_lines, BM_cairo_lines}},
-                {"glyphs", {BM_ours_glyphs, BM_cairo_glyphs}},
-            };
-            const auto& f = fns.at(shape);
-            benchmark::RegisterBenchmark(("ours/" + tail).c_str(), f.first, depth);
-            benchmark::RegisterBenchmark(("cairo/" + tail).c_str(), f.second, depth);
+            const std::string tail = std::string(p.shape) + (depth == 1 ? "/a1" : "/rgb24");
+            benchmark::RegisterBenchmark(("ours/" + tail).c_str(), p.ours, depth);
+            benchmark::RegisterBenchmark(("cairo/" + tail).c_str(), p.theirs, depth);
         }
     benchmark::RegisterBenchmark("ours/page", BM_ours_page)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("cairo/page", BM_cairo_page)->Unit(benchmark::kMillisecond);

@@ -65,26 +65,6 @@ template <class Dot> void walk(int x1, int y1, int x2, int y2, int w, int h, int
     // lines. That is the rule pages have always been drawn by: keep it, or
     // printouts stop being pixel-identical.
     int x = x1, y = y1, ax = 0, ay = 0;
-    if (!clip) {
-        for (int i = 0; i < n; ++i) {
-            ax += dx;
-            ay += ady;
-            bool moved = false;
-            if (ax > n) {
-                ++x;
-                ax -= n;
-                moved = true;
-            }
-            if (ay > n) {
-                off += row_step;
-                ay -= n;
-                moved = true;
-            }
-            if (moved)
-                dot(off, x);
-        }
-        return;
-    }
     for (int i = 0; i < n; ++i) {
         ax += dx;
         ay += ady;
@@ -102,10 +82,12 @@ template <class Dot> void walk(int x1, int y1, int x2, int y2, int w, int h, int
         }
         if (!moved)
             continue;
-        if (x >= w)
-            break;
-        if (x < 0 || y < 0 || y >= h)
-            continue;
+        if (clip) {
+            if (x >= w)
+                break;
+            if (x < 0 || y < 0 || y >= h)
+                continue;
+        }
         dot(off, x);
     }
 }

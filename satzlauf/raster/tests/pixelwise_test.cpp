@@ -421,7 +421,8 @@ TEST_F(Pixelwise, TurnedCopies)
                 for (int x = 0; x < t->width; ++x) {
                     Pix want = model_turned(r.get(), turn, x, y);
                     Pix got = model_turned(t.get(), KVL_TURN_NONE, x, y);
-                    ASSERT_EQ(std::memcmp(got.bgra, want.bgra, size_t(depth == 1 ? 3 : depth / 8)), 0)
+                    const size_t n = depth == 1 ? 3 : size_t(depth / 8);
+                    ASSERT_EQ(std::memcmp(got.bgra, want.bgra, n), 0)
                         << "depth " << depth << " turn " << turn << " at " << x << "," << y;
                 }
             // Bits past the width stay clear in turned 1-bit copies (turn 0
