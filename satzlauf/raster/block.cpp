@@ -3,6 +3,7 @@
 
 #include "plat/display.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -62,26 +63,115 @@ inline void source_of(int turn, int w, int h, int x, int y, int* sx, int* sy)
     }
 }
 
-inline bool bit_at(const KVL_RASTER* r, int x, int y)
+// Bits j0 .. j0 + count - 1 (count 1..8) of row `ry` of the turned
+// picture of a 1-bit raster, gathered into one byte (first pixel in bit 7).
+// Quarter turns walk one raster column from row to row, the half turn a
+// raster row from its right end.
+inline unsigned gather8(const KVL_RASTER* r, int turn, int ry, int j0, int count)
 {
-    return (row_at(r, y)[x >> 3] & (0x80 >> (x & 7))) != 0;
+    unsigned v = 0;
+    switch (turn) {
+    case KVL_TURN_LEFT: { // R(W - 1 - ry, j)
+        const int sx = r->width - 1 - ry;
+        const unsigned char* p = row_at(r, j0) + (sx >> 3);
+        const unsigned m = 0x80u >> (sx & 7);
+        const long long s = r->stride;
+        for (int i = 0; i < count; ++i)
+            if (p[i * s] & m)
+                v |= 0x80u >> i;
+        break;
+    }
+    case KVL_TURN_RIGHT: { // R(ry, H - 1 - j)
+        const unsigned char* p = row_at(r, r->height - 1 - j0) + (ry >> 3);
+        const unsigned m = 0x80u >> (ry & 7);
+        const long long s = r->stride;
+        for (int i = 0; i < count; ++i)
+            if (p[-i * s] & m)
+                v |= 0x80u >> i;
+        break;
+    }
+    case KVL_TURN_HALF: { // R(W - 1 - j, H - 1 - ry)
+        const unsigned char* row = row_at(r, r->height - 1 - ry);
+        for (int i = 0, sx = r->width - 1 - j0; i < count; ++i, --sx)
+            if (row[sx >> 3] & (0x80u >> (sx & 7)))
+                v |= 0x80u >> i;
+        break;
+    }
+    default: // j0 is a multiple of 8
+        v = row_at(r, ry)[j0 >> 3] & (0xFF00u >> count);
+    }
+    return v;
 }
 
-// Pixel (x, y) of a raster as blue, green, red; true when it is white.
-inline bool pixel_bgr(const KVL_RASTER* r, int x, int y, unsigned char* bgr)
+// ORs n bytes of src into dst, eight at a time where it can.
+void or_bytes(unsigned char* dst, const unsigned char* src, long long n)
 {
-    if (r->depth == 1) {
-        unsigned char v = bit_at(r, x, y) ? 0 : 255;
-        bgr[0] = bgr[1] = bgr[2] = v;
-        return v == 255;
+    long long i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, dst + i, 8);
+        std::memcpy(&b, src + i, 8);
+        a |= b;
+        std::memcpy(dst + i, &a, 8);
     }
-    const unsigned char* p = row_at(r, y) + (long long)x * (r->depth / 8);
-    bgr[0] = p[0];
-    bgr[1] = p[1];
-    bgr[2] = p[2];
-    if (r->depth == 24)
-        return p[0] == 255 && p[1] == 255 && p[2] == 255;
-    return std::memcmp(p, white32, 4) == 0;
+    for (; i < n; ++i)
+        dst[i] |= src[i];
+}
+
+// A 1-bit block's T row into a colour row of D bits: ink black; paper white
+// unless only content is written. Whole white bytes of a later block are
+// skipped.
+template <int D>
+void mono_to_colour(const KVL_RASTER* r, int turn, int ry, int pixels, bool content_only,
+                    unsigned char* dst)
+{
+    constexpr int B = D / 8;
+    static const unsigned char ink[4] = {0, 0, 0, 0};
+    for (int j0 = 0; j0 < pixels; j0 += 8, dst += 8 * B) {
+        const int count = pixels - j0 < 8 ? pixels - j0 : 8;
+        const unsigned v = gather8(r, turn, ry, j0, count);
+        if (!v && content_only)
+            continue;
+        for (int i = 0; i < count; ++i) {
+            if (v & (0x80u >> i))
+                std::memcpy(dst + i * B, ink, B);
+            else if (!content_only)
+                std::memcpy(dst + i * B, white32, B); // 255, 255, 255 (, 0)
+        }
+    }
+}
+
+// A colour block's T row (S bits) into a colour row of D bits. The source
+// is walked by a pointer step: a pixel for turns 0 and 2, a row for the
+// quarter turns.
+template <int S, int D>
+void colour_to_colour(const KVL_RASTER* r, int turn, int ry, int pixels, bool content_only,
+                      unsigned char* dst)
+{
+    constexpr int SB = S / 8, DB = D / 8;
+    int sx, sy;
+    source_of(turn, r->width, r->height, 0, ry, &sx, &sy);
+    const unsigned char* p = row_at(r, sy) + (long long)sx * SB;
+    long long step = SB;
+    if (turn == KVL_TURN_HALF)
+        step = -SB;
+    else if (turn == KVL_TURN_LEFT)
+        step = r->stride;
+    else if (turn == KVL_TURN_RIGHT)
+        step = -(long long)r->stride;
+    for (int j = 0; j < pixels; ++j, p += step, dst += DB) {
+        const bool white = p[0] == 255 && p[1] == 255 && p[2] == 255 && (S == 24 || p[3] == 0);
+        if (white) {
+            if (!content_only)
+                std::memcpy(dst, white32, DB);
+            continue;
+        }
+        dst[0] = p[0];
+        dst[1] = p[1];
+        dst[2] = p[2];
+        if (D == 32)
+            dst[3] = S == 32 ? p[3] : 0;
+    }
 }
 
 } // namespace
@@ -209,51 +299,37 @@ void Block_Row_To_Output(const KVL_PLACED_BLOCK* b, int y, int* content, unsigne
             if (n <= 0)
                 return;
             if (flag)
-                for (int i = 0; i < n; ++i)
-                    dst[i] |= src[i];
+                or_bytes(dst, src, n);
             else
                 std::memcpy(dst, src, size_t(n));
         } else {
             long long pixels = room * 8 < tw ? room * 8 : tw;
             if (pixels <= 0)
                 return;
-            for (int j = 0; j < pixels; ++j) {
-                int sx, sy;
-                source_of(turn, r->width, r->height, j, ry, &sx, &sy);
-                if (bit_at(r, sx, sy))
-                    dst[j >> 3] |= (unsigned char)(0x80 >> (j & 7));
+            for (int j0 = 0; j0 < pixels; j0 += 8) {
+                const int count = pixels - j0 < 8 ? int(pixels - j0) : 8;
+                if (unsigned v = gather8(r, turn, ry, j0, count))
+                    dst[j0 >> 3] |= (unsigned char)v;
             }
         }
         *content = 1;
         return;
     }
     const long long room = (long long)row_width - 8LL * b->x;
-    const long long pixels = room < tw ? room : tw;
+    const int pixels = int(room < tw ? room : tw);
     if (pixels <= 0 || b->x < 0)
         return;
-    const int dbpp = d / 8;
-    unsigned char* dst = row + 8LL * b->x * dbpp;
-    if (turn == KVL_TURN_NONE && s == d && !flag) {
-        std::memcpy(dst, row_at(r, ry), size_t(pixels * dbpp));
-    } else {
-        for (int j = 0; j < pixels; ++j, dst += dbpp) {
-            int sx, sy;
-            source_of(turn, r->width, r->height, j, ry, &sx, &sy);
-            unsigned char bgr[3];
-            bool white = pixel_bgr(r, sx, sy, bgr);
-            if (flag && white)
-                continue;
-            if (d == 32 && white) {
-                std::memcpy(dst, white32, 4);
-                continue;
-            }
-            dst[0] = bgr[0];
-            dst[1] = bgr[1];
-            dst[2] = bgr[2];
-            if (d == 32)
-                dst[3] = s == 32 ? row_at(r, sy)[(long long)sx * 4 + 3] : 0;
-        }
-    }
+    unsigned char* dst = row + 8LL * b->x * (d / 8);
+    if (turn == KVL_TURN_NONE && s == d && !flag)
+        std::memcpy(dst, row_at(r, ry), size_t(pixels) * size_t(d / 8));
+    else if (s == 1)
+        (d == 24 ? mono_to_colour<24> : mono_to_colour<32>)(r, turn, ry, pixels, flag, dst);
+    else if (s == 24)
+        (d == 24 ? colour_to_colour<24, 24> : colour_to_colour<24, 32>)(r, turn, ry, pixels, flag,
+                                                                        dst);
+    else
+        (d == 24 ? colour_to_colour<32, 24> : colour_to_colour<32, 32>)(r, turn, ry, pixels, flag,
+                                                                        dst);
     *content = 1;
 }
 
@@ -283,16 +359,16 @@ KVL_RASTER* Raster_Rotate(const KVL_RASTER* r, int turn)
     const int bpp = r->depth / 8;
     for (int y = 0; y < th; ++y) {
         unsigned char* dst = row_at(t, y);
+        if (r->depth == 1) {
+            for (int x = 0; x < tw; x += 8)
+                dst[x >> 3] = (unsigned char)gather8(r, turn, y, x, tw - x < 8 ? tw - x : 8);
+            continue;
+        }
         for (int x = 0; x < tw; ++x) {
             int sx, sy;
             source_of(turn, r->width, r->height, x, y, &sx, &sy);
-            if (r->depth == 1) {
-                if (bit_at(r, sx, sy))
-                    dst[x >> 3] |= (unsigned char)(0x80 >> (x & 7));
-            } else {
-                std::memcpy(dst + (long long)x * bpp, row_at(r, sy) + (long long)sx * bpp,
-                            size_t(bpp));
-            }
+            std::memcpy(dst + (long long)x * bpp, row_at(r, sy) + (long long)sx * bpp,
+                        size_t(bpp));
         }
     }
     return t;

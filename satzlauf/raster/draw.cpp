@@ -2,6 +2,7 @@
 #include "kvlraster/draw.h"
 #include "kvlraster/state.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -13,7 +14,7 @@ bool drawable(const KVL_RASTER* r)
 
 unsigned char* row_at(const KVL_RASTER* r, int y) { return r->origin + (long long)y * r->stride; }
 
-// One point of a line or pixel; (x, y) lies inside the raster.
+// One point of a pixel; (x, y) lies inside the raster.
 inline void plot(KVL_RASTER* r, int x, int y, bool fg)
 {
     unsigned char* row = row_at(r, y);
@@ -29,28 +30,31 @@ inline void plot(KVL_RASTER* r, int x, int y, bool fg)
     set->put(row + (long long)x * set->bytes, fg ? set->fg : set->bg);
 }
 
-void line(int x1, int y1, int x2, int y2, KVL_RASTER* r, bool fg)
+// The accumulator walk of a line; `dot(offset, x)` draws column x of the row
+// at byte offset `offset` from the origin. The row offset follows y by
+// adding the stride, so no point recomputes its address.
+template <class Dot> void walk(int x1, int y1, int x2, int y2, int w, int h, int stride, Dot dot)
 {
-    if (!drawable(r))
-        return;
-    const int w = r->width, h = r->height;
     if (x2 < 0 || (y1 < 0 && y2 < 0) || x1 >= w || (y1 < y2 ? y1 : y2) >= h)
         return;
     const int dx = x2 - x1;
     const int dy = y2 - y1;
     const int ady = dy < 0 ? -dy : dy;
     const int step = dy < 0 ? -1 : 1;
+    const long long row_step = dy < 0 ? -(long long)stride : stride;
     const int n = dx > ady ? dx : ady;
     const bool clip = x1 < 0 || x2 >= w || y1 < 0 || y2 < 0 || y1 >= h || y2 >= h;
+    long long off = (long long)y1 * stride;
     if (!clip || (x1 >= 0 && y1 >= 0 && y1 < h))
-        plot(r, x1, y1, fg);
+        dot(off, x1);
     if (dx == 0) {
         // Vertical lines take both end points.
         int y = y1;
         for (int i = 0; i < ady; ++i) {
             y += step;
+            off += row_step;
             if (y >= 0 && y < h)
-                plot(r, x1, y, fg);
+                dot(off, x1);
         }
         return;
     }
@@ -72,6 +76,7 @@ void line(int x1, int y1, int x2, int y2, KVL_RASTER* r, bool fg)
         }
         if (ay > n) {
             y += step;
+            off += row_step;
             ay -= n;
             moved = true;
         }
@@ -83,49 +88,113 @@ void line(int x1, int y1, int x2, int y2, KVL_RASTER* r, bool fg)
             if (x < 0 || y < 0 || y >= h)
                 continue;
         }
-        plot(r, x, y, fg);
+        dot(off, x);
     }
 }
 
-// Byte `i` of a source row, 0 outside the bytes [lo, hi] the box uses.
-inline unsigned src_byte(const unsigned char* src, long i, long lo, long hi)
+void line(int x1, int y1, int x2, int y2, KVL_RASTER* r, bool fg)
 {
-    return (i >= lo && i <= hi) ? src[i] : 0u;
+    if (!drawable(r))
+        return;
+    unsigned char* o = r->origin;
+    const int w = r->width, h = r->height, s = r->stride;
+    if (r->depth == 1) {
+        if (fg)
+            walk(x1, y1, x2, y2, w, h, s, [o](long long off, int x) {
+                o[off + (x >> 3)] |= (unsigned char)(0x80 >> (x & 7));
+            });
+        else
+            walk(x1, y1, x2, y2, w, h, s, [o](long long off, int x) {
+                o[off + (x >> 3)] &= (unsigned char)~(0x80 >> (x & 7));
+            });
+        return;
+    }
+    // The raster's own pixel set: its put is a plain copy of the pixel.
+    const KVL_PIXEL_SET* set = Raster_Pixel_Set(r);
+    const unsigned char* px = fg ? set->fg : set->bg;
+    if (r->depth == 24) {
+        const unsigned char b = px[0], g = px[1], red = px[2];
+        walk(x1, y1, x2, y2, w, h, s, [=](long long off, int x) {
+            unsigned char* p = o + off + (long long)x * 3;
+            p[0] = b;
+            p[1] = g;
+            p[2] = red;
+        });
+    } else {
+        uint32_t v;
+        std::memcpy(&v, px, 4);
+        walk(x1, y1, x2, y2, w, h, s, [=](long long off, int x) {
+            std::memcpy(o + off + (long long)x * 4, &v, 4);
+        });
+    }
 }
 
-// The 8 source bits that land on raster byte column j of a box starting at
-// raster column x1 with source bit `offset` (bits outside the box are 0
-// after masking by the caller).
-inline unsigned char gather(const unsigned char* src, long pos, long lo, long hi)
+// The colour form of put_bits for pixels of BPP bytes; whole zero source
+// bytes are skipped.
+template <int BPP>
+void put_bits_colour(int x1, int y1, int x2, int y2, const unsigned char* bits, int bpr,
+                     KVL_RASTER* r, int offset, const unsigned char* px)
 {
-    // pos: source bit of the raster column 8j (may be negative).
-    long byte = pos >= 0 ? pos / 8 : -((-pos + 7) / 8);
-    int shift = int(pos - byte * 8);
-    unsigned v = (src_byte(src, byte, lo, hi) << 8) | src_byte(src, byte + 1, lo, hi);
-    return (unsigned char)((v << shift) >> 8);
+    unsigned char pixel[BPP];
+    std::memcpy(pixel, px, BPP);
+    for (int y = y1; y <= y2; ++y) {
+        const unsigned char* src = bits + (long long)(y - y1) * bpr;
+        unsigned char* dst = row_at(r, y) + (long long)x1 * BPP;
+        long bit = offset;
+        for (int x = x1; x <= x2;) {
+            const unsigned s = src[bit >> 3];
+            if ((bit & 7) == 0 && x + 7 <= x2) {
+                if (s)
+                    for (int i = 0; i < 8; ++i)
+                        if (s & (0x80u >> i))
+                            std::memcpy(dst + i * BPP, pixel, BPP);
+                x += 8;
+                bit += 8;
+                dst += 8 * BPP;
+                continue;
+            }
+            if (s & (0x80u >> (bit & 7)))
+                std::memcpy(dst, pixel, BPP);
+            ++x;
+            ++bit;
+            dst += BPP;
+        }
+    }
 }
 
 // Enters the one bits of packed rows into the box: set to foreground, or
-// (erase) to background. The box lies inside the raster.
+// (erase) to background. The box lies inside the raster; source bit
+// `offset` + (x - x1) of each row belongs to column x.
 void put_bits(int x1, int y1, int x2, int y2, const unsigned char* bits, int bpr, KVL_RASTER* r,
               int offset, bool fg)
 {
     if (!drawable(r) || !bits || x1 > x2 || y1 > y2)
         return;
-    const long lo = offset / 8;
-    const long hi = (offset + (x2 - x1)) / 8;
     if (r->depth == 1) {
+        // Raster byte j takes the 8 source bits from bit offset + 8j - x1 on:
+        // one shift for the whole row, a byte at a time. Source bytes outside
+        // those the box uses are never read.
+        const long lo = offset / 8;
+        const long hi = (offset + (x2 - x1)) / 8;
         const int j1 = x1 >> 3, j2 = x2 >> 3;
+        const long pos = offset + 8L * j1 - x1; // may be negative, at most -7
+        const long first_byte = pos >= 0 ? pos / 8 : -1;
+        const int shift = int(pos - first_byte * 8);
+        const unsigned char first = (unsigned char)(0xFF >> (x1 & 7));
+        const unsigned char last = (unsigned char)(0xFF << (7 - (x2 & 7)));
         for (int y = y1; y <= y2; ++y) {
             const unsigned char* src = bits + (long long)(y - y1) * bpr;
             unsigned char* dst = row_at(r, y);
-            for (int j = j1; j <= j2; ++j) {
-                unsigned char mask = 0xFF;
+            long k = first_byte;
+            unsigned cur = k >= lo ? src[k] : 0u;
+            for (int j = j1; j <= j2; ++j, ++k) {
+                const unsigned next = k + 1 <= hi ? src[k + 1] : 0u;
+                unsigned char b = (unsigned char)(((cur << 8 | next) << shift) >> 8);
+                cur = next;
                 if (j == j1)
-                    mask &= (unsigned char)(0xFF >> (x1 & 7));
+                    b &= first;
                 if (j == j2)
-                    mask &= (unsigned char)(0xFF << (7 - (x2 & 7)));
-                unsigned char b = gather(src, offset + 8L * j - x1, lo, hi) & mask;
+                    b &= last;
                 if (fg)
                     dst[j] |= b;
                 else
@@ -134,17 +203,28 @@ void put_bits(int x1, int y1, int x2, int y2, const unsigned char* bits, int bpr
         }
         return;
     }
+    // Colour: the raster's own pixel written straight.
     KVL_PIXEL_SET* set = Raster_Pixel_Set(r);
     const unsigned char* pixel = fg ? set->fg : set->bg;
-    for (int y = y1; y <= y2; ++y) {
-        const unsigned char* src = bits + (long long)(y - y1) * bpr;
-        unsigned char* dst = row_at(r, y) + (long long)x1 * set->bytes;
-        for (int x = x1; x <= x2; ++x, dst += set->bytes) {
-            long bit = offset + (x - x1);
-            if (src[bit >> 3] & (0x80 >> (bit & 7)))
-                set->put(dst, pixel);
-        }
+    if (set->bytes == 3)
+        put_bits_colour<3>(x1, y1, x2, y2, bits, bpr, r, offset, pixel);
+    else
+        put_bits_colour<4>(x1, y1, x2, y2, bits, bpr, r, offset, pixel);
+}
+
+// ORs the byte b into n bytes, eight at a time where it can.
+void or_bytes(unsigned char* p, unsigned char b, int n)
+{
+    const uint64_t w = 0x0101010101010101ULL * b;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, p + i, 8);
+        v |= w;
+        std::memcpy(p + i, &v, 8);
     }
+    for (; i < n; ++i)
+        p[i] |= b;
 }
 
 } // namespace
@@ -179,12 +259,15 @@ void Raster_Fill_Span_Color(int x1, int x2, int y, int opaque, unsigned char b, 
         unsigned char tile[8 * 4];
         for (int i = 0; i < 8; ++i)
             set->put(tile + i * bpp, (b & (0x80 >> ((x1 + i) & 7))) ? set->fg : set->bg);
-        int done = 0;
-        while (done + 8 <= n) {
-            std::memcpy(dst + (long long)done * bpp, tile, size_t(8 * bpp));
-            done += 8;
+        // The span then copies from itself, doubling what is done: every
+        // copy is a whole number of tiles, so the pattern keeps its columns.
+        std::memcpy(dst, tile, size_t(8 * bpp));
+        int done = 8;
+        while (done < n) {
+            const int k = done < n - done ? done : n - done;
+            std::memcpy(dst + (long long)done * bpp, dst, size_t(k) * size_t(bpp));
+            done += k;
         }
-        std::memcpy(dst + (long long)done * bpp, tile, size_t((n - done) * bpp));
         return;
     }
     for (int x = x1; x <= x2; ++x, dst += bpp) {
@@ -226,8 +309,7 @@ void Raster_Fill_Span(int x1, int x2, int y, int pattern, KVL_RASTER* r)
         if (opaque)
             std::memset(row + j1 + 1, b, size_t(j2 - j1 - 1));
         else if (b)
-            for (int j = j1 + 1; j < j2; ++j)
-                row[j] |= b;
+            or_bytes(row + j1 + 1, b, j2 - j1 - 1);
     }
     apply(j2, last);
 }

@@ -156,13 +156,16 @@ void run(Demo& d, const std::vector<std::string>& w, FILE* rest)
         need(w, 6);
         if (d.stripe)
             throw Failure{"Streifen nicht angehaengt"};
+        // Every word is checked before the block exists: a bad one leaves nothing behind.
+        const int x = n(1, 0, 4000), y = n(2, 0, 40000), turn = n(3, 0, 3);
+        const int depth = depth_of(w[4]), width = n(5, 1, 20000), height = n(6, 1, 20000);
         auto* b = new KVL_PLACED_BLOCK{};
-        b->x = n(1, 0, 4000);
-        b->y = n(2, 0, 40000);
-        b->turn = (unsigned char)n(3, 0, 3);
+        b->x = x;
+        b->y = y;
+        b->turn = (unsigned char)turn;
         b->number = int(d.blocks.size());
         d.blocks.push_back(b);
-        b->raster = new_raster(n(5, 1, 20000), n(6, 1, 20000), depth_of(w[4]));
+        b->raster = new_raster(width, height, depth);
     } else if (c == "stripe") {
         need(w, 3);
         d.target();
@@ -390,7 +393,13 @@ int main(int argc, char** argv)
             std::string tail = pos < text.size() ? text.substr(pos) : std::string();
             if (w[0] == "ocm" && w.size() == 4 && w[3] == KVL_INLINE_OCM)
                 rest = fmemopen(tail.data(), tail.size() ? tail.size() : 1, "r");
-            run(d, w, rest);
+            try {
+                run(d, w, rest);
+            } catch (...) {
+                if (rest)
+                    std::fclose(rest);
+                throw;
+            }
             if (rest) {
                 long used = std::ftell(rest);
                 std::fclose(rest);
