@@ -49,7 +49,11 @@ const std::vector<InputRow>& input_table() {
     static const std::vector<InputRow> rows = {
         {"keys", "key F1 Up shift+Tab ctrl+a alt+a", {"key", "F1", "Up", "shift+Tab", "ctrl+a", "alt+a"}, 0,
          "key 315\nkey 328\nkey 271\nkey 1\nkey 286\n"},
-        {"umlauts", "text äöü", {"type", "--delay", "40", "äöü"}, 0, "key 132\nkey 148\nkey 129\n"},
+        // One umlaut at a time: xdotool lends each a spare key code for a
+        // moment, and a busy program could otherwise look a key up under the
+        // next one's loan.
+        {"umlauts", "text äöü", {"key", "--delay", "300", "adiaeresis", "odiaeresis", "udiaeresis"}, 0,
+         "key 132\nkey 148\nkey 129\n"},
         {"click at 100, 50",
          "click left 100 50",
          {"mousemove", "--window", "WIN", "100", "50", "click", "1"},
