@@ -9,6 +9,7 @@
 #include "cltn/tree.h"
 
 #include <benchmark/benchmark.h>
+#include "bench_times.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -198,16 +199,6 @@ void run_op(benchmark::State& state, Op op, int n)
     }
 }
 
-class Collect : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 std::string name(const char* who, int op, int n) { return std::string(who) + "/" + op_names[op] + "/" + std::to_string(n); }
 
@@ -228,7 +219,7 @@ int main(int argc, char** argv)
         }
     }
     benchmark::Initialize(&argc, argv);
-    Collect reporter;
+    TimeCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\nour time / peer time (target: at most 1.5; ascending tree insertion at most 1.0)\n");
@@ -236,8 +227,8 @@ int main(int argc, char** argv)
     for (int n : sizes) {
         for (int op = ASC_INSERT; op <= WALK; ++op) {
             auto ratio = [&](const char* ours, const char* peer) {
-                auto a = reporter.times.find(name(ours, op, n)), b = reporter.times.find(name(peer, op, n));
-                return a == reporter.times.end() || b == reporter.times.end() || b->second <= 0 ? -1.0 : a->second / b->second;
+                auto a = reporter.adjusted.find(name(ours, op, n)), b = reporter.adjusted.find(name(peer, op, n));
+                return a == reporter.adjusted.end() || b == reporter.adjusted.end() || b->second <= 0 ? -1.0 : a->second / b->second;
             };
             std::printf("%-18s %8d %14.2f %14.2f\n", op_names[op], n, ratio("StrMap", "std::map"),
                         ratio("HashBase", "std::unordered_map"));

@@ -6,6 +6,7 @@
 #include "qvetreeio.h"
 
 #include <benchmark/benchmark.h>
+#include "bench_times.h"
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -193,16 +194,6 @@ void BM_SQLiteFetch(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * sz.count);
 }
 
-// Collects the times per benchmark name for the ratio table.
-class Collect : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration) seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 
@@ -222,13 +213,13 @@ int main(int argc, char** argv)
     }
     benchmark::Initialize(&argc, argv);
     std::printf("Knotencache des Index: %d Eintraege\n", tioCacheSize());
-    Collect rep;
+    TimeCollector rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
     std::printf("\nKey file / SQLite (below 1.0: key file faster)\n%10s %10s %10s\n", "bytes", "store", "fetch");
     for (const Size& s : kSizes) {
         std::string b = "/" + std::to_string(s.bytes) + "/";
         auto find = [&](const std::string& prefix) {
-            for (auto& [n, t] : rep.seconds)
+            for (auto& [n, t] : rep.adjusted)
                 if (n.rfind(prefix + b, 0) == 0) return t;
             return 0.0;
         };

@@ -11,6 +11,7 @@
 #include "qvepx.h"
 
 #include <benchmark/benchmark.h>
+#include "bench_times.h"
 #include <cairo.h>
 
 #include <cmath>
@@ -245,32 +246,21 @@ BENCHMARK(BM_cairo_circle);
 BENCHMARK(BM_px_arc);
 BENCHMARK(BM_cairo_arc);
 
-// Keeps each run's time per iteration for the ratio table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> ns;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                ns[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 
 int main(int argc, char** argv) {
     if (!plat_env_has("TROVDISPLAY")) plat_env_set("TROVDISPLAY", "headless");
     benchmark::Initialize(&argc, argv);
-    RatioReporter rep;
+    TimeCollector rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
     std::printf("\n%-14s %12s %12s %8s\n", "shape", "ours", "cairo", "ratio");
     for (const char* shape :
          {"rect_solid", "rect_hatched", "scan_solid", "scan_hatched", "lines", "star", "circle",
           "arc"}) {
-        auto a = rep.ns.find(std::string("BM_px_") + shape);
-        auto b = rep.ns.find(std::string("BM_cairo_") + shape);
-        if (a == rep.ns.end() || b == rep.ns.end()) continue;
+        auto a = rep.adjusted.find(std::string("BM_px_") + shape);
+        auto b = rep.adjusted.find(std::string("BM_cairo_") + shape);
+        if (a == rep.adjusted.end() || b == rep.adjusted.end()) continue;
         std::printf("%-14s %12.0f %12.0f %8.2f\n", shape, a->second, b->second,
                     a->second / b->second);
     }

@@ -28,6 +28,7 @@
 #include "kvlraster/state.h"
 
 #include <benchmark/benchmark.h>
+#include "bench_times.h"
 #include <cairo.h>
 
 #include <algorithm>
@@ -497,18 +498,6 @@ long page_differences() {
     return differ;
 }
 
-// Keeps each run's time per iteration (ns, whatever unit it prints in) for
-// the ratio table.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> ns;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                ns[r.benchmark_name()] = r.real_accumulated_time * 1e9 / double(r.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 
@@ -534,7 +523,7 @@ int main(int argc, char** argv) {
 
     benchmark::Initialize(&argc, argv);
     std::printf("page: %ld pixels differ between ours and cairo's\n", page_differences());
-    RatioReporter rep;
+    TimeCollector rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
     std::printf("\n%-20s %14s %14s %8s %8s\n", "subject", "ours ns", "cairo ns", "ratio", "target");
     for (const char* subject :

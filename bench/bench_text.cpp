@@ -12,6 +12,7 @@
 #include "qvepx.h"
 
 #include <benchmark/benchmark.h>
+#include "bench_times.h"
 #include <cairo.h>
 
 #include <cstdio>
@@ -102,16 +103,6 @@ BENCHMARK(BM_px_font0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_px_bff0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_cairo_text)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> ms;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !r.error_occurred)
-                ms[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 
@@ -119,13 +110,13 @@ int main(int argc, char** argv) {
     if (!plat_env_has("TROVDISPLAY")) plat_env_set("TROVDISPLAY", "headless");
     benchmark::Initialize(&argc, argv);
     g_font_dir = argc > 1 ? argv[1] : TROV_BENCH_SCREEN_FONTS;
-    RatioReporter rep;
+    TimeCollector rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
-    auto c = rep.ms.find("BM_cairo_text");
+    auto c = rep.adjusted.find("BM_cairo_text");
     std::printf("\n%-10s %10s %10s %8s\n", "font", "ours", "cairo", "ratio");
     for (const char* name : {"BM_px_font0", "BM_px_bff0"}) {
-        auto a = rep.ms.find(name);
-        if (a == rep.ms.end() || c == rep.ms.end()) continue;
+        auto a = rep.adjusted.find(name);
+        if (a == rep.adjusted.end() || c == rep.adjusted.end()) continue;
         std::printf("%-10s %10.1f %10.1f %8.2f\n", name + 6, a->second, c->second, a->second / c->second);
     }
     return 0;
