@@ -1,6 +1,7 @@
 // File guarantees: renames that never replace, deletes that never remove a
 // folder, complete positioned transfers, copies that never replace.
 #include "plat/fs.h"
+#include "trov_test_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,20 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "plat-fs-XXXXXX").string();
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back(0);
-        path = mkdtemp(buf.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-};
 
 void write_text(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -45,7 +32,7 @@ std::string read_text(const std::string& path) {
 } // namespace
 
 TEST(PlatFs, RenameNeverReplaces) {
-    TempDir d;
+    TempDir d("plat-fs");
     write_text(d / "a", "alpha");
     write_text(d / "b", "beta");
     fs::create_directory(d / "dir");
@@ -74,7 +61,7 @@ TEST(PlatFs, RenameNeverReplaces) {
 }
 
 TEST(PlatFs, DeleteNeverRemovesAFolder) {
-    TempDir d;
+    TempDir d("plat-fs");
     fs::create_directory(d / "empty");
     write_text(d / "f", "x");
     EXPECT_EQ(-EISDIR, plat_fs_delete_file((d / "empty").c_str()));
@@ -89,7 +76,7 @@ TEST(PlatFs, DeleteNeverRemovesAFolder) {
 }
 
 TEST(PlatFs, OpenModes) {
-    TempDir d;
+    TempDir d("plat-fs");
     write_text(d / "f", "0123456789");
     fs::create_directory(d / "dir");
     int fd = plat_fs_open((d / "f").c_str(), PLAT_FS_READ);
@@ -104,7 +91,7 @@ TEST(PlatFs, OpenModes) {
 }
 
 TEST(PlatFs, PositionedTransfersAreCompleteAndLeaveThePosition) {
-    TempDir d;
+    TempDir d("plat-fs");
     int fd = plat_fs_open((d / "f").c_str(), PLAT_FS_CREATE_NEW);
     ASSERT_GE(fd, 0);
     std::string big(200000, 'q');
@@ -125,7 +112,7 @@ TEST(PlatFs, PositionedTransfersAreCompleteAndLeaveThePosition) {
 }
 
 TEST(PlatFs, FlushStreamCommitsAndCopyNeverReplaces) {
-    TempDir d;
+    TempDir d("plat-fs");
     FILE* f = std::fopen((d / "s").c_str(), "wb");
     ASSERT_NE(nullptr, f);
     std::fputs("stream text", f);

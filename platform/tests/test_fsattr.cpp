@@ -2,6 +2,7 @@
 // bits, attributes in extended attributes, copies that keep what Windows
 // keeps, deletes that respect read-only, local time by the 2t - L rule.
 #include "plat/fsattr.h"
+#include "trov_test_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -19,23 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "plat-fsattr-XXXXXX").string();
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back(0);
-        path = mkdtemp(buf.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator(path, ec); it != fs::recursive_directory_iterator();
-             it.increment(ec))
-            ::chmod(it->path().c_str(), 0700);
-        fs::remove_all(path, ec);
-    }
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-};
 
 void write_text(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -68,7 +52,7 @@ TEST(PlatFsAttr, DosPatterns) {
 }
 
 TEST(PlatFsAttr, ReadOnlyRemoveAndCopy) {
-    TempDir d;
+    TempDir d("plat-fsattr");
     std::string f = d / "f", g = d / "g";
     write_text(f, "abc");
     ::chmod(f.c_str(), 0664);
@@ -96,7 +80,7 @@ TEST(PlatFsAttr, ReadOnlyRemoveAndCopy) {
     write_text(h, "old");
     ASSERT_EQ(0, plat_fs_copy_keep(f.c_str(), h.c_str(), false));
     EXPECT_EQ("abc", read_text(h));
-    EXPECT_EQ(3, int(std::distance(fs::directory_iterator(d.path), fs::directory_iterator()))) << "no leftovers";
+    EXPECT_EQ(3, int(std::distance(fs::directory_iterator(d.path()), fs::directory_iterator()))) << "no leftovers";
     // Clearing read-only gives the owner write access back.
     ASSERT_EQ(0, plat_fs_change_attrib(f.c_str(), 0, PLAT_ATTR_READONLY));
     ::stat(f.c_str(), &st);
@@ -108,7 +92,7 @@ TEST(PlatFsAttr, ReadOnlyRemoveAndCopy) {
 }
 
 TEST(PlatFsAttr, ExtendedAttributesAndCreationTime) {
-    TempDir d;
+    TempDir d("plat-fsattr");
     std::string f = d / "file", dot = d / ".dot";
     write_text(f, "x");
     write_text(dot, "y");
@@ -134,21 +118,21 @@ TEST(PlatFsAttr, ExtendedAttributesAndCreationTime) {
 }
 
 TEST(PlatFsAttr, SearchListsDotsAndMatchesWithoutCase) {
-    TempDir d;
+    TempDir d("plat-fsattr");
     write_text(d / "Alpha.TXT", "1");
     write_text(d / "beta", "22");
     fs::create_directory(d / "Sub");
     std::vector<std::string> names;
     PLAT_FIND_ENTRY e;
-    PLAT_FIND* f = plat_fs_find_first((d.path + "\\*.*").c_str(), &e);
+    PLAT_FIND* f = plat_fs_find_first((d.path() + "\\*.*").c_str(), &e);
     ASSERT_NE(nullptr, f);
     do names.push_back(e.name + (e.attrib & PLAT_ATTR_DIRECTORY ? "/" : "") + std::to_string(e.size));
     while (plat_fs_find_next(f, &e));
     plat_fs_find_close(f);
     EXPECT_EQ((std::vector<std::string>{"./0", "../0", "Alpha.TXT1", "Sub/0", "beta2"}), names);
-    EXPECT_EQ(nullptr, plat_fs_find_first((d.path + "/*.none").c_str(), &e));
-    EXPECT_EQ(nullptr, plat_fs_find_first((d.path + "/missing/*.*").c_str(), &e));
-    f = plat_fs_find_first((d.path + "/ALPHA.txt").c_str(), &e);
+    EXPECT_EQ(nullptr, plat_fs_find_first((d.path() + "/*.none").c_str(), &e));
+    EXPECT_EQ(nullptr, plat_fs_find_first((d.path() + "/missing/*.*").c_str(), &e));
+    f = plat_fs_find_first((d.path() + "/ALPHA.txt").c_str(), &e);
     ASSERT_NE(nullptr, f);
     EXPECT_EQ("Alpha.TXT", e.name);
     plat_fs_find_close(f);

@@ -17,10 +17,18 @@ public:
         std::string tmpl = std::string(base && *base == '/' ? base : "/tmp") + "/" + prefix + "-XXXXXX";
         if (mkdtemp(tmpl.data())) path_ = tmpl;
     }
+    // Folders a test made unwritable or unreadable are opened up first, so
+    // that everything goes.
     ~TempDir() {
         if (path_.empty()) return;
         std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
+        namespace fs = std::filesystem;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+        for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec))
+            if (it->is_directory(ec) && !it->is_symlink(ec))
+                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(path_, ec);
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
