@@ -74,6 +74,10 @@ struct Cursor {
     // The way taken from each node of the path to the next (-1 the leftmost
     // child), where known: a hint for steps that climb back up.
     int16_t way[kMaxDepth] = {};
+    // The walk in progress: its direction (0 none since the cursor was
+    // placed) and the moves between nodes it has made.
+    int8_t run = 0;
+    int64_t moves = 0;
 };
 
 struct Slot {
@@ -863,6 +867,77 @@ bool node_search(Slot& s, N& n, uint8_t* key, Seek& sk, int& pos)
 template <class N>
 int32_t way_down(const N& n, int pos) { return n.down(pos); }
 
+// A damaged file can hold child offsets that lead back up the path or into
+// another subtree, and keys out of order. A walk must end all the same, so
+// it refuses such nodes (code 9, as for any node it cannot read): no node
+// twice on one path, no key that is not beyond the one before (keys with
+// duplicates differ in their serials), and a bounded number of moves
+// between nodes per walk in one direction. A sound walk enters and leaves
+// every node at most once, far below that bound.
+
+// The cursor is placed anew: a walk starts from here.
+void place_cursor(Cursor& c)
+{
+    c.depth = 1;
+    c.run = 0;
+    c.moves = 0;
+}
+
+bool count_move(Slot& s)
+{
+    if (++s.cur.moves <= int64_t(s.slots) * kMaxDepth) return true;
+    set_error(TIO_ERR_READ);
+    return false;
+}
+
+// Goes down from the end of the path to the node at `down` by way `way`.
+bool enter(Slot& s, int32_t down, int way)
+{
+    Cursor& c = s.cur;
+    if (c.depth >= kMaxDepth) {
+        set_error(TIO_ERR_READ); // deeper than any sound file
+        return false;
+    }
+    for (int d = 0; d < c.depth; ++d)
+        if (c.path[d] == down) {
+            set_error(TIO_ERR_READ);
+            return false;
+        }
+    if (!count_move(s)) return false;
+    c.way[c.depth - 1] = static_cast<int16_t>(way);
+    c.path[c.depth++] = down;
+    return true;
+}
+
+// The cursor on key k of n, which is known to lie beyond the current key.
+// Data values are never negative: one that is would read as a failure or
+// the end, so it counts as damage (the cursor stays on its key all the same,
+// so that the next step goes beyond it).
+int settle(Slot& s, const View& n, int k)
+{
+    Cursor& c = s.cur;
+    c.index = static_cast<int16_t>(k);
+    std::memcpy(c.key, n.key(k), static_cast<size_t>(s.keylen));
+    int32_t v = n.value(k);
+    if (v < 0) {
+        set_error(TIO_ERR_READ);
+        return -1;
+    }
+    return v;
+}
+
+// The cursor on key k of n when it lies beyond the current key in the
+// walk's direction; damage otherwise.
+int land(Slot& s, const View& n, int k, bool forward)
+{
+    int r = compare(s, n.key(k), s.cur.key);
+    if (forward ? r <= 0 : r >= 0) {
+        set_error(TIO_ERR_READ);
+        return -1;
+    }
+    return settle(s, n, k);
+}
+
 // Result of a descent: found carried apart from the data value, since 0 is
 // a data value like any other.
 struct Lookup {
@@ -879,7 +954,7 @@ Lookup descend_with(Slot& s, uint8_t* key, Seek& sk, N* nodes, int* positions)
 {
     Lookup r;
     Cursor& c = s.cur;
-    c.depth = 1;
+    place_cursor(c);
     c.path[0] = s.root;
     c.index = 0;
     std::memset(c.key, 0, sizeof c.key);
@@ -911,13 +986,10 @@ Lookup descend_with(Slot& s, uint8_t* key, Seek& sk, N* nodes, int* positions)
             std::memcpy(c.key, key, static_cast<size_t>(s.keylen));
             return r;
         }
-        if (c.depth >= kMaxDepth) {
-            set_error(TIO_ERR_READ); // deeper than any sound file
+        if (!enter(s, down, pos)) {
             r.status = -1;
             return r;
         }
-        c.way[c.depth - 1] = static_cast<int16_t>(pos);
-        c.path[c.depth++] = down;
     }
 }
 
@@ -939,12 +1011,7 @@ bool down_to_leaf(Slot& s, View& n, bool leftmost)
         int way = leftmost ? -1 : n.count - 1;
         int32_t down = n.down(way);
         if (down == 0) return true;
-        if (c.depth >= kMaxDepth) {
-            set_error(TIO_ERR_READ);
-            return false;
-        }
-        c.way[c.depth - 1] = static_cast<int16_t>(way);
-        c.path[c.depth++] = down;
+        if (!enter(s, down, way)) return false;
     }
 }
 
@@ -952,17 +1019,14 @@ bool down_to_leaf(Slot& s, View& n, bool leftmost)
 int to_end(Slot& s, bool first)
 {
     Cursor& c = s.cur;
-    c.depth = 1;
+    place_cursor(c);
     c.path[0] = s.root;
     View n;
     if (!down_to_leaf(s, n, first)) {
         c.depth = 0;
         return -1;
     }
-    int i = first ? 0 : n.count - 1;
-    c.index = static_cast<int16_t>(i);
-    std::memcpy(c.key, n.key(i), static_cast<size_t>(s.keylen));
-    return n.value(i);
+    return settle(s, n, first ? 0 : n.count - 1);
 }
 
 // An unset cursor starts on the root's key 0.
@@ -970,7 +1034,7 @@ bool set_cursor_if_unset(Slot& s)
 {
     Cursor& c = s.cur;
     if (c.depth != 0) return true;
-    c.depth = 1;
+    place_cursor(c);
     c.path[0] = s.root;
     c.index = 0;
     View n;
@@ -993,6 +1057,10 @@ int step(Slot& s, bool forward)
     if (c.depth < 1 || c.depth > kMaxDepth) {
         set_error(TIO_ERR_READ);
         return -1;
+    }
+    if (c.run != (forward ? 1 : -1)) {
+        c.run = forward ? 1 : -1;
+        c.moves = 0;
     }
     View n;
     if (!load(n, c.path[c.depth - 1])) return -1;
@@ -1019,26 +1087,14 @@ int step(Slot& s, bool forward)
         down = way_down(n, i - 1);
     }
     if (down != 0) {
-        if (c.depth >= kMaxDepth) {
-            set_error(TIO_ERR_READ);
-            return -1;
-        }
-        c.way[c.depth - 1] = static_cast<int16_t>(forward ? i : i - 1);
-        c.path[c.depth++] = down;
+        if (!enter(s, down, forward ? i : i - 1)) return -1;
         if (!down_to_leaf(s, n, forward)) return -1;
-        int k = forward ? 0 : n.count - 1;
-        c.index = static_cast<int16_t>(k);
-        std::memcpy(c.key, n.key(k), static_cast<size_t>(s.keylen));
-        return n.value(k);
+        return land(s, n, forward ? 0 : n.count - 1, forward);
     }
-    if (forward ? i < n.count - 1 : i > 0) {
-        int k = forward ? i + 1 : i - 1;
-        c.index = static_cast<int16_t>(k);
-        std::memcpy(c.key, n.key(k), static_cast<size_t>(s.keylen));
-        return n.value(k);
-    }
+    if (forward ? i < n.count - 1 : i > 0) return land(s, n, forward ? i + 1 : i - 1, forward);
     // Up the path until a node holds a key beyond the current one.
     while (--c.depth > 0) {
+        if (!count_move(s)) return -1;
         if (!load(n, c.path[c.depth - 1])) return -1;
         // Beside the way we came down, when the keys there still say so.
         int w = c.way[c.depth - 1];
@@ -1046,24 +1102,14 @@ int step(Slot& s, bool forward)
         if (w != kWayUnknown && k >= 0 && k < n.count &&
             (forward ? compare(s, n.key(k), c.key) > 0 && (k == 0 || compare(s, n.key(k - 1), c.key) <= 0)
                      : compare(s, n.key(k), c.key) < 0 && (k == n.count - 1 || compare(s, n.key(k + 1), c.key) >= 0))) {
-            c.index = static_cast<int16_t>(k);
-            std::memcpy(c.key, n.key(k), static_cast<size_t>(s.keylen));
-            return n.value(k);
+            return settle(s, n, k);
         }
         if (forward) {
             for (int k = 0; k < n.count; ++k)
-                if (compare(s, n.key(k), c.key) > 0) {
-                    c.index = static_cast<int16_t>(k);
-                    std::memcpy(c.key, n.key(k), static_cast<size_t>(s.keylen));
-                    return n.value(k);
-                }
+                if (compare(s, n.key(k), c.key) > 0) return settle(s, n, k);
         } else {
             for (int k = n.count - 1; k >= 0; --k)
-                if (compare(s, n.key(k), c.key) < 0) {
-                    c.index = static_cast<int16_t>(k);
-                    std::memcpy(c.key, n.key(k), static_cast<size_t>(s.keylen));
-                    return n.value(k);
-                }
+                if (compare(s, n.key(k), c.key) < 0) return settle(s, n, k);
         }
     }
     // No neighbour: the cursor stays on the last (first) key.
@@ -1687,6 +1733,7 @@ int tioSrPrtl(int handle, const void* key, void* keyout)
     Lookup r = descend(s, k, sk);
     if (r.status < 0) return -1;
     int answer = r.found ? r.value : step(s, true);
+    if (answer < -2) return fail(TIO_ERR_READ); // a negative data value: damage
     if (answer == -1) return -1;
     if (answer >= 0) {
         if (compare(s, k, s.cur.key) > 0) answer = -2;
@@ -1799,6 +1846,8 @@ int tioPutCur(int handle, const TIO_CURSOR* cursor)
     Slot& s = slots[handle];
     s.cur.depth = cursor->depth;
     s.cur.index = cursor->index;
+    s.cur.run = 0;
+    s.cur.moves = 0;
     for (int i = 0; i < cursor->depth; ++i) {
         s.cur.path[i] = cursor->path[i];
         s.cur.way[i] = kWayUnknown;

@@ -155,6 +155,8 @@ struct Walk {
         ++keys;
         if (f->h.dup) max_serial = std::max(max_serial, get32(k + f->userlen));
         if (have_prev && compare(*f, prev.data(), k) >= 0) problem(off, "Schluessel nicht aufsteigend");
+        // Data values are never negative: a walk could not hand such a key out.
+        if (value < 0) problem(off, "Datenwert negativ");
         prev.assign(k, k + f->h.keylen);
         have_prev = true;
         if (salvage) collected.emplace_back(std::vector<uint8_t>(k, k + f->h.keylen), value);

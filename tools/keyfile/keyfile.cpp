@@ -10,6 +10,7 @@
 //   compact                rewrite the record file compactly (original kept as .bak)
 //   check / repair         both halves and keys against records
 #include "qvekey.h"
+#include "qvetreeio.h"
 #include "qvevlen.h"
 
 #include <plat/env.h>
@@ -123,12 +124,18 @@ int main(int argc, char** argv)
         if ((k = open_or_fail(name)) < 0) return 1;
         QVE_KEY_DATA kd;
         int r = by_type ? QVEKeyFileFirst(k, type, &kd) : QVEKeyFileBegin(k, &kd);
-        while (r == 0 && (!by_type || kd.type == type)) {
+        long listed = 0;
+        for (; r == 0 && (!by_type || kd.type == type); ++listed) {
             uint8_t info[4] = {0, 0, 0, 0};
             QVEKeyFileGetInfo(&kd, info, 4);
             std::printf("%d\t%s\t%d\t%02x%02x%02x%02x\n", kd.type, printable(kd.name).c_str(), QVEKeyFileSize(&kd),
                         info[0], info[1], info[2], info[3]);
             r = QVEKeyFileNext(&kd);
+        }
+        // A damaged index ends the list after the keys read in order.
+        if (r != 0 && QVEKeyFileError() == TIO_ERR_READ) {
+            std::string why = CP850("Index beschädigt, Liste nach ") + std::to_string(listed) + CP850(" Schlüsseln abgebrochen");
+            rc = error(name, why.c_str());
         }
     } else if (cmd == "setstr" || cmd == "getstr") {
         if (!need(cmd == "setstr" ? 2 : 1)) return usage();

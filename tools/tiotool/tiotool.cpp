@@ -139,6 +139,16 @@ int close_index(int h, int rc)
     return rc;
 }
 
+// A walk that failed: a damaged index ends it with one line after the keys
+// that could be read in order.
+int walk_failed(const char* file, int h, long keys)
+{
+    if (tioGetErr() == TIO_ERR_READ)
+        std::fprintf(stderr, "tiotool: %s: Index beschaedigt, nach %ld Schluesseln abgebrochen\n", file, keys);
+    close_index(h, 2);
+    return 2;
+}
+
 int cmd_keys(const char* file, const std::string& cmd, int argc, char** argv)
 {
     bool insert = cmd == "insert";
@@ -175,7 +185,7 @@ int cmd_from(const char* file, int argc, char** argv)
     if (!parse_key(argv[0], key)) return close_index(h, 3);
     int r = tioSrPrtl(h, key.data(), out.data());
     for (long i = 0;; ++i) {
-        if (r == -1) return close_index(h, 2);
+        if (r == -1) return walk_failed(file, h, i);
         if (r == -2) {
             std::printf("Ende\n");
             break;
@@ -197,7 +207,7 @@ int cmd_scan(const char* file, int argc, char** argv)
     long count = 0;
     for (int r = reverse ? tioLast(h, out.data()) : tioFirst(h, out.data()); r != -2;
          r = reverse ? tioPrev(h, out.data()) : tioNext(h, out.data())) {
-        if (r == -1) return close_index(h, 2);
+        if (r == -1) return walk_failed(file, h, count);
         std::printf("%s = %d\n", show(out.data()).c_str(), r);
         ++count;
     }
