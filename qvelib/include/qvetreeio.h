@@ -28,10 +28,12 @@
 #define TIO_FORMAT 7
 
 // Node cache entries (one node of up to 820 bytes each), shared by all open
-// files. The default suits today's memory; TROVTIOCACHE in the environment
-// sets another size when the first file is opened, tioSetCacheSize at any
-// time.
-#define TIO_CACHE_DEFAULT 16384
+// files. Memory is taken only as entries fill (in 2 MB pieces), so small
+// files cost little; the default holds the whole tree of an index of about
+// a million keys (at most about 107 MB), which keeps its walks off the disk.
+// TROVTIOCACHE in the environment sets another size when the first file is
+// opened, tioSetCacheSize at any time.
+#define TIO_CACHE_DEFAULT 131072
 #define TIO_CACHE_MIN 4 // a descent needs a few nodes at once
 #define TIO_CACHE_MAX 1048576
 
