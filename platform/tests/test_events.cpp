@@ -4,6 +4,7 @@
 #include "plat/clock.h"
 #include "plat/display.h"
 #include "plat/env.h"
+#include "plat/text.h"
 #include "plat/events.h"
 #include "plat/png.h"
 #include "trov_test_dir.h"
@@ -223,6 +224,19 @@ TEST(EventScriptDeathTest, UnreadableLineStopsWithFileAndLine) {
             std::exit(0);
         },
         testing::ExitedWithCode(2), "Eingabeskript /nonexistent/trov/input.txt");
+    // The name is CP850 inside; the line on stderr is UTF-8 even in a pipe.
+    EXPECT_EXIT(
+        {
+            plat_env_set("TROVINPUT", "/nonexistent/Größe/input.txt"_cp850);
+            plat_script_reset();
+            PLAT_WINDOW_OPTS o;
+            o.width = o.height = 10;
+            PLAT_WINDOW* w = plat_frame_create(&o, nullptr);
+            PLAT_EVENT ev;
+            plat_events_next(w, &ev, 0);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(2), "Eingabeskript /nonexistent/Größe/input.txt kann nicht gelesen werden");
 }
 
 TEST(EventWaits, TimeOutWakeAndOrder) {
