@@ -223,7 +223,7 @@ void parse_line(Parser& p, const std::string& raw, uint64_t& last_due, bool& hol
     }
     auto need = [&](size_t lo, size_t hi) {
         if (args.size() < lo || args.size() > hi)
-            throw ParseError{"falsche Zahl von Angaben fuer \"" + word + "\""};
+            throw ParseError{CP850("falsche Zahl von Angaben für \"") + word + "\""};
     };
     auto num = [&](size_t i, long long lo, long long hi) {
         int v;
