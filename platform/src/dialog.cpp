@@ -63,10 +63,6 @@ std::string trim(const std::string& s) {
     return s.substr(a, b - a + 1);
 }
 
-// Text to stderr: UTF-8 for a terminal, code page 850 as it stands otherwise.
-std::string for_stderr(const std::string& cp850) {
-    return isatty(2) ? plat_cp850_to_utf8(cp850) : cp850;
-}
 
 } // namespace
 
@@ -102,17 +98,17 @@ int plat_message_box(PLAT_WINDOW* owner, const char* title, const char* text, in
 #endif
     std::string t = title ? title : "", x = text ? text : "";
     std::string line = "[" + t + "] " + x;
-    std::fprintf(stderr, "%s\n", for_stderr(line).c_str());
+    plat_message(stderr, "%s\n", line.c_str());
     int answer = set[size_t(default_button)];
     std::string given;
     if (plat_env_get("TROVANSWER", given) && !trim(given).empty()) {
         int a = answer_of(trim(given), set);
         if (a) answer = a;
         else
-            std::fprintf(stderr, "TROVANSWER=%s passt zu keiner Schaltflaeche: %s angenommen\n",
-                         for_stderr(given).c_str(), plat_message_box_label(answer));
+            plat_message(stderr, CP850("TROVANSWER=%s passt zu keiner Schaltfläche: %s angenommen\n"), given.c_str(),
+                         plat_message_box_label(answer));
     }
-    std::fprintf(stderr, "-> %s\n", plat_message_box_label(answer));
+    plat_message(stderr, "-> %s\n", plat_message_box_label(answer));
     std::fflush(stderr);
     return answer;
 }

@@ -4,6 +4,7 @@
 #include "plat/env.h"
 #include "plat/path.h"
 #include "plat/png.h"
+#include "plat/text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -76,7 +77,7 @@ void load_theme_locked() {
     if (!plat_env_get("TROVTHEME", file) || file.empty()) return;
     std::ifstream in(plat_native(file));
     if (!in) {
-        std::fprintf(stderr, "Farbschema %s kann nicht gelesen werden\n", file.c_str());
+        plat_message(stderr, "Farbschema %s kann nicht gelesen werden\n", file.c_str());
         return;
     }
     std::string line;
@@ -99,7 +100,7 @@ void load_theme_locked() {
         if (idx < 0 ||
             std::sscanf(line.c_str() + eq + 1, "%d %d %d %c", &r, &g, &b, &extra) != 3 || r < 0 ||
             r > 255 || g < 0 || g > 255 || b < 0 || b > 255) {
-            std::fprintf(stderr, "Farbschema %s, Zeile %d: nicht lesbar\n", file.c_str(), no);
+            plat_message(stderr, "Farbschema %s, Zeile %d: nicht lesbar\n", file.c_str(), no);
             continue;
         }
         g_theme[idx] = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
@@ -199,7 +200,7 @@ const char* errno_reason(int e) {
 }
 
 void report_screenshot_failure(const char* path, const std::string& reason) {
-    std::fprintf(stderr, "Bildschirmfoto %s kann nicht geschrieben werden: %s\n", path,
+    plat_message(stderr, "Bildschirmfoto %s kann nicht geschrieben werden: %s\n", path,
                  reason.c_str());
 }
 
@@ -268,7 +269,7 @@ std::vector<PLAT_MONITOR> plat_display_monitors() {
         static bool reported = false;
         if (!reported) {
             reported = true;
-            std::fprintf(stderr, "TROVMONITORS=%s: nicht lesbar, ein Bildschirm 1024x768 angenommen\n",
+            plat_message(stderr, "TROVMONITORS=%s: nicht lesbar, ein Bildschirm 1024x768 angenommen\n",
                          text.c_str());
         }
     }
@@ -513,7 +514,7 @@ int plat_dc_blit(PLAT_DC* dst, int x, int y, int w, int h, PLAT_DC* src, int sx,
         static std::set<uint32_t> reported;
         std::lock_guard<std::mutex> lock(g_mutex);
         if (reported.insert(rop).second)
-            std::fprintf(stderr, "Rasteroperation 0x%08X unbekannt: als Kopie ausgefuehrt\n",
+            plat_message(stderr, CP850("Rasteroperation 0x%08X unbekannt: als Kopie ausgeführt\n"),
                          unsigned(rop));
         rop = PLAT_ROP_SRCCOPY;
     }

@@ -120,7 +120,7 @@ bool open_locked() {
     Display* dpy = XOpenDisplay(name.c_str());
     if (!dpy) {
         if (!g.failed || g.name != name)
-            std::fprintf(stderr, "CreateWindow: Bildschirm \"%s\" kann nicht geoeffnet werden\n",
+            plat_message(stderr, CP850("CreateWindow: Bildschirm \"%s\" kann nicht geöffnet werden\n"),
                          name.c_str());
         std::fflush(stderr);
         g.failed = true;

@@ -39,7 +39,7 @@ struct ParseError {
 };
 
 [[noreturn]] void fail(const std::string& file, int line, const std::string& why) {
-    std::fprintf(stderr, "Eingabeskript %s, Zeile %d: %s\n", file.c_str(), line, why.c_str());
+    plat_message(stderr, "Eingabeskript %s, Zeile %d: %s\n", file.c_str(), line, why.c_str());
     std::fflush(stderr);
     std::exit(2);
 }
@@ -223,7 +223,7 @@ void parse_line(Parser& p, const std::string& raw, uint64_t& last_due, bool& hol
     }
     auto need = [&](size_t lo, size_t hi) {
         if (args.size() < lo || args.size() > hi)
-            throw ParseError{"falsche Zahl von Angaben fuer \"" + word + "\""};
+            throw ParseError{CP850("falsche Zahl von Angaben für \"") + word + "\""};
     };
     auto num = [&](size_t i, long long lo, long long hi) {
         int v;
@@ -361,7 +361,7 @@ void load_locked() {
     g_script.active = true;
     std::ifstream in(plat_native(file), std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "Eingabeskript %s kann nicht gelesen werden\n", file.c_str());
+        plat_message(stderr, "Eingabeskript %s kann nicht gelesen werden\n", file.c_str());
         std::fflush(stderr);
         std::exit(2);
     }

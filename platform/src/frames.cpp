@@ -9,6 +9,7 @@
 #include "display_backend.h"
 #include "plat/env.h"
 #include "plat/runtime.h"
+#include "plat/text.h"
 
 #include <algorithm>
 #include <atomic>
@@ -47,7 +48,7 @@ std::string runtime_dir() {
     static bool reported = false;
     if (dir.empty() && !reported) {
         reported = true;
-        std::fprintf(stderr, "%s: Fenster werden nicht angemeldet\n", why.c_str());
+        plat_message(stderr, "%s: Fenster werden nicht angemeldet\n", why.c_str());
     }
     return dir;
 }

@@ -70,7 +70,7 @@ void settings_printers(std::vector<PLAT_PRINTER>& out) {
             !parse_num(f[4], 0, 100, &p.unprintable_mm) ||
             // The queue goes to lp as one argument: never an option.
             (!f[5].empty() && (f[5][0] == '-' || f[5].find_first_of(" \t/") != std::string::npos))) {
-            std::fprintf(stderr, "Druckereinstellung %s Zeile %d unlesbar: uebergangen\n",
+            plat_message(stderr, CP850("Druckereinstellung %s Zeile %d unlesbar: übergangen\n"),
                          file.c_str(), no);
             continue;
         }
@@ -179,7 +179,7 @@ int plat_page_setup(PLAT_WINDOW* owner, PLAT_PAGE_SETUP* ps) {
     std::string a;
     plat_env_get("TROVANSWER", a);
     a = trim(a);
-    std::fprintf(stderr, "Seite einrichten: %s\n", a.empty() ? "(keine Antwort)" : a.c_str());
+    plat_message(stderr, "Seite einrichten: %s\n", a.empty() ? "(keine Antwort)" : a.c_str());
     if (a.empty() || plat_cp850_icompare(a, "Abbrechen") == 0 || plat_cp850_icompare(a, "Cancel") == 0)
         return 0;
     PLAT_PAGE_SETUP r = *ps;

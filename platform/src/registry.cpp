@@ -41,21 +41,6 @@ thread_local std::string g_last_error;
 
 void set_error(std::string cp850) { g_last_error = std::move(cp850); }
 
-// Text for stderr: UTF-8 for a terminal, code page 850 for a file or pipe.
-void write_stderr(const std::string& cp850) {
-    std::string out = isatty(2) ? plat_cp850_to_utf8(cp850) : cp850;
-    const char* p = out.data();
-    size_t n = out.size();
-    while (n > 0) {
-        ssize_t w = ::write(2, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        p += w;
-        n -= size_t(w);
-    }
-}
 
 // Upper case of a CP850 byte, for comparing names without regard to case
 // (ASCII and the accented Latin-1 letters that have both cases in CP850).
@@ -396,7 +381,7 @@ void parse_hive(const std::string& text, const std::string& file_cp850, Hive& h)
         if (have_bad_name && cur && !in_bad_section) cur->damaged.insert(fold(bad_name));
         char num[32];
         std::snprintf(num, sizeof num, "%d", lineno);
-        write_stderr(std::string(CP850("Registry-Datei ")) + file_cp850 + CP850(", Zeile ") + num + ": " +
+        plat_write_message(stderr, std::string(CP850("Registry-Datei ")) + file_cp850 + CP850(", Zeile ") + num + ": " +
                      why + CP850(" (Zeile übergangen)") + "\n");
     }
 }
@@ -707,7 +692,7 @@ template <class F> int modify_hive(PLAT_HIVE hive, F change) {
         std::string msg = std::string(CP850("Registry-Datei ")) + shown + CP850(", Zeile ") + num + ": " +
                           cur->damage_reason + CP850("; die Datei ist beschädigt und wird nicht geschrieben");
         set_error(msg);
-        write_stderr(msg + "\n");
+        plat_write_message(stderr, msg + "\n");
         return PLAT_REG_DAMAGED;
     }
     auto next = std::make_shared<Hive>(*cur);

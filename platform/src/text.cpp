@@ -4,6 +4,7 @@
 #include "plat/text.h"
 
 #include <array>
+#include <cstdarg>
 
 const uint16_t plat_cp850_unicode[256] = {
     0x0000, 0x0001, 0x0002, 0x0003, 0x0004, 0x0005, 0x0006, 0x0007, 0x0008, 0x0009, 0x000A, 0x000B,
@@ -262,6 +263,35 @@ void plat_utf8_append(std::string& out, uint32_t cp) {
         out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
         out.push_back(char(0x80 | (cp & 0x3F)));
     }
+}
+
+void plat_write_message(FILE* stream, std::string_view cp850) {
+    std::string utf8 = plat_cp850_to_utf8(cp850);
+    std::fwrite(utf8.data(), 1, utf8.size(), stream);
+}
+
+void plat_message(FILE* stream, const char* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    va_list again;
+    va_copy(again, ap);
+    char small[512];
+    int n = std::vsnprintf(small, sizeof small, format, ap);
+    va_end(ap);
+    if (n < 0) {
+        va_end(again);
+        return;
+    }
+    if (size_t(n) < sizeof small) {
+        va_end(again);
+        plat_write_message(stream, std::string_view(small, size_t(n)));
+        return;
+    }
+    std::string big(size_t(n) + 1, '\0');
+    std::vsnprintf(big.data(), big.size(), format, again);
+    va_end(again);
+    big.resize(size_t(n));
+    plat_write_message(stream, big);
 }
 
 bool plat_is_utf8(std::string_view s) {

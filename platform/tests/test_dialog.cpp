@@ -46,11 +46,11 @@ TEST(MessageBox, HeadlessAnswersFromTheSetting) {
         EXPECT_NE(err.find("[Abbruch] Daten gehen verloren.\nWirklich?"), std::string::npos) << err;
         EXPECT_EQ(err.find("TROVANSWER") != std::string::npos, c.warned) << err;
     }
-    // Text in code page 850 stays so when stderr is no terminal.
+    // The message leaves as UTF-8 also when stderr is no terminal.
     plat_env_set("TROVANSWER", "OK");
     testing::internal::CaptureStderr();
     plat_message_box(nullptr, CP850("Größe"), CP850("Länge"), PLAT_MB_OK);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find(CP850("[Größe] Länge")), std::string::npos);
+    EXPECT_NE(err.find("[Größe] Länge"), std::string::npos) << err;
     plat_env_unset("TROVANSWER");
 }

@@ -2,12 +2,14 @@
 #include "plat/display.h"
 #include "plat/env.h"
 #include "plat/png.h"
+#include "plat/text.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -81,6 +83,33 @@ TEST(DisplayMonitors, FromTheSettingWithDefault) {
     plat_env_unset("TROVMONITORS");
     EXPECT_EQ(plat_display_monitors().size(), 1u);
     EXPECT_EQ(plat_display_backend(), PLAT_BACKEND_HEADLESS);
+}
+
+// The theme's complaints name the file in UTF-8, also when stderr is no
+// terminal.
+TEST(DisplayTheme, ComplaintsAreUtf8) {
+    std::string dir = make_temp_dir();
+    std::string sub = dir + "/Größe";
+    ASSERT_EQ(0, mkdir(sub.c_str(), 0700));
+    std::ofstream(sub + "/theme.ini") << "InfoText = 300 0 0\n";
+    struct Case {
+        std::string file;
+        const char* expect;
+    };
+    const Case cases[] = {{sub + "/theme.ini", "Größe/theme.ini, Zeile 1: nicht lesbar"},
+                          {sub + "/fehlt.ini", "Größe/fehlt.ini kann nicht gelesen werden"}};
+    for (const Case& c : cases) {
+        plat_env_set("TROVTHEME", plat_utf8_to_cp850(c.file).c_str());
+        plat_sys_color_reload();
+        testing::internal::CaptureStderr();
+        plat_sys_color(PLAT_SYSCOLOR_INFO_TEXT);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(plat_is_utf8(err)) << err;
+        EXPECT_NE(err.find(c.expect), std::string::npos) << err;
+    }
+    plat_env_unset("TROVTHEME");
+    plat_sys_color_reload();
+    std::filesystem::remove_all(dir);
 }
 
 TEST(DisplayTheme, FixedColoursAndOverrides) {

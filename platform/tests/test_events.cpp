@@ -4,6 +4,7 @@
 #include "plat/clock.h"
 #include "plat/display.h"
 #include "plat/env.h"
+#include "plat/text.h"
 #include "plat/events.h"
 #include "plat/png.h"
 #include "trov_test_dir.h"
@@ -210,19 +211,22 @@ TEST(EventScriptDeathTest, UnreadableLineStopsWithFileAndLine) {
             testing::ExitedWithCode(2), "Eingabeskript .*input.txt, Zeile 3: ")
             << line;
     }
-    // A script that is not there at all.
-    EXPECT_EXIT(
-        {
-            plat_env_set("TROVINPUT", "/nonexistent/trov/input.txt");
-            plat_script_reset();
-            PLAT_WINDOW_OPTS o;
-            o.width = o.height = 10;
-            PLAT_WINDOW* w = plat_frame_create(&o, nullptr);
-            PLAT_EVENT ev;
-            plat_events_next(w, &ev, 0);
-            std::exit(0);
-        },
-        testing::ExitedWithCode(2), "Eingabeskript /nonexistent/trov/input.txt");
+    // A script that is not there at all; its name is CP850 inside, and the
+    // line on stderr is UTF-8 even in a pipe.
+    auto start_without_script = [](const char* file) {
+        plat_env_set("TROVINPUT", file);
+        plat_script_reset();
+        PLAT_WINDOW_OPTS o;
+        o.width = o.height = 10;
+        PLAT_WINDOW* w = plat_frame_create(&o, nullptr);
+        PLAT_EVENT ev;
+        plat_events_next(w, &ev, 0);
+        std::exit(0);
+    };
+    EXPECT_EXIT(start_without_script("/nonexistent/trov/input.txt"), testing::ExitedWithCode(2),
+                "Eingabeskript /nonexistent/trov/input.txt");
+    EXPECT_EXIT(start_without_script("/nonexistent/Größe/input.txt"_cp850), testing::ExitedWithCode(2),
+                "Eingabeskript /nonexistent/Größe/input.txt kann nicht gelesen werden");
 }
 
 TEST(EventWaits, TimeOutWakeAndOrder) {

@@ -724,6 +724,29 @@ TEST_F(Qvereg, ExitCodesTellNotFoundFromErrors) {
     }
 }
 
+// Every error line leaves as strict UTF-8, whatever stderr leads to.
+TEST_F(Qvereg, ErrorLinesAreUtf8) {
+    struct Case {
+        const char* hive;                  // null: leave the hive alone
+        std::vector<std::string> args;
+        const char* expect;                // UTF-8
+    };
+    const std::vector<Case> cases = {
+        {"[SOFTWARE\\trov-GmbH\\INST]\n\"A\"=\"\xC3\x28\"\n", {"get", kInst, "A"}, "kein gültiges UTF-8"},
+        {"[SOFTWARE\\trov-GmbH\\INST]\nkaputt\n", {"get", kInst, "A"}, "Zeile übergangen"},
+        {"[SOFTWARE\\trov-GmbH\\INST]\nkaputt\n", {"set", kInst, "A", "1"}, "beschädigt"},
+        {nullptr, {"--größe"}, "unbekannte Option --größe"},
+        {nullptr, {"get", "SOFTWARE\\Äpfel", "Maß"}, "Maß\" im Schlüssel SOFTWARE\\Äpfel nicht gefunden"},
+    };
+    for (const Case& c : cases) {
+        if (c.hive) hand_write(c.hive);
+        RunResult r = run(c.args);
+        EXPECT_NE(0, r.code) << c.expect;
+        EXPECT_TRUE(plat_is_utf8(r.err)) << c.expect << ": " << r.err;
+        EXPECT_NE(std::string::npos, r.err.find(c.expect)) << r.err;
+    }
+}
+
 TEST_F(Qvereg, DamagedHiveIsReportedAndKept) {
     const std::string text = "[SOFTWARE\\trov-GmbH\\INST]\n\"TROVTOP\"=\"/opt\"\nkaputt\n";
     hand_write(text);

@@ -21,19 +21,17 @@
 
 namespace {
 
+// Messages are UTF-8 wherever they go; values on stdout are data and keep
+// code page 850 in a file or pipe (UTF-8 only for a terminal).
 void put(int fd, const std::string& cp850) {
-    std::string out = isatty(fd) ? plat_cp850_to_utf8(cp850) : cp850;
-    const char* p = out.data();
-    size_t n = out.size();
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        p += w;
-        n -= size_t(w);
+    if (fd == 2) {
+        plat_write_message(stderr, cp850);
+        std::fflush(stderr);
+        return;
     }
+    std::string out = isatty(fd) ? plat_cp850_to_utf8(cp850) : cp850;
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
 }
 
 const char* usage_text() {

@@ -9,6 +9,7 @@
 
 #include <plat/path.h>
 #include <plat/shellexec.h>
+#include <plat/text.h>
 
 #include <cctype>
 #include <cstdio>
@@ -222,9 +223,10 @@ int show_chm(const std::string& help_file, const std::string& page_suffix) {
             plat_shell_open_as(native.c_str(), {"application/vnd.ms-htmlhelp", "application/x-chm"});
         if (r == PLAT_SHELL_OPENED) return 1;
         if (r == PLAT_SHELL_FAILED) {
-            std::fprintf(stderr, "Hilfsblick: der Hilfe-Betrachter des Desktops kann \"%s\" nicht oeffnen, "
-                                 "hh zeigt die Hilfe\n",
-                         native.c_str());
+            plat_message(stderr,
+                         CP850("Hilfsblick: der Hilfe-Betrachter des Desktops kann \"%s\" nicht öffnen, "
+                               "hh zeigt die Hilfe\n"),
+                         plat_utf8_to_cp850(native).c_str());
             std::fflush(stderr);
         }
     }

@@ -249,7 +249,7 @@ void cmd_read(char* arg)
 
 void cmd_shift(char* arg)
 {
-    int count = *arg ? std::atoi(arg) : 1;
+    int count = *arg ? Shell_Atoi(arg) : 1;
     if (count < 0) count = 0;
     if (count > Shell_State.argc) count = Shell_State.argc;
     Shell_Set_Args(Shell_State.argc - count, Shell_State.argv + count);

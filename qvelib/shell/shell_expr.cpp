@@ -26,6 +26,16 @@ int32_t wrap(int64_t v)
     return int32_t(uint32_t(uint64_t(v)));
 }
 
+// Decimal digits as a 32-bit value: digits beyond the word's range wrap
+// around as the arithmetic does.
+int32_t wrap_digits(const char* p, const char** end)
+{
+    uint32_t n = 0;
+    while (*p >= '0' && *p <= '9') n = n * 10u + uint32_t(*p++ - '0');
+    if (end) *end = p;
+    return int32_t(n);
+}
+
 void skip(EXPR& e)
 {
     while (*e.p == ' ' || *e.p == '"') ++e.p;
@@ -134,9 +144,7 @@ int32_t factor(EXPR& e)
     } else if (starts_with(e.p, "strcmp")) {
         v = function(e, "strcmp");
     } else if (*e.p >= '0' && *e.p <= '9') {
-        int64_t n = 0;
-        while (*e.p >= '0' && *e.p <= '9') n = int64_t(uint32_t(n * 10 + (*e.p++ - '0')));
-        v = wrap(n);
+        v = wrap_digits(e.p, &e.p);
     } else {
         if (*e.p == '$' || *e.p == '%') ++e.p;
         const char* end = Shell_Name_End(e.p, nullptr);
@@ -144,7 +152,7 @@ int32_t factor(EXPR& e)
         if (end != e.p) {
             const char* value = Shell_Get_Var(e.p);
             if (value && ((*value >= '0' && *value <= '9') || *value == '-'))
-                v = wrap(std::strtoll(value, nullptr, 10));
+                v = *value == '-' ? wrap(-int64_t(wrap_digits(value + 1, nullptr))) : wrap_digits(value, nullptr);
             else if (value && *value)
                 v = 1;
             e.p = end;

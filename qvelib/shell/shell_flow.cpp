@@ -428,7 +428,7 @@ int Shell_Run_Statement(int skip)
                 std::string native = Shell_Native("/logout.bat");
                 if (QVEPathExist(sys.c_str()) && ::access(native.c_str(), R_OK) == 0) Shell_Source("/logout.bat");
             }
-            if (*arg) Shell_State.status = std::atoi(arg);
+            if (*arg) Shell_State.status = Shell_Atoi(arg);
             Shell_Exit();
         }
     }

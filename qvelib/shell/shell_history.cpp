@@ -8,6 +8,7 @@
 #include <plat/text.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -20,9 +21,9 @@ namespace {
 // The slot of line `number`, or null when that line is not kept.
 char** slot_of(int number)
 {
-    int distance = Shell_History.next_number - number;
+    int64_t distance = int64_t(Shell_History.next_number) - number;
     if (distance < 1 || distance > Shell_History.capacity) return nullptr;
-    int index = Shell_History.cursor - distance;
+    int index = Shell_History.cursor - int(distance);
     if (index < 0) index += Shell_History.capacity;
     return &Shell_History.slots[index];
 }
@@ -76,10 +77,10 @@ void Shell_Make_History(int count)
     if (count == 0) {
         const char* v = Shell_Lookup("history", false);
         if (v) {
-            count = std::atoi(v);
+            count = Shell_Atoi(v);
         } else {
             const char* h = QVEGetEnv("HISTORY");
-            count = h ? std::atoi(h) : 100;
+            count = h ? Shell_Atoi(h) : 100;
         }
     }
     if (count < 0) count = 0;
@@ -119,13 +120,14 @@ void Shell_Add_History(const char* line)
 const char* Shell_Get_History(const char* text, int number)
 {
     if (number != 0) {
-        int wanted = number > 0 ? number : Shell_History.next_number + number;
-        int distance = Shell_History.next_number - wanted;
+        // In 64 bits: a number near the int limits must not wrap into the list.
+        int64_t wanted = number > 0 ? int64_t(number) : int64_t(Shell_History.next_number) + number;
+        int64_t distance = Shell_History.next_number - wanted;
         if (distance < 1 || distance > Shell_History.capacity) {
             Shell_Message("!%d not in history list\n", number);
             return nullptr;
         }
-        char** slot = slot_of(wanted);
+        char** slot = slot_of(int(wanted));
         return slot ? *slot : nullptr;
     }
     size_t len = 0;
@@ -204,6 +206,7 @@ int Shell_History_Subst(char* line, int room)
         }
         int number = 0;
         const char* prefix = mark;
+        bool beyond = false;
         if (*mark == '!' || *mark == '^') {
             Shell_Delete_Text(1, mark);
             ++room;
@@ -211,12 +214,21 @@ int Shell_History_Subst(char* line, int room)
         } else {
             const char* q = mark;
             if (*q == '-') ++q;
-            if (*q >= '0' && *q <= '9') number = std::atoi(mark);
+            if (*q >= '0' && *q <= '9') beyond = !Shell_To_Int(mark, &number);
         }
-        const char* found = Shell_Get_History(prefix, number);
-        std::string recalled = found ? found : "";
         int word = 0;
         while (!ends_word(mark[word])) ++word;
+        // A number beyond the int range names no line the list can hold.
+        const char* found = nullptr;
+        if (beyond) {
+            const char* digits = mark;
+            int length = *digits == '-' ? 1 : 0;
+            while (digits[length] >= '0' && digits[length] <= '9') ++length;
+            Shell_Message("!%.*s not in history list\n", length, digits);
+        } else {
+            found = Shell_Get_History(prefix, number);
+        }
+        std::string recalled = found ? found : "";
         Shell_Delete_Text(word, mark);
         room += word;
         if (!found) {

@@ -10,6 +10,7 @@
 #include <plat/process.h>
 #include <plat/text.h>
 
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -464,7 +465,8 @@ int Run_Interactive_Shell(int argc, char** argv)
         Shell_State.level = 0;
     } else {
         const char* lev = QVEGetEnv("SHLEV");
-        Shell_State.level = lev ? std::atoi(lev) + 1 : 0;
+        int level = lev ? Shell_Atoi(lev) : -1;
+        Shell_State.level = level < INT_MAX ? level + 1 : level;
     }
     plat_env_set("SHLEV", std::to_string(Shell_State.level).c_str());
     export_shell_program();

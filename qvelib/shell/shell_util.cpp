@@ -7,11 +7,41 @@
 #include <plat/text.h>
 
 #include <cctype>
+#include <climits>
+#include <cstdint>
 #include <cstdarg>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+
+bool Shell_To_Int(const char* text, int* value)
+{
+    const char* p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    // Collected as a negative number, whose range reaches INT_MIN.
+    int64_t n = 0;
+    bool fits = true;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        if (fits) n = n * 10 - (*p - '0');
+        if (n < int64_t(INT_MIN)) fits = false;
+    }
+    if (!negative) {
+        n = -n;
+        if (n > int64_t(INT_MAX)) fits = false;
+    }
+    *value = fits ? int(n) : (negative ? INT_MIN : INT_MAX);
+    return fits;
+}
+
+int Shell_Atoi(const char* text)
+{
+    int value = 0;
+    Shell_To_Int(text, &value);
+    return value;
+}
 
 bool Shell_Is_Terminal(int fd)
 {

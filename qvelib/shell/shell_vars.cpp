@@ -246,7 +246,7 @@ bool get_var(const char* text, std::string& value, bool* known)
         if (c < '0' || c > '9') digits = false;
     if (digits) {
         *known = true;
-        int k = std::atoi(name.c_str());
+        int k = Shell_Atoi(name.c_str());
         if (k < Shell_State.argc && Shell_State.argv && Shell_State.argv[k]) {
             value = Shell_State.argv[k];
             have = true;
@@ -370,7 +370,7 @@ void Shell_Assign(char* text, int set, int alias)
     std::string name(text, size_t(p - text));
     while (*p == '=' || *p == ' ') ++p;
     const char* value = p;
-    int number = *value ? std::atoi(value) : 1;
+    int number = *value ? Shell_Atoi(value) : 1;
 
     if (alias) {
         if (name.empty()) return;

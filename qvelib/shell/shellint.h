@@ -64,6 +64,14 @@ void Shell_Set_Args(int argc, char** argv);
 // Sets the status and the shell variable "status".
 void Shell_Set_Status(int status);
 
+// ---------------------------------------------------------------- numbers
+// Reads a decimal number the way atoi does (leading blanks, one sign) but
+// never overflows: a number beyond the int range gives false and *value
+// holds the nearest limit.
+bool Shell_To_Int(const char* text, int* value);
+// Shell_To_Int's value alone, for counts where the limit is good enough.
+int Shell_Atoi(const char* text);
+
 // ---------------------------------------------------------------- output
 // Text written to a terminal leaves as UTF-8; to files and pipes as CP850.
 void Shell_Write(FILE* stream, const char* text, size_t length);

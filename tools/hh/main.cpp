@@ -16,7 +16,7 @@
 namespace {
 
 void fail_line(const std::string& text) {
-    std::fprintf(stderr, "hh: %s\n", text.c_str());
+    plat_message(stderr, "hh: %s\n", text.c_str());
 }
 
 std::string cache_base() {
@@ -30,7 +30,7 @@ std::string cache_base() {
 
 int main(int argc, char** argv) {
     if (argc != 2 || !argv[1][0]) {
-        std::fputs(CP850("Aufruf: hh \"<Hilfedatei.CHM>[::/Seite[#Marke]]\"\n"), stderr);
+        plat_write_message(stderr, CP850("Aufruf: hh \"<Hilfedatei.CHM>[::/Seite[#Marke]]\"\n"));
         return 2;
     }
     CHM_REQUEST req = chm_parse_argument(argv[1]);

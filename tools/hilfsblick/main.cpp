@@ -11,9 +11,8 @@
 
 int main(int argc, char** argv) {
     if (argc != 2 || std::strcmp(argv[1], "-x") != 0) {
-        std::fputs(CP850("Aufruf: Hilfsblick -x\n"
-                         "  -x  schließt die Hilfefenster dieses Benutzers\n"),
-                   stderr);
+        plat_write_message(stderr, CP850("Aufruf: Hilfsblick -x\n"
+                                         "  -x  schließt die Hilfefenster dieses Benutzers\n"));
         return 2;
     }
     QCoreApplication app(argc, argv);
@@ -26,6 +25,6 @@ int main(int argc, char** argv) {
         break;
     }
     std::string text = plat_utf8_to_cp850(why.toStdString());
-    std::fprintf(stderr, "%s%s\n", CP850("Hilfsblick: Hilfe nicht geschlossen: "), text.c_str());
+    plat_message(stderr, "%s%s\n", CP850("Hilfsblick: Hilfe nicht geschlossen: "), text.c_str());
     return 1;
 }

@@ -23,8 +23,8 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "%s", plat_cp850_to_utf8(CP850("Aufruf: partlib BIBLIOTHEK new KOPF | list | archive TEIL PRÄFIX | "
-                                     "extract TEIL PRÄFIX | cat TEIL ENDUNG | delete TEIL\n")).c_str());
+    plat_write_message(stderr, CP850("Aufruf: partlib BIBLIOTHEK new KOPF | list | archive TEIL PRÄFIX | "
+                                     "extract TEIL PRÄFIX | cat TEIL ENDUNG | delete TEIL\n"));
     return 2;
 }
 

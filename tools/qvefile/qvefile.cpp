@@ -21,14 +21,14 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "%s", plat_cp850_to_utf8(CP850("Aufruf: qvefile find MUSTER [MASKE] | attr PFAD [+-rhsa] | times PFAD | "
-                                     "copy VON NACH [--new] | rm PFAD [--force] | osinfo\n")).c_str());
+    plat_write_message(stderr, CP850("Aufruf: qvefile find MUSTER [MASKE] | attr PFAD [+-rhsa] | times PFAD | "
+                                     "copy VON NACH [--new] | rm PFAD [--force] | osinfo\n"));
     return 2;
 }
 
 int error(const char* what, const char* detail)
 {
-    std::fprintf(stderr, "qvefile: %s: %s\n", plat_cp850_to_utf8(what).c_str(), plat_cp850_to_utf8(detail).c_str());
+    plat_message(stderr, "qvefile: %s: %s\n", what, detail);
     return 1;
 }
 

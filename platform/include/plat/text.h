@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,12 @@ int32_t plat_utf8_decode(std::string_view s, size_t& i);
 void plat_utf8_append(std::string& out, uint32_t cp);
 // True when s is valid UTF-8 (plain ASCII included).
 bool plat_is_utf8(std::string_view s);
+
+// Text for people on stdout or stderr: the CP850 text leaves as UTF-8,
+// whether the stream leads to a terminal, a pipe or a log file. Arguments
+// of plat_message are CP850 as well (convert Linux strings first).
+void plat_write_message(FILE* stream, std::string_view cp850);
+void plat_message(FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Case mapping of one CP850 byte (ASCII letters and the accented Latin
 // letters that have both cases in CP850, e.g. 0x84 'ä' <-> 0x8E 'Ä'); other

@@ -398,7 +398,7 @@ TEST(HelpShow, HtmlHelpFallsBackToHhWhenTheViewerFails) {
             EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
             EXPECT_EQ(testing::internal::GetCapturedStderr(),
                       "Hilfsblick: der Hilfe-Betrachter des Desktops kann \"" + shown +
-                          "\" nicht oeffnen, hh zeigt die Hilfe\n");
+                          "\" nicht öffnen, hh zeigt die Hilfe\n");
             EXPECT_EQ(s.args_of("hh"), std::vector<std::string>{shown + (key == std::string("Buch")
                                                                               ? "::/kap.htm"
                                                                               : "::/stuetze.htm#Stuetze")});

@@ -225,8 +225,8 @@ TEST_F(PrintMessageTest, ModeOneShowsTheTextWithoutEscapes) {
 
 TEST_F(PrintMessageTest, UmlautsStayBoxDrawingBecomesAscii) {
     std::string err = shown("%s", CP850("Länge ┌─┬─┐ │║ ▓█ ß"));
-    // stderr is no terminal here: the box's text in code page 850.
-    EXPECT_NE(err.find(CP850("Länge +---+ ¦¦ __ ß")), std::string::npos) << err;
+    // The box's text leaves as UTF-8, also when stderr is no terminal.
+    EXPECT_NE(err.find("Länge +---+ ¦¦ __ ß"), std::string::npos) << err;
 }
 
 TEST_F(PrintMessageTest, NothingForAnEmptyTextAndLongTextsAreBounded) {

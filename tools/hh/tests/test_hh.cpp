@@ -242,7 +242,8 @@ TEST_F(Hh, UnsafeEntriesAreRefusedAndNothingIsWritten) {
         std::string chm = write_chm("BOES" + std::to_string(n++) + ".CHM", entries);
         EXPECT_EQ(hh({chm + "::/index.htm"}), 1);
         std::string msg = slurp(out);
-        EXPECT_NE(msg.find(CP850("unzulässigen Eintrag")), std::string::npos) << msg;
+        EXPECT_TRUE(plat_is_utf8(msg)) << msg;
+        EXPECT_NE(msg.find("unzulässigen Eintrag"), std::string::npos) << msg;
         EXPECT_TRUE(opened().empty());
         EXPECT_TRUE(cache_entries().empty());
     }
