@@ -20,6 +20,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include <plat/text.h>
 
 namespace {
 
@@ -132,7 +133,7 @@ int main(int argc, char** argv) {
         g_x11perf_rate = run_x11perf();
         if (g_x11perf_rate <= 0) std::fprintf(stderr, "x11perf nicht vorhanden oder ohne Ergebnis\n");
     } else {
-        std::fprintf(stderr, "bench_blit: %s, uebersprungen\n", g_why.c_str());
+        plat_message(stderr, "bench_blit: %s, \x81""bersprungen\n", g_why.c_str());
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

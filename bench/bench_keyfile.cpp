@@ -18,6 +18,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include <plat/text.h>
 
 namespace fs = std::filesystem;
 
@@ -212,7 +213,7 @@ int main(int argc, char** argv)
                 ->MinTime(0.5);
     }
     benchmark::Initialize(&argc, argv);
-    std::printf("Knotencache des Index: %d Eintraege\n", tioCacheSize());
+    plat_message(stdout, "Knotencache des Index: %d Eintr\x84ge\n", tioCacheSize());
     TimeCollector rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
     std::printf("\nKey file / SQLite (below 1.0: key file faster)\n%10s %10s %10s\n", "bytes", "store", "fetch");

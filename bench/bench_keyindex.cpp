@@ -27,6 +27,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include <plat/text.h>
 
 namespace {
 
@@ -332,7 +333,7 @@ int main(int argc, char** argv) {
     }
     int rargc = static_cast<int>(rest.size());
     benchmark::Initialize(&rargc, rest.data());
-    std::printf("Knotencache des Index: %d Eintraege; Ordner %s\n", tioCacheSize(), g_dir.c_str());
+    plat_message(stdout, "Knotencache des Index: %d Eintr\x84ge; Ordner %s\n", tioCacheSize(), plat_utf8_to_cp850(g_dir).c_str());
 
     static TreeIo treeio;
     static Sqlite sqlite;

@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <plat/text.h>
 
 namespace {
 
@@ -142,7 +143,7 @@ int main(int argc, char** argv) {
     }
     XvfbServer xvfb;
     if (!xvfb.start("1024x768x24")) {
-        std::fprintf(stderr, "bench_raumschau_view: %s, uebersprungen\n", xvfb.why.c_str());
+        plat_message(stderr, "bench_raumschau_view: %s, \x81""bersprungen\n", xvfb.why.c_str());
         return 0;
     }
     setenv("DISPLAY", xvfb.display.c_str(), 1);

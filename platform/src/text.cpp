@@ -294,6 +294,21 @@ void plat_message(FILE* stream, const char* format, ...) {
     plat_write_message(stream, big);
 }
 
+namespace {
+ssize_t message_stream_write(void* cookie, const char* buf, size_t size) {
+    plat_write_message(static_cast<FILE*>(cookie), std::string_view(buf, size));
+    return ssize_t(size);
+}
+int message_stream_close(void* cookie) { return std::fflush(static_cast<FILE*>(cookie)); }
+} // namespace
+
+FILE* plat_message_stream(FILE* to) {
+    cookie_io_functions_t io{nullptr, message_stream_write, nullptr, message_stream_close};
+    FILE* f = fopencookie(to, "w", io);
+    if (f) std::setvbuf(f, nullptr, _IONBF, 0);
+    return f;
+}
+
 bool plat_is_utf8(std::string_view s) {
     size_t i = 0;
     while (i < s.size())

@@ -4,7 +4,7 @@
 //       prints "font H" (the raster font's cell height, so that scripts can
 //       find the rows of the pop-up: row k of a pop-up opened at the mouse
 //       (X, Y) spans Y + 3 + k * (H + 6) .. Y + 2 + (k + 1) * (H + 6)), then
-//       one line "gewaehlt TEXT DATA" (TEXT in CP850) for each item run,
+//       one line "gewählt TEXT DATA" (in UTF-8) for each item run,
 //       from the pop-up or from the bar. The pop-up's "Ende" ends the
 //       program; so does the end of the input. The bar's "Datei" (its
 //       first item, from x 4) drops down "Neu", "Drucken" (inactive) and
@@ -35,7 +35,7 @@ const char* const k_strings[15] = {
 bool g_end = false;
 
 void report() {
-    std::printf("gewaehlt %s %s\n", MENUE_EXEC_TEXT ? MENUE_EXEC_TEXT : "",
+    plat_message(stdout, CP850("gewählt %s %s\n"), MENUE_EXEC_TEXT ? MENUE_EXEC_TEXT : "",
                 MENUE_EXEC_DATA ? static_cast<const char*>(MENUE_EXEC_DATA) : "-");
     std::fflush(stdout);
 }

@@ -27,6 +27,7 @@
 #include "qvepx.h"
 
 #include <plat/clock.h>
+#include <plat/text.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -91,7 +92,7 @@ void picture() {
     pxBgc(BACKGROUND);
     pxCls();
     pxFgc(0x20000000);
-    const char* hint = "1: pruefen  2: beenden  3: warten  q: Ende";
+    const char* hint = CP850("1: prüfen  2: beenden  3: warten  q: Ende");
     pxText(20, 30, hint, int(std::strlen(hint)));
     pxFlsh();
 }

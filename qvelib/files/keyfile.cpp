@@ -640,11 +640,11 @@ int QVEKeyFileCheck(const char* name, FILE* out)
     if (t >= 0) tioClose(t);
     if (!ok) return -1;
     for (auto& [k, r] : m.bad_keys)
-        if (out) std::fprintf(out, "Schluessel %s: Satz %ld fehlt\n", describe(k).c_str(), long(r));
+        if (out) std::fprintf(out, "Schl\x81ssel %s: Satz %ld fehlt\n", describe(k).c_str(), long(r));
     for (int32_t r : m.orphans)
-        if (out) std::fprintf(out, "Satz %ld ohne Schluessel\n", long(r));
+        if (out) std::fprintf(out, "Satz %ld ohne Schl\x81ssel\n", long(r));
     if (out)
-        std::fprintf(out, "%ld Schluessel, %ld Saetze\n", long(m.keys), long(m.records));
+        std::fprintf(out, "%ld Schl\x81ssel, %ld S\x84tze\n", long(m.keys), long(m.records));
     return m.bad_keys.empty() && m.orphans.empty() ? 0 : 1;
 }
 
@@ -676,17 +676,17 @@ int QVEKeyFileRepair(const char* name, FILE* out)
     for (auto& [k, r] : m.bad_keys) {
         if (!ok) break;
         ok = tioDelete(t, k.data()) >= 0;
-        if (out) std::fprintf(out, "Schluessel %s verworfen (Satz %ld fehlt)\n", describe(k).c_str(), long(r));
+        if (out) std::fprintf(out, "Schl\x81ssel %s verworfen (Satz %ld fehlt)\n", describe(k).c_str(), long(r));
     }
     for (int32_t r : m.orphans) {
         if (!ok) break;
         ok = vioFree(v, r) >= 0;
-        if (out) std::fprintf(out, "Satz %ld ohne Schluessel freigegeben\n", long(r));
+        if (out) std::fprintf(out, "Satz %ld ohne Schl\x81ssel freigegeben\n", long(r));
     }
     int c = tioClose(t);
     int d = vioClose(v);
     if (out)
-        std::fprintf(out, "%ld Schluessel behalten, %ld verworfen, %ld Saetze freigegeben\n",
+        std::fprintf(out, "%ld Schl\x81ssel behalten, %ld verworfen, %ld S\x84tze freigegeben\n",
                      long(m.keys) - long(m.bad_keys.size()), long(m.bad_keys.size()), long(m.orphans.size()));
     return ok && c == 0 && d == 0 ? 0 : -1;
 }

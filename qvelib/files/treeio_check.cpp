@@ -50,12 +50,12 @@ int open_raw(const char* path, TIO_CMP_FCT cmp, RawFile& f, FILE* out, bool writ
     std::string native = plat_native(path ? path : "");
     f.fd = plat_fs_open(native.c_str(), writable ? PLAT_FS_READWRITE : PLAT_FS_READ);
     if (f.fd < 0) {
-        say(out, "%s: kann nicht geoeffnet werden (%s)\n", path ? path : "", std::strerror(-f.fd));
+        say(out, "%s: kann nicht ge\x94""ffnet werden (%s)\n", path ? path : "", std::strerror(-f.fd));
         return -1;
     }
     uint8_t raw[kHeaderSize];
     if (plat_fs_pread(f.fd, raw, kHeaderSize, 0) != kHeaderSize) {
-        say(out, "%s: Kopf unvollstaendig\n", path);
+        say(out, "%s: Kopf unvollst\x84ndig\n", path);
         return -1;
     }
     f.h = decode_header(raw);
@@ -154,7 +154,7 @@ struct Walk {
     void key_seen(int64_t off, const uint8_t* k, int32_t value) {
         ++keys;
         if (f->h.dup) max_serial = std::max(max_serial, get32(k + f->userlen));
-        if (have_prev && compare(*f, prev.data(), k) >= 0) problem(off, "Schluessel nicht aufsteigend");
+        if (have_prev && compare(*f, prev.data(), k) >= 0) problem(off, "Schl\x81ssel nicht aufsteigend");
         // Data values are never negative: a walk could not hand such a key out.
         if (value < 0) problem(off, "Datenwert negativ");
         prev.assign(k, k + f->h.keylen);
@@ -173,7 +173,7 @@ struct Walk {
         }
         uint8_t img[kImageSize];
         if (!read_image(*f, off, img)) {
-            problem(off, "Knoten unvollstaendig");
+            problem(off, "Knoten unvollst\x84ndig");
             return;
         }
         if (const char* why = node_fault(img, f->h.node_size, f->slots)) {
@@ -188,11 +188,11 @@ struct Walk {
         ++nodes;
         max_depth = std::max(max_depth, depth);
         int32_t n = img_count(img);
-        if (!is_root && n < kMinKeys) problem(off, "Knoten unterfuellt");
+        if (!is_root && n < kMinKeys) problem(off, "Knoten unterf\x81llt");
         bool leaf = img_child0(img) == 0;
         if (leaf) {
             if (leaf_depth < 0) leaf_depth = depth;
-            else if (leaf_depth != depth) problem(off, "Blaetter auf verschiedenen Ebenen");
+            else if (leaf_depth != depth) problem(off, "Bl\x84tter auf verschiedenen Ebenen");
         }
         if (!leaf) visit(img_child0(img), depth + 1, false);
         for (int i = 0; i < n; ++i) {
@@ -234,11 +234,11 @@ int check_raw(const RawFile& f, TIO_CMP_FCT, FILE* out, TIO_CHECK_RESULT& r, Wal
             ++r.problems;
         }
     if (r.keys != r.header_keys) {
-        say(out, "Zaehler: %d Schluessel gefunden, Kopf sagt %d\n", r.keys, r.header_keys);
+        say(out, "Z\x84hler: %d Schl\x81ssel gefunden, Kopf sagt %d\n", r.keys, r.header_keys);
         ++r.counters_off;
     }
     if (r.nodes != r.header_nodes) {
-        say(out, "Zaehler: %d Knoten gefunden, Kopf sagt %d\n", r.nodes, r.header_nodes);
+        say(out, "Z\x84hler: %d Knoten gefunden, Kopf sagt %d\n", r.nodes, r.header_nodes);
         ++r.counters_off;
     }
     if (int64_t(r.nodes) + r.free_nodes != f.slots) {
@@ -246,7 +246,7 @@ int check_raw(const RawFile& f, TIO_CMP_FCT, FILE* out, TIO_CHECK_RESULT& r, Wal
         ++r.counters_off;
     }
     if (f.h.dup && r.max_serial > f.h.serial) {
-        say(out, "Zaehler: Seriennummer %d im Baum, Kopf sagt %d\n", r.max_serial, f.h.serial);
+        say(out, "Z\x84hler: Seriennummer %d im Baum, Kopf sagt %d\n", r.max_serial, f.h.serial);
         ++r.counters_off;
     }
     if (r.in_change) say(out, "Datei ist in Aenderung (nicht gesichert)\n");
@@ -270,11 +270,11 @@ int tioDumpFile(const char* path, FILE* out)
     if (open_raw(path, nullptr, f, out) < 0) return -1;
     const Header& h = f.h;
     say(out, "Name: \"%s\"\n", h.name);
-    say(out, "Freiliste %d, Wurzel %d, Schluessel %d, Knoten %d, Serie %d\n", h.free_head, h.root, h.keys, h.nodes,
+    say(out, "Freiliste %d, Wurzel %d, Schl\x81ssel %d, Knoten %d, Serie %d\n", h.free_head, h.root, h.keys, h.nodes,
         h.serial);
-    say(out, "Knotengroesse %d, Aenderungsmarke %d, Duplikate %d, Format %d, Vergleich %d, Schluessellaenge %d\n",
+    say(out, "Knotengr\x94\xe1""e %d, \x8enderungsmarke %d, Duplikate %d, Format %d, Vergleich %d, Schl\x81ssell\x84nge %d\n",
         h.node_size, h.mark, h.dup, h.format, h.type, h.keylen);
-    say(out, "Laenge %lld, Slots %lld\n", (long long)f.length, (long long)f.slots);
+    say(out, "L\x84nge %lld, Slots %lld\n", (long long)f.length, (long long)f.slots);
     const char* free_fault;
     std::vector<int32_t> free_list = walk_free(f, free_fault);
     std::set<int32_t> free_set(free_list.begin(), free_list.end());
@@ -284,12 +284,12 @@ int tioDumpFile(const char* path, FILE* out)
         bool whole = read_image(f, off, img);
         const char* role = off == h.root ? "Wurzel" : free_set.count(static_cast<int32_t>(off)) ? "frei" : "Knoten";
         if (free_set.count(static_cast<int32_t>(off))) {
-            say(out, "Slot %lld @%lld: frei, naechster %d\n", (long long)i, (long long)off, get32(img));
+            say(out, "Slot %lld @%lld: frei, n\x84""chster %d\n", (long long)i, (long long)off, get32(img));
             continue;
         }
         int32_t n = img_count(img);
-        say(out, "Slot %lld @%lld: %s, %d Schluessel, links %d%s\n", (long long)i, (long long)off, role, n,
-            img_child0(img), whole ? "" : " (unvollstaendig)");
+        say(out, "Slot %lld @%lld: %s, %d Schl\x81ssel, links %d%s\n", (long long)i, (long long)off, role, n,
+            img_child0(img), whole ? "" : " (unvollst\x84ndig)");
         if (n < 1 || n > kMaxKeys) continue;
         for (int k = 0; k < n; ++k)
             say(out, "  [%d] %s = %d, rechts %d\n", k, show_key(f, img_key(img, n, h.keylen, k)).c_str(),
@@ -312,7 +312,7 @@ int tioCheckFile(const char* path, TIO_CMP_FCT cmp, FILE* out, TIO_CHECK_RESULT*
     }
     Walk w;
     int rc = check_raw(f, cmp, out, r, w);
-    say(out, "%d Schluessel in %d Knoten, Tiefe %d, %d frei, %d Slots: %s\n", r.keys, r.nodes, r.depth, r.free_nodes,
+    say(out, "%d Schl\x81ssel in %d Knoten, Tiefe %d, %d frei, %d Slots: %s\n", r.keys, r.nodes, r.depth, r.free_nodes,
         r.slots, rc == 0 ? "in Ordnung" : "FEHLERHAFT");
     if (result) *result = r;
     return rc;
@@ -334,7 +334,7 @@ int tioRepairFile(const char* path, TIO_CMP_FCT cmp, FILE* out)
     }
     std::string backup = backup_name(native);
     if (backup.empty()) {
-        say(out, "kein freier Name fuer die Sicherung\n");
+        say(out, "kein freier Name f\x81r die Sicherung\n");
         return -1;
     }
 
@@ -377,7 +377,7 @@ int tioRepairFile(const char* path, TIO_CMP_FCT cmp, FILE* out)
             say(out, "Schreibfehler\n");
             return -1;
         }
-        say(out, "Baum in Ordnung: %d Schluessel in %d Knoten behalten (Kopf: %d Schluessel, %d Knoten), "
+        say(out, "Baum in Ordnung: %d Schl\x81ssel in %d Knoten behalten (Kopf: %d Schl\x81ssel, %d Knoten), "
                  "%d freie Knoten; Sicherung %s\n",
             r.keys, r.nodes, r.header_keys, r.header_nodes, free_count, backup.c_str());
         return 0;
@@ -427,7 +427,7 @@ int tioRepairFile(const char* path, TIO_CMP_FCT cmp, FILE* out)
     // One open and close writes the file's own name into its header.
     t = tioOpen(path, 1, cmp);
     if (t < 0 || tioClose(t) != 0) return -1;
-    say(out, "Baum fehlerhaft: %d Schluessel in neue Datei kopiert, %d verworfen (Kopf: %d Schluessel, %d Knoten); "
+    say(out, "Baum fehlerhaft: %d Schl\x81ssel in neue Datei kopiert, %d verworfen (Kopf: %d Schl\x81ssel, %d Knoten); "
              "Sicherung %s\n",
         kept, dropped, r.header_keys, r.header_nodes, backup.c_str());
     return 0;

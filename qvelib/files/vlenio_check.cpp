@@ -139,12 +139,12 @@ int scan(const char* path, FILE* out, Scan& s)
         if (i >= s.h.nRec && en.state != kClean) break;
         if (en.state == kFreed) {
             en.sound = en.first == -1 && en.len == 0;
-            if (!en.sound) s.note("Satz %ld: geloescht, aber mit Speicherblock", i);
+            if (!en.sound) s.note("Satz %ld: gel\x94scht, aber mit Speicherblock", i);
         } else if (en.state == kClean || en.state == kInWork) {
             en.sound = en.len >= 0 && (en.first == -1 ? en.len == 0 : s.walk(en.first, en.len, &en.chain, false));
             if (!en.sound) {
                 if (i >= s.h.nRec) break;
-                s.note("Satz %ld: Kette fehlerhaft (Laenge %ld)", i, en.len);
+                s.note("Satz %ld: Kette fehlerhaft (L\x84nge %ld)", i, en.len);
             }
         } else {
             s.note("Satz %ld: Status %ld unbekannt", i, static_cast<unsigned char>(en.state));
@@ -156,7 +156,7 @@ int scan(const char* path, FILE* out, Scan& s)
         s.entries.push_back(std::move(en));
     }
     if (int32_t(s.entries.size()) < s.h.nRec) {
-        s.note("Verzeichnis unvollstaendig: %ld von %ld Eintraegen", long(s.entries.size()), s.h.nRec);
+        s.note("Verzeichnis unvollst\x84ndig: %ld von %ld Eintr\x84gen", long(s.entries.size()), s.h.nRec);
     }
     std::vector<Block> free_chain;
     if (s.h.freeBlockHead != -1) {
@@ -172,7 +172,7 @@ int scan(const char* path, FILE* out, Scan& s)
         s.r.free_blocks = int32_t(free_chain.size());
     }
     if (s.r.beyond && out)
-        std::fprintf(out, "%ld Saetze hinter der Satzzahl des Kopfes (%ld) gefunden\n", long(s.r.beyond), long(s.h.nRec));
+        std::fprintf(out, "%ld S\x84tze hinter der Satzzahl des Kopfes (%ld) gefunden\n", long(s.r.beyond), long(s.h.nRec));
     return s.r.problems || s.r.bad_records ? 1 : 0;
 }
 
@@ -184,7 +184,7 @@ int vioCheckFile(const char* path, FILE* out, VIO_CHECK_RESULT* result)
     int rc = scan(path, out, s);
     if (result) *result = s.r;
     if (rc >= 0 && out)
-        std::fprintf(out, "Saetze %ld (Kopf %ld), in Gebrauch %ld, geloescht %ld, defekt %ld, freie Bloecke %ld%s\n",
+        std::fprintf(out, "S\x84tze %ld (Kopf %ld), in Gebrauch %ld, gel\x94scht %ld, defekt %ld, freie Bl\x94""cke %ld%s\n",
                      long(s.entries.size()), long(s.r.records), long(s.r.in_use), long(s.r.freed),
                      long(s.r.bad_records), long(s.r.free_blocks), s.in_work ? ", in Arbeit" : "");
     return rc;
@@ -254,7 +254,7 @@ int vioRepairFile(const char* path, FILE* out, int32_t* dropped, int32_t max_dro
     }
     if (n_dropped) *n_dropped = lost;
     if (out)
-        std::fprintf(out, "%ld Saetze uebernommen, %ld verworfen, Original als %s\n",
+        std::fprintf(out, "%ld S\x84tze \x81""bernommen, %ld verworfen, Original als %s\n",
                      long(s.entries.size()) - lost, long(lost), plat_path_from_native(backup).c_str());
     return 0;
 }

@@ -26,16 +26,16 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "%s", plat_cp850_to_utf8(CP850("Aufruf: keyfile NAME put|get|append TYP SCHLÜSSEL DATEI | list [TYP] | "
+    plat_write_message(stderr, CP850("Aufruf: keyfile NAME put|get|append TYP SCHLÜSSEL DATEI | list [TYP] | "
                                      "setstr SCHLÜSSEL TEXT | getstr SCHLÜSSEL | setinfo TYP SCHLÜSSEL HEX | "
                                      "getinfo TYP SCHLÜSSEL | rename TYP ALT NEU | delete TYP SCHLÜSSEL | dump | "
-                                     "compact | check | repair\n")).c_str());
+                                     "compact | check | repair\n"));
     return 2;
 }
 
 int error(const char* what, const char* detail)
 {
-    std::fprintf(stderr, "keyfile: %s: %s\n", plat_cp850_to_utf8(what).c_str(), plat_cp850_to_utf8(detail).c_str());
+    plat_message(stderr, "keyfile: %s: %s\n", what, detail);
     return 1;
 }
 
@@ -55,11 +55,6 @@ int open_or_fail(const char* name)
     return k;
 }
 
-std::string printable(const char* name)
-{
-    return plat_cp850_to_utf8(name);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -77,14 +72,20 @@ int main(int argc, char** argv)
     int32_t type = 0;
     auto need = [&](int n) { return argc == 3 + n; };
 
+    // The library writes its reports and dumps in CP850; they leave as UTF-8.
     if (cmd == "check") {
-        int rc = QVEKeyFileCheck(name, stdout);
+        FILE* out = plat_message_stream(stdout);
+        int rc = out ? QVEKeyFileCheck(name, out) : -1;
+        if (out) std::fclose(out);
         if (rc < 0) return error(name, CP850("nicht lesbar"));
-        if (rc > 0) std::printf("%s", CP850("Fehler gefunden.\n"));
+        if (rc > 0) std::printf("Fehler gefunden.\n");
         return rc == 0 ? 0 : 1;
     }
     if (cmd == "repair") {
-        if (QVEKeyFileRepair(name, stdout) != 0) return error(name, CP850("Reparatur fehlgeschlagen"));
+        FILE* out = plat_message_stream(stdout);
+        int rc = out ? QVEKeyFileRepair(name, out) : -1;
+        if (out) std::fclose(out);
+        if (rc != 0) return error(name, CP850("Reparatur fehlgeschlagen"));
         return 0;
     }
     if (cmd == "dump" || cmd == "compact") {
@@ -92,7 +93,9 @@ int main(int argc, char** argv)
         int h = vioOpen(dat.c_str(), cmd == "dump" ? 0 : 2, 0);
         if (h < 0) return error(dat.c_str(), CP850("Satzdatei kann nicht geöffnet werden"));
         if (cmd == "dump") {
-            int rc = vioDump(stdout, h);
+            FILE* out = plat_message_stream(stdout);
+            int rc = out ? vioDump(out, h) : -1;
+            if (out) std::fclose(out);
             vioClose(h);
             return rc == 0 ? 0 : 1;
         }
@@ -104,7 +107,7 @@ int main(int argc, char** argv)
             return error(backup.c_str(), CP850("alte Sicherung bleibt"));
         if (vioRename(dat.c_str(), backup.c_str()) != 0 || vioRename(copy.c_str(), dat.c_str()) != 0)
             return error(dat.c_str(), CP850("Umbenennen fehlgeschlagen"));
-        std::printf("%d %s\n", n, plat_cp850_to_utf8(CP850("Sätze kopiert, Original als .bak")).c_str());
+        plat_message(stdout, CP850("%d Sätze kopiert, Original als .bak\n"), n);
         return 0;
     }
 
@@ -128,7 +131,7 @@ int main(int argc, char** argv)
         for (; r == 0 && (!by_type || kd.type == type); ++listed) {
             uint8_t info[4] = {0, 0, 0, 0};
             QVEKeyFileGetInfo(&kd, info, 4);
-            std::printf("%d\t%s\t%d\t%02x%02x%02x%02x\n", kd.type, printable(kd.name).c_str(), QVEKeyFileSize(&kd),
+            plat_message(stdout, "%d\t%s\t%d\t%02x%02x%02x%02x\n", kd.type, kd.name, QVEKeyFileSize(&kd),
                         info[0], info[1], info[2], info[3]);
             r = QVEKeyFileNext(&kd);
         }
@@ -149,7 +152,7 @@ int main(int argc, char** argv)
             } else {
                 std::string buf(size_t(len) + 1, '\0');
                 if (QVEGetString(k, argv[3], buf.data(), len + 1) != 0) rc = error(argv[3], CP850("Lesefehler"));
-                else std::printf("%s\n", plat_cp850_to_utf8(buf.c_str()).c_str());
+                else plat_message(stdout, "%s\n", buf.c_str());
             }
         }
     } else if (cmd == "setinfo" || cmd == "getinfo") {

@@ -34,14 +34,13 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr,
-                 "Aufruf: tiotool DATEI create LAENGE [--type 1|7|8] [--dup]\n"
-                 "        tiotool DATEI insert SCHLUESSEL WERT ...\n"
-                 "        tiotool DATEI delete|search SCHLUESSEL ...\n"
-                 "        tiotool DATEI from SCHLUESSEL [N]\n"
-                 "        tiotool DATEI scan [--reverse]\n"
-                 "        tiotool DATEI dump|check|repair\n"
-                 "        tiotool DATEI run < SKRIPT\n");
+    plat_write_message(stderr, CP850("Aufruf: tiotool DATEI create LÄNGE [--type 1|7|8] [--dup]\n"
+                                     "        tiotool DATEI insert SCHLÜSSEL WERT ...\n"
+                                     "        tiotool DATEI delete|search SCHLÜSSEL ...\n"
+                                     "        tiotool DATEI from SCHLÜSSEL [N]\n"
+                                     "        tiotool DATEI scan [--reverse]\n"
+                                     "        tiotool DATEI dump|check|repair\n"
+                                     "        tiotool DATEI run < SKRIPT\n"));
     return 3;
 }
 
@@ -65,7 +64,8 @@ bool parse_key(const std::string& arg, std::vector<char>& key)
         bytes = plat_is_utf8(arg) ? plat_utf8_to_cp850(arg) : arg;
     }
     if (static_cast<int>(bytes.size()) > key_size) {
-        std::fprintf(stderr, "tiotool: Schluessel \"%s\" laenger als %d Bytes\n", arg.c_str(), key_size);
+        plat_message(stderr, CP850("tiotool: Schlüssel \"%s\" länger als %d Bytes\n"),
+                     plat_utf8_to_cp850(arg).c_str(), key_size);
         return false;
     }
     key.assign(static_cast<size_t>(key_size), 0);
@@ -144,7 +144,8 @@ int close_index(int h, int rc)
 int walk_failed(const char* file, int h, long keys)
 {
     if (tioGetErr() == TIO_ERR_READ)
-        std::fprintf(stderr, "tiotool: %s: Index beschaedigt, nach %ld Schluesseln abgebrochen\n", file, keys);
+        plat_message(stderr, CP850("tiotool: %s: Index beschädigt, nach %ld Schlüsseln abgebrochen\n"),
+                     plat_utf8_to_cp850(file).c_str(), keys);
     close_index(h, 2);
     return 2;
 }
@@ -211,7 +212,7 @@ int cmd_scan(const char* file, int argc, char** argv)
         std::printf("%s = %d\n", show(out.data()).c_str(), r);
         ++count;
     }
-    std::printf("%ld Schluessel\n", count);
+    plat_message(stdout, CP850("%ld Schlüssel\n"), count);
     return close_index(h, 0);
 }
 
@@ -236,7 +237,7 @@ int cmd_run(const char* file)
         int r = 0, e = 0;
         if (cmd == "insert" || cmd == "search" || cmd == "from" || (cmd == "delete" && !a.empty())) {
             if (!parse_key(a, key)) {
-                std::printf("%s: falscher Schluessel\n", cmd.c_str());
+                plat_message(stdout, CP850("%s: falscher Schlüssel\n"), plat_utf8_to_cp850(cmd).c_str());
                 rc = 3;
                 std::fflush(stdout);
                 continue;
@@ -276,14 +277,14 @@ int cmd_run(const char* file)
         } else if (cmd == "count") {
             std::printf("count = %d\n", tioNumKeys(h));
         } else if (cmd == "echo") {
-            std::printf("%s\n", line.size() > 5 ? line.c_str() + 5 : "");
+            std::printf("%s\n", line.size() > 5 ? line.c_str() + 5 : ""); // the script's own text, as it came
         } else if (cmd == "exit") {
             long code = 0;
             parse_int(a, code);
             std::fflush(stdout);
             std::exit(static_cast<int>(code)); // open files are flushed at process end
         } else {
-            std::printf("%s: unbekannter Befehl\n", cmd.c_str());
+            plat_message(stdout, "%s: unbekannter Befehl\n", plat_utf8_to_cp850(cmd).c_str());
             rc = 3;
         }
         if (e == 2) std::printf("%s: Fehler %d\n", cmd.c_str(), tioGetErr());
@@ -308,11 +309,19 @@ int main(int argc, char** argv)
     if (cmd == "from") return cmd_from(file, rest, args);
     if (cmd == "scan") return cmd_scan(file, rest, args);
     if (cmd == "run" && rest == 0) return cmd_run(file);
-    if (rest == 0 && cmd == "dump") return tioDumpFile(file, stdout) == 0 ? 0 : 2;
-    if (rest == 0 && cmd == "check") {
-        int r = tioCheckFile(file, nullptr, stdout, nullptr);
-        return r == 0 ? 0 : r == 1 ? 1 : 2;
+    if (rest != 0 || (cmd != "dump" && cmd != "check" && cmd != "repair")) return usage();
+    // The index module writes its reports in CP850; they leave as UTF-8.
+    FILE* out = plat_message_stream(stdout);
+    if (!out) return 2;
+    int rc;
+    if (cmd == "dump") {
+        rc = tioDumpFile(file, out) == 0 ? 0 : 2;
+    } else if (cmd == "check") {
+        int r = tioCheckFile(file, nullptr, out, nullptr);
+        rc = r == 0 ? 0 : r == 1 ? 1 : 2;
+    } else {
+        rc = tioRepairFile(file, nullptr, out) == 0 ? 0 : 2;
     }
-    if (rest == 0 && cmd == "repair") return tioRepairFile(file, nullptr, stdout) == 0 ? 0 : 2;
-    return usage();
+    std::fclose(out);
+    return rc;
 }

@@ -37,6 +37,10 @@ bool plat_is_utf8(std::string_view s);
 // of plat_message are CP850 as well (convert Linux strings first).
 void plat_write_message(FILE* stream, std::string_view cp850);
 void plat_message(FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// A stream for code that writes its reports to a FILE* in CP850 (checks,
+// dumps): every write leaves on `to` as UTF-8, in order and unbuffered.
+// fclose it when done; `to` stays open. nullptr when no stream can be made.
+FILE* plat_message_stream(FILE* to);
 
 // Case mapping of one CP850 byte (ASCII letters and the accented Latin
 // letters that have both cases in CP850, e.g. 0x84 'ä' <-> 0x8E 'Ä'); other

@@ -63,7 +63,7 @@ TEST(TreeIo, FifteenAscendingKeysMatchTheGoldenImage) {
 
     r = run({tiotool, "t.idx", "dump"}, d.path);
     ASSERT_EQ(0, r.code);
-    EXPECT_NE(std::string::npos, r.out.find("Slot 2 @580: Wurzel, 1 Schluessel, links 116\n  [0] \"k08\" = 8, rechts 348"))
+    EXPECT_NE(std::string::npos, r.out.find("Slot 2 @580: Wurzel, 1 Schlüssel, links 116\n  [0] \"k08\" = 8, rechts 348"))
         << r.out;
     r = run({tiotool, "t.idx", "check"}, d.path);
     EXPECT_EQ(0, r.code) << r.out;

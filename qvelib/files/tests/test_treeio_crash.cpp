@@ -121,8 +121,8 @@ TEST(TreeIoCrash, KilledWithChangesPendingIsRefusedUntilRepaired) {
 
     r = run({tool("tiotool"), "t.idx", "repair"}, d.path);
     ASSERT_EQ(0, r.code) << r.out;
-    EXPECT_NE(std::string::npos, r.out.find("Schluessel")) << r.out;
-    EXPECT_NE(std::string::npos, r.out.find("(Kopf: 300 Schluessel")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("Schlüssel")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("(Kopf: 300 Schlüssel")) << r.out;
     EXPECT_EQ(1, le16(read_file(d / "t.idx.bak"), 104)); // the original, as it was
 
     std::string report = r.out;
@@ -137,8 +137,8 @@ TEST(TreeIoCrash, KilledWithChangesPendingIsRefusedUntilRepaired) {
     // inserted, as many as it reported.
     EXPECT_GT(kept.size(), 100u);
     for (const std::string& k : kept) EXPECT_TRUE(all.count(k)) << k;
-    EXPECT_NE(std::string::npos, r.out.find(std::to_string(kept.size()) + " Schluessel\n")) << r.out;
-    EXPECT_NE(std::string::npos, report.find(": " + std::to_string(kept.size()) + " Schluessel")) << report;
+    EXPECT_NE(std::string::npos, r.out.find(std::to_string(kept.size()) + " Schlüssel\n")) << r.out;
+    EXPECT_NE(std::string::npos, report.find(": " + std::to_string(kept.size()) + " Schlüssel")) << report;
 }
 
 TEST(TreeIoCrash, KilledRightAfterAFlushLosesNothing) {
@@ -188,7 +188,7 @@ TEST(TreeIoCrash, ScriptCursorCommands) {
     r = run({tool("tiotool"), "t.idx", "from", "a", "5"}, d.path);
     EXPECT_EQ("\"a\" = 1\n\"b\" = 2\n\"d\" = 4\nEnde\n", r.out);
     r = run({tool("tiotool"), "t.idx", "scan", "--reverse"}, d.path);
-    EXPECT_EQ("\"d\" = 4\n\"b\" = 2\n\"a\" = 1\n3 Schluessel\n", r.out);
+    EXPECT_EQ("\"d\" = 4\n\"b\" = 2\n\"a\" = 1\n3 Schlüssel\n", r.out);
     r = run({tool("tiotool"), "t.idx", "insert", "toolong", "1"}, d.path);
     EXPECT_EQ(3, r.code);
     r = run({tool("tiotool"), "missing.idx", "scan"}, d.path);

@@ -3,6 +3,8 @@
 #include "qvetreeio.h"
 #include "test_treeio_util.h"
 
+#include <plat/text.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -161,13 +163,13 @@ TEST(TreeIoDamage, RepairKeepsTheOriginalAndMakesTheFileOpen) {
              put_le32(b, 88, 3);
              put_le32(b, 92, 1);
          },
-         "Baum in Ordnung: 80 Schluessel", 80},
+         CP850("Baum in Ordnung: 80 Schlüssel"), 80},
         {"cyclic free list",
          [](std::string& b) {
              auto list = free_list(b);
              put_le32(b, list.back(), list.front());
          },
-         "Baum in Ordnung: 80 Schluessel", 80},
+         CP850("Baum in Ordnung: 80 Schlüssel"), 80},
         {"a leaf with 15 keys",
          [leaf](std::string& b) {
              put_le16(b, 104, 1);

@@ -261,8 +261,8 @@ TEST(TreeIoWalk, RandomDamageNeverHangsNorBreaksTheOrder) {
                 if (w.damaged) {
                     EXPECT_EQ(2, rr.code) << rr.out;
                     EXPECT_NE(std::string::npos,
-                              rr.out.find("tiotool: damaged.idx: Index beschaedigt, nach " + std::to_string(w.keys) +
-                                          " Schluesseln abgebrochen\n"))
+                              rr.out.find("tiotool: damaged.idx: Index beschädigt, nach " + std::to_string(w.keys) +
+                                          " Schlüsseln abgebrochen\n"))
                         << rr.out;
                 } else {
                     EXPECT_EQ(0, rr.code) << rr.out;
@@ -381,8 +381,8 @@ TEST(TreeIoWalk, ChildPointingAtItsAncestorEndsScanAndListing) {
         for (int i = 0; i < reached; ++i) want += "\"" + K(i) + "\" = " + std::to_string(i) + "\n";
         RunResult r = run({tool("tiotool"), "t.idx", "scan"}, d.path);
         EXPECT_EQ(2, r.code);
-        EXPECT_EQ(want + "treeio: \"tioNext\": Lesefehler.\n" + "tiotool: t.idx: Index beschaedigt, nach " +
-                      std::to_string(reached) + " Schluesseln abgebrochen\n",
+        EXPECT_EQ(want + "treeio: \"tioNext\": Lesefehler.\n" + "tiotool: t.idx: Index beschädigt, nach " +
+                      std::to_string(reached) + " Schlüsseln abgebrochen\n",
                   r.out);
         // Repair keeps the keys it reaches in order and the original.
         r = run({tool("tiotool"), "t.idx", "repair"}, d.path);

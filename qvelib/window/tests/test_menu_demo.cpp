@@ -47,8 +47,8 @@ TEST_F(MenuDemo, ScriptedRunChoosesItemsAndShowsThePopup) {
         "+150 key Up Return\n";                    // Ende
     std::string out = run(script, &code);
     EXPECT_EQ(code, 0);
-    std::string want = "font " + std::to_string(h) + "\ngewaehlt \x99" "ffnen 1\ngewaehlt Gr\x81n g\n"
-                       "gewaehlt Ende 4\n";
+    std::string want = "font " + std::to_string(h) + "\ngewählt Öffnen 1\ngewählt Grün g\n"
+                       "gewählt Ende 4\n";
     EXPECT_EQ(out, want);
     // Returning from main ends the window layer as the process ends: the
     // placement is saved.
@@ -91,8 +91,8 @@ TEST_F(MenuDemo, BarDropDownSendsItsCommandToTheProgram) {
         "+150 key Up Return\n";                // the pop-up's Ende
     std::string out = run(script, &code);
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(out, "font " + std::to_string(h) + "\ngewaehlt Neu n\ngewaehlt Schliessen s\n"
-                   "gewaehlt Ende 4\n");
+    EXPECT_EQ(out, "font " + std::to_string(h) + "\ngewählt Neu n\ngewählt Schliessen s\n"
+                   "gewählt Ende 4\n");
 }
 
 } // namespace
@@ -120,5 +120,5 @@ TEST_F(MenuDemo, AltAloneWorksTheBarFromTheKeyboard) {
     std::string out = run(script, &code);
     EXPECT_EQ(code, 0);
     std::string body = out.substr(out.find('\n') + 1);
-    EXPECT_EQ(body, "gewaehlt Schliessen s\ngewaehlt Hilfe h\ngewaehlt Hilfe h\n");
+    EXPECT_EQ(body, "gewählt Schliessen s\ngewählt Hilfe h\ngewählt Hilfe h\n");
 }

@@ -26,6 +26,7 @@
 #include "kvlraster/state.h"
 
 #include "plat/png.h"
+#include "plat/text.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -128,7 +129,7 @@ void need(const std::vector<std::string>& w, size_t n, bool more = false)
 void need_bytes(size_t have, long rows, long bpr)
 {
     if (rows <= 0 || bpr <= 0 || (long long)rows * bpr > (long long)have)
-        throw Failure{"zu wenige Datenbytes fuer " + std::to_string(rows) + " Zeilen zu " +
+        throw Failure{"zu wenige Datenbytes f\x81r " + std::to_string(rows) + " Zeilen zu " +
                       std::to_string(bpr) + " Bytes"};
 }
 
@@ -137,7 +138,7 @@ KVL_RASTER* new_raster(long w, long h, int depth)
     KVL_RASTER* r = Raster_Create(0, int(w), int(h), 0, 0, 0);
     if (!r || !Raster_Set_Depth(r, depth)) {
         Raster_Free(r);
-        throw Failure{"kein Speicher fuer den Raster"};
+        throw Failure{"kein Speicher f\x81r den Raster"};
     }
     return r;
 }
@@ -221,7 +222,7 @@ void run(Demo& d, const std::vector<std::string>& w, FILE* rest)
         if (x1 < 0 || y1 < 0 || x1 > x2 || y1 > y2 || x2 >= r->width || y2 >= r->height)
             throw Failure{"Kasten liegt nicht im Raster"};
         if ((off + x2 - x1) / 8 >= bpr)
-            throw Failure{"Zeilen zu kurz fuer den Kasten"};
+            throw Failure{"Zeilen zu kurz f\x81r den Kasten"};
         std::vector<unsigned char> bytes;
         for (size_t i = 7; i < w.size(); ++i)
             bytes.push_back(hex_byte(w[i]));
@@ -340,8 +341,8 @@ int show_bmp(const char* path)
         return unsigned(h[at]) | unsigned(h[at + 1]) << 8 | unsigned(h[at + 2]) << 16 |
                unsigned(h[at + 3]) << 24;
     };
-    std::printf("Kopfgroesse %d\nBreite %d\nHoehe %d\nEbenen %u\nBits %d\nKompression %d\n"
-                "Bildgroesse %u\nAufloesung %d x %d\nFarben %u\nWichtige Farben %u\n"
+    plat_message(stdout, "Kopfgr\x94\xe1""e %d\nBreite %d\nH\x94he %d\nEbenen %u\nBits %d\nKompression %d\n"
+                "Bildgr\x94\xe1""e %u\nAufl\x94sung %d x %d\nFarben %u\nWichtige Farben %u\n"
                 "Masken %08x %08x %08x %08x\n",
                 BMP_Header_Size(h), BMP_Header_Width(h), BMP_Header_Height(h),
                 unsigned(h[12]) | unsigned(h[13]) << 8, BMP_Header_Bits(h),
@@ -419,7 +420,7 @@ int main(int argc, char** argv)
         if (d.page_w <= 0)
             throw Failure{"keine Seite (\"page\") angegeben"};
     } catch (const Failure& f) {
-        std::fprintf(stderr, "rasterdemo: Zeile %d: %s\n", line, f.why.c_str());
+        plat_message(stderr, "rasterdemo: Zeile %d: %s\n", line, f.why.c_str());
         return 2;
     }
     return compose(d, argv[2]);

@@ -7,6 +7,7 @@
 //                          every 1000 ms: clears 1, 2, 4 and 5, clears 3
 //                          and exits with 7, leaves any other value.
 #include "draw3d/viewer_command.h"
+#include "plat/text.h"
 
 #include <charconv>
 #include <chrono>
@@ -36,7 +37,7 @@ int create(const std::string &tag, int capacity)
 {
     char name[256];
     if (!Make_QVEDraw3dViewerCommandBufferName(tag.c_str(), name, sizeof name)) {
-        std::fprintf(stderr, "raumschau-cmd: ungueltige Kennung\n");
+        plat_message(stderr, "raumschau-cmd: ung\x81ltige Kennung\n");
         return 1;
     }
     QVEDraw3dViewerCommandBuffer *buffer = Create_QVEDraw3dViewerCommandBuffer(name, capacity, 3);

@@ -1,0 +1,54 @@
+// The key-file tools speak to terminals, pipes and logs: every line they
+// write, errors and the library's reports alike, must be UTF-8, with the
+// German letters spelled out.
+#include "test_treeio_util.h"
+
+#include <plat/text.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace keystest;
+
+struct ToolCase {
+    const char* name;
+    std::vector<std::vector<std::string>> setup; // runs first, tool names resolved
+    std::vector<std::string> argv;
+    int code;
+    const char* want; // UTF-8
+};
+
+TEST(ToolMessages, LinesAreUtf8AndSpelledInGerman)
+{
+    const std::vector<ToolCase> cases = {
+        {"tiotool usage", {}, {"tiotool", "t.idx"}, 3, "SCHLÜSSEL WERT"},
+        {"tiotool key too long", {{"tiotool", "t.idx", "create", "4"}}, {"tiotool", "t.idx", "insert", "zulang", "1"}, 3,
+         "Schlüssel \"zulang\" länger als 4 Bytes"},
+        {"tiotool empty scan", {{"tiotool", "t.idx", "create", "4"}}, {"tiotool", "t.idx", "scan"}, 0, "0 Schlüssel\n"},
+        {"tiotool check short header", {}, {"tiotool", "kurz.idx", "check"}, 2, "kurz.idx: Kopf unvollständig"},
+        {"tiotool dump counts", {{"tiotool", "t.idx", "create", "4"}}, {"tiotool", "t.idx", "dump"}, 0,
+         "Schlüssellänge 4"},
+        {"keyfile usage", {}, {"keyfile", "k"}, 2, "SCHLÜSSEL DATEI"},
+    };
+    for (const ToolCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir d;
+        write_file(d / "kurz.idx", "kurz");
+        for (std::vector<std::string> step : c.setup) {
+            step[0] = tool(step[0].c_str());
+            ASSERT_EQ(0, run(step, d.path).code);
+        }
+        std::vector<std::string> argv = c.argv;
+        argv[0] = tool(argv[0].c_str());
+        RunResult r = run(argv, d.path);
+        EXPECT_EQ(c.code, r.code) << r.out;
+        EXPECT_TRUE(plat_is_utf8(r.out)) << r.out;
+        EXPECT_NE(std::string::npos, r.out.find(c.want)) << r.out;
+    }
+}
+
+} // namespace
