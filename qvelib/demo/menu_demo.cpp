@@ -8,7 +8,7 @@
 //       from the pop-up or from the bar. The pop-up's "Ende" ends the
 //       program; so does the end of the input. The bar's "Datei" (its
 //       first item, from x 4) drops down "Neu", "Drucken" (inactive) and
-//       "Schliessen"; the rows of the client lie below the bar's strip.
+//       "Schließen"; the rows of the client lie below the bar's strip.
 #include "qveframe.h"
 #include "qvefont.h"
 #include "qvemenu.h"
@@ -64,7 +64,7 @@ QVE_MENUE popup{4, {}, popup_items};
 QVE_MENUE_ITEM file_items[] = {
     {s("Neu"), 1, nullptr, 0, s("n"), report},
     {s("Drucken"), 0, nullptr, 0, s("p"), report},
-    {s("Schliessen"), 1, nullptr, 0, s("s"), report},
+    {s(CP850("Schließen")), 1, nullptr, 0, s("s"), report},
 };
 QVE_MENUE file_menu{3, {}, file_items};
 

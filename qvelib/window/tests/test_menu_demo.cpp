@@ -84,14 +84,14 @@ TEST_F(MenuDemo, BarDropDownSendsItsCommandToTheProgram) {
         "+150 click left 20 " + row(1) + "\n"   // Drucken is inactive: stays open
         "+150 key Escape\n"
         "+200 click left 10 10\n"
-        "+150 key Down Down Return\n"          // Schliessen (Drucken skipped)
+        "+150 key Down Down Return\n"          // Schließen (Drucken skipped)
         "+200 click left 10 10\n"
         "+150 click left 10 10\n"              // the bar again: closes, runs nothing
         "+200 click right 100 " + std::to_string(k_bar + 60) + "\n"
         "+150 key Up Return\n";                // the pop-up's Ende
     std::string out = run(script, &code);
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(out, "font " + std::to_string(h) + "\ngewählt Neu n\ngewählt Schliessen s\n"
+    EXPECT_EQ(out, "font " + std::to_string(h) + "\ngewählt Neu n\ngewählt Schließen s\n"
                    "gewählt Ende 4\n");
 }
 
@@ -102,7 +102,7 @@ TEST_F(MenuDemo, AltAloneWorksTheBarFromTheKeyboard) {
     std::string script =
         "+300 key Alt_L\n"
         "+150 key Return\n"      // Datei opens with Neu hot
-        "+150 key Down\n"        // Drucken is inactive: Schliessen
+        "+150 key Down\n"        // Drucken is inactive: Schließen
         "+150 key Return\n"
         "+300 key Alt_L\n"
         "+150 key Right\n"       // Hilfe, a plain item
@@ -120,5 +120,5 @@ TEST_F(MenuDemo, AltAloneWorksTheBarFromTheKeyboard) {
     std::string out = run(script, &code);
     EXPECT_EQ(code, 0);
     std::string body = out.substr(out.find('\n') + 1);
-    EXPECT_EQ(body, "gewählt Schliessen s\ngewählt Hilfe h\ngewählt Hilfe h\n");
+    EXPECT_EQ(body, "gewählt Schließen s\ngewählt Hilfe h\ngewählt Hilfe h\n");
 }
