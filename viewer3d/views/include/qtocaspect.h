@@ -13,8 +13,9 @@ class QtOcAspect : public Aspect_Window {
 
     void Map() const override;
     void Unmap() const override;
-    // Reports which borders moved since the last call; changes of 2 pixels
-    // or less count as none (and are still taken over).
+    // Which borders moved since the last call. Moves of up to 2 pixels (a
+    // layout settling) are reported as none, yet remembered, so that small
+    // steps never add up to a change nobody was told of.
     Aspect_TypeOfResize DoResize() override;
     Standard_Boolean DoMapping() const override;
     Standard_Boolean IsMapped() const override;

@@ -10,7 +10,9 @@
 
 #include <QWidget>
 
-TEST(ViewEnums, ValuesOfTheNamedColoursAndCornersStayThoseOfOpenCascade76) {
+// Settings keep colours and cube corners as these numbers: an OpenCASCADE
+// that numbered them otherwise would change every stored look.
+TEST(ViewEnums, StoredColourAndCornerNumbersMeanWhatTheyMeantWhenStored) {
     EXPECT_EQ(int(Quantity_NOC_GRAY40), 172);
     EXPECT_EQ(int(Quantity_NOC_GRAY70), 202);
     EXPECT_EQ(int(Quantity_NOC_WHITE), 508);
@@ -102,7 +104,8 @@ TEST(ViewerHelpers, ConversionsOfButtonsModifiersCornersAndColours) {
     for (auto [in, out] : corners)
         EXPECT_EQ(int(toTrihedronPosition(in)), out) << in;
 
-    // The named screen values survive (OpenCASCADE keeps colours as floats).
+    // A colour given as #rrggbb comes back exactly in sRGB, although
+    // OpenCASCADE keeps colours as linear floats.
     Standard_Real r, g, b;
     toQuantityColor(QColor("#efebdc")).Values(r, g, b, Quantity_TOC_sRGB);
     EXPECT_NEAR(r, 239 / 255.0, 1e-6);
