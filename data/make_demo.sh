@@ -41,6 +41,22 @@ fi
 if [ -d "$here/demo/EXEC" ]; then cp -a "$here/demo/EXEC/." "$win/EXEC/"; fi
 if [ -d "$here/demo/DATA" ]; then cp -a "$here/demo/DATA/." "$win/DATA/"; fi
 
+# The start chain: the console stage and the viewer launcher under their
+# installed names (the real viewer beside the launcher as _Raumschau_), the
+# archiver the patch installer takes along, and the start script.
+[ -x "$bin/qvekonsole" ] && ln -sf "$bin/qvekonsole" "$win/EXEC/_qvestrt"
+if [ -x "$bin/qtstarter" ]; then
+  [ -x "$bin/Raumschau" ] && ln -sf "$bin/Raumschau" "$win/EXEC/_Raumschau_"
+  ln -sf "$bin/qtstarter" "$win/EXEC/Raumschau"
+fi
+sevenza=$(command -v 7za || true)
+[ -n "$sevenza" ] && ln -sf "$sevenza" "$win/EXEC/7za"
+cp "$here/qvestart.sh" "$win/EXEC/qvestart.sh"
+# A sample program whose application definition names the viewer's
+# program folder (plug-ins, libraries, Textures) in its "#CWD" section.
+mkdir -p "$win/EXEC/Raumprobe" "$win/EXEC/QTVIEW/Textures"
+printf '#NAME\n\256Raumprobe\257\n#CWD\nRaumschau=QTVIEW\n\n' > "$win/EXEC/Raumprobe/APP0001.DEF"
+
 # The desk register: one line per desk, "name=path".
 [ -f "$top/LOCATION.DEF" ] || printf '1=%s\n' "$desk" > "$top/LOCATION.DEF"
 

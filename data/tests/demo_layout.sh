@@ -17,6 +17,28 @@ for p in "$tmp/demo/TROV/WIN/EXEC"/bench_* "$tmp/demo/TROV/WIN/EXEC"/spawn_child
   [ -e "$p" ] && fail "EXEC enthält $(basename "$p")"
 done
 grep -qx "1=$tmp/demo/TROV/1" "$tmp/demo/TROV/LOCATION.DEF" || fail "LOCATION.DEF falsch"
+# The start chain: console stage and viewer launcher under their installed
+# names, the archiver, the start script, and the sample program's "#CWD".
+exec_dir=$tmp/demo/TROV/WIN/EXEC
+if [ -x "$bin/qvekonsole" ]; then
+  [ "$(readlink "$exec_dir/_qvestrt")" = "$bin/qvekonsole" ] || fail "_qvestrt ist nicht qvekonsole"
+fi
+if [ -x "$bin/qtstarter" ]; then
+  [ "$(readlink "$exec_dir/Raumschau")" = "$bin/qtstarter" ] || fail "Raumschau ist nicht qtstarter"
+  if [ -x "$bin/Raumschau" ]; then
+    [ "$(readlink "$exec_dir/_Raumschau_")" = "$bin/Raumschau" ] || fail "_Raumschau_ ist nicht der Betrachter"
+  else
+    [ ! -e "$exec_dir/_Raumschau_" ] || fail "_Raumschau_ ohne Betrachter"
+  fi
+fi
+if command -v 7za >/dev/null; then
+  [ -x "$exec_dir/7za" ] || fail "EXEC enthält 7za nicht"
+fi
+cmp -s "$(dirname "$make_demo")/qvestart.sh" "$exec_dir/qvestart.sh" || fail "qvestart.sh fehlt in EXEC"
+grep -q '^framedemo --title "QVE - Kalmwerk - trov GmbH"' "$exec_dir/qvestart.sh" || fail "qvestart.sh startet keinen Rahmen"
+sed -n '/^#CWD/,/^$/p' "$exec_dir/Raumprobe/APP0001.DEF" | grep -qx 'Raumschau=QTVIEW' \
+  || fail "APP0001.DEF ohne #CWD-Eintrag für Raumschau"
+[ -d "$exec_dir/QTVIEW/Textures" ] || fail "Programmordner QTVIEW/Textures fehlt"
 
 export TROVREGISTRY=$tmp/demo/registry
 got=$("$bin/qvereg" get 'SOFTWARE\trov-GmbH\INST' TROVTOP)

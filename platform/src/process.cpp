@@ -358,6 +358,21 @@ bool usable(const PLAT_PROC* p) { return p && !p->ended && p->pid > 0 && !p->det
 
 } // namespace
 
+std::string plat_console_log_file(std::string_view program) {
+    size_t slash = program.find_last_of("/\\");
+    std::string_view base = slash == std::string_view::npos ? program : program.substr(slash + 1);
+    std::string folder, v;
+    if (plat_env_get("TROVTOP", v) && !v.empty())
+        folder = plat_native(v + "/TEMP");
+    else if (plat_env_get("TEMP", v) && !v.empty())
+        folder = plat_native(v);
+    else
+        folder = plat_env_str("TMPDIR", "/tmp");
+    if (folder.empty()) folder = "/tmp";
+    if (folder.back() != '/') folder += '/';
+    return folder + plat_cp850_to_utf8(std::string(base)) + ".log";
+}
+
 int plat_exit_code(int st) {
     if (WIFEXITED(st)) return WEXITSTATUS(st);
     if (WIFSIGNALED(st)) return 128 + WTERMSIG(st);

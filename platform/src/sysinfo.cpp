@@ -64,6 +64,19 @@ bool plat_memory_status(uint64_t* available, uint64_t* swap_free)
     return got_avail || got_swap;
 }
 
+bool plat_memory_total(uint64_t* total) {
+    std::ifstream f("/proc/meminfo");
+    std::string line;
+    while (std::getline(f, line)) {
+        unsigned long long kb = 0;
+        if (std::sscanf(line.c_str(), "MemTotal: %llu kB", &kb) == 1) {
+            if (total) *total = uint64_t(kb) * 1024;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool plat_fs_space(const std::string& native_path, PLAT_FS_SPACE* out) {
     struct statvfs vfs;
     if (!out || ::statvfs(native_path.c_str(), &vfs) != 0) return false;

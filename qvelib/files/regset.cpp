@@ -97,6 +97,13 @@ int Write_Settings_String(QVE_HKEY key, const char* name, const char* text) {
     return plat_reg_set(key->hive, key->path.c_str(), name ? name : "", PLAT_REG_SZ, text, false);
 }
 
+int Create_Settings_String(int user, const char* name, const char* text) {
+    if (!name || !text) return 1;
+    QVE_HKEY root = user ? Get_User_Root_Key() : Get_Install_Root_Key();
+    const char* path = user ? Get_User_Key_Path() : Get_Install_Key_Path();
+    return plat_reg_set(root->hive, path, name, PLAT_REG_SZ, text, true);
+}
+
 int QVESetUserString(const char* name, const char* text) {
     if (!name || !text) return 0;
     QVE_HKEY key = Open_Settings_Key(1, QVE_KEY_WRITE);

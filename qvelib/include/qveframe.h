@@ -67,8 +67,11 @@ QVE_HWND FindQVEWindow(const char* title, int length);
 int ShowQVEWindow(QVE_HWND window, int mode);     // 10000 for 0, else 0
 int SetQVEForegroundWindow(QVE_HWND window);      // 10000 for 0, else 0
 int CloseQVEWindow(QVE_HWND window);              // 10000 for 0, else 0
-// No console window and no library search path on this system: both 0.
+// No console window on this system: 0.
 int ShowQVEConsole(int mode);
+// Makes the folder (system path) the library search folder of the children
+// this process starts: it goes in front of LD_LIBRARY_PATH, in place of the
+// folder an earlier call put there. 1, or 0 for a null or empty folder.
 int SetQVEDllDirectory(const char* directory);
 
 // ---- The own frame's placement and limits ----------------------------------

@@ -11,7 +11,7 @@ enum : uint32_t {
     QVE_SPAWN_REGISTER = 2,         // start and register (result: slot 1..19, 0 table full)
     QVE_SPAWN_WAIT = 0,             // any other mode: wait for the end (result: exit code)
     QVE_SPAWN_MODE_MASK = 0xFFFF,
-    QVE_SPAWN_NEW_CONSOLE = 0x10000, // output to a log file in TEMP
+    QVE_SPAWN_NEW_CONSOLE = 0x10000, // output appended to plat_console_log_file (plat/process.h)
     QVE_SPAWN_MINIMIZED = 0x20000,
     QVE_SPAWN_MIN_NOACTIVE = 0x40000,
     QVE_SPAWN_BATCH = 0x80000,      // /bin/sh <first argument cut at its last '.'>.BAT args

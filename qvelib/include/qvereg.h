@@ -3,8 +3,9 @@
 //
 // Both settings keys live in the current user's hive: the user settings
 // under "SOFTWARE\trov-GmbH", the installation settings under
-// "SOFTWARE\trov-GmbH\INST". Nothing here ever creates a key: without
-// "SOFTWARE\trov-GmbH" every read and write fails. Texts are code page 850.
+// "SOFTWARE\trov-GmbH\INST". Only Create_Settings_String creates a key:
+// without "SOFTWARE\trov-GmbH" every other read and write fails. Texts are
+// code page 850.
 #pragma once
 #include <cstddef>
 
@@ -41,6 +42,11 @@ int Read_Settings_String(QVE_HKEY key, const char* name, char* buffer, int size)
 // 0 on success, 1 for a null text, else a non-zero error code (the
 // registry's negative result; the key must have been opened for writing).
 int Write_Settings_String(QVE_HKEY key, const char* name, const char* text);
+// Writes a string value into the user (user != 0) or installation key and
+// creates the key (with its parents) when it is missing: the start programs
+// record settings before anything else has made the keys. 0 on success, 1
+// for a null name or text, else the registry's negative result.
+int Create_Settings_String(int user, const char* name, const char* text);
 // 0 when a non-empty string was placed in the buffer, 1 otherwise (the
 // buffer then holds an empty string when it could be written at all). An
 // expandable string is expanded from the environment (at most 299

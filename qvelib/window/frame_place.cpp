@@ -4,7 +4,9 @@
 #include "frameint.h"
 #include "qvereg.h"
 
+#include "plat/env.h"
 #include "plat/events.h"
+#include "plat/path.h"
 
 #include <algorithm>
 #include <climits>
@@ -144,7 +146,26 @@ int CloseQVEWindow(QVE_HWND window) {
 }
 
 int ShowQVEConsole(int) { return 0; }
-int SetQVEDllDirectory(const char*) { return 0; }
+int SetQVEDllDirectory(const char* directory) {
+    if (!directory || !*directory) return 0;
+    // The dynamic loader reads LD_LIBRARY_PATH only when a program starts,
+    // so the folder takes effect for the children, which is where the
+    // programs that ask for it load their libraries.
+    static std::string g_dll_folder; // the entry an earlier call put in front
+    // CP850 like every value of the environment module.
+    std::string folder = plat_path_from_native(plat_native(directory));
+    std::string list = plat_env_str("LD_LIBRARY_PATH");
+    if (!g_dll_folder.empty()) {
+        if (list == g_dll_folder)
+            list.clear();
+        else if (list.compare(0, g_dll_folder.size() + 1, g_dll_folder + ":") == 0)
+            list.erase(0, g_dll_folder.size() + 1);
+    }
+    std::string value = list.empty() ? folder : folder + ":" + list;
+    plat_env_set("LD_LIBRARY_PATH", value.c_str());
+    g_dll_folder = folder;
+    return 1;
+}
 
 // ---- own frame -------------------------------------------------------------------
 

@@ -159,13 +159,22 @@ void flush_after_wait() {
 int wait_child(const std::shared_ptr<CHILD>& c) {
     PLAT_WINDOW* win = PXScreen.win;
     if (!win || g_wait_in_progress) {
-        std::lock_guard<std::mutex> lk(c->m);
-        int code = plat_proc_wait(&c->proc);
-        if (code < 0) {
-            QVELastErrorMessageBox("GetExitCodeProcess");
-            return QVE_SPAWN_NO_CODE;
+        // In slices, never holding the child for the whole wait: a stop of
+        // this process ends its children from another thread, and that
+        // must get at the child meanwhile.
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lk(c->m);
+                int code = 0;
+                int r = plat_proc_wait_ms(&c->proc, 50, &code);
+                if (r == 1) return reported_code(c.get());
+                if (r < 0) {
+                    QVELastErrorMessageBox("GetExitCodeProcess");
+                    return QVE_SPAWN_NO_CODE;
+                }
+            }
+            plat_sleep_ms(1); // room for the other thread to take the child
         }
-        return reported_code(c.get());
     }
     g_wait_in_progress = true;
     ++Waiting_For_Child;
@@ -393,11 +402,7 @@ int QVESpawnv(uint32_t flags, const char* /*path*/, char* const* argv) {
     opts.new_group = true;
     std::string log;
     if (flags & QVE_SPAWN_NEW_CONSOLE) {
-        std::string temp = plat_env_str("TEMP", plat_env_str("TMPDIR", "/tmp"));
-        std::string base = args[0];
-        size_t slash = base.find_last_of('/');
-        if (slash != std::string::npos) base.erase(0, slash + 1);
-        log = temp + "/" + base + ".log";
+        log = plat_path_from_native(plat_console_log_file(args[0]));
         opts.output_file = log.c_str();
     }
     if (mode == QVE_SPAWN_FORGET) {

@@ -14,6 +14,9 @@ bool plat_os_version(PLAT_OS_VERSION* out);
 // Available physical memory and free swap space in bytes (/proc/meminfo
 // MemAvailable and SwapFree); false when unreadable.
 bool plat_memory_status(uint64_t* available, uint64_t* swap_free);
+// Total physical memory in bytes (/proc/meminfo MemTotal); false when
+// unreadable.
+bool plat_memory_total(uint64_t* total);
 
 // Size and free space of the file system holding a folder (Linux path):
 // block size in bytes, blocks in all, blocks free for this user, and the

@@ -167,6 +167,27 @@ TEST_F(RegSet, WriteNeedsWriteAccessAndAText) {
     Close_Settings_Key(wo);
 }
 
+TEST_F(RegSet, CreatingWriteMakesTheMissingKeyAndKeepsOtherValues) {
+    // nothing there at all: the installation key with its parents
+    EXPECT_EQ(Create_Settings_String(0, "TROVNET", "/srv/net"), 0);
+    EXPECT_TRUE(plat_reg_key_exists(PLAT_HIVE_USER, "SOFTWARE\\trov-GmbH"));
+    QVE_HKEY inst = Open_Settings_Key(0, QVE_KEY_READ);
+    ASSERT_NE(inst, nullptr);
+    char buf[32];
+    EXPECT_EQ(Read_Settings_String(inst, "TROVNET", buf, sizeof buf), 0);
+    EXPECT_STREQ(buf, "/srv/net");
+    Close_Settings_Key(inst);
+    // the user key now exists as the parent; a value beside it stays
+    put("NachzugAutoMode", "1");
+    EXPECT_EQ(Create_Settings_String(1, "TROVMEM", "0"), 0);
+    EXPECT_EQ(QVEGetUserString("TROVMEM", buf, sizeof buf), 1);
+    EXPECT_STREQ(buf, "0");
+    EXPECT_EQ(QVEGetUserString("NachzugAutoMode", buf, sizeof buf), 1);
+    EXPECT_STREQ(buf, "1");
+    EXPECT_EQ(Create_Settings_String(1, "TROVMEM", nullptr), 1);
+    EXPECT_EQ(Create_Settings_String(1, nullptr, "1"), 1);
+}
+
 TEST_F(RegSet, CreateDirectoryPathMakesEveryMissingLevel) {
     std::string base = dir + "/made";
     std::string path = base + "\\a\\b\\c\\d";

@@ -53,7 +53,19 @@ TEST_F(FrameStartTest, RequestsToFrames) {
     EXPECT_EQ(ShowQVEWindow(0, 5), 10000);
     EXPECT_EQ(SetQVEForegroundWindow(0), 10000);
     EXPECT_EQ(ShowQVEConsole(5), 0);
-    EXPECT_EQ(SetQVEDllDirectory("/x"), 0);
+    // the library folder goes in front of the children's search path; a
+    // second call takes the first one's place
+    env("LD_LIBRARY_PATH", "/usr/lib/eigen");
+    EXPECT_EQ(SetQVEDllDirectory(""), 0);
+    EXPECT_EQ(SetQVEDllDirectory(nullptr), 0);
+    EXPECT_EQ(plat_env_str("LD_LIBRARY_PATH"), "/usr/lib/eigen");
+    EXPECT_EQ(SetQVEDllDirectory("/opt/trov/EXEC/Raumschau"), 1);
+    EXPECT_EQ(plat_env_str("LD_LIBRARY_PATH"), "/opt/trov/EXEC/Raumschau:/usr/lib/eigen");
+    EXPECT_EQ(SetQVEDllDirectory("/opt/trov/EXEC/Andere"), 1);
+    EXPECT_EQ(plat_env_str("LD_LIBRARY_PATH"), "/opt/trov/EXEC/Andere:/usr/lib/eigen");
+    env("LD_LIBRARY_PATH", nullptr);
+    EXPECT_EQ(SetQVEDllDirectory("/opt/trov/EXEC/Raumschau"), 1);
+    EXPECT_EQ(plat_env_str("LD_LIBRARY_PATH"), "/opt/trov/EXEC/Raumschau");
     QVE_HWND own = plat_window_frame_id(QVEFrameHandle());
     // closing the own frame whose close box is off: refused, still alive
     EXPECT_EQ(CloseQVEWindow(own), 0);
