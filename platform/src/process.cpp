@@ -358,11 +358,13 @@ bool usable(const PLAT_PROC* p) { return p && !p->ended && p->pid > 0 && !p->det
 
 } // namespace
 
-std::string plat_console_log_file(std::string_view program) {
+std::string plat_console_log_file(std::string_view program, const char* top) {
     size_t slash = program.find_last_of("/\\");
     std::string_view base = slash == std::string_view::npos ? program : program.substr(slash + 1);
     std::string folder, v;
-    if (plat_env_get("TROVTOP", v) && !v.empty())
+    if (top && *top)
+        folder = plat_native(std::string(top) + "/TEMP");
+    else if (plat_env_get("TROVTOP", v) && !v.empty())
         folder = plat_native(v + "/TEMP");
     else if (plat_env_get("TEMP", v) && !v.empty())
         folder = plat_native(v);

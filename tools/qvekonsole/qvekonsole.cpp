@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
                                    inst.win.empty() ? START_UNDEFINED : inst.win.c_str()));
         return finish(2);
     }
+    Start_Set_Top(inst.top);
     bool ok = plat_env_set("TROVTOP", inst.top.c_str()) == 0 && plat_env_set("TROVWIN", inst.win.c_str()) == 0 &&
               plat_env_set("TROVMEM", mem.c_str()) == 0;
     if (ok && !inst.net.empty() && inst.net != env_net) ok = plat_env_set("TROVNET", inst.net.c_str()) == 0;

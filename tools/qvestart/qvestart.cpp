@@ -288,6 +288,7 @@ int main(int, char** argv) {
                                    show(s.inst.top).c_str(), show(s.inst.win).c_str()));
         return 2;
     }
+    Start_Set_Top(s.inst.top);
     s.patch_mode = is_folder(s.inst.win + "/EXEC/PATCH");
     if (!Start_Own_Path(argv[0], s.own)) {
         s.own.clear();

@@ -24,6 +24,7 @@ const char START_UNDEFINED[] = "*** nicht definiert ***";
 namespace {
 
 constexpr size_t k_value_max = 260;
+std::string g_top;
 
 char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
@@ -169,6 +170,8 @@ std::string Start_Format(const char* fmt, ...) {
     return out;
 }
 
+void Start_Set_Top(const std::string& top) { g_top = top; }
+
 int Start_Program(const std::vector<std::string>& argv, bool new_console, bool wait,
                   const std::vector<std::string>* env) {
     if (argv.empty()) return -ENOENT;
@@ -178,7 +181,7 @@ int Start_Program(const std::vector<std::string>& argv, bool new_console, bool w
     o.env = env;
     std::string log;
     if (new_console) {
-        log = plat_path_from_native(plat_console_log_file(argv[0]));
+        log = plat_path_from_native(plat_console_log_file(argv[0], g_top.empty() ? nullptr : g_top.c_str()));
         o.output_file = log.c_str();
         o.new_group = true;
     }

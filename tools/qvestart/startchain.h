@@ -33,9 +33,12 @@ void Start_Message(const std::string& text);
 // printf into a string (code page 850 in, code page 850 out).
 std::string Start_Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
+// The installation's top folder (system path), where the console logs of
+// the programs started in a new console go; TROVTOP until it is set.
+void Start_Set_Top(const std::string& top);
 // Starts the next program of the chain (argv[0] a path). It gets no stop
 // pipe. new_console: its output is appended to the console log of its name
-// (plat_console_log_file) and it leads a process group of its own. Without
+// (plat_console_log_file, below the top folder) and it leads a process group of its own. Without
 // wait nobody waits for it: 0 started, else -errno. With wait: the exit
 // code (255 when it cannot be read), or -errno when it did not start.
 // env: the environment it gets ("NAME=value", UTF-8), null: ours.

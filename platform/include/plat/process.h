@@ -63,10 +63,11 @@ int plat_proc_terminate(PLAT_PROC* proc, int grace_ms = 500);
 void plat_proc_release(PLAT_PROC* proc, bool keep_stop = false);
 
 // Where the output of a program started "in a new console" goes (there is
-// no console window to open): appended to <TROVTOP>/TEMP/<program>.log,
-// <program> the last element of the program's path. Without TROVTOP the
+// no console window to open): appended to <top>/TEMP/<program>.log,
+// <program> the last element of the program's path and <top> the
+// installation's top folder (system path; null: TROVTOP). Without one the
 // folder is TEMP, then TMPDIR, then /tmp. A Linux path.
-std::string plat_console_log_file(std::string_view program);
+std::string plat_console_log_file(std::string_view program, const char* top = nullptr);
 
 // Exit code of a wait status: the 8-bit code, or 128 + signal.
 int plat_exit_code(int wait_status);

@@ -9,7 +9,8 @@
 //   ready                   then, with STANDIN_WAIT_MS, it waits that long
 //   stop                    SIGTERM came: it ends with 15
 //   end <code>              it ends with STANDIN_CODE (default 0)
-// STANDIN_LEAVE names a file it creates before it ends (a lock left behind).
+// STANDIN_LEAVE=<name>:<file>: the stand-in of that name creates the file
+// before it ends (a lock left behind).
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -79,8 +80,12 @@ int main(int argc, char** argv) {
         for (long t = 0; t < ms; t += 10) usleep(10000);
     }
     if (const char* leave = std::getenv("STANDIN_LEAVE")) {
-        FILE* f = std::fopen(leave, "w");
-        if (f) std::fclose(f);
+        // "<name>:<file>": only the stand-in of that name leaves it
+        std::string l = leave, base = name.substr(name.find_last_of('/') + 1);
+        if (l.compare(0, base.size() + 1, base + ":") == 0) {
+            FILE* f = std::fopen(l.substr(base.size() + 1).c_str(), "w");
+            if (f) std::fclose(f);
+        }
     }
     int code = std::getenv("STANDIN_CODE") ? std::atoi(std::getenv("STANDIN_CODE")) : 0;
     put("end " + std::to_string(code));
