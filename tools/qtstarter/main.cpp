@@ -15,6 +15,7 @@
 #include <plat/text.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <string>
 #include <unistd.h>
@@ -71,5 +72,9 @@ int main(int argc, char** argv) {
     // gets SIGTERM at once and is ended by force after the library's grace.
     QVESetChildStopWait(0);
     int r = QVESpawnv(QVE_SPAWN_WAIT, vec[0], vec.data());
-    return r & 0xFF;
+    // The viewer ended; after a stop the library's stop thread may be
+    // ending the process at this very moment. Two threads must not run the
+    // exit handlers at once: end here without them.
+    std::fflush(nullptr);
+    std::_Exit(r & 0xFF);
 }
