@@ -1,0 +1,113 @@
+// The start chain on the demo installation under a private Xvfb: qvestart
+// brings up the stand-in desktop, a second start only raises it, and
+// closing the frame ends the chain.
+#include "../../../platform/tests/xvfb_server.h"
+#include "chain_fixture.h"
+
+#include <plat/png.h>
+
+#include <set>
+
+using namespace chaintest;
+
+namespace {
+
+class StartChainX11 : public ::testing::Test {
+protected:
+    XvfbServer x;
+    TempDir t{"trov-demo-x11"};
+    std::string demo, temp, out;
+    std::vector<std::string> env;
+    const std::string title = "QVE - Kalmwerk - trov GmbH";
+
+    void SetUp() override {
+        const std::string why_not = x.start_for_programs("1024x768x24");
+        if (!why_not.empty()) GTEST_SKIP() << why_not;
+        demo = t / "demo";
+        temp = demo + "/TROV/TEMP";
+        out = t / "out.txt";
+        for (const std::string& e : plat_env_native()) {
+            std::string name = e.substr(0, e.find('='));
+            static const char* const drop[] = {"TROVTOP", "TROVWIN", "TROVNET", "TROVMEM", "EXEC", "DATA",
+                                               "TROVINPUT", "DISPLAY", "TROVDISPLAY", "TROVREGISTRY",
+                                               "TROVANSWER", "TROVSCREENSHOT"};
+            bool keep = true;
+            for (const char* d : drop) keep = keep && name != d;
+            if (keep) env.push_back(e);
+        }
+        env.push_back("DISPLAY=" + x.display);
+        env.push_back("TROVREGISTRY=" + demo + "/registry");
+        ASSERT_EQ(run({"/bin/bash", TROV_MAKE_DEMO, demo, k_bin, TROV_DATA_OUT}), 0) << slurp(out);
+    }
+    int run(const std::vector<std::string>& argv, std::string* output = nullptr) {
+        PLAT_SPAWN_OPTS o;
+        o.env = &env;
+        o.stop_pipe = false;
+        std::string file = t / "run.txt";
+        std::filesystem::remove(file);
+        o.output_file = file.c_str();
+        PLAT_PROC p;
+        if (plat_spawn(argv, &o, &p) != 0) return -2;
+        int code = -1;
+        if (plat_proc_wait_ms(&p, 60000, &code) != 1) plat_proc_terminate(&p, 200);
+        std::string text = slurp(file);
+        write(out, slurp(out) + text);
+        if (output) *output = text;
+        return code;
+    }
+    // The windows of that title (xdotool's ids).
+    std::set<std::string> windows() {
+        std::string ids;
+        run({"xdotool", "search", "--name", "^" + title + "$"}, &ids);
+        std::set<std::string> out_ids;
+        size_t a = 0;
+        while (a < ids.size()) {
+            size_t b = ids.find('\n', a);
+            if (b == std::string::npos) b = ids.size();
+            if (b > a) out_ids.insert(ids.substr(a, b - a));
+            a = b + 1;
+        }
+        return out_ids;
+    }
+};
+
+TEST_F(StartChainX11, QvestartBringsUpTheDesktopOnceAndClosingEndsTheChain) {
+    const std::string exec = demo + "/TROV/WIN/EXEC";
+    ASSERT_EQ(run({exec + "/qvestart"}), 0) << slurp(out);
+    std::set<std::string> ids;
+    ASSERT_TRUE(wait_until([&] { return !(ids = windows()).empty(); }, 20000))
+        << slurp(temp + "/trovsh.log") << slurp(temp + "/QVEX0000.log");
+    ASSERT_EQ(ids.size(), 1u);
+    const std::string id = *ids.begin();
+    // what the screen shows of it
+    std::string shot = t / "desk.png";
+    plat_sleep_ms(300);
+    ASSERT_EQ(run({"import", "-display", x.display, "-window", id, shot}), 0) << slurp(out);
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    ASSERT_EQ(plat_png_read(shot.c_str(), px, &w, &h), 0);
+    EXPECT_GE(w, 640);
+    EXPECT_GE(h, 400);
+    std::set<uint32_t> colours;
+    for (uint32_t p : px) colours.insert(p & 0xFFFFFF);
+    EXPECT_GT(colours.size(), 4u); // the demo's picture, not an empty window
+
+    // the script logged the start variables, the copy is gone
+    std::string log = XvfbServer::wait_for_text(temp + "/trovsh.log", "EXEC=");
+    EXPECT_NE(log.find("QVE-Start: TROVTOP=" + demo + "/TROV\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("QVE-Start: TROVMEM="), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(temp + "/QVEX0000"));
+
+    // a second start finds the desktop and raises it
+    EXPECT_EQ(run({exec + "/qvestart"}), 1) << slurp(out);
+    plat_sleep_ms(500);
+    EXPECT_EQ(windows(), ids);
+
+    // closing it ends the chain: the script runs to its end
+    EXPECT_EQ(run({exec + "/framedemo", "--close", title}), 0) << slurp(out);
+    log = XvfbServer::wait_for_text(temp + "/trovsh.log", "QVE-Start: Ende");
+    EXPECT_NE(log.find("QVE-Start: Ende 1"), std::string::npos) << log;
+    EXPECT_TRUE(wait_until([&] { return windows().empty(); }, 5000));
+}
+
+} // namespace
