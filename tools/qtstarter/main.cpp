@@ -21,7 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
-int main(int argc, char** argv) {
+int Viewer_Launcher_Main(int argc, char** argv) {
     std::vector<std::string> args;
     std::vector<char*> vec;
     try {
@@ -78,3 +78,5 @@ int main(int argc, char** argv) {
     std::fflush(nullptr);
     std::_Exit(r & 0xFF);
 }
+
+int main(int argc, char** argv) { return Viewer_Launcher_Main(argc, argv); }

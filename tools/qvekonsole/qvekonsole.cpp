@@ -41,7 +41,7 @@ std::string memory_figure() {
     return std::to_string(Start_Auto_Memory((long long)(total / 1048576)));
 }
 
-int start_script(const std::string& own, const std::string& win) {
+int Start_Start_Script(const std::string& own, const std::string& win) {
     // The shell beside us, else wherever the program search finds it.
     std::string shell = "trovsh";
     if (!own.empty()) {
@@ -53,8 +53,7 @@ int start_script(const std::string& own, const std::string& win) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    plat_env_init();
+int Console_Launcher_Main(int argc, char** argv) {
     // The whole command line after the program names the file to remove.
     for (int i = 1; i < argc; ++i) {
         if (i > 1) g_remove += ' ';
@@ -96,5 +95,10 @@ int main(int argc, char** argv) {
         Start_Message("Fehler beim Setzen des Programmpfades");
         return finish(2);
     }
-    return finish(start_script(own, inst.win));
+    return finish(Start_Start_Script(own, inst.win));
+}
+
+int main(int argc, char** argv) {
+    plat_env_init();
+    return Console_Launcher_Main(argc, argv);
 }

@@ -42,7 +42,7 @@ bool find_patch_lock(const std::string& top, std::string& native) {
     return Start_Find_Nocase(Start_Native(top), "Patchlock", native);
 }
 
-bool patch_check_due(const std::string& top) {
+bool Patch_Check_Due(const std::string& top) {
     std::string list;
     if (Start_Find_Nocase(Start_Native(top), "Nachzug.lst", list)) return true;
     char buf[10];
@@ -52,7 +52,7 @@ bool patch_check_due(const std::string& top) {
 
 // Starts the copy (or the patch folder's start program); true for success,
 // also when maintenance refused the start.
-bool start_copy(const START& s) {
+bool Start_Copy(const START& s) {
     std::string lock;
     if (find_patch_lock(s.inst.top, lock)) {
         Start_Message(CP850("Warnung: Am QVE-System werden zur Zeit wichtige\nWartungsarbeiten durchgeführt. "
@@ -117,7 +117,7 @@ struct SAVED_ENV {
     std::string value;
 };
 
-void run_patch_installer(const START& s) {
+void Run_Patch_Installer(const START& s) {
     const std::string& top = s.inst.top;
     const std::string& win = s.inst.win;
     const std::string temp = top + "/TEMP";
@@ -168,7 +168,7 @@ void run_patch_installer(const START& s) {
     auto finish = [&]() {
         if (dirfd >= 0) close(dirfd);
         if (s.patch_mode) return;
-        if (Start_Remove_Tree(dir_native) != 0)
+        if (Remove_Directory_Tree(dir_native) != 0)
             Start_Message(Start_Format(CP850("Das Verzeichnis\n%s\nkann nicht gelöscht werden."),
                                        Start_System(dir_native).c_str()));
         for (const SAVED_ENV& e : saved) plat_env_set(e.name, e.had ? e.value.c_str() : nullptr);
@@ -242,25 +242,22 @@ void run_patch_installer(const START& s) {
     if (!ours || Start_Program({program}, true, true, &env) < 0)
         Start_Message(Start_Format("Fehler beim Aufruf von\n%s", program.c_str()));
     std::string lock;
-    if (find_patch_lock(top, lock) && unlink(lock.c_str()) != 0) {
-        chmod(lock.c_str(), 0600);
-        unlink(lock.c_str());
-    }
+    if (find_patch_lock(top, lock)) Remove_File_Forced(lock);
     finish();
 }
 
-int start_console_stage(const START& s, bool hand_path) {
+int Start_Console_Stage(const START& s, bool hand_path) {
     std::vector<std::string> argv = {s.inst.win + "/EXEC/_qvestrt"};
     if (hand_path) argv.push_back(s.own);
     return Start_Program(argv, false, false) == 0 ? 0 : 2;
 }
 
 int run_as_copy(START& s, bool fallback) {
-    if (patch_check_due(s.inst.top)) {
+    if (Patch_Check_Due(s.inst.top)) {
         const char* failed = nullptr;
         if (plat_env_set("TROVTOP", s.inst.top.c_str()) != 0) failed = "TROVTOP";
         else if (plat_env_set("TROVWIN", s.inst.win.c_str()) != 0) failed = "TROVWIN";
-        else if (plat_env_set("TROVNET", s.inst.net.empty() ? nullptr : s.inst.net.c_str()) != 0)
+        else if (Set_Env_Or_Remove("TROVNET", s.inst.net.empty() ? nullptr : s.inst.net.c_str()) != 1)
             failed = "TROVNET";
         if (failed)
             Start_Message(Start_Format("Fehler beim Setzen der TROV-Variablen (%s):\n   TROVTOP=%s\n   TROVWIN=%s\n"
@@ -268,9 +265,9 @@ int run_as_copy(START& s, bool fallback) {
                                        failed, show(s.inst.top).c_str(), show(s.inst.win).c_str(),
                                        show(s.inst.net).c_str()));
         else
-            run_patch_installer(s);
+            Run_Patch_Installer(s);
     }
-    return start_console_stage(s, !fallback && !s.patch_mode && !s.own.empty());
+    return Start_Console_Stage(s, !fallback && !s.patch_mode && !s.own.empty());
 }
 
 } // namespace
@@ -303,7 +300,7 @@ int main(int, char** argv) {
             plat_frame_send(frames.front().id, PLAT_EV_RESTORE);
             return 1;
         }
-        if (start_copy(s)) return 0;
+        if (Start_Copy(s)) return 0;
         return run_as_copy(s, true);
     }
     return run_as_copy(s, false);

@@ -292,7 +292,21 @@ int Start_Copy_Into(const std::string& source, int dirfd, const char* target) {
     return 0;
 }
 
-int Start_Remove_Tree(const std::string& path) {
+int Remove_File_Forced(const std::string& path) {
+    if (unlink(path.c_str()) == 0) return 0;
+    chmod(path.c_str(), S_IRUSR | S_IWUSR);
+    std::string folder = Start_Folder_Of(path);
+    struct stat st;
+    if (!folder.empty() && stat(folder.c_str(), &st) == 0) chmod(folder.c_str(), st.st_mode | S_IRWXU);
+    return unlink(path.c_str()) == 0 ? 0 : 1;
+}
+
+int Set_Env_Or_Remove(const char* name, const char* value) {
+    if (!value && !plat_env_has(name)) return 1;
+    return plat_env_set(name, value) == 0 ? 1 : 0;
+}
+
+int Remove_Directory_Tree(const std::string& path) {
     std::string parent = Start_Folder_Of(path), name = Start_Name_Of(path);
     if (parent.empty() || name.empty()) return 1;
     int pfd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

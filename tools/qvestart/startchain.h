@@ -73,10 +73,17 @@ bool Start_Find_Nocase(const std::string& folder, const std::string& name, std::
 // EXEC holds links). Mode 0700 for an executable source, else 0600.
 // 0 or -errno.
 int Start_Copy_Into(const std::string& source, int dirfd, const char* target);
-// Removes a folder tree without following links; a file that cannot be
-// removed is tried again after making its folder writable. 0 when all is
-// gone, 1 otherwise.
-int Start_Remove_Tree(const std::string& path);
+// Removes a folder tree (Linux path) without following links: files
+// first, then the sub-folders, then the folder; what cannot be removed is
+// tried again after making its folder writable. 0 when all is gone, 1
+// otherwise.
+int Remove_Directory_Tree(const std::string& path);
+// Removes a file (Linux path), trying again after making it and its
+// folder writable; 0 on success.
+int Remove_File_Forced(const std::string& path);
+// Sets the variable, or with a null value removes it when it exists; 1 on
+// success.
+int Set_Env_Or_Remove(const char* name, const char* value);
 // True when the path is a folder (not a link) owned by this user that
 // nobody else may write into; with dirfd >= 0 it must also be the folder
 // open as dirfd.

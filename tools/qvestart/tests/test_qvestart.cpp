@@ -9,7 +9,9 @@
 #include <plat/events.h>
 #include <plat/sysinfo.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 
 using namespace chaintest;
 
@@ -308,6 +310,52 @@ TEST(StartRole, OwnPathAndInstalledStarter) {
     EXPECT_TRUE(Start_Own_Path("/opt/trov/EXEC/../EXEC/qvestart", p));
     EXPECT_EQ(p, "/opt/trov/EXEC/qvestart");
     EXPECT_FALSE(Start_Own_Path("", p));
+}
+
+} // namespace
+
+namespace {
+
+// The private patch folder lies in a TEMP others may share: nothing is
+// written, started or removed through a link someone placed there.
+TEST(PrivateFolder, CopyRemoveAndOwnershipNeverFollowLinks) {
+    TempDir t;
+    fs::create_directories(t / "temp/I0000/SCREEN");
+    fs::create_directories(t / "outside");
+    write(t / "outside/keep.txt", "keep");
+    write(t / "src", "inhalt");
+    fs::permissions(t / "src", fs::perms::owner_all);
+    // a link in place of the target: refused, the file it names untouched
+    fs::create_symlink(t / "outside/keep.txt", t / "temp/I0000/Nachzug");
+    int dirfd = ::open((t / "temp/I0000").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(dirfd, 0);
+    EXPECT_EQ(Start_Copy_Into(t / "src", dirfd, "Nachzug"), -EEXIST);
+    EXPECT_EQ(slurp(t / "outside/keep.txt"), "keep");
+    // a fresh target: the source's content, executable for us alone
+    EXPECT_EQ(Start_Copy_Into(t / "src", dirfd, "7za"), 0);
+    EXPECT_EQ(slurp(t / "temp/I0000/7za"), "inhalt");
+    EXPECT_EQ(fs::status(t / "temp/I0000/7za").permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(Start_Copy_Into(t / "nosuch", dirfd, "x"), -ENOENT);
+    // ours: a folder of ours that nobody else may write into, and the one open
+    ::chmod((t / "temp/I0000").c_str(), 0700);
+    EXPECT_TRUE(Start_Folder_Is_Ours(t / "temp/I0000", dirfd));
+    EXPECT_FALSE(Start_Folder_Is_Ours(t / "temp/I0000/SCREEN", dirfd)); // another folder
+    ::chmod((t / "temp/I0000").c_str(), 0770);
+    EXPECT_FALSE(Start_Folder_Is_Ours(t / "temp/I0000", dirfd));
+    ::chmod((t / "temp/I0000").c_str(), 0700);
+    fs::create_directory_symlink(t / "temp/I0000", t / "temp/I0001");
+    EXPECT_FALSE(Start_Folder_Is_Ours(t / "temp/I0001", -1));
+    ::close(dirfd);
+    // removal: links go, what they name stays; an unwritable sub-folder too
+    fs::create_directory_symlink(t / "outside", t / "temp/I0000/SCREEN/weg");
+    write(t / "temp/I0000/SCREEN/Font0.bff", "font");
+    fs::permissions(t / "temp/I0000/SCREEN", fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(Remove_Directory_Tree(t / "temp/I0000"), 0);
+    EXPECT_FALSE(fs::exists(t / "temp/I0000"));
+    EXPECT_EQ(slurp(t / "outside/keep.txt"), "keep");
+    EXPECT_EQ(Remove_Directory_Tree(t / "temp/I0001"), 0); // the link itself
+    EXPECT_TRUE(fs::exists(t / "outside/keep.txt"));
+    EXPECT_EQ(Remove_Directory_Tree(t / "temp/nosuch"), 0);
 }
 
 } // namespace
