@@ -40,7 +40,8 @@ int Viewer_Launcher_Main(int argc, char** argv) {
 
     std::string folder, cwd;
     bool have_cwd = false;
-    if (Find_Program_Folder(QVEGetEnv("EXEC"), CurOb_Programname(), CurOb_Application_Number(), base, folder)) {
+    if (Find_Program_Folder(QVEGetEnv("EXEC"), CurOb_Programname(), CurOb_Application_Number(),
+                            base, folder)) {
         QVESetEnv("CSF_MDTVTexturesDirectory", (folder + "/Textures").c_str(), 1);
         char buf[4096];
         if (getcwd(buf, sizeof buf)) {
@@ -48,8 +49,10 @@ int Viewer_Launcher_Main(int argc, char** argv) {
             have_cwd = true;
         }
     }
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    for (std::string& a : args) vec.push_back(a.data());
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    for (std::string& a : args)
+        vec.push_back(a.data());
     vec.push_back(nullptr);
 
     if (!folder.empty()) {
@@ -57,10 +60,12 @@ int Viewer_Launcher_Main(int argc, char** argv) {
         if (SetQVEDllDirectory(folder.c_str())) {
             QVESetEnv("_QVE_CWD_", nullptr, 1);
         } else {
-            std::printf("update_cwd[%s]: Fehler in SetQVEDllDirectory(%s)\n", base.c_str(), folder.c_str());
+            std::printf("update_cwd[%s]: Fehler in SetQVEDllDirectory(%s)\n", base.c_str(),
+                        folder.c_str());
             std::fflush(stdout);
             if (chdir(Start_Native(folder).c_str()) != 0) {
-                std::printf("update_cwd[%s]: Fehler in SetCurrentDirectory(%s)\n", base.c_str(), folder.c_str());
+                std::printf("update_cwd[%s]: Fehler in SetCurrentDirectory(%s)\n", base.c_str(),
+                            folder.c_str());
                 std::fflush(stdout);
             }
             QVESetEnv("_QVE_CWD_", have_cwd ? cwd.c_str() : nullptr, 1);
@@ -79,4 +84,6 @@ int Viewer_Launcher_Main(int argc, char** argv) {
     std::_Exit(r & 0xFF);
 }
 
-int main(int argc, char** argv) { return Viewer_Launcher_Main(argc, argv); }
+int main(int argc, char** argv) {
+    return Viewer_Launcher_Main(argc, argv);
+}

@@ -6,7 +6,9 @@
 
 namespace {
 
-char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char lower_ascii(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 // One line without its line end; false at the end of the file. *at_end
 // tells whether the file ends right after it.
@@ -52,8 +54,8 @@ bool Seek_Key_Line(FILE* f, const char* key, bool from_start) {
     return false;
 }
 
-bool Find_Program_Folder(const char* exec, const char* program, int32_t application, const std::string& base,
-                         std::string& folder) {
+bool Find_Program_Folder(const char* exec, const char* program, int32_t application,
+                         const std::string& base, std::string& folder) {
     if (!exec || !*exec || !program || !*program || base.empty()) return false;
     char name[32];
     std::snprintf(name, sizeof name, "app%04d.def", int(application));
@@ -69,7 +71,8 @@ bool Find_Program_Folder(const char* exec, const char* program, int32_t applicat
             if (line.empty() || line[0] == ' ' || line[0] == '\t') break;
             if (line.size() <= base.size() || line[base.size()] != '=') continue;
             bool same = true;
-            for (size_t i = 0; i < base.size() && same; ++i) same = lower_ascii(line[i]) == lower_ascii(base[i]);
+            for (size_t i = 0; i < base.size() && same; ++i)
+                same = lower_ascii(line[i]) == lower_ascii(base[i]);
             if (!same) continue;
             std::string rest = line.substr(base.size() + 1);
             // An entry without a folder as the file's last line ends the

@@ -14,8 +14,8 @@ bool Seek_Key_Line(FILE* file, const char* key, bool from_start);
 // <exec>/<program>/app<NNNN>.def, as <exec>/<folder>. System paths (code
 // page 850). False when exec or program is missing, the file cannot be
 // opened or no entry counts.
-bool Find_Program_Folder(const char* exec, const char* program, int32_t application, const std::string& base,
-                         std::string& folder);
+bool Find_Program_Folder(const char* exec, const char* program, int32_t application,
+                         const std::string& base, std::string& folder);
 // The real program beside the launcher: <folder>/_<base>_<extension>.
 std::string Real_Program_Path(const std::string& own);
 // The launcher's base name (last element without its extension).

@@ -48,7 +48,8 @@ int Start_Start_Script(const std::string& own, const std::string& win) {
         std::string beside = Start_Folder_Of(own) + "/trovsh";
         if (access(beside.c_str(), X_OK) == 0) shell = Start_System(beside);
     }
-    return Start_Program({shell, Start_Native(win + "/EXEC/qvestart.sh")}, true, false) == 0 ? 0 : 2;
+    return Start_Program({shell, Start_Native(win + "/EXEC/qvestart.sh")}, true, false) == 0 ? 0
+                                                                                             : 2;
 }
 
 } // namespace
@@ -71,19 +72,23 @@ int Console_Launcher_Main(int argc, char** argv) {
         inst.net = env_net;
     }
     if (inst.top.empty() || inst.win.empty()) {
-        Start_Message(Start_Format(CP850("Fehler der QVE-Einstellungen in die Registrierungskonfiguration:\n"
-                                         "   TROVTOP=%s\n   TROVWIN=%s\nFühren Sie die Netzwerkregistrierung "
-                                         "durch oder installieren Sie QVE neu."),
-                                   inst.top.empty() ? START_UNDEFINED : inst.top.c_str(),
-                                   inst.win.empty() ? START_UNDEFINED : inst.win.c_str()));
+        Start_Message(
+            Start_Format(CP850("Fehler der QVE-Einstellungen in die Registrierungskonfiguration:\n"
+                               "   TROVTOP=%s\n   TROVWIN=%s\nFühren Sie die Netzwerkregistrierung "
+                               "durch oder installieren Sie QVE neu."),
+                         inst.top.empty() ? START_UNDEFINED : inst.top.c_str(),
+                         inst.win.empty() ? START_UNDEFINED : inst.win.c_str()));
         return finish(2);
     }
     Start_Set_Top(inst.top);
-    bool ok = plat_env_set("TROVTOP", inst.top.c_str()) == 0 && plat_env_set("TROVWIN", inst.win.c_str()) == 0 &&
+    bool ok = plat_env_set("TROVTOP", inst.top.c_str()) == 0 &&
+              plat_env_set("TROVWIN", inst.win.c_str()) == 0 &&
               plat_env_set("TROVMEM", mem.c_str()) == 0;
-    if (ok && !inst.net.empty() && inst.net != env_net) ok = plat_env_set("TROVNET", inst.net.c_str()) == 0;
+    if (ok && !inst.net.empty() && inst.net != env_net)
+        ok = plat_env_set("TROVNET", inst.net.c_str()) == 0;
     if (!ok) {
-        Start_Message("Fehler beim Setzen der Umgebungsvariablen:\nTROVTOP, TROVWIN, TROVNET, TROVMEM");
+        Start_Message(
+            "Fehler beim Setzen der Umgebungsvariablen:\nTROVTOP, TROVWIN, TROVNET, TROVMEM");
         return finish(2);
     }
     // The old PATH stays whole behind the program folder: cut off, the

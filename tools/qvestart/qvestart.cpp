@@ -30,7 +30,9 @@ struct START {
     std::string own;         // own path (native), empty when unknown
 };
 
-std::string show(const std::string& v) { return v.empty() ? START_UNDEFINED : v; }
+std::string show(const std::string& v) {
+    return v.empty() ? START_UNDEFINED : v;
+}
 
 bool is_folder(const std::string& syspath) {
     struct stat st;
@@ -47,7 +49,8 @@ bool Patch_Check_Due(const std::string& top) {
     if (Start_Find_Nocase(Start_Native(top), "Nachzug.lst", list)) return true;
     char buf[10];
     long long v = 0;
-    return QVEGetUserString("NachzugAutoMode", buf, sizeof buf) == 1 && Start_Leading_Number(buf, &v) && v == 1;
+    return QVEGetUserString("NachzugAutoMode", buf, sizeof buf) == 1 &&
+           Start_Leading_Number(buf, &v) && v == 1;
 }
 
 // Starts the copy (or the patch folder's start program); true for success,
@@ -55,8 +58,10 @@ bool Patch_Check_Due(const std::string& top) {
 bool Start_Copy(const START& s) {
     std::string lock;
     if (find_patch_lock(s.inst.top, lock)) {
-        Start_Message(CP850("Warnung: Am QVE-System werden zur Zeit wichtige\nWartungsarbeiten durchgeführt. "
-                            "Bitte schließen\nSie dieses Fenster und versuchen es in wenigen\nMinuten noch einmal."));
+        Start_Message(
+            CP850("Warnung: Am QVE-System werden zur Zeit wichtige\nWartungsarbeiten durchgeführt. "
+                  "Bitte schließen\nSie dieses Fenster und versuchen es in wenigen\nMinuten noch "
+                  "einmal."));
         return true;
     }
     std::string program; // native
@@ -72,7 +77,8 @@ bool Start_Copy(const START& s) {
         std::string temp_native = Start_Native(temp);
         int dirfd = open(temp_native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dirfd < 0) {
-            Start_Message(Start_Format("Fehler beim Kopieren von\n%s", Start_System(s.own).c_str()));
+            Start_Message(
+                Start_Format("Fehler beim Kopieren von\n%s", Start_System(s.own).c_str()));
             return false;
         }
         // The first free number; a name taken meanwhile by another start
@@ -84,7 +90,8 @@ bool Start_Copy(const START& s) {
             if (rc == -EEXIST) continue;
             if (rc != 0) {
                 close(dirfd);
-                Start_Message(Start_Format("Fehler beim Kopieren von\n%s", Start_System(s.own).c_str()));
+                Start_Message(
+                    Start_Format("Fehler beim Kopieren von\n%s", Start_System(s.own).c_str()));
                 return false;
             }
             program = temp_native + "/" + name;
@@ -122,7 +129,8 @@ void Run_Patch_Installer(const START& s) {
     const std::string& win = s.inst.win;
     const std::string temp = top + "/TEMP";
     if (!is_folder(win) || !is_folder(temp)) {
-        Start_Message(Start_Format("Das Verzeichnis\n%s\nexistiert nicht!", (is_folder(win) ? temp : win).c_str()));
+        Start_Message(Start_Format("Das Verzeichnis\n%s\nexistiert nicht!",
+                                   (is_folder(win) ? temp : win).c_str()));
         return;
     }
     std::string dir_native, exec_value, temp_value, program;
@@ -151,8 +159,9 @@ void Run_Patch_Installer(const START& s) {
             }
         }
         if (dir_native.empty()) {
-            Start_Message(Start_Format("Es kann kein Patch-Unterverzeichnis in\n%s\nangelegt werden.",
-                                       (temp + "/I").c_str()));
+            Start_Message(
+                Start_Format("Es kann kein Patch-Unterverzeichnis in\n%s\nangelegt werden.",
+                             (temp + "/I").c_str()));
             return;
         }
         dirfd = open(dir_native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -171,9 +180,11 @@ void Run_Patch_Installer(const START& s) {
         if (Remove_Directory_Tree(dir_native) != 0)
             Start_Message(Start_Format(CP850("Das Verzeichnis\n%s\nkann nicht gelöscht werden."),
                                        Start_System(dir_native).c_str()));
-        for (const SAVED_ENV& e : saved) plat_env_set(e.name, e.had ? e.value.c_str() : nullptr);
+        for (const SAVED_ENV& e : saved)
+            plat_env_set(e.name, e.had ? e.value.c_str() : nullptr);
     };
-    if (plat_env_set("TEMP", temp_value.c_str()) != 0 || plat_env_set("EXEC", exec_value.c_str()) != 0 ||
+    if (plat_env_set("TEMP", temp_value.c_str()) != 0 ||
+        plat_env_set("EXEC", exec_value.c_str()) != 0 ||
         plat_env_set("DATA", exec_value.c_str()) != 0) {
         Start_Message("Fehler beim Setzen des TEMP-Verzeichnisses");
         return finish();
@@ -196,12 +207,18 @@ void Run_Patch_Installer(const START& s) {
             const char* target; // below the private folder
         };
         static const FILE_ROW rows[] = {
-            {"EXEC/libtrovwin.so", "libtrovwin.so"},   {"EXEC/libtrovgrft.so", "libtrovgrft.so"},
-            {"EXEC/7za", "7za"},                       {"DATA/PatchInstSym.bmp", "PatchInstSym.bmp"},
-            {"DATA/PatchInstBG.bmp", "PatchInstBG.bmp"}, {"DATA/SCREEN/Font0.bff", "SCREEN/Font0.bff"},
-            {"DATA/SCREEN/Font1.bff", "SCREEN/Font1.bff"}, {"DATA/SCREEN/Font2.bff", "SCREEN/Font2.bff"},
-            {"DATA/SCREEN/Font3.bff", "SCREEN/Font3.bff"}, {"DATA/SCREEN/Font4.bff", "SCREEN/Font4.bff"},
-            {"DATA/SCREEN/Font5.bff", "SCREEN/Font5.bff"}, {"DATA/SCREEN/Font6.bff", "SCREEN/Font6.bff"},
+            {"EXEC/libtrovwin.so", "libtrovwin.so"},
+            {"EXEC/libtrovgrft.so", "libtrovgrft.so"},
+            {"EXEC/7za", "7za"},
+            {"DATA/PatchInstSym.bmp", "PatchInstSym.bmp"},
+            {"DATA/PatchInstBG.bmp", "PatchInstBG.bmp"},
+            {"DATA/SCREEN/Font0.bff", "SCREEN/Font0.bff"},
+            {"DATA/SCREEN/Font1.bff", "SCREEN/Font1.bff"},
+            {"DATA/SCREEN/Font2.bff", "SCREEN/Font2.bff"},
+            {"DATA/SCREEN/Font3.bff", "SCREEN/Font3.bff"},
+            {"DATA/SCREEN/Font4.bff", "SCREEN/Font4.bff"},
+            {"DATA/SCREEN/Font5.bff", "SCREEN/Font5.bff"},
+            {"DATA/SCREEN/Font6.bff", "SCREEN/Font6.bff"},
             {"EXEC/Nachzug", "Nachzug"},
         };
         for (const FILE_ROW& r : rows) {
@@ -213,17 +230,21 @@ void Run_Patch_Installer(const START& s) {
                 Start_Message(Start_Format("Die Datei\n%s\nexistiert nicht!", source.c_str()));
                 // The private folder stays, as after every failed copy.
                 if (dirfd >= 0) close(dirfd);
-                for (const SAVED_ENV& e : saved) plat_env_set(e.name, e.had ? e.value.c_str() : nullptr);
+                for (const SAVED_ENV& e : saved)
+                    plat_env_set(e.name, e.had ? e.value.c_str() : nullptr);
                 return;
             }
             bool in_screen = std::strncmp(r.target, "SCREEN/", 7) == 0;
-            int rc = in_screen ? (screen >= 0 ? Start_Copy_Into(native, screen, r.target + 7) : -EBADF)
-                               : Start_Copy_Into(native, dirfd, r.target);
+            int rc = in_screen
+                         ? (screen >= 0 ? Start_Copy_Into(native, screen, r.target + 7) : -EBADF)
+                         : Start_Copy_Into(native, dirfd, r.target);
             if (rc != 0) {
                 if (screen >= 0) close(screen);
-                Start_Message(Start_Format("Die Datei\n%s\nkann nicht kopiert werden!", source.c_str()));
+                Start_Message(
+                    Start_Format("Die Datei\n%s\nkann nicht kopiert werden!", source.c_str()));
                 if (dirfd >= 0) close(dirfd);
-                for (const SAVED_ENV& e : saved) plat_env_set(e.name, e.had ? e.value.c_str() : nullptr);
+                for (const SAVED_ENV& e : saved)
+                    plat_env_set(e.name, e.had ? e.value.c_str() : nullptr);
                 return;
             }
         }
@@ -255,15 +276,19 @@ int Start_Console_Stage(const START& s, bool hand_path) {
 int run_as_copy(START& s, bool fallback) {
     if (Patch_Check_Due(s.inst.top)) {
         const char* failed = nullptr;
-        if (plat_env_set("TROVTOP", s.inst.top.c_str()) != 0) failed = "TROVTOP";
-        else if (plat_env_set("TROVWIN", s.inst.win.c_str()) != 0) failed = "TROVWIN";
-        else if (Set_Env_Or_Remove("TROVNET", s.inst.net.empty() ? nullptr : s.inst.net.c_str()) != 1)
+        if (plat_env_set("TROVTOP", s.inst.top.c_str()) != 0)
+            failed = "TROVTOP";
+        else if (plat_env_set("TROVWIN", s.inst.win.c_str()) != 0)
+            failed = "TROVWIN";
+        else if (Set_Env_Or_Remove("TROVNET", s.inst.net.empty() ? nullptr : s.inst.net.c_str()) !=
+                 1)
             failed = "TROVNET";
         if (failed)
-            Start_Message(Start_Format("Fehler beim Setzen der TROV-Variablen (%s):\n   TROVTOP=%s\n   TROVWIN=%s\n"
-                                       "   TROVNET=%s",
-                                       failed, show(s.inst.top).c_str(), show(s.inst.win).c_str(),
-                                       show(s.inst.net).c_str()));
+            Start_Message(Start_Format(
+                "Fehler beim Setzen der TROV-Variablen (%s):\n   TROVTOP=%s\n   TROVWIN=%s\n"
+                "   TROVNET=%s",
+                failed, show(s.inst.top).c_str(), show(s.inst.win).c_str(),
+                show(s.inst.net).c_str()));
         else
             Run_Patch_Installer(s);
     }
@@ -279,10 +304,11 @@ int main(int, char** argv) {
     Start_Read_Install(&s.inst);
     if (s.inst.net.empty()) s.inst.net = env_net;
     if (s.inst.top.empty() || s.inst.win.empty()) {
-        Start_Message(Start_Format(CP850("Fehler der QVE-Einstellungen in die Registrierungskonfiguration:\n"
-                                         "   TROVTOP=%s\n   TROVWIN=%s\nFühren Sie die Netzwerkregistrierung "
-                                         "durch oder installieren Sie QVE neu."),
-                                   show(s.inst.top).c_str(), show(s.inst.win).c_str()));
+        Start_Message(
+            Start_Format(CP850("Fehler der QVE-Einstellungen in die Registrierungskonfiguration:\n"
+                               "   TROVTOP=%s\n   TROVWIN=%s\nFühren Sie die Netzwerkregistrierung "
+                               "durch oder installieren Sie QVE neu."),
+                         show(s.inst.top).c_str(), show(s.inst.win).c_str()));
         return 2;
     }
     Start_Set_Top(s.inst.top);

@@ -26,10 +26,13 @@ namespace {
 constexpr size_t k_value_max = 260;
 std::string g_top;
 
-char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char lower_ascii(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 std::string lower(std::string s) {
-    for (char& c : s) c = lower_ascii(c);
+    for (char& c : s)
+        c = lower_ascii(c);
     return s;
 }
 
@@ -124,7 +127,8 @@ bool Start_Own_Path(const char* argv0, std::string& path) {
     size_t start = 0;
     for (;;) {
         size_t end = list.find(':', start);
-        std::string dir = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string dir =
+            list.substr(start, end == std::string::npos ? std::string::npos : end - start);
         std::string cand = (dir.empty() ? std::string(".") : dir) + "/" + a;
         if (is_program(cand)) {
             path = absolute(cand);
@@ -170,7 +174,9 @@ std::string Start_Format(const char* fmt, ...) {
     return out;
 }
 
-void Start_Set_Top(const std::string& top) { g_top = top; }
+void Start_Set_Top(const std::string& top) {
+    g_top = top;
+}
 
 int Start_Program(const std::vector<std::string>& argv, bool new_console, bool wait,
                   const std::vector<std::string>* env) {
@@ -181,7 +187,8 @@ int Start_Program(const std::vector<std::string>& argv, bool new_console, bool w
     o.env = env;
     std::string log;
     if (new_console) {
-        log = plat_path_from_native(plat_console_log_file(argv[0], g_top.empty() ? nullptr : g_top.c_str()));
+        log = plat_path_from_native(
+            plat_console_log_file(argv[0], g_top.empty() ? nullptr : g_top.c_str()));
         o.output_file = log.c_str();
         o.new_group = true;
     }
@@ -210,13 +217,18 @@ std::string Start_Env_Net() {
     return v;
 }
 
-std::string Start_Native(const std::string& syspath) { return plat_native(syspath); }
-std::string Start_System(const std::string& native) { return plat_path_from_native(native); }
+std::string Start_Native(const std::string& syspath) {
+    return plat_native(syspath);
+}
+std::string Start_System(const std::string& native) {
+    return plat_path_from_native(native);
+}
 
 bool Start_Leading_Number(const char* text, long long* value) {
     if (!text) return false;
     const char* p = text;
-    while (*p == ' ' || *p == '\t') ++p;
+    while (*p == ' ' || *p == '\t')
+        ++p;
     bool neg = false;
     if (*p == '+' || *p == '-') neg = *p++ == '-';
     if (*p < '0' || *p > '9') return false;
@@ -297,7 +309,8 @@ int Remove_File_Forced(const std::string& path) {
     chmod(path.c_str(), S_IRUSR | S_IWUSR);
     std::string folder = Start_Folder_Of(path);
     struct stat st;
-    if (!folder.empty() && stat(folder.c_str(), &st) == 0) chmod(folder.c_str(), st.st_mode | S_IRWXU);
+    if (!folder.empty() && stat(folder.c_str(), &st) == 0)
+        chmod(folder.c_str(), st.st_mode | S_IRWXU);
     return unlink(path.c_str()) == 0 ? 0 : 1;
 }
 

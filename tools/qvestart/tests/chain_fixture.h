@@ -63,13 +63,15 @@ inline std::vector<std::string> lines_with(const std::string& text, const std::s
 
 // The value of NAME in "env NAME=value" lines (or "NAME=value" lines of a
 // dump); "<fehlt>" when missing.
-inline std::string env_of(const std::string& text, const std::string& name, const std::string& prefix = "env ") {
-    for (const std::string& l : lines_with(text, prefix + name + "=")) return l;
+inline std::string env_of(const std::string& text, const std::string& name,
+                          const std::string& prefix = "env ") {
+    for (const std::string& l : lines_with(text, prefix + name + "="))
+        return l;
     return "<fehlt>";
 }
 
 class Installation : public ::testing::Test {
-protected:
+  protected:
     TempDir t{"trov-chain"};
     std::string top, win, exec, data, reg, logs, standin_log, out;
     std::string old_registry;
@@ -86,38 +88,46 @@ protected:
         logs = t / "logs";
         standin_log = logs + "/standin.log";
         out = logs + "/out.txt";
-        for (const std::string& d : {top + "/TEMP", exec, data + "/SCREEN", reg, logs}) fs::create_directories(d);
+        for (const std::string& d : {top + "/TEMP", exec, data + "/SCREEN", reg, logs})
+            fs::create_directories(d);
         had_registry = plat_env_get("TROVREGISTRY", old_registry);
         plat_env_set("TROVREGISTRY", reg.c_str());
         ASSERT_EQ(plat_reg_create_key(PLAT_HIVE_USER, "SOFTWARE\\trov-GmbH\\INST"), 0);
         set_install("TROVTOP", top);
         set_install("TROVWIN", win);
-        for (const char* p : {"qvestart", "trovsh"}) fs::create_symlink(k_bin + "/" + p, exec + "/" + p);
+        for (const char* p : {"qvestart", "trovsh"})
+            fs::create_symlink(k_bin + "/" + p, exec + "/" + p);
         fs::create_symlink(k_bin + "/qvekonsole", exec + "/_qvestrt");
         // The patch installer's files; the fonts in another spelling.
         fs::copy_file(k_standin, exec + "/Nachzug");
-        for (const char* f : {"libtrovwin.so", "libtrovgrft.so"}) write(exec + "/" + f, f);
+        for (const char* f : {"libtrovwin.so", "libtrovgrft.so"})
+            write(exec + "/" + f, f);
         write(exec + "/7za", "#!/bin/sh\n");
         fs::permissions(exec + "/7za", fs::perms::owner_all);
         write(data + "/PatchInstSym.bmp", "BM");
         write(data + "/PatchInstBG.bmp", "BM");
-        for (int i = 0; i < 7; ++i) write(data + "/SCREEN/FONT" + std::to_string(i) + ".BFF", "font");
+        for (int i = 0; i < 7; ++i)
+            write(data + "/SCREEN/FONT" + std::to_string(i) + ".BFF", "font");
         // The start script: its environment, then the end.
         write(exec + "/qvestart.sh", "set > $TROVTOP/env.txt\necho fertig > $TROVTOP/done.txt\n");
     }
     void TearDown() override {
         // Whatever of the chain still runs is given a moment to end.
-        wait_until([&] { return !fs::exists(top + "/env.txt") || fs::exists(top + "/done.txt"); }, 5000);
+        wait_until([&] { return !fs::exists(top + "/env.txt") || fs::exists(top + "/done.txt"); },
+                   5000);
         plat_env_set("TROVREGISTRY", had_registry ? old_registry.c_str() : nullptr);
     }
 
     void set_install(const char* name, const std::string& value) {
-        ASSERT_EQ(plat_reg_set(PLAT_HIVE_USER, "SOFTWARE\\trov-GmbH\\INST", name, PLAT_REG_SZ, value.c_str(), true),
+        ASSERT_EQ(plat_reg_set(PLAT_HIVE_USER, "SOFTWARE\\trov-GmbH\\INST", name, PLAT_REG_SZ,
+                               value.c_str(), true),
                   0);
     }
     void set_user(const char* name, const char* value) {
         if (value)
-            ASSERT_EQ(plat_reg_set(PLAT_HIVE_USER, "SOFTWARE\\trov-GmbH", name, PLAT_REG_SZ, value, true), 0);
+            ASSERT_EQ(
+                plat_reg_set(PLAT_HIVE_USER, "SOFTWARE\\trov-GmbH", name, PLAT_REG_SZ, value, true),
+                0);
         else
             plat_reg_delete_value(PLAT_HIVE_USER, "SOFTWARE\\trov-GmbH", name);
     }
@@ -134,12 +144,24 @@ protected:
         std::vector<std::string> env;
         for (const std::string& e : plat_env_native()) {
             std::string name = e.substr(0, e.find('='));
-            static const char* const drop[] = {"TROVTOP", "TROVWIN", "TROVNET", "TROVMEM", "EXEC", "DATA",
-                                               "TROVINPUT", "DISPLAY", "TROVDISPLAY", "TROVANSWER",
-                                               "LD_LIBRARY_PATH", "_QVE_CWD_", "QT_PLUGIN_PATH",
-                                               "CSF_MDTVTexturesDirectory", "TROVOBJ"};
+            static const char* const drop[] = {"TROVTOP",
+                                               "TROVWIN",
+                                               "TROVNET",
+                                               "TROVMEM",
+                                               "EXEC",
+                                               "DATA",
+                                               "TROVINPUT",
+                                               "DISPLAY",
+                                               "TROVDISPLAY",
+                                               "TROVANSWER",
+                                               "LD_LIBRARY_PATH",
+                                               "_QVE_CWD_",
+                                               "QT_PLUGIN_PATH",
+                                               "CSF_MDTVTexturesDirectory",
+                                               "TROVOBJ"};
             bool keep = true;
-            for (const char* d : drop) keep = keep && name != d;
+            for (const char* d : drop)
+                keep = keep && name != d;
             if (keep && name.compare(0, 8, "STANDIN_") != 0) env.push_back(e);
         }
         env.push_back("TROVDISPLAY=headless");
@@ -147,7 +169,8 @@ protected:
         env.push_back("STANDIN_LOG=" + standin_log);
         for (const std::string& e : extra) {
             std::string name = e.substr(0, e.find('=') + 1);
-            std::erase_if(env, [&](const std::string& x) { return x.compare(0, name.size(), name) == 0; });
+            std::erase_if(
+                env, [&](const std::string& x) { return x.compare(0, name.size(), name) == 0; });
             env.push_back(e);
         }
         return env;
@@ -181,7 +204,8 @@ protected:
     }
     std::vector<std::string> temp_entries() {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(top + "/TEMP")) names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(top + "/TEMP"))
+            names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }

@@ -22,7 +22,8 @@ TEST(ViewerFolder, CwdSectionTable) {
         {"name in other case", "#CWD\nraumSCHAU=QT\\VIEW\n", "QT\\VIEW"},
         {"a longer name does not match", "#CWD\nRaumschauer=X\nRaumschau=Y\n", "Y"},
         {"only a longer name", "#CWD\nRaumschauer=X\n", nullptr},
-        {"a line starting with a blank ends the section", "#CWD\nAndere=A\n Raumschau=X\nRaumschau=Y\n", nullptr},
+        {"a line starting with a blank ends the section",
+         "#CWD\nAndere=A\n Raumschau=X\nRaumschau=Y\n", nullptr},
         {"an empty line ends the section", "#CWD\nAndere=A\n\nRaumschau=Y\n", nullptr},
         {"an empty entry as the last line ends the search", "#CWD\nRaumschau=\n", nullptr},
         {"an empty entry at the very end", "#CWD\nAndere=A\nRaumschau=", nullptr},
@@ -71,7 +72,7 @@ TEST(ViewerFolder, RealProgramBesideTheLauncher) {
 }
 
 class Launcher : public Installation {
-protected:
+  protected:
     std::string proj;
     void SetUp() override {
         Installation::SetUp();
@@ -86,9 +87,10 @@ protected:
         write(top + "/TEMP/#CUR0001.OBJ", "Filer\nBasis\n\nProbe\n7\n1\nV1\nABCD\n");
     }
     void object(bool with) {
-        extra.erase(std::remove_if(extra.begin(), extra.end(),
-                                   [](const std::string& e) { return e.rfind("TROVOBJ=", 0) == 0; }),
-                    extra.end());
+        extra.erase(
+            std::remove_if(extra.begin(), extra.end(),
+                           [](const std::string& e) { return e.rfind("TROVOBJ=", 0) == 0; }),
+            extra.end());
         if (with) extra.push_back("TROVOBJ=" + top + "/TEMP/#CUR0001.OBJ");
     }
     std::string viewer_log() {
@@ -98,12 +100,14 @@ protected:
 };
 
 TEST_F(Launcher, TheViewerGetsItsFolderArgumentsAndItsCodeComesBack) {
-    extra = {"EXEC=" + exec, "STANDIN_CODE=7", "_QVE_CWD_=/frueher", "LD_LIBRARY_PATH=/usr/lib/alt"};
+    extra = {"EXEC=" + exec, "STANDIN_CODE=7", "_QVE_CWD_=/frueher",
+             "LD_LIBRARY_PATH=/usr/lib/alt"};
     object(true);
     EXPECT_EQ(run({exec + "/Raumschau", "job.jsjb", "zwei Worte", "-x"}, proj), 7) << slurp(out);
     std::string log = viewer_log();
     EXPECT_EQ(lines_with(log, "start "), std::vector<std::string>{"_Raumschau_"});
-    EXPECT_EQ(lines_with(log, "arg "), (std::vector<std::string>{"1 job.jsjb", "2 zwei Worte", "3 -x"}));
+    EXPECT_EQ(lines_with(log, "arg "),
+              (std::vector<std::string>{"1 job.jsjb", "2 zwei Worte", "3 -x"}));
     EXPECT_EQ(lines_with(log, "cwd "), std::vector<std::string>{proj});
     EXPECT_EQ(env_of(log, "QT_PLUGIN_PATH"), exec + "/QTVIEW");
     EXPECT_EQ(env_of(log, "CSF_MDTVTexturesDirectory"), exec + "/QTVIEW/Textures");
@@ -130,7 +134,8 @@ TEST_F(Launcher, WithoutObjectExecOrEntryNothingIsSet) {
         std::string log = viewer_log();
         EXPECT_EQ(lines_with(log, "arg "), std::vector<std::string>{"1 a"});
         EXPECT_EQ(lines_with(log, "cwd "), std::vector<std::string>{proj});
-        for (const char* v : {"QT_PLUGIN_PATH", "CSF_MDTVTexturesDirectory", "_QVE_CWD_", "LD_LIBRARY_PATH"})
+        for (const char* v :
+             {"QT_PLUGIN_PATH", "CSF_MDTVTexturesDirectory", "_QVE_CWD_", "LD_LIBRARY_PATH"})
             EXPECT_EQ(env_of(log, v), "<fehlt>") << v;
     }
 }
@@ -154,7 +159,8 @@ TEST_F(Launcher, AStopReachesTheViewer) {
     o.output_file = out.c_str();
     PLAT_PROC p; // with its stop pipe
     ASSERT_EQ(plat_spawn({exec + "/Raumschau", "job.jsjb"}, &o, &p), 0);
-    ASSERT_TRUE(wait_until([&] { return slurp(standin_log).find("\nready\n") != std::string::npos; }));
+    ASSERT_TRUE(
+        wait_until([&] { return slurp(standin_log).find("\nready\n") != std::string::npos; }));
     ASSERT_EQ(plat_proc_stop(&p), 0);
     int code = -1;
     bool ended = plat_proc_wait_ms(&p, 10000, &code) == 1;

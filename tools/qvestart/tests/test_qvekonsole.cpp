@@ -11,7 +11,7 @@ using namespace chaintest;
 namespace {
 
 class Konsole : public Installation {
-protected:
+  protected:
     int konsole(const std::vector<std::string>& args = {}) {
         std::vector<std::string> argv = {exec + "/_qvestrt"};
         argv.insert(argv.end(), args.begin(), args.end());
@@ -27,7 +27,8 @@ protected:
 TEST(MemoryFigure, TableOfMegabytes) {
     const long long m[] = {0, 3, 4, 7, 8, 15, 16, 37, 38, 199, 200, 499, 500, 999, 1000, 64000};
     const int want[] = {4, 4, 2, 5, 4, 11, 10, 31, 32, 32, 64, 64, 128, 128, 256, 256};
-    for (size_t i = 0; i < std::size(m); ++i) EXPECT_EQ(Start_Auto_Memory(m[i]), want[i]) << m[i] << " MB";
+    for (size_t i = 0; i < std::size(m); ++i)
+        EXPECT_EQ(Start_Auto_Memory(m[i]), want[i]) << m[i] << " MB";
 }
 
 TEST(MemoryFigure, TotalMemoryIsKnownAndAboveWhatIsFree) {
@@ -43,8 +44,9 @@ TEST(MemoryFigure, LeadingNumbers) {
         const char* text;
         bool ok;
         long long v;
-    } cases[] = {{"512", true, 512}, {"  64MB", true, 64}, {"1 ", true, 1}, {" 1", true, 1}, {"-1", true, -1},
-                 {"abc", false, 0},  {"", false, 0},       {"+7", true, 7}, {"- 1", false, 0}};
+    } cases[] = {{"512", true, 512}, {"  64MB", true, 64}, {"1 ", true, 1},
+                 {" 1", true, 1},    {"-1", true, -1},     {"abc", false, 0},
+                 {"", false, 0},     {"+7", true, 7},      {"- 1", false, 0}};
     for (const Case& c : cases) {
         long long v = 0;
         EXPECT_EQ(Start_Leading_Number(c.text, &v), c.ok) << c.text;
@@ -59,9 +61,9 @@ TEST_F(Konsole, TrovmemFromTheUserKeyOrTheMachine) {
         const char* env;    // null: the automatic figure
         const char* after;  // the user key afterwards
     } rows[] = {
-        {"0", true, nullptr, "0"},       // exactly 0: nothing is written (the type stays)
-        {"512", false, "512", "512"},    {"  64MB", false, "64", "  64MB"},
-        {"-1", false, nullptr, "0"},     {"abc", false, nullptr, "0"},
+        {"0", true, nullptr, "0"}, // exactly 0: nothing is written (the type stays)
+        {"512", false, "512", "512"},   {"  64MB", false, "64", "  64MB"},
+        {"-1", false, nullptr, "0"},    {"abc", false, nullptr, "0"},
         {nullptr, false, nullptr, "0"},
     };
     for (const Row& r : rows) {
@@ -129,7 +131,8 @@ TEST_F(Konsole, MissingTopStillWritesTrovnetAndEndsWithTheSettingsMessage) {
 TEST_F(Konsole, PathKeepsTheWholeOldPathBehindTheProgramFolder) {
     // far beyond what a fixed buffer would hold: nothing is dropped
     std::string old = "/usr/bin:/bin";
-    while (old.size() < 3000) old += ":/opt/lange/pfadangabe/bin";
+    while (old.size() < 3000)
+        old += ":/opt/lange/pfadangabe/bin";
     extra = {"PATH=" + old};
     ASSERT_EQ(konsole(), 0) << slurp(out);
     EXPECT_EQ(env_of(script_env(), "PATH", ""), exec + ":" + old);

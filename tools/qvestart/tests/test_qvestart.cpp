@@ -18,7 +18,7 @@ using namespace chaintest;
 namespace {
 
 class Start : public Installation {
-protected:
+  protected:
     // The console stage replaced by the stand-in: it shows what it was
     // handed and ends.
     void standin_console() {
@@ -93,8 +93,10 @@ TEST_F(Start, MaintenanceLockInAnySpellingRefusesTheStart) {
         fs::remove(out);
         EXPECT_EQ(qvestart(), 0);
         std::string msg = slurp(out);
-        EXPECT_NE(msg.find("Warnung: Am QVE-System werden zur Zeit wichtige\nWartungsarbeiten durchgeführt."),
-                  std::string::npos)
+        EXPECT_NE(
+            msg.find(
+                "Warnung: Am QVE-System werden zur Zeit wichtige\nWartungsarbeiten durchgeführt."),
+            std::string::npos)
             << msg;
         fs::remove(top + "/" + name);
     }
@@ -116,10 +118,13 @@ TEST_F(Start, ARunningDesktopIsRaisedAndNothingElseHappens) {
     EXPECT_EQ(qvestart(), 1) << slurp(out);
     bool raised = false;
     PLAT_EVENT ev;
-    wait_until([&] {
-        while (plat_events_next(desk, &ev, 50) == 1) raised |= ev.type == PLAT_EV_RAISE;
-        return raised && !plat_window_minimized(desk);
-    }, 5000);
+    wait_until(
+        [&] {
+            while (plat_events_next(desk, &ev, 50) == 1)
+                raised |= ev.type == PLAT_EV_RAISE;
+            return raised && !plat_window_minimized(desk);
+        },
+        5000);
     EXPECT_TRUE(raised);
     EXPECT_FALSE(plat_window_minimized(desk));
     plat_window_destroy(desk);
@@ -132,10 +137,12 @@ TEST_F(Start, ARunningDesktopIsRaisedAndNothingElseHappens) {
 
 TEST_F(Start, TheFirstFreeNumberIsTakenAndHandedToTheConsoleStage) {
     standin_console();
-    for (int n = 0; n < 3; ++n) write(top + "/TEMP/QVEX000" + std::to_string(n), "taken");
+    for (int n = 0; n < 3; ++n)
+        write(top + "/TEMP/QVEX000" + std::to_string(n), "taken");
     ASSERT_EQ(qvestart(), 0) << slurp(out);
     std::string log = part_of(console_log(), "_qvestrt");
-    EXPECT_EQ(lines_with(log, "arg "), std::vector<std::string>{"1 " + top + "/TEMP/QVEX0003"}) << log;
+    EXPECT_EQ(lines_with(log, "arg "), std::vector<std::string>{"1 " + top + "/TEMP/QVEX0003"})
+        << log;
     // the copy is our program, started in a console of its own
     EXPECT_EQ(slurp(top + "/TEMP/QVEX0003"), slurp(k_bin + "/qvestart"));
     EXPECT_TRUE(fs::exists(top + "/TEMP/QVEX0003.log"));
@@ -178,11 +185,12 @@ TEST_F(Start, PatchCheckDueByListOrAutomaticMode) {
         const char* mode; // null: missing
         bool list;        // Nachzug.lst in the top folder
         bool due;
-    } rows[] = {{"1", false, true},  {" 1", false, true}, {"1 ", false, true}, {"2", false, false},
-                {"", false, false},  {"-1", false, false}, {nullptr, false, false}, {nullptr, true, true},
-                {"-1", true, true}};
+    } rows[] = {{"1", false, true},      {" 1", false, true},   {"1 ", false, true},
+                {"2", false, false},     {"", false, false},    {"-1", false, false},
+                {nullptr, false, false}, {nullptr, true, true}, {"-1", true, true}};
     for (const Row& r : rows) {
-        SCOPED_TRACE(std::string(r.mode ? "\"" + std::string(r.mode) + "\"" : "<fehlt>") + (r.list ? " + Liste" : ""));
+        SCOPED_TRACE(std::string(r.mode ? "\"" + std::string(r.mode) + "\"" : "<fehlt>") +
+                     (r.list ? " + Liste" : ""));
         fs::remove(standin_log);
         set_user("NachzugAutoMode", r.mode);
         if (r.list)
@@ -208,12 +216,22 @@ TEST_F(Start, PatchRunInAPrivateFolderThatGoesAfterwards) {
     ASSERT_FALSE(log.empty()) << all << slurp(out);
     const std::string dir = top + "/TEMP/I0001";
     EXPECT_EQ(lines_with(log, "dir "), std::vector<std::string>{dir});
-    std::vector<std::string> files = {"7za", "Nachzug", "PatchInstBG.bmp", "PatchInstSym.bmp", "SCREEN/Font0.bff",
-                                      "SCREEN/Font1.bff", "SCREEN/Font2.bff", "SCREEN/Font3.bff",
-                                      "SCREEN/Font4.bff", "SCREEN/Font5.bff", "SCREEN/Font6.bff",
-                                      "libtrovgrft.so", "libtrovwin.so"};
+    std::vector<std::string> files = {"7za",
+                                      "Nachzug",
+                                      "PatchInstBG.bmp",
+                                      "PatchInstSym.bmp",
+                                      "SCREEN/Font0.bff",
+                                      "SCREEN/Font1.bff",
+                                      "SCREEN/Font2.bff",
+                                      "SCREEN/Font3.bff",
+                                      "SCREEN/Font4.bff",
+                                      "SCREEN/Font5.bff",
+                                      "SCREEN/Font6.bff",
+                                      "libtrovgrft.so",
+                                      "libtrovwin.so"};
     EXPECT_EQ(lines_with(log, "file "), files);
-    for (const char* v : {"TEMP", "EXEC", "DATA"}) EXPECT_EQ(env_of(log, v), dir) << v;
+    for (const char* v : {"TEMP", "EXEC", "DATA"})
+        EXPECT_EQ(env_of(log, v), dir) << v;
     EXPECT_EQ(env_of(log, "PATH").rfind(dir + ":", 0), 0u);
     EXPECT_EQ(env_of(log, "LD_LIBRARY_PATH").rfind(dir, 0), 0u);
     EXPECT_EQ(env_of(log, "TROVTOP"), top);
@@ -241,7 +259,9 @@ TEST_F(Start, AMissingSourceStopsThePatchRunButNotTheStart) {
     EXPECT_TRUE(part_of(all, "Nachzug").empty());
     EXPECT_FALSE(part_of(all, "_qvestrt").empty());
     std::string msg = slurp(out) + slurp(top + "/TEMP/QVEX0000.log");
-    EXPECT_NE(msg.find("Die Datei\n" + win + "/DATA/PatchInstBG.bmp\nexistiert nicht!"), std::string::npos) << msg;
+    EXPECT_NE(msg.find("Die Datei\n" + win + "/DATA/PatchInstBG.bmp\nexistiert nicht!"),
+              std::string::npos)
+        << msg;
 }
 
 TEST_F(Start, PatchFolderModeRunsTheInstallerFromThere) {
@@ -288,7 +308,8 @@ TEST_F(Start, TheRoleComesFromThePathTheProgramWasStartedUnder) {
     fs::remove(out);
     EXPECT_EQ(run({t / "anders"}), 0);
     EXPECT_EQ(slurp(out).find("Wartungsarbeiten"), std::string::npos) << slurp(out);
-    EXPECT_EQ(lines_with(part_of(console_log(), "_qvestrt"), "arg "), std::vector<std::string>{"1 " + (t / "anders")});
+    EXPECT_EQ(lines_with(part_of(console_log(), "_qvestrt"), "arg "),
+              std::vector<std::string>{"1 " + (t / "anders")});
     // a folder named like the installed program makes a copy the installed one
     fs::create_directories(t / "x/QVESTART.EXE");
     fs::copy_file(k_bin + "/qvestart", t / "x/QVESTART.EXE/kopie");
@@ -301,11 +322,16 @@ TEST(StartRole, OwnPathAndInstalledStarter) {
     struct Case {
         const char* path;
         bool installed;
-    } cases[] = {{"/opt/trov/EXEC/qvestart", true},   {"/opt/trov/EXEC/QVESTART", true},
-                 {"/a/qvestart.exe", true},           {"/x/qvestart.exe/y/QVEX0000", true},
-                 {"/opt/trov/TEMP/QVEX0000", false},  {"/opt/trov/EXEC/PATCH/_qvestart", false},
-                 {"/opt/trov/EXEC/qvestarter", false}, {"qvestart", false}};
-    for (const Case& c : cases) EXPECT_EQ(Start_Is_Installed_Starter(c.path), c.installed) << c.path;
+    } cases[] = {{"/opt/trov/EXEC/qvestart", true},
+                 {"/opt/trov/EXEC/QVESTART", true},
+                 {"/a/qvestart.exe", true},
+                 {"/x/qvestart.exe/y/QVEX0000", true},
+                 {"/opt/trov/TEMP/QVEX0000", false},
+                 {"/opt/trov/EXEC/PATCH/_qvestart", false},
+                 {"/opt/trov/EXEC/qvestarter", false},
+                 {"qvestart", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Start_Is_Installed_Starter(c.path), c.installed) << c.path;
     std::string p;
     EXPECT_TRUE(Start_Own_Path("/opt/trov/EXEC/../EXEC/qvestart", p));
     EXPECT_EQ(p, "/opt/trov/EXEC/qvestart");
@@ -334,7 +360,8 @@ TEST(PrivateFolder, CopyRemoveAndOwnershipNeverFollowLinks) {
     // a fresh target: the source's content, executable for us alone
     EXPECT_EQ(Start_Copy_Into(t / "src", dirfd, "7za"), 0);
     EXPECT_EQ(slurp(t / "temp/I0000/7za"), "inhalt");
-    EXPECT_EQ(fs::status(t / "temp/I0000/7za").permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(t / "temp/I0000/7za").permissions() & fs::perms::all,
+              fs::perms::owner_all);
     EXPECT_EQ(Start_Copy_Into(t / "nosuch", dirfd, "x"), -ENOENT);
     // ours: a folder of ours that nobody else may write into, and the one open
     ::chmod((t / "temp/I0000").c_str(), 0700);

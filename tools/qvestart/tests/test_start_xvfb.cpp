@@ -13,7 +13,7 @@ using namespace chaintest;
 namespace {
 
 class StartChainX11 : public ::testing::Test {
-protected:
+  protected:
     XvfbServer x;
     TempDir t{"trov-demo-x11"};
     std::string demo, temp, out;
@@ -28,11 +28,13 @@ protected:
         out = t / "out.txt";
         for (const std::string& e : plat_env_native()) {
             std::string name = e.substr(0, e.find('='));
-            static const char* const drop[] = {"TROVTOP", "TROVWIN", "TROVNET", "TROVMEM", "EXEC", "DATA",
-                                               "TROVINPUT", "DISPLAY", "TROVDISPLAY", "TROVREGISTRY",
-                                               "TROVANSWER", "TROVSCREENSHOT"};
+            static const char* const drop[] = {"TROVTOP",      "TROVWIN",    "TROVNET",
+                                               "TROVMEM",      "EXEC",       "DATA",
+                                               "TROVINPUT",    "DISPLAY",    "TROVDISPLAY",
+                                               "TROVREGISTRY", "TROVANSWER", "TROVSCREENSHOT"};
             bool keep = true;
-            for (const char* d : drop) keep = keep && name != d;
+            for (const char* d : drop)
+                keep = keep && name != d;
             if (keep) env.push_back(e);
         }
         env.push_back("DISPLAY=" + x.display);
@@ -89,7 +91,8 @@ TEST_F(StartChainX11, QvestartBringsUpTheDesktopOnceAndClosingEndsTheChain) {
     EXPECT_GE(w, 640);
     EXPECT_GE(h, 400);
     std::set<uint32_t> colours;
-    for (uint32_t p : px) colours.insert(p & 0xFFFFFF);
+    for (uint32_t p : px)
+        colours.insert(p & 0xFFFFFF);
     EXPECT_GT(colours.size(), 4u); // the demo's picture, not an empty window
 
     // the script logged the start variables, the copy is gone

@@ -57,27 +57,34 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &sa, nullptr);
 
     std::string name = argv[0] ? argv[0] : "";
-    put("start " + name.substr(name.find_last_of('/') == std::string::npos ? 0 : name.find_last_of('/') + 1));
-    for (int i = 1; i < argc; ++i) put("arg " + std::to_string(i) + " " + argv[i]);
+    put("start " +
+        name.substr(name.find_last_of('/') == std::string::npos ? 0 : name.find_last_of('/') + 1));
+    for (int i = 1; i < argc; ++i)
+        put("arg " + std::to_string(i) + " " + argv[i]);
     std::error_code ec;
     put("cwd " + fs::current_path(ec).string());
     fs::path self = fs::read_symlink("/proc/self/exe", ec);
     fs::path dir = self.parent_path();
     put("dir " + dir.string());
     std::vector<std::string> lines;
-    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
-        if (it->is_regular_file(ec)) lines.push_back("file " + fs::relative(it->path(), dir, ec).string());
+    for (auto it = fs::recursive_directory_iterator(dir, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec))
+            lines.push_back("file " + fs::relative(it->path(), dir, ec).string());
     std::sort(lines.begin(), lines.end());
-    for (const std::string& l : lines) put(l);
+    for (const std::string& l : lines)
+        put(l);
     lines.clear();
-    for (char** e = environ; *e; ++e) lines.push_back(std::string("env ") + *e);
+    for (char** e = environ; *e; ++e)
+        lines.push_back(std::string("env ") + *e);
     std::sort(lines.begin(), lines.end());
-    for (const std::string& l : lines) put(l);
+    for (const std::string& l : lines)
+        put(l);
     put("ready");
     if (const char* w = std::getenv("STANDIN_WAIT_MS")) {
         long ms = std::atol(w);
-        for (long t = 0; t < ms; t += 10) usleep(10000);
+        for (long t = 0; t < ms; t += 10)
+            usleep(10000);
     }
     if (const char* leave = std::getenv("STANDIN_LEAVE")) {
         // "<name>:<file>": only the stand-in of that name leaves it
