@@ -732,3 +732,18 @@ TEST(PlatExec, TheProgramStartsWithDefaultSignalsAndAFailureChangesNothing) {
     ASSERT_TRUE(WIFSIGNALED(st)) << (WIFEXITED(st) ? WEXITSTATUS(st) : -1);
     EXPECT_EQ(WTERMSIG(st), SIGINT);
 }
+
+// ---- the console log of a program started in a new console ------------------
+
+TEST(ConsoleLog, BelowTheInstallationsTopFolderElseTheTemporaryOnes) {
+    EnvGuard env;
+    env.set("TROVTOP", "/opt/trov");
+    env.set("TEMP", "/srv/temp");
+    env.set("TMPDIR", "/var/tmp");
+    EXPECT_EQ(plat_console_log_file("/opt/trov/WIN/EXEC/trovsh"), "/opt/trov/TEMP/trovsh.log");
+    EXPECT_EQ(plat_console_log_file("C:\\TROV\\TEMP\\QVEX0000", "/inst"), "/inst/TEMP/QVEX0000.log");
+    env.set("TROVTOP", nullptr);
+    EXPECT_EQ(plat_console_log_file("Nachzug"), "/srv/temp/Nachzug.log");
+    env.set("TEMP", nullptr);
+    EXPECT_EQ(plat_console_log_file("./x/Nachzug"), "/var/tmp/Nachzug.log");
+}
