@@ -581,13 +581,18 @@ void HashBase::readText(std::istream& in)
         Resize(cap);
 }
 
-void HashBase::ReadText(std::istream& in)
+void HashBase::clearForRead()
 {
     Detach_Guards(this);
     for (int32_t i = 0; i < size; ++i)
         if (states[i] == HASH_OCCUPIED)
             ElemDispose(slots[i]);
     freeArrays();
+}
+
+void HashBase::ReadText(std::istream& in)
+{
+    clearForRead();
     elemFuncs = Plain_Elem_Funcs;
     readText(in);
 }
@@ -678,11 +683,7 @@ void HashBase::readObject(std::streambuf& in)
 
 void HashBase::ReadObject(std::streambuf& in)
 {
-    Detach_Guards(this);
-    for (int32_t i = 0; i < size; ++i)
-        if (states[i] == HASH_OCCUPIED)
-            ElemDispose(slots[i]);
-    freeArrays();
+    clearForRead();
     elemFuncs = Plain_Elem_Funcs;
     readObject(in);
 }
