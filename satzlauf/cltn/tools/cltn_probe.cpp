@@ -385,17 +385,14 @@ int cmd_refs(const char* file)
     ThingLoadContext load;
     ThingLoadContext* outer = Set_Thing_Load_Context(&load);
     int k = 0;
-    while ((in >> std::ws, in.peek() != std::char_traits<char>::eof())) {
+    bool failed = false;
+    while (!failed && !(in >> std::ws).eof()) {
         Thing* t = Read_Thing_Text_Ref(in);
-        std::cout << ++k << ": " << names.describe(t);
-        if (in.fail()) {
-            std::cout << " (stream failed)\n";
-            break;
-        }
-        std::cout << '\n';
+        failed = in.fail();
+        std::cout << ++k << ": " << names.describe(t) << (failed ? " (stream failed)\n" : "\n");
     }
     Set_Thing_Load_Context(outer);
-    if (!in.fail())
+    if (!failed)
         std::cout << "end\n";
     return 0;
 }
