@@ -1,5 +1,7 @@
-// The class-checking readers' common step: read a Thing, check its kind,
-// destroy a wrong one and mark the stream failed.
+// The class-checking readers' common step (read a Thing, check its kind,
+// destroy a wrong one and mark the stream failed) and the stream
+// constructors as functions (null, the object destroyed, when the stream
+// failed).
 #pragma once
 #include "cltn/error.h"
 #include "cltn/objstream.h"
@@ -30,5 +32,25 @@ C* checked_object(std::streambuf& in, const ClassDescriptor* desc)
         return static_cast<C*>(ok);
     delete t;
     Obj_Stream_Fail();
+    return nullptr;
+}
+
+template <class T>
+T* new_from_text(std::istream& in)
+{
+    auto* t = new T(in);
+    if (in.good())
+        return t;
+    delete t;
+    return nullptr;
+}
+
+template <class T>
+T* new_from_object(std::streambuf& in)
+{
+    auto* t = new T(in);
+    if (Obj_Stream_Ok())
+        return t;
+    delete t;
     return nullptr;
 }

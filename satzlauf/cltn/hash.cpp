@@ -5,6 +5,7 @@
 #include "cltn/error.h"
 #include "cltn/objstream.h"
 #include "alloc.h"
+#include "checked.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -688,23 +689,8 @@ void HashBase::ReadObject(std::streambuf& in)
     readObject(in);
 }
 
-HashBase* New_HashBase_From_Text(std::istream& in)
-{
-    auto* h = new HashBase(in);
-    if (in.good())
-        return h;
-    delete h;
-    return nullptr;
-}
-
-HashBase* New_HashBase_From_Object(std::streambuf& in)
-{
-    auto* h = new HashBase(in);
-    if (Obj_Stream_Ok())
-        return h;
-    delete h;
-    return nullptr;
-}
+HashBase* New_HashBase_From_Text(std::istream& in) { return new_from_text<HashBase>(in); }
+HashBase* New_HashBase_From_Object(std::streambuf& in) { return new_from_object<HashBase>(in); }
 
 // ---- string hash and the registry's index tables ----
 

@@ -178,30 +178,6 @@ void* ObjIDRef_Read_Object(std::streambuf& in)
 
 // ---- stream constructors and casting readers ----
 
-namespace {
-
-template <class T>
-T* new_from_text(std::istream& in)
-{
-    auto* t = new T(in);
-    if (in.good())
-        return t;
-    delete t;
-    return nullptr;
-}
-
-template <class T>
-T* new_from_object(std::streambuf& in)
-{
-    auto* t = new T(in);
-    if (Obj_Stream_Ok())
-        return t;
-    delete t;
-    return nullptr;
-}
-
-} // namespace
-
 ObjIDThingHash* New_ObjIDThingHash_From_Text(std::istream& in) { return new_from_text<ObjIDThingHash>(in); }
 ObjIDThingHash* New_ObjIDThingHash_From_Object(std::streambuf& in) { return new_from_object<ObjIDThingHash>(in); }
 ThingObjIDHash* New_ThingObjIDHash_From_Text(std::istream& in) { return new_from_text<ThingObjIDHash>(in); }

@@ -863,23 +863,8 @@ void PArrBase::ReadObject(std::streambuf& in)
     ReadBodyObject(in);
 }
 
-PArrBase* New_PArrBase_From_Text(std::istream& in)
-{
-    auto* a = new PArrBase(in);
-    if (in.good())
-        return a;
-    delete a;
-    return nullptr;
-}
-
-PArrBase* New_PArrBase_From_Object(std::streambuf& in)
-{
-    auto* a = new PArrBase(in);
-    if (Obj_Stream_Ok())
-        return a;
-    delete a;
-    return nullptr;
-}
+PArrBase* New_PArrBase_From_Text(std::istream& in) { return new_from_text<PArrBase>(in); }
+PArrBase* New_PArrBase_From_Object(std::streambuf& in) { return new_from_object<PArrBase>(in); }
 
 OrdCltnBase* Read_OrdCltnBase_Text(std::istream& in) { return checked_text<OrdCltnBase>(in, &OrdCltnBase_Desc); }
 OrdCltnBase* Read_OrdCltnBase_Object(std::streambuf& in) { return checked_object<OrdCltnBase>(in, &OrdCltnBase_Desc); }

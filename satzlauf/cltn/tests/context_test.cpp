@@ -326,6 +326,37 @@ TEST_F(Contexts, HandlesInReferenceContexts)
     EXPECT_FALSE(Obj_Stream_Ok());
 }
 
+TEST_F(Contexts, ArraysOfDescriptorsStoreTheirHandlesAsReferences)
+{
+    HashBase table;
+    CountingDesc d(&table), maker;
+    std::ostringstream text;
+    {
+        PArrBase list(RefDesc_Elem_Funcs);
+        list.AddCopy(&d);
+        list.AddCopy(&d);
+        RefStoreContext store;
+        Set_Ref_Store_Context(&store);
+        list.WriteText(text);
+        Set_Ref_Store_Context(nullptr);
+        EXPECT_EQ(d.handles, 3); // two elements and the store table's pair
+    }
+    EXPECT_EQ(text.str(), "2 17\n&1\nHashBase\n0 0\n#1\n");
+    EXPECT_EQ(d.handles, 0);
+    std::istringstream in(text.str());
+    RefLoadContext load(&maker);
+    Set_Ref_Load_Context(&load);
+    {
+        PArrBase back(RefDesc_Elem_Funcs);
+        back.ReadBodyText(in);
+        EXPECT_TRUE(in.good());
+        ASSERT_EQ(back.Count(), 2);
+        EXPECT_EQ(back.At(0), back.At(1));
+        EXPECT_EQ(static_cast<RefDesc*>(back.At(0))->handles, 3);
+    }
+    Set_Ref_Load_Context(nullptr);
+}
+
 TEST(ContextsDeath, ReadingASiblingTableClassIsAKindError)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -17,19 +17,11 @@
 
 namespace {
 
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The stream a golden output shows after "text form (N bytes):" (as it
 // stands) or "object form (N bytes):" (as hex).
 std::string golden_stream(const char* file, const char* form)
 {
-    std::string all = slurp(std::string(TROV_TEST_SOURCE_DIR) + "/golden/" + file);
+    std::string all = Slurp(std::string(TROV_TEST_SOURCE_DIR) + "/golden/" + file);
     std::string head = std::string(form) + " form (";
     size_t at = all.find(head);
     if (at == std::string::npos)

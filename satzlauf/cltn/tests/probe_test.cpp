@@ -1,5 +1,7 @@
 // cltn-probe as a program: golden outputs, the registry listing, reference
 // forms read from files and the READ error for an unreadable file.
+#include "cltn_test_util.h"
+
 #include <plat/process.h>
 
 #include <gtest/gtest.h>
@@ -15,14 +17,6 @@
 #include <vector>
 
 namespace {
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class Probe : public ::testing::Test {
 protected:
@@ -55,11 +49,11 @@ protected:
         if (rc != 0)
             return -1000 + rc;
         int code = plat_proc_wait(&proc);
-        out = slurp(dir_ + "/out");
-        err = slurp(dir_ + "/err");
+        out = Slurp(dir_ + "/out");
+        err = Slurp(dir_ + "/err");
         return code;
     }
-    std::string golden(const char* name) { return slurp(std::string(TROV_TEST_SOURCE_DIR) + "/golden/" + name); }
+    std::string golden(const char* name) { return Slurp(std::string(TROV_TEST_SOURCE_DIR) + "/golden/" + name); }
     std::string dir_;
 };
 
