@@ -50,17 +50,17 @@ public:
     Thing* LastDetach() override
     {
         ++calls.lastDetach;
-        return keepOnDetach ? object : nullptr;
+        return keepOnDetach ? object : drop();
     }
     Thing* Unload() override
     {
         ++calls.unload;
-        return nullptr;
+        return drop();
     }
     Thing* LastRelease() override
     {
         ++calls.lastRelease;
-        return keepOnRelease ? object : nullptr;
+        return keepOnRelease ? object : drop();
     }
     void Reserved1() override {}
     void Discard() override { ++calls.discard; }
@@ -73,6 +73,15 @@ public:
             ++finished();
             delete this;
         }
+    }
+    // Unloads: an owned object goes with it.
+    Thing* drop()
+    {
+        if (owns) {
+            delete object;
+            object = nullptr;
+        }
+        return nullptr;
     }
     static CountingDesc* owning(Thing* x)
     {
