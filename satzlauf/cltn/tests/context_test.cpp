@@ -326,6 +326,36 @@ TEST_F(Contexts, HandlesInReferenceContexts)
     EXPECT_FALSE(Obj_Stream_Ok());
 }
 
+TEST_F(Contexts, ReferenceLoadContextsMakeDescriptors)
+{
+    CountingDesc maker;
+    {
+        RefLoadContext load(&maker);
+        // A digit is taken as the mark: "12" fails after its number.
+        std::istringstream digits("12 X");
+        EXPECT_EQ(load.ReadRef(digits).desc, nullptr);
+        EXPECT_TRUE(digits.bad());
+        digits.clear();
+        std::string next;
+        digits >> next;
+        EXPECT_EQ(next, "X");
+        // Inline objects get a descriptor but no id.
+        std::istringstream inline_form("*3 HashBase\n0 0\n#3\n");
+        RefHandle made = load.ReadRef(inline_form);
+        ASSERT_NE(made.desc, nullptr);
+        EXPECT_EQ(made.desc->object->ClassDesc(), &HashBase_Desc);
+        EXPECT_EQ(load.ReadRef(inline_form).desc, nullptr);
+        EXPECT_TRUE(inline_form.good());
+        EXPECT_EQ(maker.calls.makeRef, 1);
+    }
+    // Without a maker an object read has no descriptor to live in: it goes.
+    RefLoadContext bare;
+    std::istringstream in("&1 HashBase\n1 10\n5\n#1\n");
+    EXPECT_EQ(bare.ReadRef(in).desc, nullptr);
+    EXPECT_EQ(bare.ReadRef(in).desc, nullptr);
+    EXPECT_TRUE(in.good());
+}
+
 TEST_F(Contexts, ArraysOfDescriptorsStoreTheirHandlesAsReferences)
 {
     HashBase table;
