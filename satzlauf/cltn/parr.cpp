@@ -720,7 +720,10 @@ void* PArrBase::ReplaceEqualCopy(const void* key, void* elem)
 {
     return with_copy(*this, elem, [&](void* x) { return ReplaceEqual(key, x); });
 }
-void* PArrBase::ReplaceFirstCopy(void* elem) { return with_copy(*this, elem, [&](void* x) { return ReplaceFirst(x); }); }
+void* PArrBase::ReplaceFirstCopy(void* elem)
+{
+    return with_copy(*this, elem, [&](void* x) { return ReplaceFirst(x); });
+}
 void* PArrBase::ReplaceLastCopy(void* elem) { return with_copy(*this, elem, [&](void* x) { return ReplaceLast(x); }); }
 void* PArrBase::ReplaceAtCopy(int i, void* elem)
 {
@@ -870,7 +873,10 @@ OrdCltnBase* Read_OrdCltnBase_Text(std::istream& in) { return checked_text<OrdCl
 OrdCltnBase* Read_OrdCltnBase_Object(std::streambuf& in) { return checked_object<OrdCltnBase>(in, &OrdCltnBase_Desc); }
 SeqCltnBase* Read_SeqCltnBase_Text(std::istream& in) { return checked_text<SeqCltnBase>(in, &SeqCltnBase_Desc); }
 SeqCltnBase* Read_SeqCltnBase_Object(std::streambuf& in) { return checked_object<SeqCltnBase>(in, &SeqCltnBase_Desc); }
-UnordCltnBase* Read_UnordCltnBase_Text(std::istream& in) { return checked_text<UnordCltnBase>(in, &UnordCltnBase_Desc); }
+UnordCltnBase* Read_UnordCltnBase_Text(std::istream& in)
+{
+    return checked_text<UnordCltnBase>(in, &UnordCltnBase_Desc);
+}
 UnordCltnBase* Read_UnordCltnBase_Object(std::streambuf& in)
 {
     return checked_object<UnordCltnBase>(in, &UnordCltnBase_Desc);

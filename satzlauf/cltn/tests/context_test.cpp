@@ -396,7 +396,8 @@ TEST(ContextsDeath, ReadingASiblingTableClassIsAKindError)
             std::istringstream in("ThingObjIDHash\n0 10\n");
             Read_ObjIDThingHash_Text(in);
         },
-        ::testing::ExitedWithCode(3), "^TOOLERR: \\[KINDOF\\] ObjIDThingHash ist keine Subklasse von ThingObjIDHash\\.\n$");
+        ::testing::ExitedWithCode(3),
+        "^TOOLERR: \\[KINDOF\\] ObjIDThingHash ist keine Subklasse von ThingObjIDHash\\.\n$");
 }
 
 TEST(IdTables, ReadersAndFactories)

@@ -83,6 +83,28 @@ TEST_F(RefDescs, RequestDiscardWaitsForTheLastHandle)
     EXPECT_EQ(k.object, &table);
 }
 
+TEST_F(RefDescs, SaveOnlyWhenModifiedAndFinishRelease)
+{
+    CountingDesc d(&table);
+    EXPECT_TRUE(d.SaveIfModified());
+    EXPECT_TRUE(d.SaveIfModified());
+    EXPECT_EQ(d.calls.save, 1);
+    EXPECT_FALSE(d.flags & REFDESC_NEEDS_SAVE);
+    // Loaded and not to be discarded: unloaded, then finished.
+    d.FinishRelease();
+    EXPECT_EQ(d.calls.unload, 1);
+    EXPECT_EQ(d.calls.discard, 0);
+    EXPECT_EQ(d.calls.finish, 1);
+    // To be discarded: discarded and cleared, not unloaded.
+    CountingDesc e(&table);
+    e.flags |= REFDESC_DISCARD;
+    e.FinishRelease();
+    EXPECT_EQ(e.calls.discard, 1);
+    EXPECT_EQ(e.calls.unload, 0);
+    EXPECT_EQ(e.object, nullptr);
+    EXPECT_EQ(e.calls.finish, 1);
+}
+
 TEST_F(RefDescs, RequestUnloadIsDeferredToTheLastDetach)
 {
     CountingDesc d;
