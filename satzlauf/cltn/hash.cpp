@@ -5,6 +5,7 @@
 #include "cltn/error.h"
 #include "cltn/objstream.h"
 #include "alloc.h"
+#include "checked.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -581,13 +582,18 @@ void HashBase::readText(std::istream& in)
         Resize(cap);
 }
 
-void HashBase::ReadText(std::istream& in)
+void HashBase::clearForRead()
 {
     Detach_Guards(this);
     for (int32_t i = 0; i < size; ++i)
         if (states[i] == HASH_OCCUPIED)
             ElemDispose(slots[i]);
     freeArrays();
+}
+
+void HashBase::ReadText(std::istream& in)
+{
+    clearForRead();
     elemFuncs = Plain_Elem_Funcs;
     readText(in);
 }
@@ -678,32 +684,13 @@ void HashBase::readObject(std::streambuf& in)
 
 void HashBase::ReadObject(std::streambuf& in)
 {
-    Detach_Guards(this);
-    for (int32_t i = 0; i < size; ++i)
-        if (states[i] == HASH_OCCUPIED)
-            ElemDispose(slots[i]);
-    freeArrays();
+    clearForRead();
     elemFuncs = Plain_Elem_Funcs;
     readObject(in);
 }
 
-HashBase* New_HashBase_From_Text(std::istream& in)
-{
-    auto* h = new HashBase(in);
-    if (in.good())
-        return h;
-    delete h;
-    return nullptr;
-}
-
-HashBase* New_HashBase_From_Object(std::streambuf& in)
-{
-    auto* h = new HashBase(in);
-    if (Obj_Stream_Ok())
-        return h;
-    delete h;
-    return nullptr;
-}
+HashBase* New_HashBase_From_Text(std::istream& in) { return new_from_text<HashBase>(in); }
+HashBase* New_HashBase_From_Object(std::streambuf& in) { return new_from_object<HashBase>(in); }
 
 // ---- string hash and the registry's index tables ----
 

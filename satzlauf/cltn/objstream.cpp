@@ -4,6 +4,7 @@
 #include "cltn/error.h"
 #include "cltn/hash.h"
 #include "cltn/tree.h"
+#include "checked.h"
 
 #include <cstring>
 #include <iomanip>
@@ -289,40 +290,6 @@ Thing* Read_Thing_Object(std::streambuf& in)
     return d->prototype->ObjectFactory()(in);
 }
 
-void Write_Thing_Text_Ref(std::ostream& out, Thing* object) { Write_Thing_Text(out, object); }
-Thing* Read_Thing_Text_Ref(std::istream& in) { return Read_Thing_Text(in); }
-void Write_Thing_Object_Ref(std::streambuf& out, Thing* object) { Write_Thing_Object(out, object); }
-Thing* Read_Thing_Object_Ref(std::streambuf& in) { return Read_Thing_Object(in); }
-
-namespace {
-
-template <class C>
-C* checked_text(std::istream& in, const ClassDescriptor* desc)
-{
-    Thing* t = Read_Thing_Text(in);
-    if (!t)
-        return nullptr;
-    if (Thing* ok = Check_Kind(t, desc))
-        return static_cast<C*>(ok);
-    delete t;
-    in.setstate(std::ios::badbit);
-    return nullptr;
-}
-
-template <class C>
-C* checked_object(std::streambuf& in, const ClassDescriptor* desc)
-{
-    Thing* t = Read_Thing_Object(in);
-    if (!t)
-        return nullptr;
-    if (Thing* ok = Check_Kind(t, desc))
-        return static_cast<C*>(ok);
-    delete t;
-    Obj_Stream_Fail();
-    return nullptr;
-}
-
-} // namespace
 
 CltnBase* Read_CltnBase_Text(std::istream& in) { return checked_text<CltnBase>(in, &CltnBase_Desc); }
 CltnBase* Read_CltnBase_Object(std::streambuf& in) { return checked_object<CltnBase>(in, &CltnBase_Desc); }

@@ -1,5 +1,8 @@
 // Start-up and exit of the collection library in one fixed order.
 #include "cltn/cltn.h"
+#include "cltn/context.h"
+#include "cltn/objid.h"
+#include "cltn/parr.h"
 #include "cltn/error.h"
 #include "cltn/hash.h"
 #include "cltn/namedlib.h"
@@ -39,8 +42,14 @@ void Cltn_Startup()
     started = true;
     Tool_Error_Use();         // the error facility itself
     Class_Registry_Startup(); // descriptors and the two index tables
+    PArrBase_Desc.prototype = new PArrBase;
     TreeBase_Desc.prototype = new TreeBase;
     HashBase_Desc.prototype = new HashBase;
+    ObjIDThingHash_Desc.prototype = new ObjIDThingHash;
+    ThingObjIDHash_Desc.prototype = new ThingObjIDHash;
+    ObjIDRefHash_Desc.prototype = new ObjIDRefHash;
+    RefObjIDHash_Desc.prototype = new RefObjIDHash;
+    Contexts_Startup(); // the element functions of the id-table stacks
     StrMap_Pool_Startup();
     Named_Tables_Startup();
     if (!exit_registered) {
@@ -55,10 +64,11 @@ void Cltn_Shutdown()
         return;
     Named_Tables_Shutdown(); // the tables before the pool they draw from
     StrMap_Pool_Shutdown();
-    delete TreeBase_Desc.prototype;
-    delete HashBase_Desc.prototype;
-    TreeBase_Desc.prototype = nullptr;
-    HashBase_Desc.prototype = nullptr;
+    for (ClassDescriptor* d : {&PArrBase_Desc, &TreeBase_Desc, &HashBase_Desc, &ObjIDThingHash_Desc,
+                               &ThingObjIDHash_Desc, &ObjIDRefHash_Desc, &RefObjIDHash_Desc}) {
+        delete d->prototype;
+        d->prototype = nullptr;
+    }
     Class_Registry_Shutdown();
     Tool_Error_Unuse();
     started = false;

@@ -3,6 +3,9 @@
 #include "cltn/cltn.h"
 #include "cltn/error.h"
 #include "cltn/hash.h"
+#include "cltn/objid.h"
+#include "cltn/parr.h"
+#include "cltn/refdesc.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -108,12 +111,19 @@ void Class_Registry_Startup()
     number_index = new ClassNoList;
     index_built = false;
     Register_Class(&Thing_Desc);
+    Register_Class(&RefDesc_Desc);
     Register_Class(&CltnBase_Desc);
     Register_Class(&OrdCltnBase_Desc);
+    Register_Class(&SeqCltnBase_Desc);
     Register_Class(&SortCltnBase_Desc);
     Register_Class(&UnordCltnBase_Desc);
+    Register_Class(&PArrBase_Desc);
     Register_Class(&TreeBase_Desc);
     Register_Class(&HashBase_Desc);
+    Register_Class(&ObjIDThingHash_Desc);
+    Register_Class(&ThingObjIDHash_Desc);
+    Register_Class(&ObjIDRefHash_Desc);
+    Register_Class(&RefObjIDHash_Desc);
 }
 
 void Class_Registry_Shutdown()

@@ -11,7 +11,9 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,15 @@ public:
 private:
     ErrorHandler old_;
 };
+
+// A whole file as it stands (empty when it cannot be read).
+inline std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 inline void* E(intptr_t v) { return reinterpret_cast<void*>(v); }
 inline intptr_t V(const void* p) { return reinterpret_cast<intptr_t>(p); }

@@ -1,5 +1,7 @@
-// cltn-probe as a program: golden outputs, the registry listing and the READ
-// error for an unreadable file.
+// cltn-probe as a program: golden outputs, the registry listing, reference
+// forms read from files and the READ error for an unreadable file.
+#include "cltn_test_util.h"
+
 #include <plat/process.h>
 
 #include <gtest/gtest.h>
@@ -8,20 +10,13 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class Probe : public ::testing::Test {
 protected:
@@ -33,7 +28,7 @@ protected:
     }
     void TearDown() override
     {
-        for (const char* f : {"/out", "/err", "/in.txt"})
+        for (const char* f : {"/out", "/err", "/in.txt", "/extern.txt", "/leer.txt"})
             std::remove((dir_ + f).c_str());
         rmdir(dir_.c_str());
     }
@@ -54,11 +49,11 @@ protected:
         if (rc != 0)
             return -1000 + rc;
         int code = plat_proc_wait(&proc);
-        out = slurp(dir_ + "/out");
-        err = slurp(dir_ + "/err");
+        out = Slurp(dir_ + "/out");
+        err = Slurp(dir_ + "/err");
         return code;
     }
-    std::string golden(const char* name) { return slurp(std::string(TROV_TEST_SOURCE_DIR) + "/golden/" + name); }
+    std::string golden(const char* name) { return Slurp(std::string(TROV_TEST_SOURCE_DIR) + "/golden/" + name); }
     std::string dir_;
 };
 
@@ -79,6 +74,11 @@ TEST_F(Probe, OutputsMatchTheGoldenFiles)
         {{"hash", "100"}, "hash_100.txt"},
         {{"hash", "0"}, "hash_0.txt"},
         {{"stream"}, "stream.txt"},
+        {{"graph"}, "graph.txt"},
+        {{"graph", "--object"}, "graph_object.txt"},
+        {{"parr", "addfirst 1; addlast 2; insert 1 9; remove 0; addlast 3; addlast 4; addlast 5; move 1 4; "
+                  "seek 2; addfirst 6; insert 2 7; remove 1; swap 0 5; sort; seek -1; removelast; clear"},
+         "parr.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.golden);
@@ -93,20 +93,63 @@ TEST_F(Probe, OutputsMatchTheGoldenFiles)
 
 TEST_F(Probe, ClassesListsTheRegistry)
 {
+    // Addresses differ from run to run; names, numbers, which classes carry
+    // a prototype and the listing order do not.
     std::string out, err;
     ASSERT_EQ(run({"classes"}, out, err), 0);
-    std::istringstream lines(out);
-    std::string line;
-    std::getline(lines, line);
-    EXPECT_EQ(line, "dumpClassDescList: size=7");
-    std::vector<std::string> numbers;
-    while (std::getline(lines, line)) {
-        size_t t1 = line.find('\t'), t2 = line.find('\t', t1 + 1);
-        ASSERT_NE(t2, std::string::npos);
-        numbers.push_back(line.substr(t1 + 1, t2 - t1 - 1));
+    out = std::regex_replace(out, std::regex("^0x[0-9a-f]+", std::regex::multiline), "ADDR");
+    out = std::regex_replace(out, std::regex("\t0x[0-9a-f]+$", std::regex::multiline), "\tPROTO");
+    EXPECT_EQ(out, golden("classes.txt"));
+}
+
+TEST_F(Probe, ReferenceFormsReadInALoadContext)
+{
+    {
+        std::ofstream ext(dir_ + "/extern.txt", std::ios::binary);
+        ext << "Kopf\n#ANDERS\n*NULL*\n#TABELLE zweite Zeile\nHashBase\n2 10\n4\n5\n";
+        std::ofstream empty(dir_ + "/leer.txt", std::ios::binary);
+        empty << "Kopf\n\n#TABELLE\nHashBase\n0 10\n";
     }
-    std::sort(numbers.begin(), numbers.end());
-    EXPECT_EQ(numbers, (std::vector<std::string>{"1", "10", "11", "13", "14", "17", "18"}));
+    const std::string ext = dir_ + "/extern.txt", empty = dir_ + "/leer.txt";
+    struct Case {
+        std::string input;
+        std::string want;
+    };
+    const Case cases[] = {
+        // Null references leave the next token; an undefined id is null.
+        {"#0 &0 #7 *3 HashBase\n1 10\n9\n", "1: null\n2: null\n3: null\n4: HashBase A, 1 elements\nend\n"},
+        // A definition and two back references give one object.
+        {"&4 HashBase\n0 10\n#4\n#4\n",
+         "1: HashBase A, 0 elements\n2: HashBase A, 0 elements\n3: HashBase A, 0 elements\nend\n"},
+        // A second definition of an id: the object still, the stream failed.
+        {"&1 HashBase\n0 10\n&1 HashBase\n0 10\n#1\n",
+         "1: HashBase A, 0 elements\n2: HashBase B, 0 elements (stream failed)\n"},
+        // A number without a mark.
+        {"12 #1\n", "1: null (stream failed)\n"},
+        {"-1\n", "1: null (stream failed)\n"},
+        {"#-1\n", "1: null (stream failed)\n"},
+        {"!3\n", "1: null (stream failed)\n"},
+        // External definitions: found after their key line, then known by id.
+        {":6:" + ext + ":TABELLE: #6\n", "1: HashBase A, 2 elements\n2: HashBase A, 2 elements\nend\n"},
+        {":6:" + ext + ":FEHLT:\n", "1: null (stream failed)\n"},
+        {":6:" + dir_ + "/nichtda.txt:TABELLE:\n", "1: null (stream failed)\n"},
+        {":6:" + empty + ":TABELLE:\n", "1: null (stream failed)\n"},
+        {":6:" + ext + "::\n", "1: null (stream failed)\n"},
+        {":6:" + dir_ + ":TABELLE:\n", "1: null (stream failed)\n"},
+        {":6:/dev/zero:TABELLE:\n", "1: null (stream failed)\n"},
+        {":6:" + ext + ":TABELLE\n", "1: null (stream failed)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        {
+            std::ofstream in(dir_ + "/in.txt", std::ios::binary | std::ios::trunc);
+            in << c.input;
+        }
+        std::string out, err;
+        EXPECT_EQ(run({"refs", dir_ + "/in.txt"}, out, err), 0);
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(out, c.want);
+    }
 }
 
 TEST_F(Probe, UnreadableFileIsAReadErrorWithNothingWritten)

@@ -3,6 +3,8 @@
 #include "cltn/blockpool.h"
 #include "cltn/hash.h"
 #include "cltn/namedlib.h"
+#include "cltn/objid.h"
+#include "cltn/parr.h"
 
 #include <gtest/gtest.h>
 
@@ -24,13 +26,14 @@ namespace {
     // prototypes, the registry and the error facility.
     ok = ok && !Cltn_Started() && pool->inUse == 0 && pool->chunkList == nullptr;
     ok = ok && ClassDescList == nullptr && TreeBase_Desc.prototype == nullptr && HashBase_Desc.prototype == nullptr;
+    ok = ok && PArrBase_Desc.prototype == nullptr && RefObjIDHash_Desc.prototype == nullptr;
     ok = ok && Tool_Error_Users() == 0 && Find_Error_Message(TOOLERR_KINDOF).facility == nullptr;
     // Any entry point starts the library again, empty.
     ok = ok && Lib_Mask_Find("M") == nullptr && Cltn_Started();
     ok = ok && Class_By_Number(17) == &TreeBase_Desc && TreeBase_Desc.prototype != nullptr;
     std::ostringstream dump;
     dumpClassDescList(dump);
-    ok = ok && dump.str().rfind("dumpClassDescList: size=7\n", 0) == 0;
+    ok = ok && dump.str().rfind("dumpClassDescList: size=14\n", 0) == 0;
     ok = ok && Tool_Error_Users() == 2;
     std::exit(ok ? 0 : 1);
 }

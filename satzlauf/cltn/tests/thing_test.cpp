@@ -16,8 +16,11 @@ TEST(ClassRegistry, LookupsByNumberAndName)
         int32_t number;
         const char* name;
     };
-    const Case known[] = {{1, "Thing"},         {10, "CltnBase"}, {11, "OrdCltnBase"}, {13, "SortCltnBase"},
-                          {14, "UnordCltnBase"}, {17, "TreeBase"}, {18, "HashBase"}};
+    const Case known[] = {{1, "Thing"},           {2, "RefDesc"},         {10, "CltnBase"},
+                          {11, "OrdCltnBase"},    {12, "SeqCltnBase"},    {13, "SortCltnBase"},
+                          {14, "UnordCltnBase"},  {15, "PArrBase"},       {17, "TreeBase"},
+                          {18, "HashBase"},       {33, "ObjIDThingHash"}, {34, "ThingObjIDHash"},
+                          {53, "ObjIDRefHash"},   {54, "RefObjIDHash"}};
     for (const Case& c : known) {
         const ClassDescriptor* byNo = Class_By_Number(c.number);
         ASSERT_NE(byNo, nullptr) << c.number;
@@ -28,7 +31,11 @@ TEST(ClassRegistry, LookupsByNumberAndName)
     EXPECT_NE(Class_By_Number(17)->prototype, nullptr);
     EXPECT_NE(Class_By_Number(18)->prototype, nullptr);
     EXPECT_EQ(Class_By_Number(10)->prototype, nullptr);
-    for (int32_t missing : {0, 2, 12, 15, 33, -17})
+    for (int32_t concrete : {15, 33, 34, 53, 54})
+        EXPECT_NE(Class_By_Number(concrete)->prototype, nullptr) << concrete;
+    for (int32_t abstract : {2, 12})
+        EXPECT_EQ(Class_By_Number(abstract)->prototype, nullptr) << abstract;
+    for (int32_t missing : {0, 3, 16, 19, 35, 55, -17})
         EXPECT_EQ(Class_By_Number(missing), nullptr) << missing;
     for (const char* missing : {"treebase", "StrMap", "", "TreeBase "})
         EXPECT_EQ(Class_By_Name(missing), nullptr) << missing;
@@ -42,7 +49,7 @@ TEST(ClassRegistry, DumpListsEveryDescriptorOnce)
     std::istringstream lines(out.str());
     std::string line;
     std::getline(lines, line);
-    EXPECT_EQ(line, "dumpClassDescList: size=7");
+    EXPECT_EQ(line, "dumpClassDescList: size=14");
     std::map<std::string, std::string> rows;
     while (std::getline(lines, line)) {
         // address, name right-aligned to 20, tab, number, tab, prototype
@@ -54,9 +61,11 @@ TEST(ClassRegistry, DumpListsEveryDescriptorOnce)
         EXPECT_EQ(rows.count(name), 0u);
         rows[name] = line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1);
     }
-    std::map<std::string, std::string> want = {{"Thing", "1"},         {"CltnBase", "10"}, {"OrdCltnBase", "11"},
-                                               {"SortCltnBase", "13"}, {"UnordCltnBase", "14"},
-                                               {"TreeBase", "17"},     {"HashBase", "18"}};
+    std::map<std::string, std::string> want = {
+        {"Thing", "1"},         {"RefDesc", "2"},         {"CltnBase", "10"},       {"OrdCltnBase", "11"},
+        {"SeqCltnBase", "12"},  {"SortCltnBase", "13"},   {"UnordCltnBase", "14"},  {"PArrBase", "15"},
+        {"TreeBase", "17"},     {"HashBase", "18"},       {"ObjIDThingHash", "33"}, {"ThingObjIDHash", "34"},
+        {"ObjIDRefHash", "53"}, {"RefObjIDHash", "54"}};
     EXPECT_EQ(rows, want);
 }
 

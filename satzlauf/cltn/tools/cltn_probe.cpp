@@ -9,11 +9,21 @@
 //                                   removal of all and the state bytes
 //   cltn-probe stream               a HashBase of 1..12 in text and object form,
 //                                   read back and compared
+//   cltn-probe parr OPS             steps on a PArrBase ("addfirst 1; addlast 2;
+//                                   insert 1 9; remove 0; move 1 4; sort"): after
+//                                   each the capacity, start, slots and a cursor
+//   cltn-probe graph [--object]     one HashBase written three times and a null
+//                                   twice with a store context current; the
+//                                   stream, then read back in a load context
+//   cltn-probe refs FILE            the reference forms of a text file read in a
+//                                   load context: each result or the failure
 #include "cltn/cltn.h"
+#include "cltn/context.h"
 #include "cltn/error.h"
 #include "cltn/hash.h"
 #include "cltn/namedlib.h"
 #include "cltn/objstream.h"
+#include "cltn/parr.h"
 #include "cltn/tree.h"
 
 #include <plat/path.h>
@@ -23,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -33,7 +44,8 @@ namespace {
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: cltn-probe classes | strmap FILE [--macro] | hash N | stream\n");
+                 "usage: cltn-probe classes | strmap FILE [--macro] | hash N | stream | parr OPS |\n"
+                 "                  graph [--object] | refs FILE\n");
     return 2;
 }
 
@@ -191,6 +203,200 @@ int cmd_stream()
     return from_text && from_object ? 0 : 1;
 }
 
+
+// ---- parr ----
+
+void print_array(PArrBase& a, CursorGuard& cursor)
+{
+    std::cout << " capacity=" << a.capacity << " start=" << a.start << " size=" << a.size
+              << " cursor=" << a.CursorIndex(cursor.cursor);
+    if (void* on = cursor.Current())
+        std::cout << " (on " << uintptr_t(on) << ')';
+    std::cout << " slots=";
+    for (int32_t s = 0; s < a.capacity; ++s) {
+        int32_t i = s >= a.start ? s - a.start : s + a.capacity - a.start;
+        if (s)
+            std::cout << ' ';
+        if (i < a.size)
+            std::cout << uintptr_t(a.store[s]);
+        else
+            std::cout << '.';
+    }
+    std::cout << '\n';
+}
+
+// Numbers of a step; false when one is missing, unreadable or left over.
+bool step_numbers(std::istringstream& words, std::vector<long>& out, size_t n)
+{
+    for (size_t k = 0; k < n; ++k) {
+        long v = 0;
+        if (!(words >> v) || v < -1000000 || v > 1000000)
+            return false;
+        out.push_back(v);
+    }
+    std::string extra;
+    return !(words >> extra);
+}
+
+int cmd_parr(const std::string& ops)
+{
+    PArrBase a;
+    CursorGuard cursor(a);
+    std::cout << "start:";
+    print_array(a, cursor);
+    std::istringstream steps(ops);
+    std::string step;
+    while (std::getline(steps, step, ';')) {
+        std::istringstream words(step);
+        std::string op;
+        if (!(words >> op))
+            continue;
+        struct Op {
+            const char* name;
+            size_t args;
+        };
+        static const Op known[] = {{"addfirst", 1}, {"addlast", 1}, {"insert", 2}, {"remove", 1},
+                                   {"removefirst", 0}, {"removelast", 0}, {"move", 2}, {"swap", 2},
+                                   {"sort", 0}, {"seek", 1}, {"resize", 1}, {"clear", 0}};
+        const Op* found = nullptr;
+        for (const Op& k : known)
+            if (op == k.name)
+                found = &k;
+        std::vector<long> n;
+        if (!found || !step_numbers(words, n, found->args)) {
+            std::fprintf(stderr, "cltn-probe: unknown step \"%s\"\n", step.c_str());
+            return 2;
+        }
+        bool ok = true;
+        if (op == "addfirst")
+            ok = a.AddFirst(as_elem(n[0]));
+        else if (op == "addlast")
+            ok = a.AddLast(as_elem(n[0]));
+        else if (op == "insert")
+            ok = a.InsertAt(int(n[0]), as_elem(n[1]));
+        else if (op == "remove")
+            ok = a.RemoveAt(int(n[0]));
+        else if (op == "removefirst")
+            ok = a.RemoveFirst();
+        else if (op == "removelast")
+            ok = a.RemoveLast();
+        else if (op == "move")
+            ok = a.Move(int(n[0]), int(n[1]));
+        else if (op == "swap")
+            ok = a.Swap(int(n[0]), int(n[1]));
+        else if (op == "sort")
+            a.Sort();
+        else if (op == "seek")
+            ok = a.CursorSeek(cursor.cursor, int(n[0]));
+        else if (op == "resize")
+            ok = a.Resize(int(n[0]));
+        else
+            a.RemoveAll();
+        std::cout << step.substr(step.find_first_not_of(' ')) << ':' << (ok ? "" : " refused");
+        print_array(a, cursor);
+    }
+    return 0;
+}
+
+// ---- graph and refs ----
+
+// Names the objects read: the same object gets the same letter.
+class ObjectNames {
+public:
+    std::string describe(Thing* t)
+    {
+        if (!t)
+            return "null";
+        auto it = names_.find(t);
+        if (it == names_.end()) {
+            it = names_.emplace(t, std::string(1, char('A' + names_.size() % 26))).first;
+            order_.push_back(t);
+        }
+        std::string text = t->ClassDesc()->name + std::string(" ") + it->second;
+        if (Thing* c = t->CastTo(&CltnBase_Desc))
+            text += ", " + std::to_string(static_cast<CltnBase*>(c)->Count()) + " elements";
+        return text;
+    }
+    const std::vector<Thing*>& objects() const { return order_; }
+    const std::string& name(Thing* t) { return names_[t]; }
+    ~ObjectNames()
+    {
+        for (Thing* t : order_)
+            delete t;
+    }
+
+private:
+    std::map<Thing*, std::string> names_;
+    std::vector<Thing*> order_;
+};
+
+int cmd_graph(bool object_form)
+{
+    HashBase table;
+    for (long i = 1; i <= 3; ++i)
+        table.Add(as_elem(i));
+    std::ostringstream text;
+    std::stringbuf bytes;
+    {
+        ThingStoreContext store;
+        ThingStoreContext* outer = Set_Thing_Store_Context(&store);
+        for (Thing* t : {static_cast<Thing*>(&table), static_cast<Thing*>(&table), static_cast<Thing*>(&table),
+                         static_cast<Thing*>(nullptr), static_cast<Thing*>(nullptr)}) {
+            if (object_form)
+                Write_Thing_Object_Ref(bytes, t);
+            else
+                Write_Thing_Text_Ref(text, t);
+        }
+        Set_Thing_Store_Context(outer);
+    }
+    std::string stored = object_form ? bytes.str() : text.str();
+    std::cout << (object_form ? "object form (" : "text form (") << stored.size() << " bytes):\n"
+              << (object_form ? hex(stored) : stored);
+
+    ObjectNames names;
+    std::vector<Thing*> results;
+    std::istringstream text_in(stored);
+    std::stringbuf bytes_in(stored);
+    {
+        ThingLoadContext load;
+        ThingLoadContext* outer = Set_Thing_Load_Context(&load);
+        for (int k = 0; k < 5; ++k)
+            results.push_back(object_form ? Read_Thing_Object_Ref(bytes_in) : Read_Thing_Text_Ref(text_in));
+        Set_Thing_Load_Context(outer);
+    }
+    for (size_t k = 0; k < results.size(); ++k)
+        std::cout << "read " << k + 1 << ": " << names.describe(results[k]) << '\n';
+    for (Thing* t : names.objects()) {
+        std::cout << "object " << names.name(t) << ":";
+        for (size_t k = 0; k < results.size(); ++k)
+            if (results[k] == t)
+                std::cout << ' ' << k + 1;
+        std::cout << '\n';
+    }
+    bool good = object_form ? Obj_Stream_Ok() : text_in.good();
+    std::cout << (good ? "stream good\n" : "stream failed\n");
+    return good ? 0 : 1;
+}
+
+int cmd_refs(const char* file)
+{
+    std::istringstream in(read_file(file));
+    ObjectNames names;
+    ThingLoadContext load;
+    ThingLoadContext* outer = Set_Thing_Load_Context(&load);
+    int k = 0;
+    bool failed = false;
+    while (!failed && !(in >> std::ws).eof()) {
+        Thing* t = Read_Thing_Text_Ref(in);
+        failed = in.fail();
+        std::cout << ++k << ": " << names.describe(t) << (failed ? " (stream failed)\n" : "\n");
+    }
+    Set_Thing_Load_Context(outer);
+    if (!failed)
+        std::cout << "end\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -209,5 +415,11 @@ int main(int argc, char** argv)
         return cmd_hash(argv[2]);
     if (cmd == "stream" && argc == 2)
         return cmd_stream();
+    if (cmd == "parr" && argc == 3)
+        return cmd_parr(argv[2]);
+    if (cmd == "graph" && (argc == 2 || (argc == 3 && std::strcmp(argv[2], "--object") == 0)))
+        return cmd_graph(argc == 3);
+    if (cmd == "refs" && argc == 3)
+        return cmd_refs(argv[2]);
     return usage();
 }

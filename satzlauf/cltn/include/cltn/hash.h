@@ -71,12 +71,17 @@ public:
     // Slot of the key, or -1.
     int32_t FindSlot(const void* key);
 
+protected:
+    // Stream re-reads: guards detached, elements disposed, arrays freed.
+    void clearForRead();
+    // The stored bodies, read with the table's element functions.
+    void readText(std::istream& in);
+    void readObject(std::streambuf& in);
+
 private:
     bool rehash(int a, int32_t newSize);
     void leaveSlot(int32_t slot);
     void freeArrays();
-    void readText(std::istream& in);
-    void readObject(std::streambuf& in);
     void clearToEmpty();
 };
 

@@ -65,8 +65,9 @@ Thing* Read_Thing_Text(std::istream& in);
 void Write_Thing_Object(std::streambuf& out, Thing* object);
 Thing* Read_Thing_Object(std::streambuf& in);
 
-// Reference-aware forms: handed to the current object-id context when one
-// exists; without one (always, for now) exactly the plain transfers.
+// Reference-aware forms: handed to the current object-id context of their
+// kind when one is set (cltn/context.h); without one exactly the plain
+// transfers.
 void Write_Thing_Text_Ref(std::ostream& out, Thing* object);
 Thing* Read_Thing_Text_Ref(std::istream& in);
 void Write_Thing_Object_Ref(std::streambuf& out, Thing* object);
