@@ -1,0 +1,20 @@
+# Makes the print-list fonts of one resolution folder (see CMakeLists.txt):
+# cmake -DBFFGEN= -DDIR= -DDPI= -DURW= -DTROV= -DFONTS=name|face|percent,...
+file(MAKE_DIRECTORY ${DIR})
+string(REPLACE "," ";" _fonts "${FONTS}")
+foreach(entry IN LISTS _fonts)
+  string(REPLACE "|" ";" _e "${entry}")
+  list(GET _e 0 _name)
+  list(GET _e 1 _face)
+  list(GET _e 2 _pct)
+  # 8 points at DPI, in pixels, times the percentage, rounded.
+  math(EXPR _px "(8 * ${DPI} * ${_pct} + 3600) / 7200")
+  execute_process(
+    COMMAND ${BFFGEN} --kvl --size ${_px} --kern --symbol ${URW}/StandardSymbolsPS.otf
+            --signs ${TROV} ${URW}/${_face}.otf ${DIR}/${_name}.BFF
+    RESULT_VARIABLE _rc OUTPUT_QUIET)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "bffgen failed for ${DIR}/${_name}.BFF")
+  endif()
+endforeach()
+file(TOUCH ${DIR}/kvlfonts.stamp)
