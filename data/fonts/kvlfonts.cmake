@@ -1,5 +1,5 @@
 # Makes the print-list fonts of one resolution folder (see CMakeLists.txt):
-# cmake -DBFFGEN= -DDIR= -DDPI= -DURW= -DTROV= -DFONTS=name|face|percent,...
+# cmake -DBFFGEN= -DDIR= -DDPI= -DURW= -DTROV= -DSTAMP= -DFONTS=name|face|percent,...
 file(MAKE_DIRECTORY ${DIR})
 string(REPLACE "," ";" _fonts "${FONTS}")
 foreach(entry IN LISTS _fonts)
@@ -17,4 +17,4 @@ foreach(entry IN LISTS _fonts)
     message(FATAL_ERROR "bffgen failed for ${DIR}/${_name}.BFF")
   endif()
 endforeach()
-file(TOUCH ${DIR}/kvlfonts.stamp)
+file(TOUCH ${STAMP})
