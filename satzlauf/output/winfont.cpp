@@ -338,18 +338,6 @@ template <typename T> T* mem_alloc(std::size_t n) {
     return static_cast<T*>(QVEMemCalloc(__FILE__, __LINE__, "winfont", n ? n : 1, sizeof(T)));
 }
 
-// Frees a half-built font (its blocks come from the same allocator as a
-// loaded font's, so Bitfont_Free takes a finished one).
-void free_partial(BITFONT* f) {
-    if (!f) return;
-    QVEMemFree(__FILE__, __LINE__, "winfont", f->header);
-    QVEMemFree(__FILE__, __LINE__, "winfont", f->raster);
-    QVEMemFree(__FILE__, __LINE__, "winfont", f->pairs);
-    QVEMemFree(__FILE__, __LINE__, "winfont", f->glyphs);
-    QVEMemFree(__FILE__, __LINE__, "winfont", f->turn_buffer);
-    QVEMemFree(__FILE__, __LINE__, "winfont", f);
-}
-
 } // namespace
 
 BITFONT* Render_Windows_Font_Set(const KVL_WIN_FONT_SET* set, const KVL_FONT_REQUEST* request) {
@@ -475,7 +463,7 @@ BITFONT* Render_Windows_Font_Set(const KVL_WIN_FONT_SET* set, const KVL_FONT_REQ
     f->glyphs = mem_alloc<BITFONT_GLYPH>(std::size_t(count));
     f->pairs = pairs.empty() ? nullptr : mem_alloc<BITFONT_KERN_PAIR>(pairs.size());
     if (!f->header || !f->raster || !f->glyphs || (!pairs.empty() && !f->pairs)) {
-        free_partial(f);
+        Bitfont_Free(f); // takes a half-built font as well
         return nullptr;
     }
     // The bit-font module looks a glyph's pairs up by descending second
@@ -552,7 +540,7 @@ BITFONT* Render_Windows_Font_Set(const KVL_WIN_FONT_SET* set, const KVL_FONT_REQ
     if (turn > 0) {
         f->turn_buffer = mem_alloc<unsigned char>(std::size_t(turn));
         if (!f->turn_buffer) {
-            free_partial(f);
+            Bitfont_Free(f); // takes a half-built font as well
             return nullptr;
         }
     }

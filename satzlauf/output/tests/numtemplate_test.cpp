@@ -1,5 +1,6 @@
 // Number templates of translation keys.
 #include "kvloutput/textrun.h"
+#include "text_test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +9,6 @@
 
 namespace {
 
-std::string E(const char* s) {
-    std::string t = s;
-    for (char& ch : t)
-        if (ch == '~') ch = char(0xCE);
-    return t;
-}
 
 std::string tmpl(const std::string& text) {
     int s[100], e[100];

@@ -12,6 +12,28 @@
 #include <string>
 #include <vector>
 
+// A run written with "~" for the escape byte.
+inline std::string E(const char* s) {
+    std::string t = s;
+    for (char& ch : t)
+        if (ch == '~') ch = char(0xCE);
+    return t;
+}
+
+// A page raster freed at the end of the test.
+struct PageRaster {
+    KVL_RASTER* r;
+    PageRaster(int w, int h) : r(Raster_Create_Page(w, h)) {}
+    ~PageRaster() {
+        if (r) {
+            r->protection = KVL_UNPROTECTED;
+            Raster_Free(r);
+        }
+    }
+    PageRaster(const PageRaster&) = delete;
+    PageRaster& operator=(const PageRaster&) = delete;
+};
+
 inline int test_glyph(int, const GLYPH_RASTER* g, void* user) {
     KVL_GLYPH_BITMAP b{};
     b.bits = g->bits;

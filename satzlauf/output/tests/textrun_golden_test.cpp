@@ -15,12 +15,6 @@
 
 namespace {
 
-std::string E(const char* s) {
-    std::string t = s;
-    for (char& ch : t)
-        if (ch == '~') ch = char(0xCE);
-    return t;
-}
 
 const char* page_field(int n) { return n == 1 ? "Tragwerksplanung M\x81ller" : nullptr; }
 int page_of(int n) { return n == 7 ? 12 : -1; }
@@ -60,7 +54,8 @@ TEST_F(GoldenText, GermanListingAt180Dpi) {
     use(180, 3);
     Load_Bit_Fonts();
     KVL_TEXT_HOOKS = &hooks;
-    KVL_RASTER* r = Raster_Create_Page(660, 212);
+    PageRaster page(660, 212);
+    KVL_RASTER* r = page.r;
     ASSERT_NE(r, nullptr);
     // Tabs at 4 cm and right-aligned at 9 cm.
     KVL_TAB_ENTRY stops[] = {{1, 4.0}, {0x31, 9.0}};
@@ -79,14 +74,13 @@ TEST_F(GoldenText, GermanListingAt180Dpi) {
     set_lines(r, text, KVL_FONT_NORMAL, KVL_FONT_SMALL, 0, 0, &tabs, 6);
     check(r, "text_listing_180.png");
     KVL_TEXT_HOOKS = nullptr;
-    r->protection = KVL_UNPROTECTED;
-    Raster_Free(r);
 }
 
 TEST_F(GoldenText, MonospacedListingAt300Dpi) {
     use(300, 3);
     Load_Bit_Fonts();
-    KVL_RASTER* r = Raster_Create_Page(900, 200);
+    PageRaster page(900, 200);
+    KVL_RASTER* r = page.r;
     ASSERT_NE(r, nullptr);
     const std::vector<std::string> text = {
         E("Lastfall  g_k     q_k     \xe5~\\zul~)"),
@@ -95,14 +89,13 @@ TEST_F(GoldenText, MonospacedListingAt300Dpi) {
     };
     set_lines(r, text, KVL_FONT_MONO_NORMAL_M, KVL_FONT_MONO_NORMAL_S, 1, 0, nullptr, 8);
     check(r, "text_mono_300.png");
-    r->protection = KVL_UNPROTECTED;
-    Raster_Free(r);
 }
 
 TEST_F(GoldenText, ColoursAndMarkerAt360Dpi) {
     use(360, 4);
     Load_Bit_Fonts();
-    KVL_RASTER* r = Raster_Create_Page(700, 90);
+    PageRaster page(700, 90);
+    KVL_RASTER* r = page.r;
     ASSERT_NE(r, nullptr);
     Raster_Set_Depth(r, 32);
     const std::vector<std::string> text = {
@@ -110,8 +103,6 @@ TEST_F(GoldenText, ColoursAndMarkerAt360Dpi) {
     };
     set_lines(r, text, KVL_FONT_NORMAL, KVL_FONT_SMALL, 0, 1, nullptr, 10);
     check(r, "text_colour_360.png");
-    r->protection = KVL_UNPROTECTED;
-    Raster_Free(r);
 }
 
 } // namespace

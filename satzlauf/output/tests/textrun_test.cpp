@@ -40,12 +40,6 @@ void rec_bg(int r, int g, int b, void*) {
     g_marks.log.push_back("bg" + std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b));
 }
 
-std::string E(const char* s) { // "~" stands for the escape byte
-    std::string t = s;
-    for (char& ch : t)
-        if (ch == '~') ch = char(0xCE);
-    return t;
-}
 
 class TextRuns : public GeneratedFonts {
 protected:

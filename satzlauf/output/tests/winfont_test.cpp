@@ -267,7 +267,8 @@ TEST_F(WinFontGolden, Class7ListingAt300Dpi) {
     KVL_TEXT_FONT_SET = Text_Win_Font_Set_Template();
     KVL_TABLE_FONT_SET = Table_Win_Font_Set_Template();
     Load_Bit_Fonts();
-    KVL_RASTER* r = Raster_Create_Page(760, 130);
+    PageRaster page(760, 130);
+    KVL_RASTER* r = page.r;
     ASSERT_NE(r, nullptr);
     std::string lines[] = {
         "\xCE" "BSt\x81tzweite\xCEr l = 6,50 m  \xCE(\xCE\\" "Ed\xCE) \xE0 \xE5 \xF8 \x8F\x90\x93",
@@ -289,8 +290,6 @@ TEST_F(WinFontGolden, Class7ListingAt300Dpi) {
         ASSERT_EQ(raster_to_png(r, dir / "got.png"), 0);
         EXPECT_TRUE(png_equals_golden(dir / "got.png", golden));
     }
-    r->protection = KVL_UNPROTECTED;
-    Raster_Free(r);
 }
 
 } // namespace
