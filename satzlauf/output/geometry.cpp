@@ -1,5 +1,6 @@
 // Page geometry of a print run: scaling, print range and resolution folders.
 #include "kvloutput/geometry.h"
+#include "kvloutput/driver.h"
 
 #include "qvecurob.h"
 
@@ -7,7 +8,9 @@
 #include "plat/fs.h"
 #include "plat/path.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +23,8 @@ int KVL_PAGE_WIDTH = 0, KVL_PAGE_HEIGHT = 0;
 int KVL_LEFT_MARGIN_ODD = 0, KVL_LEFT_MARGIN_EVEN = 0;
 int KVL_TOP_MARGIN_ODD = 0, KVL_TOP_MARGIN_EVEN = 0;
 int KVL_LEFT_MARGIN = 0, KVL_TOP_MARGIN = 0;
+int KVL_PRINT_WIDTH = 0, KVL_PRINT_HEIGHT = 0;
+const float* KVL_JOB_MARGINS = nullptr;
 
 int KVL_PAGE_NUMBER = 1;
 int KVL_SHEET_NUMBER = 1;
@@ -65,6 +70,43 @@ int scaled(int length, float factor) {
 int Scale_To_Device_X(int length) { return scaled(length, KVL_SCALE_Y); }
 int Scale_To_Device_Y(int length) { return scaled(length, KVL_SCALE_X); }
 int Scale_Line_Width(int, int, int width) { return scaled(width, KVL_SCALE_X); }
+
+void Compute_Page_Margins(const KVL_PAGE_RECORD* p, float w, float h) {
+    if (!p) return;
+    float left = p->left, right = p->right, top = p->top, bottom = p->bottom;
+    if (KVL_JOB_MARGINS) {
+        left = KVL_JOB_MARGINS[0], right = KVL_JOB_MARGINS[1];
+        top = KVL_JOB_MARGINS[2], bottom = KVL_JOB_MARGINS[3];
+    }
+    if (left < p->unprintable_left) left = p->unprintable_left;
+    if (right < p->unprintable_right) right = p->unprintable_right;
+    if (top < p->unprintable_top) top = p->unprintable_top;
+    if (bottom < p->unprintable_bottom) bottom = p->unprintable_bottom;
+    if (KVL_PRINT_SELECTION == 2) std::swap(left, right);
+    const int dx = KVL_DEVICE_RES_X, dy = KVL_DEVICE_RES_Y;
+    KVL_LEFT_MARGIN_ODD = Mm_To_Pixels(left - p->origin_x, dx);
+    KVL_LEFT_MARGIN_EVEN = Mm_To_Pixels(right - p->origin_x, dx);
+    KVL_PRINT_WIDTH = Mm_To_Pixels(p->paper_width - left - right - w, dx);
+    KVL_TOP_MARGIN_ODD = Mm_To_Pixels(top - p->origin_y, dy);
+    KVL_TOP_MARGIN_EVEN = Mm_To_Pixels(bottom - p->origin_y, dy);
+    KVL_PRINT_HEIGHT = Mm_To_Pixels(p->paper_height - top - bottom - h, dy);
+    if (KVL_LEFT_MARGIN_ODD < 0) KVL_LEFT_MARGIN_ODD = 0;
+    if (KVL_LEFT_MARGIN_EVEN < 0) KVL_LEFT_MARGIN_EVEN = 0;
+    if (KVL_TOP_MARGIN_ODD < 0) KVL_TOP_MARGIN_ODD = 0;
+    KVL_LEFT_MARGIN = KVL_LEFT_MARGIN_ODD;
+    KVL_TOP_MARGIN = KVL_TOP_MARGIN_ODD;
+}
+
+int Resolution_Class(int r) {
+    if (r == 0) return 300;
+    if (r < 240) return 180;
+    if (r < 330) return 300;
+    if (r < 450) return 360;
+    if (r < 660) return 300;
+    if (r < 800) return 360;
+    double f360 = r / 360.0 - std::floor(r / 360.0), f300 = r / 300.0 - std::floor(r / 300.0);
+    return f360 >= f300 ? 300 : 360;
+}
 
 // ---- Print range ---------------------------------------------------------------
 

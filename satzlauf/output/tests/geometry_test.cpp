@@ -1,4 +1,5 @@
 // Scaling, the print range reader and the resolution folders.
+#include "kvloutput/driver.h"
 #include "kvloutput/geometry.h"
 
 #include "plat/env.h"
@@ -158,6 +159,55 @@ TEST(PageList, WholeDocumentSelectionAndMirroring) {
     EXPECT_FALSE(Page_Number_In_Range(4));
     KVL_DEVICE_RANGE = {};
     Clear_Page_Range();
+}
+
+TEST(PageGeometry, ResolutionClasses) {
+    const int cases[][2] = {{0, 300},    {150, 180},  {180, 180},  {300, 300},  {360, 360},
+                            {400, 360},  {600, 300},  {720, 360},  {1200, 300}, {1440, 360},
+                            {2400, 300}, {2880, 360}, {239, 180},  {240, 300}};
+    for (const auto& c : cases) EXPECT_EQ(Resolution_Class(c[0]), c[1]) << c[0];
+}
+
+KVL_PAGE_RECORD a4(float left, float right, float top, float bottom) {
+    KVL_PAGE_RECORD p{};
+    p.left = left, p.right = right, p.top = top, p.bottom = bottom;
+    p.paper_width = 210, p.paper_height = 297;
+    return p;
+}
+
+TEST(PageGeometry, MarginsOfOddAndEvenPages) {
+    Set_Device_Resolution(300, 300);
+    KVL_PRINT_SELECTION = 0;
+    KVL_PAGE_RECORD p = a4(25.4f, 12.7f, 10, 20);
+    Compute_Page_Margins(&p, 0, 0);
+    EXPECT_EQ(KVL_LEFT_MARGIN_ODD, 300);
+    EXPECT_EQ(KVL_LEFT_MARGIN_EVEN, 150);
+    EXPECT_EQ(KVL_PRINT_WIDTH, Mm_To_Pixels(210 - 25.4f - 12.7f, 300));
+    EXPECT_EQ(KVL_TOP_MARGIN_ODD, Mm_To_Pixels(10, 300));
+    EXPECT_EQ(KVL_TOP_MARGIN_EVEN, Mm_To_Pixels(20, 300));
+    EXPECT_EQ(KVL_PRINT_HEIGHT, Mm_To_Pixels(267, 300));
+    EXPECT_EQ(KVL_LEFT_MARGIN, 300);
+    // Even pages only: every printed page takes the right margin on the left.
+    KVL_PRINT_SELECTION = 2;
+    Compute_Page_Margins(&p, 0, 0);
+    EXPECT_EQ(KVL_LEFT_MARGIN, 150);
+    EXPECT_EQ(KVL_LEFT_MARGIN_EVEN, 300);
+    KVL_PRINT_SELECTION = 0;
+    // Unprintable borders raise the margins; the origin shifts them; the
+    // extra room narrows the page.
+    p = a4(2, 2, 2, 2);
+    p.unprintable_left = 5, p.origin_x = 4, p.origin_y = 3;
+    Compute_Page_Margins(&p, 10, 0);
+    EXPECT_EQ(KVL_LEFT_MARGIN_ODD, Mm_To_Pixels(1, 300));
+    EXPECT_EQ(KVL_LEFT_MARGIN_EVEN, 0); // 2 - 4 mm: below 0
+    EXPECT_EQ(KVL_TOP_MARGIN_ODD, 0);
+    EXPECT_EQ(KVL_PRINT_WIDTH, Mm_To_Pixels(210 - 5 - 2 - 10, 300));
+    // The job's own margins come first.
+    const float job[4] = {30, 10, 15, 15};
+    KVL_JOB_MARGINS = job;
+    Compute_Page_Margins(&p, 0, 0);
+    EXPECT_EQ(KVL_LEFT_MARGIN_ODD, Mm_To_Pixels(26, 300));
+    KVL_JOB_MARGINS = nullptr;
 }
 
 // An installation with DATA, EXEC and TROVTOP in a temporary folder.

@@ -30,6 +30,19 @@ extern int KVL_LEFT_MARGIN_ODD, KVL_LEFT_MARGIN_EVEN;
 extern int KVL_TOP_MARGIN_ODD, KVL_TOP_MARGIN_EVEN;
 extern int KVL_LEFT_MARGIN, KVL_TOP_MARGIN; // of the current page
 
+extern int KVL_PRINT_WIDTH, KVL_PRINT_HEIGHT; // as the driver's page margins give it
+
+struct KVL_PAGE_RECORD;
+// The margins a print job brings along (left, right, top, bottom in mm),
+// used instead of the page record's; null when the job has none.
+extern const float* KVL_JOB_MARGINS;
+// Margins of odd and even pages and the printable size from a driver's
+// page record (millimetres) at the device resolution; `extra_width` and
+// `extra_height` (mm) are kept free besides the margins.
+void Compute_Page_Margins(const KVL_PAGE_RECORD* page, float extra_width, float extra_height);
+// The resolution class (180, 300 or 360) of a printer resolution; 300 for 0.
+int Resolution_Class(int dpi);
+
 // ---- Page numbers and print range -------------------------------------------
 extern int KVL_PAGE_NUMBER;  // the current page's number
 extern int KVL_SHEET_NUMBER; // the current sheet's number
