@@ -1,5 +1,6 @@
 # Makes the print-list fonts of one resolution folder (see CMakeLists.txt):
-# cmake -DBFFGEN= -DDIR= -DDPI= -DURW= -DTROV= -DSTAMP= -DFONTS=name|face|percent,...
+# cmake -DBFFGEN= -DDIR= -DDPI= -DURW= -DURWT1= -DTROV= -DSTAMP= -DFONTS=name|face|percent,...
+# The kerning pairs come from the metrics files of the faces' Type 1 cuts.
 file(MAKE_DIRECTORY ${DIR})
 string(REPLACE "," ";" _fonts "${FONTS}")
 foreach(entry IN LISTS _fonts)
@@ -10,7 +11,8 @@ foreach(entry IN LISTS _fonts)
   # 8 points at DPI, in pixels, times the percentage, rounded.
   math(EXPR _px "(8 * ${DPI} * ${_pct} + 3600) / 7200")
   execute_process(
-    COMMAND ${BFFGEN} --kvl --size ${_px} --kern --symbol ${URW}/StandardSymbolsPS.otf
+    COMMAND ${BFFGEN} --kvl --size ${_px} --kern --afm ${URWT1}/${_face}.afm
+            --symbol ${URW}/StandardSymbolsPS.otf
             --signs ${TROV} ${URW}/${_face}.otf ${DIR}/${_name}.BFF
     RESULT_VARIABLE _rc OUTPUT_QUIET)
   if(NOT _rc EQUAL 0)

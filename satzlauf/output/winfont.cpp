@@ -3,6 +3,7 @@
 #include "kvloutput/winfont.h"
 #include "kvloutput/bitfonts.h"
 #include "kvloutput/geometry.h"
+#include "kvloutput/afmkern.h"
 #include "kvloutput/kvlcodes.h"
 
 #include "qvestdio.h"
@@ -215,6 +216,7 @@ struct Glyph {
 struct Faces {
     FT_Library lib = nullptr;
     FT_Face face[KVL_WIN_FONT_FACES] = {};
+    std::string file[KVL_WIN_FONT_FACES];
     ~Faces() {
         for (FT_Face f : face)
             if (f) FT_Done_Face(f);
@@ -233,6 +235,7 @@ bool open_face(Faces& fs, int k, const KVL_WIN_FONT_FACE& f, const FaceSize& sz)
     const char* file = Face_Map_Lookup(f.name, sz.bold, sz.italic);
     if (!file || !*file) return false;
     if (FT_New_Face(fs.lib, file, 0, &fs.face[k])) return false;
+    fs.file[k] = file;
     FT_Face face = fs.face[k];
     int em = std::max(1, sz.height_px);
     if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(em))) return false;
@@ -413,7 +416,14 @@ BITFONT* Render_Windows_Font_Set(const KVL_WIN_FONT_SET* set, const KVL_FONT_REQ
     std::vector<KVL_KERN_PAIR> pairs;
     for (int k = 0; k < faces; ++k) {
         FT_Face face = fs.face[k];
-        if (!FT_HAS_KERNING(face)) continue;
+        // The face's pairs: its own table, else the metrics file beside it.
+        std::vector<AFM_GLYPH_PAIR> afm;
+        if (!FT_HAS_KERNING(face)) {
+            std::string file = fs.file[k];
+            std::size_t dot = file.find_last_of('.');
+            if (dot != std::string::npos) afm = Afm_Kerning_Pairs(face, (file.substr(0, dot) + ".afm").c_str());
+            if (afm.empty()) continue;
+        }
         std::vector<std::pair<int, FT_UInt>> used; // (code, glyph) of first map position
         for (int i = 0; i < count; ++i) {
             int e = set->char_map[i];
@@ -424,14 +434,27 @@ BITFONT* Render_Windows_Font_Set(const KVL_WIN_FONT_SET* set, const KVL_FONT_REQ
             FT_UInt gi = glyph_index(face, e % 1000);
             if (gi) used.push_back({set->first + i, gi});
         }
-        for (const auto& a : used)
-            for (const auto& b : used) {
-                FT_Vector v;
-                if (FT_Get_Kerning(face, a.second, b.second, FT_KERNING_DEFAULT, &v)) continue;
-                int amount = int((v.x + 32) >> 6);
-                if (amount == 0 || amount < -max_width || amount > max_width) continue;
-                pairs.push_back({uint16_t(a.first), uint16_t(b.first), int16_t(amount)});
+        auto keep = [&](int a, int b, int amount) {
+            if (amount == 0 || amount < -max_width || amount > max_width) return;
+            pairs.push_back({uint16_t(a), uint16_t(b), int16_t(amount)});
+        };
+        if (afm.empty()) {
+            for (const auto& a : used)
+                for (const auto& b : used) {
+                    FT_Vector v;
+                    if (FT_Get_Kerning(face, a.second, b.second, FT_KERNING_DEFAULT, &v)) continue;
+                    keep(a.first, b.first, int((v.x + 32) >> 6));
+                }
+        } else {
+            for (const AFM_GLYPH_PAIR& p : afm) {
+                int a = -1, b = -1;
+                for (const auto& u : used) {
+                    if (u.second == p.first && a < 0) a = u.first;
+                    if (u.second == p.second && b < 0) b = u.first;
+                }
+                if (a >= 0 && b >= 0) keep(a, b, p.amount);
             }
+        }
         std::qsort(pairs.data(), pairs.size(), sizeof(KVL_KERN_PAIR), Compare_Kerning_Pairs);
     }
     if (fixed) pairs.clear();

@@ -5,6 +5,7 @@
 //          [--cell W H BASELINE] INPUT OUTPUT.BFF
 //   bffgen --cpp NAME --cell W H BASELINE [--native] INPUT OUTPUT.cpp
 //   bffgen --kvl --size PX --symbol SYMBOLFONT --signs SIGNFONT INPUT OUTPUT.BFF
+//   --afm METRICS takes the kerning pairs (with --kern) from a metrics file.
 //
 // --fixed writes a fixed-cell font (one glyph record for all codes), else a
 // proportional font with a glyph table; --kern adds the face's kerning
@@ -15,6 +16,7 @@
 // --kvl writes a print-list font: the codes 32..222 of the print lists
 // (character set 2), each glyph taken from INPUT (text characters), the
 // symbol font or the sign font as the print-list code map says.
+#include "kvloutput/afmkern.h"
 #include "kvloutput/kvlcodes.h"
 #include "plat/text.h"
 
@@ -70,6 +72,7 @@ struct Options {
     std::string fallback; // Unicode font for characters the input lacks
     bool kvl = false;
     std::string symbol, signs; // the print-list fonts' second and third face
+    std::string afm;           // kerning pairs of INPUT
 };
 
 FT_UInt index_of(FT_Face face, const Options& o, int code) {
@@ -189,6 +192,7 @@ int main(int argc, char** argv) {
         else if (a == "--kvl") o.kvl = true;
         else if (a == "--symbol") need(1), o.symbol = argv[++i];
         else if (a == "--signs") need(1), o.signs = argv[++i];
+        else if (a == "--afm") need(1), o.afm = argv[++i];
         else if (a == "--cell") {
             need(3);
             o.cell_w = std::atoi(argv[++i]);
@@ -357,6 +361,27 @@ int main(int argc, char** argv) {
             }
             pairs.insert(pairs.end(), mine.begin(), mine.end());
         }
+    } else if (o.kern && !o.afm.empty()) {
+        if (FILE* f = std::fopen(o.afm.c_str(), "r")) std::fclose(f);
+        else die("cannot read " + o.afm);
+        // A monospaced face's metrics hold no pairs at all.
+        std::vector<AFM_GLYPH_PAIR> afm = Afm_Kerning_Pairs(face, o.afm.c_str());
+        for (const AFM_GLYPH_PAIR& k : afm)
+            for (int a = std::max(first, 32); a <= last; ++a) {
+                if (index[a - first] != k.first || source[a - first] != 0) continue;
+                for (int b = std::max(first, 32); b <= last; ++b)
+                    if (index[b - first] == k.second && source[b - first] == 0)
+                        pairs.push_back({a, b, k.amount});
+            }
+        // By first code, then by descending second code, each pair once.
+        std::sort(pairs.begin(), pairs.end(), [](const KPair& x, const KPair& y) {
+            return x.first != y.first ? x.first < y.first : x.second > y.second;
+        });
+        pairs.erase(std::unique(pairs.begin(), pairs.end(),
+                                [](const KPair& x, const KPair& y) {
+                                    return x.first == y.first && x.second == y.second;
+                                }),
+                    pairs.end());
     }
     std::vector<unsigned char> raster;
     std::vector<unsigned char> table(std::size_t(count) * 22, 0);

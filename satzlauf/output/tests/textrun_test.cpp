@@ -238,6 +238,16 @@ TEST_F(TextRuns, OverStrikeSetsTheSegmentSeveralTimes) {
     EXPECT_EQ(g_marks.glyphs.size(), 2u);
 }
 
+TEST_F(TextRuns, KerningPullsPairsTogether) {
+    int k = Bitfont_Kerning(KVL_FONT_NORMAL, 'A', 'V');
+    EXPECT_LT(k, 0); // the generated fonts carry the faces' pairs
+    draw("AV");
+    ASSERT_EQ(g_marks.glyphs.size(), 2u);
+    GLYPH_RASTER v;
+    Bitfont_Glyph_Box(KVL_FONT_NORMAL, g_marks.glyphs[0].pen_x + k, 40, 'V', &v);
+    EXPECT_EQ(g_marks.glyphs[1].x0, v.x0);
+}
+
 TEST_F(TextRuns, UnderlineAndOverlineFollowTheSegmentBox) {
     draw(E("~(~_Wort~) ~(~^oben~)"));
     ASSERT_EQ(g_marks.lines.size(), 2u);

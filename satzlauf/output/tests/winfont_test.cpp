@@ -195,6 +195,9 @@ TEST_F(WinFonts, Class7LoadsTheWholeSetAndItsDescriptors) {
     EXPECT_NE(KVL_FONT_TINY, KVL_FONT_MONO_TINY);
     EXPECT_LT(KVL_FONT_SMALL->height, KVL_FONT_NORMAL->height);
     EXPECT_LT(KVL_FONT_NORMAL->height, KVL_FONT_BIG->height);
+    // The text face's pairs come from its metrics file; fixed pitch has none.
+    EXPECT_LT(Bitfont_Kerning(KVL_FONT_NORMAL, 'A', 'V'), 0);
+    EXPECT_EQ(KVL_FONT_MONO_NORMAL_M->pair_count, 0);
     EXPECT_EQ(KVL_EXPORT_FONT_DESCRIPTORS[5].set, KVL_TEXT_FONT_SET);
     EXPECT_DOUBLE_EQ(KVL_EXPORT_FONT_DESCRIPTORS[5].request.weight_factor, 1.5);
     EXPECT_EQ(KVL_EXPORT_FONT_DESCRIPTORS[9].set, KVL_TABLE_FONT_SET);
