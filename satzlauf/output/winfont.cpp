@@ -455,7 +455,8 @@ BITFONT* Render_Windows_Font_Set(const KVL_WIN_FONT_SET* set, const KVL_FONT_REQ
                 if (a >= 0 && b >= 0) keep(a, b, p.amount);
             }
         }
-        std::qsort(pairs.data(), pairs.size(), sizeof(KVL_KERN_PAIR), Compare_Kerning_Pairs);
+        if (!pairs.empty())
+            std::qsort(pairs.data(), pairs.size(), sizeof(KVL_KERN_PAIR), Compare_Kerning_Pairs);
     }
     if (fixed) pairs.clear();
 
