@@ -4,6 +4,8 @@
 //   bffgen [--size PX] [--fixed] [--kern] [--native] [--charset 0|1]
 //          [--cell W H BASELINE] INPUT OUTPUT.BFF
 //   bffgen --cpp NAME --cell W H BASELINE [--native] INPUT OUTPUT.cpp
+//   bffgen --kvl --size PX --symbol SYMBOLFONT --signs SIGNFONT INPUT OUTPUT.BFF
+//   --afm METRICS takes the kerning pairs (with --kern) from a metrics file.
 //
 // --fixed writes a fixed-cell font (one glyph record for all codes), else a
 // proportional font with a glyph table; --kern adds the face's kerning
@@ -11,6 +13,11 @@
 // Windows-1252 (--charset 0); --native takes the input font's own codes
 // (a font already in code page 850). --cpp writes a C++ array of 256
 // fixed-cell glyphs, one byte per row, for fonts compiled into the library.
+// --kvl writes a print-list font: the codes 32..222 of the print lists
+// (character set 2), each glyph taken from INPUT (text characters), the
+// symbol font or the sign font as the print-list code map says.
+#include "kvloutput/afmkern.h"
+#include "kvloutput/kvlcodes.h"
 #include "plat/text.h"
 
 #include <ft2build.h>
@@ -63,6 +70,9 @@ struct Options {
     int cell_w = 0, cell_h = 0, cell_base = -1;
     std::string cpp_name, input, output;
     std::string fallback; // Unicode font for characters the input lacks
+    bool kvl = false;
+    std::string symbol, signs; // the print-list fonts' second and third face
+    std::string afm;           // kerning pairs of INPUT
 };
 
 FT_UInt index_of(FT_Face face, const Options& o, int code) {
@@ -179,6 +189,10 @@ int main(int argc, char** argv) {
         else if (a == "--charset") need(1), o.charset = std::atoi(argv[++i]) == 0 ? 0 : 1;
         else if (a == "--cpp") need(1), o.cpp_name = argv[++i];
         else if (a == "--fallback") need(1), o.fallback = argv[++i];
+        else if (a == "--kvl") o.kvl = true;
+        else if (a == "--symbol") need(1), o.symbol = argv[++i];
+        else if (a == "--signs") need(1), o.signs = argv[++i];
+        else if (a == "--afm") need(1), o.afm = argv[++i];
         else if (a == "--cell") {
             need(3);
             o.cell_w = std::atoi(argv[++i]);
@@ -265,15 +279,50 @@ int main(int argc, char** argv) {
     }
 
     // Proportional: glyph table, kerning pairs, raster block.
-    std::vector<Glyph> glyphs(256);
-    std::vector<FT_UInt> index(256);
+    if (o.kvl) {
+        if (o.symbol.empty() || o.signs.empty()) die("--kvl needs --symbol and --signs");
+        first = KVL_CODE_FIRST;
+        last = KVL_CODE_LAST;
+        fallback = KVL_CODE_DEFAULT;
+        put16(out, 54, 2);
+        put16(out, 56, first);
+        put16(out, 58, last);
+        put16(out, 60, fallback);
+        put16(out, 62, KVL_CODE_BREAK);
+    }
+    FT_Face faces[3] = {face, nullptr, nullptr};
+    if (o.kvl) {
+        const std::string* names[3] = {nullptr, &o.symbol, &o.signs};
+        for (int k = 1; k < 3; ++k) {
+            if (FT_New_Face(lib, names[k]->c_str(), 0, &faces[k])) die("cannot read font " + *names[k]);
+            if (FT_IS_SCALABLE(faces[k])) FT_Set_Pixel_Sizes(faces[k], 0, FT_UInt(o.size));
+        }
+    }
+    static constexpr auto kvl_map = Kvl_Default_Char_Map();
+    const int count = last - first + 1;
+    std::vector<Glyph> glyphs(count);
+    std::vector<FT_UInt> index(count);
+    std::vector<int> source(count, 0); // face of each glyph
     int max_adv = 0;
-    for (int code = 0; code < 256; ++code) {
-        index[code] = index_of(face, o, code);
-        if (index[code]) glyphs[code] = render(face, index[code]);
-        if (!glyphs[code].present) {
+    for (int i = 0; i < count; ++i) {
+        int code = first + i;
+        if (o.kvl) {
+            int entry = kvl_map[i], f = entry / 1000, ch = entry % 1000;
+            source[i] = f;
+            if (f == 0) {
+                uint32_t u = ch >= 32 && ch != 127 ? unicode_of(ch, 0) : 0;
+                index[i] = u ? FT_Get_Char_Index(face, u) : 0;
+            } else {
+                index[i] = FT_Get_Char_Index(faces[f], FT_ULong(ch));
+            }
+            if (index[i]) glyphs[i] = render(faces[f], index[i]);
+        } else {
+            index[i] = index_of(face, o, code);
+            if (index[i]) glyphs[i] = render(face, index[i]);
+        }
+        if (!glyphs[i].present) {
             // A missing character shows as an empty box the size of a digit.
-            Glyph& g = glyphs[code];
+            Glyph& g = glyphs[i];
             g = Glyph{};
             g.present = true;
             g.width = std::max(3, src_width / 2);
@@ -288,37 +337,62 @@ int main(int argc, char** argv) {
                     if (r == 0 || r == g.height - 1 || c == 0 || c == g.width - 1)
                         g.rows[r * bpr + (c >> 3)] |= 0x80 >> (c & 7);
         }
-        Glyph& g = glyphs[code];
+        Glyph& g = glyphs[i];
         if (g.left < 0) g.left = 0; // offsets are unsigned in the file
         max_adv = std::max(max_adv, g.advance);
     }
+    for (int k = 1; k < 3; ++k)
+        if (faces[k]) FT_Done_Face(faces[k]);
     struct KPair {
         int first, second, offset;
     };
     std::vector<KPair> pairs;
     if (o.kern && FT_HAS_KERNING(face)) {
-        for (int a = 32; a < 256; ++a) {
-            if (!index[a]) continue;
+        for (int a = std::max(first, 32); a <= last; ++a) {
+            if (!index[a - first] || source[a - first] != 0) continue;
             std::vector<KPair> mine;
-            for (int b = 255; b >= 32; --b) { // descending second code
-                if (!index[b]) continue;
+            for (int b = last; b >= std::max(first, 32); --b) { // descending second code
+                if (!index[b - first] || source[b - first] != 0) continue;
                 FT_Vector k;
-                if (FT_Get_Kerning(face, index[a], index[b], FT_KERNING_DEFAULT, &k)) continue;
+                if (FT_Get_Kerning(face, index[a - first], index[b - first], FT_KERNING_DEFAULT, &k))
+                    continue;
                 int off = int((k.x + 32) >> 6);
                 if (off != 0) mine.push_back({a, b, off});
             }
             pairs.insert(pairs.end(), mine.begin(), mine.end());
         }
+    } else if (o.kern && !o.afm.empty()) {
+        if (FILE* f = std::fopen(o.afm.c_str(), "r")) std::fclose(f);
+        else die("cannot read " + o.afm);
+        // A monospaced face's metrics hold no pairs at all.
+        std::vector<AFM_GLYPH_PAIR> afm = Afm_Kerning_Pairs(face, o.afm.c_str());
+        for (const AFM_GLYPH_PAIR& k : afm)
+            for (int a = std::max(first, 32); a <= last; ++a) {
+                if (index[a - first] != k.first || source[a - first] != 0) continue;
+                for (int b = std::max(first, 32); b <= last; ++b)
+                    if (index[b - first] == k.second && source[b - first] == 0)
+                        pairs.push_back({a, b, k.amount});
+            }
+        // By first code, then by descending second code, each pair once.
+        std::sort(pairs.begin(), pairs.end(), [](const KPair& x, const KPair& y) {
+            return x.first != y.first ? x.first < y.first : x.second > y.second;
+        });
+        pairs.erase(std::unique(pairs.begin(), pairs.end(),
+                                [](const KPair& x, const KPair& y) {
+                                    return x.first == y.first && x.second == y.second;
+                                }),
+                    pairs.end());
     }
     std::vector<unsigned char> raster;
-    std::vector<unsigned char> table(256 * 22, 0);
+    std::vector<unsigned char> table(std::size_t(count) * 22, 0);
     std::size_t pi = 0;
-    for (int code = 0; code < 256; ++code) {
-        Glyph& g = glyphs[code];
+    for (int i = 0; i < count; ++i) {
+        int code = first + i;
+        Glyph& g = glyphs[i];
         int bpr = (g.width + 7) / 8;
         int first_pair = int(pi), count = 0;
         while (pi < pairs.size() && pairs[pi].first == code) ++pi, ++count;
-        glyph_record(table, std::size_t(code) * 22, int(raster.size()), count ? first_pair : 0, bpr,
+        glyph_record(table, std::size_t(i) * 22, int(raster.size()), count ? first_pair : 0, bpr,
                      count, g.left, g.top, g.width, g.height, g.advance, 0);
         raster.insert(raster.end(), g.rows.begin(), g.rows.end());
     }
@@ -335,10 +409,10 @@ int main(int argc, char** argv) {
     put32(out, 16, glyph_off);
     put32(out, 24, int64_t(raster.size()));
     put16(out, 28, int(pairs.size()));
-    put16(out, 30, 256);
+    put16(out, 30, count);
     put16(out, 40, src_height);
     put16(out, 42, ascent);
-    int digit = glyphs['0'].advance;
+    int digit = glyphs['0' - first].advance;
     put16(out, 50, digit > 0 ? digit : max_adv);
     put16(out, 52, max_adv);
     out.insert(out.end(), table.begin(), table.end());
