@@ -146,12 +146,8 @@ void BM_DefaultViewWithOverview(benchmark::State& state) {
     over->setFixedHeight(kOverviewHeight);
     layout->addWidget(view, 1);
     layout->addWidget(over);
-    over->m_defaultView = view;
+    over->followView(view);
     over->initialize();
-    QObject::connect(view, &QtOcBaseViewWidget::cameraChanged, over,
-                     [over](opencascade::handle<AIS_InteractiveContext> c,
-                            opencascade::handle<V3d_View> v) { over->updateFromView(c, v); },
-                     Qt::QueuedConnection);
     for (const TopoDS_Shape& s : sharedScene()) {
         view->addSelectable(new AIS_Shape(s));
         over->addNonSelectable(new AIS_Shape(s));

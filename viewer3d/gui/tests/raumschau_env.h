@@ -4,10 +4,9 @@
 // test program's own TMPDIR. Programs started by a test get a folder of
 // their own for HOME, TMPDIR (the log) and XDG_CONFIG_HOME (the settings).
 #pragma once
-#include "qtocbaseviewwidget.h"
+#include "gui_environment.h"
 #include "qtoclogger.h"
 #include "trov_test_dir.h"
-#include "xvfb_server.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,40 +17,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
-#include <memory>
-
-class RaumschauEnvironment : public testing::Environment {
-  public:
-    void SetUp() override {
-        server_ = std::make_unique<XvfbServer>();
-        ASSERT_TRUE(server_->start("1280x800x24")) << server_->why;
-        setenv("DISPLAY", server_->display.c_str(), 1);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        qInstallMessageHandler(QtOcLogger::messageHandler);
-        QtOcLogger::instance()->init(nullptr);
-        raumschauPrepareQtPlatform();
-        static int argc = 1;
-        static char name[] = "raumschau_tests";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-        QApplication::setApplicationName("QVE3DViewer");
-        QApplication::setApplicationVersion("0.5");
-        QApplication::setOrganizationName("trov-GmbH");
-    }
-    void TearDown() override {
-        app_.reset();
-        server_.reset();
-    }
-
-  private:
-    std::unique_ptr<XvfbServer> server_;
-    std::unique_ptr<QApplication> app_;
-};
 
 inline const bool g_raumschauEnvironmentAdded =
-    (testing::AddGlobalTestEnvironment(new RaumschauEnvironment), true);
+    (testing::AddGlobalTestEnvironment(
+         new GuiEnvironment("1280x800x24", "raumschau_tests",
+                            [] {
+                                qInstallMessageHandler(QtOcLogger::messageHandler);
+                                QtOcLogger::instance()->init(nullptr);
+                                QApplication::setApplicationName("QVE3DViewer");
+                                QApplication::setApplicationVersion("0.5");
+                                QApplication::setOrganizationName("trov-GmbH");
+                            })),
+     true);
 
 // Processes events until the condition holds or ms have passed.
 inline bool waitUntil(const std::function<bool()>& condition, int ms = 10000) {

@@ -174,12 +174,8 @@ struct Tab {
         over->setFixedHeight(100);
         layout->addWidget(view, 1);
         layout->addWidget(over);
-        over->m_defaultView = view;
+        over->followView(view);
         over->initialize();
-        QObject::connect(view, &QtOcBaseViewWidget::cameraChanged, over,
-                         [this](opencascade::handle<AIS_InteractiveContext> c,
-                                opencascade::handle<V3d_View> v) { over->updateFromView(c, v); },
-                         Qt::QueuedConnection);
         for (double x : {0.0, 8.0}) {
             view->addSelectable(box(x, 3));
             over->addNonSelectable(box(x, 3));

@@ -29,6 +29,9 @@ class QtOcOverViewWidget : public QtOcBaseViewWidget {
     void updateFromView(opencascade::handle<AIS_InteractiveContext> context,
                         opencascade::handle<V3d_View> view);
     void setRubberBandColor(const QColor& color);
+    // Sets m_defaultView and lets every camera change of it reach
+    // updateFromView later, through a queued connection.
+    void followView(QtOcBaseViewWidget* defaultView);
     QtOcRubberBand* rubberBand() const { return m_rubberBand; }
 
     QtOcBaseViewWidget* m_defaultView = nullptr;

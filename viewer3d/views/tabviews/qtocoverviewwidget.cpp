@@ -92,6 +92,14 @@ void QtOcOverViewWidget::updateFromView(opencascade::handle<AIS_InteractiveConte
     m_view->SetImmediateUpdate(was);
 }
 
+void QtOcOverViewWidget::followView(QtOcBaseViewWidget* defaultView) {
+    m_defaultView = defaultView;
+    connect(defaultView, &QtOcBaseViewWidget::cameraChanged, this,
+            [this](opencascade::handle<AIS_InteractiveContext> context,
+                   opencascade::handle<V3d_View> view) { updateFromView(context, view); },
+            Qt::QueuedConnection);
+}
+
 void QtOcOverViewWidget::setRubberBandColor(const QColor& color) {
     if (!m_rubberBand) return;
     m_rubberBand->m_color = color;

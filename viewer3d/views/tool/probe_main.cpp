@@ -130,12 +130,8 @@ int runTab(QApplication& app, const Options& o) {
     over->setFixedHeight(100);
     layout->addWidget(view, 1);
     layout->addWidget(over);
-    over->m_defaultView = view;
+    over->followView(view);
     over->initialize();
-    QObject::connect(view, &QtOcBaseViewWidget::cameraChanged, over,
-                     [over](opencascade::handle<AIS_InteractiveContext> ctx,
-                            opencascade::handle<V3d_View> v) { over->updateFromView(ctx, v); },
-                     Qt::QueuedConnection);
     for (const ProbePart& p : probeFrame()) {
         Handle(AIS_Shape) shown = new AIS_Shape(p.shape);
         shown->SetColor(p.colour);
