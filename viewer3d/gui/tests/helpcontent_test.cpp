@@ -58,10 +58,11 @@ TEST(HelpContent, EveryWhatsThisLinkNamesAPageAndAnchorOfTheCollection) {
         QString page = link.section('#', 0, 0), anchor = link.section('#', 1);
         QByteArray data = engine.fileData(QUrl("qthelp://trov.raumschau/docs/" + page));
         ASSERT_FALSE(data.isEmpty()) << link.toStdString();
-        if (!anchor.isEmpty())
+        if (!anchor.isEmpty()) {
             EXPECT_TRUE(data.contains(("id=\"" + anchor + "\"").toUtf8()) &&
                         data.contains(("name=\"" + anchor + "\"").toUtf8()))
                 << link.toStdString();
+        }
     }
     // How to free Alt + drag from the window manager.
     QString controls = QString::fromUtf8(engine.fileData(QUrl("qthelp://trov.raumschau/docs/controls.html")));

@@ -84,9 +84,9 @@ TEST(MainWindow, ToolBarShowsTheShippedActionsInOrder) {
     EXPECT_FALSE(s.w->windowIcon().isNull());
     // Every action has its own picture of 32 x 32.
     for (QAction* a : s.w->findChildren<QAction*>()) {
-        if (a->objectName().startsWith("action"))
-            EXPECT_EQ(a->icon().actualSize(QSize(32, 32)), QSize(32, 32))
-                << a->objectName().toStdString();
+        if (!a->objectName().startsWith("action")) continue;
+        EXPECT_EQ(a->icon().actualSize(QSize(32, 32)), QSize(32, 32))
+            << a->objectName().toStdString();
     }
     EXPECT_EQ(s.w->windowTitle(), "");
     EXPECT_TRUE(ownLog().contains(" [Info] Starte Initialisierung der GUI"));
