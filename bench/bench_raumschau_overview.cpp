@@ -82,9 +82,9 @@ template <class Step> double measure(benchmark::State& state, Step step) {
     auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state)
         step(n++);
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                    .count() /
-                double(n ? n : 1);
+    double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
+        double(n ? n : 1);
     state.counters["ms_per_step"] = ms;
     return ms;
 }
@@ -192,7 +192,10 @@ BENCHMARK(BM_DefaultViewWithOverview)->Unit(benchmark::kMillisecond)->MinTime(3.
 int main(int argc, char** argv) {
     XvfbServer xvfb;
     if (!xvfb.start("1024x768x24")) {
-        plat_message(stderr, "bench_raumschau_overview: %s, \x81""bersprungen\n", xvfb.why.c_str());
+        plat_message(stderr,
+                     "bench_raumschau_overview: %s, \x81"
+                     "bersprungen\n",
+                     xvfb.why.c_str());
         return 0;
     }
     setenv("DISPLAY", xvfb.display.c_str(), 1);

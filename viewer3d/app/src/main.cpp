@@ -49,16 +49,18 @@ int main(int argc, char** argv) {
     parser.setApplicationDescription(QApplication::applicationName() + " CLI");
     parser.addHelpOption();
     parser.addVersionOption();
-    QCommandLineOption minimized(QStringList() << "m"
-                                               << "minimized",
-                                 QCoreApplication::translate("main", "Starte die Anwendung minimiert."));
-    QCommandLineOption fullscreen(QStringList() << "f"
-                                                << "fullscreen",
-                                  QCoreApplication::translate("main", "Starte die Anwendung maximiert."));
+    QCommandLineOption minimized(
+        QStringList() << "m"
+                      << "minimized",
+        QCoreApplication::translate("main", "Starte die Anwendung minimiert."));
+    QCommandLineOption fullscreen(
+        QStringList() << "f"
+                      << "fullscreen",
+        QCoreApplication::translate("main", "Starte die Anwendung maximiert."));
     parser.addOption(minimized);
     parser.addOption(fullscreen);
-    parser.addPositionalArgument("input",
-                                 QCoreApplication::translate("main", "Job-Datei *.jsjb in INI-Format"));
+    parser.addPositionalArgument(
+        "input", QCoreApplication::translate("main", "Job-Datei *.jsjb in INI-Format"));
     parser.process(app);
 
     int code = 0;

@@ -45,11 +45,9 @@ QString QtOcHelpAssistant::pageAddress(const QString& page) {
 bool QtOcHelpAssistant::startAssistant() {
     if (!m_process) {
         m_process = new QProcess();
-        QObject::connect(m_process,
-                         QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), m_process,
-                         [this](int code, QProcess::ExitStatus status) {
-                             onAssistantFinished(code, status);
-                         });
+        QObject::connect(
+            m_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), m_process,
+            [this](int code, QProcess::ExitStatus status) { onAssistantFinished(code, status); });
     }
     if (m_process->state() == QProcess::Running) return true;
     QString program = programPath();

@@ -187,7 +187,8 @@ QString qtocLog(const QString& text, int level, QtMsgType channel) {
 
 // ---------------------------------------------------------------- dialog
 
-QtOcLoggerDialog::QtOcLoggerDialog(QWidget* parent) : QDialog(parent), ui(new Ui::QtOcLoggerDialog) {
+QtOcLoggerDialog::QtOcLoggerDialog(QWidget* parent)
+    : QDialog(parent), ui(new Ui::QtOcLoggerDialog) {
     ui->setupUi(this);
     connect(ui->pbShowConfig, &QPushButton::clicked, this, &QtOcLoggerDialog::onShowInDirectory);
 }

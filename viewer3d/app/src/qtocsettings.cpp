@@ -21,7 +21,8 @@ QtOcSettings::QtOcSettings(const QString& defaultsPath, QObject* parent) : QObje
                     .arg(resource),
                 QtOcLogger::Warnung, QtWarningMsg);
     }
-    m_registry = new QSettings(QSettings::NativeFormat, QSettings::UserScope, "trov-GmbH", "Raumschau");
+    m_registry =
+        new QSettings(QSettings::NativeFormat, QSettings::UserScope, "trov-GmbH", "Raumschau");
     qtocLog(tr("Einstellungen der Registry erfolgreich geladen/erstellt."), QtOcLogger::Info,
             QtInfoMsg);
 }

@@ -153,8 +153,7 @@ TEST(HelpInCopy, Scenario) {
             f.close();
             help.showDocumentation("toolbar.html#gitternetz");
             EXPECT_TRUE(waitUntil([&] {
-                return lines("done.txt") == done &&
-                       help.process()->state() == QProcess::NotRunning;
+                return lines("done.txt") == done && help.process()->state() == QProcess::NotRunning;
             }));
             QApplication::processEvents();
         };
@@ -162,7 +161,8 @@ TEST(HelpInCopy, Scenario) {
         EXPECT_FALSE(ownLog().contains("Hilfe-Werzeug beendet"));
         endsWith("1", 2);
         EXPECT_EQ(ownLog().count("Raumschau-Hilfe: Hilfe-Werzeug beendet mit 1: x"), 1);
-        EXPECT_TRUE(ownLog().contains(" [Kritisch] Raumschau-Hilfe: Hilfe-Werzeug beendet mit 1: x"));
+        EXPECT_TRUE(
+            ownLog().contains(" [Kritisch] Raumschau-Hilfe: Hilfe-Werzeug beendet mit 1: x"));
         endsWith("kill", 3);
         EXPECT_TRUE(ownLog().contains("Raumschau-Hilfe: Hilfe-Werkzeug ist abgestürzt: x"));
         EXPECT_EQ(ownLog().count("Hilfe-Werzeug beendet"), 1);
@@ -208,8 +208,9 @@ TEST(HelpBrowser, AnEndWithAnErrorIsLoggedAndTheNextRequestStartsItAgain) {
     ProgramCopy copy(true);
     copy.run("exits");
     EXPECT_EQ(copy.record("starts.txt"), "start\nstart\nstart\n");
-    EXPECT_EQ(copy.record("stdin.txt").count("SetSource qthelp://trov.raumschau/docs/"
-                                             "toolbar.html#gitternetz\n"),
+    EXPECT_EQ(copy.record("stdin.txt")
+                  .count("SetSource qthelp://trov.raumschau/docs/"
+                         "toolbar.html#gitternetz\n"),
               3);
 }
 
@@ -228,7 +229,8 @@ TEST(HelpBrowser, PageNamesWithControlCharactersAreRefused) {
 TEST(HelpBrowser, AddressesBesideTheProgram) {
     EXPECT_EQ(QtOcHelpAssistant::pageAddress("toolbar.html#gitternetz"),
               "qthelp://trov.raumschau/docs/toolbar.html#gitternetz");
-    EXPECT_EQ(QtOcHelpAssistant::programPath(), QCoreApplication::applicationDirPath() + "/assistant");
+    EXPECT_EQ(QtOcHelpAssistant::programPath(),
+              QCoreApplication::applicationDirPath() + "/assistant");
     EXPECT_EQ(QtOcHelpAssistant::collectionFile(),
               QCoreApplication::applicationDirPath() + "/raumschau.qhc");
 }

@@ -53,7 +53,8 @@ TEST(Log, FileOfTheRunInTheTemporaryFolder) {
     EXPECT_EQ(info.absolutePath(),
               QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).absolutePath());
     // Day, minute, year, hour, month, second.
-    EXPECT_TRUE(QRegularExpression("^\\d{14}_QVE3DViewer-Log\\.txt$").match(info.fileName()).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression("^\\d{14}_QVE3DViewer-Log\\.txt$").match(info.fileName()).hasMatch())
         << info.fileName().toStdString();
     // A later init names no other file.
     QtOcLogger::instance()->init(nullptr);
@@ -61,9 +62,9 @@ TEST(Log, FileOfTheRunInTheTemporaryFolder) {
 }
 
 TEST(Log, LinesCarryStampAndLevelTag) {
-    const std::pair<int, const char*> levels[] = {
-        {0, " [Info] "}, {1, " [Warnung] "}, {2, " [Kritisch] "}, {3, " [Fatal] "},
-        {5, " [Info] "}, {-1, " [Info] "}};
+    const std::pair<int, const char*> levels[] = {{0, " [Info] "},     {1, " [Warnung] "},
+                                                  {2, " [Kritisch] "}, {3, " [Fatal] "},
+                                                  {5, " [Info] "},     {-1, " [Info] "}};
     for (auto [level, tag] : levels) {
         QString text = QString("Zeile mit Stufe %1 und Ümlaut").arg(level);
         QString line = QtOcLogger::instance()->writeLog(text, level);
@@ -97,7 +98,8 @@ TEST(Log, AttachedDialogShowsTheWholeLogColouredByLevel) {
     EXPECT_TRUE(console->isReadOnly());
     auto colourOf = [&](const QString& text) {
         for (QTextBlock b = console->document()->begin(); b.isValid(); b = b.next())
-            if (b.text().contains(text)) return b.begin().fragment().charFormat().foreground().color();
+            if (b.text().contains(text))
+                return b.begin().fragment().charFormat().foreground().color();
         return QColor();
     };
     // Read back, the first tag found decides: [Info] comes first.

@@ -38,18 +38,32 @@ TEST(Defaults, FileHasTheGroupsInOrderWithCrLfAndACompanionPerUserKey) {
               "APP,PRINT,STATE,COLORS,CONTROL,DEFAULT_VIEW,OVERVIEW,TREEVIEW,EXTRAVIEW");
     // Keys the user may change per document carry their flag; the others
     // carry none.
-    const char* flagged[] = {"PRINT/Internal", "PRINT/Width", "PRINT/DPI", "COLORS/DV_Select",
-                             "COLORS/OV_RubberBand", "CONTROL/Mouse_Acceleration",
-                             "CONTROL/Highlight", "DEFAULT_VIEW/Projection_Direction",
-                             "DEFAULT_VIEW/Grid", "DEFAULT_VIEW/Margin", "DEFAULT_VIEW/AutoZoom",
-                             "OVERVIEW/Enabled", "OVERVIEW/Margin"};
+    const char* flagged[] = {"PRINT/Internal",
+                             "PRINT/Width",
+                             "PRINT/DPI",
+                             "COLORS/DV_Select",
+                             "COLORS/OV_RubberBand",
+                             "CONTROL/Mouse_Acceleration",
+                             "CONTROL/Highlight",
+                             "DEFAULT_VIEW/Projection_Direction",
+                             "DEFAULT_VIEW/Grid",
+                             "DEFAULT_VIEW/Margin",
+                             "DEFAULT_VIEW/AutoZoom",
+                             "OVERVIEW/Enabled",
+                             "OVERVIEW/Margin"};
     for (const char* k : flagged) {
         EXPECT_TRUE(keys.contains(k)) << k;
         EXPECT_TRUE(keys.contains(QString(k) + "_User")) << k;
     }
-    const char* plain[] = {"APP/Title", "APP/Debug_Level", "PRINT/EXT", "STATE/EXT",
-                           "DEFAULT_VIEW/Start_Orientation", "DEFAULT_VIEW/Origin",
-                           "DEFAULT_VIEW/MSAA", "OVERVIEW/Height", "TREEVIEW/Expand_Under"};
+    const char* plain[] = {"APP/Title",
+                           "APP/Debug_Level",
+                           "PRINT/EXT",
+                           "STATE/EXT",
+                           "DEFAULT_VIEW/Start_Orientation",
+                           "DEFAULT_VIEW/Origin",
+                           "DEFAULT_VIEW/MSAA",
+                           "OVERVIEW/Height",
+                           "TREEVIEW/Expand_Under"};
     for (const char* k : plain) {
         EXPECT_TRUE(keys.contains(k)) << k;
         EXPECT_FALSE(keys.contains(QString(k) + "_User")) << k;
@@ -113,10 +127,14 @@ TEST(Defaults, SessionValuesTable) {
 TEST(Defaults, UserFlagsTable) {
     QtOcSettings s;
     const std::pair<const char*, bool> flags[] = {
-        {"COLORS/DV_Select", true},           {"CONTROL/Mouse_Acceleration", false},
-        {"DEFAULT_VIEW/Viewmanager", false},  {"DEFAULT_VIEW/AutoZoom", false},
-        {"DEFAULT_VIEW/Screenshot", true},    {"DEFAULT_VIEW/Shading_Model", false},
-        {"APP/Settings", true},               {"PRINT/Save_Path", true},
+        {"COLORS/DV_Select", true},
+        {"CONTROL/Mouse_Acceleration", false},
+        {"DEFAULT_VIEW/Viewmanager", false},
+        {"DEFAULT_VIEW/AutoZoom", false},
+        {"DEFAULT_VIEW/Screenshot", true},
+        {"DEFAULT_VIEW/Shading_Model", false},
+        {"APP/Settings", true},
+        {"PRINT/Save_Path", true},
         {"default_view/backfacing_model", false},
     };
     for (auto [key, user] : flags)
@@ -128,7 +146,8 @@ TEST(Defaults, ADocumentWithoutStateFileGetsTheDefaultsAndALogLine) {
     for (int index : {0, 5}) {
         EXPECT_EQ(s.getValue(index, "DEFAULT_VIEW/Margin").toInt(), 5);
         EXPECT_TRUE(ownLog().contains(
-            QString(" [Kritisch] Kann die Zustands-Datei für Dokument %1 nicht finden.").arg(index)))
+            QString(" [Kritisch] Kann die Zustands-Datei für Dokument %1 nicht finden.")
+                .arg(index)))
             << index;
     }
     EXPECT_EQ(s.getValue(0, "COLORS/DV_Highlight").toString(), "#00ffff");

@@ -65,7 +65,8 @@ TEST(HelpContent, EveryWhatsThisLinkNamesAPageAndAnchorOfTheCollection) {
         }
     }
     // How to free Alt + drag from the window manager.
-    QString controls = QString::fromUtf8(engine.fileData(QUrl("qthelp://trov.raumschau/docs/controls.html")));
+    QString controls =
+        QString::fromUtf8(engine.fileData(QUrl("qthelp://trov.raumschau/docs/controls.html")));
     EXPECT_TRUE(controls.contains("Alt + Ziehen freigeben"));
     EXPECT_TRUE(controls.contains("mouse-button-modifier"));
 }

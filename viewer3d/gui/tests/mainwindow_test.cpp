@@ -230,6 +230,6 @@ TEST(MainWindow, AWrongJobEndsTheStartWithCode3) {
         EXPECT_TRUE(ownLog().contains(c.line.arg(c.job))) << c.job.toStdString();
     }
     EXPECT_EQ(controller()->processJob(0, folder.path("ordner.jsjb")), 3);
-    EXPECT_TRUE(ownLog().contains(
-        QString("Eingabe-Datei: %1 existiert nicht oder ist keine Datei").arg(folder.path("ordner.jsjb"))));
+    EXPECT_TRUE(ownLog().contains(QString("Eingabe-Datei: %1 existiert nicht oder ist keine Datei")
+                                      .arg(folder.path("ordner.jsjb"))));
 }

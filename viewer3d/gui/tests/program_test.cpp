@@ -56,9 +56,9 @@ TEST(Raumschau, HelpAndVersionComeFromTheCommandLineParser) {
     EXPECT_TRUE(r.out.contains("0.5")) << r.out.toStdString();
     r = runProgram(RAUMSCHAU_PROGRAM, {"--help"}, folder);
     EXPECT_EQ(r.code, 0);
-    for (const char* text : {"QVE3DViewer CLI", "Starte die Anwendung minimiert.",
-                             "Starte die Anwendung maximiert.", "Job-Datei *.jsjb in INI-Format",
-                             "--fullscreen", "--minimized"})
+    for (const char* text :
+         {"QVE3DViewer CLI", "Starte die Anwendung minimiert.", "Starte die Anwendung maximiert.",
+          "Job-Datei *.jsjb in INI-Format", "--fullscreen", "--minimized"})
         EXPECT_TRUE(r.out.contains(QString::fromUtf8(text))) << text << "\n" << r.out.toStdString();
 }
 
@@ -201,10 +201,9 @@ TEST(Raumschau, WindowToolBarCloseAndTheGeometryOfTheNextStart) {
         ASSERT_FALSE(shot.isNull());
         ASSERT_TRUE(shot.save(folder.path("bildschirm.png")));
         QImage png(folder.path("bildschirm.png"));
-        const char* order[] = {"clipping-plane.png", "magnifier.png", "display.png",
-                               "reset.png",          "trihedron_on.png", "grid_on.png",
-                               "settings.png",       "camera.png",    "help.png",
-                               "check.png"};
+        const char* order[] = {"clipping-plane.png", "magnifier.png", "display.png",  "reset.png",
+                               "trihedron_on.png",   "grid_on.png",   "settings.png", "camera.png",
+                               "help.png",           "check.png"};
         QRect strip(0, 0, 700, 60);
         int last = -1;
         for (const char* name : order) {

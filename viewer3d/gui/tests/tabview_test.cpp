@@ -26,8 +26,8 @@ namespace {
 struct TabShot {
     ProgramRun run;
     QImage picture;
-    QRect band;      // in the overview
-    QRect overview;  // in the picture
+    QRect band;       // in the overview
+    QRect overview;   // in the picture
     QPoint beamSmall; // the beam's centre in the overview
 };
 
@@ -43,9 +43,9 @@ QRect readRect(const QString& out, const QString& label) {
 TabShot tabShot(const ProgramFolder& folder, QStringList options) {
     TabShot t;
     QString file = folder.path("tab.png");
-    t.run = runProgram(RAUMSCHAU_VIEWPROBE, QStringList{"--tab"} << options << "--shot" << file
-                                                                  << "400"
-                                                                  << "300",
+    t.run = runProgram(RAUMSCHAU_VIEWPROBE,
+                       QStringList{"--tab"} << options << "--shot" << file << "400"
+                                            << "300",
                        folder);
     t.picture = QImage(file);
     t.band = readRect(t.run.out, "Rahmen");
@@ -94,12 +94,17 @@ TEST(TabProbe, DefaultViewShowsGradientCubeAndGridOverTheFramedOverview) {
     EXPECT_TRUE(near(img.pixel(390, 198), "#efebdc", 3));
     // The cube in the lower left corner with its coloured axes.
     QRect corner(0, 90, 110, 110);
-    EXPECT_GT(countIn(img, corner, [](QRgb c) { return qRed(c) > 150 && qGreen(c) < 90 && qBlue(c) < 90; }), 5);
+    EXPECT_GT(countIn(img, corner,
+                      [](QRgb c) { return qRed(c) > 150 && qGreen(c) < 90 && qBlue(c) < 90; }),
+              5);
     EXPECT_GT(countIn(img, corner, [](QRgb c) { return qBlue(c) > 150 && qRed(c) < 90; }), 5);
-    EXPECT_GT(countIn(img, corner, [](QRgb c) { return qGreen(c) > 110 && qRed(c) < 90 && qBlue(c) < 90; }), 5);
+    EXPECT_GT(countIn(img, corner,
+                      [](QRgb c) { return qGreen(c) > 110 && qRed(c) < 90 && qBlue(c) < 90; }),
+              5);
     // The grid: dark neutral lines above the frame, outside the cube.
     auto gridLine = [](QRgb c) {
-        int hi = std::max({qRed(c), qGreen(c), qBlue(c)}), lo = std::min({qRed(c), qGreen(c), qBlue(c)});
+        int hi = std::max({qRed(c), qGreen(c), qBlue(c)}),
+            lo = std::min({qRed(c), qGreen(c), qBlue(c)});
         return hi < 200 && hi - lo <= 12;
     };
     EXPECT_GT(countIn(img, QRect(110, 0, 290, 120), gridLine), 150);
@@ -249,7 +254,8 @@ TEST(DefaultView, RightClickRequestsTheViewMenuOnce) {
     Tab tab;
     tab.show();
     QSignalSpy spy(tab.view, &QtOcDefaultViewWidget::viewMenuRequested);
-    QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(40, 30), tab.view->mapToGlobal(QPoint(40, 30)));
+    QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(40, 30),
+                        tab.view->mapToGlobal(QPoint(40, 30)));
     QApplication::sendEvent(tab.view, &e);
     EXPECT_TRUE(e.isAccepted());
     ASSERT_EQ(spy.count(), 1);
@@ -268,7 +274,8 @@ TEST(OverView, InputChangesNothingAndGoesToTheParent) {
     const CameraState before(o->view());
     const QRect band = o->rubberBand()->geometry();
     QPoint at(50, 50);
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseMove, QEvent::MouseButtonRelease}) {
+    for (QEvent::Type type :
+         {QEvent::MouseButtonPress, QEvent::MouseMove, QEvent::MouseButtonRelease}) {
         QMouseEvent e(type, QPointF(at), o->mapToGlobal(at), Qt::LeftButton,
                       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
                       Qt::AltModifier);
@@ -304,7 +311,8 @@ TEST(OverView, BandFollowsTheDefaultViewAndTakesANewColourInPlace) {
     ASSERT_TRUE(o->rubberBand()->isVisible());
     const QRect whole = o->rubberBand()->geometry();
     // Same direction as the default view.
-    EXPECT_TRUE(o->view()->Camera()->Direction().IsEqual(tab.view->view()->Camera()->Direction(), 1e-9));
+    EXPECT_TRUE(
+        o->view()->Camera()->Direction().IsEqual(tab.view->view()->Camera()->Direction(), 1e-9));
 
     tab.wheel(4, tab.view->convertCenterToScreen(gp_Pnt(1.5, 1, 0.5)));
     const QRect zoomed = o->rubberBand()->geometry();
@@ -320,5 +328,6 @@ TEST(OverView, BandFollowsTheDefaultViewAndTakesANewColourInPlace) {
     QApplication::processEvents();
     QImage shot = QGuiApplication::primaryScreen()->grabWindow(tab.frame.winId()).toImage();
     QPoint top = o->mapTo(&tab.frame, QPoint(zoomed.center().x(), zoomed.top()));
-    EXPECT_TRUE(near(shot.pixel(top), "#0000ff", 40)) << QColor(shot.pixel(top)).name().toStdString();
+    EXPECT_TRUE(near(shot.pixel(top), "#0000ff", 40))
+        << QColor(shot.pixel(top)).name().toStdString();
 }

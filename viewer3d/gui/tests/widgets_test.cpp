@@ -41,9 +41,7 @@ namespace {
 
 struct Coordinates {
     QtOcViewCoordinateWidget w;
-    QString text(const char* name) const {
-        return w.findChild<QDoubleSpinBox*>(name)->text();
-    }
+    QString text(const char* name) const { return w.findChild<QDoubleSpinBox*>(name)->text(); }
     bool gridShown() const {
         bool label = !w.findChild<QLabel*>("gLbl")->isHidden();
         bool value = !w.findChild<QDoubleSpinBox*>("gValue")->isHidden();

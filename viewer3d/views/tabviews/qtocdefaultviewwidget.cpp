@@ -30,7 +30,8 @@ void QtOcDefaultViewWidget::applySettings() {
     params.Method = Graphic3d_RM_RASTERIZATION;
     // A ray-tracing flag: without effect under rasterization.
     params.IsReflectionEnabled = Standard_True;
-    setMultisampling(value("DEFAULT_VIEW/MSAA").toBool(), value("DEFAULT_VIEW/MSAA_Samples").toInt());
+    setMultisampling(value("DEFAULT_VIEW/MSAA").toBool(),
+                     value("DEFAULT_VIEW/MSAA_Samples").toInt());
     setProjectionDirection(value("DEFAULT_VIEW/Projection_Direction").toInt(),
                            value("DEFAULT_VIEW/Start_Orientation").toInt());
     SetAllowHighlight(value("CONTROL/Highlight").toBool());

@@ -38,8 +38,8 @@ QtOcRubberBand::~QtOcRubberBand() = default;
 
 void QtOcRubberBand::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.setPen(QPen(QBrush(m_color, Qt::SolidPattern), 2.0, Qt::SolidLine, Qt::SquareCap,
-                        Qt::BevelJoin));
+    painter.setPen(
+        QPen(QBrush(m_color, Qt::SolidPattern), 2.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(event->rect());
 }
@@ -94,10 +94,11 @@ void QtOcOverViewWidget::updateFromView(opencascade::handle<AIS_InteractiveConte
 
 void QtOcOverViewWidget::followView(QtOcBaseViewWidget* defaultView) {
     m_defaultView = defaultView;
-    connect(defaultView, &QtOcBaseViewWidget::cameraChanged, this,
-            [this](opencascade::handle<AIS_InteractiveContext> context,
-                   opencascade::handle<V3d_View> view) { updateFromView(context, view); },
-            Qt::QueuedConnection);
+    connect(
+        defaultView, &QtOcBaseViewWidget::cameraChanged, this,
+        [this](opencascade::handle<AIS_InteractiveContext> context,
+               opencascade::handle<V3d_View> view) { updateFromView(context, view); },
+        Qt::QueuedConnection);
 }
 
 void QtOcOverViewWidget::setRubberBandColor(const QColor& color) {
