@@ -331,3 +331,35 @@ TEST(OverView, BandFollowsTheDefaultViewAndTakesANewColourInPlace) {
     EXPECT_TRUE(near(shot.pixel(top), "#0000ff", 40))
         << QColor(shot.pixel(top)).name().toStdString();
 }
+
+TEST(OverView, AResizeRefitsItAndMovesTheBandOnlyWhileTheTabIsActive) {
+    Tab tab;
+    tab.frame.resize(360, 520);
+    tab.show();
+    tab.view->applySettings();
+    QApplication::processEvents();
+    QtOcOverViewWidget* o = tab.over;
+    ASSERT_TRUE(o->rubberBand()->isVisible());
+    const QRect band = o->rubberBand()->geometry();
+
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    const CameraState before(o->view());
+    // Taller: the width of the scene now decides the framing.
+    o->setFixedHeight(300);
+    ASSERT_TRUE(waitUntil([&] { return o->height() == 300; }));
+    QApplication::processEvents();
+    EXPECT_FALSE(CameraState(o->view()) == before);
+    EXPECT_EQ(o->rubberBand()->geometry(), band);
+
+    tab.frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tab.frame));
+    o->setFixedHeight(250);
+    ASSERT_TRUE(waitUntil([&] { return o->height() == 250; }));
+    QApplication::processEvents();
+    // Active: the band is placed anew for the new framing.
+    EXPECT_NE(o->rubberBand()->geometry(), band);
+}
