@@ -15,6 +15,7 @@
 #include "qtocdefaultviewwidget.h"
 #include "qtoclogger.h"
 #include "qtocoverviewwidget.h"
+#include "viewerhelpers.h"
 #include "xvfb_server.h"
 
 #include <AIS_Shape.hxx>
@@ -23,8 +24,6 @@
 #include <BRep_Builder.hxx>
 #include <OpenGl_GraphicDriver.hxx>
 #include <TopoDS_Compound.hxx>
-#include <V3d_AmbientLight.hxx>
-#include <V3d_DirectionalLight.hxx>
 #include <Xw_Window.hxx>
 
 #include <QApplication>
@@ -65,16 +64,6 @@ const std::vector<TopoDS_Shape>& sharedScene() {
     return shapes;
 }
 
-// The Phong lights the widgets use, so that both paths shade alike.
-void phongLights(const Handle(V3d_Viewer) & viewer) {
-    viewer->AddLight(new V3d_AmbientLight(Quantity_NOC_GRAY40));
-    viewer->AddLight(
-        new V3d_DirectionalLight(gp_Dir(-0.4, -0.5, -1.0), Quantity_NOC_GRAY70, Standard_True));
-    viewer->AddLight(
-        new V3d_DirectionalLight(gp_Dir(0.4, -0.5, -1.0), Quantity_NOC_GRAY70, Standard_True));
-    viewer->SetLightOn();
-}
-
 template <class Step> double measure(benchmark::State& state, Step step) {
     step(0); // the first frames build the presentations
     step(1);
@@ -98,7 +87,7 @@ void BM_BareTwoViews(benchmark::State& state) {
     Handle(OpenGl_GraphicDriver) driver = new OpenGl_GraphicDriver(disp, Standard_True);
     Handle(V3d_Viewer) mainViewer = new V3d_Viewer(driver);
     Handle(V3d_Viewer) overViewer = new V3d_Viewer(driver);
-    phongLights(mainViewer);
+    addPhongLights(mainViewer); // the widgets' lights, so that both shade alike
     overViewer->SetDefaultLights();
     overViewer->SetLightOn();
     Handle(AIS_InteractiveContext) mainCtx = new AIS_InteractiveContext(mainViewer);

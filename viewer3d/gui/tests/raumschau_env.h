@@ -85,26 +85,8 @@ struct ProgramFolder {
     }
 };
 
-struct ProgramRun {
-    int code = -1;
-    QString out, err;
-};
-
 // Runs a program to its end (at most ms) in the folder's environment.
 inline ProgramRun runProgram(const QString& program, const QStringList& args,
                              const ProgramFolder& folder, int ms = 60000) {
-    QProcess p;
-    p.setProcessEnvironment(folder.environment());
-    p.setWorkingDirectory(folder.path());
-    p.start(program, args);
-    ProgramRun r;
-    if (!p.waitForFinished(ms)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return runToEnd(program, args, folder.environment(), folder.path(), ms);
 }

@@ -7,7 +7,10 @@
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <V3d_AmbientLight.hxx>
+#include <V3d_DirectionalLight.hxx>
 #include <V3d_View.hxx>
+#include <V3d_Viewer.hxx>
 
 #include <algorithm>
 #include <mutex>
@@ -66,6 +69,15 @@ VertexCache& vertexCache() {
 }
 
 } // namespace
+
+void addPhongLights(const Handle(V3d_Viewer) & viewer) {
+    viewer->AddLight(new V3d_AmbientLight(Quantity_NOC_GRAY40));
+    viewer->AddLight(
+        new V3d_DirectionalLight(gp_Dir(-0.4, -0.5, -1.0), Quantity_NOC_GRAY70, Standard_True));
+    viewer->AddLight(
+        new V3d_DirectionalLight(gp_Dir(0.4, -0.5, -1.0), Quantity_NOC_GRAY70, Standard_True));
+    viewer->SetLightOn();
+}
 
 Quantity_Color toQuantityColor(const QColor& color) {
     if (!color.isValid()) return Quantity_Color(0.0, 0.0, 0.0, Quantity_TOC_RGB);

@@ -7,6 +7,7 @@
 #include "xvfb_server.h"
 
 #include <QApplication>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -44,3 +45,30 @@ class GuiEnvironment : public testing::Environment {
     std::unique_ptr<XvfbServer> server_;
     std::unique_ptr<QApplication> app_;
 };
+
+// A program run to its end (at most ms): exit code (-1 when it crashed or
+// ran too long), stdout and stderr.
+struct ProgramRun {
+    int code = -1;
+    QString out, err;
+};
+
+inline ProgramRun
+runToEnd(const QString& program, const QStringList& args,
+         const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+         const QString& folder = QString(), int ms = 60000) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    if (!folder.isEmpty()) p.setWorkingDirectory(folder);
+    p.start(program, args);
+    ProgramRun r;
+    if (!p.waitForFinished(ms)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
