@@ -17,6 +17,7 @@ class AIS_InteractiveObject;
 class AIS_Shape;
 class Graphic3d_Camera;
 class V3d_View;
+class V3d_Viewer;
 
 // Maps a world point into another space, given a camera.
 using ProjectionFunc = gp_Pnt (*)(const gp_Pnt& point, const Handle(Graphic3d_Camera) & camera);
@@ -31,6 +32,10 @@ Aspect_VKeyFlags toVKeyFlags(Qt::KeyboardModifiers modifiers);
 // Corner index 0 upper right, 1 lower right, 2 lower left, 3 upper left;
 // anything else centres.
 Aspect_TypeOfTriedronPosition toTrihedronPosition(int corner);
+
+// The three lights of the Phong look: a grey ambient light and two
+// directional ones from the upper left and right, switched on.
+void addPhongLights(const Handle(V3d_Viewer) & viewer);
 
 // A running box: bounds in the order xmin, xmax, ymin, ymax, zmin, zmax and
 // a flag that is true while the box is still empty.

@@ -20,7 +20,6 @@
 #include <Standard_Failure.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
 #include <V3d_AmbientLight.hxx>
-#include <V3d_DirectionalLight.hxx>
 #include <gp_Pln.hxx>
 
 #include <QDateTime>
@@ -192,16 +191,10 @@ void QtOcBaseViewWidget::setLights(bool pbr) {
     for (const Handle(V3d_Light) & light : old)
         m_viewer->DelLight(light);
     if (!pbr) {
-        m_viewer->AddLight(new V3d_AmbientLight(Quantity_NOC_GRAY40));
-        Handle(V3d_DirectionalLight) first =
-            new V3d_DirectionalLight(gp_Dir(-0.4, -0.5, -1.0), Quantity_NOC_GRAY70, Standard_True);
-        Handle(V3d_DirectionalLight) second =
-            new V3d_DirectionalLight(gp_Dir(0.4, -0.5, -1.0), Quantity_NOC_GRAY70, Standard_True);
-        m_viewer->AddLight(first);
-        m_viewer->AddLight(second);
-    } else {
-        m_viewer->AddLight(new V3d_AmbientLight(Quantity_NOC_WHITE));
+        addPhongLights(m_viewer);
+        return;
     }
+    m_viewer->AddLight(new V3d_AmbientLight(Quantity_NOC_WHITE));
     m_viewer->SetLightOn();
 }
 

@@ -4,11 +4,80 @@
 #include <AIS_Shape.hxx>
 #include <BRep_Tool.hxx>
 #include <Graphic3d_Camera.hxx>
-#include <TopExp_Explorer.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <V3d_AmbientLight.hxx>
+#include <V3d_DirectionalLight.hxx>
 #include <V3d_View.hxx>
+#include <V3d_Viewer.hxx>
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// The distinct vertex points of the shapes fitted so far, each in the frame
+// of its own TShape. A fit walks every vertex of every shown shape after
+// each camera move; walking the topology costs many times more than
+// projecting the points, and a vertex is met once per edge and face that
+// holds it. Shapes are not changed in place once shown (a changed model
+// brings new shapes), so the points of a TShape stay valid while it lives.
+// Entries whose TShape only the cache still holds are swept out as the
+// cache grows.
+class VertexCache {
+  public:
+    // The shape's points without its own location.
+    const std::vector<gp_Pnt>& points(const TopoDS_Shape& shape) {
+        const TopoDS_TShape* key = shape.TShape().get();
+        auto it = entries_.find(key);
+        if (it != entries_.end()) return it->second.points;
+        if (entries_.size() >= sweepAt_) sweep();
+        Entry& e = entries_[key];
+        e.shape = shape.Located(TopLoc_Location());
+        TopTools_IndexedMapOfShape vertices;
+        TopExp::MapShapes(e.shape, TopAbs_VERTEX, vertices);
+        e.points.reserve(size_t(vertices.Extent()));
+        for (int i = 1; i <= vertices.Extent(); ++i)
+            e.points.push_back(BRep_Tool::Pnt(TopoDS::Vertex(vertices(i))));
+        return e.points;
+    }
+    std::mutex lock;
+
+  private:
+    struct Entry {
+        TopoDS_Shape shape; // keeps the key's TShape alive
+        std::vector<gp_Pnt> points;
+    };
+    void sweep() {
+        for (auto it = entries_.begin(); it != entries_.end();)
+            if (it->second.shape.TShape()->GetRefCount() <= 1)
+                it = entries_.erase(it);
+            else
+                ++it;
+        sweepAt_ = std::max<size_t>(256, entries_.size() * 2);
+    }
+    std::unordered_map<const TopoDS_TShape*, Entry> entries_;
+    size_t sweepAt_ = 256;
+};
+
+VertexCache& vertexCache() {
+    static VertexCache cache;
+    return cache;
+}
+
+} // namespace
+
+void addPhongLights(const Handle(V3d_Viewer) & viewer) {
+    viewer->AddLight(new V3d_AmbientLight(Quantity_NOC_GRAY40));
+    viewer->AddLight(
+        new V3d_DirectionalLight(gp_Dir(-0.4, -0.5, -1.0), Quantity_NOC_GRAY70, Standard_True));
+    viewer->AddLight(
+        new V3d_DirectionalLight(gp_Dir(0.4, -0.5, -1.0), Quantity_NOC_GRAY70, Standard_True));
+    viewer->SetLightOn();
+}
 
 Quantity_Color toQuantityColor(const QColor& color) {
     if (!color.isValid()) return Quantity_Color(0.0, 0.0, 0.0, Quantity_TOC_RGB);
@@ -80,8 +149,14 @@ void projectedShapeBounds(ProjectionFunc project, const Handle(AIS_Shape) & shap
     if (!project || shape.IsNull() || shape->Shape().IsNull()) return;
     double lx0 = 0, lx1 = 0, ly0 = 0, ly1 = 0, lz0 = 0, lz1 = 0;
     bool localFirst = true;
-    for (TopExp_Explorer ex(shape->Shape(), TopAbs_VERTEX); ex.More(); ex.Next()) {
-        gp_Pnt p = project(BRep_Tool::Pnt(TopoDS::Vertex(ex.Current())), camera);
+    const TopoDS_Shape& s = shape->Shape();
+    const bool placed = !s.Location().IsIdentity();
+    const gp_Trsf place = s.Location().Transformation();
+    VertexCache& cache = vertexCache();
+    std::lock_guard<std::mutex> guard(cache.lock);
+    for (gp_Pnt p : cache.points(s)) {
+        if (placed) p.Transform(place);
+        p = project(p, camera);
         extendMinMax(p.X(), p.Y(), p.Z(), lx0, lx1, ly0, ly1, lz0, lz1, localFirst);
     }
     if (localFirst) return;

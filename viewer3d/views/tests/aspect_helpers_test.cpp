@@ -5,6 +5,8 @@
 #include "viewerhelpers.h"
 
 #include <AIS_Trihedron.hxx>
+#include <BRep_Builder.hxx>
+#include <TopoDS_Compound.hxx>
 #include <Geom_Axis2Placement.hxx>
 #include <gp.hxx>
 
@@ -143,6 +145,38 @@ TEST(ViewerHelpers, ProjectedBoundsTakeShapeVerticesOnlyAndNeedACallback) {
                         v->view()->Camera());
     EXPECT_FALSE(first);
     EXPECT_EQ(std::vector<double>(b, b + 6), (std::vector<double>{1, 5, 2, 7, 3, 9}));
+}
+
+TEST(ViewerHelpers, ProjectedBoundsFollowEachPlacementOfASharedShape) {
+    // One box shape shown three times: as it is, moved, and moved inside a
+    // moved compound; each placement has its own bounds.
+    TopoDS_Shape unit = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 1, 2, 3).Shape();
+    gp_Trsf up, aside;
+    up.SetTranslation(gp_Vec(0, 0, 10));
+    aside.SetTranslation(gp_Vec(-5, 0, 0));
+    TopoDS_Compound group;
+    BRep_Builder builder;
+    builder.MakeCompound(group);
+    builder.Add(group, unit.Moved(TopLoc_Location(up)));
+    auto identity = [](const gp_Pnt& p, const Handle(Graphic3d_Camera)&) { return p; };
+    struct Case {
+        TopoDS_Shape shape;
+        std::vector<double> bounds;
+    } cases[] = {
+        {unit, {0, 1, 0, 2, 0, 3}},
+        {unit.Moved(TopLoc_Location(up)), {0, 1, 0, 2, 10, 13}},
+        {group.Moved(TopLoc_Location(aside)), {-5, -4, 0, 2, 10, 13}},
+        {unit, {0, 1, 0, 2, 0, 3}},
+    };
+    Handle(Graphic3d_Camera) camera = new Graphic3d_Camera();
+    for (const Case& c : cases) {
+        double b[6] = {};
+        bool first = true;
+        projectedShapeBounds(identity, new AIS_Shape(c.shape), b[0], b[1], b[2], b[3], b[4], b[5],
+                             first, camera);
+        EXPECT_FALSE(first);
+        EXPECT_EQ(std::vector<double>(b, b + 6), c.bounds);
+    }
 }
 
 TEST(ViewerHelpers, FitAllWithMarginWidensTheViewSpaceBoxByTheMarginOfTheLargerSide) {

@@ -1,8 +1,7 @@
 // Every view test runs against a private Xvfb with Mesa's software OpenGL
 // and one QApplication on the xcb platform; both live for the test program.
 #pragma once
-#include "qtocbaseviewwidget.h"
-#include "xvfb_server.h"
+#include "gui_environment.h"
 
 #include <AIS_Shape.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -14,34 +13,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 
-class GuiEnvironment : public testing::Environment {
-  public:
-    void SetUp() override {
-        server_ = std::make_unique<XvfbServer>();
-        ASSERT_TRUE(server_->start("640x480x24")) << server_->why;
-        setenv("DISPLAY", server_->display.c_str(), 1);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        raumschauPrepareQtPlatform();
-        static int argc = 1;
-        static char name[] = "viewer_views_tests";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override {
-        app_.reset();
-        server_.reset();
-    }
-
-  private:
-    std::unique_ptr<XvfbServer> server_;
-    std::unique_ptr<QApplication> app_;
-};
-
 inline const bool g_guiEnvironmentAdded =
-    (testing::AddGlobalTestEnvironment(new GuiEnvironment), true);
+    (testing::AddGlobalTestEnvironment(new GuiEnvironment("640x480x24", "viewer_views_tests")),
+     true);
 
 // A shown base view of a small size with its window bound.
 struct ShownView {

@@ -10,24 +10,13 @@
 
 namespace {
 
-struct ProbeRun {
-    int code = -1;
-    QString out, err;
+struct ProbeRun : ProgramRun {
     QImage picture; // with shot()
 };
 
 ProbeRun probe(const QStringList& args) {
-    QProcess p;
-    p.start(RAUMSCHAU_VIEWPROBE, args);
     ProbeRun r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
+    static_cast<ProgramRun&>(r) = runToEnd(RAUMSCHAU_VIEWPROBE, args);
     return r;
 }
 

@@ -1,8 +1,13 @@
 // raumschau-viewprobe: one base 3D view with the shipped look, showing a
 // fixed steel frame or the shapes of a BRep file. It prints the camera and
-// can write a picture (then it ends) or the scene as a BRep file.
+// can write a picture (then it ends) or the scene as a BRep file. With
+// --tab it shows the scene as a document tab will: the default view with
+// the shipped settings over the overview with its frame.
 #include "probe_scene.h"
 #include "qtocbaseviewwidget.h"
+#include "qtocdefaultviewwidget.h"
+#include "qtoclogger.h"
+#include "qtocoverviewwidget.h"
 #include "viewerhelpers.h"
 
 #include <AIS_Shape.hxx>
@@ -13,6 +18,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +30,8 @@
 namespace {
 
 const char* kUsage = "Aufruf: raumschau-viewprobe [--brep DATEI] [Optionen]";
+const char* kTabUsage = "       raumschau-viewprobe --tab [--zoom N] [--band-colour #RRGGBB] "
+                        "[--shot DATEI [BREITE HÖHE]]";
 
 struct Options {
     std::string brep, shot, writeBrep;
@@ -32,6 +42,9 @@ struct Options {
     double clipValue = 0;
     bool clipPositive = true;
     int width = 400, height = 300;
+    bool tab = false;
+    int zoom = 0;
+    std::string bandColour;
 };
 
 bool toInt(const char* s, int lo, int hi, int& out) {
@@ -76,12 +89,22 @@ bool parse(int argc, char** argv, Options& o) {
                 if (!toInt(argv[++i], 16, 8192, o.width) || !toInt(argv[++i], 16, 8192, o.height))
                     return false;
             }
+        } else if (a == "--tab") {
+            o.tab = true;
+        } else if (a == "--zoom" && more(1)) {
+            if (!toInt(argv[++i], -20, 20, o.zoom)) return false;
+        } else if (a == "--band-colour" && more(1)) {
+            o.bandColour = argv[++i];
+            if (!QColor::isValidColor(QString::fromStdString(o.bandColour))) return false;
         } else if (a == "--write-brep" && more(1)) {
             o.writeBrep = argv[++i];
         } else {
             return false;
         }
     }
+    // The tab shows the probe's frame only.
+    if (!o.tab && (o.zoom != 0 || !o.bandColour.empty())) return false;
+    if (o.tab && (!o.brep.empty() || o.clip || o.pbr || !o.writeBrep.empty())) return false;
     return true;
 }
 
@@ -94,13 +117,90 @@ void printCamera(const Handle(V3d_View) & view) {
     std::printf("Oben: %.4f %.4f %.4f\n", u.X(), u.Y(), u.Z());
 }
 
+// The document tab: default view over overview, both on the probe's frame,
+// the overview following the default view as in a document widget.
+int runTab(QApplication& app, const Options& o) {
+    QWidget tab;
+    tab.setWindowTitle("raumschau-viewprobe --tab");
+    auto* layout = new QVBoxLayout(&tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* view = new QtOcDefaultViewWidget(&tab);
+    auto* over = new QtOcOverViewWidget(&tab);
+    over->setFixedHeight(100);
+    layout->addWidget(view, 1);
+    layout->addWidget(over);
+    over->followView(view);
+    over->initialize();
+    for (const ProbePart& p : probeFrame()) {
+        Handle(AIS_Shape) shown = new AIS_Shape(p.shape);
+        shown->SetColor(p.colour);
+        view->addSelectable(shown);
+        Handle(AIS_Shape) copy = new AIS_Shape(p.shape);
+        copy->SetColor(p.colour);
+        over->addNonSelectable(copy);
+    }
+    view->viewer()->SetRectangularGridValues(0.0, 0.0, 0.5, 0.5, 0.0);
+    view->viewer()->SetRectangularGridGraphicValues(3.5, 1.5, 0.0);
+    view->viewer()->ActivateGrid(Aspect_GT_Rectangular, Aspect_GDM_Lines);
+
+    tab.resize(o.width, o.height);
+    tab.show();
+    QApplication::processEvents();
+    view->applySettings();
+    QApplication::processEvents();
+
+    QPoint at = view->convertCenterToScreen(probeBeamCentre());
+    for (int i = 0; i < std::abs(o.zoom); ++i) {
+        QWheelEvent wheel(QPointF(at), QPointF(view->mapToGlobal(at)), QPoint(),
+                          QPoint(0, o.zoom > 0 ? 120 : -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &wheel);
+        QApplication::processEvents();
+    }
+    if (!o.bandColour.empty())
+        over->setRubberBandColor(QColor(QString::fromStdString(o.bandColour)));
+    QApplication::processEvents();
+
+    printCamera(view->view());
+    at = view->convertCenterToScreen(probeBeamCentre());
+    std::printf("Riegelmitte: %d %d\n", at.x(), at.y());
+    QPoint small = over->convertCenterToScreen(probeBeamCentre());
+    std::printf("Riegelmitte Übersicht: %d %d\n", small.x(), small.y());
+    std::printf("Übersicht: %d %d %d %d\n", over->x(), over->y(), over->width(), over->height());
+    QRect band = over->rubberBand()->geometry();
+    std::printf("Rahmen: %d %d %d %d%s\n", band.x(), band.y(), band.width(), band.height(),
+                over->rubberBand()->isVisible() ? "" : " verborgen");
+    std::fflush(stdout);
+
+    if (!o.shot.empty()) {
+        view->repaint();
+        over->repaint();
+        QApplication::processEvents();
+        QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(tab.winId());
+        if (!picture.save(QString::fromLocal8Bit(o.shot.c_str()), "PNG")) {
+            std::fprintf(stderr, "Bild kann nicht geschrieben werden: %s\n", o.shot.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    return app.exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     Options o;
     if (!parse(argc, argv, o)) {
-        std::fprintf(stderr, "%s\n", kUsage);
+        std::fprintf(stderr, "%s\n%s\n", kUsage, kTabUsage);
         return 2;
+    }
+    if (o.tab) {
+        // Only critical reports reach stderr, as in the viewer.
+        qInstallMessageHandler(QtOcLogger::messageHandler);
+        raumschauPrepareQtPlatform();
+        QApplication app(argc, argv);
+        return runTab(app, o);
     }
 
     std::vector<TopoDS_Shape> shapes;

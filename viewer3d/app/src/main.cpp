@@ -1,0 +1,88 @@
+// Raumschau: the 3D structure viewer. Logging starts before anything else;
+// then the application with the names under which its settings are found,
+// the Qt translations, the command line, and the job for the controller.
+#include "qtocinithandler.h"
+#include "qtoclogger.h"
+#include "qtocbaseviewwidget.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTextCodec>
+#include <QTranslator>
+
+namespace {
+
+// Logged at level Kritisch and passed to Qt's critical channel.
+void critical(const QString& text) {
+    qtocLog(text, QtOcLogger::Kritisch, QtCriticalMsg);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qInstallMessageHandler(QtOcLogger::messageHandler);
+    QtOcLogger::instance()->init(nullptr);
+
+    // OpenCASCADE's OpenGL driver draws into X11 windows.
+    raumschauPrepareQtPlatform();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("QVE3DViewer");
+    QApplication::setApplicationDisplayName(QApplication::applicationName());
+    QApplication::setApplicationVersion("0.5");
+    QApplication::setOrganizationName("trov-GmbH");
+    QApplication::setOrganizationDomain("trov-gmbh.de");
+
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+
+    const QString folder = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+    const QLocale locale = QLocale::system();
+    QTranslator qtTranslator, qtBaseTranslator, assistantTranslator;
+    if (qtTranslator.load(locale, "qt", "_", folder)) app.installTranslator(&qtTranslator);
+    if (qtBaseTranslator.load("qtbase_" + locale.name(), folder))
+        app.installTranslator(&qtBaseTranslator);
+    if (assistantTranslator.load("qtassistant_" + locale.name(), folder))
+        app.installTranslator(&assistantTranslator);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QApplication::applicationName() + " CLI");
+    parser.addHelpOption();
+    parser.addVersionOption();
+    QCommandLineOption minimized(
+        QStringList() << "m"
+                      << "minimized",
+        QCoreApplication::translate("main", "Starte die Anwendung minimiert."));
+    QCommandLineOption fullscreen(
+        QStringList() << "f"
+                      << "fullscreen",
+        QCoreApplication::translate("main", "Starte die Anwendung maximiert."));
+    parser.addOption(minimized);
+    parser.addOption(fullscreen);
+    parser.addPositionalArgument(
+        "input", QCoreApplication::translate("main", "Job-Datei *.jsjb in INI-Format"));
+    parser.process(app);
+
+    int code = 0;
+    const bool min = parser.isSet(minimized), full = parser.isSet(fullscreen);
+    const QStringList jobs = parser.positionalArguments();
+    if (min && full) {
+        critical("Anwendung kann nicht minimiert und in Vollbild zugleich gestartet werden... -> "
+                 "Parameter ueberpruefen...");
+        code = 9;
+    } else if (jobs.isEmpty()) {
+        critical("Anwendung kann ohne mindestens eine Job-Datei nicht gestartet werden");
+        code = 1;
+    } else if (jobs.size() > 1) {
+        critical("Die Verarbeitung mehrerer Job-Dateien wird nicht unterstützt");
+        code = 2;
+    } else {
+        int mode = full ? 2 : (min ? 1 : 0);
+        QtOcInitHandler* handler = QtOcInitHandler::instance();
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, handler,
+                         &QtOcInitHandler::onAboutToQuit);
+        code = handler->processJob(mode, jobs.first());
+        if (code == 0) code = app.exec();
+    }
+    return code;
+}

@@ -1,0 +1,50 @@
+// The one top-level window of the viewer: a tab per document, a fixed tool
+// bar, an empty menu bar and a status bar with the coordinate display. It
+// never closes by itself: closing hands the decision to the controller.
+#pragma once
+#include <QMainWindow>
+#include <QString>
+
+class QAction;
+class QTabWidget;
+class QtOcLoggerDialog;
+class QtOcViewCoordinateWidget;
+
+namespace Ui {
+class QtOcMainWindow;
+}
+
+class QtOcMainWindow : public QMainWindow {
+    Q_OBJECT
+  public:
+    explicit QtOcMainWindow(QWidget* parent = nullptr);
+    ~QtOcMainWindow() override;
+
+    void initialize();
+    void saveWindowGeometry();
+    QTabWidget* getDocumentsTabWidget() const;
+    QWidget* getDocumentWidget(int index) const;
+    QAction* getClipPlanesAction() const;
+    QAction* getViewManagerAction() const;
+    QtOcViewCoordinateWidget* coordinateWidget() const { return m_coordinateWidget; }
+
+  public slots:
+    void onProgress(int index, int percent, QString msg = QString());
+    void onToggledLog(bool toggled);
+    void onMouseXYZUpdated(double x = 0, double y = 0, double z = 0);
+    void onGridUpdated(double val = 0, bool display = true);
+    void onHelp();
+
+  protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+  private:
+    void toggleLogDialog();
+    QtOcLoggerDialog* attachedLogDialog();
+
+    Ui::QtOcMainWindow* ui;
+    QtOcViewCoordinateWidget* m_coordinateWidget = nullptr;
+    QAction* m_whatsThisAction = nullptr;
+    QtOcLoggerDialog* m_logDialog = nullptr;
+};

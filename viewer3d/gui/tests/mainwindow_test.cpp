@@ -1,0 +1,235 @@
+// The main window in the test process: tool bar, start-up geometry, log
+// dialog, progress, status bar, start modes and the closing procedure
+// through the controller.
+#include "qtocinithandler.h"
+#include "qtocmainwindow.h"
+#include "qtocsettings.h"
+#include "qtocviewcoordinatewidget.h"
+#include "raumschau_env.h"
+
+#include <QDoubleSpinBox>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+QtOcInitHandler* controller() {
+    return QtOcInitHandler::instance();
+}
+
+QSettings* registry() {
+    return controller()->settings()->registrySettings();
+}
+
+// The controller's window, started normally with a job.
+struct StartedWindow {
+    ProgramFolder folder;
+    QtOcMainWindow* w = nullptr;
+    StartedWindow(int mode = 0) {
+        EXPECT_EQ(controller()->processJob(mode, folder.job()), 0);
+        w = controller()->getMainWindow();
+        if (mode == 0) {
+            w->showNormal();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        }
+    }
+};
+
+// Runs the event loop until something ends it; its code.
+int runLoopAfter(const std::function<void()>& action) {
+    QTimer::singleShot(0, action);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-99); });
+    guard.start(10000);
+    return QApplication::exec();
+}
+
+} // namespace
+
+TEST(MainWindow, ToolBarShowsTheShippedActionsInOrder) {
+    StartedWindow s;
+    auto* bar = s.w->findChild<QToolBar*>("toolbar");
+    ASSERT_NE(bar, nullptr);
+    QStringList shown;
+    QAction* whatsThis = nullptr;
+    for (QAction* a : bar->actions()) {
+        if (!a->isVisible()) continue;
+        if (a->isSeparator())
+            shown << "|";
+        else if (a->objectName().isEmpty())
+            shown << "whatsThis", whatsThis = a;
+        else
+            shown << a->objectName();
+    }
+    EXPECT_EQ(shown.join(' ').toStdString(),
+              "actionClipPlanes | actionFitAll actionDisplayAll actionResetView actionTrihedron "
+              "actionGrid | actionSettings actionScreenshot whatsThis actionHelp actionExit");
+    ASSERT_NE(whatsThis, nullptr);
+    EXPECT_EQ(whatsThis->text(), "WhatsThis-Modus");
+    EXPECT_EQ(bar->iconSize(), QSize(32, 32));
+    EXPECT_FALSE(bar->isMovable());
+    // The hidden ones are there, only not offered.
+    for (const char* name : {"actionViewManager", "actionAutoZoom", "actionRubberbandMode"}) {
+        QAction* a = s.w->findChild<QAction*>(name);
+        ASSERT_NE(a, nullptr) << name;
+    }
+    EXPECT_FALSE(s.w->findChild<QAction*>("actionViewManager")->isVisible());
+    EXPECT_FALSE(s.w->findChild<QAction*>("actionAutoZoom")->isVisible());
+    EXPECT_EQ(s.w->findChild<QAction*>("actionHelp")->shortcut(), QKeySequence("F1"));
+    EXPECT_FALSE(s.w->windowIcon().isNull());
+    // Every action has its own picture of 32 x 32.
+    for (QAction* a : s.w->findChildren<QAction*>()) {
+        if (!a->objectName().startsWith("action")) continue;
+        EXPECT_EQ(a->icon().actualSize(QSize(32, 32)), QSize(32, 32))
+            << a->objectName().toStdString();
+    }
+    EXPECT_EQ(s.w->windowTitle(), "");
+    EXPECT_TRUE(ownLog().contains(" [Info] Starte Initialisierung der GUI"));
+}
+
+TEST(MainWindow, OpensAt00With1000x600AndRestoresAStoredGeometry) {
+    registry()->remove("GUI/MainWindow_Geometry");
+    QtOcMainWindow first;
+    first.initialize();
+    first.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+    EXPECT_EQ(first.geometry(), QRect(0, 0, 1000, 600));
+    first.setGeometry(30, 40, 700, 400);
+    ASSERT_TRUE(waitUntil([&] { return first.geometry() == QRect(30, 40, 700, 400); }));
+    first.saveWindowGeometry();
+    EXPECT_TRUE(registry()->contains("GUI/MainWindow_Geometry"));
+
+    QtOcMainWindow second;
+    second.initialize();
+    second.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+    EXPECT_EQ(second.geometry(), QRect(30, 40, 700, 400));
+    registry()->remove("GUI/MainWindow_Geometry");
+}
+
+TEST(MainWindow, ClosingEndsTheLoopWith6AndQuitStoresTheGeometry) {
+    registry()->remove("GUI/MainWindow_Geometry");
+    StartedWindow s;
+    EXPECT_EQ(runLoopAfter([&] { s.w->close(); }), 6);
+    // The window decides nothing itself.
+    EXPECT_TRUE(s.w->isVisible());
+    controller()->onAboutToQuit();
+    EXPECT_TRUE(registry()->contains("GUI/MainWindow_Geometry"));
+    EXPECT_EQ(controller()->helpAssistant(), nullptr);
+    QString log = ownLog();
+    EXPECT_TRUE(log.contains(" [Info] Beenden mit Code: 6 angefragt"));
+    EXPECT_TRUE(log.contains(" [Info] Speicher Geometrien der GUI"));
+    registry()->remove("GUI/MainWindow_Geometry");
+}
+
+TEST(MainWindow, ExitCodesOfTheController) {
+    const std::pair<int, int> codes[] = {{0, 0}, {6, 6}, {7, 7}, {3, 8}, {1, 8}, {-4, 8}};
+    for (auto [asked, ended] : codes)
+        EXPECT_EQ(runLoopAfter([asked = asked] { controller()->exitWithCode(asked); }), ended)
+            << asked;
+}
+
+TEST(MainWindow, CtrlShiftDShowsAndHidesOneLogDialog) {
+    StartedWindow s;
+    s.w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s.w));
+    auto dialogs = [&] { return s.w->findChildren<QtOcLoggerDialog*>(); };
+    QTest::keyClick(s.w, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(dialogs().size(), 1);
+    QtOcLoggerDialog* dialog = dialogs().first();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowTitle(), "Log-Datei");
+    EXPECT_EQ(QtOcLogger::instance()->dialog(), dialog);
+    EXPECT_TRUE(dialog->getConsole()->toPlainText().contains("Starte Initialisierung der GUI"));
+    s.w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s.w));
+    QTest::keyClick(s.w, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialogs().size(), 1);
+    s.w->onToggledLog(true);
+    EXPECT_TRUE(dialog->isVisible());
+    s.w->onToggledLog(false);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialogs().size(), 1);
+}
+
+TEST(MainWindow, ProgressFreezesTheTabsUntil100OrTheEndOfLoading) {
+    StartedWindow s;
+    QTabWidget* tabs = s.w->getDocumentsTabWidget();
+    EXPECT_TRUE(tabs->updatesEnabled());
+    s.w->onProgress(0, 40);
+    EXPECT_FALSE(tabs->updatesEnabled());
+    EXPECT_EQ(s.w->statusBar()->currentMessage(), "Dokument 0 : 40 % - ");
+    s.w->onProgress(1, 100, "fertig");
+    EXPECT_TRUE(tabs->updatesEnabled());
+    EXPECT_EQ(s.w->statusBar()->currentMessage(), "Dokument 1 : 100 % - fertig");
+    // A load that never reports 100 leaves no frozen tabs behind.
+    s.w->onProgress(0, 85);
+    EXPECT_FALSE(tabs->updatesEnabled());
+    ASSERT_TRUE(controller()->startGui());
+    EXPECT_TRUE(tabs->updatesEnabled());
+}
+
+TEST(MainWindow, CoordinateDisplaySitsInTheStatusBar) {
+    StartedWindow s;
+    QtOcViewCoordinateWidget* c = s.w->coordinateWidget();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->parentWidget(), s.w->statusBar());
+    EXPECT_TRUE(c->isVisible());
+    s.w->onMouseXYZUpdated(1.5, -2, 12345.678);
+    EXPECT_EQ(c->findChild<QDoubleSpinBox*>("mxDSB")->text(), "1.50");
+    EXPECT_EQ(c->findChild<QDoubleSpinBox*>("mzDSB")->text(), "9999.00");
+    s.w->onGridUpdated(0.25, true);
+    EXPECT_TRUE(c->findChild<QDoubleSpinBox*>("gValue")->isVisible());
+    EXPECT_EQ(c->findChild<QDoubleSpinBox*>("gValue")->text(), "0.25");
+}
+
+TEST(MainWindow, StartModesShowTheWindowNormalMinimisedOrMaximised) {
+    struct Case {
+        int mode;
+        Qt::WindowStates state;
+        const char* line;
+    } cases[] = {
+        {1, Qt::WindowMinimized, " [Info] GUI wird minimiert gestartet..."},
+        {2, Qt::WindowMaximized, " [Info] GUI wird im Vollbild-Modus gestartet..."},
+        {0, Qt::WindowNoState, " [Info] GUI wird normal gestartet..."},
+    };
+    for (const Case& c : cases) {
+        QtOcMainWindow* w = controller()->getMainWindow();
+        w->setWindowState(Qt::WindowNoState);
+        ProgramFolder folder;
+        ASSERT_EQ(controller()->processJob(c.mode, folder.job()), 0);
+        EXPECT_EQ(controller()->startFlags(), c.mode);
+        EXPECT_EQ(w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized), c.state)
+            << c.mode;
+        EXPECT_TRUE(ownLog().contains(c.line)) << c.line;
+        EXPECT_NE(controller()->helpAssistant(), nullptr);
+    }
+}
+
+TEST(MainWindow, AWrongJobEndsTheStartWithCode3) {
+    ProgramFolder folder;
+    folder.job("gross.JSJB");
+    struct Case {
+        QString job, line;
+    } cases[] = {
+        {folder.path("gross.JSJB"), " [Warnung] Eingabe-Datei: %1 mit falscher Datei-Endung"},
+        {folder.path("ohne_endung"), " [Warnung] Eingabe-Datei: %1 mit falscher Datei-Endung"},
+        {folder.path("fehlt.jsjb"),
+         " [Warnung] Eingabe-Datei: %1 existiert nicht oder ist keine Datei"},
+        {folder.path(""), " [Warnung] Eingabe-Datei: %1 mit falscher Datei-Endung"},
+    };
+    QDir().mkpath(folder.path("ordner.jsjb"));
+    for (const Case& c : cases) {
+        EXPECT_EQ(controller()->processJob(0, c.job), 3) << c.job.toStdString();
+        EXPECT_TRUE(ownLog().contains(c.line.arg(c.job))) << c.job.toStdString();
+    }
+    EXPECT_EQ(controller()->processJob(0, folder.path("ordner.jsjb")), 3);
+    EXPECT_TRUE(ownLog().contains(QString("Eingabe-Datei: %1 existiert nicht oder ist keine Datei")
+                                      .arg(folder.path("ordner.jsjb"))));
+}

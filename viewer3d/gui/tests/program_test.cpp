@@ -1,0 +1,257 @@
+// Raumschau as a program: its exit codes and log lines for the command
+// line's cases and, on the private X server, its window: place and size,
+// the tool bar's icons in a picture of the screen, the close request of a
+// window manager, and the geometry the next start restores.
+#include "raumschau_env.h"
+
+#include <QImage>
+#include <QThread>
+
+TEST(Raumschau, CommandLineCasesEndWithTheirCodes) {
+    struct Case {
+        QStringList args;
+        int code;
+        const char* line; // in the log and on stderr
+    } cases[] = {
+        {{"-m", "-f", "auftrag.jsjb"},
+         9,
+         "[Kritisch] Anwendung kann nicht minimiert und in Vollbild zugleich gestartet werden... "
+         "-> Parameter ueberpruefen..."},
+        {{"-mf", "auftrag.jsjb"},
+         9,
+         "[Kritisch] Anwendung kann nicht minimiert und in Vollbild zugleich gestartet werden"},
+        {{}, 1, "[Kritisch] Anwendung kann ohne mindestens eine Job-Datei nicht gestartet werden"},
+        {{"auftrag.jsjb", "zwei.jsjb"},
+         2,
+         "[Kritisch] Die Verarbeitung mehrerer Job-Dateien wird nicht unterstützt"},
+        {{"x.JSJB"}, 3, "[Warnung] Eingabe-Datei: x.JSJB mit falscher Datei-Endung"},
+        {{"fehlt.jsjb"},
+         3,
+         "[Warnung] Eingabe-Datei: fehlt.jsjb existiert nicht oder ist keine Datei"},
+    };
+    for (const Case& c : cases) {
+        ProgramFolder folder;
+        folder.job("auftrag.jsjb");
+        folder.job("zwei.jsjb");
+        // Logs of earlier runs go at the start.
+        QFile old(folder.path("tmp/01012020101010_QVE3DViewer-Log.txt"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.close();
+        ProgramRun r = runProgram(RAUMSCHAU_PROGRAM, c.args, folder);
+        const std::string what = c.args.join(' ').toStdString();
+        EXPECT_EQ(r.code, c.code) << what << "\n" << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(old.fileName())) << what;
+        EXPECT_TRUE(folder.log().contains(c.line)) << what << "\n" << folder.log().toStdString();
+        EXPECT_TRUE(r.err.contains("[Kritisch] : (Unknown Function:0) --> \"")) << what;
+        EXPECT_TRUE(r.err.contains(c.line)) << what << "\n" << r.err.toStdString();
+        // Only critical messages reach stderr by default.
+        EXPECT_FALSE(r.err.contains("[Info]")) << r.err.toStdString();
+    }
+}
+
+TEST(Raumschau, HelpAndVersionComeFromTheCommandLineParser) {
+    ProgramFolder folder;
+    ProgramRun r = runProgram(RAUMSCHAU_PROGRAM, {"--version"}, folder);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.out.contains("0.5")) << r.out.toStdString();
+    r = runProgram(RAUMSCHAU_PROGRAM, {"--help"}, folder);
+    EXPECT_EQ(r.code, 0);
+    for (const char* text :
+         {"QVE3DViewer CLI", "Starte die Anwendung minimiert.", "Starte die Anwendung maximiert.",
+          "Job-Datei *.jsjb in INI-Format", "--fullscreen", "--minimized"})
+        EXPECT_TRUE(r.out.contains(QString::fromUtf8(text))) << text << "\n" << r.out.toStdString();
+}
+
+#ifdef RAUMSCHAU_HAVE_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+// A running Raumschau and its top-level X window, found by process id.
+struct RunningViewer {
+    const ProgramFolder& folder;
+    QProcess p;
+    Display* dpy = nullptr;
+    Window win = 0;
+
+    RunningViewer(const ProgramFolder& f, const QStringList& args) : folder(f) {
+        dpy = XOpenDisplay(nullptr);
+        p.setProcessEnvironment(folder.environment());
+        p.setWorkingDirectory(folder.path());
+        p.start(RAUMSCHAU_PROGRAM, args);
+        EXPECT_TRUE(p.waitForStarted(10000));
+    }
+    ~RunningViewer() {
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+        if (dpy) XCloseDisplay(dpy);
+    }
+    long pidOf(Window w) const {
+        Atom type;
+        int format;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        long pid = -1;
+        if (XGetWindowProperty(dpy, w, XInternAtom(dpy, "_NET_WM_PID", False), 0, 1, False,
+                               XA_CARDINAL, &type, &format, &n, &after, &data) == Success &&
+            data) {
+            if (n == 1) pid = *reinterpret_cast<long*>(data);
+            XFree(data);
+        }
+        return pid;
+    }
+    // The viewer's largest mapped top-level window, once the log says
+    // the window is shown.
+    bool findWindow(const char* shownLine) {
+        if (!waitUntil([&] { return folder.log().contains(shownLine); }, 30000)) return false;
+        return waitUntil(
+            [&] {
+                Window root = DefaultRootWindow(dpy), parent = 0, *kids = nullptr;
+                unsigned int n = 0;
+                win = 0;
+                int best = 0;
+                if (!XQueryTree(dpy, root, &root, &parent, &kids, &n)) return false;
+                for (unsigned i = 0; i < n; ++i) {
+                    XWindowAttributes a;
+                    if (pidOf(kids[i]) != p.processId() || !XGetWindowAttributes(dpy, kids[i], &a))
+                        continue;
+                    if (a.map_state == IsViewable && a.width * a.height > best)
+                        best = a.width * a.height, win = kids[i];
+                }
+                if (kids) XFree(kids);
+                return win != 0 && best >= 500 * 300;
+            },
+            10000);
+    }
+    QRect geometry() const {
+        XWindowAttributes a;
+        XGetWindowAttributes(dpy, win, &a);
+        return QRect(a.x, a.y, a.width, a.height);
+    }
+    // The window manager's close request.
+    void requestClose() {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = win;
+        e.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(dpy, win, False, NoEventMask, &e);
+        XSync(dpy, False);
+    }
+    int waitForEnd() {
+        if (!p.waitForFinished(20000)) return -1;
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+    QImage screen() const {
+        Window root = DefaultRootWindow(dpy);
+        XWindowAttributes a;
+        XGetWindowAttributes(dpy, root, &a);
+        XImage* img = XGetImage(dpy, root, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+        if (!img) return QImage();
+        QImage out(a.width, a.height, QImage::Format_RGB32);
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x) {
+                unsigned long px = XGetPixel(img, x, y);
+                out.setPixel(x, y, qRgb((px >> 16) & 0xff, (px >> 8) & 0xff, px & 0xff));
+            }
+        XDestroyImage(img);
+        return out;
+    }
+};
+
+// Where the icon's opaque pixels appear in the strip, leftmost first; -1
+// when nowhere.
+int findIcon(const QImage& screen, const QImage& icon, QRect strip) {
+    QVector<QPoint> opaque;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x)
+            if (qAlpha(icon.pixel(x, y)) == 255) opaque << QPoint(x, y);
+    for (int x = strip.left(); x + icon.width() <= strip.right(); ++x)
+        for (int y = strip.top(); y + icon.height() <= strip.bottom(); ++y) {
+            int off = 0;
+            for (const QPoint& p : opaque) {
+                QRgb s = screen.pixel(x + p.x(), y + p.y()), i = icon.pixel(p);
+                if (std::abs(qRed(s) - qRed(i)) > 6 || std::abs(qGreen(s) - qGreen(i)) > 6 ||
+                    std::abs(qBlue(s) - qBlue(i)) > 6)
+                    if (++off > opaque.size() / 50) break;
+            }
+            if (off <= opaque.size() / 50) return x;
+        }
+    return -1;
+}
+
+} // namespace
+
+TEST(Raumschau, WindowToolBarCloseAndTheGeometryOfTheNextStart) {
+    ProgramFolder folder;
+    const QString job = folder.job();
+    {
+        RunningViewer v(folder, {job});
+        ASSERT_TRUE(v.findWindow("GUI wird normal gestartet...")) << folder.log().toStdString();
+        EXPECT_EQ(v.geometry(), QRect(0, 0, 1000, 600));
+        // Let the window draw, then take the screen.
+        QThread::msleep(500);
+        QImage shot = v.screen();
+        ASSERT_FALSE(shot.isNull());
+        ASSERT_TRUE(shot.save(folder.path("bildschirm.png")));
+        QImage png(folder.path("bildschirm.png"));
+        const char* order[] = {"clipping-plane.png", "magnifier.png", "display.png",  "reset.png",
+                               "trihedron_on.png",   "grid_on.png",   "settings.png", "camera.png",
+                               "help.png",           "check.png"};
+        QRect strip(0, 0, 700, 60);
+        int last = -1;
+        for (const char* name : order) {
+            QImage icon = QImage(QString(RAUMSCHAU_ICONS) + "/" + name)
+                              .convertToFormat(QImage::Format_ARGB32);
+            int x = findIcon(png, icon, strip);
+            EXPECT_GT(x, last) << name;
+            last = std::max(last, x);
+        }
+        for (const char* hidden : {"list.png", "autozoom.png", "grid_off.png"}) {
+            QImage icon = QImage(QString(RAUMSCHAU_ICONS) + "/" + hidden)
+                              .convertToFormat(QImage::Format_ARGB32);
+            EXPECT_EQ(findIcon(png, icon, strip), -1) << hidden;
+        }
+        // Moved and resized as a window manager would, then closed by it.
+        XMoveResizeWindow(v.dpy, v.win, 30, 40, 800, 500);
+        XSync(v.dpy, False);
+        QThread::msleep(300);
+        v.requestClose();
+        EXPECT_EQ(v.waitForEnd(), 6);
+    }
+    QString log = folder.log();
+    EXPECT_TRUE(log.contains(" [Info] Starte Initialisierung der GUI"));
+    EXPECT_TRUE(log.contains(" [Info] Beenden mit Code: 6 angefragt"));
+    EXPECT_TRUE(log.contains(" [Info] Speicher Geometrien der GUI"));
+    QString stored = readText(folder.path("cfg/trov-GmbH/Raumschau.conf"));
+    EXPECT_TRUE(stored.contains("MainWindow_Geometry=")) << stored.toStdString();
+
+    RunningViewer again(folder, {job});
+    ASSERT_TRUE(again.findWindow("GUI wird normal gestartet..."));
+    EXPECT_EQ(again.geometry(), QRect(30, 40, 800, 500));
+    again.requestClose();
+    EXPECT_EQ(again.waitForEnd(), 6);
+}
+
+TEST(Raumschau, SwitchesChooseTheStartMode) {
+    const std::pair<const char*, const char*> modes[] = {
+        {"--fullscreen", "GUI wird im Vollbild-Modus gestartet..."},
+        {"-f", "GUI wird im Vollbild-Modus gestartet..."},
+        {"-m", "GUI wird minimiert gestartet..."},
+        {"--minimized", "GUI wird minimiert gestartet..."},
+    };
+    for (auto [option, line] : modes) {
+        ProgramFolder folder;
+        RunningViewer v(folder, {option, folder.job()});
+        ASSERT_TRUE(v.findWindow(line)) << option << "\n" << folder.log().toStdString();
+        v.requestClose();
+        EXPECT_EQ(v.waitForEnd(), 6) << option;
+    }
+}
+#endif
