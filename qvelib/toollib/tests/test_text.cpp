@@ -1,0 +1,245 @@
+// Text routines: marker lines, integer lists, marked texts, text blocks and
+// the fixed-width texts, also under the print manager's names.
+#include "qvetext.h"
+#include "stream_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct FreeText {
+    void operator()(char* p) const { std::free(p); }
+};
+using Text = std::unique_ptr<char, FreeText>;
+
+TEST(Text, MarkerLineFoundBehindShortLinesAndStreamAtNextLine)
+{
+    struct Case {
+        std::string file;
+        int found;
+        std::string rest;
+    } cases[] = {
+        // A nine-character line directly before does not hide the marker.
+        {"abcdefghi\n#QXP_PARAM with words\nnext\n", 1, "next\n"},
+        {"short\n#QXP_PARA\n#QXP_PARAMETER\nx", 1, "x"},
+        {"#qxp_param\n", 0, ""},
+        {"x#QXP_PARAM\n", 0, ""},
+        {"#QXP_PARAM", 1, ""},
+    };
+    for (const Case& c : cases) {
+        ReadStream s(c.file);
+        EXPECT_EQ(Seek_Marker_Line(s, "#QXP_PARAM", 0), c.found) << c.file;
+        if (c.found) {
+            EXPECT_EQ(s.rest(), c.rest) << c.file;
+        }
+    }
+    ReadStream s("#A\n#B\n");
+    ASSERT_EQ(Seek_Marker_Line(s, "#B", 0), 1);
+    EXPECT_EQ(Seek_Marker_Line(s, "#A", 0), 0);
+    EXPECT_EQ(Seek_Marker_Line(s, "#A", 1), 1);
+    EXPECT_EQ(Seek_Marker_Line(s, "", 1), 0);
+    EXPECT_EQ(Seek_Marker_Line(nullptr, "#A", 1), 0);
+}
+
+TEST(Text, KeywordLineIsAPrefixAndTakesANumber)
+{
+    ReadStream s("x\n#PRT abc\n#PRTX 12\n");
+    int n = -5;
+    EXPECT_EQ(Find_Section_Line("#PRT", s, &n), 1);
+    EXPECT_EQ(n, -5);
+    EXPECT_EQ(Find_Keyword_Line("#PRTX", s, &n), 1);
+    EXPECT_EQ(n, 12);
+    EXPECT_EQ(Find_Keyword_Line("#NONE", s, &n), 0);
+}
+
+TEST(Text, IntListLines)
+{
+    struct Case {
+        std::string line;
+        int n;
+        std::vector<int> want;
+    } cases[] = {
+        {"12 0x1f 7\n", 4, {12, 31, 7, 0}},
+        {"3 word 5\n", 3, {3, 0, 0}},
+        {"0x10 7 x 9\n", 3, {16, 7, 0}},
+        {"010\t-4\n", 2, {8, -4}},
+    };
+    for (const Case& c : cases) {
+        ReadStream s(c.line);
+        std::vector<int> got(c.n, 77);
+        EXPECT_EQ(Read_Ints_Line(s, got.data(), c.n), 1) << c.line;
+        EXPECT_EQ(got, c.want) << c.line;
+    }
+    ReadStream empty("");
+    int v[2] = {5, 5};
+    EXPECT_EQ(Read_Int_List(empty, v, 2), 0);
+    EXPECT_EQ(v[0], 0);
+    EXPECT_EQ(v[1], 0);
+}
+
+TEST(Text, MarkedTexts)
+{
+    char buf[256];
+    {
+        ReadStream s("  " + G("Name") + "rest");
+        EXPECT_EQ(Read_Marked_String(s, buf), 4);
+        EXPECT_STREQ(buf, "Name");
+        EXPECT_EQ(s.rest(), "rest");
+    }
+    {
+        ReadStream s("Name");
+        EXPECT_EQ(Read_Marked_String(s, buf), 0);
+        EXPECT_STREQ(buf, "");
+        EXPECT_EQ(s.rest(), "ame");
+    }
+    {
+        ReadStream s("\xAE" "ab");
+        EXPECT_EQ(Read_Short_Guillemet_Token(s, buf), 2);
+        EXPECT_STREQ(buf, "ab");
+    }
+    {
+        // 100 bytes or more: 99 kept, the reading stops after the 100th.
+        ReadStream s(G(std::string(100, 'x') + "yz"));
+        EXPECT_EQ(Read_Short_Guillemet_Token(s, buf), 99);
+        EXPECT_EQ(std::string(buf), std::string(99, 'x'));
+        EXPECT_EQ(s.rest(), "yz\xAF");
+    }
+    {
+        // A token stops at 255 bytes; the rest stays in the stream.
+        ReadStream s("\t\n " + G(std::string(300, 'a')));
+        EXPECT_EQ(Read_Marked_Text(s, buf), 255);
+        EXPECT_EQ(std::strlen(buf), 255u);
+        EXPECT_EQ(s.rest(), std::string(45, 'a') + "\xAF");
+    }
+    {
+        ReadStream s("x" + G("a"));
+        EXPECT_EQ(Read_Guillemet_Token(s, buf), -1);
+        EXPECT_EQ(s.rest(), G("a"));
+    }
+}
+
+TEST(Text, DelimitedFieldsKeepSizeMinusOne)
+{
+    char buf[16];
+    {
+        // Size 4 on ten bytes: three kept, the whole field consumed.
+        ReadStream s(" " + G("0123456789") + "!");
+        EXPECT_EQ(Read_Quoted_String(s, buf, 4, 0xAE, 0xAF), 3);
+        EXPECT_STREQ(buf, "012");
+        EXPECT_EQ(s.rest(), "!");
+    }
+    {
+        ReadStream s(G("abcdefgh"));
+        EXPECT_EQ(Read_Delimited_Field(s, buf, 5, 0xAE, 0xAF), 4);
+        EXPECT_STREQ(buf, "abcd");
+    }
+    {
+        ReadStream s("'it''");
+        EXPECT_EQ(Read_Quoted_String(s, buf, 16, '\'', '\''), 2);
+        EXPECT_STREQ(buf, "it");
+    }
+    ReadStream s("x");
+    EXPECT_EQ(Read_Quoted_String(s, buf, 0, 0xAE, 0xAF), -1);
+    EXPECT_EQ(Read_Quoted_String(s, nullptr, 4, 0xAE, 0xAF), -1);
+    EXPECT_EQ(Read_Quoted_String(nullptr, buf, 4, 0xAE, 0xAF), -1);
+    EXPECT_EQ(Read_Quoted_String(s, buf, 4, 0xAE, 0xAF), 0);
+    EXPECT_STREQ(buf, "");
+
+    WriteStream w;
+    EXPECT_EQ(Write_Delimited_Field(w, "a b", '<', '>'), 0);
+    EXPECT_EQ(Write_Marked_String(w, nullptr), 0);
+    EXPECT_EQ(w.text(), "<a b>" + G(""));
+    EXPECT_EQ(Write_Quoted_String(nullptr, "x", '<', '>'), 1);
+}
+
+std::string text_block(const char* text)
+{
+    WriteStream w;
+    EXPECT_GE(Write_Text_Block(w, text), 0);
+    return w.text();
+}
+
+TEST(Text, TextBlocksRoundTrip)
+{
+    std::string two_lines = "abcdef\nxy";
+    EXPECT_EQ(text_block(two_lines.c_str()), "TXB9\n" + G("abcdef\x01xy") + "\n");
+    EXPECT_EQ(text_block(nullptr), "TXB0\n");
+    EXPECT_EQ(text_block(""), "TXB0\n");
+
+    std::string long_text;
+    for (int i = 0; i < 250; ++i) long_text += (i % 37 == 36) ? '\n' : char('a' + i % 26);
+    std::string written = text_block(long_text.c_str());
+    ASSERT_EQ(written.substr(0, 7), "TXB250\n");
+    // Chunks of 100, 100 and 50 bytes, each on its own line.
+    std::string body = written.substr(7);
+    EXPECT_EQ(body.size(), 250u + 3 * 3);
+    EXPECT_EQ(body[101], '\xAF');
+    EXPECT_EQ(body[102], '\n');
+    EXPECT_EQ(body[205], '\n');
+    ReadStream s(written + "after\n");
+    Text back(Read_Text_Block(s));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(std::string(back.get()), long_text);
+    EXPECT_EQ(text_block(back.get()), written);
+
+    ReadStream zero("TXB0\n");
+    EXPECT_EQ(Read_Text_Block(zero), nullptr);
+}
+
+TEST(Text, TextBlockHeadersAndChunksThatDoNotFit)
+{
+    struct Case {
+        std::string file;
+        const char* want; // null: no text
+    } cases[] = {
+        {"\n  TXB3\n\t" + G("abc"), "abc"},     // tabs before a chunk are skipped
+        {"\tTXB3\n" + G("abc"), nullptr},       // but not before the header
+        {"TXB -2\n" + G("ab"), nullptr},
+        {"TXA3\n" + G("abc"), nullptr},
+        {"TXB4\n" + G("abcdef"), "abcd"},         // cut at the announced length
+        {"TXB6\n" + G("ab") + "\n" + G("cd") + "\nX", "abcd"}, // ends where the chunks end
+        {"TXB2000000000\n" + G("one chunk"), "one chunk"},
+    };
+    for (const Case& c : cases) {
+        ReadStream s(c.file);
+        Text t(Read_Text_Block(s));
+        if (!c.want) {
+            EXPECT_EQ(t, nullptr) << c.file;
+        } else {
+            ASSERT_TRUE(t) << c.file;
+            EXPECT_STREQ(t.get(), c.want);
+        }
+    }
+}
+
+TEST(Text, FixedWidthAndTrimmedTexts)
+{
+    EXPECT_STREQ(Pad_To_Width("ab", 5), "ab   ");
+    EXPECT_STREQ(Pad_Text("abcdef", 3), "abc");
+    EXPECT_EQ(std::strlen(Pad_Text("x", 600)), 511u);
+    EXPECT_STREQ(Pad_Text(nullptr, 2), "  ");
+    EXPECT_STREQ(Trim_Blanks("  a b  "), "a b");
+    EXPECT_STREQ(Trim_Text("\ta "), "\ta");
+    EXPECT_STREQ(Trim_Text(nullptr), "");
+
+    char t[] = " \t a b \r\n";
+    EXPECT_EQ(Trim_White_Space(t, 2), 6);
+    EXPECT_STREQ(t, " \t a b");
+    EXPECT_EQ(Strip_Blanks(t, 1), 3);
+    EXPECT_STREQ(t, "a b");
+    EXPECT_EQ(Strip_Blanks(nullptr, 3), 0);
+
+    char buf[16];
+    EXPECT_EQ(Build_Temp_Path(buf, "ABCD.TMP", 9), buf);
+    EXPECT_STREQ(buf, "ABCD.TMP");
+    EXPECT_EQ(Build_Temp_Path(buf, "ABCD.TMP", 8), nullptr);
+    EXPECT_STREQ(buf, "ABCD.TM");
+    EXPECT_EQ(Build_Temp_Path(nullptr, "x", 8), nullptr);
+}
+
+} // namespace

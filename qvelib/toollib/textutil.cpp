@@ -1,0 +1,292 @@
+// Text routines of the line-oriented text files and text blocks.
+#include "qvetext.h"
+
+#include "qvecurob.h"
+#include "qvefont.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int kLineFeedInChunk = 1;
+constexpr int kChunkBytes = 100;
+constexpr int kMaxChunks = 100000;
+constexpr int kTextBuffer = 512;
+
+char g_pad[kTextBuffer];
+char g_trim[kTextBuffer];
+
+bool is_white(int c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+} // namespace
+
+int Skip_Blanks(FILE* stream)
+{
+    // One routine with the window library's: a carriage return of a DOS line
+    // end counts as blank as well.
+    return stream ? Skip_Blank_Chars(stream) : EOF;
+}
+
+void Skip_Rest_of_Line(FILE* stream)
+{
+    if (!stream) return;
+    int c;
+    do {
+        c = std::fgetc(stream);
+    } while (c != EOF && c != '\n');
+}
+
+int Seek_Marker_Line(FILE* stream, const char* marker, int rewind)
+{
+    if (!stream || !marker || !*marker) return 0;
+    size_t len = std::strlen(marker);
+    if (len > 100) len = 100;
+    if (rewind) std::rewind(stream);
+    for (;;) {
+        size_t matched = 0;
+        bool equal = true;
+        int c = std::fgetc(stream);
+        if (c == EOF) return 0;
+        // The first len bytes decide; a shorter line is passed over whole.
+        while (c != EOF && c != '\n' && matched < len) {
+            if (static_cast<unsigned char>(marker[matched]) != static_cast<unsigned char>(c)) equal = false;
+            ++matched;
+            if (matched < len) c = std::fgetc(stream);
+        }
+        if (matched == len) {
+            if (c != '\n') Skip_Rest_of_Line(stream);
+            if (equal) return 1;
+        }
+        if (c == EOF) return 0;
+    }
+}
+
+int Find_Keyword_Line(const char* keyword, FILE* stream, int* number)
+{
+    if (!keyword || !stream) return 0;
+    size_t len = std::strlen(keyword);
+    char line[511];
+    std::rewind(stream);
+    while (std::fgets(line, sizeof line, stream)) {
+        if (std::strncmp(line, keyword, len) != 0) continue;
+        int value;
+        if (number && std::sscanf(line + len, "%d", &value) == 1) *number = value;
+        return 1;
+    }
+    return 0;
+}
+
+int Read_Int_List(FILE* stream, int* values, int n)
+{
+    for (int i = 0; values && i < n; ++i) values[i] = 0;
+    char line[200];
+    if (!stream || !std::fgets(line, sizeof line, stream)) return 0;
+    const char* p = line;
+    for (int i = 0; values && i < n; ++i) {
+        char* end;
+        errno = 0;
+        long v = std::strtol(p, &end, 0);
+        if (end == p) break;
+        if (v > INT_MAX) v = INT_MAX;
+        if (v < INT_MIN) v = INT_MIN;
+        values[i] = static_cast<int>(v);
+        p = end;
+    }
+    return 1;
+}
+
+namespace {
+// Reads a marked text of at most `keep` bytes; `stop` bytes without the
+// closing byte end the reading (the rest stays in the stream).
+int read_marked(FILE* stream, char* buffer, int keep, int stop)
+{
+    int n = 0, read = 0;
+    while (read < stop) {
+        int c = std::fgetc(stream);
+        if (c == EOF || c == QVE_TEXT_CLOSE) break;
+        ++read;
+        if (n < keep) buffer[n++] = static_cast<char>(c);
+    }
+    buffer[n] = 0;
+    return n;
+}
+} // namespace
+
+int Read_Guillemet_Token(FILE* stream, char* buffer)
+{
+    if (!stream || !buffer) return -1;
+    if (Skip_Blanks(stream) != QVE_TEXT_OPEN) {
+        buffer[0] = 0;
+        return -1;
+    }
+    return read_marked(stream, buffer, 255, 255);
+}
+
+int Read_Short_Guillemet_Token(FILE* stream, char* buffer)
+{
+    if (!buffer) return 0;
+    buffer[0] = 0;
+    if (!stream || Skip_Blanks(stream) != QVE_TEXT_OPEN) return 0;
+    return read_marked(stream, buffer, 99, 100);
+}
+
+int Read_Quoted_String(FILE* stream, char* buffer, int size, int open, int close)
+{
+    if (!stream || !buffer || size <= 0) return -1;
+    buffer[0] = 0;
+    int c;
+    do {
+        c = std::fgetc(stream);
+    } while (is_white(c));
+    if (c == EOF || c != open) return 0;
+    int n = 0;
+    while ((c = std::fgetc(stream)) != EOF && c != close)
+        if (n < size - 1) buffer[n++] = static_cast<char>(c);
+    buffer[n] = 0;
+    return n;
+}
+
+char* Read_Text_Block(FILE* stream)
+{
+    if (!stream) return nullptr;
+    int c;
+    do {
+        c = std::fgetc(stream);
+    } while (c == '\n' || c == ' ');
+    if (c != 'T' || std::fgetc(stream) != 'X' || std::fgetc(stream) != 'B') return nullptr;
+    int length;
+    if (std::fscanf(stream, "%d", &length) != 1 || length <= 0) return nullptr;
+    // The announced length only bounds the text: the buffer grows with the
+    // chunks that are really there.
+    size_t have = 0, cap = 1;
+    char* text = static_cast<char*>(std::malloc(cap));
+    if (!text) return nullptr;
+    text[0] = 0;
+    size_t remaining = static_cast<size_t>(length);
+    char chunk[256];
+    for (int i = 0; i < kMaxChunks && remaining > 0; ++i) {
+        int n = Read_Guillemet_Token(stream, chunk);
+        if (n < 0) break;
+        size_t take = static_cast<size_t>(n) < remaining ? static_cast<size_t>(n) : remaining;
+        if (have + take + 1 > cap) {
+            size_t grown = cap * 2 > have + take + 1 ? cap * 2 : have + take + 1;
+            if (grown > static_cast<size_t>(length) + 1) grown = static_cast<size_t>(length) + 1;
+            char* more = static_cast<char*>(std::realloc(text, grown));
+            if (!more) {
+                std::free(text);
+                return nullptr;
+            }
+            text = more;
+            cap = grown;
+        }
+        for (size_t k = 0; k < take; ++k) text[have + k] = chunk[k] == kLineFeedInChunk ? '\n' : chunk[k];
+        have += take;
+        text[have] = 0;
+        // A chunk carrying more than the rest is cut, and ends the block.
+        if (static_cast<size_t>(n) >= remaining) break;
+        remaining -= take;
+    }
+    return text;
+}
+
+int Write_Quoted_String(FILE* stream, const char* text, int open, int close)
+{
+    if (!stream) return 1;
+    return std::fprintf(stream, "%c%s%c", open, text ? text : "", close) < 0 ? 1 : 0;
+}
+
+int Write_Guillemet_String(FILE* stream, const char* text)
+{
+    return Write_Quoted_String(stream, text, QVE_TEXT_OPEN, QVE_TEXT_CLOSE);
+}
+
+int Write_Text_Block(FILE* stream, const char* text)
+{
+    if (!stream) return -1;
+    size_t len = text ? std::strlen(text) : 0;
+    int rc = std::fprintf(stream, "TXB%d\n", static_cast<int>(len));
+    for (size_t at = 0; rc >= 0 && at < len; at += kChunkBytes) {
+        size_t n = len - at < kChunkBytes ? len - at : kChunkBytes;
+        char chunk[kChunkBytes + 3];
+        chunk[0] = static_cast<char>(QVE_TEXT_OPEN);
+        for (size_t k = 0; k < n; ++k) chunk[1 + k] = text[at + k] == '\n' ? kLineFeedInChunk : text[at + k];
+        chunk[1 + n] = static_cast<char>(QVE_TEXT_CLOSE);
+        chunk[2 + n] = '\n';
+        rc = std::fwrite(chunk, 1, n + 3, stream) == n + 3 ? 0 : -1;
+    }
+    if (rc >= 0 && std::ferror(stream)) rc = -1;
+    return rc;
+}
+
+int Strip_Blanks(char* text, int flags)
+{
+    if (!text) return 0;
+    size_t len = std::strlen(text);
+    if (flags & 2)
+        while (len > 0 && is_white(static_cast<unsigned char>(text[len - 1]))) text[--len] = 0;
+    if (flags & 1) {
+        size_t lead = 0;
+        while (lead < len && is_white(static_cast<unsigned char>(text[lead]))) ++lead;
+        if (lead) {
+            std::memmove(text, text + lead, len - lead + 1);
+            len -= lead;
+        }
+    }
+    return static_cast<int>(len);
+}
+
+char* Pad_Text(const char* text, int n)
+{
+    if (n < 0) n = 0;
+    if (n > kTextBuffer - 1) n = kTextBuffer - 1;
+    int i = 0;
+    for (; text && i < n && text[i]; ++i) g_pad[i] = text[i];
+    for (; i < n; ++i) g_pad[i] = ' ';
+    g_pad[n] = 0;
+    return g_pad;
+}
+
+char* Trim_Text(const char* text)
+{
+    size_t len = 0;
+    for (; text && len < kTextBuffer - 1 && text[len]; ++len) g_trim[len] = text[len];
+    g_trim[len] = 0;
+    while (len > 0 && g_trim[len - 1] == ' ') g_trim[--len] = 0;
+    char* p = g_trim;
+    while (*p == ' ') ++p;
+    return p;
+}
+
+int Text_Width_in_Current_Font(const char* text)
+{
+    if (!text) return 0;
+    int end_x, end_y, xs[4], ys[4];
+    if (pxQTxX(text, static_cast<int>(std::strlen(text)), &end_x, &end_y, xs, ys) != 0) return 0;
+    return xs[1] - xs[0];
+}
+
+int Text_Width_in_Font(const char* text, int font)
+{
+    if (!text) return 0;
+    Pop_RFont(static_cast<unsigned>(font));
+    int width = Text_Width_in_Current_Font(text);
+    Push_RFont();
+    return width;
+}
+
+char* Build_Temp_Path(char* buffer, const char* name, int size)
+{
+    if (!buffer || size < 1) return nullptr;
+    if (!name) name = "";
+    size_t len = std::strlen(name);
+    size_t keep = len < static_cast<size_t>(size - 1) ? len : static_cast<size_t>(size - 1);
+    std::memcpy(buffer, name, keep);
+    buffer[keep] = 0;
+    return keep == len ? buffer : nullptr;
+}
