@@ -142,8 +142,8 @@ struct QVEExportFile {
     PtrArray* objects;
     PtrArray* links;
     // Where the link section ended: -1 when it ran to the end of the file,
-    // else the byte offset and line (from 1) of the key line of the link
-    // that did not read.
+    // else the byte offset and line (from 1) at which the reading of a
+    // link that did not read stopped.
     long links_end;
     int links_end_line;
     // The (ID, type) look-ups built while reading; private to the reader.

@@ -2,6 +2,7 @@
 #include "qveexport.h"
 
 #include "qxp_int.h"
+#include "text_int.h"
 
 #include "qvetext.h"
 
@@ -295,8 +296,8 @@ int Read_Link_Key(FILE* stream, QVEExportParamLink* link)
     for (int i = 0; i < QXP_KEY_WORDS; ++i) link->key[i] = -1;
     for (int i = 0; i < QXP_KEY_WORDS; ++i) {
         int value;
-        char next;
-        if (std::fscanf(stream, "%d%c", &value, &next) != 2) return 0;
+        if (!Scan_Int(stream, &value)) return 0;
+        int next = std::fgetc(stream);
         link->key[i] = value;
         if (next == '\n') return 1;
         if (next != '|') return 0;
@@ -308,18 +309,21 @@ int Read_Link_Key(FILE* stream, QVEExportParamLink* link)
     return 0;
 }
 
-int Read_QVEExportParamLink_At(FILE* stream, const int32_t* pattern, QVEExportParamLink* link, long* key_at)
+int Read_QVEExportParamLink_At(FILE* stream, const int32_t* pattern, QVEExportParamLink* link, long* stop_at)
 {
     if (!stream || !link) return 0;
     for (;;) {
         if (!Seek_Marker_Line(stream, "<QXP", 0)) return 0;
-        if (key_at) *key_at = std::ftell(stream);
-        if (!Read_Link_Key(stream, link)) return -1;
+        if (!Read_Link_Key(stream, link)) break;
         // The values of a link passed over are skipped by the marker search.
-        if (Match_Link_Key(link->key, pattern)) break;
+        if (Match_Link_Key(link->key, pattern)) {
+            Destroy_QVEParam(&link->values);
+            if (Read_QVEParam(stream, 0, 0, 0, &link->values, QVEPARAM_STREAM_COUNTS)) return 1;
+            break;
+        }
     }
-    Destroy_QVEParam(&link->values);
-    return Read_QVEParam(stream, 0, 0, 0, &link->values, QVEPARAM_STREAM_COUNTS) ? 1 : -1;
+    if (stop_at) *stop_at = std::ftell(stream);
+    return -1;
 }
 
 int Read_QVEExportParamLink(FILE* stream, const int32_t* pattern, QVEExportParamLink* link)

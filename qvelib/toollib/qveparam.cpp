@@ -3,6 +3,7 @@
 
 #include "ptrarr.h"
 #include "qvetext.h"
+#include "text_int.h"
 
 #include <cstring>
 
@@ -182,7 +183,7 @@ int Read_QVEParam(FILE* stream, int preset_int, int preset_double, int preset_st
     int counts[3] = {0, 0, 0};
     for (int k = 0; k < 3; ++k) {
         if (presets[k] < 0) continue;
-        if (std::fscanf(stream, " %d", &counts[k]) != 1) return 0;
+        if (!Scan_Int(stream, &counts[k])) return 0;
         // A negative count in the stream announces nothing.
         if (counts[k] < 0) return 0;
     }
@@ -193,7 +194,7 @@ int Read_QVEParam(FILE* stream, int preset_int, int preset_double, int preset_st
     int32_t want_int = sizes[0], want_double = sizes[1], want_string = sizes[2];
     for (int i = 0; i < counts[0]; ++i) {
         int v;
-        if (std::fscanf(stream, " %d", &v) != 1) return 0;
+        if (!Scan_Int(stream, &v)) return 0;
         if (i < want_int) {
             if (i >= block->n_int && !Realloc_QVEParam(block, grow(i, want_int), block->n_double, block->n_string))
                 return 0;
@@ -202,7 +203,7 @@ int Read_QVEParam(FILE* stream, int preset_int, int preset_double, int preset_st
     }
     for (int i = 0; i < counts[1]; ++i) {
         double v;
-        if (std::fscanf(stream, " %lf", &v) != 1) return 0;
+        if (!Scan_Double(stream, &v)) return 0;
         if (i < want_double) {
             if (i >= block->n_double &&
                 !Realloc_QVEParam(block, block->n_int, grow(i, want_double), block->n_string))

@@ -5,6 +5,7 @@
 #include "qvetext.h"
 #include "qxp_int.h"
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <unordered_map>
@@ -197,6 +198,16 @@ int line_of(FILE* stream, long offset)
         if (c == '\n') ++line;
     }
     return line;
+}
+
+// Appends to a list that may grow to hundreds of thousands of items: the
+// array doubles ahead of the ten cells a time that storing alone adds.
+int append_growing(PtrArray* array, void* item)
+{
+    if (array && array->count == array->capacity && array->capacity >= 64 &&
+        array->capacity <= INT32_MAX / 2 && !ResizePtrArray(array, array->capacity * 2))
+        return 0;
+    return Append_to_PtrArray(array, item);
 }
 
 } // namespace
@@ -567,7 +578,7 @@ int Read_QVEExportFile(const char* path, const int32_t* pattern, QVEExportFile* 
             Free_QVEExportObject(object);
             break;
         }
-        if (!Append_to_PtrArray(file->objects, object)) {
+        if (!append_growing(file->objects, object)) {
             Free_QVEExportObject(object);
             return fail();
         }
@@ -588,15 +599,15 @@ int Read_QVEExportFile(const char* path, const int32_t* pattern, QVEExportFile* 
     for (;;) {
         QVEExportParamLink* link = Create_QVEExportParamLink();
         if (!link) return fail();
-        long key_at = -1;
-        int got = Read_QVEExportParamLink_At(stream, pattern, link, &key_at);
+        long stop_at = -1;
+        int got = Read_QVEExportParamLink_At(stream, pattern, link, &stop_at);
         if (got <= 0) {
             Free_QVEExportParamLink(link);
             // A link that does not read ends the section, and the read
             // still succeeds; the record keeps where.
             if (got < 0) {
-                file->links_end = key_at;
-                file->links_end_line = line_of(stream, key_at);
+                file->links_end = stop_at;
+                file->links_end_line = line_of(stream, stop_at);
             }
             break;
         }
@@ -608,7 +619,7 @@ int Read_QVEExportFile(const char* path, const int32_t* pattern, QVEExportFile* 
             Free_QVEExportParamLink(link);
             continue;
         }
-        if (!Append_to_PtrArray(file->links, link)) {
+        if (!append_growing(file->links, link)) {
             Free_QVEExportParamLink(link);
             return fail();
         }

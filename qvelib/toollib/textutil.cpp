@@ -1,10 +1,13 @@
 // Text routines of the line-oriented text files and text blocks.
 #include "qvetext.h"
 
+#include "text_int.h"
+
 #include "qvecurob.h"
 #include "qvefont.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -38,10 +41,12 @@ void Skip_Rest_of_Line(FILE* stream)
     if (!stream) return;
     int c;
     do {
-        c = std::fgetc(stream);
+        c = getc_unlocked(stream);
     } while (c != EOF && c != '\n');
 }
 
+// Like the number readers below, the marker search takes the characters of
+// the caller's stream without its lock: a stream belongs to one thread.
 int Seek_Marker_Line(FILE* stream, const char* marker, int rewind)
 {
     if (!stream || !marker || !*marker) return 0;
@@ -51,13 +56,13 @@ int Seek_Marker_Line(FILE* stream, const char* marker, int rewind)
     for (;;) {
         size_t matched = 0;
         bool equal = true;
-        int c = std::fgetc(stream);
+        int c = getc_unlocked(stream);
         if (c == EOF) return 0;
         // The first len bytes decide; a shorter line is passed over whole.
         while (c != EOF && c != '\n' && matched < len) {
             if (static_cast<unsigned char>(marker[matched]) != static_cast<unsigned char>(c)) equal = false;
             ++matched;
-            if (matched < len) c = std::fgetc(stream);
+            if (matched < len) c = getc_unlocked(stream);
         }
         if (matched == len) {
             if (c != '\n') Skip_Rest_of_Line(stream);
@@ -289,4 +294,113 @@ char* Build_Temp_Path(char* buffer, const char* name, int size)
     std::memcpy(buffer, name, keep);
     buffer[keep] = 0;
     return keep == len ? buffer : nullptr;
+}
+
+namespace {
+
+// The streams of these readers belong to the calling thread: the number
+// readers take their characters without the stream's lock.
+int skip_white(FILE* stream)
+{
+    int c;
+    do {
+        c = getc_unlocked(stream);
+    } while (is_white(c));
+    return c;
+}
+
+bool in_double(int c)
+{
+    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E' || c == 'x' ||
+           c == 'X' || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == 'p' || c == 'P' || c == 'n' ||
+           c == 'N' || c == 'i' || c == 'I' || c == 't' || c == 'T' || c == 'y' || c == 'Y';
+}
+
+// Collects the characters that may belong to a number into buf (at most
+// 63); the first other character goes back.
+template <class Allowed> int collect(FILE* stream, char (&buf)[64], Allowed allowed)
+{
+    int c = skip_white(stream);
+    int n = 0;
+    while (c != EOF && allowed(c, n) && n < 63) {
+        buf[n++] = static_cast<char>(c);
+        c = getc_unlocked(stream);
+    }
+    if (c != EOF) ungetc(c, stream);
+    buf[n] = 0;
+    return n;
+}
+
+// A plain decimal number with at most 15 significant digits and a power of
+// ten up to 22 either way is one exact product or quotient, rounded once:
+// the same double strtod gives. Anything else is left to strtod.
+bool fast_decimal(const char* p, double* value)
+{
+    static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    uint64_t mantissa = 0;
+    int digits = 0, scale = 0;
+    bool any = false;
+    for (; *p >= '0' && *p <= '9'; ++p, any = true) {
+        if (mantissa || *p != '0') ++digits;
+        mantissa = mantissa * 10 + uint64_t(*p - '0');
+        if (digits > 15) return false;
+    }
+    if (*p == '.') {
+        for (++p; *p >= '0' && *p <= '9'; ++p, any = true) {
+            if (mantissa || *p != '0') ++digits;
+            mantissa = mantissa * 10 + uint64_t(*p - '0');
+            --scale;
+            if (digits > 15) return false;
+        }
+    }
+    if (!any) return false;
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        bool neg_exp = *p == '-';
+        if (*p == '-' || *p == '+') ++p;
+        if (*p < '0' || *p > '9') return false;
+        int e = 0;
+        for (; *p >= '0' && *p <= '9'; ++p) {
+            e = e * 10 + (*p - '0');
+            if (e > 400) return false;
+        }
+        scale += neg_exp ? -e : e;
+    }
+    if (*p || scale < -22 || scale > 22) return false;
+    double v = double(mantissa);
+    v = scale < 0 ? v / kPow10[-scale] : v * kPow10[scale];
+    *value = negative ? -v : v;
+    return true;
+}
+
+} // namespace
+
+int Scan_Int(FILE* stream, int* value)
+{
+    char buf[64];
+    int n = collect(stream, buf, [](int c, int at) { return (c >= '0' && c <= '9') || (at == 0 && (c == '+' || c == '-')); });
+    if (!n) return 0;
+    char* end;
+    long v = std::strtol(buf, &end, 10);
+    if (end == buf) return 0;
+    if (v > INT_MAX) v = INT_MAX;
+    if (v < INT_MIN) v = INT_MIN;
+    *value = static_cast<int>(v);
+    return 1;
+}
+
+int Scan_Double(FILE* stream, double* value)
+{
+    char buf[64];
+    int n = collect(stream, buf, [](int c, int) { return in_double(c); });
+    if (!n) return 0;
+    if (fast_decimal(buf, value)) return 1;
+    char* end;
+    double v = std::strtod(buf, &end);
+    if (end == buf) return 0;
+    *value = v;
+    return 1;
 }

@@ -291,9 +291,12 @@ TEST_F(QxpFile, PatternAcceptCallbackAndBrokenLinks)
     std::string text = qxp(object(3, 1, 1), link("1|3|11|1|0|1|0") + link("1|3 |11|1|0|2|0") + link("1|3|11|1|0|3|0"));
     read(text);
     EXPECT_EQ(link_ids(), (std::vector<int>{1}));
+    // The reading stopped in the broken key line.
+    size_t key = text.find("1|3 |");
+    ASSERT_GE(file.links_end, long(key));
+    EXPECT_LT(file.links_end, long(text.find('\n', key)));
     int line = 1;
-    for (long i = 0; i < file.links_end; ++i) line += text[size_t(i)] == '\n';
-    EXPECT_EQ(text.substr(size_t(file.links_end), 4), "1|3 ");
+    for (size_t i = 0; i < key; ++i) line += text[i] == '\n';
     EXPECT_EQ(file.links_end_line, line);
 }
 

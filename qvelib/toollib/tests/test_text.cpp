@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -240,6 +242,49 @@ TEST(Text, FixedWidthAndTrimmedTexts)
     EXPECT_EQ(Build_Temp_Path(buf, "ABCD.TMP", 8), nullptr);
     EXPECT_STREQ(buf, "ABCD.TM");
     EXPECT_EQ(Build_Temp_Path(nullptr, "x", 8), nullptr);
+}
+
+} // namespace
+
+#include "text_int.h"
+
+#include <random>
+
+namespace {
+
+TEST(Text, NumberReadersReadWhatStrtodReads)
+{
+    std::vector<std::string> numbers = {"0",         "-0.0",      "1.500000e+00", "-3.000000e+00", "2.500000e-01",
+                                        "0.1",       "1e22",      "1e23",         "123456789012345", "1234567890123456",
+                                        "9.999999e-23", "4.9e-324", "1.7976931348623157e308", "0x1p3", "inf",
+                                        "+7",        ".5",        "5.",           "12.5e"};
+    std::mt19937 rng(17);
+    for (int i = 0; i < 2000; ++i) {
+        char buf[64];
+        double v = std::ldexp(double(rng()) / 4294967296.0 - 0.5, int(rng() % 120) - 60);
+        std::snprintf(buf, sizeof buf, i % 2 ? "%.*e" : "%.*g", i % 2 ? 6 : int(rng() % 17) + 1, v);
+        numbers.push_back(buf);
+    }
+    for (const std::string& n : numbers) {
+        ReadStream s(" \n\t" + n + "|");
+        double got = -1;
+        ASSERT_EQ(Scan_Double(s, &got), 1) << n;
+        double want = std::strtod(n.c_str(), nullptr);
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << n;
+    }
+    ReadStream words("x1");
+    double d;
+    EXPECT_EQ(Scan_Double(words, &d), 0);
+    int i = 0;
+    ReadStream ints(" -12|+3\n 99999999999 x");
+    EXPECT_EQ(Scan_Int(ints, &i), 1);
+    EXPECT_EQ(i, -12);
+    EXPECT_EQ(std::fgetc(ints), '|');
+    EXPECT_EQ(Scan_Int(ints, &i), 1);
+    EXPECT_EQ(i, 3);
+    EXPECT_EQ(Scan_Int(ints, &i), 1);
+    EXPECT_EQ(i, INT_MAX);
+    EXPECT_EQ(Scan_Int(ints, &i), 0);
 }
 
 } // namespace
