@@ -76,6 +76,34 @@ int Text_Width_in_Font(const char* text, int font);
 // whole name fit, else null (the cut name stays). No folder is put before.
 char* Build_Temp_Path(char* buffer, const char* name, int size);
 
+// ---- Lines, numbers and fields of the system's own text files ---------------
+// One line without its line feed; null for bad arguments or at the end.
+char* Read_Line(char* buffer, int size, FILE* file);
+// One line (at most 199 characters): up to count doubles; the rest 0.
+int Read_Doubles_Line(FILE* file, double* values, int count);
+// Up to count numbers across lines; the rest 0. How many were read.
+int Read_Doubles(FILE* file, double* values, int count);
+int Read_Ints(FILE* file, int* values, int count);
+// The length without trailing blanks.
+int Trimmed_Length(const char* text);
+// target: at most size-1 bytes of source; flags 1 and 2 strip white space
+// in front and behind, 4 pads with blanks to size-1. The length.
+int Copy_Field(const char* source, char* target, int size, int flags);
+// German letters between the Windows code page and code page 850 (at most
+// 511 bytes, each in a module buffer of its own).
+char* Ansi_To_Oem_Umlauts(const char* text);
+char* Oem_To_Ansi_Umlauts(const char* text);
+// The code-page-850 umlauts and sharp s as HTML entities (at most 510 bytes).
+char* Umlauts_To_Html(const char* text);
+// Every "'" as the byte 0xB4 (at most 511 bytes).
+char* Apostrophes_To_Accents(const char* text);
+// In place: blanks to "?" and back, for texts passed as one command-line
+// word. The length.
+int Blanks_To_Question_Marks(char* text);
+int Question_Marks_To_Blanks(char* text);
+// 1 for x >= 0, else -1.
+int Sign_Of(double x);
+
 // ---- The same routines under the print manager's and desktop's names ---------
 inline int Find_Section_Line(const char* tag, FILE* file, int* number)
 {

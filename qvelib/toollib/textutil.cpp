@@ -296,6 +296,166 @@ char* Build_Temp_Path(char* buffer, const char* name, int size)
     return keep == len ? buffer : nullptr;
 }
 
+char* Read_Line(char* buffer, int size, FILE* file)
+{
+    if (!buffer || size <= 0 || !file || !std::fgets(buffer, size, file)) return nullptr;
+    size_t len = std::strlen(buffer);
+    if (len && buffer[len - 1] == '\n') buffer[len - 1] = 0;
+    return buffer;
+}
+
+int Read_Doubles_Line(FILE* file, double* values, int count)
+{
+    for (int i = 0; values && i < count; ++i) values[i] = 0.0;
+    char line[200];
+    if (!file || !std::fgets(line, sizeof line, file)) return 0;
+    const char* p = line;
+    for (int i = 0; values && i < count; ++i) {
+        char* end;
+        double v = std::strtod(p, &end);
+        if (end == p) break;
+        values[i] = v;
+        p = end;
+    }
+    return 1;
+}
+
+int Read_Doubles(FILE* file, double* values, int count)
+{
+    if (!file || !values) return 0;
+    int n = 0;
+    while (n < count && std::fscanf(file, " %lf", &values[n]) == 1) ++n;
+    for (int i = n; i < count; ++i) values[i] = 0.0;
+    return n;
+}
+
+int Read_Ints(FILE* file, int* values, int count)
+{
+    if (!file || !values) return 0;
+    int n = 0;
+    while (n < count && std::fscanf(file, " %i", &values[n]) == 1) ++n;
+    for (int i = n; i < count; ++i) values[i] = 0;
+    return n;
+}
+
+int Trimmed_Length(const char* text)
+{
+    if (!text) return 0;
+    size_t len = std::strlen(text);
+    while (len > 0 && text[len - 1] == ' ') --len;
+    return static_cast<int>(len);
+}
+
+int Copy_Field(const char* source, char* target, int size, int flags)
+{
+    if (!target || size <= 0) return 0;
+    size_t keep = source ? std::strlen(source) : 0;
+    if (keep > static_cast<size_t>(size - 1)) keep = static_cast<size_t>(size - 1);
+    if (keep) std::memcpy(target, source, keep);
+    target[keep] = 0;
+    int len = Strip_Blanks(target, flags & 3);
+    if (flags & 4) {
+        while (len < size - 1) target[len++] = ' ';
+        target[len] = 0;
+    }
+    return len;
+}
+
+namespace {
+
+// Windows code page / code page 850: Ä Ö Ü ß ä ö ü.
+const unsigned char kAnsi[] = {196, 214, 220, 223, 228, 246, 252};
+const unsigned char kOem[] = {142, 153, 154, 225, 132, 148, 129};
+
+char* map_letters(char* buffer, const char* text, const unsigned char* from, const unsigned char* to)
+{
+    size_t n = 0;
+    for (; text && n < kTextBuffer - 1 && text[n]; ++n) {
+        unsigned char c = static_cast<unsigned char>(text[n]);
+        for (int k = 0; k < 7; ++k)
+            if (c == from[k]) {
+                c = to[k];
+                break;
+            }
+        buffer[n] = static_cast<char>(c);
+    }
+    buffer[n] = 0;
+    return buffer;
+}
+
+} // namespace
+
+char* Ansi_To_Oem_Umlauts(const char* text)
+{
+    static char buffer[kTextBuffer];
+    return map_letters(buffer, text, kAnsi, kOem);
+}
+
+char* Oem_To_Ansi_Umlauts(const char* text)
+{
+    static char buffer[kTextBuffer];
+    return map_letters(buffer, text, kOem, kAnsi);
+}
+
+char* Umlauts_To_Html(const char* text)
+{
+    static char buffer[kTextBuffer];
+    size_t n = 0;
+    for (const char* p = text; p && *p && n <= 503; ++p) {
+        const char* entity = nullptr;
+        switch (static_cast<unsigned char>(*p)) {
+        case 0x81: entity = "&uuml;"; break;
+        case 0x84: entity = "&auml;"; break;
+        case 0x8E: entity = "&Auml;"; break;
+        case 0x94: entity = "&ouml;"; break;
+        case 0x99: entity = "&Ouml;"; break;
+        case 0x9A: entity = "&Uuml;"; break;
+        case 0xE1: entity = "&szlig;"; break;
+        }
+        if (entity) {
+            size_t len = std::strlen(entity);
+            std::memcpy(buffer + n, entity, len);
+            n += len;
+        } else {
+            buffer[n++] = *p;
+        }
+    }
+    buffer[n] = 0;
+    return buffer;
+}
+
+char* Apostrophes_To_Accents(const char* text)
+{
+    static char buffer[kTextBuffer];
+    size_t n = 0;
+    for (; text && n < kTextBuffer - 1 && text[n]; ++n) buffer[n] = text[n] == '\'' ? '\xB4' : text[n];
+    buffer[n] = 0;
+    return buffer;
+}
+
+int Blanks_To_Question_Marks(char* text)
+{
+    if (!text) return 0;
+    int n = 0;
+    for (; text[n]; ++n)
+        if (text[n] == ' ') text[n] = '?';
+    return n;
+}
+
+int Question_Marks_To_Blanks(char* text)
+{
+    if (!text) return 0;
+    int n = 0;
+    for (; text[n]; ++n)
+        if (text[n] == '?') text[n] = ' ';
+    return n;
+}
+
+int Sign_Of(double x)
+{
+    return x >= 0 ? 1 : -1;
+}
+
 namespace {
 
 // The streams of these readers belong to the calling thread: the number

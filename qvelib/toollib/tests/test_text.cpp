@@ -288,3 +288,59 @@ TEST(Text, NumberReadersReadWhatStrtodReads)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Text, LinesNumbersAndFieldsOfTheSystemFiles)
+{
+    ReadStream s("erste Zeile\n1.5 -2 x 4\n 7\n\n 0x10 9 010\nletzte");
+    char line[8];
+    EXPECT_STREQ(Read_Line(line, sizeof line, s), "erste Z");
+    EXPECT_STREQ(Read_Line(line, sizeof line, s), "eile");
+    double d[4] = {9, 9, 9, 9};
+    EXPECT_EQ(Read_Doubles_Line(s, d, 4), 1);
+    EXPECT_EQ(std::vector<double>(d, d + 4), (std::vector<double>{1.5, -2, 0, 0}));
+    // Across lines, hexadecimal as strtod reads it; a word ends the reading.
+    EXPECT_EQ(Read_Doubles(s, d, 4), 4);
+    EXPECT_EQ(std::vector<double>(d, d + 4), (std::vector<double>{7, 16, 9, 10}));
+    EXPECT_EQ(Read_Doubles(s, d, 2), 0);
+    EXPECT_EQ(d[0], 0.0);
+    ReadStream t(" 0x10 9\n 010 x");
+    int v[5];
+    EXPECT_EQ(Read_Ints(t, v, 5), 3);
+    EXPECT_EQ(std::vector<int>(v, v + 5), (std::vector<int>{16, 9, 8, 0, 0}));
+    EXPECT_EQ(Read_Line(nullptr, 4, s), nullptr);
+    ReadStream empty("");
+    EXPECT_EQ(Read_Line(line, sizeof line, empty), nullptr);
+
+    EXPECT_EQ(Trimmed_Length("ab  "), 2);
+    EXPECT_EQ(Trimmed_Length("   "), 0);
+    char field[6];
+    EXPECT_EQ(Copy_Field(" ab ", field, 6, 7), 5);
+    EXPECT_STREQ(field, "ab   ");
+    EXPECT_EQ(Copy_Field("abcdefgh", field, 6, 0), 5);
+    EXPECT_STREQ(field, "abcde");
+    EXPECT_EQ(Copy_Field(nullptr, field, 6, 4), 5);
+    EXPECT_STREQ(field, "     ");
+    EXPECT_EQ(Copy_Field("x", nullptr, 6, 0), 0);
+}
+
+TEST(Text, LetterConversions)
+{
+    EXPECT_STREQ(Ansi_To_Oem_Umlauts("\xC4\xD6\xDC\xDF\xE4\xF6\xFC!"), "\x8E\x99\x9A\xE1\x84\x94\x81!");
+    EXPECT_STREQ(Oem_To_Ansi_Umlauts("\x8E\x99\x9A\xE1\x84\x94\x81!"), "\xC4\xD6\xDC\xDF\xE4\xF6\xFC!");
+    EXPECT_STREQ(Umlauts_To_Html("Stra\xE1" "e \x81" "ber"), "Stra&szlig;e &uuml;ber");
+    // The output stops once it has passed 503 bytes.
+    EXPECT_EQ(std::strlen(Umlauts_To_Html(std::string(600, '\x81').c_str())), 504u);
+    EXPECT_EQ(std::strlen(Umlauts_To_Html(std::string(503, 'a').append(10, '\xE1').c_str())), 510u);
+    EXPECT_STREQ(Apostrophes_To_Accents("it's"), "it\xB4s");
+    char word[] = "a b ?c";
+    EXPECT_EQ(Blanks_To_Question_Marks(word), 6);
+    EXPECT_STREQ(word, "a?b??c");
+    EXPECT_EQ(Question_Marks_To_Blanks(word), 6);
+    EXPECT_STREQ(word, "a b  c");
+    EXPECT_EQ(Sign_Of(0.0), 1);
+    EXPECT_EQ(Sign_Of(-1e-300), -1);
+}
+
+} // namespace
