@@ -187,6 +187,13 @@ int Read_QVEParam(FILE* stream, int preset_int, int preset_double, int preset_st
         // A negative count in the stream announces nothing.
         if (counts[k] < 0) return 0;
     }
+    // A count beyond the bytes the file still holds cannot be true: every
+    // value takes a byte at least. Small counts are not worth the look.
+    if (int64_t(counts[0]) + counts[1] + counts[2] > 1024) {
+        long remaining = Remaining_Bytes(stream);
+        for (int k = 0; k < 3; ++k)
+            if (counts[k] > remaining) return 0;
+    }
     int sizes[3];
     for (int k = 0; k < 3; ++k) sizes[k] = (flags & QVEPARAM_STREAM_COUNTS) ? counts[k] : presets[k] < 0 ? 0 : presets[k];
     // Counts in the stream size nothing before their values are there: the
@@ -212,6 +219,11 @@ int Read_QVEParam(FILE* stream, int preset_int, int preset_double, int preset_st
         }
     }
     for (int i = 0; i < counts[2]; ++i) {
+        // A string that is not there ends the block as a format error, so
+        // that a count from the file never makes strings out of nothing.
+        int c = Skip_Blanks(stream);
+        if (c != QVE_TEXT_OPEN) return 0;
+        std::ungetc(c, stream);
         char text[100];
         Read_Short_Guillemet_Token(stream, text);
         if (i < want_string) {

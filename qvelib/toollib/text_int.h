@@ -8,3 +8,7 @@
 // 1 with the value, 0 when no number follows the white space.
 int Scan_Int(FILE* stream, int* value);
 int Scan_Double(FILE* stream, double* value);
+
+// Bytes left to read in a file stream; LONG_MAX when the stream is no
+// regular file (its reading is bounded by its bytes all the same).
+long Remaining_Bytes(FILE* stream);

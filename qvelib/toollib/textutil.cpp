@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -563,4 +564,13 @@ int Scan_Double(FILE* stream, double* value)
     if (end == buf) return 0;
     *value = v;
     return 1;
+}
+
+long Remaining_Bytes(FILE* stream)
+{
+    struct stat st;
+    int fd = stream ? fileno(stream) : -1;
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return LONG_MAX;
+    long at = std::ftell(stream);
+    return at < 0 ? LONG_MAX : static_cast<long>(st.st_size) - at;
 }

@@ -212,3 +212,32 @@ TEST(QVEName, LinesAndComments)
 }
 
 } // namespace
+
+#include "trov_test_dir.h"
+
+#include <fstream>
+
+namespace {
+
+TEST(QVEParam, CountsTheFileCannotHoldFailAtOnce)
+{
+    {
+        // Strings announced but not there.
+        Block b;
+        ReadStream s("0 0 3\n" + G("a") + "\n");
+        EXPECT_EQ(Read_QVEParam(s, 0, 0, 0, b.get(), QVEPARAM_STREAM_COUNTS), 0);
+    }
+    TempDir t("qveparam");
+    std::string path = t / "block.txt";
+    std::ofstream(path) << "0 0 99999999\n" << G("a") << "\n";
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_TRUE(f);
+    Block b;
+    EXPECT_EQ(Read_QVEParam(f, 0, 0, 0, b.get(), QVEPARAM_STREAM_COUNTS), 0);
+    // Failed at the counts: no value was read.
+    EXPECT_EQ(b->strings, nullptr);
+    EXPECT_EQ(std::ftell(f), long(std::string("0 0 99999999").size()));
+    std::fclose(f);
+}
+
+} // namespace
