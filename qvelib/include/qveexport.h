@@ -231,5 +231,10 @@ struct QVEEXPORT_GROUP_READERS {
     void* (*outer_extremisation)(const void* extremisation);
 };
 
+// The record kinds of a target type's item and owner (types 0 and above 10
+// as the verification group).
+int QVEExport_Item_Kind(int type);
+int QVEExport_Owner_Kind(int type);
+
 const QVEEXPORT_GROUP_READERS* Get_QVEExport_Group_Readers(void);
 void Set_QVEExport_Group_Readers(const QVEEXPORT_GROUP_READERS* readers);

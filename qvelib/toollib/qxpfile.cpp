@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <unordered_map>
 
 namespace {
@@ -61,29 +62,6 @@ void drop_lookup(QVEExportFile* file)
     file->lookup = nullptr;
 }
 
-int owner_kind(int type)
-{
-    if (type >= 1 && type <= 3) return QXP_RECORD_ACTION;
-    if (type == 9) return QXP_RECORD_VERIFICATION_GROUP;
-    return QXP_RECORD_VERIFICATION;
-}
-
-int item_kind(int type)
-{
-    switch (type) {
-    case 1:
-    case 2: return QXP_RECORD_PARTIAL_ACTION;
-    case 3: return QXP_RECORD_ACTION;
-    case 4:
-    case 10: return QXP_RECORD_EXTREMISATION;
-    case 5:
-    case 6: return QXP_RECORD_LOAD_COLLECTIVE;
-    case 7: return QXP_RECORD_LOAD_COLLECTIVE_GROUP;
-    case 8: return QXP_RECORD_VERIFICATION;
-    default: return QXP_RECORD_VERIFICATION_GROUP;
-    }
-}
-
 const QVEName* name_of(int kind, const void* record)
 {
     if (!record || !g_readers || !g_readers->name_of) return nullptr;
@@ -105,7 +83,7 @@ const QVEName* number_record(const QVEExportParamLink* link)
         if (void* group = g_readers->generating_group(link->item))
             return name_of(QXP_RECORD_LOAD_COLLECTIVE_GROUP, group);
     }
-    return name_of(item_kind(type), link->item);
+    return name_of(QVEExport_Item_Kind(type), link->item);
 }
 
 // The group of a type-6 or -7 item, the top extremisation of a type-4 or
@@ -211,6 +189,29 @@ int append_growing(PtrArray* array, void* item)
 }
 
 } // namespace
+
+int QVEExport_Owner_Kind(int type)
+{
+    if (type >= 1 && type <= 3) return QXP_RECORD_ACTION;
+    if (type >= 4 && type <= 10 && type != 9) return QXP_RECORD_VERIFICATION;
+    return QXP_RECORD_VERIFICATION_GROUP;
+}
+
+int QVEExport_Item_Kind(int type)
+{
+    switch (type) {
+    case 1:
+    case 2: return QXP_RECORD_PARTIAL_ACTION;
+    case 3: return QXP_RECORD_ACTION;
+    case 4:
+    case 10: return QXP_RECORD_EXTREMISATION;
+    case 5:
+    case 6: return QXP_RECORD_LOAD_COLLECTIVE;
+    case 7: return QXP_RECORD_LOAD_COLLECTIVE_GROUP;
+    case 8: return QXP_RECORD_VERIFICATION;
+    default: return QXP_RECORD_VERIFICATION_GROUP;
+    }
+}
 
 const QVEEXPORT_GROUP_READERS* Get_QVEExport_Group_Readers(void)
 {
@@ -435,8 +436,8 @@ int Compare_QVEExportParamLinks(const void* pa, const void* pb)
     } else {
         int ta = target_type(a), tb = target_type(b);
         if (int c = ascending(Get_Target_Type_Entry(ta)->klass, Get_Target_Type_Entry(tb)->klass)) return c;
-        const QVEName* oa = name_of(owner_kind(ta), a->owner);
-        const QVEName* ob = name_of(owner_kind(tb), b->owner);
+        const QVEName* oa = name_of(QVEExport_Owner_Kind(ta), a->owner);
+        const QVEName* ob = name_of(QVEExport_Owner_Kind(tb), b->owner);
         if (int c = ascending(oa ? oa->number : -1, ob ? ob->number : -1)) return c;
         if (!a->item || !b->item) {
             if (a->item || b->item) return a->item ? -1 : 1;
@@ -475,7 +476,7 @@ const char* Get_QVEExportParam_Owner_Text(const QVEExportParamLink* link, char* 
     if (!link || !link->owner) return kUnknown;
     int type = target_type(link);
     const QVEEXPORT_TARGET_TYPE* row = Get_Target_Type_Entry(type);
-    const QVEName* owner = name_of(owner_kind(type), link->owner);
+    const QVEName* owner = name_of(QVEExport_Owner_Kind(type), link->owner);
     text_buffer(buffer, size);
     return Compose_Target_Text(row->category, nullptr, owner, owner, buffer, size, flags | row->owner_flags);
 }

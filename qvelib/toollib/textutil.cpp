@@ -434,22 +434,27 @@ char* Apostrophes_To_Accents(const char* text)
     return buffer;
 }
 
-int Blanks_To_Question_Marks(char* text)
+namespace {
+
+int replace_all(char* text, char from, char to)
 {
     if (!text) return 0;
     int n = 0;
     for (; text[n]; ++n)
-        if (text[n] == ' ') text[n] = '?';
+        if (text[n] == from) text[n] = to;
     return n;
+}
+
+} // namespace
+
+int Blanks_To_Question_Marks(char* text)
+{
+    return replace_all(text, ' ', '?');
 }
 
 int Question_Marks_To_Blanks(char* text)
 {
-    if (!text) return 0;
-    int n = 0;
-    for (; text[n]; ++n)
-        if (text[n] == '?') text[n] = ' ';
-    return n;
+    return replace_all(text, '?', ' ');
 }
 
 int Sign_Of(double x)

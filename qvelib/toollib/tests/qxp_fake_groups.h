@@ -39,21 +39,6 @@ inline FakeGroups*& fake_groups()
     return current;
 }
 
-inline int fake_item_kind(int type)
-{
-    switch (type) {
-    case 1:
-    case 2: return QXP_RECORD_PARTIAL_ACTION;
-    case 3: return QXP_RECORD_ACTION;
-    case 4:
-    case 10: return QXP_RECORD_EXTREMISATION;
-    case 5:
-    case 6: return QXP_RECORD_LOAD_COLLECTIVE;
-    case 7: return QXP_RECORD_LOAD_COLLECTIVE_GROUP;
-    default: return QXP_RECORD_VERIFICATION;
-    }
-}
-
 inline const QVEEXPORT_GROUP_READERS* fake_readers()
 {
     static const QVEEXPORT_GROUP_READERS table = {
@@ -68,7 +53,7 @@ inline const QVEEXPORT_GROUP_READERS* fake_readers()
         [](EinwirkungsGruppe*) { ++fake_groups()->destroys; },
         [](NachweisGruppe*) { ++fake_groups()->destroys; },
         [](EinwirkungsGruppe*, NachweisGruppe*, int type, int32_t id, void** owner, void** item) -> int {
-            int kind = fake_item_kind(type);
+            int kind = QVEExport_Item_Kind(type);
             for (FakeRecord& r : fake_groups()->records) {
                 if (r.kind != kind || r.name.ID != id) continue;
                 // Load collectives of type 5 are those listed directly, of type 6 those a group made.

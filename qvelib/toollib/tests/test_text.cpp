@@ -344,3 +344,34 @@ TEST(Text, LetterConversions)
 }
 
 } // namespace
+
+#include "qvefont.h"
+#include "qvepx.h"
+
+#include <plat/env.h>
+
+namespace {
+
+TEST(Text, WidthsInRasterFonts)
+{
+    // The built-in fonts only.
+    plat_env_unset("DATA");
+    pxSetFontDirectory(nullptr);
+    Init_RFont();
+    ASSERT_EQ(Pop_RFont(0), 0);
+    int id = -1;
+    // A fixed cell: every character adds the same step.
+    int w1 = Text_Width_in_Current_Font("a"), w2 = Text_Width_in_Current_Font("ab");
+    EXPECT_GT(w2, w1);
+    EXPECT_GT(w1, 0);
+    EXPECT_EQ(Text_Width_in_Current_Font("abcd"), w2 + 2 * (w2 - w1));
+    EXPECT_EQ(Text_Width_in_Current_Font(nullptr), 0);
+    // Font 1 is wider than font 2; the current font stays.
+    EXPECT_GT(Text_Width_in_Font("abcd", 1), Text_Width_in_Font("abcd", 2));
+    pxQFID(&id);
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(Text_Width_in_Font("abcd", 0), w2 + 2 * (w2 - w1));
+    Push_RFont();
+}
+
+} // namespace
