@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -127,6 +128,24 @@ TEST_F(QxpFile, HeaderAndObjectsInOrder)
     EXPECT_NE(std::string(file.path).find("/T.QXP"), std::string::npos);
     EXPECT_EQ(file.path[0], '/');
     EXPECT_EQ(file.links_end, -1);
+}
+
+TEST_F(QxpFile, PathsBeyondTheOldLimitAreKeptWhole)
+{
+    std::string folder = dir.path();
+    while (folder.size() < 400) folder += "/Projektordner_mit_langem_Namen";
+    std::filesystem::create_directories(folder);
+    std::string path = folder + "/T.QXP";
+    std::ofstream(path, std::ios::binary) << qxp(object(3, 1, 1), "");
+    ASSERT_EQ(Read_QVEExportFile(path.c_str(), nullptr, &file, nullptr, nullptr), 1);
+    EXPECT_EQ(std::string(file.path), path);
+    // Relative paths are kept as full paths.
+    std::string here = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    Free_QVEExportFile(&file);
+    EXPECT_EQ(Read_QVEExportFile("./T.QXP", nullptr, &file, nullptr, nullptr), 1);
+    std::filesystem::current_path(here);
+    EXPECT_EQ(std::string(file.path), path);
 }
 
 TEST_F(QxpFile, WithoutGroupReadersGroupTargetsAreDropped)
