@@ -88,23 +88,35 @@ int Find_Keyword_Line(const char* keyword, FILE* stream, int* number)
     return 0;
 }
 
-int Read_Int_List(FILE* stream, int* values, int n)
+namespace {
+
+// One line of at most 199 characters: up to n numbers as `parse` reads
+// them (strtol or strtod manner), the first word that is none ends them;
+// the values not read are 0. 1 when a line was read.
+template <class T, class Parse> int read_line_numbers(FILE* stream, T* values, int n, Parse parse)
 {
-    for (int i = 0; values && i < n; ++i) values[i] = 0;
+    for (int i = 0; values && i < n; ++i) values[i] = T(0);
     char line[200];
     if (!stream || !std::fgets(line, sizeof line, stream)) return 0;
     const char* p = line;
     for (int i = 0; values && i < n; ++i) {
         char* end;
-        errno = 0;
-        long v = std::strtol(p, &end, 0);
+        T v = parse(p, &end);
         if (end == p) break;
-        if (v > INT_MAX) v = INT_MAX;
-        if (v < INT_MIN) v = INT_MIN;
-        values[i] = static_cast<int>(v);
+        values[i] = v;
         p = end;
     }
     return 1;
+}
+
+} // namespace
+
+int Read_Int_List(FILE* stream, int* values, int n)
+{
+    return read_line_numbers(stream, values, n, [](const char* p, char** end) {
+        long v = std::strtol(p, end, 0);
+        return static_cast<int>(v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : v);
+    });
 }
 
 namespace {
@@ -307,18 +319,7 @@ char* Read_Line(char* buffer, int size, FILE* file)
 
 int Read_Doubles_Line(FILE* file, double* values, int count)
 {
-    for (int i = 0; values && i < count; ++i) values[i] = 0.0;
-    char line[200];
-    if (!file || !std::fgets(line, sizeof line, file)) return 0;
-    const char* p = line;
-    for (int i = 0; values && i < count; ++i) {
-        char* end;
-        double v = std::strtod(p, &end);
-        if (end == p) break;
-        values[i] = v;
-        p = end;
-    }
-    return 1;
+    return read_line_numbers(file, values, count, [](const char* p, char** end) { return std::strtod(p, end); });
 }
 
 int Read_Doubles(FILE* file, double* values, int count)
