@@ -1,0 +1,16 @@
+# The shared program library (trovtools, static): pointer arrays, text
+# routines and text blocks, parameter blocks and names, export files. It
+# allocates through the window library, so it sits on trovwin.
+file(GLOB TROVTOOLS_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/toollib/*.cpp)
+add_library(trovtools STATIC ${TROVTOOLS_SOURCES})
+target_include_directories(trovtools PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+target_link_libraries(trovtools PUBLIC trovwin)
+
+trov_add_tests(trovtools_tests LIBS trovtools TEST_DIR ${CMAKE_CURRENT_SOURCE_DIR}/toollib/tests)
+if(TARGET trovtools_tests)
+  target_include_directories(trovtools_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/toollib
+                                                     ${CMAKE_CURRENT_SOURCE_DIR}/testutil)
+  # The sample files of the demo installation.
+  target_compile_definitions(trovtools_tests PRIVATE
+    TROV_DEMO_DATA_DIR="${CMAKE_SOURCE_DIR}/data/demo/DATA")
+endif()
