@@ -217,7 +217,7 @@ int main(int argc, char **argv)
     const double parse = g_ms["parse default"];
     const double load = g_ms["readFrom (model built)"];
     if (parse > 0)
-        std::printf("\nreadFrom / (Datei lesen + Parse): %.2f (Ziel: hoechstens 3)\n", load / parse);
+        std::printf("\nreadFrom / (Datei lesen + Parse): %.2f (Ziel: höchstens 3)\n", load / parse);
     std::printf("\n%-10s %20s %20s\n", "Verweise", "ns/Verweis indiziert", "ns/Verweis linear");
     for (const Series &s : g_series) {
         const std::string refs = std::to_string(s.references);

@@ -6,6 +6,19 @@ add_library(trov_test_main STATIC ${CMAKE_SOURCE_DIR}/platform/tests/support/tes
 target_include_directories(trov_test_main PUBLIC ${CMAKE_SOURCE_DIR}/platform/tests/support)
 target_link_libraries(trov_test_main PUBLIC GTest::gtest)
 
+# Test programs are mostly GoogleTest macros: at -O2 with full debug info
+# they took two thirds of a clean build. They need neither; the code they
+# test keeps the build type's flags. Under the sanitizers the instrumented
+# optimiser doubles their compile time again, so there they are not
+# optimised at all (the libraries they test still are).
+if(TROV_SANITIZE)
+  set(_trov_test_options -O0 -g0)
+else()
+  set(_trov_test_options -O1 -g0)
+endif()
+set(TROV_TEST_COMPILE_OPTIONS ${_trov_test_options} CACHE STRING
+    "Extra compile options of the test programs")
+
 # trov_add_tests(<name> LIBS <libs...> [SOURCES <files...>] [TEST_DIR <dir>])
 # One test executable per library, area or program family; without SOURCES
 # every *.cpp of the tests folder is taken. TEST_DIR is that folder (the
@@ -23,6 +36,7 @@ function(trov_add_tests name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} trov_test_main pthread)
+  target_compile_options(${name} PRIVATE ${TROV_TEST_COMPILE_OPTIONS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     TROV_TEST_SOURCE_DIR="${T_TEST_DIR}"

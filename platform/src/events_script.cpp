@@ -150,7 +150,7 @@ struct Parser {
             parts.push_back(word.substr(pos, plus - pos));
             pos = plus + 1;
             if (pos == word.size()) {
-                why = "unvollstaendige Taste \"" + word + "\"";
+                why = CP850("unvollständige Taste \"") + word + "\"";
                 return false;
             }
         }

@@ -2,6 +2,7 @@
 #include "plat/runtime.h"
 
 #include "plat/env.h"
+#include "plat/text.h"
 
 #include <cerrno>
 #include <cstring>
@@ -25,7 +26,7 @@ std::string plat_runtime_dir(std::string* why) {
     struct stat st;
     if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
         (st.st_mode & 077) != 0) {
-        if (why) *why = "Laufzeitordner " + dir + " gehoert nicht allein diesem Benutzer";
+        if (why) *why = "Laufzeitordner " + dir + CP850(" gehört nicht allein diesem Benutzer");
         return "";
     }
     return dir;

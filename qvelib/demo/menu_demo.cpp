@@ -24,7 +24,7 @@ namespace {
 const char* const k_strings[15] = {
     nullptr,
     "0",               // 1 kind: standard frame
-    "QVE - Menuedemo", // 2 title
+    CP850("QVE - Menüdemo"), // 2 title
     "480",             // 3 client width
     "320",             // 4 client height
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -80,7 +80,7 @@ void picture() {
     pxFgc(0x20A06020);
     pxRect(20, 20, 460, 300);
     pxFgc(0x20FFFFFF);
-    const char* hint = "Rechte Maustaste: Menue";
+    const char* hint = CP850("Rechte Maustaste: Menü");
     int n = 0;
     while (hint[n]) ++n;
     pxText(40, 40, hint, n);

@@ -82,7 +82,7 @@ void say(const char* fmt, ...) {
     va_start(ap, fmt);
     std::vsnprintf(buf, sizeof buf, fmt, ap);
     va_end(ap);
-    std::printf("%s\n", buf);
+    plat_message(stdout, "%s\n", buf);
     std::fflush(stdout);
     g_lines.emplace_back(buf);
     draw_status();
@@ -114,10 +114,10 @@ void check_until_ended() {
     for (;;) {
         int32_t code = 0;
         int r = CheckQVEProcess(slot, &code);
-        if (r == 5 && last != 5) say("Pruefen %d", r);
+        if (r == 5 && last != 5) say(CP850("Prüfen %d"), r);
         if (r != 5) {
-            if (r == 1) say("Pruefen 1 Code %d", int(code));
-            else say("Pruefen %d", r);
+            if (r == 1) say(CP850("Prüfen 1 Code %d"), int(code));
+            else say(CP850("Prüfen %d"), r);
             return;
         }
         last = r;

@@ -28,9 +28,10 @@ int usage()
     return 2;
 }
 
-int error(const std::string& what, const char* detail)
+// what and detail are code page 850, as the library and the arguments are.
+int error(const char* what, const char* detail)
 {
-    std::fprintf(stderr, "partlib: %s: %s\n", what.c_str(), plat_cp850_to_utf8(detail).c_str());
+    plat_message(stderr, "partlib: %s: %s\n", what, detail);
     return 1;
 }
 
@@ -120,7 +121,7 @@ int main(int argc, char** argv)
     } else if (cmd == "archive" && number(argv[3], &part)) {
         if (QVELibArchivePart(lib, part) != 0) {
             if (*QVELibRefusedFile())
-                rc = error(plat_cp850_to_utf8(QVELibRefusedFile()),
+                rc = error(QVELibRefusedFile(),
                            CP850("Name länger als 12 Zeichen, Teil unverändert"));
             else
                 rc = error(argv[3], CP850("Archivieren fehlgeschlagen"));

@@ -33,6 +33,14 @@ TEST(ToolMessages, LinesAreUtf8AndSpelledInGerman)
         {"tiotool dump counts", {{"tiotool", "t.idx", "create", "4"}}, {"tiotool", "t.idx", "dump"}, 0,
          "Schlüssellänge 4"},
         {"keyfile usage", {}, {"keyfile", "k"}, 2, "SCHLÜSSEL DATEI"},
+        {"qvefile usage", {}, {"qvefile"}, 2, "Aufruf: qvefile"},
+        {"qvefile attr of a missing file", {}, {"qvefile", "attr", "Bär.txt"}, 1, "qvefile: Bär.txt: nicht gefunden"},
+        {"qvefile rm of a missing file", {}, {"qvefile", "rm", "Öl.txt"}, 1, "Öl.txt: Löschen fehlgeschlagen"},
+        {"partlib usage", {}, {"partlib", "b.lib"}, 2, "PRÄFIX"},
+        {"partlib library in a missing folder", {}, {"partlib", "Gräben/b.lib", "list"}, 1,
+         "partlib: Gräben/b.lib: Bibliothek kann nicht geöffnet werden"},
+        {"partlib delete of a missing part", {{"partlib", "b.lib", "new", "Kopf"}}, {"partlib", "b.lib", "delete", "7"}, 1,
+         "partlib: 7: Löschen fehlgeschlagen"},
     };
     for (const ToolCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -36,7 +36,7 @@ TEST_F(SpawnDemo, WatchesStopsAndWaitsForChildren) {
 
     // Mode 2: running, then ended with the child's code.
     EXPECT_NE(out.find("Kind gestartet: Slot 1\n"), std::string::npos) << out;
-    size_t running = out.find("Pruefen 5\n"), ended = out.find("Pruefen 1 Code 7\n");
+    size_t running = out.find("Prüfen 5\n"), ended = out.find("Prüfen 1 Code 7\n");
     EXPECT_NE(running, std::string::npos) << out;
     EXPECT_NE(ended, std::string::npos) << out;
     EXPECT_LT(running, ended);

@@ -3,6 +3,7 @@
 #include "trov_test_dir.h"
 
 #include "plat/png.h"
+#include "plat/text.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,7 @@ TEST(RasterDemo, BadLinesAreNamedAndWriteNothing)
         {"page 10 10 1\nblock 0 0 0 1 8 8\nocm 0 0 !!INLINE_OCM!!\nc1\nffff\nspan 0 3\n",
          "Zeile 6: \"span\" erwartet 4"},
         {"block 0 0 0 1 8 8\n", "keine Seite"},
+        {"page 10 10 1\nblock 0 0 0 1 8 8\nstripe 8 2 1\n", "Streifen nicht angehängt"},
     };
     for (const Case& c : cases) {
         std::string script = dir / "bad.rd", out = dir / "bad.png";
@@ -76,6 +78,7 @@ TEST(RasterDemo, BadLinesAreNamedAndWriteNothing)
         EXPECT_EQ(r.status, 2) << c.script;
         EXPECT_EQ(r.out.rfind("rasterdemo: Zeile ", 0), 0u) << r.out;
         EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+        EXPECT_TRUE(plat_is_utf8(r.out)) << r.out;
         EXPECT_FALSE(std::filesystem::exists(out)) << c.script;
     }
 }

@@ -156,7 +156,7 @@ void run(Demo& d, const std::vector<std::string>& w, FILE* rest)
     } else if (c == "block") {
         need(w, 6);
         if (d.stripe)
-            throw Failure{"Streifen nicht angehaengt"};
+            throw Failure{CP850("Streifen nicht angehängt")};
         // Every word is checked before the block exists: a bad one leaves nothing behind.
         const int x = n(1, 0, 4000), y = n(2, 0, 40000), turn = n(3, 0, 3);
         const int depth = depth_of(w[4]), width = n(5, 1, 20000), height = n(6, 1, 20000);
@@ -416,7 +416,7 @@ int main(int argc, char** argv)
             }
         }
         if (d.stripe)
-            throw Failure{"Streifen nicht angehaengt"};
+            throw Failure{CP850("Streifen nicht angehängt")};
         if (d.page_w <= 0)
             throw Failure{"keine Seite (\"page\") angegeben"};
     } catch (const Failure& f) {

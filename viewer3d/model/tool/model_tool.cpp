@@ -212,7 +212,7 @@ void printClasses(std::string &out)
         else
             appendf(out, "%4d    -\n", slot);
     }
-    out += "isKindOf je Klasse: Klassen-Id, Klasse, wahr fuer\n";
+    out += "isKindOf je Klasse: Klassen-Id, Klasse, wahr für\n";
     for (const ClassEntry &c : kClasses) {
         std::unique_ptr<QVEDraw3dBaseObject> obj(newInstance(c.classId));
         appendf(out, "%4d %-32s", c.classId, c.name);
