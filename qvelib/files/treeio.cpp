@@ -1820,53 +1820,47 @@ int tioSrPrtl(int handle, const void* key, void* keyout)
     return answer;
 }
 
-int tioFirst(int handle, void* keyout)
+namespace {
+
+// tioFirst and tioLast.
+int end_key(const char* name, int handle, bool first, void* keyout)
 {
-    Operation op("tioFirst");
+    Operation op(name);
     if (!check_handle(handle)) return -1;
     Slot& s = slots[handle];
     if (s.keys == 0 || s.root == 0) {
         set_error(TIO_ERR_NO_KEY);
         return -2;
     }
-    int v = to_end(s, true);
+    int v = to_end(s, first);
     if (v >= 0) copy_out(s, s.cur.key, keyout);
     return v;
 }
 
-int tioLast(int handle, void* keyout)
+} // namespace
+
+int tioFirst(int handle, void* keyout) { return end_key("tioFirst", handle, true, keyout); }
+
+int tioLast(int handle, void* keyout) { return end_key("tioLast", handle, false, keyout); }
+
+namespace {
+
+// tioNext and tioPrev.
+int step_key(const char* name, int handle, bool forward, void* keyout)
 {
-    Operation op("tioLast");
+    Operation op(name);
     if (!check_handle(handle)) return -1;
     Slot& s = slots[handle];
-    if (s.keys == 0 || s.root == 0) {
-        set_error(TIO_ERR_NO_KEY);
-        return -2;
-    }
-    int v = to_end(s, false);
+    int v = step(s, forward);
     if (v >= 0) copy_out(s, s.cur.key, keyout);
     return v;
 }
 
-int tioNext(int handle, void* keyout)
-{
-    Operation op("tioNext");
-    if (!check_handle(handle)) return -1;
-    Slot& s = slots[handle];
-    int v = step(s, true);
-    if (v >= 0) copy_out(s, s.cur.key, keyout);
-    return v;
-}
+} // namespace
 
-int tioPrev(int handle, void* keyout)
-{
-    Operation op("tioPrev");
-    if (!check_handle(handle)) return -1;
-    Slot& s = slots[handle];
-    int v = step(s, false);
-    if (v >= 0) copy_out(s, s.cur.key, keyout);
-    return v;
-}
+int tioNext(int handle, void* keyout) { return step_key("tioNext", handle, true, keyout); }
+
+int tioPrev(int handle, void* keyout) { return step_key("tioPrev", handle, false, keyout); }
 
 int tioSerNum(int handle, const void* key, int32_t value)
 {
