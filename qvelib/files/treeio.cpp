@@ -77,8 +77,10 @@ struct Cursor {
     // The cache entry each node of the path was found in last (-1 none): a
     // walk that comes back to a node finds it without the hash table.
     int32_t ent[kMaxDepth] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    // The node a step will enter after the current one.
+    // The leaf a walk will enter next and its cache entry, as looked up
+    // ahead (see look_ahead).
     int32_t ahead = 0;
+    int32_t ahead_entry = -1;
     // Set when a step placed the cursor on its key in the node at the end
     // of the path: the count of node changes then, plus one. While the
     // count stays, the key stands at the cursor's index.
@@ -572,7 +574,16 @@ struct View {
 
 bool load(View& v, int32_t off, int32_t* hint = nullptr)
 {
-    const uint8_t* img = fetch_node(off, hint);
+    const uint8_t* img = nullptr;
+    // A walk's own node, still where the walk found it: no further ado.
+    if (hint && *hint >= 0 && *hint < cache_used) {
+        CacheEntry& c = entry(*hint);
+        if (c.off == off && c.slot == cur_slot && c.checked) {
+            c.used = true;
+            img = image_of(*hint);
+        }
+    }
+    if (!img) img = fetch_node(off, hint);
     if (!img) return false;
     v.img = img;
     v.count = img_count(img);
@@ -936,7 +947,7 @@ bool enter(Slot& s, int32_t down, int way)
         }
     if (!count_move(s)) return false;
     c.way[c.depth - 1] = static_cast<int16_t>(way);
-    c.ent[c.depth] = -1;
+    c.ent[c.depth] = down == c.ahead ? c.ahead_entry : -1;
     c.path[c.depth++] = down;
     return true;
 }
@@ -1079,17 +1090,16 @@ bool set_cursor_if_unset(Slot& s)
     return true;
 }
 
-// While a step walks a leaf, the memory of the node it enters next (the
-// sibling beside the way from the parent) is asked for ahead, in stages
-// spread over the first steps in the leaf, so that each has arrived before
-// the next needs it: the hash place, then the entry and the first half of
-// its image, then the rest. Only nodes the cache holds already; nothing
-// changes in the cache.
+// When a step enters a leaf, the memory of the leaves after it (the
+// siblings beside the way from the parent) is asked for ahead, so that it
+// has arrived when a step needs it: the entry and image of the next one
+// (whose hash place was asked for one leaf earlier), which the cursor
+// keeps for the step that enters it, and the hash place of the one after.
+// Only nodes the cache holds already; nothing changes in the cache.
 void look_ahead(Slot& s, const View& n, bool forward)
 {
     Cursor& c = s.cur;
-    int stage = forward ? c.index : n.count - 1 - c.index;
-    if (stage > 2 || c.depth < 2) return;
+    if (c.index != (forward ? 0 : n.count - 1) || c.depth < 2) return;
     int d = c.depth - 2;
     int w = c.way[d];
     int32_t pe = c.ent[d];
@@ -1097,22 +1107,18 @@ void look_ahead(Slot& s, const View& n, bool forward)
     const CacheEntry& pc = entry(pe);
     if (pc.off != c.path[d] || pc.slot != cur_slot || !pc.checked) return;
     const uint8_t* img = image_of(pe);
-    int nw = forward ? w + 1 : w - 1;
-    if (nw < -1 || nw >= img_count(img)) return;
-    int32_t next = nw < 0 ? img_child0(img) : img_child(img, nw);
+    int count = img_count(img);
+    auto child = [&](int way) { return way < -1 || way >= count ? 0 : way < 0 ? img_child0(img) : img_child(img, way); };
+    int32_t next = child(forward ? w + 1 : w - 1);
     if (next == 0) return;
-    if (stage == 0) {
-        c.ahead = next;
-        if (table_filled) __builtin_prefetch(&table[home_of(cur_slot, next)]);
-        return;
-    }
-    if (next != c.ahead) return; // this leaf was not entered at its end
+    int32_t after = child(forward ? w + 2 : w - 2);
+    if (after != 0 && table_filled) __builtin_prefetch(&table[home_of(cur_slot, after)]);
     int e = probe_entry(cur_slot, next);
+    c.ahead = next;
+    c.ahead_entry = e;
     if (e < 0) return;
-    int size = slots[cur_slot].node_size, half = (size / 2 + 63) & ~63;
-    if (stage == 1) __builtin_prefetch(&entry(e));
-    const uint8_t* img2 = image_of(e);
-    for (int b = stage == 1 ? 0 : half; b < (stage == 1 ? half : size); b += 64) __builtin_prefetch(img2 + b);
+    __builtin_prefetch(&entry(e));
+    for (int b = 0; b < slots[cur_slot].node_size; b += 64) __builtin_prefetch(image_of(e) + b);
 }
 
 int step(Slot& s, bool forward)
