@@ -234,9 +234,11 @@ bool move_directory(Slot* s)
     Header& h = s->h;
     forget_block(s);
     int64_t old_pos = h.dirPos, old_size = h.dirSize, dest = h.storageEnd;
-    uint8_t buf[1024];
+    // Large pieces: a directory of a file with many records moves in a
+    // few transfers.
+    static uint8_t buf[65536];
     for (int64_t done = 0; done < old_size;) {
-        int64_t piece = std::min<int64_t>(1024, old_size - done);
+        int64_t piece = std::min<int64_t>(sizeof buf, old_size - done);
         if (!pread_all(s, buf, piece, old_pos + done) || !pwrite_all(s, buf, piece, dest + done)) return false;
         done += piece;
     }
@@ -244,7 +246,7 @@ bool move_directory(Slot* s)
     if (dest + old_size + grow > INT32_MAX) return false;
     std::memset(buf, 0, sizeof buf);
     for (int64_t done = 0; done < grow;) {
-        int64_t piece = std::min<int64_t>(1024, grow - done);
+        int64_t piece = std::min<int64_t>(sizeof buf, grow - done);
         if (!pwrite_all(s, buf, piece, dest + old_size + done)) return false;
         done += piece;
     }
