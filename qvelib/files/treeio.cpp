@@ -223,7 +223,7 @@ constexpr int kMaxChunks = (TIO_CACHE_MAX + kChunk - 1) / kChunk;
 static_assert(TIO_CACHE_MAX < (1 << 24), "entry numbers share a word with the slot");
 
 // What the cache knows of an entry, apart from its image, so that lookups
-// and the recency list touch little memory.
+// and the clock hand touch little memory.
 struct CacheEntry {
     int32_t off; // 0: empty
     int16_t slot;
@@ -609,9 +609,9 @@ bool read_node(int32_t off, Node& n)
     return true;
 }
 
-// The entry that takes a changed node at `off`; the file is marked first.
 uint64_t node_changes = 0; // images changed in the cache, ever
 
+// The entry that takes a changed node at `off`; the file is marked first.
 int change_entry(int32_t off)
 {
     Slot& s = slots[cur_slot];
