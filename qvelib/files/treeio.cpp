@@ -834,9 +834,39 @@ void flush_at_exit()
 
 // ---------------------------------------------------------------- keys
 
-int compare(const Slot& s, const uint8_t* a, const uint8_t* b)
+// memcmp's order in words of eight bytes, in line: keys are compared at
+// every step and every level, and most are a few words long.
+inline int compare_bytes(const uint8_t* a, const uint8_t* b, size_t n)
 {
-    if (s.type == TIO_CMP_MEMCMP && !s.dup) return std::memcmp(a, b, static_cast<size_t>(s.userlen));
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            x = __builtin_bswap64(x); // the first byte decides first
+            y = __builtin_bswap64(y);
+#endif
+            return x < y ? -1 : 1;
+        }
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    return 0;
+}
+
+// Keys in and out of the cursor, in line for the same reason.
+inline void copy_bytes(uint8_t* to, const uint8_t* from, size_t n)
+{
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) std::memcpy(to + i, from + i, 8);
+    for (; i < n; ++i) to[i] = from[i];
+}
+
+inline int compare(const Slot& s, const uint8_t* a, const uint8_t* b)
+{
+    if (s.type == TIO_CMP_MEMCMP && !s.dup) return compare_bytes(a, b, static_cast<size_t>(s.userlen));
     int r = s.cmp(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b), static_cast<size_t>(s.userlen));
     if (r != 0 || !s.dup) return r;
     int32_t sa = get32(a + s.userlen), sb = get32(b + s.userlen);
@@ -860,7 +890,7 @@ void op_key(const Slot& s, const void* key, uint8_t* out)
 
 void copy_out(const Slot& s, const uint8_t* key, void* out)
 {
-    if (out) std::memcpy(out, key, static_cast<size_t>(s.userlen));
+    if (out) copy_bytes(static_cast<uint8_t*>(out), key, static_cast<size_t>(s.userlen));
 }
 
 // Where `key` stands in node n: found (position in pos), or pos = the last
@@ -960,7 +990,7 @@ int settle(Slot& s, const View& n, int k)
 {
     Cursor& c = s.cur;
     c.index = static_cast<int16_t>(k);
-    std::memcpy(c.key, n.key(k), static_cast<size_t>(s.keylen));
+    copy_bytes(c.key, n.key(k), static_cast<size_t>(s.keylen));
     c.exact_at = node_changes + 1;
     int32_t v = n.value(k);
     if (v < 0) {
