@@ -3,7 +3,8 @@
 // transaction) and LMDB (one write transaction), on the same file system,
 // with the same random 36-byte keys (int32 type + 32-byte name) and int32
 // values. Per size: insert all and commit once, random point lookups of
-// every key, a full cursor scan, delete a random half and commit.
+// every key, a full cursor scan (the median of five), delete a random half
+// and commit.
 //
 //   bench_keyindex [--dir FOLDER] [--sizes 100000,1000000] [--cache ENTRIES]
 //                  [benchmark flags]
@@ -32,6 +33,7 @@
 namespace {
 
 constexpr int kKeyLen = 36;
+constexpr int kScanPasses = 5; // the scan's time is the median of these
 
 struct Key {
     unsigned char b[kKeyLen];
@@ -290,11 +292,24 @@ void register_engine(Engine* e, int n) {
             if (sum != int64_t(n) * (n - 1) / 2) state.SkipWithError("lookup lost keys");
         }
     });
+    // A scan takes a few milliseconds at the smaller size, where one
+    // interruption by another program would decide the ratio: the median
+    // of several passes counts, for every engine alike.
     reg("scan", [e, n, tag](benchmark::State& state) {
         for (auto _ : state) {
-            auto t = Clock::now();
-            int64_t seen = e->scan();
-            record(state, tag + "/scan", t, seen);
+            std::vector<double> ms;
+            int64_t seen = 0;
+            for (int pass = 0; pass < kScanPasses; ++pass) {
+                auto t = Clock::now();
+                seen = e->scan();
+                ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t).count());
+                if (seen != n) break;
+            }
+            std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
+            double median = ms[ms.size() / 2];
+            state.SetIterationTime(median / 1000.0);
+            state.SetItemsProcessed(seen);
+            g_ms[tag + "/scan"] = median;
             if (seen != n) state.SkipWithError("scan count differs");
         }
     });

@@ -74,6 +74,17 @@ struct Cursor {
     // The way taken from each node of the path to the next (-1 the leftmost
     // child), where known: a hint for steps that climb back up.
     int16_t way[kMaxDepth] = {};
+    // The cache entry each node of the path was found in last (-1 none): a
+    // walk that comes back to a node finds it without the hash table.
+    int32_t ent[kMaxDepth] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    // The leaf a walk will enter next and its cache entry, as looked up
+    // ahead (see look_ahead).
+    int32_t ahead = 0;
+    int32_t ahead_entry = -1;
+    // Set when a step placed the cursor on its key in the node at the end
+    // of the path: the count of node changes then, plus one. While the
+    // count stays, the key stands at the cursor's index.
+    uint64_t exact_at = 0;
     // The walk in progress: its direction (0 none since the cursor was
     // placed) and the moves between nodes it has made.
     int8_t run = 0;
@@ -178,7 +189,7 @@ struct Node {
 };
 
 bool read_node(int32_t off, Node& n);
-inline bool load(Node& n, int32_t off) { return read_node(off, n); }
+inline bool load(Node& n, int32_t off, int32_t* = nullptr) { return read_node(off, n); }
 
 bool give_store(Node& n)
 {
@@ -194,11 +205,17 @@ bool give_store(Node& n)
 
 // ---------------------------------------------------------------- cache
 
-// The node cache: entries shared by all open index files; the least
-// recently used entry makes room for the next node and is written back
-// first when it holds changes. Its size is a setting; entries take memory
-// only as they fill, in chunks, so a program with small files pays only
-// for what it holds. A hash table finds the entry of (file, offset).
+// The node cache: entries shared by all open index files; an entry not
+// used for a while makes room for the next node and is written back first
+// when it holds changes. Its size is a setting; entries take memory only as
+// they fill, in chunks, so a program with small files pays only for what it
+// holds. A hash table finds the entry of (file, offset).
+//
+// Which entry makes room: a clock hand goes round the entries; one used
+// since the hand last passed it gets another round, the first one not used
+// since is taken. A use only sets a bit in the entry itself, so walks that
+// touch many nodes once (a scan) do not pay for keeping a recency order in
+// memory all over the cache.
 constexpr int kChunkBits = 11;
 constexpr int kChunk = 1 << kChunkBits;
 constexpr size_t kHugePage = 2 << 20;
@@ -206,13 +223,14 @@ constexpr int kMaxChunks = (TIO_CACHE_MAX + kChunk - 1) / kChunk;
 static_assert(TIO_CACHE_MAX < (1 << 24), "entry numbers share a word with the slot");
 
 // What the cache knows of an entry, apart from its image, so that lookups
-// and the recency list touch little memory.
+// and the clock hand touch little memory.
 struct CacheEntry {
     int32_t off; // 0: empty
     int16_t slot;
     bool dirty;
     bool checked; // the image has passed node_fault since it was loaded
-    int32_t newer, older; // recency list; `older` links the free entries
+    bool used;    // used since the clock hand last passed
+    int32_t next_free; // links the emptied entries
 };
 
 struct Chunk {
@@ -233,7 +251,7 @@ int cache_capacity = 0;  // the setting; 0 until first needed
 int cache_allocated = 0; // entries of the chunks taken so far
 int cache_used = 0;      // entries handed out at least once
 int free_entry = -1;     // emptied entries below cache_used
-int newest = -1, oldest = -1;
+int hand = 0;            // the clock hand
 Place* table = nullptr; // open addressing, linear probing
 int table_bits = 0;
 int table_filled = 0;
@@ -270,19 +288,27 @@ bool grow_table()
 
 int last_found = -1; // the entry found last: steps ask for it again and again
 
-int find_entry(int slot, int32_t off)
+// The entry of (slot, off) in the hash table, or -1.
+int probe_entry(int slot, int32_t off)
 {
     if (!table_filled) return -1;
-    if (last_found >= 0) {
-        const CacheEntry& c = entry(last_found);
-        if (c.off == off && c.slot == slot) return last_found;
-    }
     uint32_t mask = (uint32_t(1) << table_bits) - 1;
     for (uint32_t h = home_of(slot, off);; h = (h + 1) & mask) {
         const Place& p = table[h];
         if (p.tag < 0) return -1;
-        if (p.off == off && (p.tag >> 24) == slot) return last_found = p.tag & 0xFFFFFF;
+        if (p.off == off && (p.tag >> 24) == slot) return p.tag & 0xFFFFFF;
     }
+}
+
+int find_entry(int slot, int32_t off)
+{
+    if (last_found >= 0) {
+        const CacheEntry& c = entry(last_found);
+        if (c.off == off && c.slot == slot) return last_found;
+    }
+    int e = probe_entry(slot, off);
+    if (e >= 0) last_found = e;
+    return e;
 }
 
 // The table holds at most half its places, so probes stay short.
@@ -316,25 +342,21 @@ void unindex_entry(int e)
     --table_filled;
 }
 
-void unlink_entry(int e)
-{
-    CacheEntry& c = entry(e);
-    if (c.newer >= 0) entry(c.newer).older = c.older; else newest = c.older;
-    if (c.older >= 0) entry(c.older).newer = c.newer; else oldest = c.newer;
-    c.newer = c.older = -1;
-}
+inline void stamp_entry(int e) { entry(e).used = true; }
 
-// Makes e the most recently used entry.
-void stamp_entry(int e)
+// The entry that makes room: the first the hand reaches that was not used
+// since it last passed (the hand clears the marks it passes); -1 when no
+// entry holds a node.
+int victim_entry()
 {
-    if (newest == e) return;
-    CacheEntry& c = entry(e);
-    if (c.newer >= 0 || c.older >= 0 || oldest == e) unlink_entry(e);
-    c.older = newest;
-    c.newer = -1;
-    if (newest >= 0) entry(newest).newer = e;
-    newest = e;
-    if (oldest < 0) oldest = e;
+    for (int64_t passed = 0; passed <= 2 * int64_t(cache_used); ++passed) {
+        if (hand >= cache_used) hand = 0;
+        CacheEntry& c = entry(hand++);
+        if (c.off == 0) continue;
+        if (!c.used) return hand - 1;
+        c.used = false;
+    }
+    return -1;
 }
 
 // Empties an entry (its node must be clean or no longer wanted).
@@ -343,11 +365,11 @@ void forget_entry(int e)
     CacheEntry& c = entry(e);
     if (c.off == 0) return;
     unindex_entry(e);
-    unlink_entry(e);
     c.off = 0;
     c.slot = -1;
     c.dirty = false;
-    c.older = free_entry;
+    c.used = false;
+    c.next_free = free_entry;
     free_entry = e;
 }
 
@@ -386,8 +408,8 @@ int fresh_entry()
     CacheEntry& c = entry(e);
     c.off = 0;
     c.slot = -1;
-    c.dirty = c.checked = false;
-    c.newer = c.older = -1;
+    c.dirty = c.checked = c.used = false;
+    c.next_free = -1;
     return e;
 }
 
@@ -436,7 +458,7 @@ bool write_back(int e)
 }
 
 // The entry for (current slot, off): a hit, else an empty entry, else the
-// least recently used one (written back first when dirty). `hit` tells
+// one the clock hand gives up (written back first when dirty). `hit` tells
 // whether the image holds the node. -1 on a failed write-back.
 int claim_entry(int32_t off, bool& hit)
 {
@@ -449,13 +471,13 @@ int claim_entry(int32_t off, bool& hit)
     hit = false;
     if (free_entry >= 0) {
         e = free_entry;
-        free_entry = entry(e).older;
-        entry(e).older = -1;
+        free_entry = entry(e).next_free;
+        entry(e).next_free = -1;
     } else {
         e = fresh_entry();
     }
     if (e < 0) {
-        e = oldest;
+        e = victim_entry();
         if (e < 0) {
             set_error(TIO_ERR_MEMORY);
             return -1;
@@ -469,10 +491,10 @@ int claim_entry(int32_t off, bool& hit)
     c.dirty = false;
     c.checked = false;
     if (!index_entry(e)) {
-        unlink_entry(e);
         c.off = 0;
         c.slot = -1;
-        c.older = free_entry;
+        c.used = false;
+        c.next_free = free_entry;
         free_entry = e;
         set_error(TIO_ERR_MEMORY);
         return -1;
@@ -483,11 +505,17 @@ int claim_entry(int32_t off, bool& hit)
 
 // The entry of the node at `off` of the current slot, read through the
 // cache; -1 with code 9 for an offset that is no node slot or a failed read.
-int fetch_entry(int32_t off)
+int fetch_entry(int32_t off, int32_t* hint = nullptr)
 {
-    int e = find_entry(cur_slot, off);
+    int e = -1;
+    if (hint) {
+        e = *hint;
+        if (e < 0 || e >= cache_used || entry(e).off != off || entry(e).slot != cur_slot) e = -1;
+    }
+    if (e < 0) e = find_entry(cur_slot, off);
     if (e >= 0) {
         stamp_entry(e);
+        if (hint) *hint = e;
         return e; // its offset was checked when it came in
     }
     Slot& s = slots[cur_slot];
@@ -505,6 +533,7 @@ int fetch_entry(int32_t off)
             return -1;
         }
     }
+    if (hint) *hint = e;
     return e;
 }
 
@@ -515,9 +544,9 @@ const uint8_t* fetch_image(int32_t off)
 }
 
 // The image of a node of the tree: checked once per stay in the cache.
-const uint8_t* fetch_node(int32_t off)
+const uint8_t* fetch_node(int32_t off, int32_t* hint = nullptr)
 {
-    int e = fetch_entry(off);
+    int e = fetch_entry(off, hint);
     if (e < 0) return nullptr;
     CacheEntry& c = entry(e);
     if (!c.checked) {
@@ -543,9 +572,18 @@ struct View {
     int32_t down(int pos) const { return pos < 0 ? child0 : img_child(img, pos); }
 };
 
-bool load(View& v, int32_t off)
+bool load(View& v, int32_t off, int32_t* hint = nullptr)
 {
-    const uint8_t* img = fetch_node(off);
+    const uint8_t* img = nullptr;
+    // A walk's own node, still where the walk found it: no further ado.
+    if (hint && *hint >= 0 && *hint < cache_used) {
+        CacheEntry& c = entry(*hint);
+        if (c.off == off && c.slot == cur_slot && c.checked) {
+            c.used = true;
+            img = image_of(*hint);
+        }
+    }
+    if (!img) img = fetch_node(off, hint);
     if (!img) return false;
     v.img = img;
     v.count = img_count(img);
@@ -571,10 +609,13 @@ bool read_node(int32_t off, Node& n)
     return true;
 }
 
+uint64_t node_changes = 0; // images changed in the cache, ever
+
 // The entry that takes a changed node at `off`; the file is marked first.
 int change_entry(int32_t off)
 {
     Slot& s = slots[cur_slot];
+    ++node_changes;
     if (!s.header_marked && !mark_file(s)) return -1;
     bool hit;
     int e = claim_entry(off, hit);
@@ -723,7 +764,7 @@ void empty_cache(int capacity)
     table_filled = 0;
     cache_used = 0;
     free_entry = -1;
-    newest = oldest = -1;
+    hand = 0;
     int keep = (capacity + kChunk - 1) / kChunk * kChunk;
     while (cache_allocated > keep) {
         cache_allocated -= kChunk;
@@ -793,9 +834,39 @@ void flush_at_exit()
 
 // ---------------------------------------------------------------- keys
 
-int compare(const Slot& s, const uint8_t* a, const uint8_t* b)
+// memcmp's order in words of eight bytes, in line: keys are compared at
+// every step and every level, and most are a few words long.
+inline int compare_bytes(const uint8_t* a, const uint8_t* b, size_t n)
 {
-    if (s.type == TIO_CMP_MEMCMP && !s.dup) return std::memcmp(a, b, static_cast<size_t>(s.userlen));
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            x = __builtin_bswap64(x); // the first byte decides first
+            y = __builtin_bswap64(y);
+#endif
+            return x < y ? -1 : 1;
+        }
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    return 0;
+}
+
+// Keys in and out of the cursor, in line for the same reason.
+inline void copy_bytes(uint8_t* to, const uint8_t* from, size_t n)
+{
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) std::memcpy(to + i, from + i, 8);
+    for (; i < n; ++i) to[i] = from[i];
+}
+
+inline int compare(const Slot& s, const uint8_t* a, const uint8_t* b)
+{
+    if (s.type == TIO_CMP_MEMCMP && !s.dup) return compare_bytes(a, b, static_cast<size_t>(s.userlen));
     int r = s.cmp(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b), static_cast<size_t>(s.userlen));
     if (r != 0 || !s.dup) return r;
     int32_t sa = get32(a + s.userlen), sb = get32(b + s.userlen);
@@ -819,7 +890,7 @@ void op_key(const Slot& s, const void* key, uint8_t* out)
 
 void copy_out(const Slot& s, const uint8_t* key, void* out)
 {
-    if (out) std::memcpy(out, key, static_cast<size_t>(s.userlen));
+    if (out) copy_bytes(static_cast<uint8_t*>(out), key, static_cast<size_t>(s.userlen));
 }
 
 // Where `key` stands in node n: found (position in pos), or pos = the last
@@ -878,6 +949,7 @@ int32_t way_down(const N& n, int pos) { return n.down(pos); }
 // The cursor is placed anew: a walk starts from here.
 void place_cursor(Cursor& c)
 {
+    c.exact_at = 0;
     c.depth = 1;
     c.run = 0;
     c.moves = 0;
@@ -905,6 +977,7 @@ bool enter(Slot& s, int32_t down, int way)
         }
     if (!count_move(s)) return false;
     c.way[c.depth - 1] = static_cast<int16_t>(way);
+    c.ent[c.depth] = down == c.ahead ? c.ahead_entry : -1;
     c.path[c.depth++] = down;
     return true;
 }
@@ -917,7 +990,8 @@ int settle(Slot& s, const View& n, int k)
 {
     Cursor& c = s.cur;
     c.index = static_cast<int16_t>(k);
-    std::memcpy(c.key, n.key(k), static_cast<size_t>(s.keylen));
+    copy_bytes(c.key, n.key(k), static_cast<size_t>(s.keylen));
+    c.exact_at = node_changes + 1;
     int32_t v = n.value(k);
     if (v < 0) {
         set_error(TIO_ERR_READ);
@@ -966,7 +1040,7 @@ Lookup descend_with(Slot& s, uint8_t* key, Seek& sk, N* nodes, int* positions)
     N local;
     for (;;) {
         N& n = nodes ? nodes[c.depth - 1] : local;
-        if (!load(n, c.path[c.depth - 1])) {
+        if (!load(n, c.path[c.depth - 1], &c.ent[c.depth - 1])) {
             r.status = -1;
             return r;
         }
@@ -1007,7 +1081,7 @@ bool down_to_leaf(Slot& s, View& n, bool leftmost)
 {
     Cursor& c = s.cur;
     for (;;) {
-        if (!load(n, c.path[c.depth - 1])) return false;
+        if (!load(n, c.path[c.depth - 1], &c.ent[c.depth - 1])) return false;
         int way = leftmost ? -1 : n.count - 1;
         int32_t down = n.down(way);
         if (down == 0) return true;
@@ -1038,12 +1112,43 @@ bool set_cursor_if_unset(Slot& s)
     c.path[0] = s.root;
     c.index = 0;
     View n;
-    if (!load(n, s.root)) {
+    if (!load(n, s.root, &c.ent[0])) {
         c.depth = 0;
         return false;
     }
     std::memcpy(c.key, n.key(0), static_cast<size_t>(s.keylen));
     return true;
+}
+
+// When a step enters a leaf, the memory of the leaves after it (the
+// siblings beside the way from the parent) is asked for ahead, so that it
+// has arrived when a step needs it: the entry and image of the next one
+// (whose hash place was asked for one leaf earlier), which the cursor
+// keeps for the step that enters it, and the hash place of the one after.
+// Only nodes the cache holds already; nothing changes in the cache.
+void look_ahead(Slot& s, const View& n, bool forward)
+{
+    Cursor& c = s.cur;
+    if (c.index != (forward ? 0 : n.count - 1) || c.depth < 2) return;
+    int d = c.depth - 2;
+    int w = c.way[d];
+    int32_t pe = c.ent[d];
+    if (w == kWayUnknown || pe < 0 || pe >= cache_used) return;
+    const CacheEntry& pc = entry(pe);
+    if (pc.off != c.path[d] || pc.slot != cur_slot || !pc.checked) return;
+    const uint8_t* img = image_of(pe);
+    int count = img_count(img);
+    auto child = [&](int way) { return way < -1 || way >= count ? 0 : way < 0 ? img_child0(img) : img_child(img, way); };
+    int32_t next = child(forward ? w + 1 : w - 1);
+    if (next == 0) return;
+    int32_t after = child(forward ? w + 2 : w - 2);
+    if (after != 0 && table_filled) __builtin_prefetch(&table[home_of(cur_slot, after)]);
+    int e = probe_entry(cur_slot, next);
+    c.ahead = next;
+    c.ahead_entry = e;
+    if (e < 0) return;
+    __builtin_prefetch(&entry(e));
+    for (int b = 0; b < slots[cur_slot].node_size; b += 64) __builtin_prefetch(image_of(e) + b);
 }
 
 int step(Slot& s, bool forward)
@@ -1063,12 +1168,15 @@ int step(Slot& s, bool forward)
         c.moves = 0;
     }
     View n;
-    if (!load(n, c.path[c.depth - 1])) return -1;
+    if (!load(n, c.path[c.depth - 1], &c.ent[c.depth - 1])) return -1;
     int i;
     int32_t down;
     // The place of the current key: where the cursor's index says when the
     // key still stands there (keys ascend, so the scan would stop there too).
-    bool at_index = c.index >= 0 && c.index < n.count && compare(s, n.key(c.index), c.key) == 0;
+    // No node changed since the last step put it there: it does.
+    bool at_index = c.index >= 0 && c.index < n.count &&
+                    (c.exact_at == node_changes + 1 || compare(s, n.key(c.index), c.key) == 0);
+    c.exact_at = 0;
     if (forward) {
         if (at_index) {
             i = c.index;
@@ -1089,13 +1197,19 @@ int step(Slot& s, bool forward)
     if (down != 0) {
         if (!enter(s, down, forward ? i : i - 1)) return -1;
         if (!down_to_leaf(s, n, forward)) return -1;
-        return land(s, n, forward ? 0 : n.count - 1, forward);
+        int v = land(s, n, forward ? 0 : n.count - 1, forward);
+        if (v >= 0) look_ahead(s, n, forward);
+        return v;
     }
-    if (forward ? i < n.count - 1 : i > 0) return land(s, n, forward ? i + 1 : i - 1, forward);
+    if (forward ? i < n.count - 1 : i > 0) {
+        int v = land(s, n, forward ? i + 1 : i - 1, forward);
+        if (v >= 0) look_ahead(s, n, forward);
+        return v;
+    }
     // Up the path until a node holds a key beyond the current one.
     while (--c.depth > 0) {
         if (!count_move(s)) return -1;
-        if (!load(n, c.path[c.depth - 1])) return -1;
+        if (!load(n, c.path[c.depth - 1], &c.ent[c.depth - 1])) return -1;
         // Beside the way we came down, when the keys there still say so.
         int w = c.way[c.depth - 1];
         int k = forward ? w + 1 : w;
@@ -1742,53 +1856,47 @@ int tioSrPrtl(int handle, const void* key, void* keyout)
     return answer;
 }
 
-int tioFirst(int handle, void* keyout)
+namespace {
+
+// tioFirst and tioLast.
+int end_key(const char* name, int handle, bool first, void* keyout)
 {
-    Operation op("tioFirst");
+    Operation op(name);
     if (!check_handle(handle)) return -1;
     Slot& s = slots[handle];
     if (s.keys == 0 || s.root == 0) {
         set_error(TIO_ERR_NO_KEY);
         return -2;
     }
-    int v = to_end(s, true);
+    int v = to_end(s, first);
     if (v >= 0) copy_out(s, s.cur.key, keyout);
     return v;
 }
 
-int tioLast(int handle, void* keyout)
+} // namespace
+
+int tioFirst(int handle, void* keyout) { return end_key("tioFirst", handle, true, keyout); }
+
+int tioLast(int handle, void* keyout) { return end_key("tioLast", handle, false, keyout); }
+
+namespace {
+
+// tioNext and tioPrev.
+int step_key(const char* name, int handle, bool forward, void* keyout)
 {
-    Operation op("tioLast");
+    Operation op(name);
     if (!check_handle(handle)) return -1;
     Slot& s = slots[handle];
-    if (s.keys == 0 || s.root == 0) {
-        set_error(TIO_ERR_NO_KEY);
-        return -2;
-    }
-    int v = to_end(s, false);
+    int v = step(s, forward);
     if (v >= 0) copy_out(s, s.cur.key, keyout);
     return v;
 }
 
-int tioNext(int handle, void* keyout)
-{
-    Operation op("tioNext");
-    if (!check_handle(handle)) return -1;
-    Slot& s = slots[handle];
-    int v = step(s, true);
-    if (v >= 0) copy_out(s, s.cur.key, keyout);
-    return v;
-}
+} // namespace
 
-int tioPrev(int handle, void* keyout)
-{
-    Operation op("tioPrev");
-    if (!check_handle(handle)) return -1;
-    Slot& s = slots[handle];
-    int v = step(s, false);
-    if (v >= 0) copy_out(s, s.cur.key, keyout);
-    return v;
-}
+int tioNext(int handle, void* keyout) { return step_key("tioNext", handle, true, keyout); }
+
+int tioPrev(int handle, void* keyout) { return step_key("tioPrev", handle, false, keyout); }
 
 int tioSerNum(int handle, const void* key, int32_t value)
 {
@@ -1851,7 +1959,9 @@ int tioPutCur(int handle, const TIO_CURSOR* cursor)
     for (int i = 0; i < cursor->depth; ++i) {
         s.cur.path[i] = cursor->path[i];
         s.cur.way[i] = kWayUnknown;
+        s.cur.ent[i] = -1;
     }
+    s.cur.exact_at = 0;
     std::memcpy(s.cur.key, cursor->key, kMaxKeyLen);
     return 0;
 }

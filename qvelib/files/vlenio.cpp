@@ -8,6 +8,9 @@
 #include <plat/fs.h>
 #include <plat/path.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -75,6 +78,13 @@ struct Slot {
     int32_t curNext, curLen;
     char path[kPathMax + 1];
     char* native;
+    // The directory mapped into memory (shared with the file), so that
+    // entries move without a system call each; null when not mapped.
+    uint8_t* dirMap;
+    size_t dirMapLen;
+    int64_t dirMapBase;              // file offset of the mapping's start
+    int32_t dirMapPos, dirMapSize;   // the directory it was made for
+    bool dirMapRefused;              // mapping that directory failed
 };
 
 Slot** slots = nullptr;
@@ -179,14 +189,56 @@ bool write_header(Slot* s)
 
 // ---------------------------------------------------------------- entries
 
+void unmap_directory(Slot* s)
+{
+    if (s->dirMap) munmap(s->dirMap, s->dirMapLen);
+    s->dirMap = nullptr;
+    s->dirMapRefused = false;
+}
+
+// Where entry r lies in the mapped directory, or null: the directory is
+// mapped when first needed and again after it moved. The mapping shares
+// the file's pages, so what is written there is in the file as a write
+// would have put it (a killed program loses none of it, a sync commits
+// it); without a mapping the entries go through reads and writes.
+uint8_t* mapped_entry(Slot* s, int32_t r)
+{
+    const Header& h = s->h;
+    if (h.dirPos < 0) return nullptr;
+    if (s->dirMapPos != h.dirPos || s->dirMapSize != h.dirSize || (!s->dirMap && !s->dirMapRefused)) {
+        unmap_directory(s);
+        s->dirMapPos = h.dirPos;
+        s->dirMapSize = h.dirSize;
+        // Only a directory that the file holds whole: a page beyond the
+        // file's end cannot be touched.
+        int64_t page = sysconf(_SC_PAGESIZE), end = int64_t(h.dirPos) + h.dirSize;
+        int64_t base = page > 0 ? h.dirPos / page * page : -1;
+        void* m = MAP_FAILED;
+        if (base >= 0 && plat_fs_size(s->fd) >= end)
+            m = mmap(nullptr, size_t(end - base), s->readonly ? PROT_READ : PROT_READ | PROT_WRITE, MAP_SHARED,
+                     s->fd, base);
+        if (m == MAP_FAILED) {
+            s->dirMapRefused = true;
+            return nullptr;
+        }
+        s->dirMap = static_cast<uint8_t*>(m);
+        s->dirMapLen = size_t(end - base);
+        s->dirMapBase = base;
+    }
+    if (!s->dirMap) return nullptr;
+    return s->dirMap + (h.dirPos - s->dirMapBase) + int64_t(r) * h.entrySize;
+}
+
 bool move_directory(Slot* s)
 {
     Header& h = s->h;
     forget_block(s);
     int64_t old_pos = h.dirPos, old_size = h.dirSize, dest = h.storageEnd;
-    uint8_t buf[1024];
+    // Large pieces: a directory of a file with many records moves in a
+    // few transfers.
+    static uint8_t buf[65536];
     for (int64_t done = 0; done < old_size;) {
-        int64_t piece = std::min<int64_t>(1024, old_size - done);
+        int64_t piece = std::min<int64_t>(sizeof buf, old_size - done);
         if (!pread_all(s, buf, piece, old_pos + done) || !pwrite_all(s, buf, piece, dest + done)) return false;
         done += piece;
     }
@@ -194,7 +246,7 @@ bool move_directory(Slot* s)
     if (dest + old_size + grow > INT32_MAX) return false;
     std::memset(buf, 0, sizeof buf);
     for (int64_t done = 0; done < grow;) {
-        int64_t piece = std::min<int64_t>(1024, grow - done);
+        int64_t piece = std::min<int64_t>(sizeof buf, grow - done);
         if (!pwrite_all(s, buf, piece, dest + old_size + done)) return false;
         done += piece;
     }
@@ -230,7 +282,10 @@ bool write_back(Slot* s)
     put32(e + 4, s->entLen);
     e[8] = static_cast<uint8_t>(s->entState);
     if (s->h.keyLen) std::memcpy(e + 9, s->entKey, static_cast<size_t>(s->h.keyLen));
-    if (!pwrite_all(s, e, s->h.entrySize, int64_t(s->h.dirPos) + int64_t(s->entNo) * s->h.entrySize))
+    uint8_t* m = s->readonly ? nullptr : mapped_entry(s, s->entNo);
+    if (m)
+        std::memcpy(m, e, static_cast<size_t>(s->h.entrySize));
+    else if (!pwrite_all(s, e, s->h.entrySize, int64_t(s->h.dirPos) + int64_t(s->entNo) * s->h.entrySize))
         return false;
     s->entDirty = false;
     return true;
@@ -250,7 +305,10 @@ int load(Slot* s, int32_t r)
     uint8_t small[64];
     uint8_t* fixed = small;
     if (s->h.entrySize <= int32_t(sizeof small)) {
-        if (!pread_all(s, small, s->h.entrySize, at)) return -1;
+        if (const uint8_t* m = mapped_entry(s, r))
+            std::memcpy(small, m, static_cast<size_t>(s->h.entrySize));
+        else if (!pread_all(s, small, s->h.entrySize, at))
+            return -1;
         if (s->h.keyLen) std::memcpy(s->entKey, small + kEntryFixed, static_cast<size_t>(s->h.keyLen));
     } else {
         if (!pread_all(s, fixed, kEntryFixed, at)) return -1;
@@ -566,6 +624,7 @@ int flush_slot(Slot* s)
         }
     }
     s->raw[7] = kClean;
+    unmap_directory(s);
     int rc = plat_fs_close(s->fd);
     s->fd = plat_fs_open(s->native, s->readonly ? PLAT_FS_READ : PLAT_FS_READWRITE);
     if (rc != 0 || s->fd < 0) return fail(VIO_ERR_WRITE);
@@ -575,6 +634,7 @@ int flush_slot(Slot* s)
 
 void release_slot(Slot* s)
 {
+    unmap_directory(s);
     QVEMemFree(__FILE__, __LINE__, "VLEN_SLOT", s->entKey);
     QVEMemFree(__FILE__, __LINE__, "VLEN_SLOT", s->native);
     s->entKey = nullptr;
@@ -778,6 +838,9 @@ int vioOpen(const char* path, int32_t mode, int32_t bufSize)
     s->h = h;
     s->entNo = -1;
     s->entDirty = false;
+    s->dirMap = nullptr;
+    s->dirMapRefused = false;
+    s->dirMapPos = s->dirMapSize = -1;
     forget_block(s);
     std::snprintf(s->path, sizeof s->path, "%s", full.c_str());
     s->state = kClean;
