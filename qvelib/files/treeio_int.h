@@ -63,15 +63,16 @@ inline Header decode_header(const uint8_t* h) {
     return d;
 }
 
-// The header checks tioOpen makes before it trusts any field: 0, or why not.
+// The header checks tioOpen makes before it trusts any field: 0, or why not
+// (code page 850, as every text of the library).
 inline const char* header_fault(const Header& h) {
     if (h.format != TIO_FORMAT) return "Formatwort ist nicht 7";
-    if (h.keylen < 1 || h.keylen > kMaxKeyLen) return "Schluessellaenge ausserhalb 1..50";
-    if (h.dup && h.keylen < 5) return "Schluessellaenge zu klein fuer Duplikate";
-    if (h.node_size != node_size_for(h.keylen)) return "Knotengroesse passt nicht zur Schluessellaenge";
+    if (h.keylen < 1 || h.keylen > kMaxKeyLen) return "Schl\x81ssell\x84nge au\xe1""erhalb 1..50";
+    if (h.dup && h.keylen < 5) return "Schl\x81ssell\x84nge zu klein f\x81r Duplikate";
+    if (h.node_size != node_size_for(h.keylen)) return "Knotengr\x94\xe1""e passt nicht zur Schl\x81ssell\x84nge";
     if (h.type != TIO_CMP_STRNCMP && h.type != TIO_CMP_MEMCMP && h.type != TIO_CMP_USER)
         return "unbekannter Vergleichstyp";
-    if (h.keys < 0 || h.nodes < 0 || h.serial < 0) return "negativer Zaehler";
+    if (h.keys < 0 || h.nodes < 0 || h.serial < 0) return "negativer Z\x84hler";
     return nullptr;
 }
 
@@ -101,7 +102,7 @@ inline const uint8_t* img_key(const uint8_t* img, int count, int keylen, int i) 
 // 14, children all zero (a leaf) or all slot offsets of the file.
 inline const char* node_fault(const uint8_t* img, int node_size, int64_t slots) {
     int32_t n = img_count(img);
-    if (n < 1 || n > kMaxKeys) return "Schluesselzahl ausserhalb 1..14";
+    if (n < 1 || n > kMaxKeys) return "Schl\x81sselzahl au\xe1""erhalb 1..14";
     bool leaf = img_child0(img) == 0;
     for (int i = -1; i < n; ++i) {
         int32_t c = i < 0 ? img_child0(img) : img_child(img, i);

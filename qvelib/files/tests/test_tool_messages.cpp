@@ -60,3 +60,23 @@ TEST(ToolMessages, LinesAreUtf8AndSpelledInGerman)
 }
 
 } // namespace
+
+namespace {
+
+// The check's reasons for refusing a header reach the terminal in UTF-8.
+TEST(ToolMessages, HeaderFaultsAreSpelledInGerman)
+{
+    using namespace keystest;
+    TempDir d;
+    ASSERT_EQ(0, run({tool("tiotool"), "t.idx", "create", "4"}, d.path).code);
+    std::string bytes = read_file(d / "t.idx");
+    ASSERT_GT(bytes.size(), 114u);
+    put_le16(bytes, 112, 99);
+    write_file(d / "t.idx", bytes);
+    RunResult r = run({tool("tiotool"), "t.idx", "check"}, d.path);
+    EXPECT_NE(0, r.code);
+    EXPECT_TRUE(plat_is_utf8(r.out)) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("Kopf fehlerhaft: Schlüssellänge außerhalb 1..50")) << r.out;
+}
+
+} // namespace
