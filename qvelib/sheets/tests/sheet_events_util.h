@@ -16,17 +16,33 @@
 // Events of later stages wait until the keys of the stages before are
 // read: the engines read keys before mouse events, so a click meant to
 // follow typed keys must not reach the mouse queue before them.
-inline std::vector<std::vector<PLAT_EVENT>>& sheet_input_stages() {
-    static std::vector<std::vector<PLAT_EVENT>> stages;
+struct SheetInputStage {
+    bool in_loop;      // posted only once a sheet's edit loop waits
+    bool (*ready)();   // posted only once this holds (none: at once)
+    std::vector<PLAT_EVENT> events;
+};
+inline std::vector<SheetInputStage>& sheet_input_stages() {
+    static std::vector<SheetInputStage> stages;
     return stages;
 }
+// Polls seen since the current sheet was activated.
+inline int g_sheet_polls = 0;
+inline const PROP_SHEET* g_sheet_polled = nullptr;
 // Called at every poll while stages wait: a test's look at the screen.
 inline void (*g_sheet_probe)() = nullptr;
 inline void sheet_input_feed() {
     if (g_sheet_probe) g_sheet_probe();
+    const PROP_SHEET* s = PS_Current();
+    if (!s || !s->activated) g_sheet_polls = 0;
+    else if (s != g_sheet_polled) g_sheet_polls = 1;
+    else ++g_sheet_polls;
+    g_sheet_polled = s && s->activated ? s : nullptr;
     auto& stages = sheet_input_stages();
     if (stages.empty() || hitkey() >= 0) return;
-    std::vector<PLAT_EVENT> next = stages.front();
+    // The modal sheets empty the key buffer once before their loop.
+    if (stages.front().in_loop && g_sheet_polls < 2) return;
+    if (stages.front().ready && !stages.front().ready()) return;
+    std::vector<PLAT_EVENT> next = stages.front().events;
     stages.erase(stages.begin());
     for (const PLAT_EVENT& ev : next) plat_events_post(QVEFrameHandle(), &ev);
 }
@@ -34,8 +50,8 @@ inline void sheet_input_feed() {
 class SheetInput {
 public:
     // The events from here on are posted once the keys before are read.
-    SheetInput& then() {
-        sheet_input_stages().emplace_back();
+    SheetInput& then(bool in_loop = false, bool (*ready)() = nullptr) {
+        sheet_input_stages().push_back(SheetInputStage{in_loop, ready, {}});
         staged = true;
         Define_Call_Allways_Function(sheet_input_feed);
         Activate_Call_Allways_Function(1);
@@ -90,7 +106,7 @@ public:
 private:
     bool staged = false;
     void send(const PLAT_EVENT& ev) {
-        if (staged) sheet_input_stages().back().push_back(ev);
+        if (staged) sheet_input_stages().back().events.push_back(ev);
         else plat_events_post(QVEFrameHandle(), &ev);
     }
     SheetInput& character(int ch) { return post(PLAT_EV_CHAR, 0, ch, 0); }
