@@ -21,6 +21,8 @@ protected:
         g_sheet_probe = nullptr;
     }
     void TearDown() override {
+        FlushQVEMessageQueue();
+        M_LEFT = M_RIGHT = M_MIDDLE = 0;
         g_sheet_probe = nullptr;
         sheet_input_stages().clear();
         for (int k = 0; k < 4; ++k) PS_Short_Keys[k] = 0;
@@ -312,7 +314,11 @@ TEST_F(SheetDialogs, PolledSheetReportsMembersAndFlashesOutside) {
         // pause it brings the posted events into the mouse queue.
         plat_sleep_ms(3);
         hitkey();
-        EXPECT_EQ(Quick_Check_Prop_Sheet(), c.want);
+        // A polling client asks again: what the sheet's own mouse moves
+        // left in the queue comes first.
+        int got = -1;
+        for (int i = 0; i < 4 && got == -1; ++i) got = Quick_Check_Prop_Sheet();
+        EXPECT_EQ(got, c.want);
         FlushQVEMessageQueue();
         M_LEFT = 0;
     }

@@ -24,6 +24,8 @@ protected:
         PS_Short_Keys[3] = 0;
     }
     void TearDown() override {
+        FlushQVEMessageQueue();
+        M_LEFT = M_RIGHT = M_MIDDLE = 0;
         plat_env_set("XDG_RUNTIME_DIR", had_xdg ? old_xdg.c_str() : nullptr);
         PS_Insert_Mode = 1;
         PS_Text_Scroll_Mode = 0;
