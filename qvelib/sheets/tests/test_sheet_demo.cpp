@@ -227,7 +227,7 @@ TEST_F(SheetDemo, ShownMessagesTakenBackInTurn) {
     int code = -1;
     EXPECT_EQ(demo({"zeige", "3"}, script({"key a", "key b", "key c", "key d"}), &code),
               "3 gezeigt\nzurueck 3\nzurueck 2\nzurueck 1\n");
-    std::vector<std::string> keys(11, "key a");
+    std::vector<std::string> keys(12, "key a");
     std::string out = demo({"zeige", "11"}, script(keys), &code);
     EXPECT_EQ(out.substr(0, 41), "Quit_Message - Stack Overflow\n11 gezeigt\n");
     EXPECT_EQ(code, 0);
