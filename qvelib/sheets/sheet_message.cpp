@@ -174,6 +174,22 @@ void modal_place(int W, int Hm, int* x1, int* y1, int* cx) {
     }
 }
 
+// Opens the sheet of a modal form with the message font selected: its
+// rectangle and text centre; the mouse cursor shape it replaced.
+int open_modal(bool question, int* x1, int* y1, int* x2, int* y2, int* cx) {
+    PS_Correct_Screen_Base();
+    Pop_RFont(unsigned(g_msg.font));
+    int W = 0, Hm = 0;
+    modal_size(question, &W, &Hm);
+    modal_place(W, Hm, x1, y1, cx);
+    *x2 = *x1 + W, *y2 = *y1 + Hm;
+    int cursor = currentMouseCursor();
+    setMouseCursor(0);
+    const char* title = g_msg.title ? g_msg.title : question ? "Nachfrage" : "Hinweis";
+    Define_Prop_Sheet(*x1, *y1, *x2, *y2, 1, 0, title, question ? 2 : 3, 1);
+    return cursor;
+}
+
 void focus_frame(int x1, int y1, int x2, int y2, bool draw) {
     PS_Keep_Fg keep;
     msHdCu();
@@ -222,15 +238,8 @@ void Fill_Message(const char* line) {
 }
 
 void Draw_Message() {
-    PS_Correct_Screen_Base();
-    Pop_RFont(unsigned(g_msg.font));
-    int W = 0, Hm = 0, x1 = 0, y1 = 0, cx = 0;
-    modal_size(false, &W, &Hm);
-    modal_place(W, Hm, &x1, &y1, &cx);
-    int x2 = x1 + W, y2 = y1 + Hm;
-    int cursor = currentMouseCursor();
-    setMouseCursor(0);
-    Define_Prop_Sheet(x1, y1, x2, y2, 1, 0, g_msg.title ? g_msg.title : "Hinweis", 3, 1);
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0, cx = 0;
+    int cursor = open_modal(false, &x1, &y1, &x2, &y2, &cx);
     int half = (10 * PS_Char_Width + 16) / 2;
     if (g_msg.help) {
         Add_Single_Button_to_PS(cx - half, y2 - 33, 1, 1, nullptr, &SYMBOLIC_OK_RASTER);
@@ -262,15 +271,8 @@ void Draw_Message() {
 }
 
 int Answer_is_Yes(int default_yes) {
-    PS_Correct_Screen_Base();
-    Pop_RFont(unsigned(g_msg.font));
-    int W = 0, Hm = 0, x1 = 0, y1 = 0, cx = 0;
-    modal_size(true, &W, &Hm);
-    modal_place(W, Hm, &x1, &y1, &cx);
-    int x2 = x1 + W, y2 = y1 + Hm;
-    int cursor = currentMouseCursor();
-    setMouseCursor(0);
-    Define_Prop_Sheet(x1, y1, x2, y2, 1, 0, g_msg.title ? g_msg.title : "Nachfrage", 2, 1);
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0, cx = 0;
+    int cursor = open_modal(true, &x1, &y1, &x2, &y2, &cx);
     int no = Add_Single_Button_to_PS(x1 + 15, y2 - 33, 1, 2, "nein", nullptr);
     int yes = Add_Single_Button_to_PS(x2 - 65, y2 - 33, 1, 1, " ja ", nullptr);
     Set_TextStyle_of_Button_PS(yes, 1, 1, PS_OK_LABEL_CI, PS_OK_LABEL_CI);

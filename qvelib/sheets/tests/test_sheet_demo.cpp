@@ -2,6 +2,7 @@
 // program prints and returns, the user's short-key settings in the test's
 // registry, help shown through a stand-in viewer, and screenshots against
 // reviewed goldens.
+#include "../../../platform/tests/xvfb_server.h"
 #include "demo_run_util.h"
 #include "golden_png.h"
 
@@ -272,6 +273,126 @@ TEST_F(SheetDemo, DraggedHiddenAndClosed) {
     EXPECT_TRUE(png_equals_golden(dir + "/nachher.png", dir + "/vorher.png"));
     // Closing everything gives the background back.
     EXPECT_TRUE(golden(dir + "/ende.png", "hintergrund.png"));
+}
+
+} // namespace
+
+// ---- under Xvfb ----------------------------------------------------------------
+
+namespace {
+
+// One step of the dialog: its event-script line and the same for xdotool
+// (WIN stands for the frame's window id).
+struct XStep {
+    std::string script;
+    std::vector<std::string> xdotool;
+};
+
+const std::vector<XStep>& x_steps() {
+    static const std::vector<XStep> s = {
+        {k_name, {"mousemove", "--window", "WIN", "289", "135", "click", "1"}},
+        {"text Stütze", {"type", "--delay", "80", "Stütze"}},
+        {"key ctrl+a", {"key", "ctrl+a"}},
+        {"key ctrl+c", {"key", "ctrl+c"}},
+        {"key Tab", {"key", "Tab"}},
+        {k_steel, {"mousemove", "--window", "WIN", "305", "253", "click", "1"}},
+        {k_bearing, {"mousemove", "--window", "WIN", "205", "213", "click", "1"}},
+    };
+    return s;
+}
+
+int shell_value(const std::string& lines, const std::string& name) {
+    size_t at = ("\n" + lines).find("\n" + name + "=");
+    return at == std::string::npos ? -1 : std::atoi(lines.c_str() + at + name.size() + 1);
+}
+
+class SheetDemoX11 : public SheetDemo {
+protected:
+    XvfbServer x;
+    std::vector<std::string> xenv;
+    void SetUp() override {
+        SheetDemo::SetUp();
+        const std::string why_not = x.start_for_programs("1024x768x24", {"xdotool", "import", "xclip"});
+        if (!why_not.empty()) GTEST_SKIP() << why_not;
+        for (const std::string& e : env)
+            if (e.rfind("TROVDISPLAY=", 0) != 0 && e.rfind("TROVMONITORS=", 0) != 0) xenv.push_back(e);
+        xenv.push_back("DISPLAY=" + x.display);
+    }
+    int tool(std::vector<std::string> argv, std::string* out = nullptr) {
+        std::filesystem::remove(dir + "/tool.txt");
+        PLAT_SPAWN_OPTS o;
+        o.env = &xenv;
+        std::string f = dir + "/tool.txt";
+        o.output_file = f.c_str();
+        o.stop_pipe = false;
+        PLAT_PROC p;
+        if (plat_spawn(argv, &o, &p) != 0) return -1;
+        int code = -1;
+        if (plat_proc_wait_ms(&p, 20000, &code) != 1) {
+            plat_proc_terminate(&p, 200);
+            return -1;
+        }
+        if (out) *out = slurp(f);
+        return code;
+    }
+};
+
+TEST_F(SheetDemoX11, DialogTypedWithXdotoolAsHeadless) {
+    set_user("UseSheetOkShortKey", "1");
+    // The headless run: its final line and its screen before Return.
+    std::vector<std::string> lines;
+    for (const XStep& s : x_steps()) lines.push_back(s.script);
+    lines.push_back("+400 screenshot " + dir + "/headless.png");
+    lines.push_back("key Return");
+    int code = -1;
+    const std::string want = demo({}, script(lines), &code);
+    ASSERT_EQ(want, "Code 1\n" + values("Stütze", "", 1, 1));
+
+    std::string out_file = dir + "/x11.txt";
+    PLAT_SPAWN_OPTS o;
+    o.env = &xenv;
+    o.output_file = out_file.c_str();
+    o.stop_pipe = false;
+    PLAT_PROC p;
+    ASSERT_EQ(plat_spawn({k_demo}, &o, &p), 0);
+    struct Ender {
+        PLAT_PROC* p;
+        ~Ender() {
+            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
+        }
+    } ender{&p};
+    std::string found;
+    ASSERT_EQ(tool({"xdotool", "search", "--sync", "--name", "^QVE - Blattdemo$"}, &found), 0) << found;
+    std::string id = found.substr(0, found.find('\n'));
+    std::string geometry;
+    ASSERT_EQ(tool({"xdotool", "getwindowgeometry", "--shell", id}, &geometry), 0);
+    int wx = shell_value(geometry, "X"), wy = shell_value(geometry, "Y");
+    ASSERT_EQ(shell_value(geometry, "WIDTH"), 800);
+    ASSERT_EQ(shell_value(geometry, "HEIGHT"), 600);
+    plat_sleep_ms(800);
+    for (const XStep& s : x_steps()) {
+        SCOPED_TRACE(s.script);
+        std::vector<std::string> argv = {"xdotool"};
+        for (const std::string& a : s.xdotool) argv.push_back(a == "WIN" ? id : a);
+        ASSERT_EQ(tool(argv), 0);
+        plat_sleep_ms(250);
+    }
+    plat_sleep_ms(400);
+    // The marked field on the clipboard, in UTF-8 with its padding blanks.
+    std::string clip;
+    ASSERT_EQ(tool({"xclip", "-o", "-selection", "clipboard"}, &clip), 0);
+    EXPECT_EQ(clip, "Stütze" + std::string(14, ' '));
+    // The client area shows what the back buffer holds.
+    char crop[64];
+    std::snprintf(crop, sizeof crop, "800x600+%d+%d", wx, wy);
+    ASSERT_EQ(tool({"import", "-display", x.display, "-window", "root", "-crop", crop, "+repage",
+                    dir + "/x11.png"}),
+              0);
+    EXPECT_TRUE(png_equals_golden(dir + "/x11.png", dir + "/headless.png"));
+    ASSERT_EQ(tool({"xdotool", "key", "Return"}), 0);
+    ASSERT_EQ(plat_proc_wait_ms(&p, 10000, &code), 1);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(slurp(out_file), want);
 }
 
 } // namespace
