@@ -99,6 +99,16 @@ public:
     SheetInput& release(int x, int y, int button = PLAT_BUTTON_LEFT) {
         return mouse(PLAT_EV_BUTTON_UP, button, x, y);
     }
+    // A left-button drag along a row: each part posted once the engine has
+    // seen the one before, so that no pump takes them as one.
+    SheetInput& drag(int x0, int y, int x1) {
+        static int s_to;
+        s_to = x1;
+        press(x0, y);
+        then(false, [] { return M_LEFT != 0; }).move(x1, y);
+        then(false, [] { return M_XPOS == s_to; }).release(x1, y);
+        return *this;
+    }
     SheetInput& click(int x, int y, int button = PLAT_BUTTON_LEFT) {
         return press(x, y, button).release(x, y, button);
     }

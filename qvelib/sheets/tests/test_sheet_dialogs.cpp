@@ -88,15 +88,21 @@ TEST_F(SheetDialogs, MessageClosesOnEscapeAndReturnOnly) {
         two_lines();
         g_level_seen = -1;
         static int s_level_after_a;
+        static bool s_seen_a;
         s_level_after_a = -2;
+        s_seen_a = false;
+        // 'a' reaches the key buffer and is taken; only then comes the
+        // closing key. While 'a' is swallowed the message stays open.
+        g_sheet_probe = [] {
+            if (hitkey() == 'a') s_seen_a = true;
+        };
         SheetInput in;
         in.then(true).text("a");
-        in.then().key(closing);
-        // While 'a' is swallowed the message stays open.
-        g_sheet_probe = [] {
-            if (s_level_after_a == -2 && sheet_input_stages().size() == 1 && hitkey() < 0)
-                s_level_after_a = PS_Level;
-        };
+        in.then(false, [] {
+              if (!s_seen_a || hitkey() >= 0) return false;
+              s_level_after_a = PS_Level;
+              return true;
+          }).key(closing);
         Draw_Message();
         g_sheet_probe = nullptr;
         EXPECT_EQ(s_level_after_a, 0);
@@ -270,7 +276,7 @@ TEST_F(SheetDialogs, HideShowAndTheSheetBelow) {
     M_LEFT = 0;
     SheetInput().click(105, 105);
     Set_ClickOutsideEvent_to_PS(-3);
-    SheetInput().then().click(5, 5);
+    SheetInput().then(false, [] { return s_main_value == 1 && !M_LEFT; }).click(5, 5);
     EXPECT_EQ(Edit_Prop_Sheet(), -3);
     EXPECT_EQ(s_main_value, 1);
     EXPECT_EQ(Increment_Prop_Sheet_Stack(1), members);
