@@ -44,12 +44,19 @@ namespace {
 
 const char* const k_strings[15] = {
     nullptr,
-    "0",                 // 1 kind: standard frame
-    "QVE - Blattdemo",   // 2 title
-    "800",               // 3 client width
-    "600",               // 4 client height
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    "0x1",               // 13 close box on
+    "0",               // 1 kind: standard frame
+    "QVE - Blattdemo", // 2 title
+    "800",             // 3 client width
+    "600",             // 4 client height
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    "0x1", // 13 close box on
     "SheetDemoWindowSize",
 };
 
@@ -87,7 +94,8 @@ void call_sometimes() {
 // A text without its trailing blanks.
 std::string trimmed(const char* text) {
     std::string s = text;
-    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
     return s;
 }
 
@@ -98,7 +106,9 @@ void main_sheet() {
     Activate_Prop_Sheet();
 }
 
-void on_help_button() { Hilfsblick("Bauteil"); }
+void on_help_button() {
+    Hilfsblick("Bauteil");
+}
 
 void bauteil_sheet() {
     const int x = 150 + g_dx, y = 80 + g_dy;
@@ -116,8 +126,8 @@ void bauteil_sheet() {
     for (int i = 0; i < 3; ++i) {
         int r = Add_Alternativ_Button_to_PS(x + 20 + 100 * i, y + 165, 1, 0, 1, i + 1, nullptr,
                                             &RADIO_BUTTON_LAYOUT, &g_material);
-        Add_Connected_Text_to_Button_of_PS(r, x + 42 + 100 * i, y + 176, materials[i], 0, 0, BLACK_CI,
-                                           BLACK_CI);
+        Add_Connected_Text_to_Button_of_PS(r, x + 42 + 100 * i, y + 176, materials[i], 0, 0,
+                                           BLACK_CI, BLACK_CI);
     }
     Add_Info_to_PS(x + 20, y + 205, 1, 0, "Werkstoff nach Norm");
     Add_HTMLStyle_Button_to_PS(x + 300, y + 200, x + 330, y + 215, 1, 20, &SYMBOLIC_YES_RASTER,
@@ -291,8 +301,9 @@ int main(int argc, char** argv) {
     }
     std::string mode = argc > 1 ? argv[1] : "";
     int n = argc > 2 ? std::atoi(argv[2]) : 0;
-    bool ok = (argc == 1) || (argc == 2 && (mode == "frage" || mode == "sonderzeichen" ||
-                                            mode == "poll" || mode == "ablage")) ||
+    bool ok = (argc == 1) ||
+              (argc == 2 && (mode == "frage" || mode == "sonderzeichen" || mode == "poll" ||
+                             mode == "ablage")) ||
               (argc == 3 && (mode == "hinweis" || mode == "zeige"));
     if (!ok) {
         std::fprintf(stderr, "Aufruf: sheet_demo [frage | hinweis N | zeige N | sonderzeichen | "

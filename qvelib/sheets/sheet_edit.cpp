@@ -32,7 +32,8 @@ void PS_Wait_Left_Up() {
 }
 
 void PS_Drop_Keys() {
-    while (hitkey() >= 0) getkey();
+    while (hitkey() >= 0)
+        getkey();
 }
 
 namespace {
@@ -61,10 +62,11 @@ void draw_push(PS_MEMBER* m, int state) {
     PS_BUTTON* b = static_cast<PS_BUTTON*>(m->data);
     if (!b) return;
     if (b->face && b->mask)
-        Draw_Colored_Button_Face(m->x1, m->y1, m->x2, m->y2, state, b->face, b->mask, m->action_state);
+        Draw_Colored_Button_Face(m->x1, m->y1, m->x2, m->y2, state, b->face, b->mask,
+                                 m->action_state);
     else
-        Draw_Layout_Button_of_PS(m->x1, m->y1, b->label, b->picture, state, m->action_state, m->padded,
-                                 &b->style);
+        Draw_Layout_Button_of_PS(m->x1, m->y1, b->label, b->picture, state, m->action_state,
+                                 m->padded, &b->style);
     pxFlsh();
 }
 
@@ -72,10 +74,11 @@ void draw_help(PS_MEMBER* m, int state, bool styled) {
     PS_HELP* h = static_cast<PS_HELP*>(m->data);
     if (!h) return;
     if (h->face && h->mask)
-        Draw_Colored_Button_Face(m->x1, m->y1, m->x2, m->y2, state, h->face, h->mask, m->action_state);
+        Draw_Colored_Button_Face(m->x1, m->y1, m->x2, m->y2, state, h->face, h->mask,
+                                 m->action_state);
     else
-        Draw_Layout_Button_of_PS(m->x1, m->y1, h->label, &SYMBOLIC_HELP_RASTER, state, m->action_state,
-                                 m->padded, styled ? &h->style : nullptr);
+        Draw_Layout_Button_of_PS(m->x1, m->y1, h->label, &SYMBOLIC_HELP_RASTER, state,
+                                 m->action_state, m->padded, styled ? &h->style : nullptr);
     pxFlsh();
 }
 
@@ -367,7 +370,8 @@ int Edit_Prop_Sheet() {
         if (s->return_flag && *s->return_flag) return with_hover_removal(0);
         if (s->extended_keyboard_break_code) {
             int vk = 0, mask = 0;
-            if (hitExtendedKey(&vk, &mask) >= 0) return with_hover_removal(s->extended_keyboard_break_code);
+            if (hitExtendedKey(&vk, &mask) >= 0)
+                return with_hover_removal(s->extended_keyboard_break_code);
         }
         if (PS_Level > 0 && short_keys) {
             int k = hitkey();
@@ -388,7 +392,8 @@ int Edit_Prop_Sheet() {
             if (PS_Short_Keys[1] && k == 13 && !PS_KEEP_ENTER_KEY) getkey();
             if (code) return with_hover_removal(code);
         }
-        if (s->keyboard_break_code && hitkey() >= 0) return with_hover_removal(s->keyboard_break_code);
+        if (s->keyboard_break_code && hitkey() >= 0)
+            return with_hover_removal(s->keyboard_break_code);
         if (M_SCROLL == 0) {
             // A key that none of the passes above took is not for this
             // sheet; left waiting it would end every wait at once.
@@ -447,7 +452,8 @@ int Edit_Prop_Sheet() {
         }
         for (int i = 0; i < s->capacity; ++i) {
             PS_MEMBER& m = s->members[i];
-            if (m.comment && m.activity > 0 && inside(m, M_XPOS, M_YPOS) && Show_Comment_Box(&m)) break;
+            if (m.comment && m.activity > 0 && inside(m, M_XPOS, M_YPOS) && Show_Comment_Box(&m))
+                break;
         }
     }
 }
@@ -480,7 +486,8 @@ int Quick_Edit_Prop_Sheet(int index) {
             // The title-bar window button stands for the cancel button it
             // copies; one with a code of the client's own names itself.
             int j = -m->aux2;
-            if (j >= 0 && j < s->capacity && j != index && s->members[j].type == PS_PUSH_BUTTON) return j;
+            if (j >= 0 && j < s->capacity && j != index && s->members[j].type == PS_PUSH_BUTTON)
+                return j;
         }
         return index;
     }

@@ -50,9 +50,11 @@ const char* line_text(int i, bool trim, int* len) {
     std::strncpy(g_work, line, 255);
     g_work[255] = 0;
     const char* p = g_work;
-    while (*p == ' ') ++p;
+    while (*p == ' ')
+        ++p;
     int n = int(std::strlen(p));
-    while (n > 0 && p[n - 1] == ' ') --n;
+    while (n > 0 && p[n - 1] == ' ')
+        --n;
     *len = n;
     return p;
 }
@@ -80,7 +82,8 @@ void draw_lines(int cx, int y1, int below, bool trim) {
     for (int i = 0; i < g_msg.count; ++i) {
         int len = 0;
         const char* t = line_text(i, trim, &len);
-        if (len > 0) pxText(cx - width_of(t, len) / 2, y1 + (PS_Char_Height + 2) * (i + 1) + below, t, len);
+        if (len > 0)
+            pxText(cx - width_of(t, len) / 2, y1 + (PS_Char_Height + 2) * (i + 1) + below, t, len);
     }
 }
 
@@ -131,7 +134,8 @@ void draw_symbol(int symbol, int x, int y) {
         break;
     case 6:
         name = "#EDICALL.RPC";
-        Set_RPC_Color(none, PS_Sheet_Color(8), g_light_brown, g_near_black, g_near_black, none, none);
+        Set_RPC_Color(none, PS_Sheet_Color(8), g_light_brown, g_near_black, g_near_black, none,
+                      none);
         break;
     default:
         name = "#PLTCALL.RPC";
@@ -194,8 +198,10 @@ void focus_frame(int x1, int y1, int x2, int y2, bool draw) {
     PS_Keep_Fg keep;
     msHdCu();
     pxSULn(0x5555);
-    if (draw) pxFgc(BLACK_CI);
-    else PS_Fg(1);
+    if (draw)
+        pxFgc(BLACK_CI);
+    else
+        PS_Fg(1);
     pxLine(x1, y1, x2, y1);
     pxLine(x2, y1, x2, y2);
     pxLine(x2, y2, x1, y2);
@@ -221,9 +227,15 @@ int Set_Message_Position(int x, int y) {
     g_msg.x = x, g_msg.y = y;
     return y;
 }
-const char* Set_Message_HelpCode(const char* key) { return g_msg.help = key; }
-const char* Set_Message_Title(const char* title) { return g_msg.title = title; }
-int Set_Message_Font(int font) { return g_msg.font = font; }
+const char* Set_Message_HelpCode(const char* key) {
+    return g_msg.help = key;
+}
+const char* Set_Message_Title(const char* title) {
+    return g_msg.title = title;
+}
+int Set_Message_Font(int font) {
+    return g_msg.font = font;
+}
 void Set_Message_Symbol(int symbol, int a, int b, int c) {
     g_msg.symbol = symbol;
     g_msg.extras[0] = a, g_msg.extras[1] = b, g_msg.extras[2] = c;
@@ -287,8 +299,10 @@ int Answer_is_Yes(int default_yes) {
     int f = default_yes ? 1 : 0;
     msStCu(f ? x2 - 50 : x1 + 30, y2 - 20);
     auto frame = [&](bool on_yes, bool draw) {
-        if (on_yes) focus_frame(x2 - 67, y2 - 35, x2 - 13, y2 - 9, draw);
-        else focus_frame(x1 + 13, y2 - 35, x1 + 67, y2 - 9, draw);
+        if (on_yes)
+            focus_frame(x2 - 67, y2 - 35, x2 - 13, y2 - 9, draw);
+        else
+            focus_frame(x1 + 13, y2 - 35, x1 + 67, y2 - 9, draw);
     };
     frame(f == 1, true);
     Activate_Prop_Sheet();

@@ -21,8 +21,12 @@ const int k_codes[64] = {160, 161, 166, 163, 164, 185, 167, 176, 168, 170, 215, 
                          243, 236, 241, 247, 248, 249, 250, 253, 171, 172, 134, 135};
 const int k_columns[11] = {15, 35, 55, 75, 105, 125, 145, 165, 195, 215, 235};
 
-int cell_x(int k) { return k_columns[k / 6]; }
-int cell_y(int k) { return 44 + 20 * (k % 6); }
+int cell_x(int k) {
+    return k_columns[k / 6];
+}
+int cell_y(int k) {
+    return 44 + 20 * (k % 6);
+}
 
 struct Colours {
     PX_COLOR border, back, text, hl_border, hl_back;
@@ -73,7 +77,8 @@ void Run_SpecialCharacter_Sheet() {
         PS_Keep_Fg keep;
         msHdCu();
         Pop_RFont(0);
-        for (int k = 0; k < 64; ++k) draw_cell(c, k, x1, y1, false);
+        for (int k = 0; k < 64; ++k)
+            draw_cell(c, k, x1, y1, false);
         Push_RFont();
         msShCu();
     }

@@ -38,7 +38,8 @@ bool slot_on_stack(int slot) {
 void free_slot(int slot) {
     PROP_SHEET& r = g_store[slot];
     if (r.members) {
-        for (int i = 0; i < r.capacity; ++i) PS_Free_Member_Data(&r.members[i]);
+        for (int i = 0; i < r.capacity; ++i)
+            PS_Free_Member_Data(&r.members[i]);
         std::free(r.members);
     }
     r.members = nullptr;
@@ -233,7 +234,9 @@ int Increment_Prop_Sheet_Stack(int n) {
     return PS_Member_Count;
 }
 
-int Inquire_Prop_Sheet_Stack() { return PS_Level; }
+int Inquire_Prop_Sheet_Stack() {
+    return PS_Level;
+}
 
 void Inquire_Prop_Sheet_Displacement(int* dx, int* dy) {
     PROP_SHEET* s = PS_Current();

@@ -32,7 +32,9 @@ int PS_Edit_View = 0;
 namespace {
 
 char k_special_text[] = "Sonderzeichen";
-void special_character_item() { Run_SpecialCharacter_Sheet(); }
+void special_character_item() {
+    Run_SpecialCharacter_Sheet();
+}
 QVE_MENUE_ITEM g_text_items[1] = {{k_special_text, 1, nullptr, 0, nullptr, special_character_item}};
 
 // The working copy holds at most this many characters and its zero.
@@ -130,7 +132,7 @@ struct Editor {
     int L, v = 0, col = 0, s = 0, u = 0, ins;
     bool scroll;
     int cw, ch;
-    bool redraw = false;     // the visible text must be drawn again
+    bool redraw = false;       // the visible text must be drawn again
     bool marked_shown = false; // the visible text is drawn marked: no cursor erase
     int drawn_col = -1;
     int end_key = 0;
@@ -172,8 +174,10 @@ struct Editor {
     void draw_cursor() {
         pxFgc(PS_Cursor_Colour());
         int cx = x + 8 + col * cw;
-        if (ins) pxLine(cx - 1, y + 2, cx - 1, y + ch + 5);
-        else pxLine(cx, y + ch + 5, cx + cw - 1, y + ch + 5);
+        if (ins)
+            pxLine(cx - 1, y + 2, cx - 1, y + ch + 5);
+        else
+            pxLine(cx, y + ch + 5, cx + cw - 1, y + ch + 5);
         drawn_col = col;
     }
     void drop_mark() {
@@ -212,8 +216,10 @@ struct Editor {
     }
     void type(int k) {
         if (numeric) {
-            if (k == ',') k = '.';
-            else if (k == '/' || k == '*') k = ' ';
+            if (k == ',')
+                k = '.';
+            else if (k == '/' || k == '*')
+                k = ' ';
         }
         if (TEXT_MARK.marked) cut_mark();
         int put;
@@ -234,8 +240,10 @@ struct Editor {
             put = col;
         }
         redraw = true;
-        if (put < w - 1) col = put + 1;
-        else s = 1;
+        if (put < w - 1)
+            col = put + 1;
+        else
+            s = 1;
     }
     void paste() {
         int p = v + col;
@@ -268,7 +276,8 @@ struct Editor {
     }
 
     void key(int k) {
-        static const int drop_first[] = {9, 13, 27, 271, 317, 318, 319, 320, 321, 327, 331, 333, 335, 338};
+        static const int drop_first[] = {9,   13,  27,  271, 317, 318, 319,
+                                         320, 321, 327, 331, 333, 335, 338};
         for (int d : drop_first)
             if (k == d) drop_mark();
         int la = last_allowed();
@@ -281,15 +290,19 @@ struct Editor {
             copy_mark();
             return;
         case 8:
-            if (TEXT_MARK.marked) cut_mark();
-            else if (col > 0) delete_at(--col);
+            if (TEXT_MARK.marked)
+                cut_mark();
+            else if (col > 0)
+                delete_at(--col);
             return;
         case 9:
             if (PS_Short_Keys[3]) return end(9, 1);
             {
                 int t = col / 8 * 8 + 8;
-                if (t > la) s = t - la, col = la;
-                else col = t;
+                if (t > la)
+                    s = t - la, col = la;
+                else
+                    col = t;
             }
             return;
         case 13:
@@ -307,8 +320,10 @@ struct Editor {
         case 271: {
             int t = col / 8 * 8;
             if (t == col || (v > 0 && col == 1)) t -= 8;
-            if (t < 0) col = 0, s = t;
-            else col = t;
+            if (t < 0)
+                col = 0, s = t;
+            else
+                col = t;
             if (hitkey() == 9) getkey();
             return;
         }
@@ -330,12 +345,16 @@ struct Editor {
             s = -v, col = 0;
             return;
         case 331:
-            if (col > 0) --col;
-            else s = -1;
+            if (col > 0)
+                --col;
+            else
+                s = -1;
             return;
         case 333:
-            if (col < la) ++col;
-            else s = 1;
+            if (col < la)
+                ++col;
+            else
+                s = 1;
             return;
         case 335: {
             int target = Used_Text_Length(work, L);
@@ -356,8 +375,10 @@ struct Editor {
             if (!ins && col >= w) col = w - 1;
             return;
         case 339:
-            if (TEXT_MARK.marked) cut_mark();
-            else delete_at(col);
+            if (TEXT_MARK.marked)
+                cut_mark();
+            else
+                delete_at(col);
             return;
         default:
             if (k >= 32 && k <= 255) type(k);
@@ -440,8 +461,10 @@ struct Editor {
             if (scroll) {
                 u = Used_Text_Length(work, L);
                 if (v > 0) Draw_Scroll_Marks(x, y, X(), Y(), 1);
-                if (v + w < u) Draw_Scroll_Marks(x, y, X(), Y(), 2);
-                else PS_Box(8, x + w * cw + 9, y + 2, x + w * cw + 14, y + ch + 5);
+                if (v + w < u)
+                    Draw_Scroll_Marks(x, y, X(), Y(), 2);
+                else
+                    PS_Box(8, x + w * cw + 9, y + 2, x + w * cw + 14, y + ch + 5);
             } else if (PS_Mark_Next) {
                 draw_marked();
                 TEXT_MARK.marked = 1, TEXT_MARK.first = 0, TEXT_MARK.end = w;

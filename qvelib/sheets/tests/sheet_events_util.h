@@ -17,8 +17,8 @@
 // read: the engines read keys before mouse events, so a click meant to
 // follow typed keys must not reach the mouse queue before them.
 struct SheetInputStage {
-    bool in_loop;      // posted only once a sheet's edit loop waits
-    bool (*ready)();   // posted only once this holds (none: at once)
+    bool in_loop;    // posted only once a sheet's edit loop waits
+    bool (*ready)(); // posted only once this holds (none: at once)
     std::vector<PLAT_EVENT> events;
 };
 inline std::vector<SheetInputStage>& sheet_input_stages() {
@@ -33,9 +33,12 @@ inline void (*g_sheet_probe)() = nullptr;
 inline void sheet_input_feed() {
     if (g_sheet_probe) g_sheet_probe();
     const PROP_SHEET* s = PS_Current();
-    if (!s || !s->activated) g_sheet_polls = 0;
-    else if (s != g_sheet_polled) g_sheet_polls = 1;
-    else ++g_sheet_polls;
+    if (!s || !s->activated)
+        g_sheet_polls = 0;
+    else if (s != g_sheet_polled)
+        g_sheet_polls = 1;
+    else
+        ++g_sheet_polls;
     g_sheet_polled = s && s->activated ? s : nullptr;
     auto& stages = sheet_input_stages();
     if (stages.empty() || hitkey() >= 0) return;
@@ -44,11 +47,12 @@ inline void sheet_input_feed() {
     if (stages.front().ready && !stages.front().ready()) return;
     std::vector<PLAT_EVENT> next = stages.front().events;
     stages.erase(stages.begin());
-    for (const PLAT_EVENT& ev : next) plat_events_post(QVEFrameHandle(), &ev);
+    for (const PLAT_EVENT& ev : next)
+        plat_events_post(QVEFrameHandle(), &ev);
 }
 
 class SheetInput {
-public:
+  public:
     // The events from here on are posted once the keys before are read.
     SheetInput& then(bool in_loop = false, bool (*ready)() = nullptr) {
         sheet_input_stages().push_back(SheetInputStage{in_loop, ready, {}});
@@ -59,7 +63,8 @@ public:
     }
     // A text typed character by character (code page 1252 bytes).
     SheetInput& text(const std::string& cp1252) {
-        for (unsigned char c : cp1252) character(c);
+        for (unsigned char c : cp1252)
+            character(c);
         return *this;
     }
     SheetInput& key(const std::string& name) {
@@ -79,10 +84,9 @@ public:
         static const struct {
             const char* name;
             int vk;
-        } vks[] = {{"F1", 0x70},     {"F3", 0x72},    {"F4", 0x73},   {"F5", 0x74},
-                   {"F6", 0x75},     {"F7", 0x76},    {"Home", 0x24}, {"End", 0x23},
-                   {"Left", 0x25},   {"Up", 0x26},    {"Right", 0x27}, {"Down", 0x28},
-                   {"Insert", 0x2D}, {"Delete", 0x2E}};
+        } vks[] = {{"F1", 0x70},    {"F3", 0x72},   {"F4", 0x73},     {"F5", 0x74},    {"F6", 0x75},
+                   {"F7", 0x76},    {"Home", 0x24}, {"End", 0x23},    {"Left", 0x25},  {"Up", 0x26},
+                   {"Right", 0x27}, {"Down", 0x28}, {"Insert", 0x2D}, {"Delete", 0x2E}};
         for (auto& v : vks)
             if (name == v.name) {
                 post(PLAT_EV_KEY_DOWN, v.vk, 0, 0);
@@ -113,11 +117,13 @@ public:
         return press(x, y, button).release(x, y, button);
     }
 
-private:
+  private:
     bool staged = false;
     void send(const PLAT_EVENT& ev) {
-        if (staged) sheet_input_stages().back().events.push_back(ev);
-        else plat_events_post(QVEFrameHandle(), &ev);
+        if (staged)
+            sheet_input_stages().back().events.push_back(ev);
+        else
+            plat_events_post(QVEFrameHandle(), &ev);
     }
     SheetInput& character(int ch) { return post(PLAT_EV_CHAR, 0, ch, 0); }
     SheetInput& post(int type, int key, int ch, uint32_t mods) {

@@ -23,17 +23,18 @@ const std::string k_demo = std::string(TROV_BIN_DIR) + "/sheet_demo";
 const std::string k_golden = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/demo/";
 
 // Places of the dialog in the 800 x 600 frame.
-const char* const k_name = "click left 289 135";     // "Bezeichnung", column 0
-const char* const k_remark = "click left 289 170";   // "Bemerkung", column 0
-const char* const k_bearing = "click left 205 213";  // the label "tragend"
-const char* const k_steel = "click left 305 253";    // the label "Stahl"
-const char* const k_ok = "click left 200 450";       // "bestätigen"
-const char* const k_cancel = "click left 370 450";   // "abbrechen"
-const char* const k_window = "click left 636 102";   // the title bar's window button
+const char* const k_name = "click left 289 135";    // "Bezeichnung", column 0
+const char* const k_remark = "click left 289 170";  // "Bemerkung", column 0
+const char* const k_bearing = "click left 205 213"; // the label "tragend"
+const char* const k_steel = "click left 305 253";   // the label "Stahl"
+const char* const k_ok = "click left 200 450";      // "bestätigen"
+const char* const k_cancel = "click left 370 450";  // "abbrechen"
+const char* const k_window = "click left 636 102";  // the title bar's window button
 
 std::string values(const std::string& name, const std::string& remark, int bearing, int material) {
-    return "Bezeichnung=\"" + name + "\" Bemerkung=\"" + remark + "\" tragend=" +
-           std::to_string(bearing) + " Werkstoff=" + std::to_string(material) + "\n";
+    return "Bezeichnung=\"" + name + "\" Bemerkung=\"" + remark +
+           "\" tragend=" + std::to_string(bearing) + " Werkstoff=" + std::to_string(material) +
+           "\n";
 }
 
 // Event-script lines, each 150 ms after the one before (the first after
@@ -50,7 +51,7 @@ std::string script(const std::vector<std::string>& lines) {
 }
 
 class SheetDemo : public DemoRunTest {
-protected:
+  protected:
     std::string exec, zedazur;
     void SetUp() override {
         DemoRunTest::SetUp();
@@ -117,51 +118,89 @@ struct DialogRun {
 
 TEST_F(SheetDemo, ScriptedDialogTable) {
     const DialogRun runs[] = {
-        {"Stütze typed into Bezeichnung", {},
+        {"Stütze typed into Bezeichnung",
+         {},
          {k_name, "text Stütze", "key Return", k_ok},
-         "Code 1\n" + values("Stütze", "", 0, 1), 0},
-        {"the remark scrolls over 60", {},
-         {k_remark, "text Eine lange Bemer", "text kung zur Stütze ", "text im Erdgeschoss", "key Return", k_ok},
-         "Code 1\n" + values("", "Eine lange Bemerkung zur Stütze im Erdgeschoss", 0, 1), 0},
-        {"Tab moves the cursor to column 8", {},
+         "Code 1\n" + values("Stütze", "", 0, 1),
+         0},
+        {"the remark scrolls over 60",
+         {},
+         {k_remark, "text Eine lange Bemer", "text kung zur Stütze ", "text im Erdgeschoss",
+          "key Return", k_ok},
+         "Code 1\n" + values("", "Eine lange Bemerkung zur Stütze im Erdgeschoss", 0, 1),
+         0},
+        {"Tab moves the cursor to column 8",
+         {},
          {k_name, "text ab", "key Tab", "text x", "key Return", k_ok},
-         "Code 1\n" + values("ab      x", "", 0, 1), 0},
-        {"Tab in jump mode ends the edit", {{"UseSheetJumpShortKey", "1"}},
+         "Code 1\n" + values("ab      x", "", 0, 1),
+         0},
+        {"Tab in jump mode ends the edit",
+         {{"UseSheetJumpShortKey", "1"}},
          {k_name, "text ab", "key Tab", "text x", k_ok},
-         "Code 1\n" + values("ab", "", 0, 1), 0},
-        {"Enter with the OK short key", {{"UseSheetOkShortKey", "1"}},
-         {k_bearing, "key Return"}, "Code 1\n" + values("", "", 1, 1), 0},
-        {"Enter without it does nothing", {},
-         {"key Return", k_steel, k_cancel}, "Code 2\n" + values("", "", 0, 2), 0},
-        {"ESC with the break short key", {{"UseSheetBreakShortKey", "1"}},
-         {"key Escape"}, "Code 2\n" + values("", "", 0, 1), 0},
+         "Code 1\n" + values("ab", "", 0, 1),
+         0},
+        {"Enter with the OK short key",
+         {{"UseSheetOkShortKey", "1"}},
+         {k_bearing, "key Return"},
+         "Code 1\n" + values("", "", 1, 1),
+         0},
+        {"Enter without it does nothing",
+         {},
+         {"key Return", k_steel, k_cancel},
+         "Code 2\n" + values("", "", 0, 2),
+         0},
+        {"ESC with the break short key",
+         {{"UseSheetBreakShortKey", "1"}},
+         {"key Escape"},
+         "Code 2\n" + values("", "", 0, 1),
+         0},
         {"the keys on the main sheet do nothing",
          {{"UseSheetBreakShortKey", "1"}, {"UseSheetOkShortKey", "1"}},
          {"click left 420 340", "key Return", "key Escape", "click left 50 550", k_cancel},
-         "Code 12\nHauptblatt Code 30\nCode 2\n" + values("", "", 0, 1), 0},
-        {"a push button released outside still returns its code", {},
-         {"press left 190 340", "move 600 520", "release left 600 520", "key Left", "key Return", k_cancel},
-         "Code 10\nAntwort 0\nCode 2\n" + values("", "", 0, 1), 0},
-        {"a check box changes at the release", {},
-         {k_bearing, k_bearing, k_bearing, k_ok}, "Code 1\n" + values("", "", 1, 1), 0},
-        {"a border click counts as outside, a face click is nothing", {},
-         {"click left 150 300", "click left 152 300", k_ok}, "Code 1\n" + values("", "", 0, 1), 0},
-        {"after the message the remark is edited at once", {},
+         "Code 12\nHauptblatt Code 30\nCode 2\n" + values("", "", 0, 1),
+         0},
+        {"a push button released outside still returns its code",
+         {},
+         {"press left 190 340", "move 600 520", "release left 600 520", "key Left", "key Return",
+          k_cancel},
+         "Code 10\nAntwort 0\nCode 2\n" + values("", "", 0, 1),
+         0},
+        {"a check box changes at the release",
+         {},
+         {k_bearing, k_bearing, k_bearing, k_ok},
+         "Code 1\n" + values("", "", 1, 1),
+         0},
+        {"a border click counts as outside, a face click is nothing",
+         {},
+         {"click left 150 300", "click left 152 300", k_ok},
+         "Code 1\n" + values("", "", 0, 1),
+         0},
+        {"after the message the remark is edited at once",
+         {},
          {"click left 300 340", "key Return", "text Hinweis gelesen", "key Return", k_ok},
-         "Code 11\nHinweis geschlossen\nCode 1\n" + values("", "Hinweis gelesen", 0, 1), 0},
-        {"the return flag set from the call-sometimes function", {},
-         {"text z", k_cancel}, "Code 0\nCode 2\n" + values("", "", 0, 1), 0},
-        {"the link button and the escape area", {},
-         {"click left 460 287", "click left 560 230", k_window}, "Code 20\nCode 21\nCode 2\n" + values("", "", 0, 1), 0},
+         "Code 11\nHinweis geschlossen\nCode 1\n" + values("", "Hinweis gelesen", 0, 1),
+         0},
+        {"the return flag set from the call-sometimes function",
+         {},
+         {"text z", k_cancel},
+         "Code 0\nCode 2\n" + values("", "", 0, 1),
+         0},
+        {"the link button and the escape area",
+         {},
+         {"click left 460 287", "click left 560 230", k_window},
+         "Code 20\nCode 21\nCode 2\n" + values("", "", 0, 1),
+         0},
         {"the window button", {}, {k_window}, "Code 2\n" + values("", "", 0, 1), 0},
     };
     for (const DialogRun& r : runs) {
         SCOPED_TRACE(r.name);
-        for (auto& [name, value] : r.settings) set_user(name, value);
+        for (auto& [name, value] : r.settings)
+            set_user(name, value);
         int code = -1;
         EXPECT_EQ(demo({}, script(r.lines), &code), r.want);
         EXPECT_EQ(code, r.code);
-        for (auto& [name, value] : r.settings) set_user(name, "0");
+        for (auto& [name, value] : r.settings)
+            set_user(name, "0");
     }
 }
 
@@ -210,17 +249,17 @@ TEST_F(SheetDemo, SpecialCharacters) {
 
 TEST_F(SheetDemo, PollAndStore) {
     int code = -1;
-    EXPECT_EQ(demo({"poll"}, script({"click left 70 125", "click left 5 5", "click left 170 310",
-                                     "click left 300 200", "click left 80 310"}),
+    EXPECT_EQ(demo({"poll"},
+                   script({"click left 70 125", "click left 5 5", "click left 170 310",
+                           "click left 300 200", "click left 80 310"}),
                    &code),
               "Mitglied 1 Schalter 1\nMitglied 3 Schalter 1\n");
-    EXPECT_EQ(demo({"ablage"}, "", &code),
-              "Ablageplatz 0 Ebene -1\n"
-              "geholt Ebene 0 Verschiebung 10 0\n"
-              "Rueckgabe-Code 1\n"
-              "wieder geholt Verschiebung 50 50\n"
-              "zurueckgestellt -1\n"
-              "zerstoert Ebene -1\n");
+    EXPECT_EQ(demo({"ablage"}, "", &code), "Ablageplatz 0 Ebene -1\n"
+                                           "geholt Ebene 0 Verschiebung 10 0\n"
+                                           "Rueckgabe-Code 1\n"
+                                           "wieder geholt Verschiebung 50 50\n"
+                                           "zurueckgestellt -1\n"
+                                           "zerstoert Ebene -1\n");
     EXPECT_EQ(code, 0);
 }
 
@@ -245,9 +284,12 @@ TEST_F(SheetDemo, PicturesEqualTheGoldens) {
         {{}, {"screenshot " + dir + "/bauteil.png", k_cancel}, "bauteil.png"},
         {{"hinweis", "2"}, {"screenshot " + dir + "/hinweis.png", "key Return"}, "hinweis.png"},
         {{"frage"}, {"screenshot " + dir + "/nachfrage.png", "key Return"}, "nachfrage.png"},
-        {{"sonderzeichen"}, {"move 490 305", "screenshot " + dir + "/sonderzeichen.png", "click left 490 305"},
+        {{"sonderzeichen"},
+         {"move 490 305", "screenshot " + dir + "/sonderzeichen.png", "click left 490 305"},
          "sonderzeichen.png"},
-        {{"zeige", "3"}, {"screenshot " + dir + "/zeige.png", "key a", "key a", "key a", "key a"}, "zeige.png"},
+        {{"zeige", "3"},
+         {"screenshot " + dir + "/zeige.png", "key a", "key a", "key a", "key a"},
+         "zeige.png"},
     };
     for (const Shot& s : shots) {
         SCOPED_TRACE(s.golden);
@@ -260,15 +302,18 @@ TEST_F(SheetDemo, PicturesEqualTheGoldens) {
 TEST_F(SheetDemo, DraggedHiddenAndClosed) {
     int code = -1;
     // Dragged by its title bar by (100, 50): the screen of defining it there.
-    demo({}, script({"press left 300 100", "move 250 140", "release left 250 140",
-                     "screenshot " + dir + "/gezogen.png", "click left 736 152"}),
+    demo({},
+         script({"press left 300 100", "move 250 140", "release left 250 140",
+                 "screenshot " + dir + "/gezogen.png", "click left 736 152"}),
          &code);
-    demo({"--bei", "100", "50"}, script({"screenshot " + dir + "/dort.png", "click left 736 152"}), &code);
+    demo({"--bei", "100", "50"}, script({"screenshot " + dir + "/dort.png", "click left 736 152"}),
+         &code);
     EXPECT_TRUE(png_equals_golden(dir + "/gezogen.png", dir + "/dort.png"));
     // Hidden while the main sheet is edited, then shown: as before.
     env.push_back("TROVSCREENSHOT=" + dir + "/ende.png");
-    demo({}, script({"screenshot " + dir + "/vorher.png", "click left 420 340", "click left 50 550",
-                     "+300 screenshot " + dir + "/nachher.png", k_cancel}),
+    demo({},
+         script({"screenshot " + dir + "/vorher.png", "click left 420 340", "click left 50 550",
+                 "+300 screenshot " + dir + "/nachher.png", k_cancel}),
          &code);
     EXPECT_TRUE(png_equals_golden(dir + "/nachher.png", dir + "/vorher.png"));
     // Closing everything gives the background back.
@@ -307,15 +352,17 @@ int shell_value(const std::string& lines, const std::string& name) {
 }
 
 class SheetDemoX11 : public SheetDemo {
-protected:
+  protected:
     XvfbServer x;
     std::vector<std::string> xenv;
     void SetUp() override {
         SheetDemo::SetUp();
-        const std::string why_not = x.start_for_programs("1024x768x24", {"xdotool", "import", "xclip"});
+        const std::string why_not =
+            x.start_for_programs("1024x768x24", {"xdotool", "import", "xclip"});
         if (!why_not.empty()) GTEST_SKIP() << why_not;
         for (const std::string& e : env)
-            if (e.rfind("TROVDISPLAY=", 0) != 0 && e.rfind("TROVMONITORS=", 0) != 0) xenv.push_back(e);
+            if (e.rfind("TROVDISPLAY=", 0) != 0 && e.rfind("TROVMONITORS=", 0) != 0)
+                xenv.push_back(e);
         xenv.push_back("DISPLAY=" + x.display);
     }
     int tool(std::vector<std::string> argv, std::string* out = nullptr) {
@@ -341,7 +388,8 @@ TEST_F(SheetDemoX11, DialogTypedWithXdotoolAsHeadless) {
     set_user("UseSheetOkShortKey", "1");
     // The headless run: its final line and its screen before Return.
     std::vector<std::string> lines;
-    for (const XStep& s : x_steps()) lines.push_back(s.script);
+    for (const XStep& s : x_steps())
+        lines.push_back(s.script);
     lines.push_back("+400 screenshot " + dir + "/headless.png");
     lines.push_back("key Return");
     int code = -1;
@@ -362,7 +410,8 @@ TEST_F(SheetDemoX11, DialogTypedWithXdotoolAsHeadless) {
         }
     } ender{&p};
     std::string found;
-    ASSERT_EQ(tool({"xdotool", "search", "--sync", "--name", "^QVE - Blattdemo$"}, &found), 0) << found;
+    ASSERT_EQ(tool({"xdotool", "search", "--sync", "--name", "^QVE - Blattdemo$"}, &found), 0)
+        << found;
     std::string id = found.substr(0, found.find('\n'));
     std::string geometry;
     ASSERT_EQ(tool({"xdotool", "getwindowgeometry", "--shell", id}, &geometry), 0);
@@ -373,7 +422,8 @@ TEST_F(SheetDemoX11, DialogTypedWithXdotoolAsHeadless) {
     for (const XStep& s : x_steps()) {
         SCOPED_TRACE(s.script);
         std::vector<std::string> argv = {"xdotool"};
-        for (const std::string& a : s.xdotool) argv.push_back(a == "WIN" ? id : a);
+        for (const std::string& a : s.xdotool)
+            argv.push_back(a == "WIN" ? id : a);
         ASSERT_EQ(tool(argv), 0);
         plat_sleep_ms(250);
     }

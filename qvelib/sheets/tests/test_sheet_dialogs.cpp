@@ -12,7 +12,7 @@
 namespace {
 
 class SheetDialogs : public SheetTest {
-protected:
+  protected:
     void SetUp() override {
         SheetTest::SetUp();
         FlushQVEMessageQueue();
@@ -25,7 +25,8 @@ protected:
         M_LEFT = M_RIGHT = M_MIDDLE = 0;
         g_sheet_probe = nullptr;
         sheet_input_stages().clear();
-        for (int k = 0; k < 4; ++k) PS_Short_Keys[k] = 0;
+        for (int k = 0; k < 4; ++k)
+            PS_Short_Keys[k] = 0;
         SheetTest::TearDown();
     }
     // A message of two lines.
@@ -58,7 +59,8 @@ TEST_F(SheetDialogs, QuestionKeysAndClicks) {
         SCOPED_TRACE(c.name);
         two_lines();
         SheetInput in;
-        for (const std::string& k : c.keys) in.then(true).key(k);
+        for (const std::string& k : c.keys)
+            in.then(true).key(k);
         EXPECT_EQ(Answer_is_Yes(1), c.want);
         EXPECT_EQ(PS_Level, -1);
         EXPECT_EQ(PS_KEEP_ENTER_KEY, 0);
@@ -122,7 +124,8 @@ TEST_F(SheetDialogs, MessageGivesTheScreenBack) {
 
 TEST_F(SheetDialogs, FillMessageRefusesA31stLine) {
     Init_Message();
-    for (int i = 0; i < 30; ++i) Fill_Message("Zeile");
+    for (int i = 0; i < 30; ++i)
+        Fill_Message("Zeile");
     EXPECT_EQ(out_of([] { Fill_Message("zuviel"); }), "Fill_Message: mehr als 30 Zeilen\n");
 }
 
@@ -217,10 +220,14 @@ TEST_F(SheetDialogs, StoreSlotsAreHandedOutAndReused) {
     Destroy_Prop_Sheet(4);
     define_small(100, 100);
     EXPECT_EQ(Copy_Prop_Sheet(), 4);
-    EXPECT_EQ(out_of([] { Destroy_Prop_Sheet(30); }), "Destroy_Prop_Sheet: Ablageplatz 30 ungueltig\n");
-    EXPECT_EQ(out_of([] { Pop_Prop_Sheet(-1, 0, 0); }), "Pop_Prop_Sheet: Ablageplatz -1 ungueltig\n");
-    for (int i = 0; i < 30; ++i) Destroy_Prop_Sheet(i);
-    EXPECT_EQ(out_of([] { Destroy_Prop_Sheet(3); }), "Destroy_Prop_Sheet: Ablageplatz 3 ungueltig\n");
+    EXPECT_EQ(out_of([] { Destroy_Prop_Sheet(30); }),
+              "Destroy_Prop_Sheet: Ablageplatz 30 ungueltig\n");
+    EXPECT_EQ(out_of([] { Pop_Prop_Sheet(-1, 0, 0); }),
+              "Pop_Prop_Sheet: Ablageplatz -1 ungueltig\n");
+    for (int i = 0; i < 30; ++i)
+        Destroy_Prop_Sheet(i);
+    EXPECT_EQ(out_of([] { Destroy_Prop_Sheet(3); }),
+              "Destroy_Prop_Sheet: Ablageplatz 3 ungueltig\n");
 }
 
 TEST_F(SheetDialogs, PopMovesPushKeepsThePlaceRestoreTheRecord) {
@@ -274,9 +281,10 @@ TEST_F(SheetDialogs, HideShowAndTheSheetBelow) {
     EXPECT_EQ(Inquire_Prop_Sheet_Stack(), 0);
     // Edit the check box of the sheet below.
     M_LEFT = 0;
-    SheetInput().click(105, 105);
+    SheetInput in;
+    in.press(105, 105).then(false, [] { return M_LEFT != 0; }).release(105, 105);
     Set_ClickOutsideEvent_to_PS(-3);
-    SheetInput().then(false, [] { return s_main_value == 1 && !M_LEFT; }).click(5, 5);
+    in.then(false, [] { return s_main_value == 1 && !M_LEFT; }).click(5, 5);
     EXPECT_EQ(Edit_Prop_Sheet(), -3);
     EXPECT_EQ(s_main_value, 1);
     EXPECT_EQ(Increment_Prop_Sheet_Stack(1), members);
@@ -286,7 +294,8 @@ TEST_F(SheetDialogs, HideShowAndTheSheetBelow) {
     for (int y = 300; y <= 410; ++y)
         for (int x = 300; x <= 509; ++x)
             ASSERT_EQ(shown[y * 1024 + x], both[y * 1024 + x]) << x << "," << y;
-    EXPECT_EQ(out_of([] { Increment_Prop_Sheet_Stack(1); }), "Increment_Prop_Sheet_Stack: Ebene 2 ungueltig\n");
+    EXPECT_EQ(out_of([] { Increment_Prop_Sheet_Stack(1); }),
+              "Increment_Prop_Sheet_Stack: Ebene 2 ungueltig\n");
     (void)b;
     Undefine_Prop_Sheet();
     Undefine_Prop_Sheet();
@@ -298,8 +307,8 @@ TEST_F(SheetDialogs, HideShowAndTheSheetBelow) {
 TEST_F(SheetDialogs, PolledSheetReportsMembersAndFlashesOutside) {
     static int value = 0;
     Define_Prop_Sheet(100, 100, 400, 300, 0, 0, nullptr, 4, 0);
-    int box = Add_Logical_Button_to_PS(120, 120, 1, 5, &value, nullptr, nullptr, &CHBOX_BUTTON_LAYOUT,
-                                       &CHBOX_BUTTON_LAYOUT);
+    int box = Add_Logical_Button_to_PS(120, 120, 1, 5, &value, nullptr, nullptr,
+                                       &CHBOX_BUTTON_LAYOUT, &CHBOX_BUTTON_LAYOUT);
     int grey = Add_Single_Button_to_PS(200, 200, -1, 6, "grau", nullptr);
     Activate_Prop_Sheet();
     struct Case {
@@ -323,7 +332,8 @@ TEST_F(SheetDialogs, PolledSheetReportsMembersAndFlashesOutside) {
         // A polling client asks again: what the sheet's own mouse moves
         // left in the queue comes first.
         int got = -1;
-        for (int i = 0; i < 4 && got == -1; ++i) got = Quick_Check_Prop_Sheet();
+        for (int i = 0; i < 4 && got == -1; ++i)
+            got = Quick_Check_Prop_Sheet();
         EXPECT_EQ(got, c.want);
         FlushQVEMessageQueue();
         M_LEFT = 0;

@@ -11,7 +11,7 @@
 namespace {
 
 class SheetText : public SheetTest {
-protected:
+  protected:
     std::string old_xdg;
     bool had_xdg = false;
     void SetUp() override {
@@ -35,9 +35,13 @@ protected:
 
 constexpr int X = 100, Y = 100;
 // The x of the middle of cell c of a field at X.
-int cell(int c) { return X + 8 + c * PS_Char_Width + PS_Char_Width / 2 - 1; }
+int cell(int c) {
+    return X + 8 + c * PS_Char_Width + PS_Char_Width / 2 - 1;
+}
 // A point just right of the boundary before cell c.
-int boundary(int c) { return X + 8 + c * PS_Char_Width + 1; }
+int boundary(int c) {
+    return X + 8 + c * PS_Char_Width + 1;
+}
 
 struct EditCase {
     const char* name;
@@ -48,7 +52,9 @@ struct EditCase {
     int key, confirm;
 };
 
-std::string padded(const std::string& s, size_t n) { return s + std::string(n - s.size(), ' '); }
+std::string padded(const std::string& s, size_t n) {
+    return s + std::string(n - s.size(), ' ');
+}
 
 TEST_F(SheetText, KeysAndClicksTable) {
     std::string abc = "abcdefghij";
@@ -79,7 +85,8 @@ TEST_F(SheetText, KeysAndClicksTable) {
          "012345678901234567890123Q4    ", 13, 1},
         {"Home after scrolling right", long_text, 10, 30, 0, 0, 0,
          [](SheetInput& in) {
-             for (int i = 0; i < 12; ++i) in.key("Right");
+             for (int i = 0; i < 12; ++i)
+                 in.key("Right");
              in.key("Home").text("H").key("Return");
          },
          "H123456789012345678901234     ", 13, 1},
@@ -88,13 +95,15 @@ TEST_F(SheetText, KeysAndClicksTable) {
         {"Backspace at column 0 changes nothing", abc, 10, 0, 1, 0, 0,
          [](SheetInput& in) { in.key("BackSpace").key("Return"); }, abc, 13, 1},
         {"Backspace and Delete", abc, 10, 0, 1, 3, 0,
-         [](SheetInput& in) { in.key("BackSpace").key("Delete").key("Return"); }, "abefghij  ", 13, 1},
+         [](SheetInput& in) { in.key("BackSpace").key("Delete").key("Return"); }, "abefghij  ", 13,
+         1},
         {"F6 clears from the cursor, F5 everything", abc, 10, 0, 1, 4, 0,
          [](SheetInput& in) { in.key("F6").text("x").key("Return"); }, "abcdx     ", 13, 1},
         {"F5 clears the whole text", abc, 10, 0, 1, 4, 0,
          [](SheetInput& in) { in.key("F5").text("x").key("Return"); }, "x         ", 13, 1},
         {"Tab to the next multiple of 8", padded("", 20), 20, 0, 1, 2, 0,
-         [](SheetInput& in) { in.key("Tab").text("t").key("Return"); }, padded("        t", 20), 13, 1},
+         [](SheetInput& in) { in.key("Tab").text("t").key("Return"); }, padded("        t", 20), 13,
+         1},
         {"a mark by drag, then Delete", abc, 10, 0, 1, 0, 0,
          [](SheetInput& in) {
              in.drag(boundary(2), Y + 8, boundary(6));
@@ -110,7 +119,8 @@ TEST_F(SheetText, KeysAndClicksTable) {
         {"Ctrl+A marks the visible text, a character replaces it", abc, 10, 0, 1, 5, 0,
          [](SheetInput& in) { in.key("ctrl+a").text("Q").key("Return"); }, padded("Q", 10), 13, 1},
         {"a click inside moves the cursor", abc, 10, 0, 0, 0, 0,
-         [](SheetInput& in) { in.click(cell(7), Y + 8).text("7").key("Return"); }, "abcdefg7ij", 13, 1},
+         [](SheetInput& in) { in.click(cell(7), Y + 8).text("7").key("Return"); }, "abcdefg7ij", 13,
+         1},
     };
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,7 +236,8 @@ TEST_F(SheetText, MarkedFieldWithBothMoreTextMarks) {
     PS_Text_Scroll_Mode = 40;
     M_XPOS = X;
     SheetInput in;
-    for (int i = 0; i < 21; ++i) in.key("Right");
+    for (int i = 0; i < 21; ++i)
+        in.key("Right");
     in.then().drag(boundary(2), Y + 8, boundary(7));
     // The screen is taken at the first wait with the mark up (a key the
     // editor ignores), then Escape.
