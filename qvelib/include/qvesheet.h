@@ -133,6 +133,11 @@ struct PROP_SHEET {
     PS_SAVED_RECT background;
     // Whether the mouse restriction of this sheet was pushed.
     int mouse_restricted;
+    // 1 + the store slot a popped sheet came from (the slot owns its
+    // members), 0 for a sheet defined on the stack.
+    int from_store;
+    // 1 while the sheet is hidden.
+    int hidden;
 };
 
 // The label style of a button: the first four words of its record.
@@ -257,6 +262,21 @@ extern QVE_MENUE* PROP_SHEET_MENUE;
 extern int PROP_SHEET_STILL_MOVING;
 extern int PS_KEEP_ENTER_KEY;
 extern QVE_MENUE FLOAT_FIELD_MENUE;
+// 1 when the last field edit ended with Enter (or Tab in jump mode), else 0.
+extern int EDIT_CONFIRM_COUNT;
+// The one text mark of the library (text fields and table cells): the
+// marked range first .. end - 1 of the text being edited.
+struct PS_TEXT_MARK {
+    int marked;
+    int first;
+    int end;
+};
+extern PS_TEXT_MARK TEXT_MARK;
+// The right-button menu of text fields ("Sonderzeichen").
+extern QVE_MENUE TEXT_FIELD_MENUE;
+// The character chosen in the last run of the special-character sheet, -1
+// when it was closed without a choice.
+extern int SPECIAL_CHARACTER_CHOICE;
 
 
 // ---- The sheet system ----------------------------------------------------------
@@ -371,3 +391,48 @@ int Free_SpecMouseLayout_Area_PS(SPEC_MOUSE_LAYOUT_AREA* area);
 int Free_All_SpecMouseLayout_Area_PS();
 int Set_SpecMouseLayout_ClipRect(int x1, int y1, int x2, int y2);
 int Exit_Prop_Sheets();
+
+// ---- Editing ---------------------------------------------------------------------
+// Runs the current sheet until something the client must act on happens;
+// returns its code (0 for the return flag, 0x20000000 for a menu-bar
+// command).
+int Edit_Prop_Sheet();
+// Lets the user drag an outline of the size; *x, *y: start and result.
+int Drag_Prop_Sheet_Outline(int* x, int* y, int width, int height);
+// One poll of the current sheet: the index of the member used, -1 nothing.
+int Quick_Check_Prop_Sheet();
+int Quick_Edit_Prop_Sheet(int index);
+
+// ---- Text fields -------------------------------------------------------------------
+// Edits the blank-padded text at (x, y), w characters visible, starting with
+// the visible text marked; EDIT_CONFIRM_COUNT is returned, the ending key
+// is in LAST_SHEET_EDIT_KEY.
+int Short_Edit_Text(int x, int y, char* text, int w, int numeric);
+int Quick_Mark_Next_WinTextBuffer();
+
+// ---- Messages ------------------------------------------------------------------------
+int Init_Message();
+int Set_Message_Position(int x, int y);
+const char* Set_Message_HelpCode(const char* key);
+const char* Set_Message_Title(const char* title);
+int Set_Message_Font(int font);
+void Set_Message_Symbol(int symbol, int a, int b, int c);
+void Fill_Message(const char* line);
+void Draw_Message();
+int Answer_is_Yes(int default_yes);
+void Show_Message();
+void Quit_Message();
+int Get_UserSelected_SpecialCharacter();
+void Run_SpecialCharacter_Sheet();
+
+// ---- Sheet store, hiding, stack moves ----------------------------------------------
+int Copy_Prop_Sheet();
+void Pop_Prop_Sheet(int slot, int x, int y);
+void Push_Prop_Sheet(int slot);
+int Restore_Prop_Sheet(int slot);
+void Destroy_Prop_Sheet(int slot);
+int Hide_Prop_Sheet();
+void Show_Prop_Sheet();
+int Increment_Prop_Sheet_Stack(int n);
+int Inquire_Prop_Sheet_Stack();
+void Inquire_Prop_Sheet_Displacement(int* dx, int* dy);

@@ -1,6 +1,7 @@
 // The process-wide state of the property sheets and the routines the sheet
 // modules share. Only for the modules of this folder and their tests.
 #pragma once
+#include "qvemouse.h"
 #include "qvesheet.h"
 
 constexpr int PS_MAX_LEVELS = 30;
@@ -32,6 +33,9 @@ PS_MEMBER* PS_Member(int index);
 // ... below the member count.
 PS_MEMBER* PS_Added_Member(int index);
 
+// Holds the screen base inside the screen less the shadow (with its
+// console line when it had to be corrected).
+void PS_Correct_Screen_Base();
 // Screen size.
 int PS_Screen_Width();
 int PS_Screen_Height();
@@ -110,3 +114,56 @@ extern double PS_Stop_Watch_Deadline;
 // The area counter and clip rectangle of the mouse-layout areas.
 extern int PS_Area_Counter;
 extern int PS_Area_Clip, PS_Area_Clip_X1, PS_Area_Clip_Y1, PS_Area_Clip_X2, PS_Area_Clip_Y2;
+
+// ---- waiting ----
+// GetQVEMessage for the sheet engines. When no input can ever come again
+// (the frame's loop has ended), a waiting dialog could never be answered:
+// the program ends as an unconfirmed close of the frame does, with exit
+// code 255.
+unsigned PS_Wait(unsigned flags, QVE_MESSAGE* record);
+// Waits until the left mouse button is up.
+void PS_Wait_Left_Up();
+// Takes every key that waits.
+void PS_Drop_Keys();
+
+// ---- the text editor's shared words ----
+// The cursor colour of the text editors (fields and table cells).
+PX_COLOR PS_Cursor_Colour();
+// The colours of marked text: background and characters.
+constexpr PX_COLOR PS_MARK_BACK = -17, PS_MARK_TEXT = -18;
+// Insert (1) or overwrite (0), kept from edit to edit.
+extern int PS_Insert_Mode;
+// The request to start the next non-scrolling edit with its visible text
+// marked.
+extern int PS_Mark_Next;
+// Set while a float engine runs the editor: the calculator link, the right
+// button ending the edit and numbers growing leftwards.
+extern int PS_Float_Edit_State;
+// The calculator link: whether it is on, and the last message the
+// calculator sent (1 or 2 end an edit). The link's two calls come with the
+// calculator; until then the flag stays off.
+extern int PS_Calculator_Link;
+extern int PS_Calculator_Message;
+extern int (*PS_Calculator_Activate)();
+extern int (*PS_Calculator_Inquire)();
+// Unmarked text on white instead of sheet colour 8 (table cells).
+extern int PS_White_Background;
+// The whole text being edited, its edit length and the view start, for
+// the two mark routines.
+extern char* PS_Edit_Text;
+extern int PS_Edit_Length;
+extern int PS_Edit_View;
+void Edit_Text_Field(int x, int y, char* text, int w, int numeric);
+int Drag_Mark_Text(int tx, int by, char* view, int w);
+int Cut_Marked_Text(int tx, int by, char* view, int w);
+
+// ---- the special-character sheet ----
+// Its kept centre (0, 0 before the first run: the screen's centre).
+extern int PS_Special_Cx, PS_Special_Cy;
+
+// ---- moving a sheet by its title bar ----
+void PS_Move_Sheet();
+
+// ---- the sheet store ----
+// Forgets the slots handed out (the start of the sheet system).
+void PS_Reset_Store();

@@ -98,6 +98,7 @@ int Init_Prop_Sheets() {
             PS_Short_Keys[k] = v;
     }
     PS_Level = -1;
+    PS_Reset_Store();
     return 0;
 }
 
@@ -218,11 +219,13 @@ int Undefine_Prop_Sheet() {
     }
     PROP_SHEET* s = &PS_Stack[PS_Level];
     Free_All_SpecMouseLayout_Area_PS();
-    if (s->members) {
+    // A sheet popped from the store leaves its members to the slot.
+    if (s->members && !s->from_store) {
         for (int i = 0; i < s->capacity; ++i) PS_Free_Member_Data(&s->members[i]);
         std::free(s->members);
-        s->members = nullptr;
     }
+    s->members = nullptr;
+    s->from_store = 0;
     s->registers = nullptr; // no register rows can be added yet
     PS_Forced_Next_Event = nullptr;
     --PS_Level;
@@ -254,7 +257,7 @@ int shift_into(int a, int b, int lo, int hi, int shadow) {
 
 } // namespace
 
-int Check_Prop_Sheet_Frames(int* x1, int* y1, int* x2, int* y2) {
+void PS_Correct_Screen_Base() {
     int w = PS_Screen_Width(), h = PS_Screen_Height();
     bool corrected = false;
     if (PS_Base_X1 < 0) PS_Base_X1 = 0, corrected = true;
@@ -262,6 +265,10 @@ int Check_Prop_Sheet_Frames(int* x1, int* y1, int* x2, int* y2) {
     if (PS_Base_X2 >= w - PS_Shadow_Dx) PS_Base_X2 = w - PS_Shadow_Dx - 1, corrected = true;
     if (PS_Base_Y2 >= h - PS_Shadow_Dy) PS_Base_Y2 = h - PS_Shadow_Dy - 1, corrected = true;
     if (corrected) std::printf("SHEETS: ScreenBaseLimits korrigiert\n");
+}
+
+int Check_Prop_Sheet_Frames(int* x1, int* y1, int* x2, int* y2) {
+    PS_Correct_Screen_Base();
     int fits = 1;
     if (*x2 + PS_Shadow_Dx - *x1 > PS_Base_X2 - PS_Base_X1) {
         *x1 = PS_Base_X1, *x2 = PS_Base_X2;

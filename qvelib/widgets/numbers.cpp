@@ -1,6 +1,10 @@
 // Number formats for labels and axes, tick steps, tensor and polar values,
 // and PrintMessage, the short way in which programs report errors.
 #include "qvenumber.h"
+#include "qvegraf.h"
+#include "qvemouse.h"
+#include "qvepx.h"
+#include "qvesheet.h"
 
 #include "plat/dialog.h"
 #include "plat/text.h"
@@ -301,8 +305,26 @@ void PrintMessage(const char* format, ...) {
     int n = std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     if (n <= 0) return;
-    // Mode 1 is the message box. The message sheet of the other modes is not
-    // part of the library yet; until it is, those messages take the box too,
-    // so none is lost.
-    show_in_box(text);
+    if (g_message_mode == 1) {
+        show_in_box(text);
+        return;
+    }
+    // The message sheet, over the whole screen, one message line per line
+    // of the text.
+    int view[4];
+    pxQVwp(&view[0], &view[1], &view[2], &view[3]);
+    pxView(0, 0, NPIXEL_X - 1, NPIXEL_Y - 1);
+    Init_Message();
+    for (char* line = text;;) {
+        char* end = std::strchr(line, '\n');
+        if (end) *end = 0;
+        Fill_Message(line);
+        if (!end) break;
+        line = end + 1;
+    }
+    QVE_MESSAGE rec;
+    InitQVEMessage(&rec);
+    GetQVEMessage(QVE_LEFT_UP, &rec);
+    Draw_Message();
+    pxView(view[0], view[1], view[2], view[3]);
 }

@@ -10,8 +10,10 @@
 #include "qveframe.h"
 #include "qvemouse.h"
 #include "screen_int.h"
+#include "golden_png.h"
 
 #include "plat/env.h"
+#include "plat/png.h"
 #include "plat/registry.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +63,8 @@ public:
         clear(px(7, 7, 7));
     }
     void TearDown() override {
+        Activate_Call_Allways_Function(0);
+        Define_Call_Allways_Function(nullptr);
         while (PS_Level >= 0) Undefine_Prop_Sheet();
         Remove_Hover_Marks(1);
         for (int k = 1; k <= 15; ++k) PS_COLORS[k - 1] = -k;
@@ -108,3 +112,21 @@ public:
 
 inline const char* const k_full_line =
     "Add_?Member?_to_PS: maximale Anzahl Prop-Sheet-Members erreicht\n";
+
+// The rectangle of the back buffer as a PNG file.
+inline bool write_region_png(const std::string& path, int x0, int y0, int x1, int y1) {
+    return plat_png_write(path.c_str(), PXScreen.bits + y0 * PXScreen.stride + x0, x1 - x0 + 1,
+                          y1 - y0 + 1, PXScreen.stride) == 0;
+}
+// Whether the PNG equals the reviewed golden of the sheet tests' fixtures.
+// A missing golden is written from the PNG when TROVWRITEGOLDEN is set (to
+// be looked at before it is kept), and the comparison fails.
+inline ::testing::AssertionResult sheet_golden(const std::string& got, const std::string& name) {
+    std::string golden = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/" + name;
+    if (!std::filesystem::exists(golden) && std::getenv("TROVWRITEGOLDEN")) {
+        std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
+        std::filesystem::copy_file(got, golden);
+        return ::testing::AssertionFailure() << "golden written: " << golden;
+    }
+    return png_equals_golden(got, golden);
+}

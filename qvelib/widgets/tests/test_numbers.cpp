@@ -2,15 +2,27 @@
 // blank test and PrintMessage on the headless display.
 #include "qvenumber.h"
 
+#include "qvefont.h"
+#include "qveframe.h"
+#include "qvegraf.h"
+#include "qvemouse.h"
+#include "qvesheet.h"
+#include "screen_int.h"
+
 #include "plat/env.h"
+#include "plat/events.h"
 #include "plat/text.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -240,11 +252,59 @@ TEST_F(PrintMessageTest, NothingForAnEmptyTextAndLongTextsAreBounded) {
     EXPECT_EQ(names[1003 - 6], '\n');
 }
 
-TEST_F(PrintMessageTest, OtherModesLoseNoMessage) {
+// The screen while the message waits (taken at the second poll, when the
+// sheet is drawn), and Return posted until the message is closed.
+int g_polls = 0;
+std::vector<uint32_t> g_screen;
+void grab_and_answer() {
+    if (++g_polls < 2) return;
+    if (g_polls == 2) g_screen.assign(PXScreen.bits, PXScreen.bits + PXScreen.stride * PXScreen.height);
+    PLAT_EVENT ev;
+    ev.type = PLAT_EV_CHAR;
+    ev.ch = 13;
+    plat_events_post(QVEFrameHandle(), &ev);
+}
+
+TEST_F(PrintMessageTest, OtherModesShowTheMessageSheet) {
+    char tmpl[] = "/tmp/trov-printmessage-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string dir = tmpl, old_reg;
+    bool had_reg = plat_env_get("TROVREGISTRY", old_reg);
+    plat_env_set("TROVREGISTRY", (dir + "/reg").c_str());
+    ASSERT_EQ(pxGmd(8), 0);
+    pxBuff(1);
+    Init_RFont();
+    Init_Mouse_Move_Restriction(0, 0, NPIXEL_X - 1, NPIXEL_Y - 1);
+    Init_Prop_Sheets();
+    Set_Prop_Sheet_Screen_Base(0, 0, NPIXEL_X - 1, NPIXEL_Y - 1);
+    pxFgc(0x20102030);
+    pxRect(0, 0, NPIXEL_X - 1, NPIXEL_Y - 1);
+    std::vector<uint32_t> background(PXScreen.bits, PXScreen.bits + PXScreen.stride * PXScreen.height);
+    Define_Call_Allways_Function(grab_and_answer);
+    Activate_Call_Allways_Function(1);
+
     EXPECT_EQ(SetPrintMessageMode(0), 1);
     EXPECT_EQ(GetPrintMessageMode(), 0);
-    std::string err = shown("Speicher %d%% voll", 90);
-    EXPECT_NE(err.find("Speicher 90% voll"), std::string::npos) << err;
+    g_polls = 0;
+    PrintMessage("Speicher %d%% voll\nBitte Dateien l%cschen", 90, 0x94);
+    std::vector<uint32_t> shown = g_screen;
+    FlushQVEMessageQueue();
+    // The same two lines as a message of the program's own.
+    g_polls = 0;
+    Init_Message();
+    Fill_Message("Speicher 90% voll");
+    Fill_Message(CP850("Bitte Dateien löschen"));
+    Draw_Message();
+    FlushQVEMessageQueue();
+    Activate_Call_Allways_Function(0);
+    Define_Call_Allways_Function(nullptr);
+
+    EXPECT_FALSE(shown.empty());
+    EXPECT_TRUE(shown == g_screen) << "a \"Hinweis\" with both lines";
+    EXPECT_FALSE(shown == background);
+    EXPECT_TRUE(std::equal(background.begin(), background.end(), PXScreen.bits)) << "closed again";
+    plat_env_set("TROVREGISTRY", had_reg ? old_reg.c_str() : nullptr);
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -1,0 +1,147 @@
+// Input for the sheet tests that run an engine in the test's own process:
+// events posted to the frame before the engine starts, read by it as it
+// waits. Keys are written as in the event scripts ("Return", "F3",
+// "ctrl+a", "Left"), characters one by one; every run must end with an
+// event that ends the engine, or it would wait for ever.
+#pragma once
+#include "sheet_test_util.h"
+
+#include "qvekeys.h"
+
+#include "plat/events.h"
+
+#include <string>
+#include <vector>
+
+// Events of later stages wait until the keys of the stages before are
+// read: the engines read keys before mouse events, so a click meant to
+// follow typed keys must not reach the mouse queue before them.
+struct SheetInputStage {
+    bool in_loop;    // posted only once a sheet's edit loop waits
+    bool (*ready)(); // posted only once this holds (none: at once)
+    std::vector<PLAT_EVENT> events;
+};
+inline std::vector<SheetInputStage>& sheet_input_stages() {
+    static std::vector<SheetInputStage> stages;
+    return stages;
+}
+// Polls seen since the current sheet was activated.
+inline int g_sheet_polls = 0;
+inline const PROP_SHEET* g_sheet_polled = nullptr;
+// Called at every poll while stages wait: a test's look at the screen.
+inline void (*g_sheet_probe)() = nullptr;
+inline void sheet_input_feed() {
+    if (g_sheet_probe) g_sheet_probe();
+    const PROP_SHEET* s = PS_Current();
+    if (!s || !s->activated)
+        g_sheet_polls = 0;
+    else if (s != g_sheet_polled)
+        g_sheet_polls = 1;
+    else
+        ++g_sheet_polls;
+    g_sheet_polled = s && s->activated ? s : nullptr;
+    auto& stages = sheet_input_stages();
+    if (stages.empty() || hitkey() >= 0) return;
+    // The modal sheets empty the key buffer once before their loop.
+    if (stages.front().in_loop && g_sheet_polls < 2) return;
+    if (stages.front().ready && !stages.front().ready()) return;
+    std::vector<PLAT_EVENT> next = stages.front().events;
+    stages.erase(stages.begin());
+    for (const PLAT_EVENT& ev : next)
+        plat_events_post(QVEFrameHandle(), &ev);
+}
+
+class SheetInput {
+  public:
+    // The events from here on are posted once the keys before are read.
+    SheetInput& then(bool in_loop = false, bool (*ready)() = nullptr) {
+        sheet_input_stages().push_back(SheetInputStage{in_loop, ready, {}});
+        staged = true;
+        Define_Call_Allways_Function(sheet_input_feed);
+        Activate_Call_Allways_Function(1);
+        return *this;
+    }
+    // A text typed character by character (code page 1252 bytes).
+    SheetInput& text(const std::string& cp1252) {
+        for (unsigned char c : cp1252)
+            character(c);
+        return *this;
+    }
+    SheetInput& key(const std::string& name) {
+        static const struct {
+            const char* name;
+            int ch;
+        } chars[] = {{"Return", 13}, {"Escape", 27}, {"Tab", 9}, {"BackSpace", 8}};
+        for (auto& c : chars)
+            if (name == c.name) return character(c.ch);
+        if (name.rfind("ctrl+", 0) == 0 && name.size() == 6) {
+            int ch = name[5] - 'a' + 1;
+            post(PLAT_EV_KEY_DOWN, PLAT_VK_CONTROL, 0, PLAT_MOD_CTRL);
+            post(PLAT_EV_CHAR, name[5] - 'a' + 'A', ch, PLAT_MOD_CTRL);
+            post(PLAT_EV_KEY_UP, PLAT_VK_CONTROL, 0, 0);
+            return *this;
+        }
+        static const struct {
+            const char* name;
+            int vk;
+        } vks[] = {{"F1", 0x70},    {"F3", 0x72},   {"F4", 0x73},     {"F5", 0x74},    {"F6", 0x75},
+                   {"F7", 0x76},    {"Home", 0x24}, {"End", 0x23},    {"Left", 0x25},  {"Up", 0x26},
+                   {"Right", 0x27}, {"Down", 0x28}, {"Insert", 0x2D}, {"Delete", 0x2E}};
+        for (auto& v : vks)
+            if (name == v.name) {
+                post(PLAT_EV_KEY_DOWN, v.vk, 0, 0);
+                post(PLAT_EV_KEY_UP, v.vk, 0, 0);
+                return *this;
+            }
+        ADD_FAILURE() << "unknown key " << name;
+        return *this;
+    }
+    SheetInput& move(int x, int y) { return mouse(PLAT_EV_MOTION, 0, x, y); }
+    SheetInput& press(int x, int y, int button = PLAT_BUTTON_LEFT) {
+        return mouse(PLAT_EV_BUTTON_DOWN, button, x, y);
+    }
+    SheetInput& release(int x, int y, int button = PLAT_BUTTON_LEFT) {
+        return mouse(PLAT_EV_BUTTON_UP, button, x, y);
+    }
+    // A left-button drag along a row: each part posted once the engine has
+    // seen the one before, so that no pump takes them as one.
+    SheetInput& drag(int x0, int y, int x1) {
+        static int s_to;
+        s_to = x1;
+        press(x0, y);
+        then(false, [] { return M_LEFT != 0; }).move(x1, y);
+        then(false, [] { return M_XPOS == s_to; }).release(x1, y);
+        return *this;
+    }
+    SheetInput& click(int x, int y, int button = PLAT_BUTTON_LEFT) {
+        return press(x, y, button).release(x, y, button);
+    }
+
+  private:
+    bool staged = false;
+    void send(const PLAT_EVENT& ev) {
+        if (staged)
+            sheet_input_stages().back().events.push_back(ev);
+        else
+            plat_events_post(QVEFrameHandle(), &ev);
+    }
+    SheetInput& character(int ch) { return post(PLAT_EV_CHAR, 0, ch, 0); }
+    SheetInput& post(int type, int key, int ch, uint32_t mods) {
+        PLAT_EVENT ev;
+        ev.type = type;
+        ev.key = key;
+        ev.ch = ch;
+        ev.mods = mods;
+        send(ev);
+        return *this;
+    }
+    SheetInput& mouse(int type, int button, int x, int y) {
+        PLAT_EVENT ev;
+        ev.type = type;
+        ev.button = button;
+        ev.x = x;
+        ev.y = y;
+        send(ev);
+        return *this;
+    }
+};

@@ -1,0 +1,448 @@
+// sheet_demo end to end on the headless display: event scripts and what the
+// program prints and returns, the user's short-key settings in the test's
+// registry, help shown through a stand-in viewer, and screenshots against
+// reviewed goldens.
+#include "../../../platform/tests/xvfb_server.h"
+#include "demo_run_util.h"
+#include "golden_png.h"
+
+#include "qvereg.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string k_demo = std::string(TROV_BIN_DIR) + "/sheet_demo";
+const std::string k_golden = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/demo/";
+
+// Places of the dialog in the 800 x 600 frame.
+const char* const k_name = "click left 289 135";    // "Bezeichnung", column 0
+const char* const k_remark = "click left 289 170";  // "Bemerkung", column 0
+const char* const k_bearing = "click left 205 213"; // the label "tragend"
+const char* const k_steel = "click left 305 253";   // the label "Stahl"
+const char* const k_ok = "click left 200 450";      // "bestätigen"
+const char* const k_cancel = "click left 370 450";  // "abbrechen"
+const char* const k_window = "click left 636 102";  // the title bar's window button
+
+std::string values(const std::string& name, const std::string& remark, int bearing, int material) {
+    return "Bezeichnung=\"" + name + "\" Bemerkung=\"" + remark +
+           "\" tragend=" + std::to_string(bearing) + " Werkstoff=" + std::to_string(material) +
+           "\n";
+}
+
+// Event-script lines, each 150 ms after the one before (the first after
+// the dialog is up).
+std::string script(const std::vector<std::string>& lines) {
+    std::string s;
+    bool first = true;
+    for (const std::string& l : lines) {
+        // A line with a time of its own keeps it.
+        s += (l[0] == '+' ? "" : first ? "+700 " : "+150 ") + l + "\n";
+        first = false;
+    }
+    return s;
+}
+
+class SheetDemo : public DemoRunTest {
+  protected:
+    std::string exec, zedazur;
+    void SetUp() override {
+        DemoRunTest::SetUp();
+        env.push_back(std::string("DATA=") + TROV_DATA_DIR);
+        // The help set DEMO and a viewer that only notes what it was asked.
+        exec = dir + "/exec", zedazur = dir + "/zedazur";
+        std::filesystem::create_directories(exec);
+        std::filesystem::create_directories(zedazur + "/WINHELP");
+        std::ofstream(zedazur + "/WINHELP/QVE_DEMO.qch") << "qch";
+        std::ofstream(zedazur + "/WINHELP/QVE_DEMO.HH") << "#define Bauteil 0 bauteil\n"
+                                                        << "#define Werkstoff 0 werkstoff\n";
+        const std::string viewer = exec + "/Hilfeleser";
+        std::ofstream(viewer) << "#!/bin/sh\necho \"$*\" >> " << dir << "/hilfe.log\n";
+        chmod(viewer.c_str(), 0755);
+        env.push_back("EXEC=" + exec);
+        env.push_back("ZEDAZUR=" + zedazur);
+    }
+    void set_user(const char* name, const char* value) {
+        with_registry([&] { QVESetUserString(name, value); });
+    }
+    std::string demo(const std::vector<std::string>& args, const std::string& in, int* code) {
+        std::vector<std::string> argv = {k_demo};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::ofstream(dir + "/in.txt") << in;
+        std::vector<std::string> e = env;
+        e.push_back("TROVINPUT=" + dir + "/in.txt");
+        PLAT_SPAWN_OPTS o;
+        o.env = &e;
+        std::string out = dir + "/out.txt";
+        std::filesystem::remove(out);
+        o.output_file = out.c_str();
+        o.stop_pipe = false;
+        PLAT_PROC p;
+        if (plat_spawn(argv, &o, &p) != 0) return "<no start>";
+        int c = 0;
+        if (plat_proc_wait_ms(&p, 30000, &c) != 1) {
+            plat_proc_terminate(&p);
+            c = -1;
+        }
+        *code = c;
+        return slurp(out);
+    }
+};
+
+// The golden of the demo fixtures; a missing one is written from the
+// picture when TROVWRITEGOLDEN is set (to be looked at before it is kept).
+::testing::AssertionResult golden(const std::string& got, const std::string& name) {
+    const std::string g = k_golden + name;
+    if (!std::filesystem::exists(g) && std::getenv("TROVWRITEGOLDEN")) {
+        std::filesystem::create_directories(k_golden);
+        std::filesystem::copy_file(got, g);
+        return ::testing::AssertionFailure() << "golden written: " << g;
+    }
+    return png_equals_golden(got, g);
+}
+
+struct DialogRun {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> settings;
+    std::vector<std::string> lines;
+    std::string want;
+    int code;
+};
+
+TEST_F(SheetDemo, ScriptedDialogTable) {
+    const DialogRun runs[] = {
+        {"Stütze typed into Bezeichnung",
+         {},
+         {k_name, "text Stütze", "key Return", k_ok},
+         "Code 1\n" + values("Stütze", "", 0, 1),
+         0},
+        {"the remark scrolls over 60",
+         {},
+         {k_remark, "text Eine lange Bemer", "text kung zur Stütze ", "text im Erdgeschoss",
+          "key Return", k_ok},
+         "Code 1\n" + values("", "Eine lange Bemerkung zur Stütze im Erdgeschoss", 0, 1),
+         0},
+        {"Tab moves the cursor to column 8",
+         {},
+         {k_name, "text ab", "key Tab", "text x", "key Return", k_ok},
+         "Code 1\n" + values("ab      x", "", 0, 1),
+         0},
+        {"Tab in jump mode ends the edit",
+         {{"UseSheetJumpShortKey", "1"}},
+         {k_name, "text ab", "key Tab", "text x", k_ok},
+         "Code 1\n" + values("ab", "", 0, 1),
+         0},
+        {"Enter with the OK short key",
+         {{"UseSheetOkShortKey", "1"}},
+         {k_bearing, "key Return"},
+         "Code 1\n" + values("", "", 1, 1),
+         0},
+        {"Enter without it does nothing",
+         {},
+         {"key Return", k_steel, k_cancel},
+         "Code 2\n" + values("", "", 0, 2),
+         0},
+        {"ESC with the break short key",
+         {{"UseSheetBreakShortKey", "1"}},
+         {"key Escape"},
+         "Code 2\n" + values("", "", 0, 1),
+         0},
+        {"the keys on the main sheet do nothing",
+         {{"UseSheetBreakShortKey", "1"}, {"UseSheetOkShortKey", "1"}},
+         {"click left 420 340", "key Return", "key Escape", "click left 50 550", k_cancel},
+         "Code 12\nHauptblatt Code 30\nCode 2\n" + values("", "", 0, 1),
+         0},
+        {"a push button released outside still returns its code",
+         {},
+         {"press left 190 340", "move 600 520", "release left 600 520", "key Left", "key Return",
+          k_cancel},
+         "Code 10\nAntwort 0\nCode 2\n" + values("", "", 0, 1),
+         0},
+        {"a check box changes at the release",
+         {},
+         {k_bearing, k_bearing, k_bearing, k_ok},
+         "Code 1\n" + values("", "", 1, 1),
+         0},
+        {"a border click counts as outside, a face click is nothing",
+         {},
+         {"click left 150 300", "click left 152 300", k_ok},
+         "Code 1\n" + values("", "", 0, 1),
+         0},
+        {"after the message the remark is edited at once",
+         {},
+         {"click left 300 340", "key Return", "text Hinweis gelesen", "key Return", k_ok},
+         "Code 11\nHinweis geschlossen\nCode 1\n" + values("", "Hinweis gelesen", 0, 1),
+         0},
+        {"the return flag set from the call-sometimes function",
+         {},
+         {"text z", k_cancel},
+         "Code 0\nCode 2\n" + values("", "", 0, 1),
+         0},
+        {"the link button and the escape area",
+         {},
+         {"click left 460 287", "click left 560 230", k_window},
+         "Code 20\nCode 21\nCode 2\n" + values("", "", 0, 1),
+         0},
+        {"the window button", {}, {k_window}, "Code 2\n" + values("", "", 0, 1), 0},
+    };
+    for (const DialogRun& r : runs) {
+        SCOPED_TRACE(r.name);
+        for (auto& [name, value] : r.settings)
+            set_user(name, value);
+        int code = -1;
+        EXPECT_EQ(demo({}, script(r.lines), &code), r.want);
+        EXPECT_EQ(code, r.code);
+        for (auto& [name, value] : r.settings)
+            set_user(name, "0");
+    }
+}
+
+TEST_F(SheetDemo, F1WithoutAnF1CodeShowsEveryHelpButtonsHelp) {
+    set_user("UseSheetHelpShortKey", "1");
+    int code = -1;
+    EXPECT_EQ(demo({}, script({"key F1", "+1500 " + std::string(k_cancel)}), &code),
+              "Code 2\n" + values("", "", 0, 1));
+    std::string log = slurp(dir + "/hilfe.log");
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+}
+
+TEST_F(SheetDemo, Question) {
+    struct Case {
+        std::vector<std::string> lines;
+        std::string want;
+        int code;
+    } cases[] = {
+        {{"key Left", "key Return"}, "Antwort 0\n", 0},
+        {{"key Right", "key Return"}, "Antwort 1\n", 1},
+        {{"key Escape", "key Return"}, "Antwort 1\n", 1},
+        {{"click left 355 327"}, "Antwort 0\n", 0},
+    };
+    for (const Case& c : cases) {
+        int code = -1;
+        EXPECT_EQ(demo({"frage"}, script(c.lines), &code), c.want);
+        EXPECT_EQ(code, c.code);
+    }
+}
+
+TEST_F(SheetDemo, MessageSwallowsOtherKeys) {
+    int code = -1;
+    EXPECT_EQ(demo({"hinweis", "2"}, script({"key a", "key b", "key Escape"}), &code),
+              "Hinweis geschlossen\n");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(demo({"hinweis", "1"}, script({"key Return"}), &code), "Hinweis geschlossen\n");
+}
+
+TEST_F(SheetDemo, SpecialCharacters) {
+    // The sheet centred in 800 x 600: its corner (265, 211).
+    int code = -1;
+    EXPECT_EQ(demo({"sonderzeichen"}, script({"click left 490 305"}), &code), "Zeichen 248\n");
+    EXPECT_EQ(demo({"sonderzeichen"}, script({"click left 500 305", "click left 521 233"}), &code),
+              "Zeichen -1\n");
+}
+
+TEST_F(SheetDemo, PollAndStore) {
+    int code = -1;
+    EXPECT_EQ(demo({"poll"},
+                   script({"click left 70 125", "click left 5 5", "click left 170 310",
+                           "click left 300 200", "click left 80 310"}),
+                   &code),
+              "Mitglied 1 Schalter 1\nMitglied 3 Schalter 1\n");
+    EXPECT_EQ(demo({"ablage"}, "", &code), "Ablageplatz 0 Ebene -1\n"
+                                           "geholt Ebene 0 Verschiebung 10 0\n"
+                                           "Rueckgabe-Code 1\n"
+                                           "wieder geholt Verschiebung 50 50\n"
+                                           "zurueckgestellt -1\n"
+                                           "zerstoert Ebene -1\n");
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(SheetDemo, ShownMessagesTakenBackInTurn) {
+    int code = -1;
+    EXPECT_EQ(demo({"zeige", "3"}, script({"key a", "key b", "key c", "key d"}), &code),
+              "3 gezeigt\nzurueck 3\nzurueck 2\nzurueck 1\n");
+    std::vector<std::string> keys(12, "key a");
+    std::string out = demo({"zeige", "11"}, script(keys), &code);
+    EXPECT_EQ(out.substr(0, 41), "Quit_Message - Stack Overflow\n11 gezeigt\n");
+    EXPECT_EQ(code, 0);
+}
+
+// ---- pictures ----
+
+TEST_F(SheetDemo, PicturesEqualTheGoldens) {
+    struct Shot {
+        std::vector<std::string> args;
+        std::vector<std::string> lines;
+        const char* golden;
+    } shots[] = {
+        {{}, {"screenshot " + dir + "/bauteil.png", k_cancel}, "bauteil.png"},
+        {{"hinweis", "2"}, {"screenshot " + dir + "/hinweis.png", "key Return"}, "hinweis.png"},
+        {{"frage"}, {"screenshot " + dir + "/nachfrage.png", "key Return"}, "nachfrage.png"},
+        {{"sonderzeichen"},
+         {"move 490 305", "screenshot " + dir + "/sonderzeichen.png", "click left 490 305"},
+         "sonderzeichen.png"},
+        {{"zeige", "3"},
+         {"screenshot " + dir + "/zeige.png", "key a", "key a", "key a", "key a"},
+         "zeige.png"},
+    };
+    for (const Shot& s : shots) {
+        SCOPED_TRACE(s.golden);
+        int code = -1;
+        demo(s.args, script(s.lines), &code);
+        EXPECT_TRUE(golden(dir + "/" + s.golden, s.golden));
+    }
+}
+
+TEST_F(SheetDemo, DraggedHiddenAndClosed) {
+    int code = -1;
+    // Dragged by its title bar by (100, 50): the screen of defining it there.
+    demo({},
+         script({"press left 300 100", "move 250 140", "release left 250 140",
+                 "screenshot " + dir + "/gezogen.png", "click left 736 152"}),
+         &code);
+    demo({"--bei", "100", "50"}, script({"screenshot " + dir + "/dort.png", "click left 736 152"}),
+         &code);
+    EXPECT_TRUE(png_equals_golden(dir + "/gezogen.png", dir + "/dort.png"));
+    // Hidden while the main sheet is edited, then shown: as before.
+    env.push_back("TROVSCREENSHOT=" + dir + "/ende.png");
+    demo({},
+         script({"screenshot " + dir + "/vorher.png", "click left 420 340", "click left 50 550",
+                 "+300 screenshot " + dir + "/nachher.png", k_cancel}),
+         &code);
+    EXPECT_TRUE(png_equals_golden(dir + "/nachher.png", dir + "/vorher.png"));
+    // Closing everything gives the background back.
+    EXPECT_TRUE(golden(dir + "/ende.png", "hintergrund.png"));
+}
+
+} // namespace
+
+// ---- under Xvfb ----------------------------------------------------------------
+
+namespace {
+
+// One step of the dialog: its event-script line and the same for xdotool
+// (WIN stands for the frame's window id).
+struct XStep {
+    std::string script;
+    std::vector<std::string> xdotool;
+};
+
+const std::vector<XStep>& x_steps() {
+    static const std::vector<XStep> s = {
+        {k_name, {"mousemove", "--window", "WIN", "289", "135", "click", "1"}},
+        {"text Stütze", {"type", "--delay", "80", "Stütze"}},
+        {"key ctrl+a", {"key", "ctrl+a"}},
+        {"key ctrl+c", {"key", "ctrl+c"}},
+        {"key Tab", {"key", "Tab"}},
+        {k_steel, {"mousemove", "--window", "WIN", "305", "253", "click", "1"}},
+        {k_bearing, {"mousemove", "--window", "WIN", "205", "213", "click", "1"}},
+    };
+    return s;
+}
+
+int shell_value(const std::string& lines, const std::string& name) {
+    size_t at = ("\n" + lines).find("\n" + name + "=");
+    return at == std::string::npos ? -1 : std::atoi(lines.c_str() + at + name.size() + 1);
+}
+
+class SheetDemoX11 : public SheetDemo {
+  protected:
+    XvfbServer x;
+    std::vector<std::string> xenv;
+    void SetUp() override {
+        SheetDemo::SetUp();
+        const std::string why_not =
+            x.start_for_programs("1024x768x24", {"xdotool", "import", "xclip"});
+        if (!why_not.empty()) GTEST_SKIP() << why_not;
+        for (const std::string& e : env)
+            if (e.rfind("TROVDISPLAY=", 0) != 0 && e.rfind("TROVMONITORS=", 0) != 0)
+                xenv.push_back(e);
+        xenv.push_back("DISPLAY=" + x.display);
+    }
+    int tool(std::vector<std::string> argv, std::string* out = nullptr) {
+        std::filesystem::remove(dir + "/tool.txt");
+        PLAT_SPAWN_OPTS o;
+        o.env = &xenv;
+        std::string f = dir + "/tool.txt";
+        o.output_file = f.c_str();
+        o.stop_pipe = false;
+        PLAT_PROC p;
+        if (plat_spawn(argv, &o, &p) != 0) return -1;
+        int code = -1;
+        if (plat_proc_wait_ms(&p, 20000, &code) != 1) {
+            plat_proc_terminate(&p, 200);
+            return -1;
+        }
+        if (out) *out = slurp(f);
+        return code;
+    }
+};
+
+TEST_F(SheetDemoX11, DialogTypedWithXdotoolAsHeadless) {
+    set_user("UseSheetOkShortKey", "1");
+    // The headless run: its final line and its screen before Return.
+    std::vector<std::string> lines;
+    for (const XStep& s : x_steps())
+        lines.push_back(s.script);
+    lines.push_back("+400 screenshot " + dir + "/headless.png");
+    lines.push_back("key Return");
+    int code = -1;
+    const std::string want = demo({}, script(lines), &code);
+    ASSERT_EQ(want, "Code 1\n" + values("Stütze", "", 1, 1));
+
+    std::string out_file = dir + "/x11.txt";
+    PLAT_SPAWN_OPTS o;
+    o.env = &xenv;
+    o.output_file = out_file.c_str();
+    o.stop_pipe = false;
+    PLAT_PROC p;
+    ASSERT_EQ(plat_spawn({k_demo}, &o, &p), 0);
+    struct Ender {
+        PLAT_PROC* p;
+        ~Ender() {
+            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
+        }
+    } ender{&p};
+    std::string found;
+    ASSERT_EQ(tool({"xdotool", "search", "--sync", "--name", "^QVE - Blattdemo$"}, &found), 0)
+        << found;
+    std::string id = found.substr(0, found.find('\n'));
+    std::string geometry;
+    ASSERT_EQ(tool({"xdotool", "getwindowgeometry", "--shell", id}, &geometry), 0);
+    int wx = shell_value(geometry, "X"), wy = shell_value(geometry, "Y");
+    ASSERT_EQ(shell_value(geometry, "WIDTH"), 800);
+    ASSERT_EQ(shell_value(geometry, "HEIGHT"), 600);
+    plat_sleep_ms(800);
+    for (const XStep& s : x_steps()) {
+        SCOPED_TRACE(s.script);
+        std::vector<std::string> argv = {"xdotool"};
+        for (const std::string& a : s.xdotool)
+            argv.push_back(a == "WIN" ? id : a);
+        ASSERT_EQ(tool(argv), 0);
+        plat_sleep_ms(250);
+    }
+    plat_sleep_ms(400);
+    // The marked field on the clipboard, in UTF-8 with its padding blanks.
+    std::string clip;
+    ASSERT_EQ(tool({"xclip", "-o", "-selection", "clipboard"}, &clip), 0);
+    EXPECT_EQ(clip, "Stütze" + std::string(14, ' '));
+    // The client area shows what the back buffer holds.
+    char crop[64];
+    std::snprintf(crop, sizeof crop, "800x600+%d+%d", wx, wy);
+    ASSERT_EQ(tool({"import", "-display", x.display, "-window", "root", "-crop", crop, "+repage",
+                    dir + "/x11.png"}),
+              0);
+    EXPECT_TRUE(png_equals_golden(dir + "/x11.png", dir + "/headless.png"));
+    ASSERT_EQ(tool({"xdotool", "key", "Return"}), 0);
+    ASSERT_EQ(plat_proc_wait_ms(&p, 10000, &code), 1);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(slurp(out_file), want);
+}
+
+} // namespace
