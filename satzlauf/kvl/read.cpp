@@ -149,6 +149,7 @@ void make_current() {
 }
 
 void push(FILE* f, int temporary, const char* path) {
+    if (KVL_INCLUDE_DEPTH < 0) KVL_UNKNOWN_KEYWORD_LINE = 0; // a new list
     KVL_INCLUDE_ENTRY& e = KVL_INCLUDE_STACK[++KVL_INCLUDE_DEPTH];
     e.file = f;
     e.temporary = temporary;
