@@ -19,6 +19,7 @@
 #include "plat/png.h"
 #include "plat/text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -58,10 +59,21 @@ void ink(int x, int y, uint32_t colour) {
 void put_bits(int x0, int y, int depth, const unsigned char* data, int length) {
     if (y < 0 || y >= sheet.height) return;
     if (depth == 1) {
-        if (!sheet.colour && x0 % 8 == 0 && x0 >= 0) {
-            unsigned char* dst = &sheet.mono[size_t(y) * mono_stride() + x0 / 8];
-            int bytes = std::min((length + 7) / 8, mono_stride() - x0 / 8);
-            for (int i = 0; i < bytes; ++i) dst[i] |= data[i];
+        if (!sheet.colour && x0 >= 0) {
+            // Whole bytes, shifted onto the sheet's bit grid.
+            unsigned char* dst = &sheet.mono[size_t(y) * mono_stride()];
+            int stride = mono_stride(), shift = x0 % 8, at = x0 / 8;
+            int bytes = (std::min(length, sheet.width - x0) + 7) / 8;
+            for (int i = 0; i < bytes; ++i) {
+                unsigned char b = data[i];
+                if (!b) continue;
+                if (at + i >= stride) break;
+                if (i == bytes - 1 && length % 8 && i == (length - 1) / 8)
+                    b &= static_cast<unsigned char>(0xFF << (8 - length % 8));
+                dst[at + i] |= static_cast<unsigned char>(b >> shift);
+                if (shift && at + i + 1 < stride)
+                    dst[at + i + 1] |= static_cast<unsigned char>(b << (8 - shift));
+            }
             return;
         }
         for (int x = 0; x < length; ++x)
