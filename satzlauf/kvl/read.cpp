@@ -31,6 +31,7 @@ int KVL_FONT_FOLDER_STEP = 2;
 int KVL_UNKNOWN_KEYWORD_LINE = 0;
 FILE* KVL_CONSOLE = stdout;
 char KVL_UNKNOWN_KEYWORD_TEXT[100];
+char KVL_UNKNOWN_KEYWORD_FILE[KVL_PATH_MAX + 1];
 
 namespace {
 
@@ -129,6 +130,7 @@ const KVL_KEYWORD* Find_Next_Keyword() {
         for (long i = 0; i < start; ++i)
             if (std::getc(f) == '\n') ++line;
         KVL_UNKNOWN_KEYWORD_LINE = line;
+        std::memcpy(KVL_UNKNOWN_KEYWORD_FILE, KVL_CURRENT_PATH, sizeof KVL_UNKNOWN_KEYWORD_FILE);
         std::snprintf(KVL_UNKNOWN_KEYWORD_TEXT, sizeof KVL_UNKNOWN_KEYWORD_TEXT, "%s", piece);
         size_t n = std::strlen(KVL_UNKNOWN_KEYWORD_TEXT);
         if (n && KVL_UNKNOWN_KEYWORD_TEXT[n - 1] == '\n') KVL_UNKNOWN_KEYWORD_TEXT[n - 1] = 0;

@@ -493,8 +493,11 @@ void SHOWTEXT_Handler() {
         char* lines[1] = {line};
         KVL_RASTER* r = Driver_Text_Block(1, lines);
         if (!r) continue;
-        Add_Placed_Block(r, KVL_LEFT_COLUMN + Scale_To_Device_Y(5), KVL_CURRENT_Y, 0, nullptr);
-        KVL_CURRENT_Y += std::max(r->height, h);
+        int height = r->height;
+        // Without a block record the line is lost, its room is not.
+        if (!Add_Placed_Block(r, KVL_LEFT_COLUMN + Scale_To_Device_Y(5), KVL_CURRENT_Y, 0, nullptr))
+            Raster_Free(r);
+        KVL_CURRENT_Y += std::max(height, h);
     }
     KVL_CURRENT_Y += Scale_To_Device_X(30);
     Reset_Side_By_Side_Row();

@@ -353,7 +353,7 @@ int main(int argc, char** argv) {
         }
         if (KVL_UNKNOWN_KEYWORD_LINE) {
             plat_message(stderr, CP850("Druckliste %s, Zeile %d: unbekanntes Schlüsselwort %s\n"),
-                         plat_utf8_to_cp850(l).c_str(), KVL_UNKNOWN_KEYWORD_LINE,
+                         plat_utf8_to_cp850(KVL_UNKNOWN_KEYWORD_FILE).c_str(), KVL_UNKNOWN_KEYWORD_LINE,
                          KVL_UNKNOWN_KEYWORD_TEXT);
             result = 1;
         }

@@ -32,6 +32,7 @@ extern FILE* KVL_CONSOLE;
 // none since the list was opened) and that line.
 extern int KVL_UNKNOWN_KEYWORD_LINE;
 extern char KVL_UNKNOWN_KEYWORD_TEXT[100];
+extern char KVL_UNKNOWN_KEYWORD_FILE[KVL_PATH_MAX + 1]; // the list or included list
 
 struct KVL_INCLUDE_ENTRY {
     FILE* file;
