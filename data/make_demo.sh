@@ -40,6 +40,8 @@ if [ -n "$gen" ] && [ -d "$gen/WINHELP" ]; then
 fi
 if [ -d "$here/demo/EXEC" ]; then cp -a "$here/demo/EXEC/." "$win/EXEC/"; fi
 if [ -d "$here/demo/DATA" ]; then cp -a "$here/demo/DATA/." "$win/DATA/"; fi
+# Sample print lists for kvlrender and the print manager.
+if [ -d "$here/kvl" ]; then mkdir -p "$win/DATA/KVL" && cp -a "$here/kvl/." "$win/DATA/KVL/"; fi
 
 # The start chain: the console stage and the viewer launcher under their
 # installed names (the real viewer beside the launcher as _Raumschau_), the

@@ -2,6 +2,7 @@
 #include "kvlraster/draw.h"
 #include "kvlraster/state.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -374,4 +375,42 @@ void Raster_Draw_Masked_Bitmap(int x, int y, const KVL_MASK* m, KVL_RASTER* r)
         put_bits(cl, ct, cr, cb, m->erase + start, m->bytes_per_row, r, int(scol & 7), false);
     if (m->draw)
         put_bits(cl, ct, cr, cb, m->draw + start, m->bytes_per_row, r, int(scol & 7), true);
+}
+
+void Raster_Fill_Rect(int x1, int y1, int x2, int y2, int pattern, KVL_RASTER* r)
+{
+    if (!r || x1 > x2 || y1 > y2 || x2 < 0 || y2 < 0 || x1 >= r->width || y1 >= r->height)
+        return;
+    x1 = std::max(x1, 0);
+    y1 = std::max(y1, 0);
+    x2 = std::min(x2, r->width - 1);
+    y2 = std::min(y2, r->height - 1);
+    for (int y = y1; y <= y2; ++y)
+        Raster_Fill_Span(x1, x2, y, pattern, r);
+}
+
+void Raster_Draw_Thick_Line(int x1, int y1, int x2, int y2, int colour, int width, KVL_RASTER* r)
+{
+    (void)width; // the text engine's lines are one pixel wide
+    if (!r || !KVL_PAGE_OUTPUT)
+        return;
+    if (x1 > x2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    if (colour == 0) {
+        Raster_Erase_Line(x1, y1, x2, y2, r);
+        return;
+    }
+    if (colour >= 2 && colour <= 75 && (x1 == x2 || y1 == y2)) {
+        // A pattern line is a one-pixel rectangle drawn in replace mode.
+        int saved_opaque = KVL_FILL_OPAQUE, saved_transparent = KVL_FILL_TRANSPARENT;
+        KVL_FILL_OPAQUE = 1;
+        KVL_FILL_TRANSPARENT = 0;
+        Raster_Fill_Rect(x1, std::min(y1, y2), x2, std::max(y1, y2), colour, r);
+        KVL_FILL_OPAQUE = saved_opaque;
+        KVL_FILL_TRANSPARENT = saved_transparent;
+        return;
+    }
+    Raster_Draw_Line(x1, y1, x2, y2, r);
 }

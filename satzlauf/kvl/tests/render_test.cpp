@@ -1,0 +1,139 @@
+// kvlrender end to end: the sample list printed into pages compared with
+// reviewed pictures, the page-bitmap and CR LF forms, page selection, raw
+// output and the bad-input rules.
+#include "golden_png.h"
+#include "trov_test_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string sample = std::string(TROV_TEST_SOURCE_DIR) + "/../../../data/kvl/";
+std::string golden(const std::string& name) {
+    return std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/" + name;
+}
+
+class Render : public ::testing::Test {
+protected:
+    TempDir dir{"kvlrender"};
+    std::string err;
+    // Runs kvlrender in the test's folder; the exit code, stderr in err.
+    int run(const std::string& args, const std::string& out = "") {
+        std::string cmd = "cd '" + dir.path() + "' && DATA='" + TROV_DATA_OUT + "/DATA' '" +
+                          TROV_BIN_DIR + "/kvlrender' " + args + " 2>stderr.txt" +
+                          (out.empty() ? "" : " >" + out);
+        int rc = std::system(cmd.c_str());
+        std::ifstream in(dir / "stderr.txt");
+        std::stringstream s;
+        s << in.rdbuf();
+        err = s.str();
+        fs::remove(dir / "stderr.txt");
+        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    }
+    std::string list(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return dir / name;
+    }
+    int files() {
+        int n = 0;
+        for (auto& e : fs::directory_iterator(dir.path())) n += e.path().filename() != "stderr.txt";
+        return n;
+    }
+};
+
+TEST_F(Render, SampleListAt180Dpi) {
+    ASSERT_EQ(run(sample + "demo.KVL --out seite-%03d.png"), 0) << err;
+    for (int i = 1; i <= 4; ++i) {
+        std::string n = "00" + std::to_string(i);
+        EXPECT_TRUE(png_equals_golden(dir / ("seite-" + n + ".png"), golden("demo_180_" + n + ".png")));
+    }
+    EXPECT_FALSE(fs::exists(dir / "seite-005.png"));
+}
+
+TEST_F(Render, PageBitmapsAndCrLfListGiveTheSamePages) {
+    ASSERT_EQ(run(sample + "demo.KVL --bitmaps --out b-%d.png"), 0) << err;
+    ASSERT_EQ(run(sample + "demo_crlf.KVL --out c-%d.png"), 0) << err;
+    for (int i = 1; i <= 4; ++i) {
+        std::string want = golden("demo_180_00" + std::to_string(i) + ".png");
+        EXPECT_TRUE(png_equals_golden(dir / ("b-" + std::to_string(i) + ".png"), want));
+        EXPECT_TRUE(png_equals_golden(dir / ("c-" + std::to_string(i) + ".png"), want));
+    }
+}
+
+TEST_F(Render, OtherResolutionsAndWindowsFonts) {
+    ASSERT_EQ(run(sample + "demo.KVL --class 7 --pages 1 --out k-%03d.png"), 0) << err;
+    EXPECT_TRUE(png_equals_golden(dir / "k-001.png", golden("demo_class7_001.png")));
+    ASSERT_EQ(run(sample + "demo.KVL --dpi 300 --pages 2 --out d-%03d.png"), 0) << err;
+    EXPECT_TRUE(png_equals_golden(dir / "d-002.png", golden("demo_300_002.png")));
+    ASSERT_EQ(run(sample + "demo.KVL --dpi 360 --pages 3 --out e-%03d.png"), 0) << err;
+    EXPECT_TRUE(png_equals_golden(dir / "e-003.png", golden("demo_360_003.png")));
+    EXPECT_EQ(files(), 3);
+}
+
+TEST_F(Render, PageRangeWithOddPages) {
+    ASSERT_EQ(run(sample + "demo.KVL --pages 2-3 --select ungerade --out s-%03d.png"), 0) << err;
+    EXPECT_EQ(files(), 1);
+    EXPECT_TRUE(png_equals_golden(dir / "s-003.png", golden("demo_180_003.png")));
+}
+
+TEST_F(Render, RawPagesOnStandardOutput) {
+    ASSERT_EQ(run(sample + "demo.KVL --pages 1-2 --out -", "pages.pbm"), 0) << err;
+    std::ifstream in(dir / "pages.pbm", std::ios::binary);
+    std::string head;
+    std::getline(in, head);
+    EXPECT_EQ(head, "P4");
+    int w = 0, h = 0;
+    in >> w >> h;
+    EXPECT_EQ(w, 1488);
+    EXPECT_EQ(h, 2104);
+    size_t page = size_t((w + 7) / 8) * h + std::string("P4\n1488 2104\n").size();
+    EXPECT_EQ(fs::file_size(dir / "pages.pbm"), 2 * page);
+}
+
+TEST_F(Render, ListThatDoesNotOpenPrintsNothing) {
+    std::string good = list("gut.KVL", "#SHOWTEXT\n Text\n#END_OF_TEXT\n");
+    EXPECT_EQ(run(good + " fehlt.KVL --out p-%d.png"), 1);
+    EXPECT_NE(err.find("Druckliste fehlt.KVL kann nicht geöffnet werden"), std::string::npos) << err;
+    EXPECT_EQ(files(), 1); // the list only
+}
+
+TEST_F(Render, UnknownKeywordNamesListAndLineAfterThePages) {
+    std::string l = list("fremd.KVL", "#SHOWTEXT\n Vorher\n#END_OF_TEXT\n#FOO\n#SHOWTEXT\n Nachher\n#END_OF_TEXT\n");
+    EXPECT_EQ(run(l + " --out p-%d.png", "stdout.txt"), 1);
+    EXPECT_NE(err.find("fremd.KVL, Zeile 4: unbekanntes Schlüsselwort #FOO"), std::string::npos) << err;
+    EXPECT_TRUE(fs::exists(dir / "p-1.png"));
+    std::ifstream in(dir / "stdout.txt");
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "unknown Keyword: #FOO");
+}
+
+TEST_F(Render, UnwritablePageIsNamedAndNothingIsLeftBehind) {
+    std::string l = list("a.KVL", "#SHOWTEXT\n Text\n#END_OF_TEXT\n");
+    fs::create_directory(dir / "p-1.png"); // the page's name is taken by a folder
+    EXPECT_EQ(run(l + " --out p-%d.png"), 1);
+    EXPECT_NE(err.find("Seite 1 kann nicht nach p-1.png geschrieben werden"), std::string::npos) << err;
+    EXPECT_TRUE(fs::is_directory(dir / "p-1.png"));
+    EXPECT_EQ(files(), 2); // the list and the folder: no half-written page
+}
+
+TEST_F(Render, BadArguments) {
+    std::string l = list("a.KVL", "#SHOWTEXT\n Text\n#END_OF_TEXT\n");
+    struct {
+        const char* args;
+    } cases[] = {{" --out p-%s.png"}, {" --out p-%d-%d.png"}, {" --dpi 200 --out p.png"},
+                 {" --class 9 --out p.png"}, {""}, {" --select alle"}};
+    for (auto& c : cases) EXPECT_EQ(run(l + c.args), 2) << c.args;
+    EXPECT_EQ(files(), 1);
+}
+
+} // namespace

@@ -1,0 +1,366 @@
+// kvlrender LIST.KVL [LIST ...] [--dpi 180|300|360] [--paper 210x297]
+//           [--margins L,T,R,B] [--class 0..7] [--colour] [--bitmaps]
+//           [--pages 2-3,5] [--select alle|ungerade|gerade] --out seite-%03d.png
+//
+// Prints print lists unattended into pictures of whole sheets: one PNG per
+// printed page (the page number fills the name's number), or with --out -
+// raw PBM (PPM with --colour) pages on standard output. Paper and margins
+// in millimetres. The page driver takes rows, or page bitmaps with
+// --bitmaps; both give the same pages.
+#include "kvl/interp.h"
+
+#include "kvloutput/bitfonts.h"
+#include "kvloutput/geometry.h"
+#include "kvloutput/winfont.h"
+#include "kvlraster/state.h"
+
+#include "plat/env.h"
+#include "plat/path.h"
+#include "plat/png.h"
+#include "plat/text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Sheet {
+    int width = 0, height = 0;
+    int left = 0, top = 0; // the page raster's place on the sheet
+    bool colour = false;
+    std::vector<unsigned char> mono;  // 1 bit, ink 1, (width + 7) / 8 per row
+    std::vector<uint32_t> rgb;        // 0xRRGGBB
+    int row = 0;                      // the page row the next row goes to
+    int page = 0;
+};
+Sheet sheet;
+std::string out_pattern;
+int write_failures = 0;
+
+int mono_stride() { return (sheet.width + 7) / 8; }
+
+void ink(int x, int y, uint32_t colour) {
+    if (x < 0 || y < 0 || x >= sheet.width || y >= sheet.height) return;
+    if (sheet.colour) {
+        sheet.rgb[size_t(y) * sheet.width + x] = colour;
+    } else if (colour != 0xFFFFFF) {
+        sheet.mono[size_t(y) * mono_stride() + x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
+    }
+}
+
+// One page row of the driver (or a raster row) at sheet position (x0, y).
+void put_bits(int x0, int y, int depth, const unsigned char* data, int length) {
+    if (y < 0 || y >= sheet.height) return;
+    if (depth == 1) {
+        if (!sheet.colour && x0 >= 0) {
+            // Whole bytes, shifted onto the sheet's bit grid.
+            unsigned char* dst = &sheet.mono[size_t(y) * mono_stride()];
+            int stride = mono_stride(), shift = x0 % 8, at = x0 / 8;
+            int bytes = (std::min(length, sheet.width - x0) + 7) / 8;
+            for (int i = 0; i < bytes; ++i) {
+                unsigned char b = data[i];
+                if (!b) continue;
+                if (at + i >= stride) break;
+                if (i == bytes - 1 && length % 8 && i == (length - 1) / 8)
+                    b &= static_cast<unsigned char>(0xFF << (8 - length % 8));
+                dst[at + i] |= static_cast<unsigned char>(b >> shift);
+                if (shift && at + i + 1 < stride)
+                    dst[at + i + 1] |= static_cast<unsigned char>(b << (8 - shift));
+            }
+            return;
+        }
+        for (int x = 0; x < length; ++x)
+            if (data[x / 8] & (0x80 >> (x % 8))) ink(x0 + x, y, 0);
+        return;
+    }
+    int n = depth / 8;
+    for (int x = 0; x < length; ++x) {
+        const unsigned char* p = data + size_t(x) * n;
+        uint32_t c = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+        if (c != 0xFFFFFF) ink(x0 + x, y, c);
+    }
+}
+
+int drv_begin_page() {
+    sheet.row = 0;
+    sheet.page = KVL_PAGE_NUMBER;
+    if (sheet.colour) sheet.rgb.assign(size_t(sheet.width) * sheet.height, 0xFFFFFF);
+    else sheet.mono.assign(size_t(mono_stride()) * sheet.height, 0);
+    return 1;
+}
+
+int drv_put_row(int depth, const unsigned char* row, int length) {
+    put_bits(sheet.left, sheet.top + sheet.row, depth, row, length);
+    ++sheet.row;
+    return 1;
+}
+
+int drv_skip_to_row(int row) {
+    sheet.row = row;
+    return 1;
+}
+
+int drv_put_page_bitmap(KVL_RASTER* r, int x, int y, int, int, int, int, int) {
+    if (!r || !r->origin) return 1;
+    for (int ry = 0; ry < r->height; ++ry)
+        put_bits(sheet.left + x, sheet.top + y + ry, r->depth, r->origin + (long long)ry * r->stride,
+                 r->width);
+    return 1;
+}
+
+std::string page_name(int page) {
+    std::string name;
+    char number[32];
+    for (size_t i = 0; i < out_pattern.size(); ++i) {
+        if (out_pattern[i] != '%') {
+            name += out_pattern[i];
+            continue;
+        }
+        if (i + 1 < out_pattern.size() && out_pattern[i + 1] == '%') {
+            name += '%';
+            ++i;
+            continue;
+        }
+        // The one number conversion the pattern was checked to hold.
+        size_t j = i + 1;
+        while (j < out_pattern.size() && !std::isalpha(static_cast<unsigned char>(out_pattern[j]))) ++j;
+        std::string spec = out_pattern.substr(i, j - i) + "d";
+        std::snprintf(number, sizeof number, spec.c_str(), page);
+        name += number;
+        i = j;
+    }
+    return name;
+}
+
+bool write_png(const std::string& path) {
+    std::vector<uint32_t> px;
+    const uint32_t* pixels = sheet.rgb.data();
+    if (!sheet.colour) {
+        px.resize(size_t(sheet.width) * sheet.height);
+        for (int y = 0; y < sheet.height; ++y)
+            for (int x = 0; x < sheet.width; ++x)
+                px[size_t(y) * sheet.width + x] =
+                    (sheet.mono[size_t(y) * mono_stride() + x / 8] & (0x80 >> (x % 8))) ? 0 : 0xFFFFFF;
+        pixels = px.data();
+    }
+    // A new page replaces an older file only once it is complete.
+    std::string native = plat_native(path);
+    std::string temp = native + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) return false;
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    close(fd);
+    if (plat_png_write(temp.c_str(), pixels, sheet.width, sheet.height, sheet.width) != 0 ||
+        std::rename(temp.c_str(), native.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+void write_stdout() {
+    if (sheet.colour) {
+        std::printf("P6\n%d %d\n255\n", sheet.width, sheet.height);
+        std::vector<unsigned char> line(size_t(sheet.width) * 3);
+        for (int y = 0; y < sheet.height; ++y) {
+            for (int x = 0; x < sheet.width; ++x) {
+                uint32_t c = sheet.rgb[size_t(y) * sheet.width + x];
+                line[size_t(x) * 3] = c >> 16 & 0xFF;
+                line[size_t(x) * 3 + 1] = c >> 8 & 0xFF;
+                line[size_t(x) * 3 + 2] = c & 0xFF;
+            }
+            std::fwrite(line.data(), 1, line.size(), stdout);
+        }
+    } else {
+        std::printf("P4\n%d %d\n", sheet.width, sheet.height);
+        std::fwrite(sheet.mono.data(), 1, sheet.mono.size(), stdout);
+    }
+}
+
+int drv_end_page() {
+    if (out_pattern == "-") {
+        write_stdout();
+        return 1;
+    }
+    std::string name = page_name(sheet.page);
+    if (!write_png(name)) {
+        plat_message(stderr, CP850("Seite %d kann nicht nach %s geschrieben werden\n"), sheet.page,
+                     plat_utf8_to_cp850(name).c_str());
+        ++write_failures;
+        return 0;
+    }
+    return 1;
+}
+
+int drv_end_document() {
+    std::fflush(stdout);
+    return 1;
+}
+
+// The name pattern may hold one number conversion (flags and width only).
+bool pattern_ok(const std::string& p) {
+    if (p == "-") return true;
+    int conversions = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        if (p[i] != '%') continue;
+        if (i + 1 < p.size() && p[i + 1] == '%') {
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < p.size() && std::strchr("-0 +", p[j])) ++j;
+        int digits = 0;
+        while (j < p.size() && std::isdigit(static_cast<unsigned char>(p[j]))) ++j, ++digits;
+        if (digits > 2 || j >= p.size() || (p[j] != 'd' && p[j] != 'i' && p[j] != 'u')) return false;
+        ++conversions;
+        i = j;
+    }
+    return conversions <= 1;
+}
+
+int usage() {
+    plat_write_message(stderr, CP850("Aufruf: kvlrender LISTE.KVL [LISTE ...] [--dpi 180|300|360] "
+                       "[--paper 210x297] [--margins L,O,R,U] [--class 0..7] [--colour] "
+                       "[--bitmaps] [--pages 2-3,5] [--select alle|ungerade|gerade] "
+                       "--out seite-%03d.png\n"));
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> lists;
+    int dpi = 180, font_class = 3;
+    float paper_w = 210, paper_h = 297;
+    float margins[4] = {20, 15, 15, 15};
+    bool colour = false, bitmaps = false;
+    std::string pages, select = "alle";
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= argc) return false;
+            v = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--dpi") {
+            if (!value(v)) return usage();
+            dpi = std::atoi(v.c_str());
+            if (dpi != 180 && dpi != 300 && dpi != 360) return usage();
+        } else if (a == "--paper") {
+            if (!value(v) || std::sscanf(v.c_str(), "%fx%f", &paper_w, &paper_h) != 2 ||
+                paper_w < 20 || paper_h < 20 || paper_w > 2000 || paper_h > 2000)
+                return usage();
+        } else if (a == "--margins") {
+            if (!value(v) || std::sscanf(v.c_str(), "%f,%f,%f,%f", &margins[0], &margins[1],
+                                         &margins[2], &margins[3]) != 4)
+                return usage();
+            for (float m : margins)
+                if (m < 0) return usage();
+        } else if (a == "--class") {
+            if (!value(v)) return usage();
+            font_class = std::atoi(v.c_str());
+            if (font_class < 0 || font_class > 7) return usage();
+        } else if (a == "--colour") {
+            colour = true;
+        } else if (a == "--bitmaps") {
+            bitmaps = true;
+        } else if (a == "--pages") {
+            if (!value(pages) || pages.size() > 100) return usage();
+        } else if (a == "--select") {
+            if (!value(select) || (select != "alle" && select != "ungerade" && select != "gerade"))
+                return usage();
+        } else if (a == "--out") {
+            if (!value(out_pattern)) return usage();
+        } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
+            return usage();
+        } else {
+            lists.push_back(a);
+        }
+    }
+    if (lists.empty() || out_pattern.empty()) return usage();
+    if (!pattern_ok(out_pattern)) {
+        plat_write_message(stderr, CP850("Der Name der Seiten darf nur eine Zahl (%d) enthalten\n"));
+        return 2;
+    }
+    // A list that does not open ends the run before any page is printed.
+    for (const std::string& l : lists) {
+        FILE* f = std::fopen(plat_native(l).c_str(), "rb");
+        if (!f) {
+            plat_message(stderr, CP850("Druckliste %s kann nicht geöffnet werden\n"),
+                         plat_utf8_to_cp850(l).c_str());
+            return 1;
+        }
+        std::fclose(f);
+    }
+
+    Set_Device_Resolution(dpi, dpi);
+    Set_Resolution_Folders(dpi, nullptr);
+    KVL_COLOR_OUTPUT = colour ? 1 : 0;
+    KVL_FONT_CLASS = font_class;
+    KVL_TEXT_FONT_SET = Text_Win_Font_Set_Template();
+    KVL_TABLE_FONT_SET = Table_Win_Font_Set_Template();
+    Load_Bit_Fonts();
+
+    sheet.width = Mm_To_Pixels(paper_w, dpi);
+    sheet.height = Mm_To_Pixels(paper_h, dpi);
+    sheet.left = Mm_To_Pixels(margins[0], dpi);
+    sheet.top = Mm_To_Pixels(margins[1], dpi);
+    sheet.colour = colour;
+    KVL_PAGE_WIDTH = std::min(32000, sheet.width - sheet.left - Mm_To_Pixels(margins[2], dpi));
+    KVL_PAGE_HEIGHT = sheet.height - sheet.top - Mm_To_Pixels(margins[3], dpi);
+    if (KVL_PAGE_WIDTH < 64 || KVL_PAGE_HEIGHT < 64) return usage();
+    KVL_HEADER_HEIGHT = 0;
+    KVL_BODY_TOP = 0;
+    KVL_BOTTOM_LIMIT = KVL_PAGE_HEIGHT;
+
+    KVL_DEVICE_RANGE = KVL_RANGE_SETTINGS{};
+    KVL_DEVICE_RANGE.range = pages.empty() ? KVL_RANGE_ALL : KVL_RANGE_SELECTED;
+    std::snprintf(KVL_DEVICE_RANGE.page_list, sizeof KVL_DEVICE_RANGE.page_list, "%s", pages.c_str());
+    KVL_DEVICE_RANGE.selection = select == "ungerade" ? 1 : select == "gerade" ? 2 : 0;
+    KVL_PAGE_NUMBER = KVL_SHEET_NUMBER = 1;
+    Parse_Page_Range(1, 0);
+
+    // Pages go to standard output: the interpreter's lines go beside them.
+    if (out_pattern == "-") KVL_CONSOLE = stderr;
+    static KVL_OUTPUT_DRIVER driver{};
+    driver.name = "kvlrender";
+    driver.begin_page = drv_begin_page;
+    driver.put_row = drv_put_row;
+    driver.skip_to_row = drv_skip_to_row;
+    if (bitmaps) driver.put_page_bitmap = drv_put_page_bitmap;
+    driver.end_page = drv_end_page;
+    driver.end_document = drv_end_document;
+    KVL_CURRENT_DRIVER = &driver;
+
+    Begin_KVL_Run();
+    int result = 0;
+    for (const std::string& l : lists) {
+        if (!Run_KVL_List(l.c_str())) {
+            plat_message(stderr, CP850("Druckliste %s kann nicht geöffnet werden\n"),
+                         plat_utf8_to_cp850(l).c_str());
+            result = 1;
+            break;
+        }
+        if (KVL_UNKNOWN_KEYWORD_LINE) {
+            plat_message(stderr, CP850("Druckliste %s, Zeile %d: unbekanntes Schlüsselwort %s\n"),
+                         plat_utf8_to_cp850(KVL_UNKNOWN_KEYWORD_FILE).c_str(), KVL_UNKNOWN_KEYWORD_LINE,
+                         KVL_UNKNOWN_KEYWORD_TEXT);
+            result = 1;
+        }
+    }
+    End_KVL_Run();
+    Free_Bit_Fonts();
+    KVL_CURRENT_DRIVER = nullptr;
+    if (write_failures) result = 1;
+    return result;
+}
