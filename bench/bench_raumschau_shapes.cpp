@@ -48,7 +48,8 @@ constexpr int kCuts = 100;
 std::string g_frame;
 std::string g_brep, g_step;
 
-const char* kISection = R"("points": [[-0.15, -0.15, 0], [0.15, -0.15, 0], [0.15, -0.135, 0], [0.005, -0.135, 0],
+const char* kISection =
+    R"("points": [[-0.15, -0.15, 0], [0.15, -0.15, 0], [0.15, -0.135, 0], [0.005, -0.135, 0],
     [0.005, 0.135, 0], [0.15, 0.135, 0], [0.15, 0.15, 0], [-0.15, 0.15, 0], [-0.15, 0.135, 0],
     [-0.005, 0.135, 0], [-0.005, -0.135, 0], [-0.15, -0.135, 0]])";
 
@@ -64,20 +65,21 @@ std::string frameDocument() {
         s << ",\n";
         switch (i % 4) {
         case 0:
-            s << R"({"id": )" << id << R"(, "type": "part", "prim": "extrusion", "origin": [)" << x << ", " << y
-              << R"(, 0], "geometry": {)" << kISection << R"(, "vector": [0, 0, 4]}})";
+            s << R"({"id": )" << id << R"(, "type": "part", "prim": "extrusion", "origin": [)" << x
+              << ", " << y << R"(, 0], "geometry": {)" << kISection << R"(, "vector": [0, 0, 4]}})";
             break;
         case 1:
-            s << R"({"id": )" << id << R"(, "type": "part", "prim": "box", "origin": [)" << x - 0.2 << ", " << y - 0.2
-              << R"(, -0.02], "geometry": [)" << x + 0.2 << ", " << y + 0.2 << ", 0]}";
+            s << R"({"id": )" << id << R"(, "type": "part", "prim": "box", "origin": [)" << x - 0.2
+              << ", " << y - 0.2 << R"(, -0.02], "geometry": [)" << x + 0.2 << ", " << y + 0.2
+              << ", 0]}";
             break;
         case 2:
-            s << R"({"id": )" << id << R"(, "type": "part", "prim": "cylinder", "origin": [)" << x + 0.1 << ", " << y
-              << R"(, -0.3], "geometry": [0.012, 0.35], "dir": [0, 0, 1]})";
+            s << R"({"id": )" << id << R"(, "type": "part", "prim": "cylinder", "origin": [)"
+              << x + 0.1 << ", " << y << R"(, -0.3], "geometry": [0.012, 0.35], "dir": [0, 0, 1]})";
             break;
         default:
-            s << R"({"id": )" << id << R"(, "type": "reference", "refid": 1, "transform": [[)" << x << ", " << y
-              << ", 4.3]]}";
+            s << R"({"id": )" << id << R"(, "type": "reference", "refid": 1, "transform": [[)" << x
+              << ", " << y << ", 4.3]]}";
             break;
         }
     }
@@ -93,14 +95,11 @@ TopoDS_Compound loadAndBuild(const std::string& text) {
     TopoDS_Compound all;
     builder.MakeCompound(all);
     for (const QVEDraw3dBaseObject* entry : doc.m_objects) {
-        if (!entry || !entry->isKindOf(ClassIdObject))
-            continue;
+        if (!entry || !entry->isKindOf(ClassIdObject)) continue;
         const auto* obj = static_cast<const QVEDraw3dObject*>(entry);
-        if (obj->m_state & 2)
-            continue;
+        if (obj->m_state & 2) continue;
         const TopoDS_Shape s = createShape(obj);
-        if (!s.IsNull())
-            builder.Add(all, s);
+        if (!s.IsNull()) builder.Add(all, s);
     }
     return all;
 }
@@ -129,8 +128,7 @@ void BM_ReadStep(benchmark::State& state) {
 }
 
 // The cut tools: half-spaces through a box of 2 x 2 x 2 at changing angles.
-struct CutCase
-{
+struct CutCase {
     QVEDraw3dHalfspace* tool;
     TopoDS_Shape toolShape;
 };
@@ -175,7 +173,8 @@ void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 int main(int argc, char** argv) {
     qInstallMessageHandler(quiet);
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("bench_raumschau_shapes-" + std::to_string(getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("bench_raumschau_shapes-" + std::to_string(getpid()));
     fs::create_directories(dir);
     g_brep = (dir / "frame.brep").string();
     g_step = (dir / "frame.step").string();
@@ -183,7 +182,8 @@ int main(int argc, char** argv) {
     const TopoDS_Compound all = loadAndBuild(g_frame);
     BRepTools::Write(all, g_brep.c_str());
     STEPControl_Writer writer;
-    if (writer.Transfer(all, STEPControl_AsIs) != IFSelect_RetDone || writer.Write(g_step.c_str()) != IFSelect_RetDone) {
+    if (writer.Transfer(all, STEPControl_AsIs) != IFSelect_RetDone ||
+        writer.Write(g_step.c_str()) != IFSelect_RetDone) {
         std::fprintf(stderr, "STEP-Datei kann nicht geschrieben werden\n");
         return 1;
     }
@@ -192,7 +192,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BuildFrame/2000", BM_BuildFrame)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ReadBRep/2000", BM_ReadBRep)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ReadStep/2000", BM_ReadStep)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("HalfspaceCuts/100", BM_HalfspaceCuts)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("HalfspaceCuts/100", BM_HalfspaceCuts)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BareCuts/100", BM_BareCuts)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     TimeCollector times;
@@ -201,11 +202,16 @@ int main(int argc, char** argv) {
 
     auto ratio = [&](const char* a, const char* b) {
         const auto ia = times.ns.find(a), ib = times.ns.find(b);
-        return ia == times.ns.end() || ib == times.ns.end() || ib->second <= 0 ? -1.0 : ia->second / ib->second;
+        return ia == times.ns.end() || ib == times.ns.end() || ib->second <= 0
+                   ? -1.0
+                   : ia->second / ib->second;
     };
-    std::printf("\nBuild / BRep read:   %.2f (aim <= 1.5)\n", ratio("BuildFrame/2000", "ReadBRep/2000"));
-    std::printf("Build / STEP read:   %.2f (aim <= 0.5)\n", ratio("BuildFrame/2000", "ReadStep/2000"));
-    std::printf("Half-space cut / bare cut: %.2f (aim <= 1.2)\n", ratio("HalfspaceCuts/100", "BareCuts/100"));
+    std::printf("\nBuild / BRep read:   %.2f (aim <= 1.5)\n",
+                ratio("BuildFrame/2000", "ReadBRep/2000"));
+    std::printf("Build / STEP read:   %.2f (aim <= 0.5)\n",
+                ratio("BuildFrame/2000", "ReadStep/2000"));
+    std::printf("Half-space cut / bare cut: %.2f (aim <= 1.2)\n",
+                ratio("HalfspaceCuts/100", "BareCuts/100"));
 
     for (CutCase& c : g_cuts)
         c.tool->release();

@@ -13,7 +13,9 @@ class QtOcParserContext;
 // Class ids without a builder give "makeQStandardItemShape: ungueltiger Typ
 // <id>"; a modelling failure gives "makeQStandardItemShape(Id=<id>):
 // Exception". Entries of the objects list that are no drawing objects
-// (presentations) count as class ids without a builder. All give a null shape, and the load goes on.
+// (presentations) count as class ids without a builder. All give a null shape, and the load goes
+// on.
 TopoDS_Shape makeItemShape(const QVEDraw3dBaseObject* obj, const QtOcParserContext* context);
 // The same in a new AIS_Shape, never null (over a null shape on failure).
-Handle(AIS_Shape) makeQStandardItemShape(const QVEDraw3dBaseObject* obj, const QtOcParserContext* context);
+Handle(AIS_Shape)
+    makeQStandardItemShape(const QVEDraw3dBaseObject* obj, const QtOcParserContext* context);

@@ -9,9 +9,8 @@
 
 class QVEDraw3dObject;
 
-class QtOcParserContext
-{
-public:
+class QtOcParserContext {
+  public:
     // A new level for obj (none: identity placement, attributes inherited
     // unchanged): placement = parent's x obj's own, attributes = parent's
     // with obj's appearance applied. The arrays only grow.

@@ -9,8 +9,7 @@
 class AIS_Shape;
 class QVEDraw3dObject;
 
-struct QtOcShapeAttributes
-{
+struct QtOcShapeAttributes {
     enum Flag : int {
         ColorSet = 0x01,
         MaterialSet = 0x08,

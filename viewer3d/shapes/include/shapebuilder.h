@@ -14,6 +14,10 @@ class QtOcParserContext;
 // and the debug line "createShape(Id=<id>): Exception"; a chain of
 // references deeper than a document may nest gives a null shape too.
 TopoDS_Shape createShape(const QVEDraw3dObject* obj);
+// The shape of any kind in the object's own frame, before its placement
+// and cut tools: a reference gives its target's createShape, an assembly
+// its union, a half-space its solid; kinds without a builder give none.
+TopoDS_Shape createUnplacedShape(const QVEDraw3dObject* obj);
 // Box, cylinder or sphere in the object's own frame, not yet placed or cut;
 // null for other kinds.
 TopoDS_Shape createPrimitiveShape(const QVEDraw3dObject* obj);

@@ -17,7 +17,8 @@ TopoDS_Edge makeLineEdge(const gp_Pnt& p, const gp_Pnt& q, const gp_Pnt& unused 
 // The side from p to q: a circular arc through origin + the edge's arc
 // point for an arc edge, otherwise (also when the arc cannot be made)
 // straight.
-TopoDS_Edge makeEdge(const gp_Pnt& p, const gp_Pnt& q, const QVEDraw3dEdge* edge, const gp_Vec& origin);
+TopoDS_Edge makeEdge(const gp_Pnt& p, const gp_Pnt& q, const QVEDraw3dEdge* edge,
+                     const gp_Vec& origin);
 // A face bounded by the wire: planar, or on a plate surface when the wire
 // is not planar.
 TopoDS_Face _createFaceFromWire(const TopoDS_Wire& wire);
@@ -26,4 +27,5 @@ TopoDS_Face _createPlateFaceFromWire(const TopoDS_Wire& wire);
 // for fewer than three points.
 TopoDS_Face _createFaceFromQVEWire(const QVEDraw3dPolygon& outline, const gp_Vec& origin);
 // +-x |(p1 - p0) x (p2 - p0)|, negative when that normal points against v.
-double signedNormalLength(const gp_Pnt& p0, const gp_Pnt& p1, const gp_Pnt& p2, const gp_Vec& v, double x);
+double signedNormalLength(const gp_Pnt& p0, const gp_Pnt& p1, const gp_Pnt& p2, const gp_Vec& v,
+                          double x);

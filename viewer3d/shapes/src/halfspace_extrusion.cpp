@@ -32,11 +32,12 @@ TopoDS_Shape createShapeFromExtrusion(const QVEDraw3dObject* obj) {
     const auto* extrusion = static_cast<const QVEDraw3dExtrusion*>(obj);
     try {
         const QVEDraw3dVector& o = extrusion->m_origin;
-        const TopoDS_Face face = _createFaceFromQVEWire(extrusion->m_geometry, gp_Vec(o.x, o.y, o.z));
-        if (face.IsNull())
-            return TopoDS_Shape();
+        const TopoDS_Face face =
+            _createFaceFromQVEWire(extrusion->m_geometry, gp_Vec(o.x, o.y, o.z));
+        if (face.IsNull()) return TopoDS_Shape();
         const QVEDraw3dVector& v = extrusion->m_vector;
-        return BRepPrimAPI_MakePrism(face, gp_Vec(v.x, v.y, v.z), Standard_False, Standard_True).Shape();
+        return BRepPrimAPI_MakePrism(face, gp_Vec(v.x, v.y, v.z), Standard_False, Standard_True)
+            .Shape();
     } catch (const Standard_Failure&) {
         qDebug().nospace() << "createShapeFromExtrusion(Id=" << obj->m_id << "): Exception";
     }

@@ -18,22 +18,18 @@ namespace {
 
 TopoDS_Shape buildItemShape(const QVEDraw3dObject* obj) {
     switch (obj->classId()) {
-    case ClassIdBox:
-    case ClassIdCylinder:
-    case ClassIdSphere:
-        // Unplaced: the row's shape is placed and cut below, once.
-        return createPrimitiveShape(obj);
-    case ClassIdExtrusion:
-        return createShapeFromExtrusion(obj);
-    case ClassIdUnion:
-        return createShapeFromUnion(obj);
-    case ClassIdCompound:
-        return createShapeFromCompound(obj);
     case ClassIdObjectReference:
     case ClassIdAssembly:
+        // Their rows get child rows instead.
     case ClassIdNULL:
     case ClassIdHalfspace:
         return TopoDS_Shape();
+    case ClassIdBox:
+    case ClassIdCylinder:
+    case ClassIdSphere:
+    case ClassIdExtrusion:
+    case ClassIdUnion:
+    case ClassIdCompound:
     case ClassIdMounting:
     case ClassIdHaunchedBeam:
     case ClassIdBolt:
@@ -41,8 +37,8 @@ TopoDS_Shape buildItemShape(const QVEDraw3dObject* obj) {
     case ClassIdReinforcingMat:
     case ClassIdReinforcingMatPolygon:
     case ClassIdPlate:
-        // Their builders join here as they arrive.
-        return TopoDS_Shape();
+        // Unplaced: the row's shape is placed and cut below, once.
+        return createUnplacedShape(obj);
     default:
         qDebug().noquote() << "makeQStandardItemShape: ungueltiger Typ" << obj->classId();
         return TopoDS_Shape();
@@ -52,8 +48,7 @@ TopoDS_Shape buildItemShape(const QVEDraw3dObject* obj) {
 } // namespace
 
 TopoDS_Shape makeItemShape(const QVEDraw3dBaseObject* entry, const QtOcParserContext* context) {
-    if (!entry)
-        return TopoDS_Shape();
+    if (!entry) return TopoDS_Shape();
     if (!entry->isKindOf(ClassIdObject)) {
         qDebug().noquote() << "makeQStandardItemShape: ungueltiger Typ" << entry->classId();
         return TopoDS_Shape();
@@ -84,6 +79,7 @@ TopoDS_Shape makeItemShape(const QVEDraw3dBaseObject* entry, const QtOcParserCon
     return TopoDS_Shape();
 }
 
-Handle(AIS_Shape) makeQStandardItemShape(const QVEDraw3dBaseObject* obj, const QtOcParserContext* context) {
+Handle(AIS_Shape)
+    makeQStandardItemShape(const QVEDraw3dBaseObject* obj, const QtOcParserContext* context) {
     return new AIS_Shape(makeItemShape(obj, context));
 }

@@ -15,16 +15,13 @@ void QtOcParserContext::push(const QVEDraw3dObject* obj) {
     }
     objects[level] = obj;
     gp_Trsf placement = convertObjPlacement(obj);
-    if (level >= 1)
-        placement = placements[level - 1].Multiplied(placement);
+    if (level >= 1) placement = placements[level - 1].Multiplied(placement);
     placements[level] = placement;
     QtOcShapeAttributes a = level >= 1 ? attributes[level - 1] : QtOcShapeAttributes();
-    if (obj)
-        applyObjectAppearance(a, obj);
+    if (obj) applyObjectAppearance(a, obj);
     attributes[level] = a;
     ++depth;
-    if (obj)
-        toolCount += int(obj->m_cut.size());
+    if (obj) toolCount += int(obj->m_cut.size());
 }
 
 void QtOcParserContext::pop(const QVEDraw3dObject* obj) {
@@ -34,6 +31,5 @@ void QtOcParserContext::pop(const QVEDraw3dObject* obj) {
         return;
     }
     --depth;
-    if (obj)
-        toolCount -= int(obj->m_cut.size());
+    if (obj) toolCount -= int(obj->m_cut.size());
 }

@@ -21,30 +21,26 @@ QtOcShapeLogFunction g_log = nullptr;
 
 // OpenCASCADE's numbers of the textures and materials the names ask for.
 int textureForName(const char* name) {
-    if (std::strcmp(name, "steel") == 0)
-        return 4; // Graphic3d_NOT_2D_BRUSHED
-    if (std::strcmp(name, "wood") == 0)
-        return 17; // Graphic3d_NOT_2D_MAPLE
-    if (std::strcmp(name, "concrete") == 0)
-        return 15; // Graphic3d_NOT_2D_ROCK
+    if (std::strcmp(name, "steel") == 0) return 4;     // Graphic3d_NOT_2D_BRUSHED
+    if (std::strcmp(name, "wood") == 0) return 17;     // Graphic3d_NOT_2D_MAPLE
+    if (std::strcmp(name, "concrete") == 0) return 15; // Graphic3d_NOT_2D_ROCK
     return 22;
 }
 
 int materialForName(const char* name) {
-    if (std::strcmp(name, "steel") == 0)
-        return Graphic3d_NameOfMaterial_Steel;
-    if (std::strcmp(name, "concrete") == 0)
-        return Graphic3d_NameOfMaterial_Stone;
+    if (std::strcmp(name, "steel") == 0) return Graphic3d_NameOfMaterial_Steel;
+    if (std::strcmp(name, "concrete") == 0) return Graphic3d_NameOfMaterial_Stone;
     return Graphic3d_NameOfMaterial_DEFAULT;
 }
 
-double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
+double clamp01(double v) {
+    return std::clamp(v, 0.0, 1.0);
+}
 
 } // namespace
 
 void applyObjectAppearance(QtOcShapeAttributes& r, const QVEDraw3dObject* obj) {
-    if (!obj || !obj->m_appearance)
-        return;
+    if (!obj || !obj->m_appearance) return;
     if (obj->effectiveFlags(AttributeTexture)) {
         if (const char* name = QVEDraw3dObjectAppearance::textureName(obj->textureIndex())) {
             r.texture = textureForName(name);
@@ -99,12 +95,9 @@ bool setShapeAttributes(const QtOcShapeAttributes& r, const Handle(AIS_Shape) & 
     bool result = true;
     if ((r.flags & QtOcShapeAttributes::TextureSet) && r.texture != 22)
         result = setShapeTexture(shape, r.texture);
-    if (r.flags & QtOcShapeAttributes::MaterialSet)
-        setShapeMaterial(shape, r.material);
-    if (r.flags & QtOcShapeAttributes::ColorSet)
-        setShapeColor(shape, r.color);
-    if (r.flags & QtOcShapeAttributes::OpacitySet)
-        setShapeOpacity(shape, r.opacity);
+    if (r.flags & QtOcShapeAttributes::MaterialSet) setShapeMaterial(shape, r.material);
+    if (r.flags & QtOcShapeAttributes::ColorSet) setShapeColor(shape, r.color);
+    if (r.flags & QtOcShapeAttributes::OpacitySet) setShapeOpacity(shape, r.opacity);
     return result;
 }
 
@@ -117,14 +110,17 @@ bool setShapeTexture(const Handle(AIS_Shape) & shape, int texture) {
             new Graphic3d_Texture2Dmanual(Graphic3d_NameOfTexture2D(texture));
         aspect->Aspect()->SetTextureMap(map);
     } catch (const Standard_Failure& failure) {
-        shapeWarning(QString::fromUtf8("Umgebungsvariable für die Texturen ist nicht gesetzt -> Msg: %1")
-                         .arg(QString::fromLatin1(failure.GetMessageString())));
+        shapeWarning(
+            QString::fromUtf8("Umgebungsvariable für die Texturen ist nicht gesetzt -> Msg: %1")
+                .arg(QString::fromLatin1(failure.GetMessageString())));
         return false;
     }
     return true;
 }
 
-void setShapeLogFunction(QtOcShapeLogFunction function) { g_log = function; }
+void setShapeLogFunction(QtOcShapeLogFunction function) {
+    g_log = function;
+}
 
 void shapeWarning(const QString& text) {
     const QString line = g_log ? g_log(text, 1) : text;

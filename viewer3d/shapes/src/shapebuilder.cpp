@@ -31,14 +31,15 @@ namespace {
 // built.
 thread_local int g_nesting = 0;
 
-struct NestingGuard
-{
+struct NestingGuard {
     NestingGuard() { ++g_nesting; }
     ~NestingGuard() { --g_nesting; }
     bool tooDeep() const { return g_nesting > QVEDraw3dDocument::MaxNesting; }
 };
 
-gp_Pnt point(const QVEDraw3dVector& v) { return gp_Pnt(v.x, v.y, v.z); }
+gp_Pnt point(const QVEDraw3dVector& v) {
+    return gp_Pnt(v.x, v.y, v.z);
+}
 
 template <class Algo>
 TopoDS_Shape runBoolean(const TopoDS_Shape& a, const TopoDS_Shape& b, const char* failure) {
@@ -50,7 +51,14 @@ TopoDS_Shape runBoolean(const TopoDS_Shape& a, const TopoDS_Shape& b, const char
     return op.Shape();
 }
 
-TopoDS_Shape buildShape(const QVEDraw3dObject* obj) {
+const QVEDraw3dObject* asObject(const QVEDraw3dBaseObject* entry) {
+    if (!entry || !entry->isKindOf(ClassIdObject)) return nullptr;
+    return static_cast<const QVEDraw3dObject*>(entry);
+}
+
+} // namespace
+
+TopoDS_Shape createUnplacedShape(const QVEDraw3dObject* obj) {
     switch (obj->classId()) {
     case ClassIdObjectReference: {
         const auto* ref = static_cast<const QVEDraw3dObjectReference*>(obj);
@@ -77,14 +85,6 @@ TopoDS_Shape buildShape(const QVEDraw3dObject* obj) {
     }
 }
 
-const QVEDraw3dObject* asObject(const QVEDraw3dBaseObject* entry) {
-    if (!entry || !entry->isKindOf(ClassIdObject))
-        return nullptr;
-    return static_cast<const QVEDraw3dObject*>(entry);
-}
-
-} // namespace
-
 TopoDS_Shape createPrimitiveShape(const QVEDraw3dObject* obj) {
     switch (obj->classId()) {
     case ClassIdBox: {
@@ -106,15 +106,12 @@ TopoDS_Shape createPrimitiveShape(const QVEDraw3dObject* obj) {
 }
 
 TopoDS_Shape createShape(const QVEDraw3dObject* obj) {
-    if (!obj)
-        return TopoDS_Shape();
+    if (!obj) return TopoDS_Shape();
     NestingGuard guard;
-    if (guard.tooDeep())
-        return TopoDS_Shape();
+    if (guard.tooDeep()) return TopoDS_Shape();
     try {
-        TopoDS_Shape shape = buildShape(obj);
-        if (shape.IsNull())
-            return shape;
+        TopoDS_Shape shape = createUnplacedShape(obj);
+        if (shape.IsNull()) return shape;
         if (obj->m_state & 4) {
             shape = placeShape(shape, obj);
             return cutShapeWithTools(shape, obj, nullptr);
@@ -130,15 +127,12 @@ TopoDS_Shape createShape(const QVEDraw3dObject* obj) {
 
 TopoDS_Shape createShapeFromUnion(const QVEDraw3dObject* obj) {
     const auto& parts = static_cast<const QVEDraw3dAssembly*>(obj)->m_parts;
-    if (parts.empty())
-        return TopoDS_Shape();
-    if (parts.size() == 1)
-        return createShape(asObject(parts[0]));
+    if (parts.empty()) return TopoDS_Shape();
+    if (parts.size() == 1) return createShape(asObject(parts[0]));
     TopoDS_Shape result;
     for (const QVEDraw3dBaseObject* entry : parts) {
         const TopoDS_Shape s = createShape(asObject(entry));
-        if (s.IsNull())
-            continue;
+        if (s.IsNull()) continue;
         result = result.IsNull() ? s : fuseShape(result, s);
     }
     return result;
@@ -146,65 +140,59 @@ TopoDS_Shape createShapeFromUnion(const QVEDraw3dObject* obj) {
 
 TopoDS_Shape createShapeFromCompound(const QVEDraw3dObject* obj) {
     const auto& parts = static_cast<const QVEDraw3dAssembly*>(obj)->m_parts;
-    if (parts.empty())
-        return TopoDS_Shape();
-    if (parts.size() == 1)
-        return createShape(asObject(parts[0]));
+    if (parts.empty()) return TopoDS_Shape();
+    if (parts.size() == 1) return createShape(asObject(parts[0]));
     TopoDS_Builder builder;
     TopoDS_Compound compound;
     builder.MakeCompound(compound);
     for (const QVEDraw3dBaseObject* entry : parts) {
         const TopoDS_Shape s = createShape(asObject(entry));
-        if (!s.IsNull())
-            builder.Add(compound, s);
+        if (!s.IsNull()) builder.Add(compound, s);
     }
     return compound;
 }
 
-TopoDS_Shape cutShapeWithTools(const TopoDS_Shape& shape, const QVEDraw3dObject* obj, const gp_Trsf* placement) {
+TopoDS_Shape cutShapeWithTools(const TopoDS_Shape& shape, const QVEDraw3dObject* obj,
+                               const gp_Trsf* placement) {
     TopoDS_Shape result = shape;
-    if (result.IsNull() || !obj || obj->m_cut.empty())
-        return result;
+    if (result.IsNull() || !obj || obj->m_cut.empty()) return result;
     for (const QVEDraw3dBaseObject* entry : obj->m_cut) {
         const QVEDraw3dObject* toolObject = asObject(entry);
-        if (!toolObject)
-            continue;
+        if (!toolObject) continue;
         TopoDS_Shape tool = createShape(toolObject);
         if (!tool.IsNull()) {
-            if (placement)
-                tool = moveShape(tool, *placement);
+            if (placement) tool = moveShape(tool, *placement);
             result = cutShape(result, tool);
         }
-        if (result.IsNull())
-            break;
+        if (result.IsNull()) break;
     }
     return result;
 }
 
 TopoDS_Shape cutShapeWithParentTools(const TopoDS_Shape& shape, const QtOcParserContext* context) {
-    if (!context || context->depth <= 0 || context->toolCount == 0)
-        return shape;
+    if (!context || context->depth <= 0 || context->toolCount == 0) return shape;
     TopoDS_Shape result = shape;
     for (int b = context->depth - 1; b >= 0 && !result.IsNull(); --b) {
         const QVEDraw3dObject* parent = context->objects[b];
-        if (!parent)
-            continue;
+        if (!parent) continue;
         const gp_Trsf* placement = &context->placements[b];
-        if (parent->m_state & 4)
-            placement = b >= 1 ? &context->placements[b - 1] : nullptr;
+        if (parent->m_state & 4) placement = b >= 1 ? &context->placements[b - 1] : nullptr;
         result = cutShapeWithTools(result, parent, placement);
     }
     return result;
 }
 
 TopoDS_Shape cutShape(const TopoDS_Shape& a, const TopoDS_Shape& b) {
-    return runBoolean<BRepAlgoAPI_Cut>(a, b, "ObjectParser:: cutShape: Differenz konnte nicht erzeugt werden");
+    return runBoolean<BRepAlgoAPI_Cut>(
+        a, b, "ObjectParser:: cutShape: Differenz konnte nicht erzeugt werden");
 }
 
 TopoDS_Shape commonShape(const TopoDS_Shape& a, const TopoDS_Shape& b) {
-    return runBoolean<BRepAlgoAPI_Common>(a, b, "ObjectParser:: commonShape: Schnitt konnte nicht erzeugt werden");
+    return runBoolean<BRepAlgoAPI_Common>(
+        a, b, "ObjectParser:: commonShape: Schnitt konnte nicht erzeugt werden");
 }
 
 TopoDS_Shape fuseShape(const TopoDS_Shape& a, const TopoDS_Shape& b) {
-    return runBoolean<BRepAlgoAPI_Fuse>(a, b, "ObjectParser:: fuseShape: Vereinigung konnte nicht erzeugt werden");
+    return runBoolean<BRepAlgoAPI_Fuse>(
+        a, b, "ObjectParser:: fuseShape: Vereinigung konnte nicht erzeugt werden");
 }

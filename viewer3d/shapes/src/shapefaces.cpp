@@ -53,24 +53,21 @@ TopoDS_Edge makeLineEdge(const gp_Pnt& p, const gp_Pnt& q, const gp_Pnt&) {
     return BRepBuilderAPI_MakeEdge(p, q).Edge();
 }
 
-TopoDS_Edge makeEdge(const gp_Pnt& p, const gp_Pnt& q, const QVEDraw3dEdge* edge, const gp_Vec& origin) {
+TopoDS_Edge makeEdge(const gp_Pnt& p, const gp_Pnt& q, const QVEDraw3dEdge* edge,
+                     const gp_Vec& origin) {
     QVEDraw3dVector m;
     if (edge && edge->m_type == QVEDraw3dEdge::Arc && edge->arcPoint(m)) {
         GC_MakeArcOfCircle arc(p, shifted(m, origin), q);
-        if (arc.IsDone())
-            return BRepBuilderAPI_MakeEdge(arc.Value()).Edge();
+        if (arc.IsDone()) return BRepBuilderAPI_MakeEdge(arc.Value()).Edge();
     }
     return makeLineEdge(p, q);
 }
 
 TopoDS_Face _createFaceFromWire(const TopoDS_Wire& wire) {
-    if (wire.IsNull())
-        return TopoDS_Face();
+    if (wire.IsNull()) return TopoDS_Face();
     BRepBuilderAPI_MakeFace maker(wire, Standard_False);
-    if (maker.IsDone())
-        return maker.Face();
-    if (maker.Error() == BRepBuilderAPI_NotPlanar)
-        return _createPlateFaceFromWire(wire);
+    if (maker.IsDone()) return maker.Face();
+    if (maker.Error() == BRepBuilderAPI_NotPlanar) return _createPlateFaceFromWire(wire);
     qDebug() << "_createFaceFromWire: face kann nicht erzeugt werden";
     return TopoDS_Face();
 }
@@ -80,8 +77,7 @@ TopoDS_Face _createPlateFaceFromWire(const TopoDS_Wire& wire) {
                                       kPlateTol3d, kPlateTolAng, kPlateTolCurv, Standard_False);
     for (TopExp_Explorer it(wire, TopAbs_EDGE); it.More(); it.Next()) {
         const TopoDS_Edge& edge = TopoDS::Edge(it.Current());
-        if (!edge.IsNull())
-            _addPlateConstraintCurve(plate, edge);
+        if (!edge.IsNull()) _addPlateConstraintCurve(plate, edge);
     }
     plate.Perform();
     Handle(Geom_Surface) surface = plate.SurfInit();
@@ -95,8 +91,7 @@ TopoDS_Face _createPlateFaceFromWire(const TopoDS_Wire& wire) {
 TopoDS_Face _createFaceFromQVEWire(const QVEDraw3dPolygon& outline, const gp_Vec& origin) {
     const auto& points = outline.m_points;
     const size_t n = points.size();
-    if (n < 3)
-        return TopoDS_Face();
+    if (n < 3) return TopoDS_Face();
     TopoDS_Wire wire;
     if (outline.m_edges.empty()) {
         BRepBuilderAPI_MakePolygon polygon;
@@ -109,17 +104,18 @@ TopoDS_Face _createFaceFromQVEWire(const QVEDraw3dPolygon& outline, const gp_Vec
         for (size_t i = 0; i < n; ++i) {
             const size_t j = i + 1 < n ? i + 1 : 0;
             const QVEDraw3dEdge* edge = findEdge(outline.m_edges, int32_t(i));
-            maker.Add(makeEdge(shifted(points[i], origin), shifted(points[j], origin), edge, origin));
+            maker.Add(
+                makeEdge(shifted(points[i], origin), shifted(points[j], origin), edge, origin));
         }
         wire = maker.Wire();
     }
     const TopoDS_Face face = _createFaceFromWire(wire);
-    if (face.IsNull())
-        qDebug() << "_createFaceFromQVEWire: face kann nicht erzeugt werden";
+    if (face.IsNull()) qDebug() << "_createFaceFromQVEWire: face kann nicht erzeugt werden";
     return face;
 }
 
-double signedNormalLength(const gp_Pnt& p0, const gp_Pnt& p1, const gp_Pnt& p2, const gp_Vec& v, double x) {
+double signedNormalLength(const gp_Pnt& p0, const gp_Pnt& p1, const gp_Pnt& p2, const gp_Vec& v,
+                          double x) {
     const gp_Vec n = gp_Vec(p0, p1).Crossed(gp_Vec(p0, p2));
     const double length = n.Magnitude();
     return n.Dot(v) >= 0.0 ? x * length : -(x * length);

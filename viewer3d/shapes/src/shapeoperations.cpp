@@ -24,10 +24,10 @@ TopoDS_Shape transformed(const TopoDS_Shape& shape, const gp_Trsf& t) {
 
 using Offset = gp_Vec (*)(double u, double w);
 
-void addShapeGrid(TopoDS_Builder& builder, TopoDS_Shape& compound, double& running, double increment,
-                  const TopoDS_Shape& shape, double a, double b, int outer, int inner, Offset offset) {
-    if (shape.IsNull())
-        return;
+void addShapeGrid(TopoDS_Builder& builder, TopoDS_Shape& compound, double& running,
+                  double increment, const TopoDS_Shape& shape, double a, double b, int outer,
+                  int inner, Offset offset) {
+    if (shape.IsNull()) return;
     // Running sums, as the copies have always been placed.
     double u = 0.0;
     for (int i = 0; i < outer; ++i) {
@@ -50,27 +50,28 @@ TopoDS_Shape translateShape(const TopoDS_Shape& shape, const gp_Vec& v) {
 }
 
 TopoDS_Shape translateShapeIfMoved(const TopoDS_Shape& shape, const gp_Vec& v) {
-    if (shape.IsNull() || (v.X() == 0.0 && v.Y() == 0.0 && v.Z() == 0.0))
-        return shape;
+    if (shape.IsNull() || (v.X() == 0.0 && v.Y() == 0.0 && v.Z() == 0.0)) return shape;
     return translateShape(shape, v);
 }
 
-TopoDS_Shape rotateShape(const TopoDS_Shape& shape, const gp_Pnt& point, const gp_Dir& dir, double angle) {
-    if (angle == 0.0)
-        return shape;
+TopoDS_Shape rotateShape(const TopoDS_Shape& shape, const gp_Pnt& point, const gp_Dir& dir,
+                         double angle) {
+    if (angle == 0.0) return shape;
     gp_Trsf t;
     t.SetRotation(gp_Ax1(point, dir), angle);
     return transformed(shape, t);
 }
 
-void addShapeGridYZ(TopoDS_Builder& builder, TopoDS_Shape& compound, double& running, double increment,
-                    const TopoDS_Shape& shape, double a, double b, int outer, int inner) {
+void addShapeGridYZ(TopoDS_Builder& builder, TopoDS_Shape& compound, double& running,
+                    double increment, const TopoDS_Shape& shape, double a, double b, int outer,
+                    int inner) {
     addShapeGrid(builder, compound, running, increment, shape, a, b, outer, inner,
                  [](double u, double w) { return gp_Vec(0.0, u, w); });
 }
 
-void addShapeGridXZ(TopoDS_Builder& builder, TopoDS_Shape& compound, double& running, double increment,
-                    const TopoDS_Shape& shape, double a, double b, int outer, int inner) {
+void addShapeGridXZ(TopoDS_Builder& builder, TopoDS_Shape& compound, double& running,
+                    double increment, const TopoDS_Shape& shape, double a, double b, int outer,
+                    int inner) {
     addShapeGrid(builder, compound, running, increment, shape, a, b, outer, inner,
                  [](double u, double w) { return gp_Vec(u, 0.0, w); });
 }

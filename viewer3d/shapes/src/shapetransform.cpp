@@ -36,8 +36,7 @@ gp_Trsf convertObjTransform(const QVEDraw3dTransformStep& step) {
 
 gp_Trsf convertObjPlacement(const QVEDraw3dObject* obj) {
     gp_Trsf p;
-    if (!obj)
-        return p;
+    if (!obj) return p;
     for (auto it = obj->m_transform.rbegin(); it != obj->m_transform.rend(); ++it)
         p.Multiply(convertObjTransform(*it));
     p.Multiply(makeScaleTrsf(obj->m_scale));
@@ -55,8 +54,7 @@ TopoDS_Shape moveShape(const TopoDS_Shape& shape, const gp_Trsf& placement) {
 }
 
 TopoDS_Shape placeShape(const TopoDS_Shape& shape, const QVEDraw3dObject* obj) {
-    if (!obj || (obj->m_transform.empty() && obj->m_scale == 1.0))
-        return shape;
+    if (!obj || (obj->m_transform.empty() && obj->m_scale == 1.0)) return shape;
     return moveShape(shape, convertObjPlacement(obj));
 }
 

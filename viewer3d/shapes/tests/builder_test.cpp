@@ -14,11 +14,12 @@
 
 namespace {
 
-const char* kCube = R"({"id": 1, "type": "part", "prim": "box", "origin": [-1, -1, -1], "geometry": [1, 1, 1])";
-const char* kHalfUp = R"({"id": 9, "type": "part", "prim": "halfspace", "origin": [0, 0, 0], "dir": [0, 0, 1]})";
+const char* kCube =
+    R"({"id": 1, "type": "part", "prim": "box", "origin": [-1, -1, -1], "geometry": [1, 1, 1])";
+const char* kHalfUp =
+    R"({"id": 9, "type": "part", "prim": "halfspace", "origin": [0, 0, 0], "dir": [0, 0, 1]})";
 
-struct BuildCase
-{
+struct BuildCase {
     const char* name;
     std::string objects;
     int id;
@@ -39,52 +40,89 @@ std::string cat(std::initializer_list<std::string> parts) {
 TEST(CreateShapeTest, BuildsPlacesAndCutsEachKind) {
     const double semicircle = M_PI / 2.0;
     const BuildCase cases[] = {
-        {"box cut by a half-space keeps its lower half", cat({kCube, R"(, "cut": [)", kHalfUp, "]}"}), 1, 4.0, 1,
+        {"box cut by a half-space keeps its lower half",
+         cat({kCube, R"(, "cut": [)", kHalfUp, "]}"}),
+         1,
+         4.0,
+         1,
          {-1, -1, -1, 1, 1, 0}},
         {"translate then rotate 90 about z",
-         R"({"id": 1, "type": "part", "prim": "box", "geometry": [1, 1, 1], "transform": [[1, 0, 0], [0, 0, 1, 90]]})", 1,
-         1.0, 1, {-1, 1, 0, 0, 2, 1}},
+         R"({"id": 1, "type": "part", "prim": "box", "geometry": [1, 1, 1], "transform": [[1, 0, 0], [0, 0, 1, 90]]})",
+         1,
+         1.0,
+         1,
+         {-1, 1, 0, 0, 2, 1}},
         {"scale 2 then translate",
-         R"({"id": 1, "type": "part", "prim": "box", "geometry": [1, 1, 1], "scale": 2, "transform": [[1, 0, 0]]})", 1, 8.0,
-         1, {1, 0, 0, 3, 2, 2}},
+         R"({"id": 1, "type": "part", "prim": "box", "geometry": [1, 1, 1], "scale": 2, "transform": [[1, 0, 0]]})",
+         1,
+         8.0,
+         1,
+         {1, 0, 0, 3, 2, 2}},
         {"two overlapping boxes fuse into one solid",
          R"({"id": 1, "type": "union", "parts": [
               {"id": 2, "type": "part", "prim": "box", "geometry": [2, 2, 2]},
               {"id": 3, "type": "part", "prim": "box", "origin": [1, 0, 0], "geometry": [3, 2, 2]}]})",
-         1, 12.0, 1, {0, 0, 0, 3, 2, 2}},
+         1,
+         12.0,
+         1,
+         {0, 0, 0, 3, 2, 2}},
         {"a union of one part is that part, placed",
          R"({"id": 1, "type": "union", "transform": [[0, 0, 5]], "parts": [
               {"id": 2, "type": "part", "prim": "box", "geometry": [1, 1, 1]}]})",
-         1, 1.0, 1, {0, 0, 5, 1, 1, 6}},
+         1,
+         1.0,
+         1,
+         {0, 0, 5, 1, 1, 6}},
         {"three boxes in a compound stay three",
          R"({"id": 1, "type": "compound", "parts": [
               {"id": 2, "type": "part", "prim": "box", "geometry": [1, 1, 1]},
               {"id": 3, "type": "part", "prim": "box", "origin": [0.5, 0, 0], "geometry": [1.5, 1, 1]},
               {"id": 4, "type": "part", "prim": "box", "origin": [5, 0, 0], "geometry": [6, 1, 1]}]})",
-         1, 3.0, 3, {0, 0, 0, 6, 1, 1}},
+         1,
+         3.0,
+         3,
+         {0, 0, 0, 6, 1, 1}},
         {"square extruded along z",
          R"({"id": 1, "type": "part", "prim": "extrusion", "geometry": {
               "points": [[0, 0, 0], [1, 0, 0], [1, 1, 0], [0, 1, 0]], "vector": [0, 0, 2]}})",
-         1, 2.0, 1, {0, 0, 0, 1, 1, 2}},
+         1,
+         2.0,
+         1,
+         {0, 0, 0, 1, 1, 2}},
         {"square extruded along a slanted vector",
          R"({"id": 1, "type": "part", "prim": "extrusion", "geometry": {
               "points": [[0, 0, 0], [1, 0, 0], [1, 1, 0], [0, 1, 0]], "vector": [1, 1, 2]}})",
-         1, 2.0, 1, {0, 0, 0, 2, 2, 2}},
+         1,
+         2.0,
+         1,
+         {0, 0, 0, 2, 2, 2}},
         {"an arc side adds its segment, its point taken from the origin",
          R"({"id": 1, "type": "part", "prim": "extrusion", "origin": [10, 0, 0], "geometry": {
               "points": [[0, 0, 0], [2, 0, 0], [2, 2, 0], [0, 2, 0]],
               "edges": [{"type": 1, "index": 1, "rparam": [3, 1, 0]}], "vector": [0, 0, 1]}})",
-         1, 4.0 + semicircle, 1, {10, 0, 0, 13, 2, 1}},
+         1,
+         4.0 + semicircle,
+         1,
+         {10, 0, 0, 13, 2, 1}},
         {"cylinder along x",
-         R"({"id": 1, "type": "part", "prim": "cylinder", "origin": [0, 0, 0], "geometry": [1, 2], "dir": [1, 0, 0]})", 1,
-         2.0 * M_PI, 1, {0, -1, -1, 2, 1, 1}},
+         R"({"id": 1, "type": "part", "prim": "cylinder", "origin": [0, 0, 0], "geometry": [1, 2], "dir": [1, 0, 0]})",
+         1,
+         2.0 * M_PI,
+         1,
+         {0, -1, -1, 2, 1, 1}},
         {"sphere",
-         R"({"id": 1, "type": "part", "prim": "sphere", "origin": [1, 1, 1], "geometry": [1]})", 1, 4.0 / 3.0 * M_PI, 1,
+         R"({"id": 1, "type": "part", "prim": "sphere", "origin": [1, 1, 1], "geometry": [1]})",
+         1,
+         4.0 / 3.0 * M_PI,
+         1,
          {0, 0, 0, 2, 2, 2}},
         {"a reference is its target under its own placement",
          R"({"id": 2, "type": "part", "prim": "box", "geometry": [1, 1, 1], "state": 2},
             {"id": 1, "type": "reference", "refid": 2, "transform": [[0, 3, 0]]})",
-         1, 1.0, 1, {0, 3, 0, 1, 4, 1}},
+         1,
+         1.0,
+         1,
+         {0, 3, 0, 1, 4, 1}},
     };
     for (const BuildCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,8 +140,7 @@ TEST(CreateShapeTest, BuildsPlacesAndCutsEachKind) {
 }
 
 TEST(CreateShapeTest, FailuresGiveNullShapesAndTheirMessageAndTheLoadGoesOn) {
-    struct Case
-    {
+    struct Case {
         const char* name;
         const char* objects;
         const char* message; // none: no message at all
@@ -167,8 +204,7 @@ TEST(CreateShapeTest, ReferenceWithoutTargetAndTooDeepChainsGiveNoShape) {
 }
 
 TEST(CutToolTest, StateFourChoosesTheFrameOfTheToolsAndParentsCutChildren) {
-    struct Case
-    {
+    struct Case {
         const char* name;
         const char* objects;
         bool underAssembly;
@@ -201,8 +237,7 @@ TEST(CutToolTest, StateFourChoosesTheFrameOfTheToolsAndParentsCutChildren) {
         ShapeDoc doc(c.objects);
         ASSERT_TRUE(doc.ok());
         QtOcParserContext context;
-        if (c.underAssembly)
-            context.push(doc.find(2));
+        if (c.underAssembly) context.push(doc.find(2));
         const ShapeMeasure m = measure(makeItemShape(doc.find(1), &context));
         EXPECT_NEAR(m.volume, c.volume, 1e-9);
         EXPECT_EQ(m.solids, 1);
@@ -228,8 +263,9 @@ TEST(ItemShapeTest, KindsWithoutShapeAndInvalidClassIds) {
         MessageCapture messages;
         EXPECT_TRUE(makeItemShape(&include, nullptr).IsNull());
         EXPECT_TRUE(makeItemShape(&presentation, nullptr).IsNull());
-        EXPECT_EQ(messages.lines().join('|').toStdString(),
-                  "makeQStandardItemShape: ungueltiger Typ 2|makeQStandardItemShape: ungueltiger Typ 8");
+        EXPECT_EQ(
+            messages.lines().join('|').toStdString(),
+            "makeQStandardItemShape: ungueltiger Typ 2|makeQStandardItemShape: ungueltiger Typ 8");
     }
     MessageCapture messages;
     for (const QVEDraw3dObject* obj : {static_cast<const QVEDraw3dObject*>(&assembly),
@@ -243,7 +279,8 @@ TEST(ItemShapeTest, KindsWithoutShapeAndInvalidClassIds) {
 }
 
 TEST(ItemShapeTest, TheRowShapeIsPlacedOnceAndAFailureIsReported) {
-    ShapeDoc doc(R"({"id": 1, "type": "part", "prim": "box", "geometry": [1, 1, 1], "transform": [[5, 0, 0]]},
+    ShapeDoc doc(
+        R"({"id": 1, "type": "part", "prim": "box", "geometry": [1, 1, 1], "transform": [[5, 0, 0]]},
                     {"id": 2, "type": "part", "prim": "box", "geometry": [1, 1, 1], "transform": [[0, 0, 0, 45]]})");
     ASSERT_TRUE(doc.ok());
     const ShapeMeasure m = measure(makeItemShape(doc.find(1), nullptr));
@@ -264,5 +301,6 @@ TEST(BooleanTest, AFailingOperationKeepsItsFirstOperand) {
     EXPECT_NEAR(measure(fuseShape(a, b)).volume, 15.0, 1e-9);
     MessageCapture messages;
     EXPECT_TRUE(cutShape(a, TopoDS_Shape()).IsSame(a));
-    EXPECT_TRUE(messages.contains("ObjectParser:: cutShape: Differenz konnte nicht erzeugt werden"));
+    EXPECT_TRUE(
+        messages.contains("ObjectParser:: cutShape: Differenz konnte nicht erzeugt werden"));
 }

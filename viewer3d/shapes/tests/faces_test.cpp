@@ -39,10 +39,9 @@ QVEDraw3dPolygon square(double side) {
 } // namespace
 
 TEST(FaceTest, OutlinesBecomePlanarFacesWithStraightAndArcSides) {
-    struct Case
-    {
+    struct Case {
         const char* name;
-        int arcSide;        // -1: none
+        int arcSide;         // -1: none
         QVEDraw3dVector arc; // relative to the origin
         double area;
     };
@@ -76,11 +75,12 @@ TEST(FaceTest, OutlinesBecomePlanarFacesWithStraightAndArcSides) {
 }
 
 TEST(FaceTest, AWarpedWireGetsAPlateFaceAndDegenerateOutlinesNone) {
-    BRepBuilderAPI_MakePolygon polygon(gp_Pnt(0, 0, 0), gp_Pnt(1, 0, 0), gp_Pnt(1, 1, 0.5), gp_Pnt(0, 1, 0),
-                                       Standard_True);
+    BRepBuilderAPI_MakePolygon polygon(gp_Pnt(0, 0, 0), gp_Pnt(1, 0, 0), gp_Pnt(1, 1, 0.5),
+                                       gp_Pnt(0, 1, 0), Standard_True);
     // Not planar: the face lies on the plate's initial surface, the mean
     // plane of the wire, and is bounded by the wire's four edges.
-    EXPECT_EQ(BRepBuilderAPI_MakeFace(polygon.Wire(), Standard_True).Error(), BRepBuilderAPI_NotPlanar);
+    EXPECT_EQ(BRepBuilderAPI_MakeFace(polygon.Wire(), Standard_True).Error(),
+              BRepBuilderAPI_NotPlanar);
     const TopoDS_Face warped = _createFaceFromWire(polygon.Wire());
     ASSERT_FALSE(warped.IsNull());
     BRepAdaptor_Surface surface(warped);
@@ -119,14 +119,14 @@ TEST(OperationTest, MovesTurnsAndGrids) {
     const TopoDS_Shape full = rotateShape(box, gp_Pnt(), gp_Dir(0, 0, 1), 2 * M_PI);
     EXPECT_FALSE(full.IsEqual(box));
     expectBox(measure(full), 0, 0, 0, 1, 1, 1);
-    expectBox(measure(rotateShape(box, gp_Pnt(1, 0, 0), gp_Dir(0, 0, 1), M_PI / 2)), 0, -1, 0, 1, 0, 1);
+    expectBox(measure(rotateShape(box, gp_Pnt(1, 0, 0), gp_Dir(0, 0, 1), M_PI / 2)), 0, -1, 0, 1, 0,
+              1);
     expectBox(measure(rotateShape(box, gp_Pnt(), gp_Dir(0, 0, 1), M_PI / 2)), -1, 0, 0, 0, 1, 1);
     EXPECT_TRUE(translateShapeIfMoved(box, gp_Vec(0, 0, 0)).IsEqual(box));
     EXPECT_FALSE(translateShape(box, gp_Vec(0, 0, 0)).IsEqual(box));
     expectBox(measure(translateShapeIfMoved(box, gp_Vec(1, 2, 3))), 1, 2, 3, 2, 3, 4);
 
-    struct Case
-    {
+    struct Case {
         bool xz;
         int outer, inner;
         std::vector<gp_Pnt> corners;
@@ -170,8 +170,7 @@ TEST(OperationTest, MovesTurnsAndGrids) {
 
 TEST(OperationTest, FilletAndChamferRoundEveryEdgeOrReportFailure) {
     const TopoDS_Shape box = BRepPrimAPI_MakeBox(2, 2, 2).Shape();
-    struct Case
-    {
+    struct Case {
         const char* name;
         bool fillet;
         double size;
@@ -181,13 +180,16 @@ TEST(OperationTest, FilletAndChamferRoundEveryEdgeOrReportFailure) {
     const Case cases[] = {
         {"fillet", true, 0.2, 7.78, 7.83, nullptr},
         {"chamfer", false, 0.2, 7.54, 7.59, nullptr},
-        {"fillet too large", true, 3.0, 0, 0, "ObjectParser :: filletizeShape : Ausrundung konnte nicht erzeugt werden"},
-        {"chamfer too large", false, 3.0, 0, 0, "ObjectParser :: chamferizeShape : Fase konnte nicht erzeugt werden"},
+        {"fillet too large", true, 3.0, 0, 0,
+         "ObjectParser :: filletizeShape : Ausrundung konnte nicht erzeugt werden"},
+        {"chamfer too large", false, 3.0, 0, 0,
+         "ObjectParser :: chamferizeShape : Fase konnte nicht erzeugt werden"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MessageCapture messages;
-        const TopoDS_Shape result = c.fillet ? filletizeShape(box, c.size) : chamferizeShape(box, c.size);
+        const TopoDS_Shape result =
+            c.fillet ? filletizeShape(box, c.size) : chamferizeShape(box, c.size);
         if (!c.message) {
             const ShapeMeasure m = measure(result);
             ASSERT_FALSE(m.null);

@@ -15,9 +15,8 @@
 
 // One document read from the objects given as JSON text (the entries of the
 // "objects" group, without brackets).
-class ShapeDoc
-{
-public:
+class ShapeDoc {
+  public:
     explicit ShapeDoc(const std::string& objects);
     bool ok() const { return m_ok; }
     // The object with that id anywhere in the objects, their parts and cut
@@ -26,12 +25,11 @@ public:
 
     QVEDraw3dDocument doc;
 
-private:
+  private:
     bool m_ok = false;
 };
 
-struct ShapeMeasure
-{
+struct ShapeMeasure {
     bool null = true;
     double volume = 0.0;
     double xmin = 0, ymin = 0, zmin = 0, xmax = 0, ymax = 0, zmax = 0;
@@ -43,9 +41,8 @@ struct ShapeMeasure
 ShapeMeasure measure(const TopoDS_Shape& shape);
 
 // Everything written to Qt's message channels while it lives.
-class MessageCapture
-{
-public:
+class MessageCapture {
+  public:
     MessageCapture();
     ~MessageCapture();
     const QStringList& lines() const;
@@ -53,5 +50,5 @@ public:
 };
 
 // Compares a measure against expected volume and box (to 1e-6 relative).
-void expectBox(const ShapeMeasure& m, double xmin, double ymin, double zmin, double xmax, double ymax,
-               double zmax);
+void expectBox(const ShapeMeasure& m, double xmin, double ymin, double zmin, double xmax,
+               double ymax, double zmax);

@@ -16,8 +16,7 @@ namespace {
 
 const std::string kFrame = std::string(TROV_SOURCE_DIR) + "/data/raumschau/stahlrahmen.json";
 
-struct ToolRun
-{
+struct ToolRun {
     int rc;
     std::string out, err;
 };
@@ -62,7 +61,8 @@ TEST(ShapesToolTest, TheSteelFrameMatchesItsReviewedText) {
 }
 
 TEST(ShapesToolTest, WrongCallsAndUnreadableDocuments) {
-    const std::string usage = "Aufruf: raumschau-shapes <Dokument.json> [--brep Datei] [--step Datei]\n";
+    const std::string usage =
+        "Aufruf: raumschau-shapes <Dokument.json> [--brep Datei] [--step Datei]\n";
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {}, {kFrame, kFrame}, {kFrame, "--brep"}, {kFrame, "--x"}}) {
         const ToolRun r = run(args);
@@ -82,9 +82,11 @@ TEST(ShapesToolTest, WrongCallsAndUnreadableDocuments) {
 TEST(ShapesToolTest, ReferenceChainsEndAtTheNestingLimitWithAWarning) {
     TempDir dir("shapes");
     std::ostringstream json;
-    json << R"([{"type": "objects", "parts": [{"id": 1, "type": "part", "prim": "box", "geometry": [1, 1, 1], "state": 2})";
+    json
+        << R"([{"type": "objects", "parts": [{"id": 1, "type": "part", "prim": "box", "geometry": [1, 1, 1], "state": 2})";
     for (int i = 2; i <= 300; ++i)
-        json << R"(, {"id": )" << i << R"(, "type": "reference", "refid": )" << i - 1 << (i < 300 ? R"(, "state": 2})" : "}");
+        json << R"(, {"id": )" << i << R"(, "type": "reference", "refid": )" << i - 1
+             << (i < 300 ? R"(, "state": 2})" : "}");
     json << "]}]";
     std::ofstream(dir / "kette.json") << json.str();
     const ToolRun r = run({dir / "kette.json"});

@@ -19,15 +19,15 @@
 
 namespace {
 
-gp_Pnt placed(const QVEDraw3dObject* obj, const gp_Pnt& p) { return p.Transformed(convertObjPlacement(obj)); }
+gp_Pnt placed(const QVEDraw3dObject* obj, const gp_Pnt& p) {
+    return p.Transformed(convertObjPlacement(obj));
+}
 
 // Sets or clears an environment variable for one scope.
-class EnvScope
-{
-public:
+class EnvScope {
+  public:
     EnvScope(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name))
-            m_old = old;
+        if (const char* old = std::getenv(name)) m_old = old;
         if (value)
             setenv(name, value, 1);
         else
@@ -40,7 +40,7 @@ public:
             unsetenv(m_name);
     }
 
-private:
+  private:
     const char* m_name;
     std::optional<std::string> m_old;
 };
@@ -48,18 +48,19 @@ private:
 } // namespace
 
 TEST(PlacementTest, StepsApplyInListOrderAfterTheScale) {
-    struct Case
-    {
+    struct Case {
         const char* name;
         const char* object;
         gp_Pnt expected;
     };
     const Case cases[] = {
-        {"translate, then rotate 90 about z", R"("transform": [[1, 0, 0], [0, 0, 1, 90]])", gp_Pnt(0, 2, 0)},
+        {"translate, then rotate 90 about z", R"("transform": [[1, 0, 0], [0, 0, 1, 90]])",
+         gp_Pnt(0, 2, 0)},
         {"rotate, then translate", R"("transform": [[0, 0, 1, 90], [1, 0, 0]])", gp_Pnt(1, 1, 0)},
         {"scale 2, then translate", R"("scale": 2, "transform": [[1, 0, 0]])", gp_Pnt(3, 0, 0)},
         {"scaling about a point", R"("transform": [[2, 2, 0, 0, 3]])", gp_Pnt(-1, 0, 0)},
-        {"an unknown kind is left out", R"("transform": [[7, 5, 5, 5, 5], [1, 0, 0]])", gp_Pnt(2, 0, 0)},
+        {"an unknown kind is left out", R"("transform": [[7, 5, 5, 5, 5], [1, 0, 0]])",
+         gp_Pnt(2, 0, 0)},
         {"no steps", R"("name": "x")", gp_Pnt(1, 0, 0)},
     };
     for (const Case& c : cases) {
@@ -69,8 +70,9 @@ TEST(PlacementTest, StepsApplyInListOrderAfterTheScale) {
         MessageCapture messages;
         const gp_Pnt p = placed(doc.find(1), gp_Pnt(1, 0, 0));
         EXPECT_NEAR(p.Distance(c.expected), 0.0, 1e-12) << p.X() << " " << p.Y() << " " << p.Z();
-        EXPECT_EQ(messages.contains("convertObjTransform : Transformations-Parameter nicht korrekt"),
-                  std::string(c.name).find("unknown") != std::string::npos);
+        EXPECT_EQ(
+            messages.contains("convertObjTransform : Transformations-Parameter nicht korrekt"),
+            std::string(c.name).find("unknown") != std::string::npos);
     }
     EXPECT_NEAR(makeScaleTrsf(3.0).ScaleFactor(), 3.0, 0.0);
     EXPECT_TRUE(convertObjPlacement(nullptr).Form() == gp_Identity);
@@ -98,8 +100,7 @@ TEST(PlacementTest, PlaceShapeKeepsTheSameShapeUnlessTheObjectMovesIt) {
 }
 
 TEST(AttributesTest, AppearanceGivesTextureMaterialColourAndOpacity) {
-    struct Case
-    {
+    struct Case {
         const char* name;
         const char* object;
         int texture, material, flags;
@@ -111,8 +112,8 @@ TEST(AttributesTest, AppearanceGivesTextureMaterialColourAndOpacity) {
         {"steel", R"("material": "steel", "texture": "steel")", 4, 8, 0x18, 1, 1, 1},
         {"concrete", R"("material": "concrete", "texture": "concrete")", 15, 9, 0x18, 1, 1, 1},
         {"colour clamped", R"("color": [1.5, -0.2, 0.3])", 22, 24, 0x01, 1, 0, 0.3},
-        {"shared appearance", R"("appearance": {"material": "steel", "color": [0.5, 0.25, 0]})", 22, 8, 0x09, 0.5,
-         0.25, 0},
+        {"shared appearance", R"("appearance": {"material": "steel", "color": [0.5, 0.25, 0]})", 22,
+         8, 0x09, 0.5, 0.25, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,7 +205,8 @@ TEST(AttributesTest, MaterialsBringTheirColoursAndTexturesNeedTheirFolder) {
     r.material = 8;
     r.color = Quantity_Color(0, 0, 1, Quantity_TOC_RGB);
     r.opacity = 0.5;
-    r.flags = QtOcShapeAttributes::TextureSet | QtOcShapeAttributes::ColorSet | QtOcShapeAttributes::OpacitySet;
+    r.flags = QtOcShapeAttributes::TextureSet | QtOcShapeAttributes::ColorSet |
+              QtOcShapeAttributes::OpacitySet;
     {
         EnvScope textures("CSF_MDTVTexturesDirectory", nullptr);
         EnvScope root("CASROOT", nullptr);

@@ -36,37 +36,36 @@ namespace {
 
 QStringList g_messages;
 
-void collect(QtMsgType, const QMessageLogContext&, const QString& msg) { g_messages << msg; }
+void collect(QtMsgType, const QMessageLogContext&, const QString& msg) {
+    g_messages << msg;
+}
 
 // The rows of the object tree: the objects that are no part of another,
 // references with their target and assemblies with their parts below them.
-class TreeWalk
-{
-public:
-    TreeWalk(std::ostream& out) : m_out(out) {
-        m_builder.MakeCompound(m_all);
-    }
+class TreeWalk {
+  public:
+    TreeWalk(std::ostream& out) : m_out(out) { m_builder.MakeCompound(m_all); }
 
     void run(const QVEDraw3dDocument& doc) {
         for (const QVEDraw3dBaseObject* entry : doc.m_objects) {
-            if (!entry)
-                continue;
-            if (entry->isKindOf(ClassIdObject) && (static_cast<const QVEDraw3dObject*>(entry)->m_state & 2))
+            if (!entry) continue;
+            if (entry->isKindOf(ClassIdObject) &&
+                (static_cast<const QVEDraw3dObject*>(entry)->m_state & 2))
                 continue;
             row(entry, 0);
         }
         if (m_tooDeep)
-            shapeWarning(QString::fromUtf8("Ein oder mehr Objekte konnten nicht übersetzt werden..."));
+            shapeWarning(
+                QString::fromUtf8("Ein oder mehr Objekte konnten nicht übersetzt werden..."));
     }
 
     const TopoDS_Compound& all() const { return m_all; }
 
-private:
+  private:
     void row(const QVEDraw3dBaseObject* entry, int depth) {
         const QVEDraw3dObject* obj =
             entry->isKindOf(ClassIdObject) ? static_cast<const QVEDraw3dObject*>(entry) : nullptr;
-        if (obj && (obj->m_state & 1))
-            return;
+        if (obj && (obj->m_state & 1)) return;
         // A document cannot hold cycles, but chains of references may be
         // deeper than the stack; they end where a document's nesting does.
         if (depth >= QVEDraw3dDocument::MaxNesting) {
@@ -76,31 +75,27 @@ private:
         const int id = entry->m_id >= 1 ? entry->m_id : --m_fallbackId;
         const QVEDraw3dClassDescriptor* d = entry->m_classDescriptor;
         const TopoDS_Shape shape = makeItemShape(entry, &m_context);
-        m_out << depth << ' ' << id << " \"" << entry->m_name << "\" " << (d ? d->typeName : "?") << '/'
-              << (d && d->primName ? d->primName : "") << ' ' << describe(shape) << '\n';
-        if (!shape.IsNull())
-            m_builder.Add(m_all, shape);
-        if (!obj)
-            return;
+        m_out << depth << ' ' << id << " \"" << entry->m_name << "\" " << (d ? d->typeName : "?")
+              << '/' << (d && d->primName ? d->primName : "") << ' ' << describe(shape) << '\n';
+        if (!shape.IsNull()) m_builder.Add(m_all, shape);
+        if (!obj) return;
         if (obj->classId() == ClassIdObjectReference) {
             const auto* ref = static_cast<const QVEDraw3dObjectReference*>(obj);
-            if (!ref->m_target)
-                return;
+            if (!ref->m_target) return;
             m_context.push(ref);
             row(ref->m_target, depth + 1);
             m_context.pop(ref);
         } else if (obj->classId() == ClassIdAssembly) {
             m_context.push(obj);
-            for (const QVEDraw3dBaseObject* part : static_cast<const QVEDraw3dAssembly*>(obj)->m_parts)
-                if (part)
-                    row(part, depth + 1);
+            for (const QVEDraw3dBaseObject* part :
+                 static_cast<const QVEDraw3dAssembly*>(obj)->m_parts)
+                if (part) row(part, depth + 1);
             m_context.pop(obj);
         }
     }
 
     static std::string describe(const TopoDS_Shape& shape) {
-        if (shape.IsNull())
-            return "-";
+        if (shape.IsNull()) return "-";
         int solids = 0;
         for (TopExp_Explorer it(shape, TopAbs_SOLID); it.More(); it.Next())
             ++solids;
@@ -113,8 +108,9 @@ private:
         if (!box.IsVoid()) {
             double b[6];
             box.Get(b[0], b[1], b[2], b[3], b[4], b[5]);
-            s << std::fixed << std::setprecision(4) << " box=(" << clean(b[0]) << ' ' << clean(b[1]) << ' '
-              << clean(b[2]) << ")-(" << clean(b[3]) << ' ' << clean(b[4]) << ' ' << clean(b[5]) << ')';
+            s << std::fixed << std::setprecision(4) << " box=(" << clean(b[0]) << ' ' << clean(b[1])
+              << ' ' << clean(b[2]) << ")-(" << clean(b[3]) << ' ' << clean(b[4]) << ' '
+              << clean(b[5]) << ')';
         }
         return s.str();
     }
@@ -151,8 +147,7 @@ int runShapesTool(int argc, char** argv, std::ostream& out, std::ostream& err) {
         else
             return usage(err);
     }
-    if (!document)
-        return usage(err);
+    if (!document) return usage(err);
 
     QVEDraw3dDocument doc;
     std::ifstream in(document, std::ios::binary);
@@ -177,7 +172,8 @@ int runShapesTool(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (step) {
 #ifdef RAUMSCHAU_HAVE_STEP
         STEPControl_Writer writer;
-        if (writer.Transfer(walk.all(), STEPControl_AsIs) != IFSelect_RetDone || writer.Write(step) != IFSelect_RetDone) {
+        if (writer.Transfer(walk.all(), STEPControl_AsIs) != IFSelect_RetDone ||
+            writer.Write(step) != IFSelect_RetDone) {
             err << "raumschau-shapes: " << step << " kann nicht geschrieben werden\n";
             rc = 1;
         }
