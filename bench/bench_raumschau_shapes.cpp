@@ -1,0 +1,221 @@
+// The shape builders against OpenCASCADE's own readers and Boolean cut.
+//
+// A generated frame of 2,000 members (I-section extrusions, boxes,
+// cylinders, and references to a child-only template; no cut tools) is
+// read from its document text and built. The finished shapes are written
+// once as one compound to BRep and STEP files; reading them back with
+// BRepTools::Read and STEPControl_Reader is what the build is measured
+// against. Aims: build at most 1.5 x the BRep read and 0.5 x the STEP read.
+//
+// 100 half-space cuts, each with its tool rebuilt from its object, placed
+// and cut from a box, against BRepAlgoAPI_Cut on the same two solids
+// built beforehand. Aim: at most 1.2 x.
+//
+//   bench_raumschau_shapes [benchmark flags]
+#include "bench_times.h"
+
+#include "shapebuilder.h"
+#include "shapetransform.h"
+
+#include "draw3d/classes.h"
+#include "draw3d/document.h"
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
+#include <IFSelect_ReturnStatus.hxx>
+#include <STEPControl_Reader.hxx>
+#include <STEPControl_Writer.hxx>
+#include <TopoDS_Compound.hxx>
+
+#include <QtGlobal>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int kMembers = 2000;
+constexpr int kCuts = 100;
+
+std::string g_frame;
+std::string g_brep, g_step;
+
+const char* kISection =
+    R"("points": [[-0.15, -0.15, 0], [0.15, -0.15, 0], [0.15, -0.135, 0], [0.005, -0.135, 0],
+    [0.005, 0.135, 0], [0.15, 0.135, 0], [0.15, 0.15, 0], [-0.15, 0.15, 0], [-0.15, 0.135, 0],
+    [-0.005, 0.135, 0], [-0.005, -0.135, 0], [-0.15, -0.135, 0]])";
+
+// Columns on a grid, boxes as base plates, cylinders as bolts and
+// references to a child-only purlin template, a quarter each.
+std::string frameDocument() {
+    std::ostringstream s;
+    s << R"([{"type": "objects", "parts": [)"
+      << R"({"id": 1, "type": "part", "prim": "box", "origin": [-0.05, -1, 0], "geometry": [0.05, 1, 0.12], "state": 2})";
+    for (int i = 0; i < kMembers; ++i) {
+        const int id = 100 + i;
+        const double x = (i % 50) * 6.0, y = (i / 50) * 5.0;
+        s << ",\n";
+        switch (i % 4) {
+        case 0:
+            s << R"({"id": )" << id << R"(, "type": "part", "prim": "extrusion", "origin": [)" << x
+              << ", " << y << R"(, 0], "geometry": {)" << kISection << R"(, "vector": [0, 0, 4]}})";
+            break;
+        case 1:
+            s << R"({"id": )" << id << R"(, "type": "part", "prim": "box", "origin": [)" << x - 0.2
+              << ", " << y - 0.2 << R"(, -0.02], "geometry": [)" << x + 0.2 << ", " << y + 0.2
+              << ", 0]}";
+            break;
+        case 2:
+            s << R"({"id": )" << id << R"(, "type": "part", "prim": "cylinder", "origin": [)"
+              << x + 0.1 << ", " << y << R"(, -0.3], "geometry": [0.012, 0.35], "dir": [0, 0, 1]})";
+            break;
+        default:
+            s << R"({"id": )" << id << R"(, "type": "reference", "refid": 1, "transform": [[)" << x
+              << ", " << y << ", 4.3]]}";
+            break;
+        }
+    }
+    s << "]}]";
+    return s.str();
+}
+
+// Reads the document and builds the shape of every top-level object.
+TopoDS_Compound loadAndBuild(const std::string& text) {
+    QVEDraw3dDocument doc;
+    doc.fromJson(text.c_str(), text.size());
+    BRep_Builder builder;
+    TopoDS_Compound all;
+    builder.MakeCompound(all);
+    for (const QVEDraw3dBaseObject* entry : doc.m_objects) {
+        if (!entry || !entry->isKindOf(ClassIdObject)) continue;
+        const auto* obj = static_cast<const QVEDraw3dObject*>(entry);
+        if (obj->m_state & 2) continue;
+        const TopoDS_Shape s = createShape(obj);
+        if (!s.IsNull()) builder.Add(all, s);
+    }
+    return all;
+}
+
+void BM_BuildFrame(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(loadAndBuild(g_frame));
+}
+
+void BM_ReadBRep(benchmark::State& state) {
+    for (auto _ : state) {
+        TopoDS_Shape shape;
+        BRep_Builder builder;
+        BRepTools::Read(shape, g_brep.c_str(), builder);
+        benchmark::DoNotOptimize(shape);
+    }
+}
+
+void BM_ReadStep(benchmark::State& state) {
+    for (auto _ : state) {
+        STEPControl_Reader reader;
+        reader.ReadFile(g_step.c_str());
+        reader.TransferRoots();
+        benchmark::DoNotOptimize(reader.OneShape());
+    }
+}
+
+// The cut tools: half-spaces through a box of 2 x 2 x 2 at changing angles.
+struct CutCase {
+    QVEDraw3dHalfspace* tool;
+    TopoDS_Shape toolShape;
+};
+std::vector<CutCase> g_cuts;
+TopoDS_Shape g_box;
+gp_Trsf g_placement;
+
+void makeCuts() {
+    g_box = BRepPrimAPI_MakeBox(gp_Pnt(-1, -1, -1), gp_Pnt(1, 1, 1)).Shape();
+    g_placement.SetTranslation(gp_Vec(0.1, 0, 0));
+    for (int i = 0; i < kCuts; ++i) {
+        auto* half = new QVEDraw3dHalfspace(i + 1);
+        half->addReference();
+        const double a = i * 0.031;
+        half->m_origin = {0.0, 0.0, 0.2};
+        half->m_dir = {std::cos(a), std::sin(a), 1.0};
+        CutCase c{half, moveShape(createShapeFromHalfspace(half), g_placement)};
+        g_cuts.push_back(c);
+    }
+}
+
+void BM_HalfspaceCuts(benchmark::State& state) {
+    for (auto _ : state)
+        for (const CutCase& c : g_cuts) {
+            const TopoDS_Shape tool = moveShape(createShapeFromHalfspace(c.tool), g_placement);
+            benchmark::DoNotOptimize(cutShape(g_box, tool));
+        }
+}
+
+void BM_BareCuts(benchmark::State& state) {
+    for (auto _ : state)
+        for (const CutCase& c : g_cuts) {
+            BRepAlgoAPI_Cut cut(g_box, c.toolShape);
+            benchmark::DoNotOptimize(cut.Shape());
+        }
+}
+
+void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qInstallMessageHandler(quiet);
+    namespace fs = std::filesystem;
+    const fs::path dir =
+        fs::temp_directory_path() / ("bench_raumschau_shapes-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    g_brep = (dir / "frame.brep").string();
+    g_step = (dir / "frame.step").string();
+    g_frame = frameDocument();
+    const TopoDS_Compound all = loadAndBuild(g_frame);
+    BRepTools::Write(all, g_brep.c_str());
+    STEPControl_Writer writer;
+    if (writer.Transfer(all, STEPControl_AsIs) != IFSelect_RetDone ||
+        writer.Write(g_step.c_str()) != IFSelect_RetDone) {
+        std::fprintf(stderr, "STEP-Datei kann nicht geschrieben werden\n");
+        return 1;
+    }
+    makeCuts();
+
+    benchmark::RegisterBenchmark("BuildFrame/2000", BM_BuildFrame)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ReadBRep/2000", BM_ReadBRep)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ReadStep/2000", BM_ReadStep)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("HalfspaceCuts/100", BM_HalfspaceCuts)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BareCuts/100", BM_BareCuts)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    TimeCollector times;
+    benchmark::RunSpecifiedBenchmarks(&times);
+    benchmark::Shutdown();
+
+    auto ratio = [&](const char* a, const char* b) {
+        const auto ia = times.ns.find(a), ib = times.ns.find(b);
+        return ia == times.ns.end() || ib == times.ns.end() || ib->second <= 0
+                   ? -1.0
+                   : ia->second / ib->second;
+    };
+    std::printf("\nBuild / BRep read:   %.2f (aim <= 1.5)\n",
+                ratio("BuildFrame/2000", "ReadBRep/2000"));
+    std::printf("Build / STEP read:   %.2f (aim <= 0.5)\n",
+                ratio("BuildFrame/2000", "ReadStep/2000"));
+    std::printf("Half-space cut / bare cut: %.2f (aim <= 1.2)\n",
+                ratio("HalfspaceCuts/100", "BareCuts/100"));
+
+    for (CutCase& c : g_cuts)
+        c.tool->release();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return 0;
+}
