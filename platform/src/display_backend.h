@@ -54,6 +54,9 @@ struct PLAT_WINDOW {
     // Events: the queue, the put-back stack (last in front) and the wake pipe.
     std::deque<PLAT_EVENT> queue;
     std::vector<PLAT_EVENT> unget;
+    // When a poll first found a script screenshot at the queue's front (0:
+    // none held); see plat_events_next.
+    uint64_t shot_held_ms = 0;
     int wake_fd[2] = {-1, -1};
     // Double clicks: the last press that could start one.
     int dc_button = 0, dc_x = 0, dc_y = 0;

@@ -141,6 +141,10 @@ void plat_events_deliver(PLAT_WINDOW* win, PLAT_EVENT ev) {
     win->queue.push_back(std::move(ev));
 }
 
+namespace {
+constexpr uint64_t kShotHoldMs = 1000;
+} // namespace
+
 int plat_events_next(PLAT_WINDOW* win, PLAT_EVENT* ev, int timeout_ms) {
     if (!win || !ev) return -1;
     const uint64_t start = plat_clock_ms();
@@ -156,7 +160,18 @@ int plat_events_next(PLAT_WINDOW* win, PLAT_EVENT* ev, int timeout_ms) {
         bool script_ended = false;
         if (headless) script_ms = plat_script_feed(win, &script_ended);
         plat_frames_accept(win);
+        if (!win->queue.empty() && win->queue.front().type == PLAT_EV_SCREENSHOT && timeout_ms == 0) {
+            // A script's screenshot shows what the user sees once the program
+            // has done what came before it. The drawing primitives poll for
+            // events while they draw, so a poll leaves it (and what follows)
+            // to the program's next wait; a program that only polls gets it a
+            // second later.
+            const uint64_t now = plat_clock_ms();
+            if (!win->shot_held_ms) win->shot_held_ms = now;
+            if (now - win->shot_held_ms < kShotHoldMs) return 0;
+        }
         if (!win->queue.empty()) {
+            win->shot_held_ms = 0;
             *ev = std::move(win->queue.front());
             win->queue.pop_front();
             if (ev->type == PLAT_EV_SCREENSHOT) {

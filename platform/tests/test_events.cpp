@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -144,7 +145,10 @@ TEST(EventScript, TimesAndTheInputState) {
         // "@100" has passed already: at once, with what follows.
         std::string rest;
         while (plat_events_next(f.win, &ev, 0) == 1) rest += brief(ev) + " ";
-        EXPECT_EQ(rest, "C61 U41 M@3,4 D10+s B1@3,4+s R400x300 P ");
+        // The screenshot is left to the next wait.
+        EXPECT_EQ(rest, "C61 U41 M@3,4 D10+s B1@3,4+s R400x300 ");
+        ASSERT_EQ(plat_events_next(f.win, &ev, 50), 1);
+        EXPECT_EQ(brief(ev), "P");
         int x, y, b;
         ASSERT_TRUE(plat_pointer_state(f.win, &x, &y, &b));
         EXPECT_EQ(x, 3);
@@ -190,6 +194,39 @@ TEST(EventScript, ScreenshotLineWritesTheBackBuffer) {
     ASSERT_EQ(plat_png_read(png.c_str(), px, &w, &h), 0);
     EXPECT_EQ(w, 320);
     EXPECT_EQ(px[0], 0x123456u);
+}
+
+// A poll (from a drawing primitive, mid-drawing) leaves a due screenshot and
+// what follows it to the next wait, so the picture shows the finished
+// drawing; a program that only polls gets it after a second.
+TEST(EventScript, ScreenshotWaitsForTheProgramsNextWait) {
+    plat_env_set("TROVDISPLAY", "headless");
+    TempDir tmp("trovevents");
+    std::string png = tmp / "shot.png";
+    ScriptFrame f("screenshot " + png + "\nkey a\n");
+    PLAT_EVENT ev;
+    plat_window_back_buffer(f.win)->pixels[0] = 0x111111;
+    EXPECT_EQ(plat_events_next(f.win, &ev, 0), 0);
+    EXPECT_EQ(plat_events_next(f.win, &ev, 0), 0);
+    EXPECT_FALSE(std::filesystem::exists(png));
+    plat_window_back_buffer(f.win)->pixels[0] = 0x222222; // the drawing ends
+    ASSERT_EQ(plat_events_next(f.win, &ev, -1), 1);
+    EXPECT_EQ(ev.type, PLAT_EV_SCREENSHOT);
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    ASSERT_EQ(plat_png_read(png.c_str(), px, &w, &h), 0);
+    EXPECT_EQ(px[0] & 0xFFFFFF, 0x222222u);
+    ASSERT_EQ(plat_events_next(f.win, &ev, 0), 1);
+    EXPECT_EQ(ev.type, PLAT_EV_KEY_DOWN);
+
+    std::string late = tmp / "late.png";
+    ScriptFrame g("screenshot " + late + "\n");
+    const uint64_t start = plat_clock_ms();
+    int r = 0;
+    while ((r = plat_events_next(g.win, &ev, 0)) == 0 && plat_clock_ms() - start < 5000) usleep(10000);
+    EXPECT_EQ(r, 1);
+    EXPECT_GE(plat_clock_ms() - start, 900u);
+    EXPECT_TRUE(std::filesystem::exists(late));
 }
 
 TEST(EventScriptDeathTest, UnreadableLineStopsWithFileAndLine) {
