@@ -128,10 +128,13 @@ TEST(MainWindow, ClosingEndsTheLoopWith6AndQuitStoresTheGeometry) {
 }
 
 TEST(MainWindow, ExitCodesOfTheController) {
+    // The user has said not to ask any more.
+    registry()->setValue("GUI/Ask_Before_Close", false);
     const std::pair<int, int> codes[] = {{0, 0}, {6, 6}, {7, 7}, {3, 8}, {1, 8}, {-4, 8}};
     for (auto [asked, ended] : codes)
         EXPECT_EQ(runLoopAfter([asked = asked] { controller()->exitWithCode(asked); }), ended)
             << asked;
+    registry()->remove("GUI/Ask_Before_Close");
 }
 
 TEST(MainWindow, CtrlShiftDShowsAndHidesOneLogDialog) {
