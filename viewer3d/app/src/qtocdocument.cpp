@@ -20,7 +20,10 @@ QString QtOcDocument::stateFilePath(const QString& documentPath, const QString& 
     // The suffix comes from the job: with a separator it would name a file
     // in another folder than the document's.
     if (suffix.contains('/') || suffix.contains('\\') || suffix.contains(QChar(0))) {
-        qtocLog(tr("Ungültige Endung der Zustands-Datei: %1 -> nutze .jsst").arg(suffix),
+        // Shown with the NUL written out: the log is a text file.
+        QString shown = suffix;
+        shown.replace(QChar(0), QLatin1String("\\0"));
+        qtocLog(tr("Ungültige Endung der Zustands-Datei: %1 -> nutze .jsst").arg(shown),
                 QtOcLogger::Warnung, QtWarningMsg);
         suffix = ".jsst";
     }

@@ -85,7 +85,9 @@ void QtOcInitHandler::removeTemporaryFiles() {
 
 int QtOcInitHandler::processJob(int flags, const QString& jobPath) {
     m_flags = flags;
-    // A new start (the tests start more than once) begins with new layers.
+    // A new start (the tests start more than once) begins with new layers
+    // and watches no file of the last one.
+    delete m_watcher;
     removeTemporaryFiles();
     delete m_settings;
     m_settings = nullptr;
