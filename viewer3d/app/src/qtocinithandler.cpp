@@ -179,8 +179,8 @@ bool QtOcInitHandler::readJobFile() {
                     QtOcLogger::Warnung, QtWarningMsg);
             continue;
         }
-        qtocLog(tr("JSON-Datei: %1 existiert und kann gelesen werden").arg(path),
-                QtOcLogger::Info, QtInfoMsg);
+        qtocLog(tr("JSON-Datei: %1 existiert und kann gelesen werden").arg(path), QtOcLogger::Info,
+                QtInfoMsg);
         bool number = false;
         int position = key.toInt(&number);
         if (!number || position < 0) position = 0;
@@ -366,7 +366,8 @@ void QtOcInitHandler::onTerminationSignal() {
 
 void QtOcInitHandler::onAboutToQuit() {
     if (m_settings && m_settings->sessionFile()) {
-        info(tr("Loesche temporaere Sitzungs-Datei: %1").arg(m_settings->sessionFile()->fileName()));
+        info(
+            tr("Loesche temporaere Sitzungs-Datei: %1").arg(m_settings->sessionFile()->fileName()));
         m_settings->sessionFile()->remove();
     }
     if (m_tempJob) {

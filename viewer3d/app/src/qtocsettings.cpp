@@ -53,7 +53,8 @@ QtOcSettings::~QtOcSettings() {
     delete m_defaults;
     if (m_sessionFile) {
         if (m_sessionFile->exists() && !m_sessionFile->remove())
-            warning(tr("Konnte die temporäre Datei für die Sitzungs-Einstellungen nicht entfernen"));
+            warning(
+                tr("Konnte die temporäre Datei für die Sitzungs-Einstellungen nicht entfernen"));
         delete m_sessionFile;
     }
 }
@@ -110,8 +111,7 @@ int QtOcSettings::createSessionSettings(const QString& seedPath) {
     }
     QSettings seed(seedPath, QSettings::IniFormat);
     QVariant version = lookup(&seed, "APP/Version");
-    if (version.isValid() &&
-        version.toFloat() > QCoreApplication::applicationVersion().toFloat())
+    if (version.isValid() && version.toFloat() > QCoreApplication::applicationVersion().toFloat())
         warning(tr("Sitzungs-Einstellungen wurden für eine neuere Programm-Version erstellt. Das "
                    "kann zur unerwünschtem Verhalten führen"));
     return copySettings(&seed, m_session, true);

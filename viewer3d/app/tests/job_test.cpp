@@ -80,13 +80,15 @@ TEST(Job, FailuresEndWith3AndLeaveNoTemporaryFile) {
     EXPECT_EQ(controller()->processJob(0, job), 3);
     const QString log = ownLog();
     for (const char* missing : {"fehlt1.json", "fehlt2.json"})
-        EXPECT_EQ(log.count(QString(" [Warnung] JSON-Datei: %1 existiert nicht oder ist keine Datei")
-                                .arg(folder.path(missing))),
-                  1)
+        EXPECT_EQ(
+            log.count(QString(" [Warnung] JSON-Datei: %1 existiert nicht oder ist keine Datei")
+                          .arg(folder.path(missing))),
+            1)
             << missing;
     EXPECT_EQ(log.count(" [Warnung] JSON-Datei:  existiert nicht oder ist keine Datei"), 2);
     EXPECT_TRUE(log.contains(
-        QString(" [Warnung] Konnte keine nutzbare JSON-Datei in der Job-Datei: %1 finden").arg(job)));
+        QString(" [Warnung] Konnte keine nutzbare JSON-Datei in der Job-Datei: %1 finden")
+            .arg(job)));
 
     QFile noGroup(folder.path("ohne.jsjb"));
     ASSERT_TRUE(noGroup.open(QIODevice::WriteOnly));

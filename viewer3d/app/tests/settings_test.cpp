@@ -197,13 +197,13 @@ struct LayeredJob {
         writeFile(folder.path("a.json"), "[]\n");
         writeFile(folder.path("b.json"), "[]\n");
         writeFile(folder.path("seed.ini"), "[DEFAULT_VIEW]\nMargin=7\n[OVERVIEW]\nMargin=8\n"
-                                            "[TREEVIEW]\nExpand_Under=30\n");
+                                           "[TREEVIEW]\nExpand_Under=30\n");
         writeFile(folder.path("a.json.jsst"),
                   "[DEFAULT_VIEW]\nMargin=3\nGrid=false\n[CONTROL]\nMouse_Acceleration=99\n");
         writeFile(folder.path("auftrag.jsjb"),
-                  "[JSON]\n0=" + folder.path("a.json").toUtf8() + "\n1=" +
-                      folder.path("b.json").toUtf8() + "\n[INI]\nPath=" +
-                      folder.path("seed.ini").toUtf8() +
+                  "[JSON]\n0=" + folder.path("a.json").toUtf8() +
+                      "\n1=" + folder.path("b.json").toUtf8() +
+                      "\n[INI]\nPath=" + folder.path("seed.ini").toUtf8() +
                       "\n[OVERVIEW]\nMargin=9\n[APP]\nAsk_Before_Close=false\n" + jobExtra);
         EXPECT_EQ(QtOcInitHandler::instance()->processJob(2, folder.path("auftrag.jsjb")), 0);
         s = QtOcInitHandler::instance()->settings();
@@ -222,18 +222,18 @@ TEST(Session, DefaultsThenSeedThenJobAndTheStateFileOnlyForUserSettings) {
         const char* key;
         QVariant want;
     } cases[] = {
-        {-1, "DEFAULT_VIEW/Grid", true},         // defaults
-        {-1, "DEFAULT_VIEW/Margin", 7},          // seed over defaults
-        {-1, "OVERVIEW/Margin", 9},              // job over seed
-        {-1, "treeview/expand_under", 30},       // seed, any spelling
-        {-1, "APP/CLI", 2},                      // the start flags
+        {-1, "DEFAULT_VIEW/Grid", true},   // defaults
+        {-1, "DEFAULT_VIEW/Margin", 7},    // seed over defaults
+        {-1, "OVERVIEW/Margin", 9},        // job over seed
+        {-1, "treeview/expand_under", 30}, // seed, any spelling
+        {-1, "APP/CLI", 2},                // the start flags
         {-1, "INI/Path", j.folder.path("seed.ini")},
-        {0, "DEFAULT_VIEW/Margin", 3},           // the state file's own value
-        {0, "DEFAULT_VIEW/Grid", false},         // kept when the state file was opened
-        {1, "DEFAULT_VIEW/Margin", 7},           // copied from the session
-        {0, "CONTROL/Mouse_Acceleration", 10},   // flag false: the session answers
+        {0, "DEFAULT_VIEW/Margin", 3},         // the state file's own value
+        {0, "DEFAULT_VIEW/Grid", false},       // kept when the state file was opened
+        {1, "DEFAULT_VIEW/Margin", 7},         // copied from the session
+        {0, "CONTROL/Mouse_Acceleration", 10}, // flag false: the session answers
         {0, "OVERVIEW/Margin", 9},
-        {5, "DEFAULT_VIEW/Margin", 5},           // no such document: the defaults
+        {5, "DEFAULT_VIEW/Margin", 5}, // no such document: the defaults
     };
     for (const Case& c : cases)
         EXPECT_EQ(j.s->getValue(c.index, c.key).toString(), c.want.toString())
@@ -272,9 +272,9 @@ TEST(Session, StateFileSuffixFromTheJob) {
     EXPECT_TRUE(QFile::exists(j.folder.path("b.json_state")));
 
     const std::pair<QString, const char*> suffixes[] = {
-        {"", "/d/haus.json.jsst"},          {".jsst", "/d/haus.json.jsst"},
-        {"_state", "/d/haus.json_state"},   {"/../../x", "/d/haus.json.jsst"},
-        {"\\..\\x", "/d/haus.json.jsst"},   {QString(".js") + QChar(0) + "st", "/d/haus.json.jsst"},
+        {"", "/d/haus.json.jsst"},        {".jsst", "/d/haus.json.jsst"},
+        {"_state", "/d/haus.json_state"}, {"/../../x", "/d/haus.json.jsst"},
+        {"\\..\\x", "/d/haus.json.jsst"}, {QString(".js") + QChar(0) + "st", "/d/haus.json.jsst"},
     };
     for (const auto& [ext, want] : suffixes)
         EXPECT_EQ(QtOcDocument::stateFilePath("/d/haus.json", ext).toStdString(), want)

@@ -154,9 +154,12 @@ struct Answer {
     void arm() {
         QTimer::singleShot(50, [this] {
             QMessageBox* box = nullptr;
-            if (!waitUntil([&] {
-                    return (box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
-                }, 5000))
+            if (!waitUntil(
+                    [&] {
+                        return (box =
+                                    qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+                    },
+                    5000))
                 return;
             asked = true;
             text = box->text();

@@ -287,7 +287,8 @@ TEST(Raumschau, DemoJobAsksBeforeClosingAndEndsOnSigterm) {
     EXPECT_TRUE(v.title().startsWith("Raumschau Demo")) << v.title().toStdString();
     QString log = folder.log();
     EXPECT_TRUE(log.contains(" [Info] OpenGL > Version 4 gefunden!"));
-    EXPECT_TRUE(log.contains(" [Info] Aktualisierungen werden durch einen FileWatcher ausgefuert."));
+    EXPECT_TRUE(
+        log.contains(" [Info] Aktualisierungen werden durch einen FileWatcher ausgefuert."));
     EXPECT_TRUE(log.contains(" [Info] JSON-Datei: probe.json existiert und kann gelesen werden"));
     // The session file lies in the viewer's temporary folder while it runs.
     QDir tmp(folder.path("tmp"));
@@ -337,8 +338,8 @@ TEST(Raumschau, AnOldOpenGlEndsWith11AfterItsMessage) {
     }
     bool ended = false;
     for (int i = 0; i < 40 && !ended; ++i) {
-        QProcess::execute(xdotool, {"search", "--name", "Veraltete OpenGL-Version",
-                                    "windowfocus", "--sync", "key", "Return"});
+        QProcess::execute(xdotool, {"search", "--name", "Veraltete OpenGL-Version", "windowfocus",
+                                    "--sync", "key", "Return"});
         ended = p.waitForFinished(500);
     }
     ASSERT_TRUE(ended);
