@@ -4,6 +4,7 @@
 // channel, where messageHandler prints it to stderr by the console level.
 #pragma once
 #include <QColor>
+#include <QDateTime>
 #include <QDialog>
 #include <QObject>
 #include <QPointer>
@@ -36,6 +37,9 @@ class QtOcLogger : public QObject {
     static void messageHandler(QtMsgType type, const QMessageLogContext& context,
                                const QString& msg);
     static QColor levelColor(int level);
+    // The log file's name for a run started at the time: day, minute, year,
+    // hour, month, second, then "_QVE3DViewer-Log.txt".
+    static QString logFileName(const QDateTime& start);
     // Which message kinds reach stderr (the job's APP/Debug_Level).
     static void setConsoleLevel(int level);
     static int consoleLevel();

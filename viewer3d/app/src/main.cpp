@@ -81,6 +81,8 @@ int main(int argc, char** argv) {
         QtOcInitHandler* handler = QtOcInitHandler::instance();
         QObject::connect(&app, &QCoreApplication::aboutToQuit, handler,
                          &QtOcInitHandler::onAboutToQuit);
+        // The launcher stops the viewer with SIGTERM: an orderly end.
+        handler->installTerminationHandler();
         code = handler->processJob(mode, jobs.first());
         if (code == 0) code = app.exec();
     }

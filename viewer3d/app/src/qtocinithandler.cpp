@@ -1,4 +1,5 @@
 #include "qtocinithandler.h"
+#include "qtocdocument.h"
 #include "qtochelpassistant.h"
 #include "qtoclogger.h"
 #include "qtocmainwindow.h"
@@ -6,8 +7,40 @@
 #include "qtocsplash.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QMessageBox>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QSettings>
+#include <QSocketNotifier>
 #include <QTabWidget>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+void info(const QString& text) {
+    qtocLog(text, QtOcLogger::Info, QtInfoMsg);
+}
+
+// SIGTERM is turned into a byte on this socket pair, read in the event loop.
+int g_termSockets[2] = {-1, -1};
+
+void onSigterm(int) {
+    const char byte = 1;
+    ssize_t written = ::write(g_termSockets[0], &byte, 1);
+    (void)written;
+}
+
+} // namespace
 
 QtOcInitHandler::QtOcInitHandler() : QObject(nullptr) {}
 
@@ -21,32 +54,155 @@ QtOcSettings* QtOcInitHandler::settings() {
     return m_settings;
 }
 
+bool QtOcInitHandler::openGlVersionPasses(bool validContext, const QByteArray& version) {
+    if (!validContext) return false;
+    const char first = version.isEmpty() ? '\0' : version.at(0);
+    return first != '1' && first != '2' && first != '3';
+}
+
+bool QtOcInitHandler::probeOpenGl() {
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    bool valid = context.create() && context.isValid() && context.makeCurrent(&surface);
+    QByteArray version;
+    if (valid) {
+        const GLubyte* text = context.functions()->glGetString(GL_VERSION);
+        if (text) version = reinterpret_cast<const char*>(text);
+        context.doneCurrent();
+    }
+    return openGlVersionPasses(valid, version);
+}
+
+void QtOcInitHandler::removeTemporaryFiles() {
+    if (m_tempJob) {
+        m_tempJob->remove();
+        delete m_tempJob;
+        m_tempJob = nullptr;
+    }
+    if (m_settings && m_settings->sessionFile()) m_settings->sessionFile()->remove();
+}
+
 int QtOcInitHandler::processJob(int flags, const QString& jobPath) {
     m_flags = flags;
+    // A new start (the tests start more than once) begins with new layers
+    // and watches no file of the last one.
+    delete m_watcher;
+    removeTemporaryFiles();
+    delete m_settings;
+    m_settings = nullptr;
     settings();
     m_jobPath = jobPath;
-    qtocLog(tr("Es wird der Job in Datei: %1 verarbeitet").arg(jobPath), QtOcLogger::Info,
-            QtInfoMsg);
-    if (!readJobFile()) return 3;
+    info(tr("Es wird der Job in Datei: %1 verarbeitet").arg(jobPath));
+    if (!readJobFile()) {
+        removeTemporaryFiles();
+        return 3;
+    }
     QtOcLogger::setConsoleLevel(m_settings->getValue(-1, "APP/Debug_Level").toInt());
-    if (!startGui()) return 10;
+    if (!probeOpenGl()) {
+        qtocLog(tr("OpenGL < Version 4 installiert. Der QVE3DViewer benoetigt mindestens Version "
+                   "4 oder größer"),
+                QtOcLogger::Warnung, QtWarningMsg);
+        QMessageBox box(QMessageBox::Warning, tr("Veraltete OpenGL-Version"),
+                        tr("Auf diesem System scheint eine veraltete OpenGL-Version installiert "
+                           "zu sein.") +
+                            "\n" +
+                            tr("Der QVE3DViewer benötigt mindestens OpenGL-Version 4.0 oder "
+                               "größer, um korrekt zu funktionieren!") +
+                            "\n" +
+                            tr("Eine Aktualisierung des Grafiktreibers könnte das Problem "
+                               "beheben!"),
+                        QMessageBox::Ok);
+        box.setWindowIcon(QIcon(":/icons/icons/Viewer.ico"));
+        box.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+        box.exec();
+        removeTemporaryFiles();
+        return 11;
+    }
+    info(tr("OpenGL > Version 4 gefunden!"));
+    if (!startGui()) {
+        removeTemporaryFiles();
+        return 10;
+    }
     if (!m_helpAssistant) m_helpAssistant = new QtOcHelpAssistant();
     return 0;
 }
 
 bool QtOcInitHandler::readJobFile() {
-    QFileInfo info(m_jobPath);
-    QString suffix = m_jobPath.mid(m_jobPath.lastIndexOf('.') + 1);
-    if (!m_jobPath.contains('.') || (suffix != "jsjb" && suffix != "json")) {
+    m_documentPaths.clear();
+    m_documentNames.clear();
+    const int dot = m_jobPath.lastIndexOf('.');
+    const QString suffix = dot < 0 ? QString() : m_jobPath.mid(dot + 1);
+    if (suffix != "jsjb" && suffix != "json") {
         qtocLog(tr("Eingabe-Datei: %1 mit falscher Datei-Endung").arg(m_jobPath),
                 QtOcLogger::Warnung, QtCriticalMsg);
         return false;
     }
+    QFileInfo info(m_jobPath);
     if (!info.exists() || !info.isFile()) {
         qtocLog(tr("Eingabe-Datei: %1 existiert nicht oder ist keine Datei").arg(m_jobPath),
                 QtOcLogger::Warnung, QtCriticalMsg);
         return false;
     }
+
+    QString jobFile = m_jobPath;
+    if (suffix == "json") {
+        // A lone document: a job of its own naming it as document 0.
+        m_tempJob = new QTemporaryFile(QDir::tempPath() + "/Raumschau-Job-XXXXXX.jsjb", this);
+        if (!m_tempJob->open()) {
+            delete m_tempJob;
+            m_tempJob = nullptr;
+            qtocLog(tr("Konnte keine temporäre Datei für die Job-Konfiguration erzeugen"),
+                    QtOcLogger::Kritisch, QtCriticalMsg);
+            return false;
+        }
+        jobFile = m_tempJob->fileName();
+        QSettings job(jobFile, QSettings::IniFormat);
+        job.setValue("JSON/0", m_jobPath);
+        job.sync();
+    }
+
+    QSettings job(jobFile, QSettings::IniFormat);
+    if (!job.childGroups().contains("JSON")) {
+        qtocLog(tr("Keine JSON-Pfade in der Job-Datei"), QtOcLogger::Warnung, QtCriticalMsg);
+        return false;
+    }
+    job.beginGroup("JSON");
+    QStringList keys = job.childKeys();
+    std::sort(keys.begin(), keys.end());
+    for (const QString& key : keys) {
+        const QStringList parts = job.value(key).toString().split('|', Qt::SkipEmptyParts);
+        const QString path = parts.value(0), name = parts.value(1);
+        QFileInfo document(path);
+        if (path.isEmpty() || !document.exists() || !document.isFile()) {
+            qtocLog(tr("JSON-Datei: %1 existiert nicht oder ist keine Datei").arg(path),
+                    QtOcLogger::Warnung, QtWarningMsg);
+            continue;
+        }
+        qtocLog(tr("JSON-Datei: %1 existiert und kann gelesen werden").arg(path), QtOcLogger::Info,
+                QtInfoMsg);
+        bool number = false;
+        int position = key.toInt(&number);
+        if (!number || position < 0) position = 0;
+        position = std::min(position, int(m_documentPaths.size()));
+        m_documentPaths.insert(position, path);
+        m_documentNames.insert(position, name);
+    }
+    job.endGroup();
+    if (m_documentPaths.isEmpty()) {
+        qtocLog(tr("Konnte keine nutzbare JSON-Datei in der Job-Datei: %1 finden").arg(m_jobPath),
+                QtOcLogger::Warnung, QtCriticalMsg);
+        return false;
+    }
+
+    // Without session settings nothing after this could read a value:
+    // the start ends as for a job that cannot be read.
+    const QVariant seed = QtOcSettings::lookup(&job, "INI/Path");
+    if (m_settings->createSessionSettings(seed.isValid() ? seed.toString() : QString()) < 0)
+        return false;
+    m_settings->sessionSettings()->setValue("APP/CLI", m_flags);
+    m_settings->setJobSettings(jobFile);
+    m_settings->openGlobalUserSettings(m_settings->getValue(-1, "APP/Settings_Path").toString());
     return true;
 }
 
@@ -73,6 +229,37 @@ bool QtOcInitHandler::startGui() {
     }
     QApplication::processEvents();
 
+    for (QtOcDocument* document : m_documents)
+        delete document;
+    m_documents.clear();
+    if (m_documentPaths.isEmpty()) return false;
+    for (int i = 0; i < m_documentPaths.size(); ++i) {
+        auto* document = new QtOcDocument(m_documentPaths[i], i, m_documentNames.value(i), this);
+        connect(this, &QtOcInitHandler::settingsChanged, document,
+                &QtOcDocument::onSettingsChanged);
+        connect(this, &QtOcInitHandler::jsonChanged, document, &QtOcDocument::onJsonChanged);
+        connect(document, &QtOcDocument::notifyAboutProgress, this, &QtOcInitHandler::onProgress);
+        connect(document, &QtOcDocument::notifyAboutProgress, m_splash, &QtOcSplash::onProgress);
+        connect(document, &QtOcDocument::notifyAboutProgress, getMainWindow(),
+                &QtOcMainWindow::onProgress);
+        m_documents.push_back(document);
+    }
+    if (m_documents.empty()) return false;
+
+    delete m_watcher;
+    const QString buffer = m_settings->getValue(-1, "APP/Command_Buffer").toString();
+    if (buffer.isEmpty()) {
+        m_watcher = new QFileSystemWatcher(m_documentPaths, this);
+        info(tr("Aktualisierungen werden durch einen FileWatcher ausgefuert."));
+        connect(m_watcher, &QFileSystemWatcher::fileChanged, this,
+                &QtOcInitHandler::onWatchedFileChanged);
+    }
+    // With a command buffer the documents are not watched: updates come
+    // only as its commands, whose handler is still to be built.
+
+    for (QtOcDocument* document : m_documents)
+        document->onJsonChanged(document->index());
+
     // Loading is over: the document tabs repaint again even when the last
     // progress report never said 100.
     m_mainWindow->getDocumentsTabWidget()->setUpdatesEnabled(true);
@@ -80,26 +267,116 @@ bool QtOcInitHandler::startGui() {
     m_splash = nullptr;
 
     if (m_flags & StartMinimized) {
-        qtocLog(tr("GUI wird minimiert gestartet..."), QtOcLogger::Info, QtInfoMsg);
+        info(tr("GUI wird minimiert gestartet..."));
         m_mainWindow->showMinimized();
     } else if (m_flags & StartMaximized) {
-        qtocLog(tr("GUI wird im Vollbild-Modus gestartet..."), QtOcLogger::Info, QtInfoMsg);
+        info(tr("GUI wird im Vollbild-Modus gestartet..."));
         m_mainWindow->showMaximized();
     } else {
-        qtocLog(tr("GUI wird normal gestartet..."), QtOcLogger::Info, QtInfoMsg);
+        info(tr("GUI wird normal gestartet..."));
         m_mainWindow->show();
     }
     return true;
 }
 
+void QtOcInitHandler::onWatchedFileChanged(const QString& path) {
+    // A file replaced by rename is a new file: watch that one from now on.
+    if (m_watcher) {
+        m_watcher->removePath(path);
+        if (QFileInfo(path).isFile()) m_watcher->addPath(path);
+    }
+    onFileWatcher(path);
+}
+
+void QtOcInitHandler::onFileWatcher(const QString& path) {
+    const int index = m_documentPaths.indexOf(path);
+    if (index < 0) {
+        qtocLog(tr("Zu aktualisierende Datei ist nicht in den uebergebenen Dateien..."),
+                QtOcLogger::Kritisch, QtCriticalMsg);
+        return;
+    }
+    emit jsonChanged(index);
+}
+
+void QtOcInitHandler::onFileWatcherAll() {
+    for (int i = 0; i < m_documentPaths.size(); ++i)
+        emit jsonChanged(i);
+}
+
+void QtOcInitHandler::onProgress(int, int, QString) {
+    QApplication::processEvents();
+}
+
 void QtOcInitHandler::exitWithCode(int ret) {
-    qtocLog(tr("Beenden mit Code: %1 angefragt").arg(ret), QtOcLogger::Info, QtInfoMsg);
-    int code = (ret == 0 || ret == 6 || ret == 7) ? ret : 8;
-    QCoreApplication::exit(code);
+    endWith(ret, true);
+}
+
+void QtOcInitHandler::endWith(int ret, bool ask) {
+    info(tr("Beenden mit Code: %1 angefragt").arg(ret));
+    if (ret != 0 && ret != 6) {
+        QCoreApplication::exit(ret == 7 ? 7 : 8);
+        return;
+    }
+    QSettings* registry = settings()->registrySettings();
+    bool askFlag = ask && settings()->getValue(-1, "APP/Ask_Before_Close").toBool();
+    if (askFlag && registry && registry->contains("GUI/Ask_Before_Close"))
+        askFlag = registry->value("GUI/Ask_Before_Close").toBool();
+    if (!askFlag) {
+        QCoreApplication::exit(ret);
+        return;
+    }
+    QMessageBox box(QMessageBox::Question, QString(), tr("Soll die Anwendung geschlossen werden ?"),
+                    QMessageBox::Ok | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Cancel);
+    auto* never = new QCheckBox(tr("Zukünftig nicht mehr fragen ?"));
+    box.setCheckBox(never);
+    // Checking clears the flag; unchecking does not set it again.
+    connect(never, &QCheckBox::toggled, &box, [&askFlag](bool checked) {
+        if (checked) askFlag = false;
+    });
+    box.exec();
+    // A SIGTERM while the question was open has ended the loop already.
+    if (m_terminating || box.clickedButton() != box.button(QMessageBox::Ok)) return;
+    if (registry) {
+        registry->setValue("GUI/Ask_Before_Close", askFlag);
+        registry->sync();
+    }
+    QCoreApplication::exit(ret);
+}
+
+void QtOcInitHandler::installTerminationHandler() {
+    if (g_termSockets[0] >= 0) return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_termSockets) != 0) return;
+    auto* notifier = new QSocketNotifier(g_termSockets[1], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &QtOcInitHandler::onTerminationSignal);
+    struct sigaction action {};
+    action.sa_handler = onSigterm;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void QtOcInitHandler::onTerminationSignal() {
+    char byte;
+    ssize_t got = ::read(g_termSockets[1], &byte, 1);
+    (void)got;
+    m_terminating = true;
+    endWith(6, false);
 }
 
 void QtOcInitHandler::onAboutToQuit() {
-    qtocLog(tr("Speicher Geometrien der GUI"), QtOcLogger::Info, QtInfoMsg);
+    if (m_settings && m_settings->sessionFile()) {
+        info(
+            tr("Loesche temporaere Sitzungs-Datei: %1").arg(m_settings->sessionFile()->fileName()));
+        m_settings->sessionFile()->remove();
+    }
+    if (m_tempJob) {
+        info(tr("Loesche temporaere Job-Datei: %1").arg(m_tempJob->fileName()));
+        m_tempJob->remove();
+    }
+    // The documents' view states are saved by their tab widgets, which
+    // come with the documents' loading; a document without one is skipped.
+    info(tr("Speicher Geometrien der GUI"));
     if (m_mainWindow) m_mainWindow->saveWindowGeometry();
     delete m_helpAssistant;
     m_helpAssistant = nullptr;

@@ -75,8 +75,7 @@ void QtOcLogger::removeOldLogs() {
 
 bool QtOcLogger::init(QtOcLoggerDialog* dialog) {
     if (!m_logFile) {
-        QString name = QDateTime::currentDateTime().toString("ddmmyyyyhhMMss") + kLogSuffix;
-        m_logFile = new QFile(tempFolder() + "/" + name);
+        m_logFile = new QFile(tempFolder() + "/" + logFileName(QDateTime::currentDateTime()));
         qDebug() << "Logge Ausgaben in " + m_logFile->fileName();
     }
     if (dialog) {
@@ -113,6 +112,10 @@ QString QtOcLogger::writeLog(const QString& text, int level) {
         m_console->append(line);
     }
     return line;
+}
+
+QString QtOcLogger::logFileName(const QDateTime& start) {
+    return start.toString("ddmmyyyyhhMMss") + kLogSuffix;
 }
 
 QColor QtOcLogger::levelColor(int level) {

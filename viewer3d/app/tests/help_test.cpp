@@ -80,9 +80,13 @@ int lines(const char* record) {
 }
 
 QtOcMainWindow* startedWindow() {
+    QFile doc(here("modell.json"));
+    EXPECT_TRUE(doc.open(QIODevice::WriteOnly));
+    doc.write("[]\n");
+    doc.close();
     QFile job(here("auftrag.jsjb"));
     EXPECT_TRUE(job.open(QIODevice::WriteOnly));
-    job.write("[JSON]\n0=modell.json\n");
+    job.write("[JSON]\n0=" + doc.fileName().toUtf8() + "\n");
     job.close();
     EXPECT_EQ(QtOcInitHandler::instance()->processJob(0, job.fileName()), 0);
     QtOcMainWindow* w = QtOcInitHandler::instance()->getMainWindow();

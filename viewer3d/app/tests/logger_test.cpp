@@ -61,6 +61,15 @@ TEST(Log, FileOfTheRunInTheTemporaryFolder) {
     EXPECT_EQ(QtOcLogger::instance()->logFile(), file);
 }
 
+TEST(Log, FileNameIsDayMinuteYearHourMonthSecond) {
+    const std::pair<QDateTime, const char*> cases[] = {
+        {QDateTime(QDate(2021, 2, 3), QTime(9, 5, 7)), "03052021090207_QVE3DViewer-Log.txt"},
+        {QDateTime(QDate(2021, 9, 28), QTime(16, 27, 52)), "28272021160952_QVE3DViewer-Log.txt"},
+    };
+    for (const auto& [start, name] : cases)
+        EXPECT_EQ(QtOcLogger::logFileName(start).toStdString(), name);
+}
+
 TEST(Log, LinesCarryStampAndLevelTag) {
     const std::pair<int, const char*> levels[] = {{0, " [Info] "},     {1, " [Warnung] "},
                                                   {2, " [Kritisch] "}, {3, " [Fatal] "},

@@ -7,7 +7,10 @@
 #include "qtocviewcoordinatewidget.h"
 #include "raumschau_env.h"
 
+#include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -40,12 +43,12 @@ struct StartedWindow {
 };
 
 // Runs the event loop until something ends it; its code.
-int runLoopAfter(const std::function<void()>& action) {
+int runLoopAfter(const std::function<void()>& action, int guardMs = 10000) {
     QTimer::singleShot(0, action);
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-99); });
-    guard.start(10000);
+    guard.start(guardMs);
     return QApplication::exec();
 }
 
@@ -128,10 +131,112 @@ TEST(MainWindow, ClosingEndsTheLoopWith6AndQuitStoresTheGeometry) {
 }
 
 TEST(MainWindow, ExitCodesOfTheController) {
+    // The user has said not to ask any more.
+    registry()->setValue("GUI/Ask_Before_Close", false);
     const std::pair<int, int> codes[] = {{0, 0}, {6, 6}, {7, 7}, {3, 8}, {1, 8}, {-4, 8}};
     for (auto [asked, ended] : codes)
         EXPECT_EQ(runLoopAfter([asked = asked] { controller()->exitWithCode(asked); }), ended)
             << asked;
+    registry()->remove("GUI/Ask_Before_Close");
+}
+
+namespace {
+
+// Answers the close question once it is the active modal widget: checks
+// the box first when asked to, then presses the button. Records what the
+// question looked like.
+struct Answer {
+    bool check = false;
+    QMessageBox::StandardButton button = QMessageBox::Cancel;
+    bool asked = false;
+    QString text, checkText;
+    bool cancelIsDefault = false, uncheckedAtFirst = false;
+    void arm() {
+        QTimer::singleShot(50, [this] {
+            QMessageBox* box = nullptr;
+            if (!waitUntil(
+                    [&] {
+                        return (box =
+                                    qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+                    },
+                    5000))
+                return;
+            asked = true;
+            text = box->text();
+            cancelIsDefault = box->defaultButton() == box->button(QMessageBox::Cancel) &&
+                              box->icon() == QMessageBox::Question;
+            ASSERT_NE(box->checkBox(), nullptr);
+            checkText = box->checkBox()->text();
+            uncheckedAtFirst = !box->checkBox()->isChecked();
+            if (check) QTest::mouseClick(box->checkBox(), Qt::LeftButton, {}, QPoint(5, 5));
+            QTest::mouseClick(box->button(button), Qt::LeftButton);
+        });
+    }
+};
+
+} // namespace
+
+TEST(MainWindow, TheCloseQuestionAndWhatItsAnswersStore) {
+    registry()->remove("GUI/Ask_Before_Close");
+    ProgramFolder folder;
+    ASSERT_EQ(controller()->processJob(0, folder.job("frage.jsjb", true)), 0);
+    QtOcMainWindow* w = controller()->getMainWindow();
+
+    // Cancel: the viewer goes on (the loop ends only by the test's own
+    // exit), nothing is stored.
+    Answer cancel;
+    EXPECT_EQ(runLoopAfter(
+                  [&] {
+                      cancel.arm();
+                      QTimer::singleShot(1500, [] { QCoreApplication::exit(-5); });
+                      w->close();
+                  },
+                  10000),
+              -5);
+    EXPECT_TRUE(cancel.asked);
+    EXPECT_EQ(cancel.text, "Soll die Anwendung geschlossen werden ?");
+    EXPECT_EQ(cancel.checkText, QString::fromUtf8("Zukünftig nicht mehr fragen ?"));
+    EXPECT_TRUE(cancel.cancelIsDefault);
+    EXPECT_TRUE(cancel.uncheckedAtFirst);
+    EXPECT_FALSE(registry()->contains("GUI/Ask_Before_Close"));
+
+    // Ok without the box: ends, and the user is asked again next time.
+    Answer ok;
+    ok.button = QMessageBox::Ok;
+    EXPECT_EQ(runLoopAfter([&] {
+                  ok.arm();
+                  controller()->exitWithCode(0);
+              }),
+              0);
+    EXPECT_TRUE(ok.asked);
+    EXPECT_TRUE(registry()->value("GUI/Ask_Before_Close").toBool());
+
+    // Ok with the box checked: ends with 6 and stores false ...
+    Answer never;
+    never.check = true;
+    never.button = QMessageBox::Ok;
+    EXPECT_EQ(runLoopAfter([&] {
+                  never.arm();
+                  w->close();
+              }),
+              6);
+    EXPECT_TRUE(never.asked);
+    ASSERT_TRUE(registry()->contains("GUI/Ask_Before_Close"));
+    EXPECT_FALSE(registry()->value("GUI/Ask_Before_Close").toBool());
+    QSettings stored(registry()->fileName(), QSettings::NativeFormat);
+    EXPECT_EQ(stored.value("GUI/Ask_Before_Close").toString(), "false");
+
+    // ... so that the next start closes at once.
+    ProgramFolder next;
+    ASSERT_EQ(controller()->processJob(0, next.job("frage.jsjb", true)), 0);
+    Answer none;
+    EXPECT_EQ(runLoopAfter([&] {
+                  none.arm();
+                  w->close();
+              }),
+              6);
+    EXPECT_FALSE(none.asked);
+    registry()->remove("GUI/Ask_Before_Close");
 }
 
 TEST(MainWindow, CtrlShiftDShowsAndHidesOneLogDialog) {

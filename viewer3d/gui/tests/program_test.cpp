@@ -5,6 +5,7 @@
 #include "raumschau_env.h"
 
 #include <QImage>
+#include <QStandardPaths>
 #include <QThread>
 
 TEST(Raumschau, CommandLineCasesEndWithTheirCodes) {
@@ -126,6 +127,29 @@ struct RunningViewer {
                 return win != 0 && best >= 500 * 300;
             },
             10000);
+    }
+    // Another mapped top-level window of the viewer than its main window.
+    Window otherWindow() const {
+        Window found = 0, root = DefaultRootWindow(dpy), parent = 0, *kids = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(dpy, root, &root, &parent, &kids, &n)) return 0;
+        for (unsigned i = 0; i < n && !found; ++i) {
+            XWindowAttributes a;
+            if (kids[i] != win && pidOf(kids[i]) == p.processId() &&
+                XGetWindowAttributes(dpy, kids[i], &a) && a.map_state == IsViewable)
+                found = kids[i];
+        }
+        if (kids) XFree(kids);
+        return found;
+    }
+    QString title() const {
+        char* name = nullptr;
+        QString t;
+        if (XFetchName(dpy, win, &name) && name) {
+            t = QString::fromLocal8Bit(name);
+            XFree(name);
+        }
+        return t;
     }
     QRect geometry() const {
         XWindowAttributes a;
@@ -253,5 +277,77 @@ TEST(Raumschau, SwitchesChooseTheStartMode) {
         v.requestClose();
         EXPECT_EQ(v.waitForEnd(), 6) << option;
     }
+}
+TEST(Raumschau, DemoJobAsksBeforeClosingAndEndsOnSigterm) {
+    ProgramFolder folder;
+    for (const char* name : {"demo.jsjb", "probe.json"})
+        ASSERT_TRUE(QFile::copy(QString(RAUMSCHAU_DATA) + "/" + name, folder.path(name)));
+    RunningViewer v(folder, {"demo.jsjb"});
+    ASSERT_TRUE(v.findWindow("GUI wird normal gestartet...")) << folder.log().toStdString();
+    EXPECT_TRUE(v.title().startsWith("Raumschau Demo")) << v.title().toStdString();
+    QString log = folder.log();
+    EXPECT_TRUE(log.contains(" [Info] OpenGL > Version 4 gefunden!"));
+    EXPECT_TRUE(
+        log.contains(" [Info] Aktualisierungen werden durch einen FileWatcher ausgefuert."));
+    EXPECT_TRUE(log.contains(" [Info] JSON-Datei: probe.json existiert und kann gelesen werden"));
+    // The session file lies in the viewer's temporary folder while it runs.
+    QDir tmp(folder.path("tmp"));
+    EXPECT_EQ(tmp.entryList({"QVE3DViewer.*"}, QDir::Files).size(), 1);
+
+    // Closing asks; Return takes the default answer, Cancel.
+    v.requestClose();
+    Window box = 0;
+    ASSERT_TRUE(waitUntil([&] { return (box = v.otherWindow()) != 0; }, 10000));
+    const QString xdotool = QStandardPaths::findExecutable("xdotool");
+    if (!xdotool.isEmpty()) {
+        QThread::msleep(300);
+        EXPECT_EQ(QProcess::execute(xdotool, {"windowfocus", "--sync", QString::number(box)}), 0);
+        EXPECT_EQ(QProcess::execute(xdotool, {"key", "Return"}), 0);
+        EXPECT_TRUE(waitUntil([&] { return v.otherWindow() == 0; }, 5000));
+        QThread::msleep(500);
+        EXPECT_EQ(v.p.state(), QProcess::Running);
+        EXPECT_FALSE(readText(folder.path("cfg/trov-GmbH/Raumschau.conf")).contains("Ask_Before"));
+    }
+    // The launcher's stop: an orderly end with 6, without a question, also
+    // while one may be open.
+    v.p.terminate();
+    EXPECT_EQ(v.waitForEnd(), 6);
+    log = folder.log();
+    EXPECT_EQ(log.count(" [Info] Beenden mit Code: 6 angefragt"), 2);
+    EXPECT_TRUE(log.contains(" [Info] Loesche temporaere Sitzungs-Datei: "));
+    EXPECT_TRUE(tmp.entryList({"QVE3DViewer.*", "Raumschau-Job-*"}, QDir::Files).isEmpty())
+        << tmp.entryList().join(' ').toStdString();
+}
+
+TEST(Raumschau, AnOldOpenGlEndsWith11AfterItsMessage) {
+    ProgramFolder folder;
+    QProcessEnvironment env = folder.environment();
+    env.insert("MESA_GL_VERSION_OVERRIDE", "3.3");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(folder.path());
+    p.start(RAUMSCHAU_PROGRAM, {folder.job()});
+    ASSERT_TRUE(waitUntil([&] { return folder.log().contains("OpenGL < Version 4"); }, 30000))
+        << folder.log().toStdString();
+    // The message box waits for its Ok; Return gives it.
+    const QString xdotool = QStandardPaths::findExecutable("xdotool");
+    if (xdotool.isEmpty()) {
+        p.kill();
+        p.waitForFinished();
+        GTEST_SKIP() << "xdotool fehlt";
+    }
+    bool ended = false;
+    for (int i = 0; i < 40 && !ended; ++i) {
+        QProcess::execute(xdotool, {"search", "--name", "Veraltete OpenGL-Version", "windowfocus",
+                                    "--sync", "key", "Return"});
+        ended = p.waitForFinished(500);
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(p.exitCode(), 11);
+    EXPECT_TRUE(folder.log().contains(" [Warnung] OpenGL < Version 4 installiert. Der "
+                                      "QVE3DViewer benoetigt mindestens Version 4 oder größer"));
+    EXPECT_TRUE(QDir(folder.path("tmp"))
+                    .entryList({"QVE3DViewer.*", "Raumschau-Job-*"}, QDir::Files)
+                    .isEmpty());
 }
 #endif

@@ -64,11 +64,17 @@ struct ProgramFolder {
             QDir().mkpath(QString::fromStdString(dir / sub));
     }
     QString path(const char* name = "") const { return QString::fromStdString(dir / name); }
-    // A job file naming one document (its content is not read yet).
-    QString job(const char* name = "auftrag.jsjb") const {
+    // A job file naming one document, modell.json beside it by its full
+    // path (its content is not read yet). The viewer closes without its
+    // question unless ask is true.
+    QString job(const char* name = "auftrag.jsjb", bool ask = false) const {
+        QFile doc(path("modell.json"));
+        EXPECT_TRUE(doc.open(QIODevice::WriteOnly));
+        doc.write("[]\n");
         QFile f(path(name));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[JSON]\n0=modell.json\n");
+        f.write("[JSON]\n0=" + path("modell.json").toUtf8() + "\n");
+        if (!ask) f.write("[APP]\nAsk_Before_Close=false\n");
         return path(name);
     }
     QProcessEnvironment environment() const {
