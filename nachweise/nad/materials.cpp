@@ -125,8 +125,16 @@ int Read_EC3_Section(FILE* f, EC3_PARAMS* r, int mode)
             if (Read_EC3_1_Params(f, &r->part1) != 0) return 0;
             double* factors[6] = {&r->part8.gamma_M3, &r->part8.gamma_M4,     &r->part8.gamma_M5,
                                   &r->part8.gamma_M6_ser, &r->part8.gamma_M7, &r->part8.gamma_M3_ser};
-            for (double* v : factors)
-                if (!scan(f, 1, "%lf", v)) break;
+            // A failed conversion goes back, so that a heading behind
+            // fewer factors keeps its leading blank.
+            for (double* v : factors) {
+                long at = std::ftell(f);
+                if (!scan(f, 1, "%lf", v)) {
+                    std::clearerr(f);
+                    std::fseek(f, at, SEEK_SET);
+                    break;
+                }
+            }
             return 1;
         }
     }
