@@ -148,6 +148,31 @@ void Set_Standard_Document(NAD_DOCUMENT* d, const char* name)
     Set_EC9_Defaults(&d->ec9);
 }
 
+int Read_Old_NAD_Entry(FILE* f, NAD_DOCUMENT* doc)
+{
+    if (!f || !doc) return 0;
+    char line[LINE_SIZE];
+    while (nad::read_line(f, line, sizeof line)) {
+        if (std::strncmp(line, "#NAD", 4) != 0) continue;
+        Set_Standard_Document(doc, "");
+        int code = 0;
+        std::sscanf(line + 4, "%d", &code);
+        const char* open = std::strchr(line, QVE_TEXT_OPEN);
+        const char* close = open ? std::strchr(open + 1, QVE_TEXT_CLOSE) : nullptr;
+        if (open && close)
+            std::memcpy(doc->name, open + 1, size_t(std::min<long>(close - open - 1, NAD_NAME_LENGTH)));
+        Read_EC2_Section(f, &doc->ec2);
+        Read_EC3_Section(f, &doc->ec3, 0);
+        Read_EC5_Section(f, &doc->ec5, 0);
+        Read_EC0_Section(f, &doc->ec0, 0);
+        std::clearerr(f);
+        doc->national_code = code;
+        doc->table_source = 0;
+        return 1;
+    }
+    return 0;
+}
+
 // Each entry of the old file becomes a numbered document. The documents
 // are written into a folder beside NADS that becomes NADS only when every
 // entry is written, so a run that breaks off is repeated at the next start.
@@ -169,24 +194,8 @@ int Safeguard_Proper_Version()
     bool ok = true;
     if (f) {
         static NAD_DOCUMENT doc; // large: not on the stack
-        char line[LINE_SIZE];
         int n = 1;
-        while (nad::read_line(f, line, sizeof line)) {
-            if (std::strncmp(line, "#NAD", 4) != 0) continue;
-            Set_Standard_Document(&doc, "");
-            int code = 0;
-            std::sscanf(line + 4, "%d", &code);
-            const char* open = std::strchr(line, QVE_TEXT_OPEN);
-            const char* close = open ? std::strchr(open + 1, QVE_TEXT_CLOSE) : nullptr;
-            if (open && close)
-                std::memcpy(doc.name, open + 1, size_t(std::min<long>(close - open - 1, NAD_NAME_LENGTH)));
-            Read_EC2_Section(f, &doc.ec2);
-            Read_EC3_Section(f, &doc.ec3, 0);
-            Read_EC5_Section(f, &doc.ec5, 0);
-            Read_EC0_Section(f, &doc.ec0, 0);
-            std::clearerr(f);
-            doc.national_code = code;
-            doc.table_source = 0;
+        while (Read_Old_NAD_Entry(f, &doc)) {
             std::string target = work + "/" + std::to_string(n++) + ".NAD";
             if (!nad::write_replacing(target, write_document, &doc)) ok = false;
         }

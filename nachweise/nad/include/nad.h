@@ -258,6 +258,10 @@ int Save_User_NAD(int number, NAD_DOCUMENT* document);
 // The same for any system path (the migration and the tool use it).
 int Write_NAD_File(const char* path, NAD_DOCUMENT* document);
 int Safeguard_Proper_Version();
+// The next entry of the old single file "NADs-EC2.DEF": its header line
+// ("#NAD", national code, name) and its sections, from the standard values
+// of every section. 1 when an entry was read, 0 at the end.
+int Read_Old_NAD_Entry(FILE* stream, NAD_DOCUMENT* document);
 // 1 heading found (stream behind its line), 2 stop marker met, 0 end of
 // file (in both latter cases the stream is back where it stood).
 int Seek_Section_Or_Stop(FILE* stream, const char* heading, const char* stop, int* version);
