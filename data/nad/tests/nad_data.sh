@@ -17,10 +17,10 @@ for f in Standard Deutschland; do
   "$bin/nadtool" upgrade "$nad/$f.NAD" "$tmp/$f.NAD"
   cmp "$nad/$f.NAD" "$tmp/$f.NAD" || fail "$f.NAD bleibt beim Lesen und Schreiben nicht gleich"
 done
-"$bin/nadtool" dump "$nad/Deutschland.NAD" | grep -qx "national_code = 18" || fail "Deutschland.NAD: Code"
-"$bin/nadtool" dump "$nad/Deutschland.NAD" | grep -qx "table_source = 1" || fail "Deutschland.NAD: Tabellenquelle"
+grep -qx "national_code = 18" <<<"$("$bin/nadtool" dump "$nad/Deutschland.NAD")" || fail "Deutschland.NAD: Code"
+grep -qx "table_source = 1" <<<"$("$bin/nadtool" dump "$nad/Deutschland.NAD")" || fail "Deutschland.NAD: Tabellenquelle"
 # The tables of both documents come from the installation.
 export DATA=$tmp/demo/TROV/WIN/DATA
-"$bin/nadtool" tables Deutschland | grep -q "^Tabelle 8: Windprofil" || fail "Tabelle 8 fehlt für Deutschland"
-"$bin/nadtool" tables EC-Standardparameter | grep -q "^Quelle = 1" || fail "Standardtabellen fehlen"
+grep -q "^Tabelle 8: Windprofil" <<<"$("$bin/nadtool" tables Deutschland)" || fail "Tabelle 8 fehlt für Deutschland"
+grep -q "^Quelle = 1" <<<"$("$bin/nadtool" tables EC-Standardparameter)" || fail "Standardtabellen fehlen"
 echo ok

@@ -168,6 +168,21 @@ TEST_F(Ec1Tables, CopiesMarkUserValuesAndLeaveUnloadedSlots)
     Free_EC1_Tables(&copy);
 }
 
+TEST_F(Ec1Tables, OverlongLinesAreReadWholeAndCut)
+{
+    std::string title(300, 'T'), set(500, 'S');
+    put_file(data + "/NAD/BRAX-Tabs.def", "#TAB2\n" + title + "\nBemerkung\n0 0 9 9\n1 1 2 2\n2 1 %5.2f\n");
+    ASSERT_EQ(Read_EC1_Table_Definitions(&tables), 1);
+    EXPECT_EQ(std::strlen(tables.table[1]->title), 199u);
+    EXPECT_STREQ(tables.table[1]->remark, "Bemerkung");
+    EXPECT_EQ(tables.table[1]->columns, 2);
+    put_file(dram + "/BRAX-NADs.def", "#NAD\n" + std::string(400, 'N') + "\n1\n#NAD\nLang\n2\n~TAB2\n" + set +
+                                          "\n 1.5 2.5\n");
+    EXPECT_EQ(Load_NAD_EC1_Tables(5, "Lang", &tables), 1);
+    EXPECT_EQ(std::strlen(tables.table[1]->data_set_name), 299u);
+    EXPECT_DOUBLE_EQ(tables.table[1]->values[1], 2.5);
+}
+
 TEST(Standards, NamesAndEditions)
 {
     struct Case {
