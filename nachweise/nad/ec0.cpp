@@ -14,29 +14,31 @@ constexpr int EC0_VERSION = 5;
 
 // Building factors, persistent situation (sup, inf); the other situations
 // take 1 where the persistent sup is not 0 (and the inf stays).
-const double BUILDING_PERSISTENT[7][2] = {{1.35, 1}, {1.5, 0}, {1.35, 0}, {1, 0}, {1, 1}, {0, 0}, {0, 0}};
+const double BUILDING_PERSISTENT[7][2] = {{1.35, 1}, {1.5, 0}, {1.35, 0}, {1, 0},
+                                          {1, 1},    {0, 0},   {0, 0}};
 const double BUILDING_PSI[12][4] = {
     {0.7, 0.5, 0.3, 0.3}, {0.7, 0.7, 0.6, 0.6}, {1, 0.9, 0.8, 0.8}, {0.7, 0.7, 0.6, 0.6},
     {0.7, 0.5, 0.3, 0.3}, {0, 0, 0, 0},         {0.5, 0.2, 0, 0.5}, {0.7, 0.5, 0.2, 0.5},
     {0.6, 0.2, 0, 0},     {0.6, 0.5, 0, 0},     {1, 1, 1, 1},       {0.8, 0.7, 0.5, 0.5}};
-const double BRIDGE_PERSISTENT[15][2] = {{1.35, 1}, {1, 1},   {1, 1},   {1.2, 1}, {1.2, 0},
+const double BRIDGE_PERSISTENT[15][2] = {{1.35, 1}, {1, 1},   {1, 1},   {1.2, 1},  {1.2, 0},
                                          {1.35, 0}, {1.5, 0}, {1.5, 0}, {1.45, 0}, {1.2, 0},
-                                         {1.5, 0},  {1.5, 0}, {1.5, 0}, {0, 0},   {0, 0}};
+                                         {1.5, 0},  {1.5, 0}, {1.5, 0}, {0, 0},    {0, 0}};
 const double BRIDGE_PSI[53][3] = {
-    {0.75, 0.75, 0}, {0.4, 0.4, 0},   {0.4, 0.4, 0},   {0, 0.75, 0},    {0, 0, 0},       {0, 0.4, 0},
-    {0, 0, 0},       {0, 0, 0},       {0.6, 0.2, 0},   {0.8, 0, 0},     {1, 0, 0},       {0.6, 0.6, 0.5},
-    {0.8, 0, 0},     {1, 0, 1},       {0.4, 0.4, 0},   {0, 0, 0},       {0, 0, 0},       {0.3, 0.2, 0},
-    {0.6, 0.6, 0.5}, {0.8, 0, 0},     {1, 0, 1},       {0.8, -0.1, 0},  {0.8, -0.1, 0},  {0, 1, 0},
-    {1, 0, 0},       {1, 1, 0},       {1, 0.8, 0},     {0.8, 0.5, 0},   {1, 1, 0},       {0.8, -0.2, 0},
-    {0.8, 0.5, 0},   {0.8, 0.8, 0},   {0.8, 0.8, 0},   {0.8, 0.8, 0},   {0.8, 0.8, 0},   {0.8, 0.8, 0},
-    {0.8, 0.8, 0},   {0.8, 0.8, 0},   {0.8, 0.7, 0},   {0.8, 0.7, 0},   {0.8, 0.7, 0},   {0.8, 0.7, 0},
-    {0.8, 0.7, 0},   {0.8, 0.7, 0},   {0.8, 0.6, 0},   {0.8, 0.5, 0},   {0.8, 0.5, 0},   {0.75, 0.5, 0},
-    {1, 0, 0},       {0.6, 0.6, 0.5}, {0.8, 0, 0},     {1, 0, 1},       {0.8, 0.7, 0.6}};
+    {0.75, 0.75, 0}, {0.4, 0.4, 0},   {0.4, 0.4, 0},  {0, 0.75, 0},    {0, 0, 0},
+    {0, 0.4, 0},     {0, 0, 0},       {0, 0, 0},      {0.6, 0.2, 0},   {0.8, 0, 0},
+    {1, 0, 0},       {0.6, 0.6, 0.5}, {0.8, 0, 0},    {1, 0, 1},       {0.4, 0.4, 0},
+    {0, 0, 0},       {0, 0, 0},       {0.3, 0.2, 0},  {0.6, 0.6, 0.5}, {0.8, 0, 0},
+    {1, 0, 1},       {0.8, -0.1, 0},  {0.8, -0.1, 0}, {0, 1, 0},       {1, 0, 0},
+    {1, 1, 0},       {1, 0.8, 0},     {0.8, 0.5, 0},  {1, 1, 0},       {0.8, -0.2, 0},
+    {0.8, 0.5, 0},   {0.8, 0.8, 0},   {0.8, 0.8, 0},  {0.8, 0.8, 0},   {0.8, 0.8, 0},
+    {0.8, 0.8, 0},   {0.8, 0.8, 0},   {0.8, 0.8, 0},  {0.8, 0.7, 0},   {0.8, 0.7, 0},
+    {0.8, 0.7, 0},   {0.8, 0.7, 0},   {0.8, 0.7, 0},  {0.8, 0.7, 0},   {0.8, 0.6, 0},
+    {0.8, 0.5, 0},   {0.8, 0.5, 0},   {0.75, 0.5, 0}, {1, 0, 0},       {0.6, 0.6, 0.5},
+    {0.8, 0, 0},     {1, 0, 1},       {0.8, 0.7, 0.6}};
 
 } // namespace
 
-void Set_EC0_Defaults(EC0_PARAMS* r)
-{
+void Set_EC0_Defaults(EC0_PARAMS* r) {
     if (!r) return;
     std::memset(r, 0, sizeof *r);
     for (int s = 0; s < 4; ++s) {
@@ -60,8 +62,7 @@ void Set_EC0_Defaults(EC0_PARAMS* r)
     std::memcpy(r->bridge_psi, BRIDGE_PSI, sizeof BRIDGE_PSI);
 }
 
-int Read_EC0_Section(FILE* f, EC0_PARAMS* r, int mode)
-{
+int Read_EC0_Section(FILE* f, EC0_PARAMS* r, int mode) {
     if (!f || !r) return 0;
     int heading_version = 1;
     if (mode == 0) {
@@ -99,17 +100,21 @@ int Read_EC0_Section(FILE* f, EC0_PARAMS* r, int mode)
     return 1;
 }
 
-int Write_EC0_Section(FILE* f, EC0_PARAMS* r)
-{
+int Write_EC0_Section(FILE* f, EC0_PARAMS* r) {
     if (!f || !r) return -1;
     int n = 0;
     for (auto& s : r->building_factors)
-        for (auto& p : s) n = std::fprintf(f, " %.2f %.2f\n", p[0], p[1]);
-    for (auto& row : r->building_psi) n = std::fprintf(f, " %.2f %.2f %.2f\n", row[0], row[1], row[2]);
+        for (auto& p : s)
+            n = std::fprintf(f, " %.2f %.2f\n", p[0], p[1]);
+    for (auto& row : r->building_psi)
+        n = std::fprintf(f, " %.2f %.2f %.2f\n", row[0], row[1], row[2]);
     n = std::fprintf(f, " %d\n", EC0_VERSION);
     for (auto& s : r->bridge_factors)
-        for (auto& p : s) n = std::fprintf(f, " %.2f %.2f\n", p[0], p[1]);
-    for (auto& row : r->bridge_psi) n = std::fprintf(f, " %.2f %.2f %.2f\n", row[0], row[1], row[2]);
-    for (auto& row : r->building_psi) n = std::fprintf(f, " %.2f", row[3]);
+        for (auto& p : s)
+            n = std::fprintf(f, " %.2f %.2f\n", p[0], p[1]);
+    for (auto& row : r->bridge_psi)
+        n = std::fprintf(f, " %.2f %.2f %.2f\n", row[0], row[1], row[2]);
+    for (auto& row : r->building_psi)
+        n = std::fprintf(f, " %.2f", row[3]);
     return n;
 }

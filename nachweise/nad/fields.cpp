@@ -11,12 +11,42 @@
 
 namespace {
 
-#define D(sec, m) {#sec "." #m, 'd', offsetof(NAD_DOCUMENT, sec.m), {0, 0, 0}}
-#define I(sec, m) {#sec "." #m, 'i', offsetof(NAD_DOCUMENT, sec.m), {0, 0, 0}}
-#define DA(sec, m, a, b, c) {#sec "." #m, 'd', offsetof(NAD_DOCUMENT, sec.m), {a, b, c}}
-#define P(sec, part, m) {#sec "." #part "." #m, 'd', offsetof(NAD_DOCUMENT, sec.part.m), {0, 0, 0}}
-#define PI(sec, part, m) {#sec "." #part "." #m, 'i', offsetof(NAD_DOCUMENT, sec.part.m), {0, 0, 0}}
-#define PA(sec, part, m, a) {#sec "." #part "." #m, 'd', offsetof(NAD_DOCUMENT, sec.part.m), {a, 0, 0}}
+#define D(sec, m)                                                                                  \
+    {                                                                                              \
+#sec "." #m, 'd', offsetof(NAD_DOCUMENT, sec.m), {                                         \
+            0, 0, 0                                                                                \
+        }                                                                                          \
+    }
+#define I(sec, m)                                                                                  \
+    {                                                                                              \
+#sec "." #m, 'i', offsetof(NAD_DOCUMENT, sec.m), {                                         \
+            0, 0, 0                                                                                \
+        }                                                                                          \
+    }
+#define DA(sec, m, a, b, c)                                                                        \
+    {                                                                                              \
+#sec "." #m, 'd', offsetof(NAD_DOCUMENT, sec.m), {                                         \
+            a, b, c                                                                                \
+        }                                                                                          \
+    }
+#define P(sec, part, m)                                                                            \
+    {                                                                                              \
+#sec "." #part "." #m, 'd', offsetof(NAD_DOCUMENT, sec.part.m), {                          \
+            0, 0, 0                                                                                \
+        }                                                                                          \
+    }
+#define PI(sec, part, m)                                                                           \
+    {                                                                                              \
+#sec "." #part "." #m, 'i', offsetof(NAD_DOCUMENT, sec.part.m), {                          \
+            0, 0, 0                                                                                \
+        }                                                                                          \
+    }
+#define PA(sec, part, m, a)                                                                        \
+    {                                                                                              \
+#sec "." #part "." #m, 'd', offsetof(NAD_DOCUMENT, sec.part.m), {                          \
+            a, 0, 0                                                                                \
+        }                                                                                          \
+    }
 
 // clang-format off
 const NAD_FIELD FIELDS[] = {
@@ -73,8 +103,7 @@ const NAD_FIELD FIELDS[] = {
 };
 // clang-format on
 
-int elements(const NAD_FIELD& f)
-{
+int elements(const NAD_FIELD& f) {
     int n = 1;
     for (int d : f.dims)
         if (d) n *= d;
@@ -83,8 +112,7 @@ int elements(const NAD_FIELD& f)
 
 // The field and element a name addresses; the section is written in
 // capitals by users ("EC2.alpha_cc") and in the table in small letters.
-const NAD_FIELD* find(const char* name, int* element)
-{
+const NAD_FIELD* find(const char* name, int* element) {
     std::string text(name ? name : "");
     std::string base = text.substr(0, text.find('['));
     if (base.compare(0, 2, "EC") == 0) base[0] = 'e', base[1] = 'c';
@@ -110,14 +138,12 @@ const NAD_FIELD* find(const char* name, int* element)
 
 } // namespace
 
-const NAD_FIELD* Get_NAD_Fields(int* count)
-{
+const NAD_FIELD* Get_NAD_Fields(int* count) {
     if (count) *count = int(sizeof FIELDS / sizeof FIELDS[0]);
     return FIELDS;
 }
 
-int Set_NAD_Field(NAD_DOCUMENT* d, const char* name, double value)
-{
+int Set_NAD_Field(NAD_DOCUMENT* d, const char* name, double value) {
     int element;
     const NAD_FIELD* f = d ? find(name, &element) : nullptr;
     if (!f) return 0;
@@ -129,8 +155,7 @@ int Set_NAD_Field(NAD_DOCUMENT* d, const char* name, double value)
     return 1;
 }
 
-int Get_NAD_Field(const NAD_DOCUMENT* d, const char* name, double* value)
-{
+int Get_NAD_Field(const NAD_DOCUMENT* d, const char* name, double* value) {
     int element;
     const NAD_FIELD* f = d ? find(name, &element) : nullptr;
     if (!f || !value) return 0;
@@ -140,8 +165,7 @@ int Get_NAD_Field(const NAD_DOCUMENT* d, const char* name, double* value)
     return 1;
 }
 
-int Print_NAD_Fields(FILE* out, const NAD_DOCUMENT* d)
-{
+int Print_NAD_Fields(FILE* out, const NAD_DOCUMENT* d) {
     if (!out || !d) return -1;
     int n = 0;
     for (const NAD_FIELD& f : FIELDS) {
@@ -157,9 +181,11 @@ int Print_NAD_Fields(FILE* out, const NAD_DOCUMENT* d)
                 rest /= f.dims[k];
             }
             if (f.type == 'd')
-                n = std::fprintf(out, "%s%s = %g\n", name.c_str(), index.c_str(), reinterpret_cast<const double*>(at)[e]);
+                n = std::fprintf(out, "%s%s = %g\n", name.c_str(), index.c_str(),
+                                 reinterpret_cast<const double*>(at)[e]);
             else
-                n = std::fprintf(out, "%s%s = %d\n", name.c_str(), index.c_str(), reinterpret_cast<const int32_t*>(at)[e]);
+                n = std::fprintf(out, "%s%s = %d\n", name.c_str(), index.c_str(),
+                                 reinterpret_cast<const int32_t*>(at)[e]);
         }
     }
     return n;

@@ -20,8 +20,7 @@ namespace {
 
 constexpr int LINE_SIZE = 301; // lines of the old storage: 300 characters
 
-void read_name(FILE* f, char* name)
-{
+void read_name(FILE* f, char* name) {
     char buffer[NAD_NAME_LENGTH + 1] = {};
     if (Read_Quoted_String(f, buffer, sizeof buffer, QVE_TEXT_OPEN, QVE_TEXT_CLOSE) > 0)
         std::memcpy(name, buffer, sizeof buffer);
@@ -29,15 +28,13 @@ void read_name(FILE* f, char* name)
         name[0] = 0;
 }
 
-bool write_document(FILE* f, void* context)
-{
+bool write_document(FILE* f, void* context) {
     return Write_NAD(f, static_cast<NAD_DOCUMENT*>(context)) >= 0;
 }
 
 } // namespace
 
-int Seek_Section_Or_Stop(FILE* f, const char* heading, const char* stop, int* version)
-{
+int Seek_Section_Or_Stop(FILE* f, const char* heading, const char* stop, int* version) {
     if (!f || !heading) return 0;
     long start = std::ftell(f);
     size_t hl = std::strlen(heading), sl = stop ? std::strlen(stop) : 0;
@@ -58,8 +55,7 @@ int Seek_Section_Or_Stop(FILE* f, const char* heading, const char* stop, int* ve
     return 0;
 }
 
-int Read_NAD(FILE* f, NAD_DOCUMENT* d)
-{
+int Read_NAD(FILE* f, NAD_DOCUMENT* d) {
     if (!f || !d) return 0;
     int file_version;
     if (!scan(f, 1, " NAD/Version %d", &file_version)) return 0;
@@ -75,11 +71,11 @@ int Read_NAD(FILE* f, NAD_DOCUMENT* d)
     return 1;
 }
 
-int Load_NAD(int number, const char* name, NAD_DOCUMENT* d)
-{
+int Load_NAD(int number, const char* name, NAD_DOCUMENT* d) {
     if (!d) return 0;
-    std::string path = number != 0 ? nad::env_path("DRAM", "\\NADS\\" + std::to_string(number) + ".NAD")
-                                   : nad::env_path("DATA", std::string("\\NAD\\") + (name ? name : "") + ".NAD");
+    std::string path =
+        number != 0 ? nad::env_path("DRAM", "\\NADS\\" + std::to_string(number) + ".NAD")
+                    : nad::env_path("DATA", std::string("\\NAD\\") + (name ? name : "") + ".NAD");
     if (path.empty()) return 0;
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return 0;
@@ -90,13 +86,13 @@ int Load_NAD(int number, const char* name, NAD_DOCUMENT* d)
     d->user_flag = number > 0 ? 1 : 0;
     Load_NAD_EC1_Tables(number, d->name, &d->ec1);
     Set_EC1_Table_Source(&d->ec1, d->table_source);
-    d->ec2.na_switch = d->ec3.na_switch = d->ec5.na_switch = d->ec6.na_switch = d->ec9.na_switch = d->table_source;
+    d->ec2.na_switch = d->ec3.na_switch = d->ec5.na_switch = d->ec6.na_switch = d->ec9.na_switch =
+        d->table_source;
     std::fclose(f);
     return 1;
 }
 
-int Write_NAD(FILE* f, NAD_DOCUMENT* d)
-{
+int Write_NAD(FILE* f, NAD_DOCUMENT* d) {
     if (!f || !d) return -1;
     std::fprintf(f, "NAD/Version 1\n\n");
     std::fprintf(f, " %d ", d->national_code);
@@ -116,24 +112,21 @@ int Write_NAD(FILE* f, NAD_DOCUMENT* d)
     return Write_EC9_Section(f, &d->ec9);
 }
 
-int Write_NAD_File(const char* path, NAD_DOCUMENT* d)
-{
+int Write_NAD_File(const char* path, NAD_DOCUMENT* d) {
     if (!path || !d) return 0;
     std::string native;
     if (plat_path_to_native(path, native) != PLAT_PATH_OK) return 0;
     return nad::write_replacing(native, write_document, d);
 }
 
-int Save_User_NAD(int number, NAD_DOCUMENT* d)
-{
+int Save_User_NAD(int number, NAD_DOCUMENT* d) {
     std::string path = nad::env_path("DRAM", "\\NADS\\" + std::to_string(number) + ".NAD");
     if (path.empty()) return 0;
     if (!d) return plat_fs_delete_file(path.c_str()) == 0 ? 1 : 0;
     return nad::write_replacing(path, write_document, d);
 }
 
-void Set_Standard_Document(NAD_DOCUMENT* d, const char* name)
-{
+void Set_Standard_Document(NAD_DOCUMENT* d, const char* name) {
     if (!d) return;
     d->national_code = 19;
     d->user_flag = 0;
@@ -148,8 +141,7 @@ void Set_Standard_Document(NAD_DOCUMENT* d, const char* name)
     Set_EC9_Defaults(&d->ec9);
 }
 
-int Read_Old_NAD_Entry(FILE* f, NAD_DOCUMENT* doc)
-{
+int Read_Old_NAD_Entry(FILE* f, NAD_DOCUMENT* doc) {
     if (!f || !doc) return 0;
     char line[LINE_SIZE];
     while (nad::read_line(f, line, sizeof line)) {
@@ -160,7 +152,8 @@ int Read_Old_NAD_Entry(FILE* f, NAD_DOCUMENT* doc)
         const char* open = std::strchr(line, QVE_TEXT_OPEN);
         const char* close = open ? std::strchr(open + 1, QVE_TEXT_CLOSE) : nullptr;
         if (open && close)
-            std::memcpy(doc->name, open + 1, size_t(std::min<long>(close - open - 1, NAD_NAME_LENGTH)));
+            std::memcpy(doc->name, open + 1,
+                        size_t(std::min<long>(close - open - 1, NAD_NAME_LENGTH)));
         Read_EC2_Section(f, &doc->ec2);
         Read_EC3_Section(f, &doc->ec3, 0);
         Read_EC5_Section(f, &doc->ec5, 0);
@@ -177,8 +170,7 @@ int Read_Old_NAD_Entry(FILE* f, NAD_DOCUMENT* doc)
 // are written into a folder beside NADS that becomes NADS only when every
 // entry is written, so a run that breaks off is repeated at the next start.
 // Every entry starts from the standard values of all sections.
-int Safeguard_Proper_Version()
-{
+int Safeguard_Proper_Version() {
     std::string nads = nad::env_path("DRAM", "\\NADS");
     if (nads.empty()) return std::printf("Safeguard_Proper_Version: ERROR %d\n", 1);
     if (plat_fs_exists(nads.c_str())) return 0;

@@ -12,8 +12,7 @@
 
 namespace nad {
 
-bool scan(FILE* stream, int want, const char* format, ...)
-{
+bool scan(FILE* stream, int want, const char* format, ...) {
     if (!stream) return false;
     va_list args;
     va_start(args, format);
@@ -22,8 +21,7 @@ bool scan(FILE* stream, int want, const char* format, ...)
     return got == want;
 }
 
-bool read_line(FILE* stream, char* buffer, int size)
-{
+bool read_line(FILE* stream, char* buffer, int size) {
     if (!stream || !buffer || size < 1) return false;
     int c, n = 0;
     bool any = false;
@@ -37,8 +35,7 @@ bool read_line(FILE* stream, char* buffer, int size)
     return any;
 }
 
-std::string env_path(const char* variable, const std::string& rest)
-{
+std::string env_path(const char* variable, const std::string& rest) {
     const char* value = QVEGetEnv(variable);
     if (!value) return {};
     std::string native;
@@ -46,8 +43,7 @@ std::string env_path(const char* variable, const std::string& rest)
     return native;
 }
 
-int write_replacing(const std::string& native, bool (*write)(FILE*, void*), void* context)
-{
+int write_replacing(const std::string& native, bool (*write)(FILE*, void*), void* context) {
     if (native.empty()) return 0;
     std::string temp = native + ".~" + std::to_string(getpid());
     FILE* f = std::fopen(temp.c_str(), "wb");

@@ -33,11 +33,17 @@ const Standard STANDARDS[] = {
     {13, "DIN EN 1993-1-8 (EC 3, Anschl\x81sse", "EC 3-1-8", ", 12.10", " (12.10)", true},
     {16, "DIN 18800", nullptr, " (11.08)", " (11.08)", false},
     {25, "DIN 18800", nullptr, " (11.08)", " (11.08)", false},
-    {21, "DIN EN 1992-2 (EC 2, Betonbr\x81""cken", "EC 2-2", ", 12.10", " (12.10)", true},
+    {21,
+     "DIN EN 1992-2 (EC 2, Betonbr\x81"
+     "cken",
+     "EC 2-2", ", 12.10", " (12.10)", true},
     {22, "DIN EN 1996-1-1 (EC 6", "EC 6", ", 2.13", " (2.13)", true},
     {23, "DIN EN 1991 (EC 1", "EC 1", ", 12.10", " (12.10)", true},
     {24, "DIN EN 1993-1-5 (EC 3, Plattenbeulen", "EC 3-1-5", ", 10.19", " (10.19)", true},
-    {26, "DIN EN 1993-1-9 (EC 3, Erm\x81""dung", "EC 3-1-9", ", 12.10", " (12.10)", true},
+    {26,
+     "DIN EN 1993-1-9 (EC 3, Erm\x81"
+     "dung",
+     "EC 3-1-9", ", 12.10", " (12.10)", true},
     {27, "DIN EN 1993-6 (EC 3, Kranbahnen", "EC 3-6", ", 12.10", " (12.10)", true},
     {29, "DIN EN 1999-1-1 (EC 9", "EC 9-1-1", ", 3.14", " (3.14)", true},
     {31, "DIN EN 1993-1-2 (EC 3, Brandfall", "EC 3-1-2", ", 12.10", " (12.10)", true},
@@ -48,8 +54,7 @@ char Name_Buffer[128];
 
 } // namespace
 
-char* Get_Standard_Name(unsigned int code, int with_edition, int short_form)
-{
+char* Get_Standard_Name(unsigned int code, int with_edition, int short_form) {
     Name_Buffer[0] = 0;
     for (const Standard& s : STANDARDS) {
         if (s.code != code) continue;

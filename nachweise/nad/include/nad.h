@@ -226,7 +226,8 @@ struct EC6_PARAMS {
 struct EC9_PARAMS {
     int32_t na_switch;
     int32_t version;
-    double gamma_M1, gamma_M2, gamma_Mp, gamma_Mw, gamma_Ms_ser, gamma_Ms_ult, gamma_Ma, gamma_Mp_ser;
+    double gamma_M1, gamma_M2, gamma_Mp, gamma_Mw, gamma_Ms_ser, gamma_Ms_ult, gamma_Ma,
+        gamma_Mp_ser;
     double constant_C;
 };
 

@@ -21,33 +21,28 @@ struct DocDeleter {
 };
 using Doc = std::unique_ptr<NAD_DOCUMENT, DocDeleter>;
 
-inline Doc new_doc()
-{
+inline Doc new_doc() {
     return Doc(new NAD_DOCUMENT{});
 }
 
-inline Doc standard_doc(const char* name = "EC-Standardparameter")
-{
+inline Doc standard_doc(const char* name = "EC-Standardparameter") {
     Doc d = new_doc();
     Set_Standard_Document(d.get(), name);
     return d;
 }
 
-inline std::string write_nad(NAD_DOCUMENT* d)
-{
+inline std::string write_nad(NAD_DOCUMENT* d) {
     WriteStream w;
     Write_NAD(w, d);
     return w.text();
 }
 
-inline void put_file(const std::string& path, const std::string& bytes)
-{
+inline void put_file(const std::string& path, const std::string& bytes) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-inline std::string to_crlf(const std::string& text)
-{
+inline std::string to_crlf(const std::string& text) {
     std::string out;
     for (char c : text) {
         if (c == '\n') out += '\r';
@@ -56,8 +51,7 @@ inline std::string to_crlf(const std::string& text)
     return out;
 }
 
-inline double field(const NAD_DOCUMENT* d, const char* name)
-{
+inline double field(const NAD_DOCUMENT* d, const char* name) {
     double v = -999;
     EXPECT_TRUE(Get_NAD_Field(d, name, &v)) << name;
     return v;
@@ -65,7 +59,7 @@ inline double field(const NAD_DOCUMENT* d, const char* name)
 
 // A private installation: DATA and DRAM below a temporary folder.
 class NadInstall : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir.ok());
         data = dir / "DATA";

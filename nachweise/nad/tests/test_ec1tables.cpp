@@ -18,19 +18,20 @@ const char DEFINITIONS[] =
     "#TAB9\nProfil EC\n-\n0 0 1 1\n0 0 1 1\n1 1 %g\n"
     "#TAB11\nJenseits\n-\n0 0 1 1\n0 0 1 1\n1 1 %g\n";
 
-std::string block(const char* name, int source, double first)
-{
+std::string block(const char* name, int source, double first) {
     char buf[512];
     std::snprintf(buf, sizeof buf,
-                  "#NAD\n%s\n%d\n\n~DATA\n1 1 2\n\n~TAB1\nSatz %s\n %6.3f  2.000  3.000\n  4.000  5.000  6.000\n\n"
-                  "~TAB3\nohne Definition\n 9.000\n\n~TAB8\nDE-Profil\n  0.500  0.600\n\n~TAB9\nEC-Profil\n  0.700\n\n"
+                  "#NAD\n%s\n%d\n\n~DATA\n1 1 2\n\n~TAB1\nSatz %s\n %6.3f  2.000  3.000\n  4.000  "
+                  "5.000  6.000\n\n"
+                  "~TAB3\nohne Definition\n 9.000\n\n~TAB8\nDE-Profil\n  0.500  "
+                  "0.600\n\n~TAB9\nEC-Profil\n  0.700\n\n"
                   "~TAB99\n 12 0 1 2 3 4 5 6 7 8 9 10 11 12\n\n",
                   name, source, name, first);
     return buf;
 }
 
 class Ec1Tables : public NadInstall {
-protected:
+  protected:
     void SetUp() override {
         NadInstall::SetUp();
         put_file(data + "/NAD/BRAX-Tabs.def", to_crlf(DEFINITIONS));
@@ -43,8 +44,7 @@ protected:
     EC1_TABLES tables;
 };
 
-TEST_F(Ec1Tables, DefinitionsWithRangeAndFormatChecks)
-{
+TEST_F(Ec1Tables, DefinitionsWithRangeAndFormatChecks) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(Read_EC1_Table_Definitions(&tables), 4);
     std::string said = testing::internal::GetCapturedStdout();
@@ -70,11 +70,10 @@ TEST_F(Ec1Tables, DefinitionsWithRangeAndFormatChecks)
     EXPECT_EQ(Read_EC1_Table_Definitions(&none), 0);
 }
 
-TEST_F(Ec1Tables, BlocksByWholeNameAndTheirContents)
-{
+TEST_F(Ec1Tables, BlocksByWholeNameAndTheirContents) {
     Read_EC1_Table_Definitions(&tables);
-    put_file(data + "/NAD/BRAX-Tabs.val",
-             to_crlf("Quelle: Beispiel\n" + block("Nord", 1, 11) + block("Nordost", 2, 22) + block("No", 1, 33)));
+    put_file(data + "/NAD/BRAX-Tabs.val", to_crlf("Quelle: Beispiel\n" + block("Nord", 1, 11) +
+                                                  block("Nordost", 2, 22) + block("No", 1, 33)));
     EXPECT_EQ(Load_NAD_EC1_Tables(0, "Nord", &tables), 1);
     EXPECT_EQ(tables.source, 1);
     EXPECT_DOUBLE_EQ(tables.table[0]->values[0], 11);
@@ -84,7 +83,8 @@ TEST_F(Ec1Tables, BlocksByWholeNameAndTheirContents)
     EXPECT_EQ(tables.table[2], nullptr); // ~TAB3 passed over
     EXPECT_DOUBLE_EQ(tables.table[7]->values[1], 0.6);
     EXPECT_DOUBLE_EQ(tables.table[8]->values[0], 0.7);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(tables.snow_switch[i], i + 1);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(tables.snow_switch[i], i + 1);
     EXPECT_EQ(tables.fire_psi_index_variable, 1);
     EXPECT_EQ(tables.fire_psi_index_wind, 2);
 
@@ -100,8 +100,7 @@ TEST_F(Ec1Tables, BlocksByWholeNameAndTheirContents)
     EXPECT_DOUBLE_EQ(tables.table[0]->values[0], 44);
 }
 
-TEST_F(Ec1Tables, SourceChoiceWritingAndSaving)
-{
+TEST_F(Ec1Tables, SourceChoiceWritingAndSaving) {
     Read_EC1_Table_Definitions(&tables);
     put_file(data + "/NAD/BRAX-Tabs.val", block("EC-Standardparameter", 1, 1.5));
     EXPECT_EQ(Load_EC1_Standard_Tables(&tables), 1);
@@ -118,8 +117,9 @@ TEST_F(Ec1Tables, SourceChoiceWritingAndSaving)
     EXPECT_EQ(text.substr(text.find("~TAB99")), "~TAB99\n 10 0 1 2 3 4 5 6 7 8 9 10\n\n");
 
     // A block read and written again gives the same bytes.
-    std::string expected = "~DATA\n1 1 2\n\n~TAB1\nSatz X\n  7.000  2.000  3.000\n  4.000  5.000  6.000\n\n"
-                           "~TAB8\nDE-Profil\n  0.500  0.600\n\n~TAB99\n 10 0 1 0 1 0 0 0 0 0 0 1\n\n";
+    std::string expected =
+        "~DATA\n1 1 2\n\n~TAB1\nSatz X\n  7.000  2.000  3.000\n  4.000  5.000  6.000\n\n"
+        "~TAB8\nDE-Profil\n  0.500  0.600\n\n~TAB99\n 10 0 1 0 1 0 0 0 0 0 0 1\n\n";
     EC1_TABLES again{};
     Read_EC1_Table_Definitions(&again);
     ReadStream in(expected);
@@ -144,8 +144,7 @@ TEST_F(Ec1Tables, SourceChoiceWritingAndSaving)
     EXPECT_EQ(tables.table[7]->loaded, 0);
 }
 
-TEST_F(Ec1Tables, CopiesMarkUserValuesAndLeaveUnloadedSlots)
-{
+TEST_F(Ec1Tables, CopiesMarkUserValuesAndLeaveUnloadedSlots) {
     Read_EC1_Table_Definitions(&tables);
     put_file(data + "/NAD/BRAX-Tabs.val", block("Quelle", 2, 9.5));
     Load_NAD_EC1_Tables(0, "Quelle", &tables);
@@ -168,23 +167,22 @@ TEST_F(Ec1Tables, CopiesMarkUserValuesAndLeaveUnloadedSlots)
     Free_EC1_Tables(&copy);
 }
 
-TEST_F(Ec1Tables, OverlongLinesAreReadWholeAndCut)
-{
+TEST_F(Ec1Tables, OverlongLinesAreReadWholeAndCut) {
     std::string title(300, 'T'), set(500, 'S');
-    put_file(data + "/NAD/BRAX-Tabs.def", "#TAB2\n" + title + "\nBemerkung\n0 0 9 9\n1 1 2 2\n2 1 %5.2f\n");
+    put_file(data + "/NAD/BRAX-Tabs.def",
+             "#TAB2\n" + title + "\nBemerkung\n0 0 9 9\n1 1 2 2\n2 1 %5.2f\n");
     ASSERT_EQ(Read_EC1_Table_Definitions(&tables), 1);
     EXPECT_EQ(std::strlen(tables.table[1]->title), 199u);
     EXPECT_STREQ(tables.table[1]->remark, "Bemerkung");
     EXPECT_EQ(tables.table[1]->columns, 2);
-    put_file(dram + "/BRAX-NADs.def", "#NAD\n" + std::string(400, 'N') + "\n1\n#NAD\nLang\n2\n~TAB2\n" + set +
-                                          "\n 1.5 2.5\n");
+    put_file(dram + "/BRAX-NADs.def", "#NAD\n" + std::string(400, 'N') +
+                                          "\n1\n#NAD\nLang\n2\n~TAB2\n" + set + "\n 1.5 2.5\n");
     EXPECT_EQ(Load_NAD_EC1_Tables(5, "Lang", &tables), 1);
     EXPECT_EQ(std::strlen(tables.table[1]->data_set_name), 299u);
     EXPECT_DOUBLE_EQ(tables.table[1]->values[1], 2.5);
 }
 
-TEST(Standards, NamesAndEditions)
-{
+TEST(Standards, NamesAndEditions) {
     struct Case {
         unsigned code;
         int edition, short_form;
@@ -209,8 +207,7 @@ TEST(Standards, NamesAndEditions)
         EXPECT_STREQ(Get_Standard_Name(c.code, c.edition, c.short_form), c.text) << c.code;
 }
 
-TEST(SectionCopies, ParametersMoveBookkeepingStays)
-{
+TEST(SectionCopies, ParametersMoveBookkeepingStays) {
     Doc from = standard_doc("Deutschland");
     from->ec0.version = 5;
     from->ec0.building_psi[8][0] = 0.55;

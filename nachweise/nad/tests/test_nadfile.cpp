@@ -12,8 +12,7 @@ namespace {
 // Every numeric field a value of its own that survives the writers'
 // formats (whole numbers: the deflection limits are written without
 // decimals).
-void change_every_field(NAD_DOCUMENT* d)
-{
+void change_every_field(NAD_DOCUMENT* d) {
     int n;
     const NAD_FIELD* f = Get_NAD_Fields(&n);
     int k = 0;
@@ -32,19 +31,19 @@ void change_every_field(NAD_DOCUMENT* d)
     std::strcpy(d->name, "Alles anders");
 }
 
-Doc read_nad(const std::string& bytes, Doc d = standard_doc())
-{
+Doc read_nad(const std::string& bytes, Doc d = standard_doc()) {
     ReadStream in(bytes);
     EXPECT_EQ(Read_NAD(in, d.get()), 1);
     return d;
 }
 
-TEST(NadFile, RoundTripsByteForByte)
-{
+TEST(NadFile, RoundTripsByteForByte) {
     Doc standard = standard_doc();
     std::string a = write_nad(standard.get());
     EXPECT_EQ(a.compare(0, 15, "NAD/Version 1\n\n"), 0);
-    EXPECT_NE(a.find(" 19 \xAE" "EC-Standardparameter\xAF 0\n\n\n#EC0\n 1.35 1.00\n"), std::string::npos);
+    EXPECT_NE(a.find(" 19 \xAE"
+                     "EC-Standardparameter\xAF 0\n\n\n#EC0\n 1.35 1.00\n"),
+              std::string::npos);
     EXPECT_EQ(write_nad(read_nad(a).get()), a);
 
     Doc all = new_doc();
@@ -61,8 +60,7 @@ TEST(NadFile, RoundTripsByteForByte)
     EXPECT_STREQ(back->name, "Alles anders");
 }
 
-TEST(NadFile, SectionOrderMissingSectionsLongNamesAndLineEnds)
-{
+TEST(NadFile, SectionOrderMissingSectionsLongNamesAndLineEnds) {
     Doc d = standard_doc("Nord");
     d->ec6.gamma_M[1] = 1.9;
     d->ec2.alpha_cc = 0.85;
@@ -79,7 +77,8 @@ TEST(NadFile, SectionOrderMissingSectionsLongNamesAndLineEnds)
     }
     ASSERT_EQ(parts.size(), 6u);
     std::string reordered = head;
-    for (int i = 5; i >= 0; --i) reordered += parts[size_t(i)] + "\n";
+    for (int i = 5; i >= 0; --i)
+        reordered += parts[size_t(i)] + "\n";
     EXPECT_EQ(write_nad(read_nad(reordered).get()), text);
 
     // CR LF reads the same.
@@ -95,7 +94,8 @@ TEST(NadFile, SectionOrderMissingSectionsLongNamesAndLineEnds)
     EXPECT_DOUBLE_EQ(got->ec2.alpha_cc, 0.85);
 
     // A name of 30 characters keeps 25; the flag behind it is read.
-    std::string longname = "NAD/Version 1\n\n 7 \xAE" "Abcdefghijklmnopqrstuvwxyz1234\xAF 1\n";
+    std::string longname = "NAD/Version 1\n\n 7 \xAE"
+                           "Abcdefghijklmnopqrstuvwxyz1234\xAF 1\n";
     Doc named = read_nad(longname);
     EXPECT_STREQ(named->name, "Abcdefghijklmnopqrstuvwxy");
     EXPECT_EQ(named->table_source, 1);
@@ -103,15 +103,15 @@ TEST(NadFile, SectionOrderMissingSectionsLongNamesAndLineEnds)
 
     // Without the version line nothing is read.
     Doc untouched = standard_doc();
-    ReadStream bad(" 7 \xAE" "X\xAF 1\n#EC2\n");
+    ReadStream bad(" 7 \xAE"
+                   "X\xAF 1\n#EC2\n");
     EXPECT_EQ(Read_NAD(bad, untouched.get()), 0);
     EXPECT_EQ(untouched->national_code, 19);
 }
 
 class NadStorage : public NadInstall {};
 
-TEST_F(NadStorage, LoadSetsUserFlagAndHandsTheTableFlagToMaterialSections)
-{
+TEST_F(NadStorage, LoadSetsUserFlagAndHandsTheTableFlagToMaterialSections) {
     Doc d = standard_doc("Meins");
     d->table_source = 1;
     d->ec0.version = 0;
@@ -123,8 +123,8 @@ TEST_F(NadStorage, LoadSetsUserFlagAndHandsTheTableFlagToMaterialSections)
     ASSERT_EQ(Load_NAD(2, nullptr, got.get()), 1);
     EXPECT_EQ(got->user_flag, 1);
     EXPECT_STREQ(got->name, "Meins");
-    for (int32_t s : {got->ec2.na_switch, got->ec3.na_switch, got->ec5.na_switch, got->ec6.na_switch,
-                      got->ec9.na_switch})
+    for (int32_t s : {got->ec2.na_switch, got->ec3.na_switch, got->ec5.na_switch,
+                      got->ec6.na_switch, got->ec9.na_switch})
         EXPECT_EQ(s, 1);
     EXPECT_EQ(got->ec0.version, 5); // as read, no flag
 
@@ -138,8 +138,7 @@ TEST_F(NadStorage, LoadSetsUserFlagAndHandsTheTableFlagToMaterialSections)
     EXPECT_EQ(Load_NAD(9, nullptr, shipped.get()), 0);
 }
 
-TEST_F(NadStorage, SaveDeletesWithoutDocumentAndKeepsTheOldFileOnFailure)
-{
+TEST_F(NadStorage, SaveDeletesWithoutDocumentAndKeepsTheOldFileOnFailure) {
     Doc d = standard_doc("Drei");
     std::filesystem::create_directories(dram + "/NADS");
     ASSERT_EQ(Save_User_NAD(3, d.get()), 1);
@@ -172,8 +171,7 @@ TEST_F(NadStorage, SaveDeletesWithoutDocumentAndKeepsTheOldFileOnFailure)
 
 // An old single file: two entries, the first without EN 1990 factors, the
 // second with only the connection heading of EN 1993.
-std::string old_storage()
-{
+std::string old_storage() {
     EC2_PARAMS c;
     Set_EC2_Defaults(4, &c);
     c.alpha_cc = 0.85;
@@ -181,24 +179,32 @@ std::string old_storage()
     Write_EC2_Section(w2, &c);
     std::string ec2 = w2.text();
     std::string ec2_second = ec2;
-    ec2_second.replace(ec2_second.find(" 0.850000 0.800000 0.800000"), 27, " 0.700000 0.800000 0.800000");
+    ec2_second.replace(ec2_second.find(" 0.850000 0.800000 0.800000"), 27,
+                       " 0.700000 0.800000 0.800000");
     std::string s = "Alte Datei\n";
-    s += "#NAD 18 \xAE" "Erster\xAF\n" + ec2;
+    s += "#NAD 18 \xAE"
+         "Erster\xAF\n" +
+         ec2;
     s += " EC3 Parameter\n 1\n EC3-1 Parameter\n 4 1.05 1.1 1.25 1 1 1.25 0 1\n 0.4 0.75 0 1 1 1\n";
     s += " EC5 Parameter\n 0\n 1\n 0.5\n";
-    s += "#NAD 4 \xAE" "Zweiter\xAF\n" + ec2_second;
+    s += "#NAD 4 \xAE"
+         "Zweiter\xAF\n" +
+         ec2_second;
     s += " EC3-8 Parameter\n 0\n 1 1.2 1.3 1.4 1.5 1.6 1.7\n 2.1 2.2 2.3 2.4\n";
     s += " Lastfaktoren 0\n";
-    for (int i = 0; i < 7; ++i) s += " 1.40 0.90\n";
-    for (int i = 0; i < 12; ++i) s += " 0.10 0.20 0.30\n";
+    for (int i = 0; i < 7; ++i)
+        s += " 1.40 0.90\n";
+    for (int i = 0; i < 12; ++i)
+        s += " 0.10 0.20 0.30\n";
     s += " 3\n";
-    for (int i = 0; i < 56; ++i) s += " 1.10 0.00\n";
-    for (int i = 0; i < 53; ++i) s += " 0.40 0.50 0.60\n";
+    for (int i = 0; i < 56; ++i)
+        s += " 1.10 0.00\n";
+    for (int i = 0; i < 53; ++i)
+        s += " 0.40 0.50 0.60\n";
     return s;
 }
 
-TEST_F(NadStorage, MigrationMakesNumberedDocumentsFromStandardValues)
-{
+TEST_F(NadStorage, MigrationMakesNumberedDocumentsFromStandardValues) {
     put_file(dram + "/NADs-EC2.DEF", to_crlf(old_storage()));
     EXPECT_EQ(Safeguard_Proper_Version(), 0);
     ASSERT_TRUE(std::filesystem::is_directory(dram + "/NADS"));
@@ -238,8 +244,7 @@ TEST_F(NadStorage, MigrationMakesNumberedDocumentsFromStandardValues)
     EXPECT_FALSE(std::filesystem::exists(dram + "/NADS/2.NAD"));
 }
 
-TEST_F(NadStorage, MigrationWithoutOldFileOrDram)
-{
+TEST_F(NadStorage, MigrationWithoutOldFileOrDram) {
     EXPECT_EQ(Safeguard_Proper_Version(), 0);
     EXPECT_TRUE(std::filesystem::is_directory(dram + "/NADS"));
     EXPECT_TRUE(std::filesystem::is_empty(dram + "/NADS"));

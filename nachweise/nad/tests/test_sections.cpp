@@ -9,8 +9,7 @@
 
 namespace {
 
-std::string numbers(int count, int per_line, double start, const char* format = " %.2f")
-{
+std::string numbers(int count, int per_line, double start, const char* format = " %.2f") {
     std::string s;
     char buf[64];
     for (int i = 0; i < count; ++i) {
@@ -21,51 +20,79 @@ std::string numbers(int count, int per_line, double start, const char* format = 
     return s;
 }
 
-TEST(NadDefaults, StandardValuesOfEverySection)
-{
+TEST(NadDefaults, StandardValuesOfEverySection) {
     Doc d = standard_doc();
     struct Case {
         const char* name;
         double value;
     } cases[] = {
-        {"EC0.building_factors[0][0][0]", 1.35}, {"EC0.building_factors[0][0][1]", 1},
-        {"EC0.building_factors[0][1][0]", 1.5},  {"EC0.building_factors[0][2][0]", 1.35},
-        {"EC0.building_factors[1][5][0]", 1},    {"EC0.building_factors[0][5][0]", 0},
-        {"EC0.building_factors[2][6][1]", 1},    {"EC0.building_factors[3][6][0]", 0},
-        {"EC0.building_factors[1][1][0]", 1},    {"EC0.building_factors[1][1][1]", 0},
-        {"EC0.building_psi[0][0]", 0.7},         {"EC0.building_psi[6][3]", 0.5},
-        {"EC0.building_psi[7][2]", 0.2},         {"EC0.building_psi[10][3]", 1},
-        {"EC0.building_psi[11][1]", 0.7},        {"EC0.bridge_factors[0][8][0]", 1.45},
-        {"EC0.bridge_factors[0][3][1]", 1},      {"EC0.bridge_factors[2][4][0]", 1},
-        {"EC0.bridge_factors[0][13][0]", 0},     {"EC0.bridge_psi[0][1]", 0.75},
-        {"EC0.bridge_psi[21][1]", -0.1},         {"EC0.bridge_psi[29][1]", -0.2},
-        {"EC0.bridge_psi[47][0]", 0.75},         {"EC0.bridge_psi[52][2]", 0.6},
-        {"EC0.version", 0},                      {"EC2.version", 1},
-        {"EC2.c_min_dur[5]", 3},                 {"EC2.c_min_dur[11]", 4.5},
-        {"EC2.gamma_c[0]", 1.5},                 {"EC2.gamma_c[3]", 1.2},
-        {"EC2.gamma_s[3]", 1},                   {"EC2.gamma_s_bridge[1]", 1.15},
-        {"EC2.alpha_cc", 1},                     {"EC2.lambda_lim", 10.78},
-        {"EC2.k_redistribution[2]", 0.54},       {"EC2.K_system[4]", 0.4},
-        {"EC2.fire_lambda_switch", 1},           {"EC2.k2_switch", 2},
-        {"EC2.theta0_denominator", 200},         {"EC2.r_inf_post", 0.9},
-        {"EC3.part1.gamma_M2", 1.25},            {"EC3.part1.kc_from_table", 1},
-        {"EC3.part8.gamma_M7", 1.1},             {"EC3.part8.gamma_Mf[3]", 1.35},
-        {"EC3.part8.shear_lag_note", 3},         {"EC5.version", 17},
-        {"EC5.kmod[0][2]", 0.5},                 {"EC5.kmod[4][0]", 1.1},
-        {"EC5.kdef[2]", 2},                      {"EC5.w_limit[1][1]", 100},
-        {"EC5.gamma_M_plates", 1.25},            {"EC5.spare_int_3", 1},
-        {"EC5.k_cr_solid", 0.67},                {"EC6.gamma_M[0]", 1.5},
-        {"EC6.gamma_M[3]", 1.0},                 {"EC9.gamma_M1", 1.1},
-        {"EC9.gamma_Ma", 3.0},                   {"EC9.constant_C", 1.2},
+        {"EC0.building_factors[0][0][0]", 1.35},
+        {"EC0.building_factors[0][0][1]", 1},
+        {"EC0.building_factors[0][1][0]", 1.5},
+        {"EC0.building_factors[0][2][0]", 1.35},
+        {"EC0.building_factors[1][5][0]", 1},
+        {"EC0.building_factors[0][5][0]", 0},
+        {"EC0.building_factors[2][6][1]", 1},
+        {"EC0.building_factors[3][6][0]", 0},
+        {"EC0.building_factors[1][1][0]", 1},
+        {"EC0.building_factors[1][1][1]", 0},
+        {"EC0.building_psi[0][0]", 0.7},
+        {"EC0.building_psi[6][3]", 0.5},
+        {"EC0.building_psi[7][2]", 0.2},
+        {"EC0.building_psi[10][3]", 1},
+        {"EC0.building_psi[11][1]", 0.7},
+        {"EC0.bridge_factors[0][8][0]", 1.45},
+        {"EC0.bridge_factors[0][3][1]", 1},
+        {"EC0.bridge_factors[2][4][0]", 1},
+        {"EC0.bridge_factors[0][13][0]", 0},
+        {"EC0.bridge_psi[0][1]", 0.75},
+        {"EC0.bridge_psi[21][1]", -0.1},
+        {"EC0.bridge_psi[29][1]", -0.2},
+        {"EC0.bridge_psi[47][0]", 0.75},
+        {"EC0.bridge_psi[52][2]", 0.6},
+        {"EC0.version", 0},
+        {"EC2.version", 1},
+        {"EC2.c_min_dur[5]", 3},
+        {"EC2.c_min_dur[11]", 4.5},
+        {"EC2.gamma_c[0]", 1.5},
+        {"EC2.gamma_c[3]", 1.2},
+        {"EC2.gamma_s[3]", 1},
+        {"EC2.gamma_s_bridge[1]", 1.15},
+        {"EC2.alpha_cc", 1},
+        {"EC2.lambda_lim", 10.78},
+        {"EC2.k_redistribution[2]", 0.54},
+        {"EC2.K_system[4]", 0.4},
+        {"EC2.fire_lambda_switch", 1},
+        {"EC2.k2_switch", 2},
+        {"EC2.theta0_denominator", 200},
+        {"EC2.r_inf_post", 0.9},
+        {"EC3.part1.gamma_M2", 1.25},
+        {"EC3.part1.kc_from_table", 1},
+        {"EC3.part8.gamma_M7", 1.1},
+        {"EC3.part8.gamma_Mf[3]", 1.35},
+        {"EC3.part8.shear_lag_note", 3},
+        {"EC5.version", 17},
+        {"EC5.kmod[0][2]", 0.5},
+        {"EC5.kmod[4][0]", 1.1},
+        {"EC5.kdef[2]", 2},
+        {"EC5.w_limit[1][1]", 100},
+        {"EC5.gamma_M_plates", 1.25},
+        {"EC5.spare_int_3", 1},
+        {"EC5.k_cr_solid", 0.67},
+        {"EC6.gamma_M[0]", 1.5},
+        {"EC6.gamma_M[3]", 1.0},
+        {"EC9.gamma_M1", 1.1},
+        {"EC9.gamma_Ma", 3.0},
+        {"EC9.constant_C", 1.2},
     };
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(field(d.get(), c.name), c.value) << c.name;
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(field(d.get(), c.name), c.value) << c.name;
     EXPECT_STREQ(d->ec2.exposure_class_name[3], "XC2");
     EXPECT_STREQ(d->ec2.situation_name[0], "st\x84ndig/ver\x84nderlich");
     EXPECT_EQ(d->national_code, 19);
 }
 
-TEST(NadFields, NamesAndIndicesAreChecked)
-{
+TEST(NadFields, NamesAndIndicesAreChecked) {
     Doc d = standard_doc();
     double v;
     EXPECT_TRUE(Set_NAD_Field(d.get(), "EC2.alpha_cc", 0.85));
@@ -87,8 +114,7 @@ struct Ec0Body {
     int version;
 };
 
-std::string ec0_body(int version, bool heading_v0 = false, bool with_psi2e = true)
-{
+std::string ec0_body(int version, bool heading_v0 = false, bool with_psi2e = true) {
     std::string s = numbers(heading_v0 ? 7 * 2 : 28 * 2, 2, 100);
     s += numbers(36, 3, 200);
     s += " " + std::to_string(version) + "\n";
@@ -98,8 +124,7 @@ std::string ec0_body(int version, bool heading_v0 = false, bool with_psi2e = tru
     return s;
 }
 
-TEST(Ec0Section, VersionThreeHasNoPedestrianRow)
-{
+TEST(Ec0Section, VersionThreeHasNoPedestrianRow) {
     EC0_PARAMS p;
     Set_EC0_Defaults(&p);
     ReadStream in(ec0_body(3));
@@ -119,8 +144,7 @@ TEST(Ec0Section, VersionThreeHasNoPedestrianRow)
     EXPECT_DOUBLE_EQ(p.bridge_psi[52][2], 500 + 158);
 }
 
-TEST(Ec0Section, VersionFourWithoutLastLineKeepsPsi2E)
-{
+TEST(Ec0Section, VersionFourWithoutLastLineKeepsPsi2E) {
     EC0_PARAMS p;
     Set_EC0_Defaults(&p);
     p.building_psi[3][3] = 42;
@@ -141,8 +165,7 @@ TEST(Ec0Section, VersionFourWithoutLastLineKeepsPsi2E)
     EXPECT_DOUBLE_EQ(q.building_psi[6][3], 706);
 }
 
-TEST(Ec0Section, OldHeadingWithZeroReadsSevenPairs)
-{
+TEST(Ec0Section, OldHeadingWithZeroReadsSevenPairs) {
     EC0_PARAMS p;
     Set_EC0_Defaults(&p);
     ReadStream in("irgendwas\n Lastfaktoren 0\n" + ec0_body(3, true) + "#NAD 1\n");
@@ -160,8 +183,7 @@ TEST(Ec0Section, OldHeadingWithZeroReadsSevenPairs)
     EXPECT_DOUBLE_EQ(q.building_factors[0][0][0], 1.35);
 }
 
-TEST(Ec0Section, WriteReadRoundsToTwoDecimals)
-{
+TEST(Ec0Section, WriteReadRoundsToTwoDecimals) {
     EC0_PARAMS p, q;
     Set_EC0_Defaults(&p);
     p.building_psi[2][1] = 0.123;
@@ -180,15 +202,13 @@ TEST(Ec0Section, WriteReadRoundsToTwoDecimals)
 
 // An EC2 body of the given version: the current writer's text cut behind
 // the version's last line, the version number replaced.
-std::string ec2_body_lines(const EC2_PARAMS& p)
-{
+std::string ec2_body_lines(const EC2_PARAMS& p) {
     WriteStream w;
     Write_EC2_Section(w, const_cast<EC2_PARAMS*>(&p));
     return w.text();
 }
 
-TEST(Ec2Section, VersionZeroKeepsEverythingLaterAtStandard)
-{
+TEST(Ec2Section, VersionZeroKeepsEverythingLaterAtStandard) {
     EC2_PARAMS p;
     Set_EC2_Defaults(4, &p);
     p.alpha_ct = 0.77;
@@ -215,15 +235,14 @@ TEST(Ec2Section, VersionZeroKeepsEverythingLaterAtStandard)
 }
 
 // Lines 54..: values for versions 1 to 11 as the table lays them out.
-std::string ec2_tail(int version, bool na, bool words = false)
-{
+std::string ec2_tail(int version, bool na, bool words = false) {
     std::ostringstream s;
-    s << " 1 0.55 0.25\n";                                           // 1
-    s << " 1 0.2 1 0.003\n";                                         // 2
-    s << " 2 0.6 1\n";                                               // 3
-    s << " 1.1 1.2 1.3 1.4 1.5\n";                                   // 4
-    s << " 0.85 0.7 0.7\n";                                          // 5
-    s << " 1.6\n";                                                   // 6
+    s << " 1 0.55 0.25\n";                                                                // 1
+    s << " 1 0.2 1 0.003\n";                                                              // 2
+    s << " 2 0.6 1\n";                                                                    // 3
+    s << " 1.1 1.2 1.3 1.4 1.5\n";                                                        // 4
+    s << " 0.85 0.7 0.7\n";                                                               // 5
+    s << " 1.6\n";                                                                        // 6
     s << " 0.1 0.45 1.05 0.3 " << (words ? "eins zwei" : "1.2 1.3") << " 0.004 0.0015\n"; // 7
     s << " 1.5 1.15 1.5 1.15 1.5 1.15 1.3 1\n";
     s << " 2 " << (na ? 1 : 0) << "\n";
@@ -237,8 +256,7 @@ std::string ec2_tail(int version, bool na, bool words = false)
     return s.str();
 }
 
-std::string ec2_head(int version, const char* token = "0.000000")
-{
+std::string ec2_head(int version, const char* token = "0.000000") {
     EC2_PARAMS p;
     Set_EC2_Defaults(4, &p);
     std::string text = ec2_body_lines(p);
@@ -249,8 +267,7 @@ std::string ec2_head(int version, const char* token = "0.000000")
     return head + " " + std::to_string(version) + "\n";
 }
 
-TEST(Ec2Section, VersionSevenWithNaSwitchSetsFireFactorsToOne)
-{
+TEST(Ec2Section, VersionSevenWithNaSwitchSetsFireFactorsToOne) {
     ReadStream in(ec2_head(10) + ec2_tail(10, true));
     EC2_PARAMS q;
     EXPECT_EQ(Read_EC2_Section(in, &q), 1);
@@ -270,8 +287,7 @@ TEST(Ec2Section, VersionSevenWithNaSwitchSetsFireFactorsToOne)
     EXPECT_EQ(q.hsc_class, 1); // version 8
 }
 
-TEST(Ec2Section, VersionTwelveSkipsWordsOfTheServiceabilityFactors)
-{
+TEST(Ec2Section, VersionTwelveSkipsWordsOfTheServiceabilityFactors) {
     ReadStream in(ec2_head(12, "wort") + ec2_tail(12, false, true));
     EC2_PARAMS q;
     EXPECT_EQ(Read_EC2_Section(in, &q), 1);
@@ -291,20 +307,21 @@ TEST(Ec2Section, VersionTwelveSkipsWordsOfTheServiceabilityFactors)
     EXPECT_DOUBLE_EQ(q.nu1_l, 0.5);
 }
 
-TEST(Ec2Section, CurrentVersionReadsEveryValue)
-{
+TEST(Ec2Section, CurrentVersionReadsEveryValue) {
     Doc d = standard_doc();
     int n;
     const NAD_FIELD* f = Get_NAD_Fields(&n);
     int k = 0;
     for (int i = 0; i < n; ++i) {
-        if (std::strncmp(f[i].name, "ec2.", 4) != 0 || std::strcmp(f[i].name, "ec2.version") == 0) continue;
+        if (std::strncmp(f[i].name, "ec2.", 4) != 0 || std::strcmp(f[i].name, "ec2.version") == 0)
+            continue;
         if (f[i].type == 'i') {
             *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(d.get()) + f[i].offset) = 3 + k++;
         } else {
             double* v = reinterpret_cast<double*>(reinterpret_cast<char*>(d.get()) + f[i].offset);
             int count = (f[i].dims[0] ? f[i].dims[0] : 1);
-            for (int e = 0; e < count; ++e) v[e] = 0.25 * (++k);
+            for (int e = 0; e < count; ++e)
+                v[e] = 0.25 * (++k);
         }
     }
     d->ec2.na_switch = 0;
@@ -316,8 +333,7 @@ TEST(Ec2Section, CurrentVersionReadsEveryValue)
     EXPECT_EQ(std::memcmp(&q, &d->ec2, sizeof q), 0);
 }
 
-TEST(Ec3Section, VersionsAndMissingConnectionPart)
-{
+TEST(Ec3Section, VersionsAndMissingConnectionPart) {
     const char* v1 = " EC3-1 Parameter\n 1 1.1 1.2 1.3 1.4 1.5 1.6\n EC3-8 Parameter\n"
                      " 4 2.1 2.2 2.3 2.4 2.5 2.6\n 2 1.3\n 1.1 1.2 1.3 1.4\n 1.5\n";
     EC3_PARAMS p;
@@ -345,18 +361,19 @@ TEST(Ec3Section, VersionsAndMissingConnectionPart)
     EXPECT_EQ(p.part8.version, 0);
 
     // The connection part of version 1: six factors, the rest standard.
-    ReadStream c1(" EC3-1 Parameter\n 4 1 1 1.25 1 1 1.25 0 1\n 0.4 0.75 0 1 1 1\n EC3-8 Parameter\n 1 3.1 3.2 3.3 3.4 3.5 3.6\n");
+    ReadStream c1(" EC3-1 Parameter\n 4 1 1 1.25 1 1 1.25 0 1\n 0.4 0.75 0 1 1 1\n EC3-8 "
+                  "Parameter\n 1 3.1 3.2 3.3 3.4 3.5 3.6\n");
     Read_EC3_Section(c1, &p, 1);
     EXPECT_EQ(p.part8.version, 1);
     EXPECT_DOUBLE_EQ(p.part8.gamma_M5, 3.3);
     EXPECT_DOUBLE_EQ(p.part8.eta, 1.2);
 }
 
-TEST(Ec5Section, VersionsSixAndSeventeen)
-{
+TEST(Ec5Section, VersionsSixAndSeventeen) {
     EC5_PARAMS p;
-    std::string v6 = " 6\n 1\n 1\n 1 0.5 0.5 0.9\n 1\n 1.1 1.1 1.15 1.4 1.45 1.5\n 1.55 1.6 1.65 1.7 1.1\n"
-                     " 1.75 1.8\n 1\n 1\n 1\n 1 5\n";
+    std::string v6 =
+        " 6\n 1\n 1\n 1 0.5 0.5 0.9\n 1\n 1.1 1.1 1.15 1.4 1.45 1.5\n 1.55 1.6 1.65 1.7 1.1\n"
+        " 1.75 1.8\n 1\n 1\n 1\n 1 5\n";
     ReadStream in(v6);
     EXPECT_EQ(Read_EC5_Section(in, &p, 1), 1);
     EXPECT_EQ(p.version, 6);
@@ -391,14 +408,14 @@ TEST(Ec5Section, VersionsSixAndSeventeen)
     EXPECT_DOUBLE_EQ(p.gamma_M_lvl, 1.2);
 }
 
-TEST(Ec6Ec9Sections, Versions)
-{
+TEST(Ec6Ec9Sections, Versions) {
     EC6_PARAMS m;
     Reset_EC6_Defaults(&m);
     ReadStream v0(" 0\n 1\n 1.7 1.7 1.7 1.7\n");
     Read_EC6_Section(v0, &m);
     EXPECT_EQ(m.na_switch, 1);
-    for (double g : m.gamma_M) EXPECT_EQ(g, 0);
+    for (double g : m.gamma_M)
+        EXPECT_EQ(g, 0);
     ReadStream v1(" 1\n 0\n 1.7 1.3 1.2 1.1\n");
     Read_EC6_Section(v1, &m);
     EXPECT_DOUBLE_EQ(m.gamma_M[0], 1.7);

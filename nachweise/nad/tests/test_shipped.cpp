@@ -7,8 +7,7 @@ namespace {
 
 const std::string DATA_DIR = TROV_NAD_DATA_DIR;
 
-TEST(ShippedData, StandardDocumentEqualsGolden)
-{
+TEST(ShippedData, StandardDocumentEqualsGolden) {
     Doc d = standard_doc();
     std::string golden = file_bytes(DATA_DIR + "/tests/Standard.NAD");
     ASSERT_FALSE(golden.empty());
@@ -17,8 +16,7 @@ TEST(ShippedData, StandardDocumentEqualsGolden)
 
 class ShippedTables : public NadInstall {};
 
-TEST_F(ShippedTables, EveryBlockReadAndWrittenGivesTheFileBytes)
-{
+TEST_F(ShippedTables, EveryBlockReadAndWrittenGivesTheFileBytes) {
     std::filesystem::copy_file(DATA_DIR + "/BRAX-Tabs.def", data + "/NAD/BRAX-Tabs.def");
     std::string file = file_bytes(DATA_DIR + "/BRAX-Tabs.val");
     put_file(data + "/NAD/BRAX-Tabs.val", file);
@@ -44,7 +42,8 @@ TEST_F(ShippedTables, EveryBlockReadAndWrittenGivesTheFileBytes)
         // to the next header or the end.
         size_t at = file.find("#NAD\n" + std::string(c.name) + "\n");
         size_t next = file.find("#NAD\n", at + 1);
-        EXPECT_EQ(file.substr(at, next == std::string::npos ? std::string::npos : next - at), block);
+        EXPECT_EQ(file.substr(at, next == std::string::npos ? std::string::npos : next - at),
+                  block);
         Free_EC1_Tables(&t);
     }
     EC1_TABLES s{};
