@@ -96,6 +96,9 @@ void paint(int hot) {
         int len = (int)strlen(e.label);
         if (len) pxText(l[i].first + PAD_X, ty, e.label, len);
     }
+    // The drawing primitives pump messages: a quit handled meanwhile may
+    // have closed the frame and freed the buffer under us.
+    if (!PXScreen.win || !PXScreen.bits || PXScreen.buffer_width < w || PXScreen.buffer_height < rows) return;
     plat_window_transfer(PXScreen.win, 0, 0, w, rows, 0, 0);
     for (int y = 0; y < rows; ++y)
         memcpy(PXScreen.bits + (size_t)y * PXScreen.stride, &saved[(size_t)y * w], (size_t)w * 4);

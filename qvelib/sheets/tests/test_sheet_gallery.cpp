@@ -50,9 +50,12 @@ const std::vector<Step>& steps() {
 
 std::string gallery_script(const std::string& dir) {
     std::string script;
+    // The script's clock starts while the frame is being made, and keys
+    // that come before the window is there go nowhere (as under X11): the
+    // first step waits until the program has surely drawn its sheets.
     int wait = 0;
     for (const Step& st : steps()) {
-        if (!st.script.empty()) script += "+" + std::to_string(wait ? wait : 100) + " " + st.script + "\n";
+        if (!st.script.empty()) script += "+" + std::to_string(wait ? wait : 1500) + " " + st.script + "\n";
         wait = st.settle_ms;
         if (!st.screenshot.empty()) {
             script += "+" + std::to_string(wait) + " screenshot " + dir + "/" + st.screenshot + "\n";
