@@ -177,7 +177,7 @@ CALC_LGRP* Read_CALC_LGRP(FILE* stream, LastkollektivGruppe* group, EinwirkungsG
         lc->option = option;
         lc->owner = group ? group->owner : nullptr;
         lc->group = group;
-        if (option & 1) {
+        if (option & LGRP_OPTION_PARAM_BLOCK) {
             QVEParam block;
             Clear_QVEParam(&block);
             bool ok = Read_QVEParam(stream, 0, 0, 0, &block, QVEPARAM_STREAM_COUNTS) &&

@@ -51,9 +51,11 @@ constexpr uint32_t NAME_HAS_OPTION = 0x80000;        // an option word follows t
 constexpr uint32_t EXTREMIERUNG_OF_GROUP = 0x40000;  // the extremisation of a load-collective group
 constexpr uint32_t LASTKOLLEKTIV_FLAG_1 = 0x100000;  // flag word 0x100 of the load-group text
 constexpr uint32_t LASTKOLLEKTIV_FLAG_2 = 0x200000;  // flag word 0x200
-// Option word of extremisations and load collectives.
-constexpr int32_t OPTION_PARAM_BLOCK = 0x1;    // a parameter block follows
-constexpr int32_t OPTION_SUB_EXTREMA = 0x2;    // sub-extremisations follow
+// Option word of extremisations and load collectives: bit 1 and bit 2.
+constexpr int32_t OPTION_PARAM_BLOCK = 0x2; // a parameter block follows
+constexpr int32_t OPTION_SUB_EXTREMA = 0x4; // sub-extremisations follow
+// Option word of a load collective in the load-group text: bit 0.
+constexpr int32_t LGRP_OPTION_PARAM_BLOCK = 0x1;
 // Sub-extremisations nest at most this deep; deeper is a failed read.
 constexpr int EXTREMIERUNG_MAX_DEPTH = 64;
 // Action flags.
