@@ -325,7 +325,12 @@ Nachweis* Lies_Nachweis(FILE* stream, EinwirkungsGruppe* actions)
         ok = read_list<LastkollektivGruppe>(
             stream, [&] { return Lies_LastkollektivGruppe(stream, actions); },
             [&](LastkollektivGruppe* g) {
+                // The group's payload was read before the group knew its
+                // verification: its load collectives learn it now.
                 g->owner = v;
+                for (int k = 0; k < Count_LastkollektivGruppe_Lastkollektive(g); ++k)
+                    if (Lastkollektiv* lc = Get_LastkollektivGruppe_Lastkollektiv(g, k); lc && lc->group == g)
+                        lc->owner = v;
                 if (Append_Nachweis_LastkollektivGruppe(v, g)) return true;
                 Destroy_LastkollektivGruppe(g);
                 return false;
