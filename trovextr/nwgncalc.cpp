@@ -81,11 +81,9 @@ int32_t written_target(const LastkollektivElement* e)
 {
     if (!e->target) return 0;
     if (e->target_kind == TARGET_ACTION) return static_cast<Einwirkung*>(e->target)->name.number;
-    auto* partial = static_cast<TeilEinwirkung*>(e->target);
-    int32_t number = partial->name.number;
-    if (number > IMPERFEKTION_NUMBER_OFFSET || (partial->owner && (partial->owner->flags & EINWIRKUNG_IMPERFECTION)))
-        return -(number - IMPERFEKTION_NUMBER_OFFSET);
-    return number;
+    // A number above the offset marks an imperfection.
+    int32_t number = static_cast<TeilEinwirkung*>(e->target)->name.number;
+    return number > IMPERFEKTION_NUMBER_OFFSET ? -(number - IMPERFEKTION_NUMBER_OFFSET) : number;
 }
 
 // The name between single quotes: at most 99 characters kept, a longer

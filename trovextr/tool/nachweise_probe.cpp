@@ -2,15 +2,21 @@
 //
 //   nachweise-probe tree FILE [--all-kinds]
 //   nachweise-probe lgrp FILE.qxp TEXT
+//   nachweise-probe payload rule|group|data FILE
 //   nachweise-probe rbtree N asc|desc|random [dup]
 //
 // tree reads the action and verification groups that follow "#QXP_EINWNCHW"
 // (or the file's start) with the export file's kind tables and prints them
-// as an indented tree. lgrp reads a load-group text against the file's
-// actions and writes it back. rbtree inserts N keys and prints the number
+// as an indented tree; with --all-kinds a verification group of kind 100
+// carries the global factors, a verification of a kind other than 0 its
+// data and a load-collective group of kind 100 a generation rule, and their
+// payloads are printed too. lgrp reads a load-group text against the file's
+// actions and writes it back; payload reads a payload text and writes it in
+// the current version. rbtree inserts N keys and prints the number
 // of nodes, the height and the black height.
 // Output is code page 850, UTF-8 on a terminal; messages reach stderr.
 #include "nachweis.h"
+#include "nwpayload.h"
 #include "qvenumber.h"
 #include "qvetext.h"
 #include "treecomp.h"
@@ -22,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -77,6 +84,43 @@ const char* target_text(int kind, const void* target)
     const QVEName* n = static_cast<const QVEName*>(target);
     std::snprintf(text, sizeof text, "%s %d", kind == TARGET_ACTION ? "Einwirkung" : "Lastfall", n ? n->number : 0);
     return text;
+}
+
+bool g_all_kinds = false;
+
+const KIND_FCT* group_kinds(int kind)
+{
+    return kind == 100 ? &TROV_NACHWEIS_GRUPPE : nullptr;
+}
+const KIND_FCT* verification_kinds(int kind)
+{
+    return kind != 0 ? &NACHWEIS_DATA_FCT_0 : nullptr;
+}
+const KIND_FCT* load_group_kinds(int kind)
+{
+    return kind == 100 ? &TROV_LGRP_FCT_0 : QVEExport_Nachweis_Kinds()->load_collective_group(kind);
+}
+const NACHWEIS_KIND_TABLE kAllKinds = {group_kinds, verification_kinds, load_group_kinds};
+
+// A payload text as its writer gives it, each line indented.
+void payload_text(int depth, const std::function<void(FILE*)>& write)
+{
+    char* buffer = nullptr;
+    size_t length = 0;
+    FILE* f = open_memstream(&buffer, &length);
+    if (!f) return;
+    write(f);
+    std::fclose(f);
+    std::string text(buffer, length);
+    std::free(buffer);
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        indent(depth);
+        out += "| " + text.substr(at, end - at) + "\n";
+        at = end + 1;
+    }
 }
 
 void extremisation(int depth, const Extremierung* x)
@@ -138,16 +182,24 @@ void verifications_tree(const NachweisGruppe* group)
 {
     add("Nachweise: %d Art %d\n", Count_NachweisGruppe_Nachweise(group), group->kind);
     if (group->kind) name_line(1, "Gruppe", group->name), add("\n");
+    if (group->payload && group->table == &TROV_NACHWEIS_GRUPPE)
+        payload_text(1, [&](FILE* f) {
+            Write_TROV_NACHWEIS_GRUPPE(f, static_cast<const TROV_NACHWEIS_GRUPPE_RECORD*>(group->payload));
+        });
     for (int i = 0; i < Count_NachweisGruppe_Nachweise(group); ++i) {
         const Nachweis* v = Get_NachweisGruppe_Nachweis(group, i);
         name_line(1, "Nachweis", v->name);
         add(" Art %d\n", v->kind);
+        if (v->payload && v->table == &NACHWEIS_DATA_FCT_0)
+            payload_text(2, [&](FILE* f) { Write_Nachweis_Data(f, static_cast<const Nachweis_Data*>(v->payload)); });
         for (int x = 0; x < Count_Nachweis_Extremierungen(v); ++x) extremisation(2, Get_Nachweis_Extremierung(v, x));
         for (int k = 0; k < Count_Nachweis_Lastkollektive(v); ++k) collective(2, Get_Nachweis_Lastkollektiv(v, k));
         for (int g = 0; g < Count_Nachweis_LastkollektivGruppen(v); ++g) {
             const LastkollektivGruppe* lg = Get_Nachweis_LastkollektivGruppe(v, g);
             name_line(2, "Lastkollektivgruppe", lg->name);
             add(" Art %d: %d Lastkollektive\n", lg->kind, Count_LastkollektivGruppe_Lastkollektive(lg));
+            if (lg->payload && lg->table == &TROV_LGRP_FCT_0)
+                payload_text(3, [&](FILE* f) { Write_TROV_LGRP_FCT_0(f, lg->payload, &TROV_LGRP_FCT_0); });
             for (int k = 0; k < Count_LastkollektivGruppe_Lastkollektive(lg); ++k)
                 collective(3, Get_LastkollektivGruppe_Lastkollektiv(lg, k));
         }
@@ -172,7 +224,9 @@ bool read_groups(const char* path, EinwirkungsGruppe** actions, NachweisGruppe**
     FILE* f = open_groups(path);
     if (!f) return false;
     *actions = Lies_EinwirkungsGruppe_With_Callbacks(f, QVEExport_Einwirkung_Kinds());
-    *verifications = *actions ? Lies_NachweisGruppe_With_Callbacks(f, *actions, QVEExport_Nachweis_Kinds()) : nullptr;
+    *verifications = *actions ? Lies_NachweisGruppe_With_Callbacks(f, *actions, g_all_kinds ? &kAllKinds
+                                                                                            : QVEExport_Nachweis_Kinds())
+                              : nullptr;
     if (left_open)
         *left_open = f;
     else
@@ -224,6 +278,36 @@ int lgrp(const char* qxp, const char* text_path)
     return code;
 }
 
+int payload(const std::string& what, const char* path)
+{
+    FILE* f = std::fopen(path, "rb");
+    if (!f) {
+        plat_message(stderr, CP850("nachweise-probe: %s lässt sich nicht öffnen\n"), plat_utf8_to_cp850(path).c_str());
+        return 1;
+    }
+    int ok = 0;
+    if (what == "rule") {
+        void* rule = TROV_LGRP_FCT_0_lies(f, nullptr, nullptr);
+        ok = rule && Write_TROV_LGRP_FCT_0(stdout, rule, &TROV_LGRP_FCT_0);
+        DESTROY_TROV_LGRP_FCT_0(static_cast<TROV_LGRP*>(rule));
+    } else if (what == "group") {
+        void* group = TROV_NACHWEIS_GRUPPE_lies(f, nullptr, nullptr);
+        ok = group && Write_TROV_NACHWEIS_GRUPPE(stdout, static_cast<TROV_NACHWEIS_GRUPPE_RECORD*>(group));
+        TROV_NACHWEIS_GRUPPE_destroy(group, &TROV_NACHWEIS_GRUPPE);
+    } else {
+        Nachweis_Data* data = Create_Nachweis_Data(0, 10, 10, nullptr);
+        // A text that ends early keeps what was read, as a verification does.
+        if (data) Read_Nachweis_Data(f, data);
+        ok = data && Write_Nachweis_Data(stdout, data);
+        Destroy_Nachweis_Data(data);
+    }
+    std::fclose(f);
+    std::fflush(stdout);
+    if (!ok)
+        plat_message(stderr, CP850("nachweise-probe: %s: Nutzdaten nicht lesbar\n"), plat_utf8_to_cp850(path).c_str());
+    return ok ? 0 : 1;
+}
+
 int compare_ints(const void* a, const void* b)
 {
     int x = *static_cast<const int*>(a), y = *static_cast<const int*>(b);
@@ -263,7 +347,8 @@ int rbtree(int n, const std::string& order, bool dup)
 
 int usage()
 {
-    plat_message(stderr, "Aufruf: nachweise-probe tree DATEI | lgrp DATEI.qxp TEXT | rbtree N asc|desc|random [dup]\n");
+    plat_message(stderr, "Aufruf: nachweise-probe tree DATEI [--all-kinds] | lgrp DATEI.qxp TEXT | payload "
+                         "rule|group|data DATEI | rbtree N asc|desc|random [dup]\n");
     return 3;
 }
 
@@ -274,7 +359,10 @@ int main(int argc, char** argv)
     // Messages of the readers go to the message box: on stderr when headless.
     SetPrintMessageMode(1);
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 2 && args[0] == "tree") return tree(args[1].c_str());
+    if (args.size() == 3 && args[0] == "tree" && args[2] == "--all-kinds") g_all_kinds = true;
+    if ((args.size() == 2 || g_all_kinds) && args[0] == "tree") return tree(args[1].c_str());
+    if (args.size() == 3 && args[0] == "payload" && (args[1] == "rule" || args[1] == "group" || args[1] == "data"))
+        return payload(args[1], args[2].c_str());
     if (args.size() == 3 && args[0] == "lgrp") return lgrp(args[1].c_str(), args[2].c_str());
     if ((args.size() == 3 || (args.size() == 4 && args[3] == "dup")) && args[0] == "rbtree") {
         char* end;
