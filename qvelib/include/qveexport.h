@@ -236,5 +236,8 @@ struct QVEEXPORT_GROUP_READERS {
 int QVEExport_Item_Kind(int type);
 int QVEExport_Owner_Kind(int type);
 
+// The verification library's readers (the library `nachweise`).
+extern const QVEEXPORT_GROUP_READERS QVEExport_Standard_Group_Readers;
+
 const QVEEXPORT_GROUP_READERS* Get_QVEExport_Group_Readers(void);
 void Set_QVEExport_Group_Readers(const QVEEXPORT_GROUP_READERS* readers);

@@ -17,7 +17,7 @@ const char kModule[] = "qveexport";
 const char kUnknown[] = "????";
 char g_text[100];
 
-const QVEEXPORT_GROUP_READERS* g_readers = nullptr;
+const QVEEXPORT_GROUP_READERS* g_readers = &QVEExport_Standard_Group_Readers;
 
 const QVEEXPORT_TARGET_TYPE kTargetTypes[] = {
     {"System", "", 3, 3, 0, 1},

@@ -79,12 +79,18 @@ inline const QVEEXPORT_GROUP_READERS* fake_readers()
 
 // Installs the records and the table for one test.
 struct FakeReadersInstalled {
-    explicit FakeReadersInstalled(FakeGroups& g) {
+    // A file read with the fake records is freed with them, before the
+    // previous readers come back.
+    const QVEEXPORT_GROUP_READERS* previous;
+    QVEExportFile* file;
+    explicit FakeReadersInstalled(FakeGroups& g, QVEExportFile* read_with = nullptr)
+        : previous(Get_QVEExport_Group_Readers()), file(read_with) {
         fake_groups() = &g;
         Set_QVEExport_Group_Readers(fake_readers());
     }
     ~FakeReadersInstalled() {
-        Set_QVEExport_Group_Readers(nullptr);
+        if (file) Free_QVEExportFile(file);
+        Set_QVEExport_Group_Readers(previous);
         fake_groups() = nullptr;
     }
 };

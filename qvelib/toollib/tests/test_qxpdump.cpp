@@ -70,11 +70,14 @@ TEST(Qxpdump, SampleGivesTheGoldenText)
 TEST(Qxpdump, PatternsAndUsage)
 {
     TempDir t("qxpdump");
-    // Only links of points are read: the dropped ones of cuts give no message.
+    // Only links of points are read: the links of cuts give no message, the
+    // one point link is resolved among the load cases.
     Result points = qxpdump(t, {"--pattern", "-1|4", kSample});
     EXPECT_EQ(points.code, 0);
-    EXPECT_EQ(points.out.find("(type=3,"), std::string::npos);
-    EXPECT_EQ(points.out.rfind("Find_QVEExportParam_Loadcomb: (type=1, ID=111) nicht gefunden\nDatei:", 0), 0u)
+    EXPECT_EQ(points.out.rfind("Datei:", 0), 0u) << points.out;
+    EXPECT_NE(points.out.find("Verkn\x81pfungen: 1\n  Punkt 5 bei x = 1.25 m, y = 0.80 m | Einwirkung 1: "
+                              "Eigengewicht und Ausbau | Lastfall 1: LF 1 Eigengewicht | Art 3\n"),
+              std::string::npos)
         << points.out;
     for (std::string bad : {"1|x", "1|2|3|4|5|6|7|8", "", "1||2"}) {
         Result r = qxpdump(t, {"--pattern", bad, kSample});
@@ -100,9 +103,10 @@ TEST(Qxpdump, BrokenLinkWarnsWithLineAndBadFileFails)
     EXPECT_NE(r.err.find("BROKEN.QXP, Zeile " + std::to_string(line) + ": Verkn\xC3\xBCpfung nicht lesbar"),
               std::string::npos)
         << r.err;
-    // The two links before the broken one were read (and dropped).
-    EXPECT_NE(r.out.find("(type=1, ID=112)"), std::string::npos);
-    EXPECT_EQ(r.out.find("(type=3, ID=101)"), std::string::npos);
+    // The two links before the broken one were read and kept, none after it.
+    EXPECT_NE(r.out.find("Verkn\x81pfungen: 2\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("| Lastfall 2: LF 2 Ausbau |"), std::string::npos);
+    EXPECT_EQ(r.out.find("| Einwirkung 1 |"), std::string::npos);
 
     std::ofstream(t / "NOPARAM.QXP", std::ios::binary) << sample.substr(0, sample.find("#QXP_PARAM"));
     Result bad = qxpdump(t, {t / "NOPARAM.QXP"});

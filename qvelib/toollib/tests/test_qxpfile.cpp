@@ -38,7 +38,8 @@ std::string link(const std::string& key, const std::string& values = "0 1 0\n 1.
     return "<QXP\n" + key + "\n" + values;
 }
 
-std::string qxp(const std::string& objects, const std::string& links, const std::string& groups = "1\n0\n")
+// By default no actions and no verifications.
+std::string qxp(const std::string& objects, const std::string& links, const std::string& groups = "0\n0\n")
 {
     return "#QXP_HEADER\n" + header() + "#QXP_EINWNCHW\n" + groups + "#QXP_OBJECTS\n" + objects + end_object() +
            "#QXP_PARAM\n" + links;
@@ -150,6 +151,9 @@ TEST_F(QxpFile, PathsBeyondTheOldLimitAreKeptWhole)
 
 TEST_F(QxpFile, WithoutGroupReadersGroupTargetsAreDropped)
 {
+    const QVEEXPORT_GROUP_READERS* standard = Get_QVEExport_Group_Readers();
+    EXPECT_EQ(standard, &QVEExport_Standard_Group_Readers);
+    Set_QVEExport_Group_Readers(nullptr);
     std::string out = read(qxp(object(3, 1, 1), link("1|3|4|1|0|0|0") + link("1|3|0|9|0|1|0") +
                                                     link("2|3|0|9|0|2|0") + link("1|3|5|0|0|3|0")));
     EXPECT_EQ(Count_QVEExportFile_ParamLinks(&file), 0);
@@ -159,6 +163,22 @@ TEST_F(QxpFile, WithoutGroupReadersGroupTargetsAreDropped)
                    "Find_QVEExportParam_Loadcomb: (type=0, ID=5) nicht gefunden\n");
     EXPECT_EQ(file.actions, nullptr);
     EXPECT_EQ(file.verifications, nullptr);
+    Set_QVEExport_Group_Readers(standard);
+}
+
+TEST_F(QxpFile, StandardReadersResolveGroupTargets)
+{
+    // One action with load case 1 (ID 4) and one verification (ID 7).
+    std::string groups = "1\n0x2 1 " + G("A") + " 3 0\n0 2 1 0 0\n1\n0x1 1 " + G("LF") + " 4 0\n0 0\n0\n"
+                         "1\n0x10000001 1 " + G("V") + " 7 0\n0\n0\n0\n0\n";
+    std::string out = read(qxp(object(3, 1, 1), link("1|3|4|1|0|0|0") + link("1|3|7|8|0|1|0"), groups));
+    EXPECT_EQ(out, "");
+    ASSERT_EQ(Count_QVEExportFile_ParamLinks(&file), 2);
+    EXPECT_STREQ(Get_QVEExportParam_Item_Text(Get_QVEExportFile_ParamLink(&file, 0), nullptr, 0, 0), "Lastfall 1: LF");
+    // A group section that does not read fails the file.
+    int rc = -1;
+    read(qxp(object(3, 1, 1), "", "1\nkaputt\n"), nullptr, nullptr, nullptr, &rc);
+    EXPECT_EQ(rc, 0);
 }
 
 // Records of a small component: one action with a load case and an
@@ -187,7 +207,7 @@ struct Component {
 TEST_F(QxpFile, TargetsResolveAndLinksSortAsShown)
 {
     Component c;
-    FakeReadersInstalled on(c.g);
+    FakeReadersInstalled on(c.g, &file);
     // Key word 5 numbers the links so that their order shows.
     std::string links = link("1|3|41|10|0|1|0") + link("1|3|100|4|0|2|0") + link("1|3|30|8|0|3|0") +
                         link("1|3|12|2|0|4|0") + link("1|3|11|1|0|5|0") + link("1|3|100|3|0|6|0") +
@@ -222,7 +242,7 @@ TEST_F(QxpFile, TargetsResolveAndLinksSortAsShown)
 TEST_F(QxpFile, TextsOfLinks)
 {
     Component c;
-    FakeReadersInstalled on(c.g);
+    FakeReadersInstalled on(c.g, &file);
     std::string comment_values = "1 13 2\n 0\n 0 0 0 0 0 0 0 0 0 0 0 0 0\n" + G("L") + "\n" + G("Kommentar") + "\n";
     read(qxp(object(3, 1, 1, "", 1, " 3\n"),
              link("1|3|41|10|0|1|2", comment_values) + link("1|3|11|1|0|2|0") + link("1|3|0|9|0|3|0") +
@@ -291,7 +311,7 @@ int refuse_kind_two(QVEExportParamLink* link, void* user)
 TEST_F(QxpFile, PatternAcceptCallbackAndBrokenLinks)
 {
     Component c;
-    FakeReadersInstalled on(c.g);
+    FakeReadersInstalled on(c.g, &file);
     std::string links = link("1|3|11|1|0|1|0") + link("1|3|11|1|0|2|0") + link("1|4|11|1|0|3|0") +
                         link("1|3|11|1|0|4|7") + link("1|3|11|1|0|5|0");
     int calls = 0;
@@ -323,7 +343,7 @@ TEST_F(QxpFile, FailingGroupsFailTheRead)
 {
     Component c;
     c.g.fail_verifications = true;
-    FakeReadersInstalled on(c.g);
+    FakeReadersInstalled on(c.g, &file);
     int rc = -1;
     read(qxp(object(3, 1, 1), ""), nullptr, nullptr, nullptr, &rc);
     EXPECT_EQ(rc, 0);
