@@ -227,7 +227,7 @@ int shown(int n) {
         wait_key(&rec);
         Quit_Message();
         pxFlsh();
-        say("zurueck %d\n", i);
+        say(CP850("zurück %d\n"), i);
     }
     wait_key(&rec);
     return 0;
@@ -281,14 +281,14 @@ int store() {
     int dx = 0, dy = 0;
     Inquire_Prop_Sheet_Displacement(&dx, &dy);
     say("geholt Ebene %d Verschiebung %d %d\n", Inquire_Prop_Sheet_Stack(), dx, dy);
-    say("Rueckgabe-Code %d\n", Get_Prop_Sheet_ReturnCode(b));
+    say(CP850("Rückgabe-Code %d\n"), Get_Prop_Sheet_ReturnCode(b));
     Push_Prop_Sheet(slot);
     Pop_Prop_Sheet(slot, 150, 160);
     Inquire_Prop_Sheet_Displacement(&dx, &dy);
     say("wieder geholt Verschiebung %d %d\n", dx, dy);
-    say("zurueckgestellt %d\n", Restore_Prop_Sheet(slot));
+    say(CP850("zurückgestellt %d\n"), Restore_Prop_Sheet(slot));
     Destroy_Prop_Sheet(slot);
-    say("zerstoert Ebene %d\n", Inquire_Prop_Sheet_Stack());
+    say(CP850("zerstört Ebene %d\n"), Inquire_Prop_Sheet_Stack());
     return 0;
 }
 

@@ -73,7 +73,7 @@ void cycle(int digit) {
     int activity = k_next[c];
     c = (c + 1) % 3;
     Change_Activity_PS(g_members[digit], activity);
-    std::printf("Taste %d: Mitglied %d Aktivitaet %d\n", digit, g_members[digit], activity);
+    plat_message(stdout, CP850("Taste %d: Mitglied %d Aktivität %d\n"), digit, g_members[digit], activity);
     std::fflush(stdout);
 }
 
@@ -157,7 +157,7 @@ void decorations() {
     Draw_Funny_Text_to_PS(60, 450, "Schrift 0 erhaben", 0, 0);
     Draw_Funny_Text_to_PS(60, 470, "Schrift 2 vertieft", 2, 1);
     Draw_Funny_Text_to_PS(60, 495, "Schrift 4096 schwarz", 4096, 2);
-    Draw_Aligned_Funny_Text_to_PS(740, 450, "rechtsbuendig", 0, 1, 0x40 | 4);
+    Draw_Aligned_Funny_Text_to_PS(740, 450, CP850("rechtsbündig"), 0, 1, 0x40 | 4);
     Draw_Funny_Area_to_PS(4, 560, 80, 740, 140, 1);
     Draw_Funny_Text_to_PS(575, 115, "Fluchtbereich", 0, 2);
     // two mouse-layout areas, one framed

@@ -256,17 +256,17 @@ TEST_F(SheetDemo, PollAndStore) {
               "Mitglied 1 Schalter 1\nMitglied 3 Schalter 1\n");
     EXPECT_EQ(demo({"ablage"}, "", &code), "Ablageplatz 0 Ebene -1\n"
                                            "geholt Ebene 0 Verschiebung 10 0\n"
-                                           "Rueckgabe-Code 1\n"
+                                           "Rückgabe-Code 1\n"
                                            "wieder geholt Verschiebung 50 50\n"
-                                           "zurueckgestellt -1\n"
-                                           "zerstoert Ebene -1\n");
+                                           "zurückgestellt -1\n"
+                                           "zerstört Ebene -1\n");
     EXPECT_EQ(code, 0);
 }
 
 TEST_F(SheetDemo, ShownMessagesTakenBackInTurn) {
     int code = -1;
     EXPECT_EQ(demo({"zeige", "3"}, script({"key a", "key b", "key c", "key d"}), &code),
-              "3 gezeigt\nzurueck 3\nzurueck 2\nzurueck 1\n");
+              "3 gezeigt\nzurück 3\nzurück 2\nzurück 1\n");
     std::vector<std::string> keys(12, "key a");
     std::string out = demo({"zeige", "11"}, script(keys), &code);
     EXPECT_EQ(out.substr(0, 41), "Quit_Message - Stack Overflow\n11 gezeigt\n");
