@@ -2,6 +2,7 @@
 // sample against reviewed goldens, the load-group text through it, the
 // red-black tree and the errors.
 #include "stream_util.h"
+#include "tool_run_util.h"
 #include "trov_test_dir.h"
 
 #include <plat/process.h>
@@ -20,71 +21,43 @@ namespace {
 const std::string kFixtures = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/";
 const std::string kSample = std::string(TROV_DEMO_DATA_DIR) + "/BEISPIELE/TRAEGER.QXP";
 
-std::string slurp(const std::string& path)
+ToolRun probe(const TempDir& t, const std::vector<std::string>& args)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-struct Result {
-    int code;
-    std::string out, err;
-};
-
-Result probe(const TempDir& t, std::vector<std::string> args)
-{
-    std::vector<std::string> argv = {std::string(TROV_BIN_DIR) + "/nachweise-probe"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::string out_path = t / ".out", err_path = t / ".err";
-    int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    PLAT_SPAWN_OPTS opts;
-    opts.stdout_fd = out;
-    opts.stderr_fd = err;
-    opts.stop_pipe = false;
-    PLAT_PROC proc;
-    EXPECT_EQ(0, plat_spawn(argv, &opts, &proc));
-    ::close(out);
-    ::close(err);
-    Result r;
-    r.code = plat_proc_wait(&proc);
-    r.out = slurp(out_path);
-    r.err = slurp(err_path);
-    return r;
+    return run_tool(t, "nachweise-probe", args);
 }
 
 TEST(Probe, TreesEqualTheGoldens)
 {
     TempDir t("probe");
-    Result r = probe(t, {"tree", kFixtures + "beispiel.qxp"});
+    ToolRun r = probe(t, {"tree", kFixtures + "beispiel.qxp"});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, slurp(kFixtures + "beispiel.tree.txt"));
-    Result sample = probe(t, {"tree", kSample});
+    EXPECT_EQ(r.out, tool_run_slurp(kFixtures + "beispiel.tree.txt"));
+    ToolRun sample = probe(t, {"tree", kSample});
     EXPECT_EQ(sample.code, 0) << sample.err;
-    EXPECT_EQ(sample.out, slurp(kFixtures + "TRAEGER.tree.txt"));
+    EXPECT_EQ(sample.out, tool_run_slurp(kFixtures + "TRAEGER.tree.txt"));
     // A file of the groups alone (no marker line) reads from its start.
-    std::string all = slurp(kFixtures + "beispiel.qxp");
+    std::string all = tool_run_slurp(kFixtures + "beispiel.qxp");
     std::ofstream(t / "GRUPPEN.TXT", std::ios::binary) << all.substr(all.find("#QXP_EINWNCHW\n") + 14);
-    Result bare = probe(t, {"tree", t / "GRUPPEN.TXT"});
+    ToolRun bare = probe(t, {"tree", t / "GRUPPEN.TXT"});
     EXPECT_EQ(bare.out, r.out);
     // With every kind: the payloads of the variant, each as its writer gives it.
-    Result kinds = probe(t, {"tree", kFixtures + "beispiel-arten.qxp", "--all-kinds"});
+    ToolRun kinds = probe(t, {"tree", kFixtures + "beispiel-arten.qxp", "--all-kinds"});
     EXPECT_EQ(kinds.code, 0) << kinds.err;
-    EXPECT_EQ(kinds.out, slurp(kFixtures + "beispiel-arten.tree.txt"));
+    EXPECT_EQ(kinds.out, tool_run_slurp(kFixtures + "beispiel-arten.tree.txt"));
 }
 
 TEST(Probe, PayloadTextsInTheCurrentVersion)
 {
     TempDir t("probe");
     std::ofstream(t / "RULE.TXT", std::ios::binary) << "2 0 0 -1 -1 -1 0 0 0 1\n1 0 1 1\n5 1 1.0 1.0 1.0 1.0\n";
-    Result rule = probe(t, {"payload", "rule", t / "RULE.TXT"});
+    ToolRun rule = probe(t, {"payload", "rule", t / "RULE.TXT"});
     EXPECT_EQ(rule.code, 0) << rule.err;
     EXPECT_EQ(rule.out, "4 0 0 -1 -1 -1 0 0 0 1 0\n1 0 1 1 0\n5 1 1.0000 1.0000 1.0000 1.0000\n");
     std::ofstream(t / "DATA.TXT", std::ios::binary) << "0\n0\n0 0\n0 0\n";
-    Result data = probe(t, {"payload", "data", t / "DATA.TXT"});
+    ToolRun data = probe(t, {"payload", "data", t / "DATA.TXT"});
     EXPECT_EQ(data.out, "10 0 0 0 0 0 0 0 0 0 0\n10 0 0 0 0 0 0 0 0 0 0\n0 12\n0 2\n");
     std::ofstream(t / "GROUP.TXT", std::ios::binary) << " 5";
-    Result group = probe(t, {"payload", "group", t / "GROUP.TXT"});
+    ToolRun group = probe(t, {"payload", "group", t / "GROUP.TXT"});
     EXPECT_EQ(group.code, 1);
     EXPECT_NE(group.err.find("Nutzdaten nicht lesbar"), std::string::npos);
 }
@@ -95,11 +68,11 @@ TEST(Probe, LoadGroupTextRoundTripsAndReportsInGerman)
     std::string text = "2 /\n1 0 2 'A' /\n1 1.000000 1.350000 /\n-3 1.000000 1.000000 /\n2 769 1 'B' /\n"
                        "2 0.700000 1.500000 /\n";
     std::ofstream(t / "LGRP.TXT", std::ios::binary) << text;
-    Result r = probe(t, {"lgrp", kFixtures + "beispiel.qxp", t / "LGRP.TXT"});
+    ToolRun r = probe(t, {"lgrp", kFixtures + "beispiel.qxp", t / "LGRP.TXT"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, text);
     std::ofstream(t / "BAD.TXT", std::ios::binary) << "1 /\n1 0 1 'A' /\n9 1.0 1.0 /\n";
-    Result bad = probe(t, {"lgrp", kFixtures + "beispiel.qxp", t / "BAD.TXT"});
+    ToolRun bad = probe(t, {"lgrp", kFixtures + "beispiel.qxp", t / "BAD.TXT"});
     EXPECT_EQ(bad.code, 1);
     EXPECT_NE(bad.err.find("Fehler: Nachweis 1: Lastkollektiv 1: Lastfall 9 existiert nicht."), std::string::npos)
         << bad.err;
@@ -108,18 +81,18 @@ TEST(Probe, LoadGroupTextRoundTripsAndReportsInGerman)
 TEST(Probe, RedBlackTreeAndErrors)
 {
     TempDir t("probe");
-    Result r = probe(t, {"rbtree", "1000", "desc"});
+    ToolRun r = probe(t, {"rbtree", "1000", "desc"});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out.rfind("n_nodes 1000\nH\x94he ", 0), 0u) << r.out;
-    Result dup = probe(t, {"rbtree", "1000", "random", "dup"});
+    ToolRun dup = probe(t, {"rbtree", "1000", "random", "dup"});
     EXPECT_NE(dup.out.find("n_nodes 500\n"), std::string::npos);
     EXPECT_NE(dup.out.find("abgewiesen 500\n"), std::string::npos);
 
-    Result missing = probe(t, {"tree", t / "fehlt.qxp"});
+    ToolRun missing = probe(t, {"tree", t / "fehlt.qxp"});
     EXPECT_EQ(missing.code, 1);
     EXPECT_NE(missing.err.find("fehlt.qxp l\xC3\xA4sst sich nicht \xC3\xB6" "ffnen"), std::string::npos) << missing.err;
     std::ofstream(t / "KAPUTT.QXP", std::ios::binary) << "#QXP_EINWNCHW\n1\nkaputt\n";
-    Result broken = probe(t, {"tree", t / "KAPUTT.QXP"});
+    ToolRun broken = probe(t, {"tree", t / "KAPUTT.QXP"});
     EXPECT_EQ(broken.code, 1);
     EXPECT_NE(broken.err.find("Einwirkungen und Nachweise nicht lesbar"), std::string::npos) << broken.err;
     EXPECT_EQ(broken.out, "");

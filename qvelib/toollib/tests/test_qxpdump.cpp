@@ -1,6 +1,7 @@
 // qxpdump on the sample export file of the demo installation: the golden
 // text, the options, a broken link and a file that does not read.
 #include "stream_util.h"
+#include "tool_run_util.h"
 #include "trov_test_dir.h"
 
 #include <plat/process.h>
@@ -19,48 +20,19 @@ namespace {
 const std::string kSample = std::string(TROV_DEMO_DATA_DIR) + "/BEISPIELE/TRAEGER.QXP";
 const std::string kFixtures = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/";
 
-std::string slurp(const std::string& path)
+ToolRun qxpdump(const TempDir& t, const std::vector<std::string>& args)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-struct Result {
-    int code;
-    std::string out, err;
-};
-
-// qxpdump with stdout and stderr into files (code page 850, no terminal).
-Result qxpdump(const TempDir& t, std::vector<std::string> args)
-{
-    std::vector<std::string> argv = {std::string(TROV_BIN_DIR) + "/qxpdump"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::string out_path = t / ".out", err_path = t / ".err";
-    int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    PLAT_SPAWN_OPTS opts;
-    opts.stdout_fd = out;
-    opts.stderr_fd = err;
-    opts.stop_pipe = false;
-    PLAT_PROC proc;
-    EXPECT_EQ(0, plat_spawn(argv, &opts, &proc));
-    ::close(out);
-    ::close(err);
-    Result r;
-    r.code = plat_proc_wait(&proc);
-    r.out = slurp(out_path);
-    r.err = slurp(err_path);
-    return r;
+    return run_tool(t, "qxpdump", args);
 }
 
 TEST(Qxpdump, SampleGivesTheGoldenText)
 {
     TempDir t("qxpdump");
-    Result r = qxpdump(t, {kSample});
+    ToolRun r = qxpdump(t, {kSample});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, slurp(kFixtures + "TRAEGER.QXP.txt"));
+    EXPECT_EQ(r.out, tool_run_slurp(kFixtures + "TRAEGER.QXP.txt"));
     // The objects option stops before the links.
-    Result objects = qxpdump(t, {"--objects", kSample});
+    ToolRun objects = qxpdump(t, {"--objects", kSample});
     EXPECT_EQ(objects.code, 0);
     size_t links = r.out.find("Verkn\x81pfungen:");
     ASSERT_NE(links, std::string::npos);
@@ -72,7 +44,7 @@ TEST(Qxpdump, PatternsAndUsage)
     TempDir t("qxpdump");
     // Only links of points are read: the links of cuts give no message, the
     // one point link is resolved among the load cases.
-    Result points = qxpdump(t, {"--pattern", "-1|4", kSample});
+    ToolRun points = qxpdump(t, {"--pattern", "-1|4", kSample});
     EXPECT_EQ(points.code, 0);
     EXPECT_EQ(points.out.rfind("Datei:", 0), 0u) << points.out;
     EXPECT_NE(points.out.find("Verkn\x81pfungen: 1\n  Punkt 5 bei x = 1.25 m, y = 0.80 m | Einwirkung 1: "
@@ -80,7 +52,7 @@ TEST(Qxpdump, PatternsAndUsage)
               std::string::npos)
         << points.out;
     for (std::string bad : {"1|x", "1|2|3|4|5|6|7|8", "", "1||2"}) {
-        Result r = qxpdump(t, {"--pattern", bad, kSample});
+        ToolRun r = qxpdump(t, {"--pattern", bad, kSample});
         EXPECT_EQ(r.code, 3) << bad;
         EXPECT_NE(r.err.find("Muster"), std::string::npos) << bad;
     }
@@ -90,7 +62,7 @@ TEST(Qxpdump, PatternsAndUsage)
 TEST(Qxpdump, BrokenLinkWarnsWithLineAndBadFileFails)
 {
     TempDir t("qxpdump");
-    std::string sample = slurp(kSample);
+    std::string sample = tool_run_slurp(kSample);
     size_t at = sample.find("1|3|50121|2|0|0|1");
     ASSERT_NE(at, std::string::npos);
     std::string broken = sample;
@@ -98,7 +70,7 @@ TEST(Qxpdump, BrokenLinkWarnsWithLineAndBadFileFails)
     int line = 1;
     for (size_t i = 0; i < at; ++i) line += sample[i] == '\n';
     std::ofstream(t / "BROKEN.QXP", std::ios::binary) << broken;
-    Result r = qxpdump(t, {t / "BROKEN.QXP"});
+    ToolRun r = qxpdump(t, {t / "BROKEN.QXP"});
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.err.find("BROKEN.QXP, Zeile " + std::to_string(line) + ": Verkn\xC3\xBCpfung nicht lesbar"),
               std::string::npos)
@@ -109,7 +81,7 @@ TEST(Qxpdump, BrokenLinkWarnsWithLineAndBadFileFails)
     EXPECT_EQ(r.out.find("| Einwirkung 1 |"), std::string::npos);
 
     std::ofstream(t / "NOPARAM.QXP", std::ios::binary) << sample.substr(0, sample.find("#QXP_PARAM"));
-    Result bad = qxpdump(t, {t / "NOPARAM.QXP"});
+    ToolRun bad = qxpdump(t, {t / "NOPARAM.QXP"});
     EXPECT_EQ(bad.code, 1);
     EXPECT_NE(bad.err.find("NOPARAM.QXP ist keine lesbare QXP-Datei\n"), std::string::npos) << bad.err;
     EXPECT_EQ(bad.out, "");
