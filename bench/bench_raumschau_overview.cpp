@@ -96,7 +96,7 @@ void BM_BareTwoViews(benchmark::State& state) {
     Handle(V3d_View) over = overViewer->CreateView();
     Handle(Xw_Window) mainWin = new Xw_Window(disp, "haupt", 0, 0, kWidth, kViewHeight);
     Handle(Xw_Window) overWin =
-        new Xw_Window(disp, "uebersicht", 0, kViewHeight, kWidth, kOverviewHeight);
+        new Xw_Window(disp, "Übersicht", 0, kViewHeight, kWidth, kOverviewHeight);
     main->SetWindow(mainWin);
     over->SetWindow(overWin);
     mainWin->Map();
