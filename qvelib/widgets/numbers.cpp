@@ -5,6 +5,7 @@
 #include "qvemouse.h"
 #include "qvepx.h"
 #include "qvesheet.h"
+#include "screen_int.h"
 
 #include "plat/dialog.h"
 #include "plat/text.h"
@@ -305,7 +306,10 @@ void PrintMessage(const char* format, ...) {
     int n = std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     if (n <= 0) return;
-    if (g_message_mode == 1) {
+    // Without a frame there is no screen for the sheet (a reader in a tool
+    // or a test): the box keeps the message (on stderr when headless)
+    // instead of a sheet waiting for ever for input that cannot come.
+    if (g_message_mode == 1 || !PXScreen.win) {
         show_in_box(text);
         return;
     }

@@ -252,6 +252,16 @@ TEST_F(PrintMessageTest, NothingForAnEmptyTextAndLongTextsAreBounded) {
     EXPECT_EQ(names[1003 - 6], '\n');
 }
 
+// A reader in a program without a frame (a tool, a test) reports in mode 0
+// too: with no screen for the sheet, the message goes to the box (stderr
+// when headless) instead of waiting for ever.
+TEST_F(PrintMessageTest, WithoutAFrameTheSheetRouteUsesTheBox) {
+    ASSERT_EQ(PXScreen.win, nullptr);
+    SetPrintMessageMode(0);
+    std::string err = shown("Lesefehler: Lastkollektivgruppe %d", 3);
+    EXPECT_NE(err.find("[QVE-Meldung] Lesefehler: Lastkollektivgruppe 3"), std::string::npos) << err;
+}
+
 // The screen while the message waits (taken at the second poll, when the
 // sheet is drawn), and Return posted until the message is closed.
 int g_polls = 0;
