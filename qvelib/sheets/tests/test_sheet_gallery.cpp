@@ -192,7 +192,9 @@ TEST_F(SheetGalleryX11, SameStepsAndTheScreenShowsTheBackBuffer) {
     ASSERT_GE(wy, 0) << geometry;
     ASSERT_EQ(ww, 800);
     ASSERT_EQ(wh, 600);
-    plat_sleep_ms(300);
+    // Under load the window may still be settling (mapped, first exposes
+    // answered) when the program has printed its line: give it a second.
+    plat_sleep_ms(1000);
     for (const Step& st : steps()) {
         if (st.xdotool.empty()) continue;
         SCOPED_TRACE(st.script);
