@@ -35,6 +35,15 @@ function(trov_add_tests name)
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
+  # The window library's shared object carries the platform layer. A test
+  # that also links a static library built on the platform alone (the
+  # raster engine) would otherwise pull archive copies of platform objects
+  # in before it: two definitions, which AddressSanitizer refuses. Named as
+  # a file, the shared object stands first on the link line.
+  if("trovwin" IN_LIST T_LIBS)
+    target_link_libraries(${name} PRIVATE $<TARGET_LINKER_FILE:trovwin>)
+    add_dependencies(${name} trovwin)
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} trov_test_main pthread)
   target_compile_options(${name} PRIVATE ${TROV_TEST_COMPILE_OPTIONS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
