@@ -176,6 +176,8 @@ TEST_F(QxpFile, StandardReadersResolveGroupTargets)
     ASSERT_EQ(Count_QVEExportFile_ParamLinks(&file), 2);
     EXPECT_STREQ(Get_QVEExportParam_Item_Text(Get_QVEExportFile_ParamLink(&file, 0), nullptr, 0, 0), "Lastfall 1: LF");
     // A group section that does not read fails the file.
+    Free_QVEExportFile(&file);
+    Init_QVEExportFile(&file, 0);
     int rc = -1;
     read(qxp(object(3, 1, 1), "", "1\nkaputt\n"), nullptr, nullptr, nullptr, &rc);
     EXPECT_EQ(rc, 0);
