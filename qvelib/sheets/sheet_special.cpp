@@ -1,7 +1,7 @@
-// The special-character sheet "QVE - Sonderzeichen": 64 characters the
-// German keyboard cannot type, in a grid; the cell under the mouse is
-// highlighted and a click picks it. The sheet opens where the user left it
-// the last time.
+// Degree signs, superscripts, fractions and accented capitals turn up in
+// every engineering text, and a German keyboard has no keys for them: a
+// grid to point at instead. It comes back where the user last put it, out
+// of the way of the field being typed in.
 #include "sheet_int.h"
 
 #include "qvefont.h"

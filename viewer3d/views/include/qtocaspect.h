@@ -13,9 +13,10 @@ class QtOcAspect : public Aspect_Window {
 
     void Map() const override;
     void Unmap() const override;
-    // Which borders moved since the last call. Moves of up to 2 pixels (a
-    // layout settling) are reported as none, yet remembered, so that small
-    // steps never add up to a change nobody was told of.
+    // Which borders moved since the last call, so that the view redoes only
+    // what it must. A layout settling by a pixel or two is not worth a
+    // redraw: such moves answer "none", and the new geometry is taken over
+    // all the same, so the next call compares with what is shown now.
     Aspect_TypeOfResize DoResize() override;
     Standard_Boolean DoMapping() const override;
     Standard_Boolean IsMapped() const override;

@@ -12,8 +12,8 @@
 
 #include <QWidget>
 
-// Settings keep colours and cube corners as these numbers: an OpenCASCADE
-// that numbered them otherwise would change every stored look.
+// Stored looks name colours and cube corners by these numbers; if the
+// library ever numbered them differently, every stored look would change.
 TEST(ViewEnums, StoredColourAndCornerNumbersMeanWhatTheyMeantWhenStored) {
     EXPECT_EQ(int(Quantity_NOC_GRAY40), 172);
     EXPECT_EQ(int(Quantity_NOC_GRAY70), 202);
@@ -106,8 +106,8 @@ TEST(ViewerHelpers, ConversionsOfButtonsModifiersCornersAndColours) {
     for (auto [in, out] : corners)
         EXPECT_EQ(int(toTrihedronPosition(in)), out) << in;
 
-    // A colour given as #rrggbb comes back exactly in sRGB, although
-    // OpenCASCADE keeps colours as linear floats.
+    // A colour given as #rrggbb survives its way through the view's
+    // floating-point colours exactly.
     Standard_Real r, g, b;
     toQuantityColor(QColor("#efebdc")).Values(r, g, b, Quantity_TOC_sRGB);
     EXPECT_NEAR(r, 239 / 255.0, 1e-6);
