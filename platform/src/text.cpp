@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdarg>
+#include <unistd.h>
 
 const uint16_t plat_cp850_unicode[256] = {
     0x0000, 0x0001, 0x0002, 0x0003, 0x0004, 0x0005, 0x0006, 0x0007, 0x0008, 0x0009, 0x000A, 0x000B,
@@ -292,6 +293,41 @@ void plat_message(FILE* stream, const char* format, ...) {
     va_end(again);
     big.resize(size_t(n));
     plat_write_message(stream, big);
+}
+
+void plat_write_data(FILE* stream, std::string_view cp850) {
+    std::fflush(stream);
+    if (isatty(fileno(stream))) {
+        std::string utf8 = plat_cp850_to_utf8(cp850);
+        std::fwrite(utf8.data(), 1, utf8.size(), stream);
+    } else {
+        std::fwrite(cp850.data(), 1, cp850.size(), stream);
+    }
+    std::fflush(stream);
+}
+
+void plat_appendf(std::string& out, const char* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    va_list again;
+    va_copy(again, ap);
+    char small[512];
+    int n = std::vsnprintf(small, sizeof small, format, ap);
+    va_end(ap);
+    if (n < 0) {
+        va_end(again);
+        return;
+    }
+    if (size_t(n) < sizeof small) {
+        va_end(again);
+        out.append(small, size_t(n));
+        return;
+    }
+    size_t at = out.size();
+    out.resize(at + size_t(n) + 1);
+    std::vsnprintf(out.data() + at, size_t(n) + 1, format, again);
+    va_end(again);
+    out.resize(at + size_t(n));
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <unistd.h>
 #include <set>
 #include <string>
 
@@ -280,4 +281,27 @@ TEST(TextCase, CaseInsensitiveCompare) {
     EXPECT_LT(plat_cp850_icompare("ab", "ABC"), 0);
     EXPECT_GT(plat_cp850_icompare("abc", "AB"), 0);
     EXPECT_EQ(plat_cp850_icompare("", ""), 0);
+}
+
+TEST(TextData, AppendfKeepsLongResultsWhole) {
+    std::string out = "a";
+    std::string name(3000, 'n');
+    plat_appendf(out, "<%s> %d", name.c_str(), 42);
+    EXPECT_EQ(out, "a<" + name + "> 42");
+    plat_appendf(out, "%c", '!');
+    EXPECT_EQ(out.back(), '!');
+}
+
+// Into a pipe the data stay code page 850 (another program reads them).
+TEST(TextData, DataIntoAPipeStayCodePage850) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    FILE* w = fdopen(fds[1], "w");
+    ASSERT_NE(w, nullptr);
+    plat_write_data(w, "L\x84nge");
+    std::fclose(w);
+    char buf[16] = {};
+    ssize_t n = read(fds[0], buf, sizeof buf);
+    close(fds[0]);
+    EXPECT_EQ(std::string(buf, size_t(n > 0 ? n : 0)), "L\x84nge");
 }

@@ -55,9 +55,7 @@ void record()
 
 void flush_out()
 {
-    std::string text = isatty(1) ? plat_cp850_to_utf8(out) : out;
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    plat_write_data(stdout, out);
     out.clear();
 }
 

@@ -26,23 +26,9 @@ namespace {
 
 std::string out;
 
-void add(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void add(const char* format, ...)
-{
-    char line[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    out += line;
-}
-
 void flush_out()
 {
-    std::fflush(stdout);
-    std::string text = isatty(1) ? plat_cp850_to_utf8(out) : out;
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    plat_write_data(stdout, out);
     out.clear();
 }
 
@@ -60,12 +46,12 @@ void multi_line(const char* label, const char* text)
 
 void header(const QVEExportObject* h)
 {
-    add("Kopf %d (ID %d): %s\n", h->name.number, h->name.ID, h->name.name ? h->name.name : "");
-    add("    Werte: %d %d %d\n", Get_QVEParam_Int(&h->block, 0), Get_QVEParam_Int(&h->block, 1),
+    plat_appendf(out, "Kopf %d (ID %d): %s\n", h->name.number, h->name.ID, h->name.name ? h->name.name : "");
+    plat_appendf(out, "    Werte: %d %d %d\n", Get_QVEParam_Int(&h->block, 0), Get_QVEParam_Int(&h->block, 1),
         Get_QVEParam_Int(&h->block, 2));
     for (int i = 0; i < 6; ++i) {
         const char* s = Get_QVEParam_String(&h->block, i);
-        if (s && *s) add("    Text %d: %s\n", i + 1, s);
+        if (s && *s) plat_appendf(out, "    Text %d: %s\n", i + 1, s);
     }
 }
 
@@ -77,24 +63,24 @@ void object(QVEExportObject* o)
     link.key[QXP_KEY_OBJECT_TYPE] = static_cast<int32_t>(o->name.type);
     link.object = o;
     char text[100];
-    add("  %s (ID %d)\n", Get_QVEExportObject_Default_Text(&link, text, sizeof text), o->name.ID);
-    if (o->name.name && *o->name.name) add("    Name: %s\n", o->name.name);
+    plat_appendf(out, "  %s (ID %d)\n", Get_QVEExportObject_Default_Text(&link, text, sizeof text), o->name.ID);
+    if (o->name.name && *o->name.name) plat_appendf(out, "    Name: %s\n", o->name.name);
     multi_line(CP850("Namenskommentar"), o->name.comment);
     multi_line("Kommentar", o->comment);
     QVEExportCutData cut;
     if (o->name.type == QVEEXPORT_CUT && Get_QVEExportObject_Cut_Data(o, &cut) && cut.text)
-        add("    Stabpunkt: %d %d %d %d %d / %.3f %.3f / %s\n", cut.ints[0], cut.ints[1], cut.ints[2], cut.ints[3],
+        plat_appendf(out, "    Stabpunkt: %d %d %d %d %d / %.3f %.3f / %s\n", cut.ints[0], cut.ints[1], cut.ints[2], cut.ints[3],
             cut.ints[4], cut.doubles[0], cut.doubles[1], cut.text);
 }
 
 void link(const QVEExportParamLink* l)
 {
     char object_text[100], owner_text[100], item_text[100];
-    add("  %s | %s | %s | Art %d\n", Get_QVEExportParam_Object_Text(l, object_text, sizeof object_text, 0),
+    plat_appendf(out, "  %s | %s | %s | Art %d\n", Get_QVEExportParam_Object_Text(l, object_text, sizeof object_text, 0),
         Get_QVEExportParam_Owner_Text(l, owner_text, sizeof owner_text, 0),
         Get_QVEExportParam_Item_Text(l, item_text, sizeof item_text, 0), l->key[QXP_KEY_KIND]);
     if (const char* label = Get_QVEExportParam_Label(l)) {
-        add("    Bezeichnung: %s (%d, %.3f)\n", label, Get_QVEExportParam_Int0(l), Get_QVEExportParam_Double12(l));
+        plat_appendf(out, "    Bezeichnung: %s (%d, %.3f)\n", label, Get_QVEExportParam_Int0(l), Get_QVEExportParam_Double12(l));
     }
     std::string values = "   ";
     for (int row = 0; row < 13; ++row) {
@@ -172,12 +158,12 @@ int main(int argc, char** argv)
         plat_message(stderr, CP850("qxpdump: %s ist keine lesbare QXP-Datei\n"), native.c_str());
         return 1;
     }
-    add("Datei: %s\n", base_name(native.c_str()));
+    plat_appendf(out, "Datei: %s\n", base_name(native.c_str()));
     header(file.header);
-    add("Objekte: %d\n", Count_QVEExportFile_Objects(&file));
+    plat_appendf(out, "Objekte: %d\n", Count_QVEExportFile_Objects(&file));
     for (int i = 0; i < Count_QVEExportFile_Objects(&file); ++i) object(Get_QVEExportFile_Object(&file, i));
     if (!objects_only) {
-        add(CP850("Verknüpfungen: %d\n"), Count_QVEExportFile_ParamLinks(&file));
+        plat_appendf(out, CP850("Verknüpfungen: %d\n"), Count_QVEExportFile_ParamLinks(&file));
         for (int i = 0; i < Count_QVEExportFile_ParamLinks(&file); ++i) link(Get_QVEExportFile_ParamLink(&file, i));
     }
     flush_out();

@@ -38,22 +38,9 @@ namespace {
 
 std::string out;
 
-void add(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void add(const char* format, ...)
-{
-    char line[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    out += line;
-}
-
 void flush_out()
 {
-    std::string text = isatty(1) ? plat_cp850_to_utf8(out) : out;
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    plat_write_data(stdout, out);
     out.clear();
 }
 
@@ -65,17 +52,17 @@ void indent(int depth)
 void name_line(int depth, const char* label, const QVEName& n)
 {
     indent(depth);
-    add("%s 0x%x %d (ID %d) \xae%s\xaf", label, n.type, n.number, n.ID, n.name ? n.name : "");
+    plat_appendf(out, "%s 0x%x %d (ID %d) \xae%s\xaf", label, n.type, n.number, n.ID, n.name ? n.name : "");
 }
 
 void block(int depth, const QVEParam& p)
 {
     indent(depth);
-    add("Block %d %d %d:", p.n_int, p.n_double, p.n_string);
-    for (int i = 0; i < p.n_int; ++i) add(" %d", p.ints[i]);
-    add(" /");
-    for (int i = 0; i < p.n_double; ++i) add(" %g", p.doubles[i]);
-    add("\n");
+    plat_appendf(out, "Block %d %d %d:", p.n_int, p.n_double, p.n_string);
+    for (int i = 0; i < p.n_int; ++i) plat_appendf(out, " %d", p.ints[i]);
+    plat_appendf(out, " /");
+    for (int i = 0; i < p.n_double; ++i) plat_appendf(out, " %g", p.doubles[i]);
+    plat_appendf(out, "\n");
 }
 
 const char* target_text(int kind, const void* target)
@@ -126,12 +113,12 @@ void payload_text(int depth, const std::function<void(FILE*)>& write)
 void extremisation(int depth, const Extremierung* x)
 {
     name_line(depth, "Extremierung", x->name);
-    add(" Option %d\n", x->option);
+    plat_appendf(out, " Option %d\n", x->option);
     if (x->option & OPTION_PARAM_BLOCK) block(depth + 1, x->param);
     for (int i = 0; i < Count_Extremierung_Elemente(x); ++i) {
         const ExtremierungsElement* e = Get_Extremierung_Element(x, i);
         indent(depth + 1);
-        add("%s: %g %g %g %g\n", target_text(e->target_kind, e->target), e->values[0], e->values[1], e->values[2],
+        plat_appendf(out, "%s: %g %g %g %g\n", target_text(e->target_kind, e->target), e->values[0], e->values[1], e->values[2],
             e->values[3]);
     }
     for (int i = 0; i < Count_PtrArray(&x->subs); ++i)
@@ -141,38 +128,38 @@ void extremisation(int depth, const Extremierung* x)
 void collective(int depth, const Lastkollektiv* lc)
 {
     name_line(depth, "Lastkollektiv", lc->name);
-    add(" Option %d\n", lc->option);
+    plat_appendf(out, " Option %d\n", lc->option);
     if (lc->option & (lc->group ? LGRP_OPTION_PARAM_BLOCK : OPTION_PARAM_BLOCK)) block(depth + 1, lc->param);
     for (int i = 0; i < Count_Lastkollektiv_Elemente(lc); ++i) {
         const LastkollektivElement* e = Get_Lastkollektiv_Element(lc, i);
         indent(depth + 1);
-        add("%s: Faktor %g Kombination %g\n", target_text(e->target_kind, e->target), e->factor, e->coefficient);
+        plat_appendf(out, "%s: Faktor %g Kombination %g\n", target_text(e->target_kind, e->target), e->factor, e->coefficient);
     }
 }
 
 void actions_tree(const EinwirkungsGruppe* actions)
 {
-    add("Einwirkungen: %d\n", Count_EinwirkungsGruppe_Einwirkungen(actions));
+    plat_appendf(out, "Einwirkungen: %d\n", Count_EinwirkungsGruppe_Einwirkungen(actions));
     for (int a = 0; a < Count_EinwirkungsGruppe_Einwirkungen(actions); ++a) {
         const Einwirkung* action = Get_EinwirkungsGruppe_Einwirkung(actions, a);
         name_line(1, "Einwirkung", action->name);
-        add(" Art %d\n", action->kind);
+        plat_appendf(out, " Art %d\n", action->kind);
         indent(2);
-        add("Flags 0x%x Typ %d Untertyp %d Code 0x%x\n", action->flags, action->type, action->subtype, action->code);
+        plat_appendf(out, "Flags 0x%x Typ %d Untertyp %d Code 0x%x\n", action->flags, action->type, action->subtype, action->code);
         for (int g = 0; g < Count_Einwirkung_TeilEinwirkungsGruppen(action); ++g) {
             const TeilEinwirkungsGruppe* group = Get_Einwirkung_TeilEinwirkungsGruppe(action, g);
             name_line(2, "Teilgruppe", group->name);
-            add(" Art %d Wert %d", group->kind, group->value);
-            if (group->link) add(" -> ID %d", group->link->name.ID);
-            add("\n");
+            plat_appendf(out, " Art %d Wert %d", group->kind, group->value);
+            if (group->link) plat_appendf(out, " -> ID %d", group->link->name.ID);
+            plat_appendf(out, "\n");
         }
         for (int i = 0; i < Count_Einwirkung_TeilEinwirkungen(action); ++i) {
             const TeilEinwirkung* p = Get_Einwirkung_TeilEinwirkung(action, i);
             name_line(2, p->name.number > IMPERFEKTION_NUMBER_OFFSET ? "Imperfektion" : "Lastfall", p->name);
-            add(" Art %d Parameterart %d", p->kind, p->param_kind);
-            if (p->group) add(" Gruppe ID %d", p->group->name.ID);
-            if (Count_PtrArray(&p->pictures)) add(" Lastbilder %d", Count_PtrArray(&p->pictures));
-            add("\n");
+            plat_appendf(out, " Art %d Parameterart %d", p->kind, p->param_kind);
+            if (p->group) plat_appendf(out, " Gruppe ID %d", p->group->name.ID);
+            if (Count_PtrArray(&p->pictures)) plat_appendf(out, " Lastbilder %d", Count_PtrArray(&p->pictures));
+            plat_appendf(out, "\n");
             if (p->param) block(3, *p->param);
         }
     }
@@ -180,8 +167,8 @@ void actions_tree(const EinwirkungsGruppe* actions)
 
 void verifications_tree(const NachweisGruppe* group)
 {
-    add("Nachweise: %d Art %d\n", Count_NachweisGruppe_Nachweise(group), group->kind);
-    if (group->kind) name_line(1, "Gruppe", group->name), add("\n");
+    plat_appendf(out, "Nachweise: %d Art %d\n", Count_NachweisGruppe_Nachweise(group), group->kind);
+    if (group->kind) name_line(1, "Gruppe", group->name), plat_appendf(out, "\n");
     if (group->payload && group->table == &TROV_NACHWEIS_GRUPPE)
         payload_text(1, [&](FILE* f) {
             Write_TROV_NACHWEIS_GRUPPE(f, static_cast<const TROV_NACHWEIS_GRUPPE_RECORD*>(group->payload));
@@ -189,7 +176,7 @@ void verifications_tree(const NachweisGruppe* group)
     for (int i = 0; i < Count_NachweisGruppe_Nachweise(group); ++i) {
         const Nachweis* v = Get_NachweisGruppe_Nachweis(group, i);
         name_line(1, "Nachweis", v->name);
-        add(" Art %d\n", v->kind);
+        plat_appendf(out, " Art %d\n", v->kind);
         if (v->payload && v->table == &NACHWEIS_DATA_FCT_0)
             payload_text(2, [&](FILE* f) { Write_Nachweis_Data(f, static_cast<const Nachweis_Data*>(v->payload)); });
         for (int x = 0; x < Count_Nachweis_Extremierungen(v); ++x) extremisation(2, Get_Nachweis_Extremierung(v, x));
@@ -197,7 +184,7 @@ void verifications_tree(const NachweisGruppe* group)
         for (int g = 0; g < Count_Nachweis_LastkollektivGruppen(v); ++g) {
             const LastkollektivGruppe* lg = Get_Nachweis_LastkollektivGruppe(v, g);
             name_line(2, "Lastkollektivgruppe", lg->name);
-            add(" Art %d: %d Lastkollektive\n", lg->kind, Count_LastkollektivGruppe_Lastkollektive(lg));
+            plat_appendf(out, " Art %d: %d Lastkollektive\n", lg->kind, Count_LastkollektivGruppe_Lastkollektive(lg));
             if (lg->payload && lg->table == &TROV_LGRP_FCT_0)
                 payload_text(3, [&](FILE* f) { Write_TROV_LGRP_FCT_0(f, lg->payload, &TROV_LGRP_FCT_0); });
             for (int k = 0; k < Count_LastkollektivGruppe_Lastkollektive(lg); ++k)
@@ -338,7 +325,7 @@ int rbtree(int n, const std::string& order, bool dup)
     }
     int black = 0;
     for (const RB_NODE* x = t->root->left; x != t->nil; x = x->left) black += x->red ? 0 : 1;
-    add(CP850("n_nodes %d\nHöhe %d\nSchwarzhöhe %d\nabgewiesen %d\n"), t->n_nodes, height(t, t->root->left), black,
+    plat_appendf(out, CP850("n_nodes %d\nHöhe %d\nSchwarzhöhe %d\nabgewiesen %d\n"), t->n_nodes, height(t, t->root->left), black,
         refused);
     flush_out();
     RBTreeDestroy(t);

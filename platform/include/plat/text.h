@@ -37,6 +37,12 @@ bool plat_is_utf8(std::string_view s);
 // of plat_message are CP850 as well (convert Linux strings first).
 void plat_write_message(FILE* stream, std::string_view cp850);
 void plat_message(FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Data a tool prints (listings, dumps): code page 850 as it is into files
+// and pipes, where other programs read it, UTF-8 when `stream` is a
+// terminal. Flushes the stream.
+void plat_write_data(FILE* stream, std::string_view cp850);
+// printf onto the end of `out`, however long the result.
+void plat_appendf(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // A stream for code that writes its reports to a FILE* in CP850 (checks,
 // dumps): every write leaves on `to` as UTF-8, in order and unbuffered.
 // fclose it when done; `to` stays open. nullptr when no stream can be made.
