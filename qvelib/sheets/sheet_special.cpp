@@ -106,6 +106,10 @@ void Run_SpecialCharacter_Sheet() {
     int highlighted = -1;
     for (;;) {
         int code = Edit_Prop_Sheet();
+        // Whether this was a click is read now: drawing the highlight below
+        // handles the messages that came meanwhile, and a quick click's
+        // release among them would clear the button before we look.
+        const bool clicked = M_LEFT != 0;
         int ox = x1 + dx, oy = y1 + dy;
         if (code == 2) {
             if (M_LEFT) PS_Wait_Left_Up();
@@ -126,8 +130,8 @@ void Run_SpecialCharacter_Sheet() {
         pxBuff(up);
         pxFlsh();
         highlighted = k;
-        if (M_LEFT) {
-            PS_Wait_Left_Up();
+        if (clicked) {
+            if (M_LEFT) PS_Wait_Left_Up();
             if (k < 0) continue;
             PS_Special_Cx += dx, PS_Special_Cy += dy;
             Undefine_Prop_Sheet();
