@@ -1,0 +1,59 @@
+// The hand-off from a program with a frame: the notice while the print
+// manager runs, the screen afterwards, and the busy question answered "nein".
+#include "golden_png.h"
+#include "print_run_util.h"
+
+#include "plat/png.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PrintDemo : public PrintInstallTest {
+protected:
+    void SetUp() override {
+        PrintInstallTest::SetUp();
+        env.push_back("DATA=" TROV_DATA_DIR); // the message symbols
+    }
+    std::string demo() { return std::string(TROV_BIN_DIR) + "/print_demo"; }
+};
+
+TEST_F(PrintDemo, NoticeWhileThePrintManagerRunsThenTheScreenAsBefore) {
+    set("STANDIN_WAIT", "4000");
+    set("STANDIN_SPOOL", "1");
+    int code = -1;
+    std::string out = run(demo(),
+                          "+800 screenshot " + dir + "/before.png\nkey p\n+2000 screenshot " + dir +
+                              "/during.png\n+4000 screenshot " + dir + "/after.png\nkey q\n",
+                          &code);
+    EXPECT_EQ(0, code) << out;
+    EXPECT_NE(std::string::npos, out.find("Drucken: Ergebnis 1")) << out;
+    EXPECT_TRUE(png_equals_golden(dir + "/during.png", std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/print/notice.png"));
+    // Where the notice stood, the screen is as it was before.
+    std::vector<uint32_t> before, after;
+    int w = 0, h = 0, w2 = 0, h2 = 0;
+    ASSERT_EQ(0, plat_png_read((dir + "/before.png").c_str(), before, &w, &h));
+    ASSERT_EQ(0, plat_png_read((dir + "/after.png").c_str(), after, &w2, &h2));
+    ASSERT_EQ(w, w2);
+    ASSERT_EQ(h, h2);
+    int differ = 0;
+    for (int y = 120; y < 240 && y < h; ++y)
+        for (int x = 150; x < 400 && x < w; ++x)
+            differ += (before[size_t(y * w + x)] & 0xFFFFFF) != (after[size_t(y * w + x)] & 0xFFFFFF);
+    EXPECT_EQ(0, differ);
+    // The frame's program started it with the job, as from a console.
+    EXPECT_EQ("2\n" + exec + "/Druckhof\n" + temp + "/#PRINT.JOB\n", recorded_args());
+}
+
+TEST_F(PrintDemo, BusyQuestionAnsweredNo) {
+    std::ofstream(temp + "/#PRINT.JOB") << "alt";
+    int code = -1;
+    std::string out = run(demo(), "+800 key p\n+1500 click left 120 228\n+1500 key q\n", &code);
+    EXPECT_EQ(0, code) << out;
+    EXPECT_NE(std::string::npos, out.find("JOBFILE existiert bereits")) << out;
+    EXPECT_NE(std::string::npos, out.find("Drucken: Ergebnis 0")) << out;
+    EXPECT_EQ("alt", slurp(temp + "/#PRINT.JOB"));
+    EXPECT_FALSE(recorded());
+}
+
+} // namespace
