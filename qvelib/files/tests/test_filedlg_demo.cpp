@@ -1,0 +1,106 @@
+// The file dialog for people: filedlg_demo under a private Xvfb opens the
+// platform's Qt dialog, xdotool types a file's name and Return; and the same
+// program answered headless.
+#include "../../../platform/tests/xvfb_server.h"
+#include "demo_run_util.h"
+
+#include "plat/clock.h"
+
+namespace {
+
+const std::string k_demo = std::string(TROV_BIN_DIR) + "/filedlg_demo";
+
+class FileDialogDemo : public DemoRunTest {
+protected:
+    std::string folder;
+    void SetUp() override {
+        DemoRunTest::SetUp();
+        folder = dir + "/daten";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/plan.kvl") << "x";
+    }
+};
+
+TEST_F(FileDialogDemo, HeadlessAnswer) {
+    env.push_back("TROVANSWER=" + folder + "/plan.kvl");
+    PLAT_SPAWN_OPTS o;
+    int code = -1;
+    std::ofstream(dir + "/in.txt") << "";
+    std::vector<std::string> e = env;
+    o.env = &e;
+    o.stop_pipe = false;
+    std::string out = dir + "/out.txt";
+    o.output_file = out.c_str();
+    PLAT_PROC p;
+    ASSERT_EQ(0, plat_spawn({k_demo, "0x1000", folder + "/"}, &o, &p));
+    ASSERT_EQ(1, plat_proc_wait_ms(&p, 30000, &code));
+    EXPECT_EQ(0, code);
+    std::string said = slurp(out);
+    const int name = int(folder.size()) + 1;
+    EXPECT_NE(std::string::npos, said.find("Ergebnis 0\nPfad " + folder + "/plan.kvl\nName " +
+                                           std::to_string(name) + " Endung " + std::to_string(name + 5)))
+        << said;
+}
+
+class FileDialogDemoX11 : public FileDialogDemo {
+protected:
+    XvfbServer x;
+    void SetUp() override {
+        FileDialogDemo::SetUp();
+        const std::string why_not = x.start_for_programs("1024x768x24");
+        if (!why_not.empty()) GTEST_SKIP() << why_not;
+        std::vector<std::string> e;
+        for (const std::string& v : env)
+            if (v.rfind("TROVDISPLAY=", 0) != 0) e.push_back(v);
+        e.push_back("DISPLAY=" + x.display);
+        env = e;
+    }
+    int tool(std::vector<std::string> argv, std::string* out = nullptr) {
+        PLAT_SPAWN_OPTS o;
+        o.env = &env;
+        o.stop_pipe = false;
+        const std::string file = dir + "/tool.txt";
+        std::remove(file.c_str());
+        o.output_file = file.c_str();
+        PLAT_PROC p;
+        if (plat_spawn(argv, &o, &p) != 0) return -1;
+        int code = plat_proc_wait(&p);
+        if (out) *out = slurp(file);
+        return code;
+    }
+};
+
+TEST_F(FileDialogDemoX11, XdotoolTypesANameIntoTheQtDialog) {
+    const std::string out_file = dir + "/demo.txt";
+    PLAT_SPAWN_OPTS o;
+    o.env = &env;
+    o.output_file = out_file.c_str();
+    o.stop_pipe = false;
+    PLAT_PROC demo;
+    ASSERT_EQ(plat_spawn({k_demo, "0x1000", folder + "/"}, &o, &demo), 0);
+    ASSERT_NE(XvfbServer::wait_for_text(out_file, "Bereit", 15000).find("Bereit"), std::string::npos)
+        << slurp(out_file);
+    std::string id;
+    ASSERT_EQ(tool({"xdotool", "search", "--sync", "--name", "Datei wählen"}, &id), 0) << id;
+    id = id.substr(0, id.find('\n'));
+    plat_sleep_ms(800); // the dialog lists the folder
+    // No window manager gives focus: the pointer over the dialog, then the
+    // keys, the name replacing the proposed one.
+    std::string said;
+    EXPECT_EQ(tool({"xdotool", "mousemove", "--window", id, "20", "20", "windowfocus", "--sync", id}, &said), 0)
+        << said;
+    EXPECT_EQ(tool({"xdotool", "key", "--window", id, "ctrl+a"}, &said), 0) << said;
+    EXPECT_EQ(tool({"xdotool", "type", "--window", id, "--delay", "30", "plan.kvl"}, &said), 0) << said;
+    plat_sleep_ms(300);
+    EXPECT_EQ(tool({"xdotool", "key", "--window", id, "Return"}, &said), 0) << said;
+    int code = -1;
+    if (plat_proc_wait_ms(&demo, 20000, &code) != 1) plat_proc_terminate(&demo);
+    std::string text = slurp(out_file);
+    EXPECT_EQ(0, code) << text;
+    const int name = int(folder.size()) + 1;
+    EXPECT_NE(std::string::npos, text.find("Ergebnis 0\nPfad " + folder + "/plan.kvl\nName " +
+                                            std::to_string(name) + " Endung " + std::to_string(name + 5)))
+        << text;
+}
+
+} // namespace
