@@ -8,7 +8,7 @@
 //         q  ends the demo
 //       The list is written into TEMP as "DRUCKDEMO.KVL". While the print
 //       manager runs the frame shows its notice and keeps repainting; each
-//       result is printed and drawn into the status list.
+//       result is printed and shown.
 #include "qvefont.h"
 #include "qveframe.h"
 #include "qveenv.h"
@@ -25,7 +25,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -35,20 +34,8 @@ const char* const k_strings[15] = {
 };
 
 const PX_COLOR BACKGROUND = 0x20E8E8F0;
-std::vector<std::string> g_lines;
 
-void draw_status() {
-    int xo, yo, w, h, sp;
-    pxQFnt(&xo, &yo, &w, &h, &sp);
-    pxFgc(BACKGROUND);
-    pxRect(10, 80, 550, 350);
-    pxFgc(0x20000000);
-    size_t first = g_lines.size() > 12 ? g_lines.size() - 12 : 0;
-    int y = 90;
-    for (size_t i = first; i < g_lines.size(); ++i, y += h + 4)
-        pxText(20, y, g_lines[i].c_str(), int(g_lines[i].size()));
-}
-
+// Prints the line and shows it as the frame's last result.
 void say(const char* fmt, ...) {
     char buf[300];
     va_list ap;
@@ -57,8 +44,10 @@ void say(const char* fmt, ...) {
     va_end(ap);
     plat_message(stdout, "%s\n", buf);
     std::fflush(stdout);
-    g_lines.emplace_back(buf);
-    draw_status();
+    pxFgc(BACKGROUND);
+    pxRect(10, 80, 550, 110);
+    pxFgc(0x20000000);
+    pxText(20, 96, buf, int(std::strlen(buf)));
     pxFlsh();
 }
 

@@ -172,6 +172,19 @@ int dialog_ex(QVE_GET_FILE_NAME_EX* q) {
 
 std::string delimited(const std::string& text) { return "\xAE" + text + "\xAF\n"; }
 
+// The fields both request records share, as on entry.
+template <class R>
+void fill_common(R* q, int32_t flags, const char* title, const char* start_name, const char* filter,
+                 const char* default_extension) {
+    q->flags = flags;
+    q->title = title;
+    q->start_name = start_name;
+    q->filter = filter ? filter : "*.*\0";
+    q->default_extension = default_extension;
+    q->filter_index = 1;
+    q->file_offset = q->extension_offset = 0;
+}
+
 } // namespace
 
 void QVE_Clean_Start_Name(char* s) {
@@ -191,15 +204,9 @@ int InitQVEGetFileName(QVE_GET_FILE_NAME* q, int32_t flags, const char* title, c
                        const char* filter, const char* default_extension, char* caller_buffer,
                        int32_t caller_size) {
     if (!q) return 2;
-    q->flags = flags;
-    q->title = title;
-    q->start_name = start_name;
-    q->filter = filter ? filter : "*.*\0";
-    q->default_extension = default_extension;
+    fill_common(q, flags, title, start_name, filter, default_extension);
     fill_custom_filter(q->custom_filter, sizeof q->custom_filter, q->filter);
     copy_cut(q->file, start_name, sizeof q->file - 1);
-    q->filter_index = 1;
-    q->file_offset = q->extension_offset = 0;
     q->caller_buffer = caller_buffer ? caller_buffer : q->file;
     q->caller_size = caller_buffer ? caller_size : 80;
     return 0;
@@ -218,15 +225,9 @@ int InitQVEGetFileNameEx(QVE_GET_FILE_NAME_EX* q, int32_t flags, const char* tit
                          const char* filter, const char* default_extension, char* caller_buffer,
                          int32_t caller_size, int32_t max_length) {
     if (!q) return 2;
-    q->flags = flags;
-    q->title = title;
-    q->start_name = start_name;
-    q->filter = filter ? filter : "*.*\0";
-    q->default_extension = default_extension;
+    fill_common(q, flags, title, start_name, filter, default_extension);
     q->custom_filter = q->custom_filter_buffer;
     q->file = q->file_buffer;
-    q->filter_index = 1;
-    q->file_offset = q->extension_offset = 0;
     q->caller_buffer = caller_buffer ? caller_buffer : q->file;
     q->caller_size = caller_buffer ? caller_size : 4;
     q->custom_filter_size = 100;

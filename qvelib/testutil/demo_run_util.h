@@ -70,6 +70,11 @@ protected:
         std::ofstream(dir + "/in.txt") << script;
         std::vector<std::string> e = env;
         e.push_back("TROVINPUT=" + dir + "/in.txt");
+        return run_argv({program}, e, code, limit_ms);
+    }
+    // Runs the argument vector with the environment; as run.
+    std::string run_argv(const std::vector<std::string>& argv, const std::vector<std::string>& e, int* code,
+                         int limit_ms = 30000) {
         PLAT_SPAWN_OPTS o;
         o.env = &e;
         std::string out = dir + "/out.txt";
@@ -77,7 +82,7 @@ protected:
         o.output_file = out.c_str();
         o.stop_pipe = false;
         PLAT_PROC p;
-        if (plat_spawn({program}, &o, &p) != 0) return "<no start>";
+        if (plat_spawn(argv, &o, &p) != 0) return "<no start>";
         int c = 0;
         if (plat_proc_wait_ms(&p, limit_ms, &c) != 1) {
             plat_proc_terminate(&p);
@@ -85,5 +90,14 @@ protected:
         }
         *code = c;
         return slurp(out);
+    }
+    // The environment for the X11 display (a private Xvfb) instead of the
+    // headless one.
+    void use_display(const std::string& display) {
+        std::vector<std::string> e;
+        for (const std::string& v : env)
+            if (v.rfind("TROVDISPLAY=", 0) != 0) e.push_back(v);
+        e.push_back("DISPLAY=" + display);
+        env = e;
     }
 };

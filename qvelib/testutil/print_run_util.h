@@ -52,21 +52,7 @@ protected:
                          int limit_ms = 30000) {
         std::vector<std::string> argv = {program};
         argv.insert(argv.end(), args.begin(), args.end());
-        PLAT_SPAWN_OPTS o;
-        o.env = &env;
-        std::string out = dir + "/out.txt";
-        std::filesystem::remove(out);
-        o.output_file = out.c_str();
-        o.stop_pipe = false;
-        PLAT_PROC p;
-        if (plat_spawn(argv, &o, &p) != 0) return "<no start>";
-        int c = 0;
-        if (plat_proc_wait_ms(&p, limit_ms, &c) != 1) {
-            plat_proc_terminate(&p);
-            c = -1;
-        }
-        *code = c;
-        return slurp(out);
+        return run_argv(argv, env, code, limit_ms);
     }
     // What the stand-in recorded: its arguments (with the count first) and
     // the job it read.

@@ -23,23 +23,18 @@ protected:
 
 TEST_F(FileDialogDemo, HeadlessAnswer) {
     env.push_back("TROVANSWER=" + folder + "/plan.kvl");
-    PLAT_SPAWN_OPTS o;
     int code = -1;
-    std::ofstream(dir + "/in.txt") << "";
-    std::vector<std::string> e = env;
-    o.env = &e;
-    o.stop_pipe = false;
-    std::string out = dir + "/out.txt";
-    o.output_file = out.c_str();
-    PLAT_PROC p;
-    ASSERT_EQ(0, plat_spawn({k_demo, "0x1000", folder + "/"}, &o, &p));
-    ASSERT_EQ(1, plat_proc_wait_ms(&p, 30000, &code));
-    EXPECT_EQ(0, code);
-    std::string said = slurp(out);
+    std::string said = run_argv({k_demo, "0x1000", folder + "/"}, env, &code);
+    EXPECT_EQ(0, code) << said;
     const int name = int(folder.size()) + 1;
     EXPECT_NE(std::string::npos, said.find("Ergebnis 0\nPfad " + folder + "/plan.kvl\nName " +
                                            std::to_string(name) + " Endung " + std::to_string(name + 5)))
         << said;
+    // Cancelled.
+    env.back() = "TROVANSWER=Abbrechen";
+    said = run_argv({k_demo, "0x1000", folder + "/"}, env, &code);
+    EXPECT_EQ(1, code) << said;
+    EXPECT_NE(std::string::npos, said.find("Ergebnis 1")) << said;
 }
 
 class FileDialogDemoX11 : public FileDialogDemo {
@@ -49,23 +44,11 @@ protected:
         FileDialogDemo::SetUp();
         const std::string why_not = x.start_for_programs("1024x768x24");
         if (!why_not.empty()) GTEST_SKIP() << why_not;
-        std::vector<std::string> e;
-        for (const std::string& v : env)
-            if (v.rfind("TROVDISPLAY=", 0) != 0) e.push_back(v);
-        e.push_back("DISPLAY=" + x.display);
-        env = e;
+        use_display(x.display);
     }
-    int tool(std::vector<std::string> argv, std::string* out = nullptr) {
-        PLAT_SPAWN_OPTS o;
-        o.env = &env;
-        o.stop_pipe = false;
-        const std::string file = dir + "/tool.txt";
-        std::remove(file.c_str());
-        o.output_file = file.c_str();
-        PLAT_PROC p;
-        if (plat_spawn(argv, &o, &p) != 0) return -1;
-        int code = plat_proc_wait(&p);
-        if (out) *out = slurp(file);
+    int tool(const std::vector<std::string>& argv, std::string* out) {
+        int code = -1;
+        *out = run_argv(argv, env, &code);
         return code;
     }
 };

@@ -106,23 +106,12 @@ protected:
         GfxDemo::SetUp();
         const std::string why_not = x.start_for_programs("1024x768x24");
         if (!why_not.empty()) GTEST_SKIP() << why_not;
-        std::vector<std::string> e;
-        for (const std::string& v : env)
-            if (v.rfind("TROVDISPLAY=", 0) != 0) e.push_back(v);
-        e.push_back("DISPLAY=" + x.display);
-        env = e;
+        use_display(x.display);
     }
     int tool(std::vector<std::string> argv, std::string* out = nullptr) {
-        PLAT_SPAWN_OPTS o;
-        o.env = &env;
-        o.stop_pipe = false;
-        const std::string file = dir + "/tool.txt";
-        std::remove(file.c_str());
-        o.output_file = file.c_str();
-        PLAT_PROC p;
-        if (plat_spawn(argv, &o, &p) != 0) return -1;
-        int code = plat_proc_wait(&p);
-        if (out) *out = slurp(file);
+        int code = -1;
+        std::string said = run_argv(argv, env, &code);
+        if (out) *out = said;
         return code;
     }
     std::string wait_for(const std::string& file, const std::string& text, int ms = 15000) {

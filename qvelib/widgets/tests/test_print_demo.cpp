@@ -56,4 +56,17 @@ TEST_F(PrintDemo, BusyQuestionAnsweredNo) {
     EXPECT_FALSE(recorded());
 }
 
+// Checking passes 0x2000: no notice, and the frame blocks while the print
+// manager runs, even with a frame.
+TEST_F(PrintDemo, CheckWithoutTheFramesMessages) {
+    set("STANDIN_SPOOL", "1");
+    int code = -1;
+    std::string out = run(demo(), "+800 key c\n+1000 key q\n", &code);
+    EXPECT_EQ(0, code) << out;
+    EXPECT_NE(std::string::npos, out.find("fen: Ergebnis 1")) << out;
+    std::string job = recorded_job();
+    EXPECT_NE(std::string::npos, job.find("\n-2 1 2\n")) << job;
+    EXPECT_EQ("45056\n", job.substr(job.rfind('\n', job.size() - 2) + 1)) << job;
+}
+
 } // namespace
