@@ -3,6 +3,12 @@
 // question, failures, and the device queries.
 #include "print_run_util.h"
 
+#include "qvekvlprint.h"
+
+#include "plat/env.h"
+
+#include <cstring>
+
 #include <sstream>
 #include <unistd.h>
 
@@ -287,6 +293,146 @@ TEST_F(KvlPrint, DeviceQueryAnswers) {
     std::string out = run_args(program, {"-q", "0x70001"}, &c);
     EXPECT_EQ("ints 2 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n" + none, out);
     EXPECT_EQ("0", lines_of(recorded_job())[1]);
+}
+
+// The queries called in this process, for what the tool cannot show: null
+// arrays, buffer sizes, records left out.
+class HandOffHere : public PrintInstallTest {
+protected:
+    std::vector<std::pair<std::string, std::string>> saved;
+    void put(const char* name, const std::string& value) {
+        std::string old;
+        saved.emplace_back(name, plat_env_get(name, old) ? old : std::string("\x01"));
+        plat_env_set(name, value.c_str());
+    }
+    void SetUp() override {
+        PrintInstallTest::SetUp();
+        put("EXEC", exec);
+        put("TEMP", temp);
+        put("DRAM", dram);
+        put("STANDIN_RECORD", record);
+        put("STANDIN_IFO", kFixtures + "found.ifo");
+        put("HOME", home);
+        put("TROVOBJ", dir + "/none.obj"); // no current object here
+    }
+    void TearDown() override {
+        for (auto it = saved.rbegin(); it != saved.rend(); ++it)
+            plat_env_set(it->first, it->second == "\x01" ? nullptr : it->second.c_str());
+        PrintInstallTest::TearDown();
+    }
+};
+
+TEST_F(HandOffHere, NullArraysAndBufferSizes) {
+    Quick_KVL_Device_Infos(1, nullptr, 0, nullptr, 0, nullptr, nullptr, 0);
+    EXPECT_TRUE(recorded()); // the print manager ran all the same
+    EXPECT_FALSE(fs::exists(temp + "/#PRN0000.IFO"));
+
+    int32_t ints[2] = {-9, -9};
+    double doubles[1] = {-9};
+    char a[8], b[1], c[4];
+    std::strcpy(a, "old");
+    b[0] = 'X';
+    std::strcpy(c, "old");
+    char* texts[3] = {a, b, nullptr};
+    const int sizes[3] = {8, 1, 4};
+    Quick_KVL_Device_Infos(1, ints, 2, doubles, 1, texts, sizes, 3);
+    EXPECT_EQ(0, ints[0]);
+    EXPECT_EQ(4, ints[1]);
+    EXPECT_EQ(210.0, doubles[0]);
+    EXPECT_STREQ("Laserd", std::string(a).substr(0, 6).c_str());
+    EXPECT_EQ(7u, std::strlen(a)); // cut to size - 1
+    EXPECT_EQ(0, b[0]);            // size 1: emptied, nothing stored
+    EXPECT_STREQ("old", c);        // not handed over
+    EXPECT_FALSE(fs::exists(temp + "/#PRN0000.IFO"));
+}
+
+TEST_F(HandOffHere, ListRecordsLeftOutAndTextLengths) {
+    fs::copy_file(kFixtures + "DEVICES_V4.KVL", dram + "/DEVICES.KVL");
+    int32_t i0[6] = {}, i2[6] = {};
+    int32_t* ints[3] = {i0, nullptr, i2};
+    char n0[4], p0[3], n1[4], p1[3];
+    char* t0[2] = {n0, p0};
+    char* t1[2] = {n1, p1};
+    char** texts[3] = {t0, t1, nullptr};
+    const int lengths[2] = {3, 2};
+    int32_t status = -1, count = -1;
+    Quick_KVL_Device_List_Infos(&status, &count, ints, 6, nullptr, 0, texts, lengths, 2, 3);
+    EXPECT_EQ(0, status);
+    EXPECT_EQ(4, count);
+    EXPECT_STREQ("Las", n0); // a length: three characters and the end
+    EXPECT_STREQ("HP", p0);
+    EXPECT_STREQ("PDF", n1);
+    EXPECT_STREQ("PD", p1);
+    const int32_t want0[6] = {7, 0, 12, 11, 1, 1}, want2[6] = {9, 1, 32, 31, 3, 0};
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(want0[k], i0[k]) << k;
+        EXPECT_EQ(want2[k], i2[k]) << k;
+    }
+    // Nothing wanted: only counted; no out words: nothing written.
+    Quick_KVL_Device_List_Infos(&status, &count, nullptr, 0, nullptr, 0, nullptr, nullptr, 0, 10);
+    EXPECT_EQ(0, status);
+    EXPECT_EQ(4, count);
+    Quick_KVL_Device_List_Infos(nullptr, nullptr, ints, 6, nullptr, 0, nullptr, nullptr, 0, 1);
+}
+
+TEST_F(HandOffHere, MessageBoxResults) {
+    EXPECT_EQ(0, Quick_KVL_Message_Box(0, "%s", "")); // nothing formatted: no box
+    put("TROVANSWER", "OK");
+    EXPECT_EQ(1, Quick_KVL_Message_Box(0, "Seite %d", 3));
+}
+
+// A job name taken by a link is never written through.
+TEST_F(KvlPrint, JobNameTakenByALink) {
+    fs::create_symlink(dir + "/victim", temp + "/#PRINT.JOB");
+    std::string out = kvlprint({"T", "a.kvl"});
+    EXPECT_FALSE(fs::exists(dir + "/victim"));
+    EXPECT_NE(std::string::npos, out.find("Drucksteuerdatei")) << out;
+    EXPECT_EQ("", recorded_job()); // the print manager runs without a job
+}
+
+// The project record of the list entry points: its lines (cut to what the
+// print manager reads), its program and application number.
+TEST_F(HandOffHere, ProjectRecord) {
+    fs::create_directories(exec + "/STATIK");
+    fs::copy_file(kFixtures + "APP0042.DEF", exec + "/STATIK/APP0042.DEF");
+    const std::string long_line(90, 'p');
+    KVL_PROJECT_INFO info{long_line.c_str(), nullptr, "Zeile 3", "STATIK", " 42 "};
+    const char* names[2] = {"a.kvl", "b.kvl"};
+    EXPECT_EQ(0, Quick_KVL_Files_Print_ID("T", names, nullptr, 2, &info, 0x14, 5));
+    std::vector<std::string> l = lines_of(recorded_job());
+    ASSERT_EQ(21u, l.size());
+    EXPECT_EQ("5", l[1]);
+    EXPECT_EQ("0 1 2", l[2]);
+    EXPECT_EQ(std::string(78, 'p'), l[3]);
+    EXPECT_EQ("", l[4]);
+    EXPECT_EQ("Zeile 3", l[5]);
+    EXPECT_EQ("Statik-Listen fuer den Pruef", l[6]);
+    EXPECT_EQ("10 100", l[9]);
+    EXPECT_EQ("QVE", l[14]); // no current object: the program string
+    EXPECT_EQ("2", l[17]);
+    EXPECT_EQ("16", l[20]); // 0x14 without second names
+
+    // No application number in the record: no definition, the defaults.
+    forget_record();
+    KVL_PROJECT_INFO none{"1", "2", "3", "STATIK", "keine"};
+    Quick_KVL_Files_Check_Ex2("T", names, names, 1, &none, 4);
+    l = lines_of(recorded_job());
+    ASSERT_GT(l.size(), 9u);
+    EXPECT_EQ("-2 1 2", l[2]);
+    EXPECT_EQ("0", l[1]);
+    EXPECT_EQ("???", l[6]);
+    EXPECT_EQ("10 100", l[9]);
+    EXPECT_EQ("4", l[l.size() - 2]);
+    EXPECT_EQ("a.kvl", l.back());
+
+    // View with a record: no project block all the same.
+    forget_record();
+    Quick_KVL_Files_View_Ex2("T", names, nullptr, 2, &info, 0x1000);
+    l = lines_of(recorded_job());
+    ASSERT_GT(l.size(), 3u);
+    EXPECT_EQ("-1 0 2", l[2]);
+    EXPECT_EQ("$PRNVIEW.DEF", l[3]);
+    EXPECT_EQ("0", l.back());
 }
 
 } // namespace
