@@ -67,6 +67,14 @@ TEST_F(FileDialogDemoX11, XdotoolTypesANameIntoTheQtDialog) {
     ASSERT_EQ(tool({"xdotool", "search", "--sync", "--name", "Datei wählen"}, &id), 0) << id;
     id = id.substr(0, id.find('\n'));
     plat_sleep_ms(800); // the dialog lists the folder
+    // It stays above the program's frame.
+    std::string frame, transient;
+    ASSERT_EQ(tool({"xdotool", "search", "--name", "QVE - Dateiwahl-Demo"}, &frame), 0) << frame;
+    frame = frame.substr(0, frame.find('\n'));
+    ASSERT_EQ(tool({"xprop", "-id", id, "WM_TRANSIENT_FOR"}, &transient), 0) << transient;
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%llx", std::stoull(frame));
+    EXPECT_NE(std::string::npos, transient.find(hex)) << transient << " frame " << hex;
     // No window manager gives focus: the pointer over the dialog, then the
     // keys, the name replacing the proposed one.
     std::string said;
