@@ -11,8 +11,7 @@ namespace {
 
 const char kModule[] = "kw_cmdline";
 
-bool read_int(const char* text, int32_t* value)
-{
+bool read_int(const char* text, int32_t* value) {
     int v;
     if (!text || std::sscanf(text, "%d", &v) != 1) return false;
     *value = v;
@@ -21,8 +20,7 @@ bool read_int(const char* text, int32_t* value)
 
 } // namespace
 
-void Free_Kraftwahl_Command_Line(KW_COMMAND_LINE* line)
-{
+void Free_Kraftwahl_Command_Line(KW_COMMAND_LINE* line) {
     if (!line) return;
     for (char*& name : line->names) {
         Free_With_Source(kModule, __LINE__, __func__, name);
@@ -31,8 +29,8 @@ void Free_Kraftwahl_Command_Line(KW_COMMAND_LINE* line)
     line->named_count = 0;
 }
 
-int Parse_Kraftwahl_Command_Line(int argc, const char* const* argv, KW_COMMAND_LINE* line, std::string* why)
-{
+int Parse_Kraftwahl_Command_Line(int argc, const char* const* argv, KW_COMMAND_LINE* line,
+                                 std::string* why) {
     if (why) why->clear();
     if (!line) return 0;
     std::memset(line, 0, sizeof *line);
@@ -53,8 +51,10 @@ int Parse_Kraftwahl_Command_Line(int argc, const char* const* argv, KW_COMMAND_L
         // The table holds ten names; more would overrun it.
         if (why) {
             char text[120];
-            std::snprintf(text, sizeof text, CP850("Kraftwahl: %d benannte Schnitte angefordert, höchstens %d möglich"),
-                          count, KW_MAX_NAMED);
+            std::snprintf(
+                text, sizeof text,
+                CP850("Kraftwahl: %d benannte Schnitte angefordert, höchstens %d möglich"), count,
+                KW_MAX_NAMED);
             *why = text;
         }
         return 0;

@@ -22,14 +22,12 @@ struct LoadCase {
 };
 std::vector<LoadCase> g_cases;
 
-bool starts_with(const char* text, const char* word)
-{
+bool starts_with(const char* text, const char* word) {
     return text && std::strncmp(text, word, std::strlen(word)) == 0;
 }
 
 // "[n]:" of a verification group, "[?]:" for any other.
-std::string group_prefix(const SELECT_GROUP* group)
-{
+std::string group_prefix(const SELECT_GROUP* group) {
     int n;
     if (starts_with(group->name, "Nachweis") && std::sscanf(group->name + 8, "%d", &n) == 1) {
         char text[24];
@@ -39,21 +37,20 @@ std::string group_prefix(const SELECT_GROUP* group)
     return "[?]:";
 }
 
-void build_case_table(const SELECT_CUT* cut)
-{
+void build_case_table(const SELECT_CUT* cut) {
     g_cases.clear();
     if (!cut->results) return;
     for (const SELECT_SUBGROUP* sub = cut->results->subgroups; sub; sub = sub->next)
         for (const FORCE_ROW* row = sub->rows; row; row = row->next) {
             if (row->kind != 2) continue;
             int n = 0;
-            if (std::strlen(row->name) < 9 || std::sscanf(row->name + 9, "%d", &n) != 1 || n <= 0) n = 0;
+            if (std::strlen(row->name) < 9 || std::sscanf(row->name + 9, "%d", &n) != 1 || n <= 0)
+                n = 0;
             g_cases.push_back({n, 0.0, row});
         }
 }
 
-void select_new_row(FORCE_ROW* row)
-{
+void select_new_row(FORCE_ROW* row) {
     if (g_kw.args.named_count > 0) return;
     if (g_kw.selected_count < g_kw.args.maximum || g_kw.args.maximum < 0) {
         row->selected = 1;
@@ -61,8 +58,7 @@ void select_new_row(FORCE_ROW* row)
     }
 }
 
-FORCE_ROW* new_formula_row(SELECT_SUBGROUP* subgroup, int line_number, const std::string& label)
-{
+FORCE_ROW* new_formula_row(SELECT_SUBGROUP* subgroup, int line_number, const std::string& label) {
     char name[32];
     std::snprintf(name, sizeof name, "Zeile %d:", line_number);
     return KW_New_Row(subgroup, 4, name, label.c_str());
@@ -71,8 +67,7 @@ FORCE_ROW* new_formula_row(SELECT_SUBGROUP* subgroup, int line_number, const std
 // A line "Lk[n]:name": the row of verification n's group whose label is
 // the name.
 size_t make_lk_result(const char* text, size_t pos, size_t end, int line_number, SELECT_CUT* cut,
-                      SELECT_SUBGROUP* subgroup)
-{
+                      SELECT_SUBGROUP* subgroup) {
     std::string line(text + pos, end - pos);
     int n = 0, used = 0;
     size_t colon = line.rfind(':');
@@ -83,7 +78,8 @@ size_t make_lk_result(const char* text, size_t pos, size_t end, int line_number,
         std::string name = line.substr(colon + 1);
         for (const SELECT_GROUP* group = cut->groups; group && !found; group = group->next) {
             int k;
-            if (!starts_with(group->name, "Nachweis") || std::sscanf(group->name + 8, "%d", &k) != 1 || k != n)
+            if (!starts_with(group->name, "Nachweis") ||
+                std::sscanf(group->name + 8, "%d", &k) != 1 || k != n)
                 continue;
             for (const SELECT_SUBGROUP* sub = group->subgroups; sub && !found; sub = sub->next)
                 for (const FORCE_ROW* row = sub->rows; row && !found; row = row->next)
@@ -103,8 +99,7 @@ size_t make_lk_result(const char* text, size_t pos, size_t end, int line_number,
 
 } // namespace
 
-std::string Build_Formula_Text(const SELECT_CUT* only)
-{
+std::string Build_Formula_Text(const SELECT_CUT* only) {
     std::string out;
     for (const SELECT_CUT* cut = only ? only : g_kw.cuts; cut; cut = only ? nullptr : cut->next)
         for (const SELECT_GROUP* group = cut->groups; group; group = group->next) {
@@ -122,12 +117,17 @@ std::string Build_Formula_Text(const SELECT_CUT* only)
                     }
                     switch (sub->kind) {
                     case KW_SUB_COLLECTIVE:
-                    case KW_SUB_GENERATED: out += "Lk" + prefix; break;
+                    case KW_SUB_GENERATED:
+                        out += "Lk" + prefix;
+                        break;
                     case KW_SUB_SUMMARY:
                         if (!starts_with(row->label, "Ex")) out += "Lk" + prefix;
                         break;
-                    case KW_SUB_FORMULA_SET: break;
-                    default: out += "Ex:"; break;
+                    case KW_SUB_FORMULA_SET:
+                        break;
+                    default:
+                        out += "Ex:";
+                        break;
                     }
                     out += row->label;
                     out += '\n';
@@ -136,15 +136,18 @@ std::string Build_Formula_Text(const SELECT_CUT* only)
     return out;
 }
 
-size_t Make_Result(const char* text, size_t pos, int line_number, SELECT_CUT* cut, SELECT_SUBGROUP* subgroup)
-{
+size_t Make_Result(const char* text, size_t pos, int line_number, SELECT_CUT* cut,
+                   SELECT_SUBGROUP* subgroup) {
     if (!text || !cut || !subgroup) return 0;
     size_t end = pos;
-    while (text[end] && text[end] != '\n') ++end;
-    if (starts_with(text + pos, "Lk")) return make_lk_result(text, pos, end, line_number, cut, subgroup);
+    while (text[end] && text[end] != '\n')
+        ++end;
+    if (starts_with(text + pos, "Lk"))
+        return make_lk_result(text, pos, end, line_number, cut, subgroup);
     const char* colon = static_cast<const char*>(std::memchr(text + pos, ':', end - pos));
     if (!colon) return 0;
-    for (LoadCase& c : g_cases) c.factor = 0.0;
+    for (LoadCase& c : g_cases)
+        c.factor = 0.0;
     double factor = 1.0;
     bool bracket = false;
     const char* p = colon + 1;
@@ -201,14 +204,14 @@ size_t Make_Result(const char* text, size_t pos, int line_number, SELECT_CUT* cu
     return text[end] ? end + 1 : end;
 }
 
-SELECT_SUBGROUP* Evaluate_Formulas(int target, const char* text)
-{
+SELECT_SUBGROUP* Evaluate_Formulas(int target, const char* text) {
     SELECT_CUT* cut = Cut_At(target);
     if (!cut || !text) return nullptr;
     build_case_table(cut);
     const char* group_name = CP850("temporäre, benutzerdefinierte Kombinationen");
     SELECT_GROUP* group = cut->groups;
-    while (group && std::strcmp(group->name, group_name) != 0) group = group->next;
+    while (group && std::strcmp(group->name, group_name) != 0)
+        group = group->next;
     if (!group) group = KW_New_Group(cut, group_name);
     SELECT_SUBGROUP* subgroup = group ? KW_New_Subgroup(group, kFormulaSet) : nullptr;
     if (!subgroup) return nullptr;

@@ -20,41 +20,34 @@ const char kModule[] = "kw_model";
 const char kResultsGroup[] = "Lastfallergebnisse";
 const char kDefaultLabel[] = "Lastfallergebnis (charakteristisch)";
 
-bool starts_with(const char* text, const char* word)
-{
+bool starts_with(const char* text, const char* word) {
     return text && std::strncmp(text, word, std::strlen(word)) == 0;
 }
 
-char* copy_text(const char* text)
-{
+char* copy_text(const char* text) {
     return Strdup_With_Source(kModule, __LINE__, __func__, text ? text : "");
 }
 
-void free_text(char* text)
-{
+void free_text(char* text) {
     Free_With_Source(kModule, __LINE__, __func__, text);
 }
 
-template <class T> T* new_record()
-{
+template <class T> T* new_record() {
     auto* record = static_cast<T*>(Alloc_With_Source(kModule, __LINE__, __func__, sizeof(T)));
     if (record) std::memset(static_cast<void*>(record), 0, sizeof(T));
     return record;
 }
 
-void identity(double m[9])
-{
+void identity(double m[9]) {
     static const double kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     std::memcpy(m, kIdentity, sizeof kIdentity);
 }
 
-void widen(int32_t& widest, int width)
-{
+void widen(int32_t& widest, int width) {
     if (width > widest) widest = width;
 }
 
-void free_rows(FORCE_ROW* row)
-{
+void free_rows(FORCE_ROW* row) {
     while (row) {
         FORCE_ROW* next = row->next;
         free_text(row->name);
@@ -64,8 +57,7 @@ void free_rows(FORCE_ROW* row)
     }
 }
 
-void free_groups(SELECT_GROUP* group)
-{
+void free_groups(SELECT_GROUP* group) {
     while (group) {
         SELECT_GROUP* next = group->next;
         for (SELECT_SUBGROUP* sub = group->subgroups; sub;) {
@@ -81,8 +73,7 @@ void free_groups(SELECT_GROUP* group)
     }
 }
 
-void free_tree()
-{
+void free_tree() {
     for (SELECT_CUT* cut = g_kw.cuts; cut;) {
         SELECT_CUT* next = cut->next;
         free_groups(cut->groups);
@@ -102,8 +93,7 @@ void free_tree()
 }
 
 // Replaces an owned text by a copy of another.
-void replace_text(char*& field, const char* text)
-{
+void replace_text(char*& field, const char* text) {
     char* copy = copy_text(text);
     if (!copy) return;
     free_text(field);
@@ -114,8 +104,7 @@ void replace_text(char*& field, const char* text)
 
 // ---- Groups, subgroups and rows made by the builders and the formulas ------------------
 
-SELECT_GROUP* KW_New_Group(SELECT_CUT* cut, const char* name)
-{
+SELECT_GROUP* KW_New_Group(SELECT_CUT* cut, const char* name) {
     auto* group = new_record<SELECT_GROUP>();
     if (!group) return nullptr;
     group->name = copy_text(name);
@@ -125,14 +114,15 @@ SELECT_GROUP* KW_New_Group(SELECT_CUT* cut, const char* name)
     }
     group->open = (g_kw.args.no_load_cases && std::strcmp(name, kResultsGroup) == 0) ? 0 : 1;
     group->sequence = ++g_kw.sequence;
-    if (cut->groups_tail) cut->groups_tail->next = group;
-    else cut->groups = group;
+    if (cut->groups_tail)
+        cut->groups_tail->next = group;
+    else
+        cut->groups = group;
     cut->groups_tail = group;
     return group;
 }
 
-SELECT_SUBGROUP* KW_New_Subgroup(SELECT_GROUP* group, const char* name)
-{
+SELECT_SUBGROUP* KW_New_Subgroup(SELECT_GROUP* group, const char* name) {
     auto* sub = new_record<SELECT_SUBGROUP>();
     if (!sub) return nullptr;
     sub->name = copy_text(name);
@@ -143,14 +133,15 @@ SELECT_SUBGROUP* KW_New_Subgroup(SELECT_GROUP* group, const char* name)
     sub->kind = Subgroup_Kind_Of(name);
     sub->open = (sub->kind == KW_SUB_SUMMARY && g_kw.args.no_summaries) ? 0 : 1;
     sub->sequence = ++g_kw.sequence;
-    if (group->subgroups_tail) group->subgroups_tail->next = sub;
-    else group->subgroups = sub;
+    if (group->subgroups_tail)
+        group->subgroups_tail->next = sub;
+    else
+        group->subgroups = sub;
     group->subgroups_tail = sub;
     return sub;
 }
 
-FORCE_ROW* KW_New_Row(SELECT_SUBGROUP* sub, int32_t kind, const char* name, const char* label)
-{
+FORCE_ROW* KW_New_Row(SELECT_SUBGROUP* sub, int32_t kind, const char* name, const char* label) {
     auto* row = new_record<FORCE_ROW>();
     if (!row) return nullptr;
     row->kind = kind;
@@ -160,16 +151,17 @@ FORCE_ROW* KW_New_Row(SELECT_SUBGROUP* sub, int32_t kind, const char* name, cons
         free_rows(row);
         return nullptr;
     }
-    if (sub->rows_tail) sub->rows_tail->next = row;
-    else sub->rows = row;
+    if (sub->rows_tail)
+        sub->rows_tail->next = row;
+    else
+        sub->rows = row;
     sub->rows_tail = row;
     return row;
 }
 
 // ---- State ------------------------------------------------------------------------------------
 
-void Free_Kraftwahl_State()
-{
+void Free_Kraftwahl_State() {
     free_tree();
     if (g_kw.export_loaded) Free_QVEExportFile(&g_kw.export_file);
     Free_Kraftwahl_Command_Line(&g_kw.args);
@@ -177,13 +169,13 @@ void Free_Kraftwahl_State()
     new (&g_kw) KW_STATE();
 }
 
-void Init_Kraftwahl_State(KW_COMMAND_LINE* line, const char* temp)
-{
+void Init_Kraftwahl_State(KW_COMMAND_LINE* line, const char* temp) {
     Free_Kraftwahl_State();
     if (line) {
         g_kw.args = *line;
         // The names now belong to the state.
-        for (char*& name : line->names) name = nullptr;
+        for (char*& name : line->names)
+            name = nullptr;
         line->named_count = 0;
     }
     if (temp) {
@@ -194,17 +186,16 @@ void Init_Kraftwahl_State(KW_COMMAND_LINE* line, const char* temp)
     Init_RFont();
 }
 
-SELECT_CUT* Cut_At(int index)
-{
+SELECT_CUT* Cut_At(int index) {
     SELECT_CUT* cut = g_kw.cuts;
-    for (int i = 0; cut && i < index; ++i) cut = cut->next;
+    for (int i = 0; cut && i < index; ++i)
+        cut = cut->next;
     return index < 0 ? nullptr : cut;
 }
 
 // ---- Builders -----------------------------------------------------------------------------------
 
-int Subgroup_Kind_Of(const char* name)
-{
+int Subgroup_Kind_Of(const char* name) {
     if (starts_with(name, "Einwirkung")) return KW_SUB_ACTION;
     if (starts_with(name, "Extremierung")) return KW_SUB_EXTREME;
     if (starts_with(name, "Lastkollektiv")) return KW_SUB_COLLECTIVE;
@@ -214,8 +205,7 @@ int Subgroup_Kind_Of(const char* name)
     return KW_SUB_OTHER;
 }
 
-int Component_Of_Label(const char* label)
-{
+int Component_Of_Label(const char* label) {
     static const char* const kCut[KW_COMPONENTS] = {"N", "V\xC1", "V\xD3", "T", "M\xC1", "M\xD3"};
     static const char* const kPoint[KW_COMPONENTS] = {"APr", "APs", "APt", "AMr", "AMs", "AMt"};
     if (!label) return -1;
@@ -224,8 +214,7 @@ int Component_Of_Label(const char* label)
     return -1;
 }
 
-void Add_Cut(const char* name)
-{
+void Add_Cut(const char* name) {
     auto* cut = new_record<SELECT_CUT>();
     if (!cut) return;
     cut->name = copy_text(name);
@@ -233,12 +222,15 @@ void Add_Cut(const char* name)
         Free_With_Source(kModule, __LINE__, __func__, cut);
         return;
     }
-    for (double& s : cut->sign) s = 1.0;
+    for (double& s : cut->sign)
+        s = 1.0;
     identity(cut->transform);
     identity(cut->axes);
     identity(cut->plate_rotation);
-    if (g_kw.cuts_tail) g_kw.cuts_tail->next = cut;
-    else g_kw.cuts = cut;
+    if (g_kw.cuts_tail)
+        g_kw.cuts_tail->next = cut;
+    else
+        g_kw.cuts = cut;
     g_kw.cuts_tail = cut;
     g_kw.cur_cut = cut;
     g_kw.cur_group = nullptr;
@@ -249,33 +241,28 @@ void Add_Cut(const char* name)
     widen(g_kw.widest_cut_name, Text_Width_in_Font(cut->name, KW_FONT_CUT_NAME));
 }
 
-void Set_Cut_Comment(const char* comment)
-{
+void Set_Cut_Comment(const char* comment) {
     if (g_kw.cur_cut && comment) replace_text(g_kw.cur_cut->comment, comment);
 }
 
-void Set_Cut_Object(const QVEExportObject* object)
-{
+void Set_Cut_Object(const QVEExportObject* object) {
     if (g_kw.cur_cut) g_kw.cur_cut->object = object;
 }
 
-void Set_Cut_Icon(int32_t icon)
-{
+void Set_Cut_Icon(int32_t icon) {
     if (g_kw.cur_cut) g_kw.cur_cut->icon = icon;
 }
 
-void Set_Cut_Rotation(const double matrix[9])
-{
-    if (g_kw.cur_cut) std::memcpy(g_kw.cur_cut->plate_rotation, matrix, sizeof g_kw.cur_cut->plate_rotation);
+void Set_Cut_Rotation(const double matrix[9]) {
+    if (g_kw.cur_cut)
+        std::memcpy(g_kw.cur_cut->plate_rotation, matrix, sizeof g_kw.cur_cut->plate_rotation);
 }
 
-void Set_Cut_Origin(const double origin[3])
-{
+void Set_Cut_Origin(const double origin[3]) {
     if (g_kw.cur_cut) std::memcpy(g_kw.cur_cut->origin, origin, sizeof g_kw.cur_cut->origin);
 }
 
-void Set_Cut_Axes(const double axes[9])
-{
+void Set_Cut_Axes(const double axes[9]) {
     if (!g_kw.cur_cut) return;
     std::memcpy(g_kw.cur_cut->axes, axes, sizeof g_kw.cur_cut->axes);
     // Columns l, m, n of the matrix (row by row).
@@ -285,7 +272,8 @@ void Set_Cut_Axes(const double axes[9])
         double v[3] = {axes[a], axes[3 + a], axes[6 + a]};
         double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
         if (length < 0.99 || length > 1.01) std::printf("l(%c)=%f ????\n", kName[a], length);
-        for (int k = 0; k < 3; ++k) unit[a][k] = length > 0 ? v[k] / length : v[k];
+        for (int k = 0; k < 3; ++k)
+            unit[a][k] = length > 0 ? v[k] / length : v[k];
     }
     static const char* const kMessage[3] = {"l steht nicht senkrecht auf m und n ????",
                                             "m steht nicht senkrecht auf n und l ????",
@@ -294,7 +282,8 @@ void Set_Cut_Axes(const double axes[9])
     for (int a : {2, 0, 1}) {
         const double* p = unit[(a + 1) % 3];
         const double* q = unit[(a + 2) % 3];
-        double cross[3] = {p[1] * q[2] - p[2] * q[1], p[2] * q[0] - p[0] * q[2], p[0] * q[1] - p[1] * q[0]};
+        double cross[3] = {p[1] * q[2] - p[2] * q[1], p[2] * q[0] - p[0] * q[2],
+                           p[0] * q[1] - p[1] * q[0]};
         for (int k = 0; k < 3; ++k)
             if (std::fabs(unit[a][k] - cross[k]) > 0.01) {
                 std::printf("%s\n", kMessage[a]);
@@ -304,15 +293,13 @@ void Set_Cut_Axes(const double axes[9])
     std::fflush(stdout);
 }
 
-void Set_Cut_Material(int32_t bit, const char* text)
-{
+void Set_Cut_Material(int32_t bit, const char* text) {
     if (!g_kw.cur_cut) return;
     g_kw.cur_cut->material_bit = bit;
     if (text) replace_text(g_kw.cur_cut->description, text);
 }
 
-void Add_Group(const char* owner)
-{
+void Add_Group(const char* owner) {
     SELECT_CUT* cut = g_kw.cur_cut;
     if (!cut || !owner) return;
     if (!starts_with(owner, "Einwirkung")) {
@@ -332,8 +319,7 @@ void Add_Group(const char* owner)
     Add_Subgroup(owner);
 }
 
-void Add_Subgroup(const char* name)
-{
+void Add_Subgroup(const char* name) {
     if (!g_kw.cur_group || !name) return;
     SELECT_SUBGROUP* sub = KW_New_Subgroup(g_kw.cur_group, name);
     if (!sub) return;
@@ -345,8 +331,7 @@ namespace {
 
 // Chooses the subgroup of a row by its text; may shorten the text of the
 // first row of a new subgroup to its bracketed part.
-void open_row_subgroup(std::string& item)
-{
+void open_row_subgroup(std::string& item) {
     if (starts_with(item.c_str(), "Lastfall") || starts_with(item.c_str(), "Zeile")) return;
     if (starts_with(item.c_str(), "Lastkollektiv") && g_kw.prefix == "Lastkollektive") return;
     size_t open = item.find('[');
@@ -370,8 +355,7 @@ void open_row_subgroup(std::string& item)
 
 } // namespace
 
-void Add_Row(const char* text)
-{
+void Add_Row(const char* text) {
     if (!text) return;
     std::string item = text;
     open_row_subgroup(item);
@@ -390,8 +374,7 @@ void Add_Row(const char* text)
     widen(g_kw.widest_label, Text_Width_in_Font(row->label, KW_FONT_LABEL));
 }
 
-void Set_Row_Component(const char* label, double value)
-{
+void Set_Row_Component(const char* label, double value) {
     int c = Component_Of_Label(label);
     if (!g_kw.cur_row || c < 0) return;
     g_kw.cur_row->forces[c] = static_cast<float>(value);
@@ -400,15 +383,13 @@ void Set_Row_Component(const char* label, double value)
     widen(g_kw.widest_value[c], n * 8);
 }
 
-void Set_Row_Values(int32_t number, double value)
-{
+void Set_Row_Values(int32_t number, double value) {
     if (!g_kw.cur_row) return;
     g_kw.cur_row->number = number;
     g_kw.cur_row->value = static_cast<float>(value);
 }
 
-void Set_Row_Label(const char* label)
-{
+void Set_Row_Label(const char* label) {
     if (!g_kw.cur_row || !label) return;
     replace_text(g_kw.cur_row->label, label);
     widen(g_kw.widest_label, Text_Width_in_Font(g_kw.cur_row->label, KW_FONT_LABEL));
@@ -416,8 +397,7 @@ void Set_Row_Label(const char* label)
 
 // ---- From the export file ----------------------------------------------------------------------
 
-void Build_Selection_Tree(const QVEExportFile* file)
-{
+void Build_Selection_Tree(const QVEExportFile* file) {
     const QVEExportObject* previous_object = nullptr;
     const void* previous_owner = nullptr;
     char text[200];
@@ -451,7 +431,8 @@ void Build_Selection_Tree(const QVEExportFile* file)
         }
         if (link->kind) {
             int n = link->values.n_double < 13 ? link->values.n_double : 13;
-            for (int k = 0; k < n; ++k) Set_Row_Component(link->kind->rows[k].symbol, link->values.doubles[k]);
+            for (int k = 0; k < n; ++k)
+                Set_Row_Component(link->kind->rows[k].symbol, link->values.doubles[k]);
             Set_Row_Values(Get_QVEExportParam_Int0(link), Get_QVEExportParam_Double12(link));
         }
         if (const char* label = Get_QVEExportParam_Label(link)) Set_Row_Label(label);
@@ -462,8 +443,7 @@ void Build_Selection_Tree(const QVEExportFile* file)
     g_kw.cur_row = nullptr;
 }
 
-int Load_Component_Export(const char* path)
-{
+int Load_Component_Export(const char* path) {
     if (g_kw.export_loaded) {
         Free_QVEExportFile(&g_kw.export_file);
         g_kw.export_loaded = 0;
@@ -476,8 +456,7 @@ int Load_Component_Export(const char* path)
     return 1;
 }
 
-int Read_Bar_Geometry_File(const char* export_path)
-{
+int Read_Bar_Geometry_File(const char* export_path) {
     if (!export_path) return 0;
     std::string path = export_path;
     if (path.size() < 3) return 0;
@@ -485,14 +464,16 @@ int Read_Bar_Geometry_File(const char* export_path)
     FILE* stream = std::fopen(path.c_str(), "r");
     if (!stream) return 0;
     BAR_LINE record{};
-    while (std::fscanf(stream, "%d%f%f%f%f%f%f", &record.bar, &record.start[0], &record.start[1], &record.start[2],
-                       &record.end[0], &record.end[1], &record.end[2]) == 7) {
+    while (std::fscanf(stream, "%d%f%f%f%f%f%f", &record.bar, &record.start[0], &record.start[1],
+                       &record.start[2], &record.end[0], &record.end[1], &record.end[2]) == 7) {
         auto* bar = new_record<BAR_LINE>();
         if (!bar) break;
         *bar = record;
         bar->next = nullptr;
-        if (g_kw.bars_tail) g_kw.bars_tail->next = bar;
-        else g_kw.bars = bar;
+        if (g_kw.bars_tail)
+            g_kw.bars_tail->next = bar;
+        else
+            g_kw.bars = bar;
         g_kw.bars_tail = bar;
         ++g_kw.bar_count;
     }

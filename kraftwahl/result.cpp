@@ -20,8 +20,7 @@
 
 namespace {
 
-void put_text(FILE* stream, const char* text)
-{
+void put_text(FILE* stream, const char* text) {
     std::fprintf(stream, "\xae%s\xaf", text ? text : "");
 }
 
@@ -32,8 +31,7 @@ struct Selected {
     const FORCE_ROW* row;
 };
 
-std::vector<Selected> selected_rows(const SELECT_CUT* only)
-{
+std::vector<Selected> selected_rows(const SELECT_CUT* only) {
     std::vector<Selected> rows;
     for (const SELECT_CUT* cut = only ? only : g_kw.cuts; cut; cut = only ? nullptr : cut->next)
         for (const SELECT_GROUP* group = cut->groups; group; group = group->next)
@@ -43,15 +41,13 @@ std::vector<Selected> selected_rows(const SELECT_CUT* only)
     return rows;
 }
 
-KW_WRITE_RESULT status(int code)
-{
+KW_WRITE_RESULT status(int code) {
     KW_WRITE_RESULT result;
     result.status = code;
     return result;
 }
 
-KW_WRITE_RESULT failure(const char* what)
-{
+KW_WRITE_RESULT failure(const char* what) {
     KW_WRITE_RESULT result;
     result.status = KW_WRITE_FAILED;
     result.lines[0] = CP850("Die Schnittgrößenübergabedatei");
@@ -62,8 +58,7 @@ KW_WRITE_RESULT failure(const char* what)
 
 // Writes through `body` into a new file in TEMP and renames it onto the
 // result file.
-template <class Body> KW_WRITE_RESULT write_file(Body body)
-{
+template <class Body> KW_WRITE_RESULT write_file(Body body) {
     std::string target = plat_native(Selection_Result_Path());
     std::string temp = plat_native(std::string(g_kw.temp) + "\\Kraftwahl.res.XXXXXX");
     std::vector<char> name(temp.begin(), temp.end());
@@ -78,7 +73,8 @@ template <class Body> KW_WRITE_RESULT write_file(Body body)
         return failure(CP850("kann nicht geöffnet werden!"));
     }
     bool written = body(stream);
-    bool ok = written && std::fflush(stream) == 0 && !std::ferror(stream) && plat_fs_flush_stream(stream) == 0;
+    bool ok = written && std::fflush(stream) == 0 && !std::ferror(stream) &&
+              plat_fs_flush_stream(stream) == 0;
     ok = std::fclose(stream) == 0 && ok;
     ok = ok && std::rename(name.data(), target.c_str()) == 0;
     if (!ok) {
@@ -90,43 +86,46 @@ template <class Body> KW_WRITE_RESULT write_file(Body body)
 
 } // namespace
 
-std::string Selection_Result_Path()
-{
+std::string Selection_Result_Path() {
     return std::string(g_kw.temp) + "\\Kraftwahl.res";
 }
 
-void Delete_Selection_Result()
-{
+void Delete_Selection_Result() {
     plat_fs_delete_file(plat_native(Selection_Result_Path()).c_str());
 }
 
-const char* Write_Status_Text(int code)
-{
+const char* Write_Status_Text(int code) {
     switch (code) {
-    case KW_WRITE_DONE: return CP850("Die Auswahl ist übergeben.");
-    case KW_WRITE_NO_ROW: return CP850("Es ist keine Schnittgrößenkombination ausgewählt: nichts übergeben.");
+    case KW_WRITE_DONE:
+        return CP850("Die Auswahl ist übergeben.");
+    case KW_WRITE_NO_ROW:
+        return CP850("Es ist keine Schnittgrößenkombination ausgewählt: nichts übergeben.");
     case KW_WRITE_NO_COMPONENT:
-        return CP850("Es ist keine Schnittgrößenkomponente angefordert (Komponentenmaske 0): nichts übergeben.");
-    case KW_WRITE_NO_NAMED_CUT: return CP850("Nicht jedem Namen ist ein Schnitt zugeordnet: nichts übergeben.");
-    default: return CP850("Die Schnittgrößenübergabedatei kann nicht geschrieben werden.");
+        return CP850("Es ist keine Schnittgrößenkomponente angefordert (Komponentenmaske 0): "
+                     "nichts übergeben.");
+    case KW_WRITE_NO_NAMED_CUT:
+        return CP850("Nicht jedem Namen ist ein Schnitt zugeordnet: nichts übergeben.");
+    default:
+        return CP850("Die Schnittgrößenübergabedatei kann nicht geschrieben werden.");
     }
 }
 
-KW_WRITE_RESULT Write_Selection_Result()
-{
+KW_WRITE_RESULT Write_Selection_Result() {
     if (g_kw.args.named_count > 0) return Write_Extreme_Result();
     std::vector<Selected> rows = selected_rows(nullptr);
     if (rows.empty()) return status(KW_WRITE_NO_ROW);
     int mask = g_kw.args.mask & 63;
     if (mask == 0) return status(KW_WRITE_NO_COMPONENT);
     int components = 0;
-    for (int c = 0; c < KW_COMPONENTS; ++c) components += (mask >> c) & 1;
+    for (int c = 0; c < KW_COMPONENTS; ++c)
+        components += (mask >> c) & 1;
     return write_file([&](FILE* out) {
         std::fprintf(out, "V:2\n\n");
         std::fprintf(out, " %d %d\n", static_cast<int>(rows.size()), components);
         for (const Selected& s : rows) {
             double v[KW_COMPONENTS];
-            for (int c = 0; c < KW_COMPONENTS; ++c) v[c] = s.row->forces[c];
+            for (int c = 0; c < KW_COMPONENTS; ++c)
+                v[c] = s.row->forces[c];
             Apply_Transformation(s.cut, v);
             for (int c = 0; c < KW_COMPONENTS; ++c)
                 if (mask & (1 << c)) std::fprintf(out, " %f", v[c]);
@@ -138,10 +137,11 @@ KW_WRITE_RESULT Write_Selection_Result()
         }
         std::fprintf(out, "\n %d Info\n", static_cast<int>(rows.size()));
         for (const Selected& s : rows) {
-            for (const char* text : {static_cast<const char*>(s.cut->name), static_cast<const char*>(s.cut->comment),
-                                     static_cast<const char*>(s.cut->description),
-                                     static_cast<const char*>(s.group->name),
-                                     static_cast<const char*>(s.subgroup->name)}) {
+            for (const char* text :
+                 {static_cast<const char*>(s.cut->name), static_cast<const char*>(s.cut->comment),
+                  static_cast<const char*>(s.cut->description),
+                  static_cast<const char*>(s.group->name),
+                  static_cast<const char*>(s.subgroup->name)}) {
                 std::fputc(' ', out);
                 put_text(out, text);
             }
@@ -169,8 +169,7 @@ struct ExtremeSet {
     std::vector<ExtremeRow> rows;
 };
 
-int list_position(const SELECT_CUT* cut)
-{
+int list_position(const SELECT_CUT* cut) {
     int i = 0;
     for (const SELECT_CUT* c = g_kw.cuts; c; c = c->next, ++i)
         if (c == cut) return i;
@@ -179,16 +178,15 @@ int list_position(const SELECT_CUT* cut)
 
 } // namespace
 
-KW_WRITE_RESULT Write_Extreme_Result()
-{
+KW_WRITE_RESULT Write_Extreme_Result() {
     int n = g_kw.args.named_count;
     if (n < 1) return status(KW_WRITE_NO_NAMED_CUT);
     for (int i = 0; i < n; ++i)
         if (!g_kw.named[i]) return status(KW_WRITE_NO_NAMED_CUT);
     std::vector<ExtremeSet> sets(static_cast<size_t>(n));
     // block[d][e]: rows of set d, six forces each, at named cut e.
-    std::vector<std::vector<std::vector<double>>> block(static_cast<size_t>(n),
-                                                        std::vector<std::vector<double>>(static_cast<size_t>(n)));
+    std::vector<std::vector<std::vector<double>>> block(
+        static_cast<size_t>(n), std::vector<std::vector<double>>(static_cast<size_t>(n)));
     size_t total = 0;
     for (int i = 0; i < n; ++i) {
         ExtremeSet& set = sets[static_cast<size_t>(i)];
@@ -196,14 +194,17 @@ KW_WRITE_RESULT Write_Extreme_Result()
         set.position = list_position(set.cut);
         std::vector<Selected> rows = selected_rows(set.cut);
         for (const Selected& s : rows) {
-            std::string name = std::string(g_kw.args.names[i] ? g_kw.args.names[i] : "") + ": " + s.row->name;
+            std::string name =
+                std::string(g_kw.args.names[i] ? g_kw.args.names[i] : "") + ": " + s.row->name;
             set.rows.push_back({s.row->number, 1, s.row->value, name, s.row->label});
         }
         set.kept = static_cast<int32_t>(set.rows.size());
         total += set.rows.size();
-        for (int e = 0; e < n; ++e) block[i][e].assign(set.rows.size() * KW_COMPONENTS, 0.0);
+        for (int e = 0; e < n; ++e)
+            block[i][e].assign(set.rows.size() * KW_COMPONENTS, 0.0);
         for (size_t r = 0; r < rows.size(); ++r)
-            for (int c = 0; c < KW_COMPONENTS; ++c) block[i][i][r * KW_COMPONENTS + c] = rows[r].row->forces[c];
+            for (int c = 0; c < KW_COMPONENTS; ++c)
+                block[i][i][r * KW_COMPONENTS + c] = rows[r].row->forces[c];
     }
     if (total == 0) return status(KW_WRITE_NO_ROW);
     // The same combinations at the other named cuts, through the formulas.
@@ -215,8 +216,10 @@ KW_WRITE_RESULT Write_Extreme_Result()
             if (e == d) continue;
             SELECT_SUBGROUP* sub = Evaluate_Formulas(sets[e].position, text.c_str());
             size_t r = 0;
-            for (const FORCE_ROW* row = sub ? sub->rows : nullptr; row && r < sets[d].rows.size(); row = row->next, ++r)
-                for (int c = 0; c < KW_COMPONENTS; ++c) block[d][e][r * KW_COMPONENTS + c] = row->forces[c];
+            for (const FORCE_ROW* row = sub ? sub->rows : nullptr; row && r < sets[d].rows.size();
+                 row = row->next, ++r)
+                for (int c = 0; c < KW_COMPONENTS; ++c)
+                    block[d][e][r * KW_COMPONENTS + c] = row->forces[c];
         }
     }
     // Every row's 6N values, rows numbered across the sets.
@@ -230,7 +233,8 @@ KW_WRITE_RESULT Write_Extreme_Result()
         for (size_t r = 0; r < sets[d].rows.size(); ++r) {
             Flat f{d, r, {}};
             for (int j = 0; j < KW_COMPONENTS * n; ++j)
-                f.values.push_back(block[d][j / KW_COMPONENTS][r * KW_COMPONENTS + j % KW_COMPONENTS]);
+                f.values.push_back(
+                    block[d][j / KW_COMPONENTS][r * KW_COMPONENTS + j % KW_COMPONENTS]);
             flat.push_back(std::move(f));
         }
     if (g_kw.args.remove_duplicates) {
@@ -254,12 +258,14 @@ KW_WRITE_RESULT Write_Extreme_Result()
         for (int i = 0; i < n; ++i)
             if (!Write_QVEExportObject(out, sets[i].cut->object)) return false;
         std::fprintf(out, "\nRESULTS\n");
-        for (int i = 0; i < n; ++i) std::fprintf(out, " %d", sets[i].kept);
+        for (int i = 0; i < n; ++i)
+            std::fprintf(out, " %d", sets[i].kept);
         std::fputc('\n', out);
         for (const Flat& f : flat) {
             const ExtremeRow& row = sets[f.set].rows[f.row];
             if (!row.kept) continue;
-            for (double v : f.values) std::fprintf(out, " %f", v);
+            for (double v : f.values)
+                std::fprintf(out, " %f", v);
             std::fprintf(out, "\n %d %.2f ", row.number, static_cast<double>(row.value));
             put_text(out, row.name.c_str());
             std::fputc(' ', out);

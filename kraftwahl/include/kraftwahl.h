@@ -33,12 +33,12 @@ struct FORCE_ROW {
 // Subgroup kinds by the name's beginning.
 enum {
     KW_SUB_OTHER = 0,
-    KW_SUB_ACTION = 1,         // "Einwirkung"
-    KW_SUB_EXTREME = 3,        // "Extremierung"
-    KW_SUB_COLLECTIVE = 5,     // "Lastkollektiv"
-    KW_SUB_GENERATED = 6,      // "Generierung"
-    KW_SUB_FORMULA_SET = 7,    // "Satz"
-    KW_SUB_SUMMARY = 8         // "Zusammenfassung"
+    KW_SUB_ACTION = 1,      // "Einwirkung"
+    KW_SUB_EXTREME = 3,     // "Extremierung"
+    KW_SUB_COLLECTIVE = 5,  // "Lastkollektiv"
+    KW_SUB_GENERATED = 6,   // "Generierung"
+    KW_SUB_FORMULA_SET = 7, // "Satz"
+    KW_SUB_SUMMARY = 8      // "Zusammenfassung"
 };
 
 struct SELECT_SUBGROUP {
@@ -65,11 +65,11 @@ struct SELECT_CUT {
     int32_t identified_as; // named-cut position 1..10, 0 none
     int32_t candidate;
     int32_t reverse;
-    int32_t rotation;      // quarter turns about the bar axis
+    int32_t rotation; // quarter turns about the bar axis
     int32_t sign_reversal[KW_COMPONENTS];
-    double transform[9];   // row by row
+    double transform[9]; // row by row
     double sign[KW_COMPONENTS];
-    double axes[9];        // the axes l, m, n as columns
+    double axes[9]; // the axes l, m, n as columns
     double origin[3];
     double plate_rotation[9];
     const QVEExportObject* object; // belongs to the export file
@@ -91,14 +91,14 @@ struct BAR_LINE {
 struct KW_COMMAND_LINE {
     char export_path[QVEEXPORT_PATH_SIZE];
     int32_t maximum;
-    int32_t mask;          // component mask (low byte of argument 3)
-    int32_t object_kind;   // 0 cuts of bars, 1 cuts of plates, 2 points
+    int32_t mask;        // component mask (low byte of argument 3)
+    int32_t object_kind; // 0 cuts of bars, 1 cuts of plates, 2 points
     int32_t material_mask;
-    int32_t no_load_cases;   // 0x10: "Lastfallergebnisse" not selectable, closed
-    int32_t no_summaries;    // 0x80: "Zusammenfassung" subgroups closed, not selectable
+    int32_t no_load_cases;     // 0x10: "Lastfallergebnisse" not selectable, closed
+    int32_t no_summaries;      // 0x80: "Zusammenfassung" subgroups closed, not selectable
     int32_t remove_duplicates; // 0x20
-    int32_t interactive;     // 0x40
-    int32_t named_count;     // 0: normal mode
+    int32_t interactive;       // 0x40
+    int32_t named_count;       // 0: normal mode
     char* names[KW_MAX_NAMED];
 };
 
@@ -107,7 +107,8 @@ struct KW_COMMAND_LINE {
 // line is usable. 0 otherwise: the program ends with exit code 0 and no
 // result; `why` then holds a German line (code page 850) to show on stderr,
 // or stays empty where the program ends without a word.
-int Parse_Kraftwahl_Command_Line(int argc, const char* const* argv, KW_COMMAND_LINE* line, std::string* why);
+int Parse_Kraftwahl_Command_Line(int argc, const char* const* argv, KW_COMMAND_LINE* line,
+                                 std::string* why);
 void Free_Kraftwahl_Command_Line(KW_COMMAND_LINE* line);
 
 // ---- The program state ----------------------------------------------------------
@@ -120,7 +121,7 @@ struct KW_STATE {
     int32_t cut_count;
     BAR_LINE *bars, *bars_tail;
     int32_t bar_count;
-    int32_t sequence;       // last sequence number given to a group or subgroup
+    int32_t sequence; // last sequence number given to a group or subgroup
     int32_t selected_count;
     FORCE_ROW* last_selected;
     SELECT_SUBGROUP* formula_subgroup; // the table scrolls to it once
@@ -193,7 +194,8 @@ std::string Build_Formula_Text(const SELECT_CUT* cut);
 // subgroup, or null when there is no such cut.
 SELECT_SUBGROUP* Evaluate_Formulas(int target, const char* text);
 // One line at `pos`: the position of the next line, 0 to end.
-size_t Make_Result(const char* text, size_t pos, int line_number, SELECT_CUT* cut, SELECT_SUBGROUP* subgroup);
+size_t Make_Result(const char* text, size_t pos, int line_number, SELECT_CUT* cut,
+                   SELECT_SUBGROUP* subgroup);
 
 // ---- Selection ---------------------------------------------------------------------------
 // A click on a row: 1 when it changed the selection, 0 when the maximum

@@ -25,14 +25,15 @@ inline const std::string kFixtures = std::string(TROV_TEST_SOURCE_DIR) + "/fixtu
 // The program state of one test, its TEMP a folder of its own; everything
 // goes when the test ends.
 class KwState {
-public:
-    explicit KwState(std::vector<std::string> args) : temp_("kw")
-    {
+  public:
+    explicit KwState(std::vector<std::string> args) : temp_("kw") {
         std::vector<const char*> argv = {"Kraftwahl"};
-        for (const std::string& a : args) argv.push_back(a.c_str());
+        for (const std::string& a : args)
+            argv.push_back(a.c_str());
         KW_COMMAND_LINE line;
         std::string why;
-        parsed_ = Parse_Kraftwahl_Command_Line(static_cast<int>(argv.size()), argv.data(), &line, &why) == 1;
+        parsed_ = Parse_Kraftwahl_Command_Line(static_cast<int>(argv.size()), argv.data(), &line,
+                                               &why) == 1;
         Init_Kraftwahl_State(parsed_ ? &line : nullptr, temp_.path().c_str());
     }
     ~KwState() { Free_Kraftwahl_State(); }
@@ -40,25 +41,24 @@ public:
     const TempDir& temp() const { return temp_; }
     std::string result_path() const { return temp_ / "Kraftwahl.res"; }
 
-private:
+  private:
     TempDir temp_;
     bool parsed_ = false;
 };
 
 // Rows of the tree in list order.
-inline std::vector<FORCE_ROW*> kw_rows()
-{
+inline std::vector<FORCE_ROW*> kw_rows() {
     std::vector<FORCE_ROW*> rows;
     for (SELECT_CUT* cut = g_kw.cuts; cut; cut = cut->next)
         for (SELECT_GROUP* group = cut->groups; group; group = group->next)
             for (SELECT_SUBGROUP* sub = group->subgroups; sub; sub = sub->next)
-                for (FORCE_ROW* row = sub->rows; row; row = row->next) rows.push_back(row);
+                for (FORCE_ROW* row = sub->rows; row; row = row->next)
+                    rows.push_back(row);
     return rows;
 }
 
 // The row named so in the tree (the first), or null.
-inline FORCE_ROW* kw_row(const char* cut_name_part, const char* row_name)
-{
+inline FORCE_ROW* kw_row(const char* cut_name_part, const char* row_name) {
     for (SELECT_CUT* cut = g_kw.cuts; cut; cut = cut->next) {
         if (!std::strstr(cut->name, cut_name_part)) continue;
         for (SELECT_GROUP* group = cut->groups; group; group = group->next)
@@ -71,14 +71,14 @@ inline FORCE_ROW* kw_row(const char* cut_name_part, const char* row_name)
 
 // kraftwahl-probe with TEMP in the test's folder, the build's screen fonts
 // and `input` on its standard input.
-inline ToolRun run_probe(const TempDir& t, const std::vector<std::string>& args, const std::string& input,
-                         bool with_temp = true)
-{
+inline ToolRun run_probe(const TempDir& t, const std::vector<std::string>& args,
+                         const std::string& input, bool with_temp = true) {
     std::vector<std::string> argv = {std::string(TROV_BIN_DIR) + "/kraftwahl-probe"};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "TEMP=", 5) != 0 && std::strncmp(*e, "DATA=", 5) != 0) env.push_back(*e);
+        if (std::strncmp(*e, "TEMP=", 5) != 0 && std::strncmp(*e, "DATA=", 5) != 0)
+            env.push_back(*e);
     if (with_temp) env.push_back("TEMP=" + t.path());
     env.push_back(std::string("DATA=") + TROV_DATA_DIR);
     std::string in_path = t / ".in", out_path = t / ".out", err_path = t / ".err";

@@ -15,30 +15,30 @@ struct Parsed {
     std::string why;
 };
 
-Parsed parse(std::vector<std::string> args)
-{
+Parsed parse(std::vector<std::string> args) {
     std::vector<const char*> argv = {"Kraftwahl"};
-    for (const std::string& a : args) argv.push_back(a.c_str());
+    for (const std::string& a : args)
+        argv.push_back(a.c_str());
     Parsed p;
-    p.ok = Parse_Kraftwahl_Command_Line(static_cast<int>(argv.size()), argv.data(), &p.line, &p.why);
+    p.ok =
+        Parse_Kraftwahl_Command_Line(static_cast<int>(argv.size()), argv.data(), &p.line, &p.why);
     return p;
 }
 
-TEST(KraftwahlCommandLine, UnusableLinesEndWithoutResult)
-{
+TEST(KraftwahlCommandLine, UnusableLinesEndWithoutResult) {
     // Four arguments, a word where a number belongs, a count that is no number.
-    for (const auto& args : std::vector<std::vector<std::string>>{{"B.QXP", "3", "63", "0"},
-                                                                  {"B.QXP", "viele", "63", "0", "255"},
-                                                                  {"B.QXP", "3", "63", "x", "255"},
-                                                                  {"B.QXP", "3", "63", "0", "255", "zwei", "a"}}) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"B.QXP", "3", "63", "0"},
+                                               {"B.QXP", "viele", "63", "0", "255"},
+                                               {"B.QXP", "3", "63", "x", "255"},
+                                               {"B.QXP", "3", "63", "0", "255", "zwei", "a"}}) {
         Parsed p = parse(args);
         EXPECT_EQ(p.ok, 0) << args.size() << " " << args[1];
         EXPECT_TRUE(p.why.empty());
     }
 }
 
-TEST(KraftwahlCommandLine, MaskOptionsAndKinds)
-{
+TEST(KraftwahlCommandLine, MaskOptionsAndKinds) {
     struct Case {
         std::vector<std::string> args;
         int maximum, mask, kind, material, no_load_cases, no_summaries, dedup, interactive;
@@ -69,8 +69,7 @@ TEST(KraftwahlCommandLine, MaskOptionsAndKinds)
     }
 }
 
-TEST(KraftwahlCommandLine, NamedCuts)
-{
+TEST(KraftwahlCommandLine, NamedCuts) {
     // Count 3 with two names: the third is "leer"; mask and kind are forced,
     // options and material mask stay.
     Parsed p = parse({"B.QXP", "2", "8193", "2", "4", "3", "links", "rechts"});
@@ -94,7 +93,8 @@ TEST(KraftwahlCommandLine, NamedCuts)
 
     // Ten names fit; eleven would overrun the table and are refused with a word.
     std::vector<std::string> ten = {"B.QXP", "2", "0", "0", "4", "10"};
-    for (int i = 0; i < 10; ++i) ten.push_back("n" + std::to_string(i));
+    for (int i = 0; i < 10; ++i)
+        ten.push_back("n" + std::to_string(i));
     Parsed fits = parse(ten);
     ASSERT_EQ(fits.ok, 1);
     EXPECT_STREQ(fits.line.names[9], "n9");

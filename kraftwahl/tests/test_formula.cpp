@@ -11,18 +11,17 @@ const float LF2[6] = {-4, 1, -1, 0.2f, 6, -2};
 const float LF3[6] = {1, 1, 1, 1, 1, 1};
 const float LK1[6] = {-19.5f, 4.2f, -5.55f, 0.975f, 25.2f, -8.4f};
 
-void row_with(const char* text, const float* forces, const char* label = nullptr)
-{
+void row_with(const char* text, const float* forces, const char* label = nullptr) {
     static const char* const kLabels[6] = {"N", "V\xC1", "V\xD3", "T", "M\xC1", "M\xD3"};
     Add_Row(text);
-    for (int c = 0; c < 6; ++c) Set_Row_Component(kLabels[c], forces[c]);
+    for (int c = 0; c < 6; ++c)
+        Set_Row_Component(kLabels[c], forces[c]);
     if (label) Set_Row_Label(label);
 }
 
 // One cut with three load cases, a verification with a load collective, an
 // extremisation and summaries, and a second cut without load cases.
-void build_cuts()
-{
+void build_cuts() {
     Add_Cut("Schnitt 1");
     Add_Group("Einwirkung 1");
     row_with("Lastfall 1: G", LF1);
@@ -47,19 +46,18 @@ struct Case {
     const char* console;
 };
 
-std::vector<float> sum(std::initializer_list<std::pair<float, const float*>> terms)
-{
+std::vector<float> sum(std::initializer_list<std::pair<float, const float*>> terms) {
     std::vector<float> out(6, 0.0f);
     for (int c = 0; c < 6; ++c) {
         float s = 0.0f;
-        for (const auto& t : terms) s += t.first * t.second[c];
+        for (const auto& t : terms)
+            s += t.first * t.second[c];
         out[static_cast<size_t>(c)] = s;
     }
     return out;
 }
 
-TEST(KraftwahlFormulas, EvaluationLineByLine)
-{
+TEST(KraftwahlFormulas, EvaluationLineByLine) {
     const std::vector<float> zero(6, 0.0f);
     const std::string not_found = "*** Fehler: Lastkollektiv nicht gefunden";
     const std::string error = "Make_Result: Error in MainLoop\n";
@@ -73,7 +71,9 @@ TEST(KraftwahlFormulas, EvaluationLineByLine)
         // A line without ":" ends the evaluation.
         {"A:Lf1\nohne Doppelpunkt\nB:Lf2", {"A:Lf1"}, {sum({{1.0f, LF1}})}, ""},
         // Factors before a parenthesis hold for every load case in it.
-        {"P:1.35*(Lf1+Lf2)+1.5*Lf3", {"P:1.35*(Lf1+Lf2)+1.5*Lf3"}, {sum({{1.35f, LF1}, {1.35f, LF2}, {1.5f, LF3}})},
+        {"P:1.35*(Lf1+Lf2)+1.5*Lf3",
+         {"P:1.35*(Lf1+Lf2)+1.5*Lf3"},
+         {sum({{1.35f, LF1}, {1.35f, LF2}, {1.5f, LF3}})},
          ""},
         {"P:2*(0.5*Lf1+Lf2)", {"P:2*(0.5*Lf1+Lf2)"}, {sum({{1.0f, LF1}, {1.0f, LF2}})}, ""},
         {"A:Lf1)", {"A:Lf1)"}, {sum({{1.0f, LF1}})}, ""},
@@ -107,7 +107,8 @@ TEST(KraftwahlFormulas, EvaluationLineByLine)
             EXPECT_EQ(std::string(row->name), "Zeile " + std::to_string(line + 1) + ":") << c.text;
             if (line >= static_cast<int>(c.forces.size())) continue;
             for (int k = 0; k < 6; ++k)
-                EXPECT_EQ(row->forces[k], c.forces[static_cast<size_t>(line)][static_cast<size_t>(k)])
+                EXPECT_EQ(row->forces[k],
+                          c.forces[static_cast<size_t>(line)][static_cast<size_t>(k)])
                     << c.text << " line " << line << " component " << k;
         }
         EXPECT_EQ(labels, c.labels) << c.text;
@@ -116,8 +117,7 @@ TEST(KraftwahlFormulas, EvaluationLineByLine)
     }
 }
 
-TEST(KraftwahlFormulas, EveryEvaluationAddsASetToOneGroup)
-{
+TEST(KraftwahlFormulas, EveryEvaluationAddsASetToOneGroup) {
     KwState state({"X.QXP", "-1", "63", "0", "255"});
     build_cuts();
     // A cut without load cases gives zeros.
@@ -134,8 +134,7 @@ TEST(KraftwahlFormulas, EveryEvaluationAddsASetToOneGroup)
     EXPECT_EQ(Evaluate_Formulas(2, "A:Lf1\n"), nullptr);
 }
 
-TEST(KraftwahlFormulas, NewRowsAreSelectedUpToTheMaximum)
-{
+TEST(KraftwahlFormulas, NewRowsAreSelectedUpToTheMaximum) {
     KwState state({"X.QXP", "2", "63", "0", "255"});
     build_cuts();
     ASSERT_EQ(Click_Row(kw_row("Schnitt 1", "Lastfall 1: G")), 1);
@@ -156,29 +155,33 @@ TEST(KraftwahlFormulas, NewRowsAreSelectedUpToTheMaximum)
     EXPECT_EQ(g_kw.selected_count, 1);
 }
 
-TEST(KraftwahlFormulas, TextOfTheSelectedRows)
-{
+TEST(KraftwahlFormulas, TextOfTheSelectedRows) {
     KwState state({"X.QXP", "-1", "63", "0", "255"});
     build_cuts();
     EXPECT_EQ(Build_Formula_Text(nullptr), "");
-    for (FORCE_ROW* row : kw_rows()) Click_Row(row);
+    for (FORCE_ROW* row : kw_rows())
+        Click_Row(row);
     SELECT_SUBGROUP* set = Evaluate_Formulas(1, "Ex:1.35*Lf1\n");
     ASSERT_EQ(set->rows->selected, 1);
     // Everything selected again (the evaluation cleared the selection).
     for (FORCE_ROW* row : kw_rows())
         if (!row->selected) Click_Row(row);
-    EXPECT_EQ(Build_Formula_Text(g_kw.cuts), "Ex:Lf1\nEx:Lf2\nEx:Lf3\n"
-                                             "Lk[1]:LK 1\nEx:1.35*Lf1+1.5*Lf2\nEx:1.35*Lf1+1.5*Lf2\nLk[1]:LK 1\n"
-                                             "Lk[?]:LK 7\n");
+    EXPECT_EQ(Build_Formula_Text(g_kw.cuts),
+              "Ex:Lf1\nEx:Lf2\nEx:Lf3\n"
+              "Lk[1]:LK 1\nEx:1.35*Lf1+1.5*Lf2\nEx:1.35*Lf1+1.5*Lf2\nLk[1]:LK 1\n"
+              "Lk[?]:LK 7\n");
     EXPECT_EQ(Build_Formula_Text(g_kw.cuts->next), "Lk[2]:LK 1\nEx:1.35*Lf1\n");
-    EXPECT_EQ(Build_Formula_Text(nullptr), Build_Formula_Text(g_kw.cuts) + Build_Formula_Text(g_kw.cuts->next));
+    EXPECT_EQ(Build_Formula_Text(nullptr),
+              Build_Formula_Text(g_kw.cuts) + Build_Formula_Text(g_kw.cuts->next));
     // Applied to its own cut, the text gives the rows again.
     std::string text = Build_Formula_Text(g_kw.cuts);
     SELECT_SUBGROUP* again = Evaluate_Formulas(0, text.c_str());
     const FORCE_ROW* row = again->rows;
-    for (int i = 0; i < 3; ++i) row = row->next;
+    for (int i = 0; i < 3; ++i)
+        row = row->next;
     ASSERT_NE(row, nullptr);
-    for (int c = 0; c < 6; ++c) EXPECT_EQ(row->forces[c], LK1[c]);
+    for (int c = 0; c < 6; ++c)
+        EXPECT_EQ(row->forces[c], LK1[c]);
     EXPECT_NEAR(row->next->forces[0], LK1[0], 1e-5);
 }
 

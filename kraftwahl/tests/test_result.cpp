@@ -12,27 +12,24 @@
 
 namespace {
 
-std::string slurp(const std::string& path)
-{
+std::string slurp(const std::string& path) {
     return tool_run_slurp(path);
 }
 
 // Files in the folder, besides the test's own.
-std::vector<std::string> files_in(const TempDir& t)
-{
+std::vector<std::string> files_in(const TempDir& t) {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(t.path())) names.push_back(e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(t.path()))
+        names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     return names;
 }
 
-void load_sample(const char* file = "SCHNITTE.QXP")
-{
+void load_sample(const char* file = "SCHNITTE.QXP") {
     ASSERT_EQ(Load_Component_Export((kSamples + file).c_str()), 1);
 }
 
-FORCE_ROW* row_at(int cut, const char* name)
-{
+FORCE_ROW* row_at(int cut, const char* name) {
     SELECT_CUT* c = Cut_At(cut);
     for (SELECT_GROUP* group = c ? c->groups : nullptr; group; group = group->next)
         for (SELECT_SUBGROUP* sub = group->subgroups; sub; sub = sub->next)
@@ -41,15 +38,13 @@ FORCE_ROW* row_at(int cut, const char* name)
     return nullptr;
 }
 
-void click(int cut, const char* name)
-{
+void click(int cut, const char* name) {
     FORCE_ROW* row = row_at(cut, name);
     ASSERT_NE(row, nullptr) << name;
     ASSERT_EQ(Click_Row(row), 1) << name;
 }
 
-TEST(KraftwahlResultFile, SingleCutFormReadBackByTheCaller)
-{
+TEST(KraftwahlResultFile, SingleCutFormReadBackByTheCaller) {
     // Mask 5: N and Vz. The first cut reversed: its N is written negated.
     KwState state({kSamples + "SCHNITTE.QXP", "-1", "5", "0", "255"});
     load_sample();
@@ -92,8 +87,7 @@ TEST(KraftwahlResultFile, SingleCutFormReadBackByTheCaller)
     EXPECT_EQ(read.rows, 0);
 }
 
-TEST(KraftwahlResultFile, NothingWrittenAndWhy)
-{
+TEST(KraftwahlResultFile, NothingWrittenAndWhy) {
     struct Case {
         std::vector<std::string> args;
         bool select, name_cuts;
@@ -104,7 +98,10 @@ TEST(KraftwahlResultFile, NothingWrittenAndWhy)
         {{sample, "-1", "63", "0", "255"}, false, false, KW_WRITE_NO_ROW},
         // Argument 3 in hex: mask 0, nothing to write, and now said so.
         {{sample, "-1", "0x3F", "0", "255"}, true, false, KW_WRITE_NO_COMPONENT},
-        {{sample, "-1", "63", "0", "255", "2", "links", "rechts"}, true, false, KW_WRITE_NO_NAMED_CUT},
+        {{sample, "-1", "63", "0", "255", "2", "links", "rechts"},
+         true,
+         false,
+         KW_WRITE_NO_NAMED_CUT},
         {{sample, "-1", "63", "0", "255", "2", "links", "rechts"}, false, true, KW_WRITE_NO_ROW},
     };
     for (const Case& c : cases) {
@@ -122,8 +119,7 @@ TEST(KraftwahlResultFile, NothingWrittenAndWhy)
     }
 }
 
-TEST(KraftwahlResultFile, AFailedWriteLeavesNoResult)
-{
+TEST(KraftwahlResultFile, AFailedWriteLeavesNoResult) {
     KwState state({kSamples + "SCHNITTE.QXP", "-1", "63", "0", "255"});
     load_sample();
     click(0, "Lastfall 1: Eigengewicht");
@@ -147,8 +143,7 @@ TEST(KraftwahlResultFile, AFailedWriteLeavesNoResult)
     EXPECT_TRUE(std::filesystem::is_directory(state.temp() / "Kraftwahl.res"));
 }
 
-TEST(KraftwahlResultFile, MultiCutForm)
-{
+TEST(KraftwahlResultFile, MultiCutForm) {
     struct Case {
         const char* options;
         std::vector<std::pair<int, const char*>> rows;
@@ -158,17 +153,22 @@ TEST(KraftwahlResultFile, MultiCutForm)
         // One extreme at each named cut: raw values, the formulas carried over.
         {"63", {{0, "Extremierung 1: max My"}, {1, "Lastkollektiv 2: LK 2"}}, "multi.res"},
         // The extreme and LK 1 agree within 0.005 at both cuts: one stays.
-        {"8255", {{0, "Extremierung 1: max My"}, {0, "Lastkollektiv 1: LK 1"}, {1, "Lastkollektiv 2: LK 2"}},
+        {"8255",
+         {{0, "Extremierung 1: max My"},
+          {0, "Lastkollektiv 1: LK 1"},
+          {1, "Lastkollektiv 2: LK 2"}},
          "multi_dedup.res"},
     };
     for (const Case& c : cases) {
-        KwState state({kSamples + "SCHNITTE.QXP", "-1", c.options, "1", "255", "2", "links", "rechts"});
+        KwState state(
+            {kSamples + "SCHNITTE.QXP", "-1", c.options, "1", "255", "2", "links", "rechts"});
         load_sample();
         ASSERT_EQ(Assign_Named_Cut(1, 0), 1);
         ASSERT_EQ(Assign_Named_Cut(2, 1), 1);
         Cut_At(0)->reverse = 1;
         Build_Transformation(Cut_At(0));
-        for (const auto& r : c.rows) click(r.first, r.second);
+        for (const auto& r : c.rows)
+            click(r.first, r.second);
         int selected = g_kw.selected_count;
         KW_WRITE_RESULT result = Write_Selection_Result();
         ASSERT_EQ(result.status, KW_WRITE_DONE) << c.golden;
@@ -178,11 +178,16 @@ TEST(KraftwahlResultFile, MultiCutForm)
     }
 }
 
-TEST(KraftwahlCallersReader, BrokenFiles)
-{
+TEST(KraftwahlCallersReader, BrokenFiles) {
     TempDir t("kwread");
-    const std::string good = "V:2\n\n 1 2\n 1.5 -2.0\n 3 0.5 \xae" "a\xaf \xae" "b\xaf\n\n 1 Info\n"
-                             " \xae" "c\xaf \xae\xaf \xae" "d\xaf \xae" "e\xaf \xae" "f\xaf\n";
+    const std::string good = "V:2\n\n 1 2\n 1.5 -2.0\n 3 0.5 \xae"
+                             "a\xaf \xae"
+                             "b\xaf\n\n 1 Info\n"
+                             " \xae"
+                             "c\xaf \xae\xaf \xae"
+                             "d\xaf \xae"
+                             "e\xaf \xae"
+                             "f\xaf\n";
     struct Case {
         std::string text;
         int rows;
@@ -191,16 +196,36 @@ TEST(KraftwahlCallersReader, BrokenFiles)
     const Case cases[] = {
         {good, 1, "c - d e f"},
         // Numbers that do not convert make the result invalid, as texts do.
-        {"V:2\n 1 2\n 1.5 x\n 3 0.5 \xae" "a\xaf \xae" "b\xaf\n", 0, ""},
-        {"V:2\n 1 2\n 1.5 2\n y 0.5 \xae" "a\xaf \xae" "b\xaf\n", 0, ""},
-        {"V:2\n 1 2\n 1.5 2\n 3 0.5 a \xae" "b\xaf\n", 0, ""},
-        {"V:2\n 1 2\n 1.5 2\n 3 0.5 \xae" "a\xaf \xae" "b", 0, ""},
+        {"V:2\n 1 2\n 1.5 x\n 3 0.5 \xae"
+         "a\xaf \xae"
+         "b\xaf\n",
+         0, ""},
+        {"V:2\n 1 2\n 1.5 2\n y 0.5 \xae"
+         "a\xaf \xae"
+         "b\xaf\n",
+         0, ""},
+        {"V:2\n 1 2\n 1.5 2\n 3 0.5 a \xae"
+         "b\xaf\n",
+         0, ""},
+        {"V:2\n 1 2\n 1.5 2\n 3 0.5 \xae"
+         "a\xaf \xae"
+         "b",
+         0, ""},
         {"V:2\n 0 2\n", 0, ""},
         {"V:2\n 1 0\n", 0, ""},
         {"X:2\n 1 1\n 1\n 1 1 \xae\xaf \xae\xaf\n", 0, ""},
         // The info part: a wrong count skips it, a broken text ends it.
-        {"V:2\n 1 1\n 1\n 1 1 \xae" "a\xaf \xae" "b\xaf\n 2 Info\n \xae" "c\xaf\n", 1, "- - - - -"},
-        {"V:2\n 1 1\n 1\n 1 1 \xae" "a\xaf \xae" "b\xaf\n 1 Info\n \xae" "c\xaf \xae" "d\xaf x\n", 1, "c d - - -"},
+        {"V:2\n 1 1\n 1\n 1 1 \xae"
+         "a\xaf \xae"
+         "b\xaf\n 2 Info\n \xae"
+         "c\xaf\n",
+         1, "- - - - -"},
+        {"V:2\n 1 1\n 1\n 1 1 \xae"
+         "a\xaf \xae"
+         "b\xaf\n 1 Info\n \xae"
+         "c\xaf \xae"
+         "d\xaf x\n",
+         1, "c d - - -"},
     };
     for (const Case& c : cases) {
         std::ofstream(t / "R.res", std::ios::binary) << c.text;

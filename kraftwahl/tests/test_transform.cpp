@@ -5,8 +5,7 @@
 
 namespace {
 
-TEST(KraftwahlTransformation, RulesActOnForcesAndMomentsAlike)
-{
+TEST(KraftwahlTransformation, RulesActOnForcesAndMomentsAlike) {
     KwState state({"X.QXP", "-1", "63", "0", "255"});
     Add_Cut("Schnitt 1");
     SELECT_CUT* cut = g_kw.cuts;
@@ -30,17 +29,18 @@ TEST(KraftwahlTransformation, RulesActOnForcesAndMomentsAlike)
     for (const Case& c : cases) {
         cut->reverse = c.reverse;
         cut->rotation = c.rotation;
-        for (int i = 0; i < 6; ++i) cut->sign_reversal[i] = c.sign[i];
+        for (int i = 0; i < 6; ++i)
+            cut->sign_reversal[i] = c.sign[i];
         Build_Transformation(cut);
         double v[6] = {1, 2, 3, 4, 5, 6};
         Apply_Transformation(cut, v);
         for (int i = 0; i < 6; ++i)
-            EXPECT_DOUBLE_EQ(v[i], c.expect[i]) << "reverse " << c.reverse << " rotation " << c.rotation << " i " << i;
+            EXPECT_DOUBLE_EQ(v[i], c.expect[i])
+                << "reverse " << c.reverse << " rotation " << c.rotation << " i " << i;
     }
 }
 
-TEST(KraftwahlTransformation, PointsStayAsRead)
-{
+TEST(KraftwahlTransformation, PointsStayAsRead) {
     KwState state({"X.QXP", "-1", "63", "2", "255"});
     Add_Cut("Punkt 1");
     g_kw.cuts->reverse = 1;
@@ -52,8 +52,7 @@ TEST(KraftwahlTransformation, PointsStayAsRead)
     EXPECT_EQ(v[1], 2);
 }
 
-TEST(KraftwahlTransformation, VectorsAboutThePictureCentre)
-{
+TEST(KraftwahlTransformation, VectorsAboutThePictureCentre) {
     const double turn[9] = {0, -1, 0, 1, 0, 0, 0, 0, 1};
     double v[3] = {1, 0, 0};
     Transform_Vector(turn, v, 0);
@@ -65,8 +64,7 @@ TEST(KraftwahlTransformation, VectorsAboutThePictureCentre)
     EXPECT_DOUBLE_EQ(w[1], 0.7);
 }
 
-TEST(KraftwahlTransformation, PlateForcesTurnIntoTheCutAxes)
-{
+TEST(KraftwahlTransformation, PlateForcesTurnIntoTheCutAxes) {
     KwState state({(kSamples + "PLATTE.QXP"), "-1", "63", "1", "255"});
     ASSERT_EQ(Load_Component_Export(g_kw.args.export_path), 1);
     ASSERT_EQ(g_kw.cut_count, 1);

@@ -14,8 +14,7 @@ struct SubgroupView {
     std::vector<std::string> rows; // "kind name"
 };
 
-std::vector<SubgroupView> subgroups_of(const SELECT_GROUP* group)
-{
+std::vector<SubgroupView> subgroups_of(const SELECT_GROUP* group) {
     std::vector<SubgroupView> out;
     for (const SELECT_SUBGROUP* sub = group ? group->subgroups : nullptr; sub; sub = sub->next) {
         SubgroupView v{sub->name, sub->kind, sub->open, {}};
@@ -26,8 +25,7 @@ std::vector<SubgroupView> subgroups_of(const SELECT_GROUP* group)
     return out;
 }
 
-TEST(KraftwahlTreeBuilders, SubgroupsAndRowNamesFromTheTexts)
-{
+TEST(KraftwahlTreeBuilders, SubgroupsAndRowNamesFromTheTexts) {
     KwState state({"X.QXP", "-1", "63", "0", "255"});
     Add_Cut("Schnitt 1");
     Add_Group("Nachweis 1");
@@ -55,7 +53,8 @@ TEST(KraftwahlTreeBuilders, SubgroupsAndRowNamesFromTheTexts)
     EXPECT_EQ(subs[0].rows, (std::vector<std::string>{"4 LK 1", "4 Lastkollektiv 2 [LK 2]"}));
     EXPECT_EQ(subs[1].name, "Extremierung 2 : max My");
     EXPECT_EQ(subs[1].kind, KW_SUB_EXTREME);
-    EXPECT_EQ(subs[1].rows, (std::vector<std::string>{"4 Druck", "4 Extremierung 2 [Zug]: max My"}));
+    EXPECT_EQ(subs[1].rows,
+              (std::vector<std::string>{"4 Druck", "4 Extremierung 2 [Zug]: max My"}));
     EXPECT_EQ(subs[2].kind, KW_SUB_SUMMARY);
     EXPECT_EQ(subs[2].rows, (std::vector<std::string>{"4 Zusammenfassung Nachweis 1"}));
     EXPECT_EQ(subs[3].name, "Generierung 3 ");
@@ -70,7 +69,8 @@ TEST(KraftwahlTreeBuilders, SubgroupsAndRowNamesFromTheTexts)
     ASSERT_EQ(subs.size(), 2u);
     EXPECT_EQ(subs[0].name, "Einwirkung 1");
     EXPECT_EQ(subs[0].kind, KW_SUB_ACTION);
-    EXPECT_EQ(subs[0].rows, (std::vector<std::string>{"2 Eigengewicht", "2 Lastfall 4", "2 Lastfall 5 []"}));
+    EXPECT_EQ(subs[0].rows,
+              (std::vector<std::string>{"2 Eigengewicht", "2 Lastfall 4", "2 Lastfall 5 []"}));
     EXPECT_EQ(subs[1].rows, (std::vector<std::string>{"2 Lastfall 6: Wind links"}));
     // Sequence numbers run over groups and subgroups of the whole program.
     EXPECT_EQ(verification->sequence, 1);
@@ -83,8 +83,7 @@ TEST(KraftwahlTreeBuilders, SubgroupsAndRowNamesFromTheTexts)
     EXPECT_EQ(row->forces[0], 0.0f);
 }
 
-TEST(KraftwahlTreeBuilders, NothingWithoutTheRecordTheyNeed)
-{
+TEST(KraftwahlTreeBuilders, NothingWithoutTheRecordTheyNeed) {
     KwState state({"X.QXP", "-1", "63", "0", "255"});
     // No cut: no group, no row, no values anywhere.
     Add_Group("Nachweis 1");
@@ -115,8 +114,7 @@ TEST(KraftwahlTreeBuilders, NothingWithoutTheRecordTheyNeed)
     EXPECT_EQ(g_kw.widest_value[4], 5 * 8);
 }
 
-TEST(KraftwahlTreeBuilders, OptionsCloseGroupsAndSummaries)
-{
+TEST(KraftwahlTreeBuilders, OptionsCloseGroupsAndSummaries) {
     KwState state({"X.QXP", "-1", std::to_string(0x10 << 8 | 0x80 << 8 | 63), "0", "255"});
     Add_Cut("Schnitt 1");
     Add_Group("Einwirkung 1");
@@ -131,8 +129,7 @@ TEST(KraftwahlTreeBuilders, OptionsCloseGroupsAndSummaries)
     EXPECT_EQ(verification->subgroups->next->open, 1);
 }
 
-TEST(KraftwahlTreeBuilders, AxisCheckSaysWhatIsWrongAndKeepsTheAxes)
-{
+TEST(KraftwahlTreeBuilders, AxisCheckSaysWhatIsWrongAndKeepsTheAxes) {
     KwState state({"X.QXP", "-1", "63", "0", "255"});
     Add_Cut("Schnitt 1");
     struct Case {
@@ -160,18 +157,18 @@ TEST(KraftwahlTreeBuilders, AxisCheckSaysWhatIsWrongAndKeepsTheAxes)
 
 // The links of the sample, read as the program reads them.
 class KraftwahlSampleLinks : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         int32_t pattern[QXP_KEY_WORDS] = {-1, 3, -1, -1, -1, -1, -1};
-        ASSERT_EQ(Read_QVEExportFile((kSamples + "SCHNITTE.QXP").c_str(), pattern, &file_, nullptr, nullptr), 1);
+        ASSERT_EQ(Read_QVEExportFile((kSamples + "SCHNITTE.QXP").c_str(), pattern, &file_, nullptr,
+                                     nullptr),
+                  1);
     }
     void TearDown() override { Free_QVEExportFile(&file_); }
     QVEExportFile file_;
 };
 
-TEST_F(KraftwahlSampleLinks, CutsFollowTheObjectsOfConsecutiveLinks)
-{
+TEST_F(KraftwahlSampleLinks, CutsFollowTheObjectsOfConsecutiveLinks) {
     KwState state({"X.QXP", "-1", "63", "0", "255"});
     Build_Selection_Tree(&file_);
     ASSERT_EQ(g_kw.cut_count, 3);
@@ -199,8 +196,7 @@ TEST_F(KraftwahlSampleLinks, CutsFollowTheObjectsOfConsecutiveLinks)
     EXPECT_EQ(g_kw.cuts_tail->results->subgroups->rows->next, nullptr);
 }
 
-TEST_F(KraftwahlSampleLinks, ValuesOfALinkWithoutTargetGoToTheCurrentRow)
-{
+TEST_F(KraftwahlSampleLinks, ValuesOfALinkWithoutTargetGoToTheCurrentRow) {
     KwState state({"X.QXP", "-1", "63", "0", "255"});
     // The second link (load case 2 of the first cut) loses its owner.
     QVEExportParamLink* link = Get_QVEExportFile_ParamLink(&file_, 1);
@@ -217,8 +213,7 @@ TEST_F(KraftwahlSampleLinks, ValuesOfALinkWithoutTargetGoToTheCurrentRow)
     EXPECT_EQ(action->rows->forces[4], 6.0f);
 }
 
-TEST(KraftwahlBarGeometry, RecordsBesideTheExportFile)
-{
+TEST(KraftwahlBarGeometry, RecordsBesideTheExportFile) {
     TempDir t("kwbars");
     KwState state({"X.QXP", "-1", "63", "0", "255"});
     EXPECT_EQ(Read_Bar_Geometry_File((t / "FEHLT.QXP").c_str()), 0);

@@ -39,15 +39,13 @@ namespace {
 
 std::string out;
 
-void flush_out()
-{
+void flush_out() {
     plat_write_data(stdout, out);
     out.clear();
 }
 
 void error(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void error(const char* format, ...)
-{
+void error(const char* format, ...) {
     flush_out();
     va_list args;
     va_start(args, format);
@@ -57,8 +55,7 @@ void error(const char* format, ...)
     plat_message(stderr, "kraftwahl-probe: %s\n", text);
 }
 
-void quoted(const char* text)
-{
+void quoted(const char* text) {
     plat_appendf(out, "\xae%s\xaf", text ? text : "");
 }
 
@@ -69,39 +66,39 @@ struct RowRef {
     FORCE_ROW* row;
 };
 
-std::vector<RowRef> all_rows()
-{
+std::vector<RowRef> all_rows() {
     std::vector<RowRef> rows;
     for (SELECT_CUT* cut = g_kw.cuts; cut; cut = cut->next)
         for (SELECT_GROUP* group = cut->groups; group; group = group->next)
             for (SELECT_SUBGROUP* sub = group->subgroups; sub; sub = sub->next)
-                for (FORCE_ROW* row = sub->rows; row; row = row->next) rows.push_back({cut, group, sub, row});
+                for (FORCE_ROW* row = sub->rows; row; row = row->next)
+                    rows.push_back({cut, group, sub, row});
     return rows;
 }
 
-void print_tree()
-{
+void print_tree() {
     int bars = g_kw.bar_count > 0 ? g_kw.bar_count - 1 : 0;
     plat_appendf(out, CP850("Schnitte: %d, Stäbe: %d"), g_kw.cut_count, bars);
     if (g_kw.bars) {
         const BAR_LINE* box = g_kw.bars;
-        plat_appendf(out, " (Begrenzung %.2f %.2f %.2f bis %.2f %.2f %.2f)", box->start[0], box->start[1],
-                     box->start[2], box->end[0], box->end[1], box->end[2]);
+        plat_appendf(out, " (Begrenzung %.2f %.2f %.2f bis %.2f %.2f %.2f)", box->start[0],
+                     box->start[1], box->start[2], box->end[0], box->end[1], box->end[2]);
     }
     plat_appendf(out, CP850(", ausgewählt: %d\n"), g_kw.selected_count);
     for (const BAR_LINE* bar = g_kw.bars ? g_kw.bars->next : nullptr; bar; bar = bar->next)
-        plat_appendf(out, "Stab %d: %.2f %.2f %.2f bis %.2f %.2f %.2f\n", bar->bar, bar->start[0], bar->start[1],
-                     bar->start[2], bar->end[0], bar->end[1], bar->end[2]);
-    plat_appendf(out, "Breiten: Schnittname %d, Zeilenname %d, Kommentar %d, Werte", g_kw.widest_cut_name,
-                 g_kw.widest_row_name, g_kw.widest_label);
-    for (int c = 0; c < KW_COMPONENTS; ++c) plat_appendf(out, " %d", g_kw.widest_value[c]);
+        plat_appendf(out, "Stab %d: %.2f %.2f %.2f bis %.2f %.2f %.2f\n", bar->bar, bar->start[0],
+                     bar->start[1], bar->start[2], bar->end[0], bar->end[1], bar->end[2]);
+    plat_appendf(out, "Breiten: Schnittname %d, Zeilenname %d, Kommentar %d, Werte",
+                 g_kw.widest_cut_name, g_kw.widest_row_name, g_kw.widest_label);
+    for (int c = 0; c < KW_COMPONENTS; ++c)
+        plat_appendf(out, " %d", g_kw.widest_value[c]);
     out += "\n";
     int cut_number = 0, row_number = 0;
     for (SELECT_CUT* cut = g_kw.cuts; cut; cut = cut->next) {
         plat_appendf(out, "Schnitt %d ", ++cut_number);
         quoted(cut->name);
-        plat_appendf(out, " Material %d%s, Symbol %d", cut->material_bit, Cut_Qualifies(cut) ? "" : " (gesperrt)",
-                     cut->icon);
+        plat_appendf(out, " Material %d%s, Symbol %d", cut->material_bit,
+                     Cut_Qualifies(cut) ? "" : " (gesperrt)", cut->icon);
         if (cut->identified_as) plat_appendf(out, ", Name %d", cut->identified_as);
         out += "\n";
         if (cut->comment) {
@@ -114,11 +111,15 @@ void print_tree()
             quoted(cut->description);
             out += "\n";
         }
-        plat_appendf(out, "  Ursprung %.3f %.3f %.3f, Achsen", cut->origin[0], cut->origin[1], cut->origin[2]);
-        for (int i = 0; i < 9; ++i) plat_appendf(out, "%s%.3f", i % 3 ? " " : (i ? " / " : " "), cut->axes[i]);
+        plat_appendf(out, "  Ursprung %.3f %.3f %.3f, Achsen", cut->origin[0], cut->origin[1],
+                     cut->origin[2]);
+        for (int i = 0; i < 9; ++i)
+            plat_appendf(out, "%s%.3f", i % 3 ? " " : (i ? " / " : " "), cut->axes[i]);
         out += "\n";
-        plat_appendf(out, "  Regeln: umgedreht %d, Drehung %d, Vorzeichen", cut->reverse, cut->rotation);
-        for (int s : cut->sign_reversal) plat_appendf(out, " %d", s);
+        plat_appendf(out, "  Regeln: umgedreht %d, Drehung %d, Vorzeichen", cut->reverse,
+                     cut->rotation);
+        for (int s : cut->sign_reversal)
+            plat_appendf(out, " %d", s);
         out += "\n";
         for (SELECT_GROUP* group = cut->groups; group; group = group->next) {
             plat_appendf(out, "  Gruppe %d ", group->sequence);
@@ -129,8 +130,8 @@ void print_tree()
                 quoted(sub->name);
                 plat_appendf(out, " offen %d\n", sub->open);
                 for (FORCE_ROW* row = sub->rows; row; row = row->next) {
-                    plat_appendf(out, "      Zeile %d Art %d Nr %d Wert %.3f ", ++row_number, row->kind, row->number,
-                                 static_cast<double>(row->value));
+                    plat_appendf(out, "      Zeile %d Art %d Nr %d Wert %.3f ", ++row_number,
+                                 row->kind, row->number, static_cast<double>(row->value));
                     quoted(row->name);
                     out += " ";
                     quoted(row->label);
@@ -144,7 +145,8 @@ void print_tree()
                     }
                     Apply_Transformation(cut, v);
                     out += " / transformiert";
-                    for (double x : v) plat_appendf(out, " %.3f", x);
+                    for (double x : v)
+                        plat_appendf(out, " %.3f", x);
                     out += "\n";
                 }
             }
@@ -153,16 +155,14 @@ void print_tree()
     flush_out();
 }
 
-bool read_ints(std::istringstream& in, int* values, int n)
-{
+bool read_ints(std::istringstream& in, int* values, int n) {
     for (int i = 0; i < n; ++i)
         if (!(in >> values[i])) return false;
     std::string rest;
     return !(in >> rest);
 }
 
-void print_read()
-{
+void print_read() {
     SELECTION_RESULT result;
     std::string path = plat_native(Selection_Result_Path());
     if (!Read_Selection_Result_File(path.c_str(), &result)) {
@@ -175,8 +175,10 @@ void print_read()
     for (int i = 0; i < result.rows; ++i) {
         Result_Row_Values(&result, i, values.data());
         plat_appendf(out, "Zeile %d:", i + 1);
-        for (float v : values) plat_appendf(out, " %f", static_cast<double>(v));
-        plat_appendf(out, " | %d %f |", result.row[i].number, static_cast<double>(result.row[i].value));
+        for (float v : values)
+            plat_appendf(out, " %f", static_cast<double>(v));
+        plat_appendf(out, " | %d %f |", result.row[i].number,
+                     static_cast<double>(result.row[i].value));
         for (int k = 0; k < 7; ++k) {
             out += k == 2 ? " | " : " ";
             quoted(Result_Row_Text(&result, i, k));
@@ -187,8 +189,7 @@ void print_read()
     flush_out();
 }
 
-void command(const std::string& line)
-{
+void command(const std::string& line) {
     std::istringstream in(line);
     std::string word;
     if (!(in >> word)) return;
@@ -202,13 +203,15 @@ void command(const std::string& line)
             return;
         }
         const RowRef& r = rows[static_cast<size_t>(n - 1)];
-        if (!Cut_Is_Listed(r.cut) || !Cut_Qualifies(r.cut) || !Row_Is_Selectable(r.group, r.subgroup)) {
+        if (!Cut_Is_Listed(r.cut) || !Cut_Qualifies(r.cut) ||
+            !Row_Is_Selectable(r.group, r.subgroup)) {
             error(CP850("click: Zeile %d ist nicht auswählbar"), n);
             return;
         }
         if (!Click_Row(r.row)) {
             flush_out();
-            for (const char* text : KW_MAXIMUM_MESSAGE) plat_message(stderr, "%s\n", text);
+            for (const char* text : KW_MAXIMUM_MESSAGE)
+                plat_message(stderr, "%s\n", text);
         }
         plat_appendf(out, CP850("ausgewählt: %d\n"), g_kw.selected_count);
         flush_out();
@@ -223,16 +226,19 @@ void command(const std::string& line)
             for (SELECT_GROUP* group = cut->groups; group; group = group->next) {
                 if (group->sequence == std::abs(n)) {
                     found = true;
-                    shown = Cut_Is_Listed(cut) && Cut_Qualifies(cut) && Group_Buttons_Shown(group, nullptr);
+                    shown = Cut_Is_Listed(cut) && Cut_Qualifies(cut) &&
+                            Group_Buttons_Shown(group, nullptr);
                 }
                 for (SELECT_SUBGROUP* sub = group->subgroups; sub; sub = sub->next)
                     if (sub->sequence == std::abs(n)) {
                         found = true;
-                        shown = Cut_Is_Listed(cut) && Cut_Qualifies(cut) && Group_Buttons_Shown(group, sub);
+                        shown = Cut_Is_Listed(cut) && Cut_Qualifies(cut) &&
+                                Group_Buttons_Shown(group, sub);
                     }
             }
         if (!found || !shown) {
-            error(found ? CP850("group: Gruppe %d ist nicht auswählbar") : "group: keine Gruppe %d", std::abs(n));
+            error(found ? CP850("group: Gruppe %d ist nicht auswählbar") : "group: keine Gruppe %d",
+                  std::abs(n));
             return;
         }
         Select_Group_Rows(n);
@@ -244,22 +250,24 @@ void command(const std::string& line)
         flush_out();
     } else if (word == "dedup") {
         int changed = Deselect_Duplicate_Rows();
-        plat_appendf(out, CP850("doppelte Zeilen: %s, ausgewählt: %d\n"), changed ? "abgewählt" : "keine",
-                     g_kw.selected_count);
+        plat_appendf(out, CP850("doppelte Zeilen: %s, ausgewählt: %d\n"),
+                     changed ? "abgewählt" : "keine", g_kw.selected_count);
         flush_out();
     } else if (word == "rule") {
         int v[9];
         SELECT_CUT* cut = nullptr;
-        bool ok = read_ints(in, v, 9) && (cut = Cut_At(v[0] - 1)) != nullptr && g_kw.args.object_kind != 2 &&
-                  (v[1] == 0 || v[1] == 1) && v[2] >= 0 && v[2] <= 3;
-        for (int i = 3; ok && i < 9; ++i) ok = v[i] == 0 || v[i] == 1;
+        bool ok = read_ints(in, v, 9) && (cut = Cut_At(v[0] - 1)) != nullptr &&
+                  g_kw.args.object_kind != 2 && (v[1] == 0 || v[1] == 1) && v[2] >= 0 && v[2] <= 3;
+        for (int i = 3; ok && i < 9; ++i)
+            ok = v[i] == 0 || v[i] == 1;
         if (!ok) {
             error("rule: erwartet Schnitt, umdrehen 0/1, Drehung 0..3 und sechs Vorzeichen 0/1");
             return;
         }
         cut->reverse = v[1];
         cut->rotation = v[2];
-        for (int i = 0; i < KW_COMPONENTS; ++i) cut->sign_reversal[i] = v[3 + i];
+        for (int i = 0; i < KW_COMPONENTS; ++i)
+            cut->sign_reversal[i] = v[3 + i];
         Build_Transformation(cut);
         out += "Regeln gesetzt\n";
         flush_out();
@@ -281,15 +289,18 @@ void command(const std::string& line)
         int n;
         bool ok = read_ints(in, &n, 1) && Cut_At(n - 1);
         std::string text, next;
-        while (std::getline(std::cin, next) && next != ".") text += next + "\n";
+        while (std::getline(std::cin, next) && next != ".")
+            text += next + "\n";
         if (!ok) {
             error("apply: unbekannter Schnitt");
             return;
         }
         SELECT_SUBGROUP* sub = Evaluate_Formulas(n - 1, text.c_str());
         int rows = 0;
-        for (FORCE_ROW* row = sub ? sub->rows : nullptr; row; row = row->next) ++rows;
-        plat_appendf(out, CP850("angewandt: %d Zeilen, ausgewählt: %d\n"), rows, g_kw.selected_count);
+        for (FORCE_ROW* row = sub ? sub->rows : nullptr; row; row = row->next)
+            ++rows;
+        plat_appendf(out, CP850("angewandt: %d Zeilen, ausgewählt: %d\n"), rows,
+                     g_kw.selected_count);
         flush_out();
     } else if (word == "name") {
         int v[2];
@@ -303,7 +314,8 @@ void command(const std::string& line)
         KW_WRITE_RESULT result = Write_Selection_Result();
         if (result.status == KW_WRITE_FAILED) {
             out += "Fehler:\n";
-            for (const std::string& text : result.lines) out += text + "\n";
+            for (const std::string& text : result.lines)
+                out += text + "\n";
         } else {
             plat_appendf(out, "%s\n", Write_Status_Text(result.status));
         }
@@ -317,8 +329,7 @@ void command(const std::string& line)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     KW_COMMAND_LINE line;
     std::string why;
     if (!Parse_Kraftwahl_Command_Line(argc, argv, &line, &why)) {
@@ -336,7 +347,8 @@ int main(int argc, char** argv)
     Delete_Selection_Result();
     if (g_kw.args.object_kind == 1) Rotate_Plate_Forces();
     std::string text;
-    while (std::getline(std::cin, text)) command(text);
+    while (std::getline(std::cin, text))
+        command(text);
     Free_Kraftwahl_State();
     return 0;
 }
