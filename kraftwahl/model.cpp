@@ -92,6 +92,27 @@ void free_tree() {
     g_kw.bars = g_kw.bars_tail = nullptr;
 }
 
+// A new record holding a copy of the name; null when either fails.
+template <class T> T* named_record(const char* name) {
+    T* record = new_record<T>();
+    if (!record) return nullptr;
+    record->name = copy_text(name);
+    if (!record->name) {
+        Free_With_Source(kModule, __LINE__, __func__, record);
+        return nullptr;
+    }
+    return record;
+}
+
+// Appends to a singly linked list with head and tail.
+template <class T> void append_item(T*& head, T*& tail, T* item) {
+    if (tail)
+        tail->next = item;
+    else
+        head = item;
+    tail = item;
+}
+
 // Replaces an owned text by a copy of another.
 void replace_text(char*& field, const char* text) {
     char* copy = copy_text(text);
@@ -105,39 +126,21 @@ void replace_text(char*& field, const char* text) {
 // ---- Groups, subgroups and rows made by the builders and the formulas ------------------
 
 SELECT_GROUP* KW_New_Group(SELECT_CUT* cut, const char* name) {
-    auto* group = new_record<SELECT_GROUP>();
+    auto* group = named_record<SELECT_GROUP>(name);
     if (!group) return nullptr;
-    group->name = copy_text(name);
-    if (!group->name) {
-        Free_With_Source(kModule, __LINE__, __func__, group);
-        return nullptr;
-    }
     group->open = (g_kw.args.no_load_cases && std::strcmp(name, kResultsGroup) == 0) ? 0 : 1;
     group->sequence = ++g_kw.sequence;
-    if (cut->groups_tail)
-        cut->groups_tail->next = group;
-    else
-        cut->groups = group;
-    cut->groups_tail = group;
+    append_item(cut->groups, cut->groups_tail, group);
     return group;
 }
 
 SELECT_SUBGROUP* KW_New_Subgroup(SELECT_GROUP* group, const char* name) {
-    auto* sub = new_record<SELECT_SUBGROUP>();
+    auto* sub = named_record<SELECT_SUBGROUP>(name);
     if (!sub) return nullptr;
-    sub->name = copy_text(name);
-    if (!sub->name) {
-        Free_With_Source(kModule, __LINE__, __func__, sub);
-        return nullptr;
-    }
     sub->kind = Subgroup_Kind_Of(name);
     sub->open = (sub->kind == KW_SUB_SUMMARY && g_kw.args.no_summaries) ? 0 : 1;
     sub->sequence = ++g_kw.sequence;
-    if (group->subgroups_tail)
-        group->subgroups_tail->next = sub;
-    else
-        group->subgroups = sub;
-    group->subgroups_tail = sub;
+    append_item(group->subgroups, group->subgroups_tail, sub);
     return sub;
 }
 
@@ -151,11 +154,7 @@ FORCE_ROW* KW_New_Row(SELECT_SUBGROUP* sub, int32_t kind, const char* name, cons
         free_rows(row);
         return nullptr;
     }
-    if (sub->rows_tail)
-        sub->rows_tail->next = row;
-    else
-        sub->rows = row;
-    sub->rows_tail = row;
+    append_item(sub->rows, sub->rows_tail, row);
     return row;
 }
 
@@ -215,23 +214,14 @@ int Component_Of_Label(const char* label) {
 }
 
 void Add_Cut(const char* name) {
-    auto* cut = new_record<SELECT_CUT>();
+    auto* cut = named_record<SELECT_CUT>(name);
     if (!cut) return;
-    cut->name = copy_text(name);
-    if (!cut->name) {
-        Free_With_Source(kModule, __LINE__, __func__, cut);
-        return;
-    }
     for (double& s : cut->sign)
         s = 1.0;
     identity(cut->transform);
     identity(cut->axes);
     identity(cut->plate_rotation);
-    if (g_kw.cuts_tail)
-        g_kw.cuts_tail->next = cut;
-    else
-        g_kw.cuts = cut;
-    g_kw.cuts_tail = cut;
+    append_item(g_kw.cuts, g_kw.cuts_tail, cut);
     g_kw.cur_cut = cut;
     g_kw.cur_group = nullptr;
     g_kw.cur_subgroup = nullptr;
@@ -470,11 +460,7 @@ int Read_Bar_Geometry_File(const char* export_path) {
         if (!bar) break;
         *bar = record;
         bar->next = nullptr;
-        if (g_kw.bars_tail)
-            g_kw.bars_tail->next = bar;
-        else
-            g_kw.bars = bar;
-        g_kw.bars_tail = bar;
+        append_item(g_kw.bars, g_kw.bars_tail, bar);
         ++g_kw.bar_count;
     }
     std::fclose(stream);
