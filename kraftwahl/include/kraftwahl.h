@@ -250,8 +250,10 @@ struct SELECTION_RESULT {
     int32_t values;
     SELECTION_ROW* row;
 };
-// Reads Kraftwahl.res; the row count, 0 on any failure (the result then
-// holds nothing).
+// Reads Kraftwahl.res (a path the platform opens as it stands); the row
+// count, 0 on any failure (the result then holds nothing). A row whose
+// numbers or texts do not read makes the whole result invalid; a broken
+// info part keeps the rows.
 int Read_Selection_Result_File(const char* path, SELECTION_RESULT* result);
 void Free_Selection_Result(SELECTION_RESULT* result);
 // Values of row i into out (result->values floats); 0 out of range.

@@ -134,6 +134,22 @@ TEST(KraftwahlFormulas, EveryEvaluationAddsASetToOneGroup) {
     EXPECT_EQ(Evaluate_Formulas(2, "A:Lf1\n"), nullptr);
 }
 
+TEST(KraftwahlFormulas, SumsInSinglePrecisionOneAdditionAtATime) {
+    KwState state({"X.QXP", "-1", "63", "0", "255"});
+    const float big[6] = {16777216.0f, 0, 0, 0, 0, 0}, one[6] = {1, 0, 0, 0, 0, 0};
+    Add_Cut("S");
+    Add_Group("Einwirkung 1");
+    row_with("Lastfall 1: G", big);
+    row_with("Lastfall 2: Q", one);
+    row_with("Lastfall 3: W", one);
+    // In double the sum would be 2^24 + 2, which a float holds; each single
+    // addition of 1 to 2^24 is lost.
+    SELECT_SUBGROUP* sub = Evaluate_Formulas(0, "A:Lf1+Lf2+Lf3\n");
+    ASSERT_NE(sub, nullptr);
+    ASSERT_NE(sub->rows, nullptr);
+    EXPECT_EQ(sub->rows->forces[0], 16777216.0f);
+}
+
 TEST(KraftwahlFormulas, NewRowsAreSelectedUpToTheMaximum) {
     KwState state({"X.QXP", "2", "63", "0", "255"});
     build_cuts();

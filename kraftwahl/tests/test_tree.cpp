@@ -39,6 +39,9 @@ TEST(KraftwahlTreeBuilders, SubgroupsAndRowNamesFromTheTexts) {
     Add_Row("Lastfall 3 [Eigengewicht]");
     Add_Row("Lastfall 4");
     Add_Row("Lastfall 5 []");
+    // A later action joins the cut's one load-case group, wherever the
+    // current group is.
+    Add_Group("Nachweis 2");
     Add_Group("Einwirkung 2: Wind");
     Add_Row("Lastfall 6: Wind links");
     ASSERT_EQ(g_kw.cut_count, 1);
@@ -64,7 +67,9 @@ TEST(KraftwahlTreeBuilders, SubgroupsAndRowNamesFromTheTexts) {
     ASSERT_NE(results, nullptr);
     EXPECT_EQ(results, g_kw.cuts->results);
     EXPECT_STREQ(results->name, "Lastfallergebnisse");
-    EXPECT_EQ(results->next, nullptr);
+    ASSERT_NE(results->next, nullptr);
+    EXPECT_STREQ(results->next->name, "Nachweis 2");
+    EXPECT_EQ(results->next->subgroups, nullptr);
     subs = subgroups_of(results);
     ASSERT_EQ(subs.size(), 2u);
     EXPECT_EQ(subs[0].name, "Einwirkung 1");
