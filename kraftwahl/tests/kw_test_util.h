@@ -73,36 +73,11 @@ inline FORCE_ROW* kw_row(const char* cut_name_part, const char* row_name) {
 // and `input` on its standard input.
 inline ToolRun run_probe(const TempDir& t, const std::vector<std::string>& args,
                          const std::string& input, bool with_temp = true) {
-    std::vector<std::string> argv = {std::string(TROV_BIN_DIR) + "/kraftwahl-probe"};
-    argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "TEMP=", 5) != 0 && std::strncmp(*e, "DATA=", 5) != 0)
             env.push_back(*e);
     if (with_temp) env.push_back("TEMP=" + t.path());
     env.push_back(std::string("DATA=") + TROV_DATA_DIR);
-    std::string in_path = t / ".in", out_path = t / ".out", err_path = t / ".err";
-    std::ofstream(in_path, std::ios::binary) << input;
-    int in = ::open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
-    int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    PLAT_SPAWN_OPTS opts;
-    opts.env = &env;
-    opts.stdin_fd = in;
-    opts.stdout_fd = out;
-    opts.stderr_fd = err;
-    opts.stop_pipe = false;
-    PLAT_PROC proc;
-    EXPECT_EQ(0, plat_spawn(argv, &opts, &proc));
-    ::close(in);
-    ::close(out);
-    ::close(err);
-    ToolRun r;
-    r.code = plat_proc_wait(&proc);
-    r.out = tool_run_slurp(out_path);
-    r.err = tool_run_slurp(err_path);
-    ::unlink(in_path.c_str());
-    ::unlink(out_path.c_str());
-    ::unlink(err_path.c_str());
-    return r;
+    return run_tool(t, "kraftwahl-probe", args, {&input, &env});
 }
