@@ -11,9 +11,21 @@
 // and cut from a box, against BRepAlgoAPI_Cut on the same two solids
 // built beforehand. Aim: at most 1.2 x.
 //
+// A generated connection document (200 end plates of varying thickness,
+// 800 detailed bolts of four sizes, 400 welds with bulged faces, 20
+// polygon mats, 100 mountings) read and built against the STEP read of
+// the same finished shapes. Each iteration gives its bolts an unused real
+// of its own, so the four sizes are built afresh and the other 796 come
+// from the bolt cache, as on a first load. Aim: at most 1 x.
+//
+// Series of 1, 10, 100 and 1,000 equal detailed bolts (again a parameter
+// set new to the cache in each iteration): every bolt after the first
+// costs at most 1/20 of the first.
+//
 //   bench_raumschau_shapes [benchmark flags]
 #include "bench_times.h"
 
+#include "membershapes.h"
 #include "shapebuilder.h"
 #include "shapetransform.h"
 
@@ -166,6 +178,111 @@ void BM_BareCuts(benchmark::State& state) {
         }
 }
 
+// The connection document; generation goes into every bolt's unused real.
+constexpr int kPlates = 200, kBolts = 800, kWelds = 400, kMats = 20, kMountings = 100;
+
+std::string boltParams(int size, int generation) {
+    // M12, M16, M20, M24 in metres.
+    const double d = 0.012 + 0.004 * size;
+    std::ostringstream s;
+    s << R"("bolt": 1, "iparam": [15, 1], "rparam": [)" << d << ", " << d << ", " << 0.65 * d
+      << ", " << 0.8 * d << ", " << 1.5 * d << ", " << 1.85 * d << ", " << 0.2 * d << ", "
+      << 4.0 * d << ", " << d << ", " << 2.5 * d << ", " << 0.06 * d << ", " << 0.125 * d
+      << ", 0, 30, " << 0.06 * d << ", " << generation * 0.001 << ", " << 0.03 * d << ", 1]";
+    return s.str();
+}
+
+std::string connectionDocument(int generation) {
+    std::ostringstream s;
+    s << R"([{"type": "objects", "parts": [)";
+    int id = 1;
+    auto next = [&]() -> std::ostringstream& {
+        if (id > 1) s << ",\n";
+        s << R"({"id": )" << id++ << R"(, "type": "part", )";
+        return s;
+    };
+    for (int i = 0; i < kPlates; ++i) {
+        const double x = (i % 20) * 2.0, y = (i / 20) * 2.0;
+        next() << R"("prim": "plate", "origin": [)" << x << ", " << y
+               << R"(, 0], "geometry": {"points": [[0, 0, 0], [0.3, 0, 0], [0.3, 0.6, 0], [0, 0.6, 0]], "vector": [0, 0, 1]},)"
+               << R"( "thickness": [[0, 0, 0], [0.3, 0, 0], [0, 0.6, 0], [0.02, 0.02, 0.03], [0, 0, 0]]})";
+    }
+    for (int i = 0; i < kBolts; ++i) {
+        const double x = (i % 40) * 1.0, y = (i / 40) * 1.0;
+        const char* dir = i % 3 == 0 ? "[1, 0, 0]" : i % 3 == 1 ? "[0, 0, -1]" : "[0, 0.6, 0.8]";
+        next() << R"("prim": "bolt", )" << boltParams(i % 4, generation) << R"(, "dir": )" << dir
+               << R"(, "origin": [)" << x << ", " << y << ", 0.5]}";
+    }
+    for (int i = 0; i < kWelds; ++i) {
+        next() << R"("prim": "weld", "weld": 1, "iparam": [0], "rparam": [0.3, 0, 1, 90, 0.2, )"
+               << (i % 2 ? -0.1 : 0.1) << R"(, 0.1, 0.005], "origin": [)" << (i % 20) * 2.0
+               << ", " << (i / 20) * 2.0 << ", 1]}";
+    }
+    for (int i = 0; i < kMats; ++i) {
+        next() << R"("prim": "reinfmatpoly", "rmat": 1, "rparam": [0.15, 0.15, 0.05, 0.05, 0.01, 0.01, 1],)"
+               << R"( "iparam": [0, 544, 7, 6], "origin": [)" << i * 2.0
+               << R"(, -2, -1], "geometry": {"points": [[-0.5, -0.4, 0], [0.4, -0.4, 0], [0.5, 0, 0], [0, 0.4, 0], [-0.5, 0.2, 0]]}})";
+    }
+    for (int i = 0; i < kMountings; ++i) {
+        next() << R"("prim": "mounting", "flags": )" << (i % 3) << R"(, "spring": [)"
+               << (i % 2 ? -1 : 1) << ", " << (i % 3 - 1) << ", " << (i % 5 - 2) << ", 0, "
+               << (i % 7 - 3) << ", " << (i % 2) << R"(, 0], "origin": [)" << i * 0.5 << ", -4, 0]}";
+    }
+    s << "]}]";
+    return s.str();
+}
+
+std::string g_step2;
+int g_generation = 0;
+
+void BM_BuildConnection(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string text = connectionDocument(++g_generation);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(loadAndBuild(text));
+    }
+}
+
+void BM_ReadStepConnection(benchmark::State& state) {
+    for (auto _ : state) {
+        STEPControl_Reader reader;
+        reader.ReadFile(g_step2.c_str());
+        reader.TransferRoots();
+        benchmark::DoNotOptimize(reader.OneShape());
+    }
+}
+
+// n equal detailed bolts placed side by side, their parameter set new to
+// the cache.
+void BM_BoltSeries(benchmark::State& state) {
+    const int n = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<QVEDraw3dBolt*> bolts;
+        QVEDraw3dBoltParams params;
+        ++g_generation;
+        for (int i = 0; i < n; ++i) {
+            auto* bolt = new QVEDraw3dBolt(i + 1);
+            bolt->addReference();
+            bolt->parameters(params);
+            params.ints[0] = 15;
+            params.ints[1] = 1;
+            params.reals[15] = g_generation * 0.001;
+            bolt->setParameters(params);
+            bolt->m_origin = {i * 0.1, 0.0, 0.0};
+            bolts.push_back(bolt);
+        }
+        state.ResumeTiming();
+        for (const QVEDraw3dBolt* bolt : bolts)
+            benchmark::DoNotOptimize(createBolt(bolt));
+        state.PauseTiming();
+        for (QVEDraw3dBolt* bolt : bolts)
+            bolt->release();
+        state.ResumeTiming();
+    }
+}
+
 void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 } // namespace
@@ -188,6 +305,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     makeCuts();
+    g_step2 = (dir / "connection.step").string();
+    {
+        const TopoDS_Compound connection = loadAndBuild(connectionDocument(++g_generation));
+        STEPControl_Writer connectionWriter;
+        if (connectionWriter.Transfer(connection, STEPControl_AsIs) != IFSelect_RetDone ||
+            connectionWriter.Write(g_step2.c_str()) != IFSelect_RetDone) {
+            std::fprintf(stderr, "STEP-Datei kann nicht geschrieben werden\n");
+            return 1;
+        }
+    }
 
     benchmark::RegisterBenchmark("BuildFrame/2000", BM_BuildFrame)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ReadBRep/2000", BM_ReadBRep)->Unit(benchmark::kMillisecond);
@@ -195,6 +322,19 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("HalfspaceCuts/100", BM_HalfspaceCuts)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BareCuts/100", BM_BareCuts)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BuildConnection", BM_BuildConnection)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("ReadStepConnection", BM_ReadStepConnection)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("BoltSeries", BM_BoltSeries)
+        ->Arg(1)
+        ->Arg(10)
+        ->Arg(100)
+        ->Arg(1000)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
     benchmark::Initialize(&argc, argv);
     TimeCollector times;
     benchmark::RunSpecifiedBenchmarks(&times);
@@ -212,6 +352,14 @@ int main(int argc, char** argv) {
                 ratio("BuildFrame/2000", "ReadStep/2000"));
     std::printf("Half-space cut / bare cut: %.2f (aim <= 1.2)\n",
                 ratio("HalfspaceCuts/100", "BareCuts/100"));
+
+    std::printf("Connection build / STEP read: %.2f (aim <= 1)\n",
+                ratio("BuildConnection/iterations:3", "ReadStepConnection/iterations:3"));
+    const auto first = times.ns.find("BoltSeries/1/iterations:5");
+    const auto series = times.ns.find("BoltSeries/1000/iterations:5");
+    if (first != times.ns.end() && series != times.ns.end() && first->second > 0)
+        std::printf("Each further equal bolt / the first: %.4f (aim <= 0.05)\n",
+                    (series->second - first->second) / 999.0 / first->second);
 
     for (CutCase& c : g_cuts)
         c.tool->release();
