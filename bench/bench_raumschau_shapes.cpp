@@ -43,9 +43,11 @@
 
 #include <QtGlobal>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -130,13 +132,18 @@ void BM_ReadBRep(benchmark::State& state) {
     }
 }
 
-void BM_ReadStep(benchmark::State& state) {
+// Reads and transfers the whole STEP file, as often as the state asks.
+void readStep(benchmark::State& state, const std::string& path) {
     for (auto _ : state) {
         STEPControl_Reader reader;
-        reader.ReadFile(g_step.c_str());
+        reader.ReadFile(path.c_str());
         reader.TransferRoots();
         benchmark::DoNotOptimize(reader.OneShape());
     }
+}
+
+void BM_ReadStep(benchmark::State& state) {
+    readStep(state, g_step);
 }
 
 // The cut tools: half-spaces through a box of 2 x 2 x 2 at changing angles.
@@ -245,13 +252,14 @@ void BM_BuildConnection(benchmark::State& state) {
 }
 
 void BM_ReadStepConnection(benchmark::State& state) {
-    for (auto _ : state) {
-        STEPControl_Reader reader;
-        reader.ReadFile(g_step2.c_str());
-        reader.TransferRoots();
-        benchmark::DoNotOptimize(reader.OneShape());
-    }
+    readStep(state, g_step2);
 }
+
+struct SeriesTimes {
+    double first = 0.0, further = 0.0; // seconds, summed over the runs
+    int runs = 0;
+};
+std::map<int, SeriesTimes> g_series;
 
 // n equal detailed bolts placed side by side, their parameter set new to
 // the cache.
@@ -274,9 +282,19 @@ void BM_BoltSeries(benchmark::State& state) {
             bolts.push_back(bolt);
         }
         state.ResumeTiming();
-        for (const QVEDraw3dBolt* bolt : bolts)
-            benchmark::DoNotOptimize(createBolt(bolt));
+        // The first bolt and the others timed apart as well: the first one's
+        // spread alone is larger than all cached ones together.
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(createBolt(bolts[0]));
+        const auto first = std::chrono::steady_clock::now();
+        for (size_t i = 1; i < bolts.size(); ++i)
+            benchmark::DoNotOptimize(createBolt(bolts[i]));
+        const auto end = std::chrono::steady_clock::now();
         state.PauseTiming();
+        SeriesTimes& t = g_series[n];
+        t.first += std::chrono::duration<double>(first - start).count();
+        t.further += std::chrono::duration<double>(end - first).count();
+        t.runs += 1;
         for (QVEDraw3dBolt* bolt : bolts)
             bolt->release();
         state.ResumeTiming();
@@ -355,11 +373,13 @@ int main(int argc, char** argv) {
 
     std::printf("Connection build / STEP read: %.2f (aim <= 1)\n",
                 ratio("BuildConnection/iterations:3", "ReadStepConnection/iterations:3"));
-    const auto first = times.ns.find("BoltSeries/1/iterations:5");
-    const auto series = times.ns.find("BoltSeries/1000/iterations:5");
-    if (first != times.ns.end() && series != times.ns.end() && first->second > 0)
-        std::printf("Each further equal bolt / the first: %.4f (aim <= 0.05)\n",
-                    (series->second - first->second) / 999.0 / first->second);
+    for (const auto& [n, t] : g_series) {
+        if (n < 2 || t.runs == 0 || t.first <= 0) continue;
+        const double further = t.further / t.runs / (n - 1);
+        std::printf("Series of %d: first bolt %.1f ms, each further %.1f us, ratio %.1e (aim <= "
+                    "0.05)\n",
+                    n, t.first / t.runs * 1e3, further * 1e6, further / (t.first / t.runs));
+    }
 
     for (CutCase& c : g_cuts)
         c.tool->release();

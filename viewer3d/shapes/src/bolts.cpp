@@ -78,8 +78,8 @@ void addPart(TopoDS_Builder& builder, TopoDS_Compound& compound, const TopoDS_Sh
 
 // Head or nut of the detailed form: rounded, then its corners bevelled by
 // the common part with a chamfered cylinder over the corner circle.
-TopoDS_Shape bevelledHexagon(TopoDS_Shape hex, double from, double height, double rho,
-                             double flats, bool fillets, double filletRadius) {
+TopoDS_Shape bevelledHexagon(TopoDS_Shape hex, double from, double height, double rho, double flats,
+                             bool fillets, double filletRadius) {
     if (fillets) hex = filletizeShape(hex, filletRadius);
     const TopoDS_Shape cylinder = chamferizeShape(xCylinder(from, rho, height), rho - flats / 2.0);
     return commonShape(hex, cylinder);
@@ -118,7 +118,8 @@ TopoDS_Shape threadRings(double t, double s, const double* r) {
     profile.Add(gp_Pnt(t, 0.0, 0.0));
     profile.Close();
     const TopoDS_Face face = BRepBuilderAPI_MakeFace(profile.Wire(), Standard_True).Face();
-    return BRepPrimAPI_MakeRevol(face, gp_Ax1(gp_Pnt(t, 0, 0), gp_Dir(1, 0, 0)), 2.0 * std::numbers::pi)
+    return BRepPrimAPI_MakeRevol(face, gp_Ax1(gp_Pnt(t, 0, 0), gp_Dir(1, 0, 0)),
+                                 2.0 * std::numbers::pi)
         .Shape();
 }
 

@@ -31,8 +31,7 @@ double alignShift(int code, double full) {
 bool addBars(TopoDS_Builder& builder, TopoDS_Compound& compound, const gp_Pnt& start,
              const gp_Dir& along, double radius, double length, int count, const gp_Vec& pitch) {
     if (count <= 0 || length <= 0.0) return false;
-    const TopoDS_Shape bar =
-        BRepPrimAPI_MakeCylinder(gp_Ax2(start, along), radius, length).Shape();
+    const TopoDS_Shape bar = BRepPrimAPI_MakeCylinder(gp_Ax2(start, along), radius, length).Shape();
     for (int i = 0; i < count; ++i)
         builder.Add(compound, translateShape(bar, pitch * double(i)));
     return true;
@@ -111,9 +110,10 @@ TopoDS_Shape createReinforcingMatPolygon(const QVEDraw3dObject* obj) {
             const TopoDS_Face face =
                 _createFaceFromQVEWire(mat->m_geometry, gp_Vec(0.0, 0.0, -2.0 * thickness));
             if (!face.IsNull()) {
-                const TopoDS_Shape slab = BRepPrimAPI_MakePrism(
-                    face, gp_Vec(0.0, 0.0, 4.0 * thickness), Standard_False, Standard_True)
-                                              .Shape();
+                const TopoDS_Shape slab =
+                    BRepPrimAPI_MakePrism(face, gp_Vec(0.0, 0.0, 4.0 * thickness), Standard_False,
+                                          Standard_True)
+                        .Shape();
                 if (!slab.IsNull()) shape = commonShape(shape, slab);
             }
         }

@@ -105,8 +105,7 @@ void addPlateSide(BRepBuilderAPI_Sewing& sewing, const Outlines& o, size_t i, si
         wire.Add(upperEdge);
         wire.Add(makeLineEdge(o.upper[i], o.lower[i]));
     }
-    const TopoDS_Face face =
-        wire.IsDone() ? _createPlateFaceFromWire(wire.Wire()) : TopoDS_Face();
+    const TopoDS_Face face = wire.IsDone() ? _createPlateFaceFromWire(wire.Wire()) : TopoDS_Face();
 
     if (face.IsNull())
         sideMissing(o, i);
@@ -129,14 +128,15 @@ void addCap(BRepBuilderAPI_Sewing& sewing, BRepBuilderAPI_MakeWire& wire, const 
 }
 
 TopoDS_Shape sewOutlines(const Outlines& o) {
-    BRepBuilderAPI_Sewing sewing(1e-6, Standard_True, Standard_True, Standard_True,
-                                 Standard_False);
+    BRepBuilderAPI_Sewing sewing(1e-6, Standard_True, Standard_True, Standard_True, Standard_False);
     BRepBuilderAPI_MakeWire lowerWire, upperWire;
     const size_t count = o.lower.size();
     for (size_t i = 0; i < count; ++i) {
         const size_t n = i + 1 < count ? i + 1 : 0;
-        const TopoDS_Edge lowerEdge = makeEdge(o.lower[i], o.lower[n], o.lowerEdge[i], o.lowerOrigin);
-        const TopoDS_Edge upperEdge = makeEdge(o.upper[i], o.upper[n], o.upperEdge[i], o.upperOrigin);
+        const TopoDS_Edge lowerEdge =
+            makeEdge(o.lower[i], o.lower[n], o.lowerEdge[i], o.lowerOrigin);
+        const TopoDS_Edge upperEdge =
+            makeEdge(o.upper[i], o.upper[n], o.upperEdge[i], o.upperOrigin);
         lowerWire.Add(lowerEdge);
         upperWire.Add(upperEdge);
         // A plate's straight sides are straight on both outlines; a beam

@@ -177,22 +177,50 @@ TEST(MemberShapesTest, PlatesFollowTheirThicknessField) {
     const double ring = (4.0 + M_PI / 2.0) * 0.5;
     checkRows({
         {"thickness 0.2, factor 0: a box standing on the outline",
-         plate(kSquare, "[0.2, 0.2, 0.2], [0, 0, 0]"), 0.2, {0, 0, 0, 1, 1, 0.2}, 1, 6},
-        {"factor 0.5: centred on the outline", plate(kSquare, "[0.2, 0.2, 0.2], [0.5, 0.5, 0.5]"),
-         0.2, {0, 0, -0.1, 1, 1, 0.1}, 1, 6},
-        {"factor 1: hanging below the outline", plate(kSquare, "[0.2, 0.2, 0.2], [1, 1, 1]"),
-         0.2, {0, 0, -0.2, 1, 1, 0}, 1, 6},
+         plate(kSquare, "[0.2, 0.2, 0.2], [0, 0, 0]"),
+         0.2,
+         {0, 0, 0, 1, 1, 0.2},
+         1,
+         6},
+        {"factor 0.5: centred on the outline",
+         plate(kSquare, "[0.2, 0.2, 0.2], [0.5, 0.5, 0.5]"),
+         0.2,
+         {0, 0, -0.1, 1, 1, 0.1},
+         1,
+         6},
+        {"factor 1: hanging below the outline",
+         plate(kSquare, "[0.2, 0.2, 0.2], [1, 1, 1]"),
+         0.2,
+         {0, 0, -0.2, 1, 1, 0},
+         1,
+         6},
         {"thicknesses 0.2, 0.4, 0.2: the top rises along x",
-         plate(kSquare, "[0.2, 0.4, 0.2], [0, 0, 0]"), 0.3, {0, 0, 0, 1, 1, 0.4}, 1, 6},
+         plate(kSquare, "[0.2, 0.4, 0.2], [0, 0, 0]"),
+         0.3,
+         {0, 0, 0, 1, 1, 0.4},
+         1,
+         6},
         {"the outline running clockwise is still outward",
-         plate("[[0, 0, 0], [0, 1, 0], [1, 1, 0], [1, 0, 0]]", "[0.2, 0.2, 0.2], [0, 0, 0]"), 0.2,
-         {0, 0, 0, 1, 1, 0.2}, 1, 6},
+         plate("[[0, 0, 0], [0, 1, 0], [1, 1, 0], [1, 0, 0]]", "[0.2, 0.2, 0.2], [0, 0, 0]"),
+         0.2,
+         {0, 0, 0, 1, 1, 0.2},
+         1,
+         6},
         {"an arc side, its point taken from the origin, thickness read there too",
          plate("[[0, 0, 0], [2, 0, 0], [2, 2, 0], [0, 2, 0]]", "[0.5, 0.5, 0.5], [0, 0, 0]",
-               R"("origin": [10, 0, 0], )", R"(, "edges": [{"type": 1, "index": 1, "rparam": [3, 1, 0]}])"),
-         ring, {10, 0, 0, 13, 2, 0.5}, 1, 6, 1e-4},
-        {"an outline of two points: nothing", plate("[[0, 0, 0], [1, 0, 0]]", "[1, 1, 1], [0, 0, 0]"),
-         -1, {}, 0, 0},
+               R"("origin": [10, 0, 0], )",
+               R"(, "edges": [{"type": 1, "index": 1, "rparam": [3, 1, 0]}])"),
+         ring,
+         {10, 0, 0, 13, 2, 0.5},
+         1,
+         6,
+         1e-4},
+        {"an outline of two points: nothing",
+         plate("[[0, 0, 0], [1, 0, 0]]", "[1, 1, 1], [0, 0, 0]"),
+         -1,
+         {},
+         0,
+         0},
     });
 }
 
@@ -213,14 +241,29 @@ TEST(MemberShapesTest, APlateArcTakesItsThicknessWhereItLies) {
 
 TEST(MemberShapesTest, HaunchedBeamsJoinTheirTwoOutlines) {
     checkRows({
-        {"equal outlines: a prism of length 5", beam(kSection, kSection), 10.0,
-         {0, 0, 0, 5, 1, 2}, 1, 6},
+        {"equal outlines: a prism of length 5",
+         beam(kSection, kSection),
+         10.0,
+         {0, 0, 0, 5, 1, 2},
+         1,
+         6},
         {"outline 1 twice as high: a tapered beam",
-         beam(kSection, "[[0, 0, 0], [0, 1, 0], [0, 1, 4], [0, 0, 4]]"), 15.0,
-         {0, 0, 0, 5, 1, 4}, 1, 6},
-        {"placed by its origin", beam(kSection, kSection, R"("origin": [1, 2, 3], )"), 10.0,
-         {1, 2, 3, 6, 3, 5}, 1, 6},
-        {"outline 0 of two points: nothing", beam("[[0, 0, 0], [0, 1, 0]]", kSection), -1, {}, 0,
+         beam(kSection, "[[0, 0, 0], [0, 1, 0], [0, 1, 4], [0, 0, 4]]"),
+         15.0,
+         {0, 0, 0, 5, 1, 4},
+         1,
+         6},
+        {"placed by its origin",
+         beam(kSection, kSection, R"("origin": [1, 2, 3], )"),
+         10.0,
+         {1, 2, 3, 6, 3, 5},
+         1,
+         6},
+        {"outline 0 of two points: nothing",
+         beam("[[0, 0, 0], [0, 1, 0]]", kSection),
+         -1,
+         {},
+         0,
          0},
     });
     const Built tapered = build(beam(kSection, "[[0, 0, 0], [0, 1, 0], [0, 1, 4], [0, 0, 4]]"));
@@ -254,20 +297,48 @@ TEST(MemberShapesTest, WeldsAreTrianglesSweptAlongX) {
     const double topArc = segment(10.0, 1.0) * 100.0;
     const double sideArc = segment(std::sqrt(50.0), 1.0) * 100.0;
     checkRows({
-        {"a right-angled section swept by 100", weld("[100, 0, 1, 90, 0, 0, 0, 5]"), 2500.0,
-         {0, -5, 0, 100, 5, 5}, 1, 5},
+        {"a right-angled section swept by 100",
+         weld("[100, 0, 1, 90, 0, 0, 0, 5]"),
+         2500.0,
+         {0, -5, 0, 100, 5, 5},
+         1,
+         5},
         {"starting at x0 and moved to its origin",
-         weld("[100, 20, 1, 90, 0, 0, 0, 5]", R"("origin": [0, 0, 10], )"), 2500.0,
-         {20, -5, 10, 120, 5, 15}, 1, 5},
-        {"a top bulge of 0.2 raises the top to 6", weld("[100, 0, 1, 90, 0.2, 0, 0, 5]"),
-         2500.0 + topArc, {0, -5, 0, 100, 5, 6}, 1, 5},
-        {"a negative side bulge is concave", weld("[100, 0, 1, 90, 0, -0.2, 0, 5]"),
-         2500.0 - sideArc, {0, -5, 0, 100, 5, 5}, 1, 5},
-        {"a positive side bulge is convex", weld("[100, 0, 1, 90, 0, 0, 0.2, 5]"),
-         2500.0 + sideArc, {0, -5, 0, 100, 5, 5}, 1, 5, 1e-6},
-        {"a bulge of 1e-5 * s is none", weld("[100, 0, 1, 90, 0.000002, 0, 0, 5]"), 2500.0,
-         {0, -5, 0, 100, 5, 5}, 1, 5},
-        {"kind 2: nothing", R"({"id": 1, "type": "part", "prim": "weld", "weld": 2})", -1, {}, 0,
+         weld("[100, 20, 1, 90, 0, 0, 0, 5]", R"("origin": [0, 0, 10], )"),
+         2500.0,
+         {20, -5, 10, 120, 5, 15},
+         1,
+         5},
+        {"a top bulge of 0.2 raises the top to 6",
+         weld("[100, 0, 1, 90, 0.2, 0, 0, 5]"),
+         2500.0 + topArc,
+         {0, -5, 0, 100, 5, 6},
+         1,
+         5},
+        {"a negative side bulge is concave",
+         weld("[100, 0, 1, 90, 0, -0.2, 0, 5]"),
+         2500.0 - sideArc,
+         {0, -5, 0, 100, 5, 5},
+         1,
+         5},
+        {"a positive side bulge is convex",
+         weld("[100, 0, 1, 90, 0, 0, 0.2, 5]"),
+         2500.0 + sideArc,
+         {0, -5, 0, 100, 5, 5},
+         1,
+         5,
+         1e-6},
+        {"a bulge of 1e-5 * s is none",
+         weld("[100, 0, 1, 90, 0.000002, 0, 0, 5]"),
+         2500.0,
+         {0, -5, 0, 100, 5, 5},
+         1,
+         5},
+        {"kind 2: nothing",
+         R"({"id": 1, "type": "part", "prim": "weld", "weld": 2})",
+         -1,
+         {},
+         0,
          0},
     });
     // Just above the threshold the top is an arc, just below it is flat.
@@ -284,9 +355,11 @@ TEST(MemberShapesTest, AWeldOfLengthZeroFailsWithItsMessage) {
 
 TEST(MemberShapesTest, MatBarsLieWhereTheirParametersSay) {
     // Three bars of radius 5 along y, two of radius 4 along x.
-    const std::vector<std::array<double, 6>> bottomFirst = {
-        {45, 0, 0, 55, 250, 10},    {195, 0, 0, 205, 250, 10}, {345, 0, 0, 355, 250, 10},
-        {0, 46, 10, 400, 54, 18}, {0, 196, 10, 400, 204, 18}};
+    const std::vector<std::array<double, 6>> bottomFirst = {{45, 0, 0, 55, 250, 10},
+                                                            {195, 0, 0, 205, 250, 10},
+                                                            {345, 0, 0, 355, 250, 10},
+                                                            {0, 46, 10, 400, 54, 18},
+                                                            {0, 196, 10, 400, 204, 18}};
     Built b = build(mat("[0, 0, 3, 2]"));
     EXPECT_TRUE(b.messages.isEmpty());
     EXPECT_NEAR(b.m.volume, M_PI * (3 * 25 * 250 + 2 * 16 * 400), 1e-3);
@@ -337,15 +410,17 @@ TEST(MemberShapesTest, APolygonMatKeepsOnlyThePiecesInside) {
     expectBox(b.m, 100, 20, 0, 262.5 + 4 * 1.25, 100 + 5 / 1.25, 18);
 
     // An outline without face leaves the whole grid.
-    b = build(mat("[0, 0, 3, 2]", "reinfmatpoly", R"(, "geometry": {"points": [[0, 0, 0], [1, 0, 0]]})"));
+    b = build(
+        mat("[0, 0, 3, 2]", "reinfmatpoly", R"(, "geometry": {"points": [[0, 0, 0], [1, 0, 0]]})"));
     EXPECT_EQ(b.m.solids, 5);
 }
 
 namespace {
 
 // An M20 set: head 13, washers 37 x 4, nut 13, clamp 30, projection 10.
-std::string bolt(int flags, int ref, const char* dir = "[1, 0, 0]", const char* origin = "[0, 0, 0]",
-                 const char* scale = "1", const char* unused = "0") {
+std::string bolt(int flags, int ref, const char* dir = "[1, 0, 0]",
+                 const char* origin = "[0, 0, 0]", const char* scale = "1",
+                 const char* unused = "0") {
     std::ostringstream s;
     s << R"({"id": 1, "type": "part", "prim": "bolt", "bolt": 1, "iparam": [)" << flags << ", "
       << ref << R"(], "rparam": [20, 20, 13, 13, 30, 37, 4, 10, 0, 30, 1.5, 2.5, 0, 0, 1.5, )"
@@ -373,17 +448,36 @@ TEST(MemberShapesTest, SimpleBoltsLayTheirPartsAlongX) {
     // Washers under head and nut, nut, shaft length from the projection:
     // 10 + 30 + 4 + 4 + 13 = 61 from the head's bearing face.
     checkRows({
-        {"the shaft reaches 61", bolt(0x17, 1), kSimpleBolt, {-13, -18.5, -18.5, 61, 18.5, 18.5},
-         5, 25},
-        {"scale 2", bolt(0x17, 1, "[1, 0, 0]", "[0, 0, 0]", "2"), 8.0 * kSimpleBolt,
-         {-26, -37, -37, 122, 37, 37}, 5, 25},
+        {"the shaft reaches 61",
+         bolt(0x17, 1),
+         kSimpleBolt,
+         {-13, -18.5, -18.5, 61, 18.5, 18.5},
+         5,
+         25},
+        {"scale 2",
+         bolt(0x17, 1, "[1, 0, 0]", "[0, 0, 0]", "2"),
+         8.0 * kSimpleBolt,
+         {-26, -37, -37, 122, 37, 37},
+         5,
+         25},
         {"dir (0, 0, 1) lays the axis along z, then the origin moves it",
-         bolt(0x17, 1, "[0, 0, 1]", "[100, 0, 0]"), kSimpleBolt,
-         {100 - 18.5, -18.5, -13, 100 + 18.5, 18.5, 61}, 5, 25},
-        {"dir (-1, 0, 0) lays it along -x", bolt(0x17, 1, "[-1, 0, 0]"), kSimpleBolt,
-         {-61, -18.5, -18.5, 13, 18.5, 18.5}, 5, 25},
+         bolt(0x17, 1, "[0, 0, 1]", "[100, 0, 0]"),
+         kSimpleBolt,
+         {100 - 18.5, -18.5, -13, 100 + 18.5, 18.5, 61},
+         5,
+         25},
+        {"dir (-1, 0, 0) lays it along -x",
+         bolt(0x17, 1, "[-1, 0, 0]"),
+         kSimpleBolt,
+         {-61, -18.5, -18.5, 13, 18.5, 18.5},
+         5,
+         25},
         {"another kind: nothing",
-         R"({"id": 1, "type": "part", "prim": "bolt", "bolt": 0, "dir": [1, 0, 0]})", -1, {}, 0, 0},
+         R"({"id": 1, "type": "part", "prim": "bolt", "bolt": 0, "dir": [1, 0, 0]})",
+         -1,
+         {},
+         0,
+         0},
     });
 }
 
@@ -392,14 +486,14 @@ TEST(MemberShapesTest, TheReferenceCodeChoosesThePointAtXZero) {
         int ref;
         double xmin;
     } cases[] = {
-        {0, 0},     // the head's outer face
-        {1, -13},   // the head's bearing face
-        {2, -17},   // the head washer's bearing face
-        {3, -47},   // the far face of the clamp
-        {4, -51},   // the nut's bearing face
-        {5, -64},   // the end of the nut
-        {6, -13},   // no move
-        {7, -32},   // the middle of the clamp
+        {0, 0},   // the head's outer face
+        {1, -13}, // the head's bearing face
+        {2, -17}, // the head washer's bearing face
+        {3, -47}, // the far face of the clamp
+        {4, -51}, // the nut's bearing face
+        {5, -64}, // the end of the nut
+        {6, -13}, // no move
+        {7, -32}, // the middle of the clamp
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ref);
@@ -445,7 +539,8 @@ TEST(MemberShapesTest, DetailedBoltsHaveHolesChamfersAndRoundedEdges) {
     EXPECT_GT(detailed.m.volume, 0.7 * simple.m.volume);
     EXPECT_GT(detailed.m.faces, simple.m.faces);
     // Rounded edges of head, washers and nut.
-    EXPECT_GT(facesOf(detailed.shape, GeomAbs_Torus) + facesOf(detailed.shape, GeomAbs_BSplineSurface),
+    EXPECT_GT(facesOf(detailed.shape, GeomAbs_Torus) +
+                  facesOf(detailed.shape, GeomAbs_BSplineSurface),
               0);
     EXPECT_EQ(facesOf(simple.shape, GeomAbs_Torus), 0);
 }
@@ -474,8 +569,8 @@ namespace {
 
 std::string mounting(const char* spring, int flags = 0, const char* origin = "[0, 0, 0]") {
     std::ostringstream s;
-    s << R"({"id": 1, "type": "part", "prim": "mounting", "flags": )" << flags
-      << R"(, "spring": )" << spring << R"(, "origin": )" << origin << "}";
+    s << R"({"id": 1, "type": "part", "prim": "mounting", "flags": )" << flags << R"(, "spring": )"
+      << spring << R"(, "origin": )" << origin << "}";
     return s.str();
 }
 
@@ -486,23 +581,48 @@ TEST(MemberShapesTest, MountingSymbolsShowEachFreedom) {
     const double balls = 4.0 * 4.0 / 3.0 * M_PI * std::pow(0.1, 3);
     const double rigid = 0.15 * 0.2 * 0.2 + 2 * 0.2 * 0.5 * 0.5 + 0.045 * 0.6 * 0.6;
     checkRows({
-        {"all free: a ball joint and four balls", mounting("[0, 0, 0, 0, 0, 0, 0]"),
-         ballJoint + balls, {-0.45, -0.25, -0.25, 0, 0.25, 0.25}, 5, -1},
-        {"all rigid: four blocks", mounting("[-1, -1, -1, -1, -1, -1, 0]"), rigid,
-         {-0.515, -0.3, -0.3, 0, 0.3, 0.3}, 4, 24},
-        {"all elastic: fields of posts and plates", mounting("[1, 1, 1, 1, 1, 1, 0]"),
-         4 * 0.075 * 0.075 * 0.15 + 2 * 25 * 0.2 * 0.076 * 0.076 + 3 * 0.02 * 0.36, 
-         {-0.56, -0.3, -0.3, 0, 0.3, 0.3}, 4 + 50 + 3, -1},
-        {"flag 0x10000 turns it about y", mounting("[0, 0, 0, 0, 0, 0, 0]", 0x10000),
-         ballJoint + balls, {0, -0.25, -0.25, 0.45, 0.25, 0.25}, 5, -1},
+        {"all free: a ball joint and four balls",
+         mounting("[0, 0, 0, 0, 0, 0, 0]"),
+         ballJoint + balls,
+         {-0.45, -0.25, -0.25, 0, 0.25, 0.25},
+         5,
+         -1},
+        {"all rigid: four blocks",
+         mounting("[-1, -1, -1, -1, -1, -1, 0]"),
+         rigid,
+         {-0.515, -0.3, -0.3, 0, 0.3, 0.3},
+         4,
+         24},
+        {"all elastic: fields of posts and plates",
+         mounting("[1, 1, 1, 1, 1, 1, 0]"),
+         4 * 0.075 * 0.075 * 0.15 + 2 * 25 * 0.2 * 0.076 * 0.076 + 3 * 0.02 * 0.36,
+         {-0.56, -0.3, -0.3, 0, 0.3, 0.3},
+         4 + 50 + 3,
+         -1},
+        {"flag 0x10000 turns it about y",
+         mounting("[0, 0, 0, 0, 0, 0, 0]", 0x10000),
+         ballJoint + balls,
+         {0, -0.25, -0.25, 0.45, 0.25, 0.25},
+         5,
+         -1},
         {"orientation 2 swaps c0 and c2 and turns by +pi/2 about y",
-         mounting("[-1, 0, 0, 0, 0, 0, 0]", 2), ballJoint + 2 * M_PI * 0.01 * 0.5,
-         {-0.25, -0.25, 0, 0.25, 0.25, 0.45}, 3, -1},
+         mounting("[-1, 0, 0, 0, 0, 0, 0]", 2),
+         ballJoint + 2 * M_PI * 0.01 * 0.5,
+         {-0.25, -0.25, 0, 0.25, 0.25, 0.45},
+         3,
+         -1},
         {"orientation 1 swaps c0 and c1 and turns by -pi/2 about z",
-         mounting("[-1, 0, 0, 0, 0, 0, 0]", 1), ballJoint + 2 * M_PI * 0.01 * 0.5,
-         {-0.25, 0, -0.25, 0.25, 0.45, 0.25}, 3, -1},
-        {"moved by its origin", mounting("[-1, -1, -1, -1, -1, -1, 0]", 0, "[1, 2, 3]"), rigid,
-         {0.485, 1.7, 2.7, 1, 2.3, 3.3}, 4, 24},
+         mounting("[-1, 0, 0, 0, 0, 0, 0]", 1),
+         ballJoint + 2 * M_PI * 0.01 * 0.5,
+         {-0.25, 0, -0.25, 0.25, 0.45, 0.25},
+         3,
+         -1},
+        {"moved by its origin",
+         mounting("[-1, -1, -1, -1, -1, -1, 0]", 0, "[1, 2, 3]"),
+         rigid,
+         {0.485, 1.7, 2.7, 1, 2.3, 3.3},
+         4,
+         24},
     });
 }
 
