@@ -11,9 +11,21 @@
 // and cut from a box, against BRepAlgoAPI_Cut on the same two solids
 // built beforehand. Aim: at most 1.2 x.
 //
+// A generated connection document (200 end plates of varying thickness,
+// 800 detailed bolts of four sizes, 400 welds with bulged faces, 20
+// polygon mats, 100 mountings) read and built against the STEP read of
+// the same finished shapes. Each iteration gives its bolts an unused real
+// of its own, so the four sizes are built afresh and the other 796 come
+// from the bolt cache, as on a first load. Aim: at most 1 x.
+//
+// Series of 1, 10, 100 and 1,000 equal detailed bolts (again a parameter
+// set new to the cache in each iteration): every bolt after the first
+// costs at most 1/20 of the first.
+//
 //   bench_raumschau_shapes [benchmark flags]
 #include "bench_times.h"
 
+#include "membershapes.h"
 #include "shapebuilder.h"
 #include "shapetransform.h"
 
@@ -31,9 +43,11 @@
 
 #include <QtGlobal>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -118,13 +132,18 @@ void BM_ReadBRep(benchmark::State& state) {
     }
 }
 
-void BM_ReadStep(benchmark::State& state) {
+// Reads and transfers the whole STEP file, as often as the state asks.
+void readStep(benchmark::State& state, const std::string& path) {
     for (auto _ : state) {
         STEPControl_Reader reader;
-        reader.ReadFile(g_step.c_str());
+        reader.ReadFile(path.c_str());
         reader.TransferRoots();
         benchmark::DoNotOptimize(reader.OneShape());
     }
+}
+
+void BM_ReadStep(benchmark::State& state) {
+    readStep(state, g_step);
 }
 
 // The cut tools: half-spaces through a box of 2 x 2 x 2 at changing angles.
@@ -166,6 +185,122 @@ void BM_BareCuts(benchmark::State& state) {
         }
 }
 
+// The connection document; generation goes into every bolt's unused real.
+constexpr int kPlates = 200, kBolts = 800, kWelds = 400, kMats = 20, kMountings = 100;
+
+std::string boltParams(int size, int generation) {
+    // M12, M16, M20, M24 in metres.
+    const double d = 0.012 + 0.004 * size;
+    std::ostringstream s;
+    s << R"("bolt": 1, "iparam": [15, 1], "rparam": [)" << d << ", " << d << ", " << 0.65 * d
+      << ", " << 0.8 * d << ", " << 1.5 * d << ", " << 1.85 * d << ", " << 0.2 * d << ", "
+      << 4.0 * d << ", " << d << ", " << 2.5 * d << ", " << 0.06 * d << ", " << 0.125 * d
+      << ", 0, 30, " << 0.06 * d << ", " << generation * 0.001 << ", " << 0.03 * d << ", 1]";
+    return s.str();
+}
+
+std::string connectionDocument(int generation) {
+    std::ostringstream s;
+    s << R"([{"type": "objects", "parts": [)";
+    int id = 1;
+    auto next = [&]() -> std::ostringstream& {
+        if (id > 1) s << ",\n";
+        s << R"({"id": )" << id++ << R"(, "type": "part", )";
+        return s;
+    };
+    for (int i = 0; i < kPlates; ++i) {
+        const double x = (i % 20) * 2.0, y = (i / 20) * 2.0;
+        next() << R"("prim": "plate", "origin": [)" << x << ", " << y
+               << R"(, 0], "geometry": {"points": [[0, 0, 0], [0.3, 0, 0], [0.3, 0.6, 0], [0, 0.6, 0]], "vector": [0, 0, 1]},)"
+               << R"( "thickness": [[0, 0, 0], [0.3, 0, 0], [0, 0.6, 0], [0.02, 0.02, 0.03], [0, 0, 0]]})";
+    }
+    for (int i = 0; i < kBolts; ++i) {
+        const double x = (i % 40) * 1.0, y = (i / 40) * 1.0;
+        const char* dir = i % 3 == 0 ? "[1, 0, 0]" : i % 3 == 1 ? "[0, 0, -1]" : "[0, 0.6, 0.8]";
+        next() << R"("prim": "bolt", )" << boltParams(i % 4, generation) << R"(, "dir": )" << dir
+               << R"(, "origin": [)" << x << ", " << y << ", 0.5]}";
+    }
+    for (int i = 0; i < kWelds; ++i) {
+        next() << R"("prim": "weld", "weld": 1, "iparam": [0], "rparam": [0.3, 0, 1, 90, 0.2, )"
+               << (i % 2 ? -0.1 : 0.1) << R"(, 0.1, 0.005], "origin": [)" << (i % 20) * 2.0
+               << ", " << (i / 20) * 2.0 << ", 1]}";
+    }
+    for (int i = 0; i < kMats; ++i) {
+        next() << R"("prim": "reinfmatpoly", "rmat": 1, "rparam": [0.15, 0.15, 0.05, 0.05, 0.01, 0.01, 1],)"
+               << R"( "iparam": [0, 544, 7, 6], "origin": [)" << i * 2.0
+               << R"(, -2, -1], "geometry": {"points": [[-0.5, -0.4, 0], [0.4, -0.4, 0], [0.5, 0, 0], [0, 0.4, 0], [-0.5, 0.2, 0]]}})";
+    }
+    for (int i = 0; i < kMountings; ++i) {
+        next() << R"("prim": "mounting", "flags": )" << (i % 3) << R"(, "spring": [)"
+               << (i % 2 ? -1 : 1) << ", " << (i % 3 - 1) << ", " << (i % 5 - 2) << ", 0, "
+               << (i % 7 - 3) << ", " << (i % 2) << R"(, 0], "origin": [)" << i * 0.5 << ", -4, 0]}";
+    }
+    s << "]}]";
+    return s.str();
+}
+
+std::string g_step2;
+int g_generation = 0;
+
+void BM_BuildConnection(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string text = connectionDocument(++g_generation);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(loadAndBuild(text));
+    }
+}
+
+void BM_ReadStepConnection(benchmark::State& state) {
+    readStep(state, g_step2);
+}
+
+struct SeriesTimes {
+    double first = 0.0, further = 0.0; // seconds, summed over the runs
+    int runs = 0;
+};
+std::map<int, SeriesTimes> g_series;
+
+// n equal detailed bolts placed side by side, their parameter set new to
+// the cache.
+void BM_BoltSeries(benchmark::State& state) {
+    const int n = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<QVEDraw3dBolt*> bolts;
+        QVEDraw3dBoltParams params;
+        ++g_generation;
+        for (int i = 0; i < n; ++i) {
+            auto* bolt = new QVEDraw3dBolt(i + 1);
+            bolt->addReference();
+            bolt->parameters(params);
+            params.ints[0] = 15;
+            params.ints[1] = 1;
+            params.reals[15] = g_generation * 0.001;
+            bolt->setParameters(params);
+            bolt->m_origin = {i * 0.1, 0.0, 0.0};
+            bolts.push_back(bolt);
+        }
+        state.ResumeTiming();
+        // The first bolt and the others timed apart as well: the first one's
+        // spread alone is larger than all cached ones together.
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(createBolt(bolts[0]));
+        const auto first = std::chrono::steady_clock::now();
+        for (size_t i = 1; i < bolts.size(); ++i)
+            benchmark::DoNotOptimize(createBolt(bolts[i]));
+        const auto end = std::chrono::steady_clock::now();
+        state.PauseTiming();
+        SeriesTimes& t = g_series[n];
+        t.first += std::chrono::duration<double>(first - start).count();
+        t.further += std::chrono::duration<double>(end - first).count();
+        t.runs += 1;
+        for (QVEDraw3dBolt* bolt : bolts)
+            bolt->release();
+        state.ResumeTiming();
+    }
+}
+
 void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 } // namespace
@@ -188,6 +323,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     makeCuts();
+    g_step2 = (dir / "connection.step").string();
+    {
+        const TopoDS_Compound connection = loadAndBuild(connectionDocument(++g_generation));
+        STEPControl_Writer connectionWriter;
+        if (connectionWriter.Transfer(connection, STEPControl_AsIs) != IFSelect_RetDone ||
+            connectionWriter.Write(g_step2.c_str()) != IFSelect_RetDone) {
+            std::fprintf(stderr, "STEP-Datei kann nicht geschrieben werden\n");
+            return 1;
+        }
+    }
 
     benchmark::RegisterBenchmark("BuildFrame/2000", BM_BuildFrame)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ReadBRep/2000", BM_ReadBRep)->Unit(benchmark::kMillisecond);
@@ -195,6 +340,19 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("HalfspaceCuts/100", BM_HalfspaceCuts)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BareCuts/100", BM_BareCuts)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BuildConnection", BM_BuildConnection)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("ReadStepConnection", BM_ReadStepConnection)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("BoltSeries", BM_BoltSeries)
+        ->Arg(1)
+        ->Arg(10)
+        ->Arg(100)
+        ->Arg(1000)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
     benchmark::Initialize(&argc, argv);
     TimeCollector times;
     benchmark::RunSpecifiedBenchmarks(&times);
@@ -212,6 +370,16 @@ int main(int argc, char** argv) {
                 ratio("BuildFrame/2000", "ReadStep/2000"));
     std::printf("Half-space cut / bare cut: %.2f (aim <= 1.2)\n",
                 ratio("HalfspaceCuts/100", "BareCuts/100"));
+
+    std::printf("Connection build / STEP read: %.2f (aim <= 1)\n",
+                ratio("BuildConnection/iterations:3", "ReadStepConnection/iterations:3"));
+    for (const auto& [n, t] : g_series) {
+        if (n < 2 || t.runs == 0 || t.first <= 0) continue;
+        const double further = t.further / t.runs / (n - 1);
+        std::printf("Series of %d: first bolt %.1f ms, each further %.1f us, ratio %.1e (aim <= "
+                    "0.05)\n",
+                    n, t.first / t.runs * 1e3, further * 1e6, further / (t.first / t.runs));
+    }
 
     for (CutCase& c : g_cuts)
         c.tool->release();

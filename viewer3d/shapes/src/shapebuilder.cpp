@@ -1,6 +1,7 @@
 // Shapes of drawing objects, Boolean operations and cut tools.
 #include "shapebuilder.h"
 
+#include "membershapes.h"
 #include "qtocparsercontext.h"
 #include "shapetransform.h"
 
@@ -77,10 +78,22 @@ TopoDS_Shape createUnplacedShape(const QVEDraw3dObject* obj) {
         return createShapeFromUnion(obj);
     case ClassIdCompound:
         return createShapeFromCompound(obj);
+    case ClassIdPlate:
+        return createShapeFromPlate(obj);
+    case ClassIdHaunchedBeam:
+        return createShapeFromHaunchedBeam(obj);
+    case ClassIdWeld:
+        return createWeld(obj);
+    case ClassIdReinforcingMat:
+        return createReinforcingMat(obj);
+    case ClassIdReinforcingMatPolygon:
+        return createReinforcingMatPolygon(obj);
+    case ClassIdBolt:
+        return createBolt(obj);
+    case ClassIdMounting:
+        return createMounting(obj);
     default:
-        // Includes, presentations and empty objects have no shape; the
-        // builders of mountings, haunched beams, bolts, welds, mats and
-        // plates join here as they arrive.
+        // Includes, presentations and empty objects have no shape.
         return TopoDS_Shape();
     }
 }

@@ -29,6 +29,9 @@ class ShapeDoc {
     bool m_ok = false;
 };
 
+// The object with that id anywhere in the document's objects.
+const QVEDraw3dObject* findObject(const QVEDraw3dDocument& doc, int id);
+
 struct ShapeMeasure {
     bool null = true;
     double volume = 0.0;

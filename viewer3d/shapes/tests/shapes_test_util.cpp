@@ -43,6 +43,10 @@ ShapeDoc::ShapeDoc(const std::string& objects) {
 }
 
 const QVEDraw3dObject* ShapeDoc::find(int id) const {
+    return findObject(doc, id);
+}
+
+const QVEDraw3dObject* findObject(const QVEDraw3dDocument& doc, int id) {
     return findIn(doc.m_objects, id, 0);
 }
 

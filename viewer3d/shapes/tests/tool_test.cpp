@@ -4,6 +4,10 @@
 
 #include "trov_test_dir.h"
 
+#include "shapebuilder.h"
+
+#include "draw3d/document.h"
+
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <TopExp_Explorer.hxx>
@@ -15,6 +19,7 @@
 namespace {
 
 const std::string kFrame = std::string(TROV_SOURCE_DIR) + "/data/raumschau/stahlrahmen.json";
+const std::string kJoint = std::string(TROV_SOURCE_DIR) + "/data/raumschau/anschluss.json";
 
 struct ToolRun {
     int rc;
@@ -52,12 +57,54 @@ TEST(ShapesToolTest, TheSteelFrameMatchesItsReviewedText) {
     const ToolRun r = run({kFrame, "--brep", dir / "frame.brep"});
     EXPECT_EQ(r.rc, 0) << r.err;
     EXPECT_EQ(r.out, readFile(std::string(TROV_TEST_SOURCE_DIR) + "/golden/stahlrahmen.txt"));
-    // Columns, beam, four purlins, the bracket and two foundations.
+    // Columns, beam, four purlins, the bracket, two base plates with four
+    // anchor bolts of three parts each, and two foundations.
     TopoDS_Shape all;
     BRep_Builder builder;
     ASSERT_TRUE(BRepTools::Read(all, (dir / "frame.brep").c_str(), builder));
-    EXPECT_EQ(solids(all), 10);
+    EXPECT_EQ(solids(all), 10 + 2 + 24);
     EXPECT_TRUE(measure(all).valid);
+}
+
+TEST(ShapesToolTest, TheConnectionMatchesItsReviewedText) {
+    TempDir dir("shapes");
+    const ToolRun r = run({kJoint, "--brep", dir / "joint.brep"});
+    EXPECT_EQ(r.rc, 0);
+    // Every member is built: no failure message.
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, readFile(std::string(TROV_TEST_SOURCE_DIR) + "/golden/anschluss.txt"));
+    TopoDS_Shape all;
+    BRep_Builder builder;
+    ASSERT_TRUE(BRepTools::Read(all, (dir / "joint.brep").c_str(), builder));
+    // Column, beam, four plates, two welds, 8 x 6 and 4 x 3 bolt parts,
+    // the foundation, 13 bars in each mat and the mountings' 4 + 5 solids.
+    EXPECT_EQ(solids(all), 104);
+    EXPECT_TRUE(measure(all).valid);
+}
+
+TEST(ShapesToolTest, TheConnectionsBoltsOfOneSizeShareOneGeometry) {
+    const std::string text = readFile(kJoint);
+    QVEDraw3dDocument doc;
+    ASSERT_TRUE(doc.fromJson(text.c_str()));
+    std::vector<TopoDS_Shape> m16, m20;
+    for (int id = 11; id <= 18; ++id) {
+        const QVEDraw3dObject* bolt = findObject(doc, id);
+        ASSERT_NE(bolt, nullptr) << id;
+        m16.push_back(createShape(bolt));
+    }
+    for (int id = 23; id <= 26; ++id)
+        m20.push_back(createShape(findObject(doc, id)));
+    for (const TopoDS_Shape& s : m16) {
+        EXPECT_TRUE(s.IsPartner(m16[0]));
+        EXPECT_FALSE(s.IsPartner(m20[0]));
+        EXPECT_EQ(solids(s), 6);
+    }
+    for (const TopoDS_Shape& s : m20) {
+        EXPECT_TRUE(s.IsPartner(m20[0]));
+        EXPECT_EQ(solids(s), 3);
+    }
+    // Placed apart all the same.
+    EXPECT_NEAR(measure(m16[1]).ymin - measure(m16[0]).ymin, 0.18, 1e-9);
 }
 
 TEST(ShapesToolTest, WrongCallsAndUnreadableDocuments) {
