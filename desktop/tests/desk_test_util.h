@@ -1,0 +1,70 @@
+// An installation of the tests' own: EXEC and DATA in a temporary folder,
+// definition files written in code page 850 (« and » as 0xAE and 0xAF).
+#pragma once
+#include "trov_test_dir.h"
+
+#include "progreg.h"
+
+#include "plat/text.h"
+#include "qveenv.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+// UTF-8 test text to code page 850.
+inline std::string cp850(const std::string& utf8)
+{
+    return plat_utf8_to_cp850(utf8);
+}
+
+inline void write_file(const std::string& path, const std::string& bytes)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A class block of the simplest kind, with the sections given in front.
+inline std::string simple_def(const std::string& before, const std::string& name = "Klasse",
+                              const std::string& after = "")
+{
+    return before + "#SERVICE\n«" + name + "»\n«X.MSK»\n«*»\n«Neu»\n1\nDAT «Daten» { *.DAT }\n-\n" + after;
+}
+
+class Installation : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.ok());
+        exec_ = dir_ / "EXEC";
+        data_ = dir_ / "DATA";
+        std::filesystem::create_directories(exec_);
+        std::filesystem::create_directories(data_);
+        write_file(data_ + "/X.MSK", "0\n");
+        QVESetEnv("EXEC", exec_.c_str(), 1);
+        QVESetEnv("DATA", data_.c_str(), 1);
+        Program_Registry_Hooks = PROGRAM_REGISTRY_HOOKS{};
+        Program_Registry_Hooks.help_file = [](const char*) {};
+    }
+    void TearDown() override
+    {
+        Program_Registry_Hooks = PROGRAM_REGISTRY_HOOKS{};
+    }
+    // A definition file below EXEC (UTF-8 given, CP850 written).
+    void def(const std::string& folder, const std::string& file, const std::string& text)
+    {
+        write_file(exec_ + "/" + folder + "/" + file, cp850(text));
+    }
+    TempDir dir_{"deskcore"};
+    std::string exec_, data_;
+};
