@@ -12,6 +12,8 @@
 #include "plat/text.h"
 #include "qvedos.h"
 
+#include <dirent.h>
+#include <time.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,9 +29,12 @@ namespace {
 
 struct Listing {
     struct timespec changed;
-    std::vector<PLAT_FIND_ENTRY> files; // byte order of the names, files only
-    std::vector<std::string> upper;     // the names in upper case
-    std::vector<int> by_upper;          // indices ordered by the upper-case names
+    bool racy; // listed within the time stamp's resolution of a change
+    std::string folder;                // Linux path
+    std::vector<std::string> native;   // file names as on the disk, byte order
+    std::vector<std::string> names;    // the same in code page 850
+    std::vector<std::string> upper;    // in upper case
+    std::vector<int> by_upper;         // indices ordered by the upper-case names
 };
 std::map<std::string, Listing> listings;
 
@@ -40,34 +45,56 @@ std::string upper_of(const std::string& s)
     return u;
 }
 
-// The folder's listing, renewed when its change time moved. Null when the
-// folder cannot be read.
-const Listing* folder_listing(const std::string& folder_sys)
+std::string absolute_native(const std::string& folder_sys)
 {
     std::string native = plat_native(folder_sys.empty() ? "." : folder_sys);
     if (native.empty() || native[0] != '/') {
         char cwd[4096];
-        if (!getcwd(cwd, sizeof cwd)) return nullptr;
+        if (!getcwd(cwd, sizeof cwd)) return "";
         native = std::string(cwd) + "/" + native;
     }
+    return native;
+}
+
+// The folder's files, renewed when its change time moved: names only (a
+// size is asked for a file the walk takes). Null when the folder cannot be
+// read.
+const Listing* folder_listing(const std::string& folder_sys)
+{
+    std::string native = absolute_native(folder_sys);
     struct stat st;
-    if (stat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+    if (native.empty() || stat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
     auto it = listings.find(native);
-    if (it != listings.end() && it->second.changed.tv_sec == st.st_mtim.tv_sec &&
+    if (it != listings.end() && !it->second.racy && it->second.changed.tv_sec == st.st_mtim.tv_sec &&
         it->second.changed.tv_nsec == st.st_mtim.tv_nsec)
         return &it->second;
+    DIR* dir = opendir(native.c_str());
+    if (!dir) return nullptr;
     Listing l;
     l.changed = st.st_mtim;
-    PLAT_FIND_ENTRY e;
-    std::string pattern = plat_path_from_native(native) + "/*";
-    if (PLAT_FIND* find = plat_fs_find_first(pattern.c_str(), &e)) {
-        do {
-            if (!(e.attrib & PLAT_ATTR_DIRECTORY)) l.files.push_back(e);
-        } while (plat_fs_find_next(find, &e));
-        plat_fs_find_close(find);
+    // File systems stamp changes with a coarse clock: a file made in the
+    // same tick as the listing would leave the change time as it was. Such
+    // a listing serves this walk only.
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    double age = double(now.tv_sec - st.st_mtim.tv_sec) + double(now.tv_nsec - st.st_mtim.tv_nsec) * 1e-9;
+    l.racy = age < 0.1;
+    l.folder = native;
+    while (struct dirent* d = readdir(dir)) {
+        bool file = d->d_type == DT_REG;
+        if (d->d_type == DT_UNKNOWN || d->d_type == DT_LNK) {
+            struct stat fs;
+            file = fstatat(dirfd(dir), d->d_name, &fs, 0) == 0 && S_ISREG(fs.st_mode);
+        }
+        if (file) l.native.emplace_back(d->d_name);
     }
-    for (const PLAT_FIND_ENTRY& f : l.files) l.upper.push_back(upper_of(f.name));
-    l.by_upper.resize(l.files.size());
+    closedir(dir);
+    std::sort(l.native.begin(), l.native.end());
+    for (const std::string& n : l.native) {
+        l.names.push_back(plat_is_utf8(n) ? plat_utf8_to_cp850(n) : n);
+        l.upper.push_back(upper_of(l.names.back()));
+    }
+    l.by_upper.resize(l.names.size());
     for (size_t i = 0; i < l.by_upper.size(); ++i) l.by_upper[i] = static_cast<int>(i);
     std::sort(l.by_upper.begin(), l.by_upper.end(), [&](int a, int b) { return l.upper[a] < l.upper[b]; });
     return &(listings[native] = std::move(l));
@@ -75,12 +102,7 @@ const Listing* folder_listing(const std::string& folder_sys)
 
 void drop_listing(const std::string& folder_sys)
 {
-    std::string native = plat_native(folder_sys.empty() ? "." : folder_sys);
-    if (native.empty() || native[0] != '/') {
-        char cwd[4096];
-        if (getcwd(cwd, sizeof cwd)) native = std::string(cwd) + "/" + native;
-    }
-    listings.erase(native);
+    listings.erase(absolute_native(folder_sys));
 }
 
 bool ends_with_archive_mark(const std::string& name)
@@ -165,14 +187,9 @@ void Walk_Category_Files(int class_no, int category, int compressed, int action,
 
     if (compressed) {
         std::string archive = path + "_" + cat->short_name + ".#C#";
-        QVE_FILE_ATTRIBUTES attrib;
-        if (!QVEGetFileAttributes(archive.c_str(), &attrib) || (attrib & QVE_FILE_ATTRIBUTE_DIRECTORY)) return;
-        PLAT_FIND_ENTRY e;
-        uint32_t size = 0;
-        if (PLAT_FIND* find = plat_fs_find_first(archive.c_str(), &e)) {
-            size = static_cast<uint32_t>(e.size);
-            plat_fs_find_close(find);
-        }
+        struct stat st;
+        if (stat(plat_native(archive).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+        uint32_t size = static_cast<uint32_t>(st.st_size);
         *bytes = static_cast<int32_t>(size);
         *count = 1;
         apply(action, archive, name_pos, size, true);
@@ -200,10 +217,13 @@ void Walk_Category_Files(int class_no, int category, int compressed, int action,
     std::vector<std::pair<std::string, uint32_t>> found;
     for (const CATEGORY_PATTERN* p = cat->patterns; p; p = p->next)
         for (int i : range) {
-            const PLAT_FIND_ENTRY& f = listing->files[i];
-            if (!Category_Name_Matches(p->text, f.name.c_str(), static_cast<int>(base.size()))) continue;
-            if (ends_with_archive_mark(f.name)) continue;
-            found.emplace_back(f.name, static_cast<uint32_t>(f.size));
+            const std::string& name = listing->names[i];
+            if (!Category_Name_Matches(p->text, name.c_str(), static_cast<int>(base.size()))) continue;
+            if (ends_with_archive_mark(name)) continue;
+            struct stat fs;
+            std::string file = listing->folder + "/" + listing->native[i];
+            uint32_t size = stat(file.c_str(), &fs) == 0 ? static_cast<uint32_t>(fs.st_size) : 0;
+            found.emplace_back(name, size);
         }
     for (const auto& [name, size] : found) {
         if (action != CATWALK_COUNT) apply(action, path.substr(0, name_pos) + name, name_pos, size, false);

@@ -6,7 +6,11 @@
 #include "deskmsg.h"
 #include "deskobj.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include <cstring>
 #include <set>
@@ -117,9 +121,19 @@ TEST_F(Walk, DeleteRemovesExactlyWhatWasCounted)
     EXPECT_EQ(Counts(8, 2), walk(101, 0, 0, CATWALK_DELETE));
     EXPECT_EQ((std::set<std::string>{"ABCD.ERG", "ABCD_DEF.#C#", "ABCE.EIN"}), left());
     EXPECT_EQ(Counts(0, 0), walk(101, 0));
-    // A file made after a walk is seen by the next one.
-    files({{"ABCD.EIN", 4}});
-    EXPECT_EQ(Counts(4, 1), walk(101, 0));
+}
+
+TEST_F(Walk, AKeptListingIsRenewedWhenTheFolderChanges)
+{
+    files({{"ABCD.EIN", 7}});
+    // An old change time: the listing is kept after this walk.
+    struct timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, folder_.c_str(), old, 0));
+    EXPECT_EQ(Counts(7, 1), walk(101, 0));
+    write_file(folder_ + "/ABCD.BEM", "12");
+    EXPECT_EQ(Counts(9, 2), walk(101, 0));
+    std::filesystem::remove(folder_ + "/ABCD.EIN");
+    EXPECT_EQ(Counts(2, 1), walk(101, 0));
 }
 
 TEST_F(Walk, ActionsWithoutTheirWriterAreRefusedWithAMessage)
