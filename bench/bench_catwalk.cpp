@@ -31,20 +31,18 @@ const int kFilesEach = 50;
 std::string g_root, g_folder;
 std::vector<DESKTOP_OBJECT> g_objects;
 
-std::string name_of(int i)
-{
+std::string name_of(int i) {
     std::string n = "AAAA";
-    for (int k = 3; k >= 0; --k, i /= 26) n[k] = static_cast<char>('A' + i % 26);
+    for (int k = 3; k >= 0; --k, i /= 26)
+        n[k] = static_cast<char>('A' + i % 26);
     return n;
 }
 
-void write(const std::string& path, const std::string& text)
-{
+void write(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-void set_up()
-{
+void set_up() {
     char tmpl[] = "/tmp/bench_catwalk-XXXXXX";
     if (!mkdtemp(tmpl)) std::abort();
     g_root = tmpl;
@@ -54,8 +52,11 @@ void set_up()
     write(g_root + "/DATA/X.MSK", "0\n");
     write(g_root + "/EXEC/PROG/APP0101.DEF",
           "#SERVICE\n\xaeK\xaf\n\xaeX.MSK\xaf\n\xae*\xaf\n\xaeNeu\xaf\n6\n"
-          "DEF \xae" "Eingabe\xaf { *.EIN }\nERG \xae" "Ergebnis\xaf { *.ERG @@.DAT }\n"
-          "LST \xae" "Listen\xaf { *.kvl }\nPLT \xaePl\x84ne\xaf { *.upf *.PLT }\n"
+          "DEF \xae"
+          "Eingabe\xaf { *.EIN }\nERG \xae"
+          "Ergebnis\xaf { *.ERG @@.DAT }\n"
+          "LST \xae"
+          "Listen\xaf { *.kvl }\nPLT \xaePl\x84ne\xaf { *.upf *.PLT }\n"
           "TAB \xaeTabellen\xaf { T@@@.TAB }\nSIC \xaeSicherung\xaf { *.SIC }\n-\n");
     QVESetEnv("EXEC", (g_root + "/EXEC").c_str(), 1);
     QVESetEnv("DATA", (g_root + "/DATA").c_str(), 1);
@@ -63,7 +64,8 @@ void set_up()
     Load_Program_Registry();
 
     g_folder = g_root + "/ORDNER";
-    static const char* const kinds[] = {".EIN", ".ERG", ".kvl", ".upf", ".PLT", ".SIC", ".TXT", ".BMP"};
+    static const char* const kinds[] = {".EIN", ".ERG", ".kvl", ".upf",
+                                        ".PLT", ".SIC", ".TXT", ".BMP"};
     for (int c = 0; c < kComponents; ++c) {
         std::string n = name_of(c);
         for (int f = 0; f < kFilesEach; ++f) {
@@ -88,8 +90,7 @@ void set_up()
 
 int64_t g_walk_files = 0, g_find_files = 0;
 
-void BM_Walk(benchmark::State& state)
-{
+void BM_Walk(benchmark::State& state) {
     int cats = Find_Program_Class(101)->category_count;
     for (auto _ : state) {
         Forget_Folder_Listings();
@@ -106,12 +107,12 @@ void BM_Walk(benchmark::State& state)
 }
 BENCHMARK(BM_Walk)->Unit(benchmark::kMillisecond);
 
-void BM_Find(benchmark::State& state)
-{
+void BM_Find(benchmark::State& state) {
     std::string cmd = "find '" + g_folder +
                       "' -maxdepth 1 -type f \\( -iname '????*.EIN' -o -iname '????*.ERG' -o "
                       "-iname '????[0-9][0-9].DAT' -o -iname '????*.kvl' -o -iname '????*.upf' -o "
-                      "-iname '????*.PLT' -o -iname '????T[0-9][0-9][0-9].TAB' -o -iname '????*.SIC' -o -iname '????.BEM' -o -iname '????*.BMP' \\) "
+                      "-iname '????*.PLT' -o -iname '????T[0-9][0-9][0-9].TAB' -o -iname "
+                      "'????*.SIC' -o -iname '????.BEM' -o -iname '????*.BMP' \\) "
                       "-printf '%f %s\\n'";
     for (auto _ : state) {
         FILE* p = popen(cmd.c_str(), "r");
@@ -135,8 +136,7 @@ BENCHMARK(BM_Find)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     set_up();
     benchmark::Initialize(&argc, argv);
     TimeCollector times;

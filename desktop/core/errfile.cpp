@@ -24,15 +24,13 @@ constexpr int kLineMax = 498;
 constexpr int kParams = 30;
 constexpr int kParamLength = 32;
 
-FILE* open_system(const std::string& path, const char* mode)
-{
+FILE* open_system(const std::string& path, const char* mode) {
     return std::fopen(plat_native(path).c_str(), mode);
 }
 
 // One line of at most 498 characters (a longer line comes in pieces), its
 // line end cut off. False at the end of the file.
-bool read_line(FILE* f, std::string& line)
-{
+bool read_line(FILE* f, std::string& line) {
     char buf[kLineMax + 1];
     if (!std::fgets(buf, sizeof buf, f)) return false;
     size_t n = std::strlen(buf);
@@ -42,27 +40,25 @@ bool read_line(FILE* f, std::string& line)
         if (c == '\r') c = std::fgetc(f);
         if (c != '\n' && c != EOF) std::ungetc(c, f);
     }
-    while (n > 0 && (buf[n - 1] == '\n' || buf[n - 1] == '\r')) buf[--n] = 0;
+    while (n > 0 && (buf[n - 1] == '\n' || buf[n - 1] == '\r'))
+        buf[--n] = 0;
     line.assign(buf, n);
     return true;
 }
 
-bool starts_with(const std::string& s, const char* prefix)
-{
+bool starts_with(const std::string& s, const char* prefix) {
     return s.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
 // A line of ERRORS.TXT that opens the entry of the key: the key, then the
 // line end or white space (so "#17" does not take "#171").
-bool opens_entry(const std::string& line, const std::string& key)
-{
+bool opens_entry(const std::string& line, const std::string& key) {
     if (!starts_with(line, key.c_str())) return false;
     return line.size() == key.size() || std::isspace(static_cast<unsigned char>(line[key.size()]));
 }
 
 // A text line with "@n" standing for the n-th parameter.
-std::string with_parameters(const std::string& text, const std::vector<std::string>& params)
-{
+std::string with_parameters(const std::string& text, const std::vector<std::string>& params) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '@') {
@@ -82,33 +78,33 @@ std::string with_parameters(const std::string& text, const std::vector<std::stri
 }
 
 class Writer {
-public:
+  public:
     explicit Writer(FILE* f) : f_(f) {}
-    void line(const std::string& s)
-    {
-        if (std::fwrite(s.data(), 1, s.size(), f_) != s.size() || std::fputc('\n', f_) == EOF) ok_ = false;
+    void line(const std::string& s) {
+        if (std::fwrite(s.data(), 1, s.size(), f_) != s.size() || std::fputc('\n', f_) == EOF)
+            ok_ = false;
     }
-    bool finish()
-    {
+    bool finish() {
         if (std::fflush(f_) != 0 || std::ferror(f_)) ok_ = false;
         if (std::fclose(f_) != 0) ok_ = false;
         return ok_;
     }
 
-private:
+  private:
     FILE* f_;
     bool ok_ = true;
 };
 
 // The "#NO" line expanded, or its raw text with the note.
-void expand_number(const std::string& line, FILE* texts, Writer& out)
-{
+void expand_number(const std::string& line, FILE* texts, Writer& out) {
     std::vector<std::string> words;
     const char* p = line.c_str() + 3;
     while (*p) {
-        while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
+        while (*p && std::isspace(static_cast<unsigned char>(*p)))
+            ++p;
         const char* start = p;
-        while (*p && !std::isspace(static_cast<unsigned char>(*p))) ++p;
+        while (*p && !std::isspace(static_cast<unsigned char>(*p)))
+            ++p;
         if (p > start) words.emplace_back(start, p);
     }
     std::string key = "###";
@@ -130,22 +126,21 @@ void expand_number(const std::string& line, FILE* texts, Writer& out)
         std::string t;
         while (read_line(texts, t)) {
             if (!opens_entry(t, key)) continue;
-            while (read_line(texts, t) && !starts_with(t, "#")) out.line(with_parameters(t, params));
+            while (read_line(texts, t) && !starts_with(t, "#"))
+                out.line(with_parameters(t, params));
             return;
         }
     }
     out.line(line + CP850("   (nicht näher beschrieben)"));
 }
 
-std::string component_base()
-{
+std::string component_base() {
     return Active_Desk_Object ? Active_Desk_Object->name : "";
 }
 
 } // namespace
 
-int Expand_Error_File()
-{
+int Expand_Error_File() {
     DESKTOP_OBJECT* obj = Active_Desk_Object;
     if (!obj) return 0;
     std::string base = component_base();
@@ -164,7 +159,8 @@ int Expand_Error_File()
     FILE* texts = open_system(std::string(exec ? exec : "") + "\\" + folder + "\\ERRORS.TXT", "rb");
     if (!texts) {
         std::string third = CP850("für ") + folder + CP850(" kann nicht geöffnet werden!");
-        const char* lines[] = {"Installationsfehler!", "Die Fehlerbeschreibungsdatei (ERRORS.TXT)", third.c_str()};
+        const char* lines[] = {"Installationsfehler!", "Die Fehlerbeschreibungsdatei (ERRORS.TXT)",
+                               third.c_str()};
         Desk_Message(lines, 3);
     }
 
@@ -181,7 +177,8 @@ int Expand_Error_File()
         if (starts_with(line, "#NO")) {
             expand_number(line, texts, out);
         } else if (starts_with(line, "#TX")) {
-            while ((have = read_line(in, line)) && !starts_with(line, "#")) out.line(line);
+            while ((have = read_line(in, line)) && !starts_with(line, "#"))
+                out.line(line);
             continue; // the line that ended the block is looked at again
         }
         have = read_line(in, line);
@@ -197,14 +194,13 @@ int Expand_Error_File()
     return 1;
 }
 
-int Convert_Error_File(FILE* source, const char* print_list)
-{
+int Convert_Error_File(FILE* source, const char* print_list) {
     if (!source || !print_list) return 0;
     FILE* f = open_system(print_list, "wb");
     if (!f) return 0;
     Writer out(f);
-    for (const char* l : {"", "#CONTENTS", " FEHLERMELDUNGEN + WARNUNGEN", "", "#SETFLAGS", "256", "", "#SETLAYOUT",
-                          "19", "", "#SHOWTABLE", " 0 0 0", " 0 0 -1 -1"})
+    for (const char* l : {"", "#CONTENTS", " FEHLERMELDUNGEN + WARNUNGEN", "", "#SETFLAGS", "256",
+                          "", "#SETLAYOUT", "19", "", "#SHOWTABLE", " 0 0 0", " 0 0 -1 -1"})
         out.line(l);
     std::rewind(source);
     char first[9];
@@ -214,20 +210,22 @@ int Convert_Error_File(FILE* source, const char* print_list)
         }
     }
     std::string line;
-    while (read_line(source, line)) out.line(" " + line);
-    for (const char* l : {"#END_OF_TEXT", "", "#SHOWTEXT", " keine weiteren Eintragungen", "#END_OF_TEXT"})
+    while (read_line(source, line))
+        out.line(" " + line);
+    for (const char* l :
+         {"#END_OF_TEXT", "", "#SHOWTEXT", " keine weiteren Eintragungen", "#END_OF_TEXT"})
         out.line(l);
     return out.finish() ? 1 : 0;
 }
 
-int Write_Cancelled_Run_Error()
-{
+int Write_Cancelled_Run_Error() {
     if (!Active_Desk_Object) return 0;
     std::string base = component_base();
     FILE* f = open_system(base + ".ERF", "wb");
     if (!f) return 0;
     Writer out(f);
-    for (const char* l : {"#RD", " ", CP850("   Der zuletzt gestartete Rechenprozeß"), "   wurde vom Benutzer abgebrochen."})
+    for (const char* l : {"#RD", " ", CP850("   Der zuletzt gestartete Rechenprozeß"),
+                          "   wurde vom Benutzer abgebrochen."})
         out.line(l);
     bool ok = out.finish();
     QVERemoveFile((base + ".RTI").c_str(), 0);

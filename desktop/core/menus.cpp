@@ -23,29 +23,24 @@ int Menu_Nesting_Count = 0;
 // The four words of a menu record as this reader fills them.
 enum { MENU_WIDTH = 0, MENU_LEVEL = 1, MENU_HAS_SUB = 2, MENU_FOURTH = 3 };
 
-int32_t Menu_Width(const QVE_MENUE* m)
-{
+int32_t Menu_Width(const QVE_MENUE* m) {
     return m ? m->reserved[MENU_WIDTH] : 0;
 }
-int32_t Menu_Level(const QVE_MENUE* m)
-{
+int32_t Menu_Level(const QVE_MENUE* m) {
     return m ? m->reserved[MENU_LEVEL] : 0;
 }
-int32_t Menu_Has_Submenu(const QVE_MENUE* m)
-{
+int32_t Menu_Has_Submenu(const QVE_MENUE* m) {
     return m ? m->reserved[MENU_HAS_SUB] : 0;
 }
 
 // The item's spare word holds the help key's offset in the pool plus one
 // (0: no key), so that the record keeps the window library's layout.
-const char* Menu_Item_Help_Key(const QVE_MENUE_ITEM* item)
-{
+const char* Menu_Item_Help_Key(const QVE_MENUE_ITEM* item) {
     if (!item || item->reserved <= 0 || item->reserved > MENU_TEXT_POOL_SIZE) return "";
     return Menu_Text_Pool + item->reserved - 1;
 }
 
-void Wait_Before_Fatal_Exit(int any_key)
-{
+void Wait_Before_Fatal_Exit(int any_key) {
     std::fflush(stdout);
     // A key from the event script when one is given; else Enter on a
     // terminal. Without either no input can come: end at once.
@@ -62,8 +57,7 @@ void Wait_Before_Fatal_Exit(int any_key)
 
 namespace {
 
-[[noreturn]] void menu_fatal(const char* message)
-{
+[[noreturn]] void menu_fatal(const char* message) {
     std::printf("%s\n", message);
     Wait_Before_Fatal_Exit(1);
     std::exit(1);
@@ -71,8 +65,7 @@ namespace {
 
 // Stores a text in the pool; its offset, or fatal when it does not fit
 // (checked before the copy, so the pool is never overrun).
-int pool_store(const char* text)
-{
+int pool_store(const char* text) {
     size_t need = std::strlen(text) + 1;
     if (need > static_cast<size_t>(MENU_TEXT_POOL_SIZE - Menu_Text_Pool_Used))
         menu_fatal("Character-Buffer-Overflow in ?.DEF");
@@ -82,46 +75,50 @@ int pool_store(const char* text)
     return at;
 }
 
-int kind_of(int c)
-{
+int kind_of(int c) {
     switch (c) {
-    case '#': return MENU_KIND_PROGRAM;
-    case 'X': return MENU_KIND_SERVER;
-    case 'S': return MENU_KIND_SIMPLE;
-    case 'C': return MENU_KIND_WATCHED;
-    case 'I': return MENU_KIND_INTERNAL;
-    default: return MENU_KIND_NONE;
+    case '#':
+        return MENU_KIND_PROGRAM;
+    case 'X':
+        return MENU_KIND_SERVER;
+    case 'S':
+        return MENU_KIND_SIMPLE;
+    case 'C':
+        return MENU_KIND_WATCHED;
+    case 'I':
+        return MENU_KIND_INTERNAL;
+    default:
+        return MENU_KIND_NONE;
     }
 }
 
 // The mask text: its i-th character (first 16 only) sets bit i unless "0".
-uint16_t mask_of(const char* text)
-{
+uint16_t mask_of(const char* text) {
     uint16_t mask = 0;
     for (int i = 0; i < 16 && text[i]; ++i)
         if (text[i] != '0') mask = static_cast<uint16_t>(mask | (1u << i));
     return mask;
 }
 
-
 } // namespace
 
-int Register_Batch_Menu_Item(QVE_MENUE_ITEM* item)
-{
+int Register_Batch_Menu_Item(QVE_MENUE_ITEM* item) {
     int before = Batch_Menu_Item_Count;
-    if (item && Batch_Menu_Item_Count < BATCH_MENU_ITEMS_MAX) Batch_Menu_Items[Batch_Menu_Item_Count++] = item->text;
+    if (item && Batch_Menu_Item_Count < BATCH_MENU_ITEMS_MAX)
+        Batch_Menu_Items[Batch_Menu_Item_Count++] = item->text;
     return before;
 }
 
-QVE_MENUE* Read_Menu_Definition(FILE* file)
-{
+QVE_MENUE* Read_Menu_Definition(FILE* file) {
     if (Skip_Blanks(file) != '{') return nullptr;
     int declared;
-    if (std::fscanf(file, "%d", &declared) != 1) menu_fatal("Formatfehler in ?.DEF: Anzahl der Menuepunkte fehlt");
+    if (std::fscanf(file, "%d", &declared) != 1)
+        menu_fatal("Formatfehler in ?.DEF: Anzahl der Menuepunkte fehlt");
     if (declared <= 0) menu_fatal("Formatfehler in ?.DEF: Anzahl der Menuepunkte <= 0");
 
     auto* menu = static_cast<QVE_MENUE*>(std::calloc(1, sizeof(QVE_MENUE)));
-    auto* items = static_cast<QVE_MENUE_ITEM*>(std::calloc(static_cast<size_t>(declared), sizeof(QVE_MENUE_ITEM)));
+    auto* items = static_cast<QVE_MENUE_ITEM*>(
+        std::calloc(static_cast<size_t>(declared), sizeof(QVE_MENUE_ITEM)));
     if (!menu || !items) menu_fatal("Character-Buffer-Overflow in ?.DEF");
     menu->items = items;
     menu->reserved[MENU_LEVEL] = ++Menu_Nesting_Count;
@@ -151,7 +148,8 @@ QVE_MENUE* Read_Menu_Definition(FILE* file)
         entry->kind = static_cast<int16_t>(kind_of(kind_char));
         entry->batch = state == 'B' ? 1 : 0;
         char program[112];
-        if (Read_Marked_String(file, program) <= 0) menu_fatal("Error in ?.DEF: invalid ExeFile-Name");
+        if (Read_Marked_String(file, program) <= 0)
+            menu_fatal("Error in ?.DEF: invalid ExeFile-Name");
         Copy_Cut(entry->program, sizeof entry->program, program);
         char mask[112];
         Read_Marked_String(file, mask);
@@ -168,8 +166,7 @@ QVE_MENUE* Read_Menu_Definition(FILE* file)
     return menu;
 }
 
-MENU_EXEC_ENTRY* Read_Default_Entry(FILE* file)
-{
+MENU_EXEC_ENTRY* Read_Default_Entry(FILE* file) {
     int kind = kind_of(Skip_Blanks(file));
     if (kind == MENU_KIND_NONE) return nullptr;
     char program[112], mask[112];

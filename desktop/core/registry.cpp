@@ -31,39 +31,32 @@ bool first_load = true;
 bool foreign_service_menu[PROGRAM_CLASS_MAX];
 const char* current_file = ""; // for the loader's messages
 
-
-std::string env_or_empty(const char* name)
-{
+std::string env_or_empty(const char* name) {
     const char* v = QVEGetEnv(name);
     return v ? v : "";
 }
 
-FILE* open_system(const std::string& path, const char* mode)
-{
+FILE* open_system(const std::string& path, const char* mode) {
     return std::fopen(plat_native(path).c_str(), mode);
 }
 
-bool is_folder(const std::string& syspath)
-{
+bool is_folder(const std::string& syspath) {
     return plat_fs_is_dir(plat_native(syspath).c_str());
 }
 
-[[noreturn]] void fatal(bool wait)
-{
+[[noreturn]] void fatal(bool wait) {
     if (wait) Wait_Before_Fatal_Exit(0);
     std::fflush(stdout);
     std::exit(1);
 }
 
-[[noreturn]] void fatal_msg(const char* format, bool wait)
-{
+[[noreturn]] void fatal_msg(const char* format, bool wait) {
     std::printf(format, current_file);
     std::printf("\n");
     fatal(wait);
 }
 
-CATEGORY_PATTERN* new_pattern(const char* text)
-{
+CATEGORY_PATTERN* new_pattern(const char* text) {
     auto* p = static_cast<CATEGORY_PATTERN*>(std::calloc(1, sizeof(CATEGORY_PATTERN)));
     if (!p) {
         std::printf("Error in APP???.DEF: out of memory\n");
@@ -73,8 +66,7 @@ CATEGORY_PATTERN* new_pattern(const char* text)
     return p;
 }
 
-void free_patterns(CATEGORY_PATTERN* p)
-{
+void free_patterns(CATEGORY_PATTERN* p) {
     while (p) {
         CATEGORY_PATTERN* next = p->next;
         std::free(p);
@@ -82,8 +74,7 @@ void free_patterns(CATEGORY_PATTERN* p)
     }
 }
 
-void free_menu(QVE_MENUE* m)
-{
+void free_menu(QVE_MENUE* m) {
     if (!m) return;
     for (int i = 0; i < m->n; ++i) {
         free_menu(m->items[i].sub);
@@ -96,9 +87,9 @@ void free_menu(QVE_MENUE* m)
 // The lists an earlier load left in an entry. Entry 0 and the pseudo
 // classes own nothing but their patterns; menus handed in by the desktop
 // (document and context menus) are the desktop's.
-void release_entry(PROGRAM_CLASS* e)
-{
-    for (int i = 0; e->categories && i < e->category_count; ++i) free_patterns(e->categories[i].patterns);
+void release_entry(PROGRAM_CLASS* e) {
+    for (int i = 0; e->categories && i < e->category_count; ++i)
+        free_patterns(e->categories[i].patterns);
     std::free(e->categories);
     for (SYMBOL_LAYER* l = e->layers; l;) {
         SYMBOL_LAYER* next = l->next;
@@ -114,8 +105,7 @@ void release_entry(PROGRAM_CLASS* e)
     std::memset(e, 0, sizeof *e);
 }
 
-void build_entry_zero()
-{
+void build_entry_zero() {
     PROGRAM_CLASS* e = &Program_Class_Table[0];
     e->class_no = 0;
     Copy_Cut(e->class_name, sizeof e->class_name, "keine Zuordnung");
@@ -139,8 +129,7 @@ void build_entry_zero()
 
 // Layers until the first item where a colour is expected and none comes; a
 // layer cut short by the end of the file is dropped.
-SYMBOL_LAYER* read_symbol_layers(FILE* f)
-{
+SYMBOL_LAYER* read_symbol_layers(FILE* f) {
     SYMBOL_LAYER* head = nullptr;
     SYMBOL_LAYER** tail = &head;
     int colour;
@@ -164,10 +153,10 @@ SYMBOL_LAYER* read_symbol_layers(FILE* f)
     return head;
 }
 
-void read_categories(FILE* f, PROGRAM_CLASS* e, int count)
-{
+void read_categories(FILE* f, PROGRAM_CLASS* e, int count) {
     if (count <= 0) return;
-    e->categories = static_cast<DATA_CATEGORY*>(std::calloc(static_cast<size_t>(count), sizeof(DATA_CATEGORY)));
+    e->categories =
+        static_cast<DATA_CATEGORY*>(std::calloc(static_cast<size_t>(count), sizeof(DATA_CATEGORY)));
     if (!e->categories) {
         std::printf("Error in APP???.DEF: out of memory\n");
         fatal(false);
@@ -220,8 +209,7 @@ void read_categories(FILE* f, PROGRAM_CLASS* e, int count)
     e->longest_long_name = static_cast<int16_t>(longest);
 }
 
-void read_class_block(FILE* f, PROGRAM_CLASS* e)
-{
+void read_class_block(FILE* f, PROGRAM_CLASS* e) {
     char text[112];
     if (!Seek_Marker_Line(f, "#SERVICE", 1) || Read_Marked_String(f, text) <= 0) {
         std::printf("Error in %s: invalid Class-Name\n", current_file);
@@ -232,7 +220,8 @@ void read_class_block(FILE* f, PROGRAM_CLASS* e)
     if (Read_Marked_String(f, text) <= 0) fatal_msg("Error in %s: invalid Maskfile-Name", true);
     Copy_Cut(e->mask_file, sizeof e->mask_file, text);
     std::string data = Program_Data_Path(e);
-    if (!QVEPathExist((data + "\\" + e->mask_file).c_str())) std::printf("Error in %s: Maskfile doesn't exist\n", current_file);
+    if (!QVEPathExist((data + "\\" + e->mask_file).c_str()))
+        std::printf("Error in %s: Maskfile doesn't exist\n", current_file);
     if (Read_Marked_String(f, text) <= 0) fatal_msg("Error in %s: invalid SupMaskfile-Name", true);
     if (std::strcmp(text, "*") != 0) {
         FILE* layers = open_system(data + "\\" + text, "rb");
@@ -246,15 +235,15 @@ void read_class_block(FILE* f, PROGRAM_CLASS* e)
     if (Read_Marked_String(f, text) <= 0) fatal_msg("Error in %s: invalid Default-Name", true);
     Copy_Cut(e->default_name, sizeof e->default_name, text);
     int count;
-    if (std::fscanf(f, "%d", &count) != 1) fatal_msg("Error in %s: invalid Number of Categories", true);
+    if (std::fscanf(f, "%d", &count) != 1)
+        fatal_msg("Error in %s: invalid Number of Categories", true);
     read_categories(f, e, count);
     e->service_menu = Read_Menu_Definition(f);
 }
 
 // The class's group: the last valid #GROUP occurrence; +n for the first
 // class of this load with n, -n for every later one.
-void read_group(FILE* f, PROGRAM_CLASS* e, bool used[10])
-{
+void read_group(FILE* f, PROGRAM_CLASS* e, bool used[10]) {
     int n_found = 0;
     for (int first = 1; Seek_Marker_Line(f, "#GROUP", first); first = 0) {
         int n, number2 = 0;
@@ -266,7 +255,8 @@ void read_group(FILE* f, PROGRAM_CLASS* e, bool used[10])
         n_found = n;
         Copy_Cut(e->group_name, sizeof e->group_name, name);
         e->group_number2 = number2;
-        if (Read_Marked_String(f, desc) > 0) Copy_Cut(e->group_description, sizeof e->group_description, desc);
+        if (Read_Marked_String(f, desc) > 0)
+            Copy_Cut(e->group_description, sizeof e->group_description, desc);
     }
     if (n_found) {
         e->group = static_cast<int16_t>(used[n_found] ? -n_found : n_found);
@@ -276,15 +266,15 @@ void read_group(FILE* f, PROGRAM_CLASS* e, bool used[10])
 
 // Reads one definition file into the next entry. False when the table is
 // full afterwards.
-bool load_class(const std::string& folder_path, const std::string& folder, const std::string& file, int class_no,
-                bool used_groups[10])
-{
+bool load_class(const std::string& folder_path, const std::string& folder, const std::string& file,
+                int class_no, bool used_groups[10]) {
     int index = Program_Class_Count;
     PROGRAM_CLASS* e = &Program_Class_Table[index];
     release_entry(e);
     e->class_no = static_cast<int16_t>(class_no);
     Copy_Cut(e->folder, sizeof e->folder, folder.c_str());
-    for (char* p = e->folder; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    for (char* p = e->folder; *p; ++p)
+        *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
     Copy_Cut(e->program_name, sizeof e->program_name, e->folder);
     e->version[0] = 0;
 
@@ -301,7 +291,8 @@ bool load_class(const std::string& folder_path, const std::string& folder, const
         Copy_Cut(e->program_name, sizeof e->program_name, text);
     e->os_mask = 6;
     unsigned mask;
-    if (Seek_Marker_Line(f, "#OSTEST", 1) && std::fscanf(f, "%x", &mask) == 1) e->os_mask = static_cast<int32_t>(mask);
+    if (Seek_Marker_Line(f, "#OSTEST", 1) && std::fscanf(f, "%x", &mask) == 1)
+        e->os_mask = static_cast<int32_t>(mask);
 
     read_class_block(f, e);
     if (Seek_Marker_Line(f, "#PRINTMENUE", 1)) e->print_menu = Read_Menu_Definition(f);
@@ -324,8 +315,7 @@ bool load_class(const std::string& folder_path, const std::string& folder, const
 }
 
 // The names of a search, in the order the search gives them.
-std::vector<PLAT_FIND_ENTRY> search(const std::string& pattern)
-{
+std::vector<PLAT_FIND_ENTRY> search(const std::string& pattern) {
     std::vector<PLAT_FIND_ENTRY> found;
     PLAT_FIND_ENTRY entry;
     PLAT_FIND* find = plat_fs_find_first(pattern.c_str(), &entry);
@@ -337,8 +327,7 @@ std::vector<PLAT_FIND_ENTRY> search(const std::string& pattern)
     return found;
 }
 
-void read_alias_list()
-{
+void read_alias_list() {
     Alias_List.count = 0;
     FILE* f = open_system(env_or_empty("DATA") + "\\ALIAS1.LST", "rb");
     if (!f) return;
@@ -351,10 +340,10 @@ void read_alias_list()
 
 } // namespace
 
-void Register_Pseudo_Classes()
-{
-    static const char* const values[2][3] = {{"externes Verzeichnis", "Windows-Ordner", "#LINK.MSK"},
-                                             {"Notizen", "Notizen", "#NOTES.MSK"}};
+void Register_Pseudo_Classes() {
+    static const char* const values[2][3] = {
+        {"externes Verzeichnis", "Windows-Ordner", "#LINK.MSK"},
+        {"Notizen", "Notizen", "#NOTES.MSK"}};
     for (int i = 0; i < 2; ++i) {
         PROGRAM_CLASS* e = &Program_Class_Table[Program_Class_Count];
         release_entry(e);
@@ -371,13 +360,13 @@ void Register_Pseudo_Classes()
     }
 }
 
-void Load_Program_Registry()
-{
+void Load_Program_Registry() {
     Menu_Text_Pool_Used = 0;
     Menu_Nesting_Count = 0;
     Batch_Menu_Item_Count = 0;
     // Storage stays in place: desk objects point into the table.
-    for (int i = 0; i < PROGRAM_CLASS_MAX; ++i) release_entry(&Program_Class_Table[i]);
+    for (int i = 0; i < PROGRAM_CLASS_MAX; ++i)
+        release_entry(&Program_Class_Table[i]);
     Program_Class_Count = 0;
     build_entry_zero();
     Program_Class_Count = 1;
@@ -418,8 +407,7 @@ void Load_Program_Registry()
     first_load = false;
 }
 
-const char* Program_Data_Path(const PROGRAM_CLASS* entry)
-{
+const char* Program_Data_Path(const PROGRAM_CLASS* entry) {
     static std::string path;
     path = env_or_empty("DATA");
     if (!entry || entry->class_no == 0) return path.c_str();
@@ -428,19 +416,19 @@ const char* Program_Data_Path(const PROGRAM_CLASS* entry)
     return path.c_str();
 }
 
-int Map_Program_Class(int class_no)
-{
+int Map_Program_Class(int class_no) {
     bool listed = false;
-    for (int i = 0; i < Alias_List.count; ++i) listed = listed || Alias_List.classes[i] == class_no;
+    for (int i = 0; i < Alias_List.count; ++i)
+        listed = listed || Alias_List.classes[i] == class_no;
     if (!listed) return -1;
     for (int e = 0; e < Program_Class_Count; ++e)
         for (int i = 0; i < Alias_List.count; ++i)
-            if (Program_Class_Table[e].class_no == Alias_List.classes[i]) return Program_Class_Table[e].class_no;
+            if (Program_Class_Table[e].class_no == Alias_List.classes[i])
+                return Program_Class_Table[e].class_no;
     return -1;
 }
 
-PROGRAM_CLASS* Find_Program_Class(int class_no)
-{
+PROGRAM_CLASS* Find_Program_Class(int class_no) {
     for (int e = 0; e < Program_Class_Count; ++e)
         if (Program_Class_Table[e].class_no == class_no) return &Program_Class_Table[e];
     return nullptr;

@@ -26,8 +26,8 @@ struct CATWALK_ACTIONS {
 };
 extern CATWALK_ACTIONS Catwalk_Actions;
 
-void Walk_Category_Files(int class_no, int category, int compressed, int action, DESKTOP_OBJECT* object,
-                         int32_t object_id, int32_t* bytes, int32_t* count);
+void Walk_Category_Files(int class_no, int category, int compressed, int action,
+                         DESKTOP_OBJECT* object, int32_t object_id, int32_t* bytes, int32_t* count);
 
 // "@" in a pattern stands for one decimal digit: the name must have the
 // searched length and a digit at every such position (at most 12 tested).

@@ -13,9 +13,9 @@ struct DESKTOP_OBJECT {
     char display_name[33]; // the user's name; '|' splits shown part and rest
     int16_t x, y;
     int16_t width, height;
-    int16_t picture;       // 1: drawn from a picture file
-    int16_t kind;          // 1 component, 2 folder, 5 drawer tool, 6 external, 7 print list, +10 storage
-    int16_t sub;           // class number of a component, colour of a folder, ...
+    int16_t picture; // 1: drawn from a picture file
+    int16_t kind;    // 1 component, 2 folder, 5 drawer tool, 6 external, 7 print list, +10 storage
+    int16_t sub;     // class number of a component, colour of a folder, ...
     int16_t layer_count;
     uint16_t changed_mask;    // bit i: category i changed since its last backup
     uint16_t compressed_mask; // bit i: category i kept as its archive

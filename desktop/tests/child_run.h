@@ -15,12 +15,12 @@ struct ChildResult {
     std::string out;
 };
 
-inline ChildResult run_in_child(const std::string& out_path, const std::function<void()>& body)
-{
+inline ChildResult run_in_child(const std::string& out_path, const std::function<void()>& body) {
     std::fflush(stdout);
     pid_t pid = fork();
     if (pid == 0) {
-        if (!std::freopen(out_path.c_str(), "w", stdout) || !std::freopen("/dev/null", "r", stdin)) _exit(99);
+        if (!std::freopen(out_path.c_str(), "w", stdout) || !std::freopen("/dev/null", "r", stdin))
+            _exit(99);
         body();
         std::fflush(stdout);
         _exit(0);

@@ -19,21 +19,18 @@
 namespace {
 
 class Drives : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         ASSERT_TRUE(c_.ok() && d_.ok());
         cwd_ = trov_test_private_root();
         std::string table = "C:=" + c_.path() + ";D:=" + d_.path();
         QVESetEnv("TROVDRIVES", table.c_str(), 1);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         ASSERT_EQ(0, chdir(cwd_.c_str()));
         QVESetEnv("TROVDRIVES", nullptr, 1);
     }
-    std::string here()
-    {
+    std::string here() {
         char cwd[4096];
         return getcwd(cwd, sizeof cwd) ? cwd : "";
     }
@@ -41,8 +38,7 @@ protected:
     std::string cwd_;
 };
 
-TEST_F(Drives, ChangingDrivesComesBackToTheFolderLeft)
-{
+TEST_F(Drives, ChangingDrivesComesBackToTheFolderLeft) {
     EXPECT_EQ((1u << 2) | (1u << 3), _getdrives());
     std::filesystem::create_directories(d_ / "SUB");
     int count = 0;
@@ -60,8 +56,7 @@ TEST_F(Drives, ChangingDrivesComesBackToTheFolderLeft)
     EXPECT_EQ(d_ / "SUB", here());
 }
 
-TEST_F(Drives, FreeSpaceIsThatOfTheFileSystem)
-{
+TEST_F(Drives, FreeSpaceIsThatOfTheFileSystem) {
     DISK_SPACE_INFO info{};
     ASSERT_EQ(0, Get_Disk_Free(3, &info));
     PLAT_FS_SPACE fs{};
@@ -77,8 +72,7 @@ TEST_F(Drives, FreeSpaceIsThatOfTheFileSystem)
     EXPECT_NE(0, Get_Disk_Free(5, &info));
 }
 
-TEST_F(Drives, AttributesAndTimesInDosWords)
-{
+TEST_F(Drives, AttributesAndTimesInDosWords) {
     std::string file = c_ / "A.TXT";
     std::ofstream(file) << "x";
     uint16_t date = 0xBEEF, time = 0xBEEF, attrib = 0xBEEF;
@@ -101,11 +95,11 @@ TEST_F(Drives, AttributesAndTimesInDosWords)
     EXPECT_EQ(0, Get_File_Dos_Attributes("C:\\A.TXT", &attrib));
     EXPECT_EQ(DOS_ATTR_READONLY, attrib & DOS_ATTR_READONLY);
     EXPECT_EQ(1, Set_File_Dos_Attributes("C:\\FEHLT.TXT", DOS_ATTR_READONLY));
-    std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
 }
 
-TEST(CritError, ReportLinesFollowTheRecord)
-{
+TEST(CritError, ReportLinesFollowTheRecord) {
     Init_Crit_Error();
     Clear_Crit_Error();
     EXPECT_EQ(0, Report_Crit_Error(1)); // nothing is recorded on this system
@@ -115,11 +109,19 @@ TEST(CritError, ReportLinesFollowTheRecord)
         std::vector<std::string> lines;
     } cases[] = {
         {{0, 0, 12, 'A'}, 13, {"Fehler beim Lesen von Laufwerk A:", "Allgemeiner Fehler"}},
-        {{1, 1, 12, 'B'}, 13,
-         {"Fehler beim Schreiben auf Laufwerk B:", "Allgemeiner Fehler", "(vermutlich unformatiertes Medium)"}},
+        {{1, 1, 12, 'B'},
+         13,
+         {"Fehler beim Schreiben auf Laufwerk B:", "Allgemeiner Fehler",
+          "(vermutlich unformatiertes Medium)"}},
         {{1, 0, 12, 'B'}, 13, {"Fehler beim Schreiben auf Laufwerk B:", "Allgemeiner Fehler"}},
-        {{0, 1, 4, 'C'}, 5, {"Fehler beim Lesen von Laufwerk C:", "CRC-\x9A" "berpr\x81" "fung"}},
-        {{1, 2, 0, 'A'}, 1, {"Fehler beim Schreiben auf Laufwerk A:", "Die Diskette ist schreibgesch\x81tzt"}},
+        {{0, 1, 4, 'C'},
+         5,
+         {"Fehler beim Lesen von Laufwerk C:", "CRC-\x9A"
+                                               "berpr\x81"
+                                               "fung"}},
+        {{1, 2, 0, 'A'},
+         1,
+         {"Fehler beim Schreiben auf Laufwerk A:", "Die Diskette ist schreibgesch\x81tzt"}},
         {{0, 0, 0x2A, 'D'}, 0x2B, {"Fehler beim Lesen von Laufwerk D:", "Fehlernummer 0x2a"}},
     };
     for (const Case& c : cases) {

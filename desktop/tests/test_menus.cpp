@@ -10,15 +10,13 @@
 namespace {
 
 int runner_calls = 0;
-void runner()
-{
+void runner() {
     ++runner_calls;
 }
 
 class Menus : public Installation {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         Installation::SetUp();
         Menu_Text_Pool_Used = 0;
         Menu_Nesting_Count = 0;
@@ -26,29 +24,26 @@ protected:
         Program_Registry_Hooks.menu_runner = runner;
     }
     // A stream over the text (UTF-8 given, CP850 read).
-    FILE* stream(const std::string& text)
-    {
+    FILE* stream(const std::string& text) {
         std::string path = dir_ / "menu.txt";
         write_file(path, cp850(text));
         FILE* f = std::fopen(path.c_str(), "rb");
         files_.push_back(f);
         return f;
     }
-    void TearDown() override
-    {
-        for (FILE* f : files_) std::fclose(f);
+    void TearDown() override {
+        for (FILE* f : files_)
+            std::fclose(f);
         Installation::TearDown();
     }
     std::vector<FILE*> files_;
 };
 
-const MENU_EXEC_ENTRY* entry_of(const QVE_MENUE_ITEM& item)
-{
+const MENU_EXEC_ENTRY* entry_of(const QVE_MENUE_ITEM& item) {
     return static_cast<const MENU_EXEC_ENTRY*>(item.data);
 }
 
-TEST_F(Menus, TwoLevelsWithWidthsStatesMasksAndHelpKeys)
-{
+TEST_F(Menus, TwoLevelsWithWidthsStatesMasksAndHelpKeys) {
     FILE* f = stream("  { 2\n"
                      "  # B «Rechnen» «H_R» «prog» «0110» -\n"
                      "  S - «Ansehen, grau» «H_A» «view» «11111111111111111111» { 1\n"
@@ -96,9 +91,9 @@ TEST_F(Menus, TwoLevelsWithWidthsStatesMasksAndHelpKeys)
     EXPECT_STREQ("#NEXT\n", line);
 }
 
-TEST_F(Menus, KindCharactersAndAMissingPlaceholder)
-{
-    FILE* f = stream("{ 3 I X «Intern» «H» «_X» «1» - X x «Server» «H» «srv» «1» - Q X «Nichts» «H» «n» «1» - }");
+TEST_F(Menus, KindCharactersAndAMissingPlaceholder) {
+    FILE* f = stream("{ 3 I X «Intern» «H» «_X» «1» - X x «Server» «H» «srv» «1» - Q X «Nichts» "
+                     "«H» «n» «1» - }");
     QVE_MENUE* m = Read_Menu_Definition(f);
     ASSERT_NE(nullptr, m);
     ASSERT_EQ(3, m->n);
@@ -119,8 +114,7 @@ TEST_F(Menus, KindCharactersAndAMissingPlaceholder)
     EXPECT_EQ("Error in ?.DEF: invalid Menuetext\n", r.out);
 }
 
-TEST_F(Menus, NoBlockAndDefaultEntries)
-{
+TEST_F(Menus, NoBlockAndDefaultEntries) {
     FILE* f = stream("- rest");
     EXPECT_EQ(nullptr, Read_Menu_Definition(f));
     EXPECT_EQ(' ', std::fgetc(f)); // the "-" is consumed
@@ -145,15 +139,15 @@ TEST_F(Menus, NoBlockAndDefaultEntries)
     std::free(e);
 }
 
-TEST_F(Menus, BrokenDefaultEntriesAreReportedAndTheLoadGoesOn)
-{
+TEST_F(Menus, BrokenDefaultEntriesAreReportedAndTheLoadGoesOn) {
     def("P", "APP0101.DEF",
-        simple_def("#DEFAULTSERVICE\n# «» «1»\n#DEFAULTPRINT\nS «druck»\n#PRINTMENUE\nkein Menü\n"));
+        simple_def(
+            "#DEFAULTSERVICE\n# «» «1»\n#DEFAULTPRINT\nS «druck»\n#PRINTMENUE\nkein Menü\n"));
     ChildResult r = run_in_child(dir_ / "out.txt", [] {
         Load_Program_Registry();
         const PROGRAM_CLASS& e = Program_Class_Table[3];
-        std::printf("%d %d %d %d\n", Program_Class_Count, e.default_service != nullptr, e.default_print != nullptr,
-                    e.print_menu != nullptr);
+        std::printf("%d %d %d %d\n", Program_Class_Count, e.default_service != nullptr,
+                    e.default_print != nullptr, e.print_menu != nullptr);
     });
     EXPECT_EQ(0, r.code);
     EXPECT_EQ("Error in ?.DEF: invalid ExeFile-Name in #DEFAULT...\n"

@@ -15,9 +15,8 @@ std::vector<int> auftakt_calls;
 std::vector<std::string> help_calls;
 
 class Registry : public Installation {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         Installation::SetUp();
         drawer_calls.clear();
         auftakt_calls.clear();
@@ -25,8 +24,7 @@ protected:
     }
 };
 
-TEST_F(Registry, BuiltInEntriesComeFirstAndFilesFollowFromEntryThree)
-{
+TEST_F(Registry, BuiltInEntriesComeFirstAndFilesFollowFromEntryThree) {
     def("PROG", "APP0101.DEF", simple_def(""));
     QVESetEnv("TROVOBJ", "x", 1);
     Load_Program_Registry();
@@ -68,19 +66,23 @@ TEST_F(Registry, BuiltInEntriesComeFirstAndFilesFollowFromEntryThree)
     EXPECT_EQ(nullptr, Find_Program_Class(555));
 }
 
-TEST_F(Registry, GroupsOsMasksAndNamesFollowTheirSections)
-{
+TEST_F(Registry, GroupsOsMasksAndNamesFollowTheirSections) {
     // Folders come in byte order: A1, A2, B.
-    def("A1", "APP0102.DEF", simple_def("#GROUP\n3 «Stahl» 7\n«Beschreibung»\n#NAMEXYZ\n«Stütze»\n"));
+    def("A1", "APP0102.DEF",
+        simple_def("#GROUP\n3 «Stahl» 7\n«Beschreibung»\n#NAMEXYZ\n«Stütze»\n"));
     def("A1", "APP0103.DEF", simple_def("#GROUP\n3 «Stahl» 8\n«B»\n#OSTEST\n1f\n"));
-    def("A2", "APP0104.DEF", simple_def("#GROUP\n0 «Null» 1\n«B»\n#GROUP\n10 «Zehn» 1\n«B»\n#EGROUP\n4\n#EGROUP\n5\n"));
+    def("A2", "APP0104.DEF",
+        simple_def("#GROUP\n0 «Null» 1\n«B»\n#GROUP\n10 «Zehn» 1\n«B»\n#EGROUP\n4\n#EGROUP\n5\n"));
     def("B", "APP0105.DEF", simple_def("#GROUP\n3 «Holz» 9\n«B»\n"));
     Load_Program_Registry();
     ASSERT_EQ(7, Program_Class_Count);
     struct {
         int class_no, group, os_mask, display_group;
         const char* program;
-    } want[] = {{102, 3, 6, 0, "Stütze"}, {103, -3, 0x1F, 0, "A1"}, {104, 0, 6, 5, "A2"}, {105, -3, 6, 0, "B"}};
+    } want[] = {{102, 3, 6, 0, "Stütze"},
+                {103, -3, 0x1F, 0, "A1"},
+                {104, 0, 6, 5, "A2"},
+                {105, -3, 6, 0, "B"}};
     for (int i = 0; i < 4; ++i) {
         const PROGRAM_CLASS& e = Program_Class_Table[3 + i];
         SCOPED_TRACE(e.class_no);
@@ -95,23 +97,26 @@ TEST_F(Registry, GroupsOsMasksAndNamesFollowTheirSections)
     EXPECT_STREQ("Beschreibung", Program_Class_Table[3].group_description);
 }
 
-TEST_F(Registry, CategoriesPatternsLayersAndCutTexts)
-{
+TEST_F(Registry, CategoriesPatternsLayersAndCutTexts) {
     std::string layer = "5";
-    for (int i = 0; i < 256; ++i) layer += i == 0 ? " 8001" : " 0";
+    for (int i = 0; i < 256; ++i)
+        layer += i == 0 ? " 8001" : " 0";
     write_file(exec_ + "/P/DATA/X.MSK", "0\n");
     // The second layer ends early and is dropped.
     write_file(exec_ + "/P/DATA/X.SUP", layer + "\n7 ffff ffff\n");
     std::string long_name(40, 'L');
     def("P", "APP0101.DEF",
-        "#SERVICE\n«" + std::string(40, 'K') + "»\n«X.MSK»\n«X.SUP»\n«Neu»\n3\n"
-        "DEF «Eingabe» { *.EIN }\nERG «" + long_name + "» {\n*.E1 *.E2\n}\nLST «Listen» { *.kvl }\n-\n");
+        "#SERVICE\n«" + std::string(40, 'K') +
+            "»\n«X.MSK»\n«X.SUP»\n«Neu»\n3\n"
+            "DEF «Eingabe» { *.EIN }\nERG «" +
+            long_name + "» {\n*.E1 *.E2\n}\nLST «Listen» { *.kvl }\n-\n");
     Load_Program_Registry();
     const PROGRAM_CLASS& e = Program_Class_Table[3];
     EXPECT_EQ(std::string(32, 'K'), e.class_name);
     ASSERT_EQ(3, e.category_count);
     std::vector<std::string> def_patterns;
-    for (CATEGORY_PATTERN* p = e.categories[0].patterns; p; p = p->next) def_patterns.push_back(p->text);
+    for (CATEGORY_PATTERN* p = e.categories[0].patterns; p; p = p->next)
+        def_patterns.push_back(p->text);
     EXPECT_EQ((std::vector<std::string>{".BEM", "*.BMP", "*.EIN"}), def_patterns);
     EXPECT_EQ(3, e.categories[0].pattern_count);
     EXPECT_EQ(2, e.categories[1].pattern_count);
@@ -128,8 +133,7 @@ TEST_F(Registry, CategoriesPatternsLayersAndCutTexts)
     EXPECT_EQ(data_, Program_Data_Path(nullptr));
 }
 
-TEST_F(Registry, TheTableHoldsTwoHundredEntriesAndThenStops)
-{
+TEST_F(Registry, TheTableHoldsTwoHundredEntriesAndThenStops) {
     for (int i = 1; i <= 198; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "APP%04d.DEF", i + 100);
@@ -144,8 +148,7 @@ TEST_F(Registry, TheTableHoldsTwoHundredEntriesAndThenStops)
     EXPECT_NE(nullptr, QVEGetEnv("TROVOBJ"));
 }
 
-TEST_F(Registry, AliasesMapToTheFirstInstalledMemberInTableOrder)
-{
+TEST_F(Registry, AliasesMapToTheFirstInstalledMemberInTableOrder) {
     def("A", "APP0102.DEF", simple_def(""));
     def("B", "app0101.def", simple_def(""));
     write_file(data_ + "/ALIAS1.LST", "100 101 102 x 104\n");
@@ -159,8 +162,7 @@ TEST_F(Registry, AliasesMapToTheFirstInstalledMemberInTableOrder)
     EXPECT_EQ(-1, Map_Program_Class(104));
 }
 
-TEST_F(Registry, HooksSeeTheEntryAndTheFileAtTheDrawerSection)
-{
+TEST_F(Registry, HooksSeeTheEntryAndTheFileAtTheDrawerSection) {
     def("A", "APP0902.DEF", simple_def("", "Auftakt", "#DRAWER\n1 120 80 WERK «Werkzeug»\n"));
     def("B", "APP0101.DEF", simple_def(""));
     static QVE_MENUE document_menu{};
@@ -170,12 +172,14 @@ TEST_F(Registry, HooksSeeTheEntryAndTheFileAtTheDrawerSection)
         int a = 0, x = 0, y = 0;
         char name[20] = "";
         if (std::fscanf(f, "%d %d %d %19s", &a, &x, &y, name) == 4)
-            drawer_calls.emplace_back(entry, std::to_string(x) + "," + std::to_string(y) + "," + name);
+            drawer_calls.emplace_back(entry,
+                                      std::to_string(x) + "," + std::to_string(y) + "," + name);
         else
             drawer_calls.emplace_back(entry, std::feof(f) || std::fgetc(f) == EOF ? "EOF" : "?");
     };
     Load_Program_Registry();
-    EXPECT_EQ((std::vector<std::pair<int, std::string>>{{3, "120,80,WERK"}, {4, "EOF"}}), drawer_calls);
+    EXPECT_EQ((std::vector<std::pair<int, std::string>>{{3, "120,80,WERK"}, {4, "EOF"}}),
+              drawer_calls);
     EXPECT_EQ(std::vector<int>{3}, auftakt_calls);
     EXPECT_EQ(&document_menu, Program_Class_Table[3].service_menu);
     // A reload leaves the desktop's menu alone.
@@ -183,8 +187,7 @@ TEST_F(Registry, HooksSeeTheEntryAndTheFileAtTheDrawerSection)
     EXPECT_EQ(5, Program_Class_Count);
 }
 
-TEST_F(Registry, HelpFilesOfMatchingFoldersOnTheFirstLoadOnly)
-{
+TEST_F(Registry, HelpFilesOfMatchingFoldersOnTheFirstLoadOnly) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     def("A", "APP0101.DEF", simple_def(""));
     def("B", "README.TXT", "nichts\n");
@@ -207,42 +210,41 @@ struct Broken {
     const char* out;
 };
 
-TEST_F(Registry, BrokenFilesStopWithTheirMessage)
-{
+TEST_F(Registry, BrokenFilesStopWithTheirMessage) {
     const std::string head = "#SERVICE\n«K»\n«X.MSK»\n«*»\n«Neu»\n";
     const Broken cases[] = {
         {"class 0", "", "Error APP0000.DEF: Class-Id <=0\n"},
-        {"no service", "#NAME\n«P»\n", "Error in APP0101.DEF: invalid Class-Name\nor no #SERVICE-Description\n"},
-        {"empty class name", "#SERVICE\n«»\n", "Error in APP0101.DEF: invalid Class-Name\nor no #SERVICE-Description\n"},
+        {"no service", "#NAME\n«P»\n",
+         "Error in APP0101.DEF: invalid Class-Name\nor no #SERVICE-Description\n"},
+        {"empty class name", "#SERVICE\n«»\n",
+         "Error in APP0101.DEF: invalid Class-Name\nor no #SERVICE-Description\n"},
         {"no mask", "#SERVICE\n«K»\n", "Error in APP0101.DEF: invalid Maskfile-Name\n"},
         {"no layer name", "#SERVICE\n«K»\n«X.MSK»\n",
-          "Error in APP0101.DEF: invalid SupMaskfile-Name\n"},
+         "Error in APP0101.DEF: invalid SupMaskfile-Name\n"},
         {"no default name", "#SERVICE\n«K»\n«X.MSK»\n«*»\n",
-          "Error in APP0101.DEF: invalid Default-Name\n"},
-        {"no count", head + "x\n",
-          "Error in APP0101.DEF: invalid Number of Categories\n"},
+         "Error in APP0101.DEF: invalid Default-Name\n"},
+        {"no count", head + "x\n", "Error in APP0101.DEF: invalid Number of Categories\n"},
         {"short name", head + "1 DATA «D» { *.D }\n",
-          "Error in APP???.DEF: Shortname of Category too long\n"},
+         "Error in APP???.DEF: Shortname of Category too long\n"},
         {"long name", head + "1 DAT { *.D }\n",
-          "Error in APP???.DEF: invalid Longname of Category\n"},
+         "Error in APP???.DEF: invalid Longname of Category\n"},
         {"no brace", head + "1 DAT «D» *.D }\n",
-          "Error in APP???.DEF: Missing '{' in Category-Description\n"},
+         "Error in APP???.DEF: Missing '{' in Category-Description\n"},
         {"long pattern", head + "1 DAT «D» { ABCDEFGHIJ.XYZ }\n",
-          "Error in APP???.DEF: WildCard too long\n"},
+         "Error in APP???.DEF: WildCard too long\n"},
         {"empty braces", head + "1 DAT «D» {}\n",
-          "Error in APP???.DEF: Missing WildCards in Category-Discription\n"},
+         "Error in APP???.DEF: Missing WildCards in Category-Discription\n"},
         {"braces apart", head + "1 DAT «D» { }\n",
-          "Error in APP???.DEF: Missing WildCards in Category-Discription\n"},
-        {"menu count", head + "0 { x",  "Formatfehler in ?.DEF: Anzahl der Menuepunkte fehlt\n"},
-        {"menu zero", head + "0 { 0 }",  "Formatfehler in ?.DEF: Anzahl der Menuepunkte <= 0\n"},
+         "Error in APP???.DEF: Missing WildCards in Category-Discription\n"},
+        {"menu count", head + "0 { x", "Formatfehler in ?.DEF: Anzahl der Menuepunkte fehlt\n"},
+        {"menu zero", head + "0 { 0 }", "Formatfehler in ?.DEF: Anzahl der Menuepunkte <= 0\n"},
         {"too many items", head + "0 { 1 # X «A» «H» «p» «1» - # X «B» «H» «p» «1» - }",
-          "Error in ?.DEF: falsche Anzahl der Menuepunkte\n"},
-        {"no text", head + "0 { 1 # X «» «H» «p» «1» - }",
-          "Error in ?.DEF: invalid Menuetext\n"},
+         "Error in ?.DEF: falsche Anzahl der Menuepunkte\n"},
+        {"no text", head + "0 { 1 # X «» «H» «p» «1» - }", "Error in ?.DEF: invalid Menuetext\n"},
         {"empty help key", head + "0 { 1 # X «A» «» «p» «1» - }",
-          "Error in ?.DEF: invalid HelpText-Id\n"},
+         "Error in ?.DEF: invalid HelpText-Id\n"},
         {"empty program", head + "0 { 1 # X «A» «H» «» «1» - }",
-          "Error in ?.DEF: invalid ExeFile-Name\n"},
+         "Error in ?.DEF: invalid ExeFile-Name\n"},
     };
     for (const Broken& c : cases) {
         SCOPED_TRACE(c.what);
@@ -254,14 +256,15 @@ TEST_F(Registry, BrokenFilesStopWithTheirMessage)
     }
 }
 
-TEST_F(Registry, TheTextPoolOverflowsWithItsMessageBeforeItIsOverrun)
-{
+TEST_F(Registry, TheTextPoolOverflowsWithItsMessageBeforeItIsOverrun) {
     // 100 items of 98 + 1 and 2 + 1 bytes per item: 10,200 bytes a class.
     std::string menu = "{ 100";
-    for (int i = 0; i < 100; ++i) menu += " # X «" + std::string(98, 'T') + "» «HK» «p» «1» -";
+    for (int i = 0; i < 100; ++i)
+        menu += " # X «" + std::string(98, 'T') + "» «HK» «p» «1» -";
     menu += " }";
     for (int i = 1; i <= 3; ++i)
-        def("P", "APP010" + std::to_string(i) + ".DEF", "#SERVICE\n«K»\n«X.MSK»\n«*»\n«Neu»\n0\n" + menu);
+        def("P", "APP010" + std::to_string(i) + ".DEF",
+            "#SERVICE\n«K»\n«X.MSK»\n«*»\n«Neu»\n0\n" + menu);
     ChildResult r = run_in_child(dir_ / "out.txt", [] {
         Load_Program_Registry();
         std::printf("loaded %d\n", Program_Class_Count);
@@ -270,15 +273,16 @@ TEST_F(Registry, TheTextPoolOverflowsWithItsMessageBeforeItIsOverrun)
     EXPECT_EQ("Character-Buffer-Overflow in ?.DEF\n", r.out);
 }
 
-TEST_F(Registry, MissingMaskAndLayerFilesOnlyWarn)
-{
+TEST_F(Registry, MissingMaskAndLayerFilesOnlyWarn) {
     def("P", "APP0101.DEF", "#SERVICE\n«K»\n«Y.MSK»\n«Y.SUP»\n«Neu»\n0\n-\n");
     ChildResult r = run_in_child(dir_ / "out.txt", [] {
         Load_Program_Registry();
-        std::printf("loaded %d, layers %s\n", Program_Class_Count, Program_Class_Table[3].layers ? "yes" : "no");
+        std::printf("loaded %d, layers %s\n", Program_Class_Count,
+                    Program_Class_Table[3].layers ? "yes" : "no");
     });
     EXPECT_EQ(0, r.code);
-    EXPECT_EQ("Error in APP0101.DEF: Maskfile doesn't exist\nError in APP0101.DEF: Can't open SupMaskfile\n"
+    EXPECT_EQ("Error in APP0101.DEF: Maskfile doesn't exist\nError in APP0101.DEF: Can't open "
+              "SupMaskfile\n"
               "loaded 4, layers no\n",
               r.out);
 }
