@@ -3,6 +3,11 @@
 #include "desk_test_util.h"
 #include "golden_png.h"
 #include "tool_run_util.h"
+#include "xvfb_server.h"
+
+#include "plat/clock.h"
+
+extern char** environ;
 
 namespace {
 
@@ -78,6 +83,60 @@ TEST_F(AppDefInfo, TheServiceMenuOpensItsSubMenuAndRunsTheChosenEntry) {
     EXPECT_EQ(cp850("Gewählt: «Drucken» Art 1 (Programm), Programm «trprint», Maske "
                     "0x0004\nMenü-Ergebnis 0\n"),
               r.out);
+}
+
+TEST_F(AppDefInfo, UnderXvfbTheMenuEntryIsChosenWithXdotool) {
+    XvfbServer x;
+    const std::string why_not = x.start_for_programs("1024x768x24", {"xdotool"});
+    if (!why_not.empty()) GTEST_SKIP() << why_not;
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string v = *e;
+        if (v.rfind("TROVDISPLAY=", 0) != 0 && v.rfind("TROVINPUT=", 0) != 0 &&
+            v.rfind("DISPLAY=", 0) != 0 && v.rfind("DATA=", 0) != 0)
+            env.push_back(v);
+    }
+    env.push_back("DISPLAY=" + x.display);
+    env.push_back(std::string("DATA=") + TROV_DEMO_DATA);
+    auto run = [&](std::vector<std::string> argv, const std::string& out, PLAT_PROC* p) {
+        PLAT_SPAWN_OPTS o;
+        o.env = &env;
+        o.output_file = out.c_str();
+        o.stop_pipe = false;
+        return plat_spawn(argv, &o, p);
+    };
+    std::string out = dir_ / "x11.txt";
+    PLAT_PROC program;
+    ASSERT_EQ(0, run({std::string(TROV_BIN_DIR) + "/appdefinfo", TROV_DEMO_EXEC, "--menu", "101"},
+                     out, &program));
+    struct Ender {
+        PLAT_PROC* p;
+        ~Ender() {
+            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
+        }
+    } ender{&program};
+    auto xdotool = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "xdotool");
+        PLAT_PROC p;
+        int code = -1;
+        if (run(args, dir_ / "tool.txt", &p) != 0) return -1;
+        if (plat_proc_wait_ms(&p, 20000, &code) != 1) {
+            plat_proc_terminate(&p, 200);
+            return -1;
+        }
+        return code;
+    };
+    ASSERT_EQ(0, xdotool({"search", "--sync", "--name", "^QVE - "}));
+    plat_sleep_ms(800);
+    ASSERT_EQ(0, xdotool({"key", "--delay", "150", "Down", "Down", "Right", "Down", "Return"}));
+    int code = -1;
+    ASSERT_EQ(1, plat_proc_wait_ms(&program, 10000, &code));
+    EXPECT_EQ(0, code);
+    EXPECT_EQ(
+        cp850(
+            "Gewählt: «Fehlermeldungen» Art 9 (intern), Programm «_SHOW_ERROR_FILE», Maske 0x0000\n"
+            "Menü-Ergebnis 0\n"),
+        read_file(out));
 }
 
 } // namespace
