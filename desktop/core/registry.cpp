@@ -364,6 +364,7 @@ void Load_Program_Registry() {
     Menu_Text_Pool_Used = 0;
     Menu_Nesting_Count = 0;
     Batch_Menu_Item_Count = 0;
+    Alias_List.count = 0; // a list of an earlier load does not outlive it
     // Storage stays in place: desk objects point into the table.
     for (int i = 0; i < PROGRAM_CLASS_MAX; ++i)
         release_entry(&Program_Class_Table[i]);
@@ -373,7 +374,9 @@ void Load_Program_Registry() {
     Register_Pseudo_Classes();
     if (Program_Registry_Hooks.pseudo_classes_added) Program_Registry_Hooks.pseudo_classes_added();
 
+    // Without EXEC there is nothing to search (and no root folder to list).
     std::string exec = env_or_empty("EXEC");
+    if (exec.empty()) return;
     std::vector<PLAT_FIND_ENTRY> folders;
     for (PLAT_FIND_ENTRY& e : search(exec + "\\*"))
         if (e.attrib & PLAT_ATTR_DIRECTORY) folders.push_back(e);

@@ -66,6 +66,24 @@ TEST_F(Registry, BuiltInEntriesComeFirstAndFilesFollowFromEntryThree) {
     EXPECT_EQ(nullptr, Find_Program_Class(555));
 }
 
+TEST_F(Registry, WithoutProgramFoldersOnlyTheBuiltInEntriesStand)
+{
+    write_file(data_ + "/ALIAS1.LST", "101 102\n");
+    QVESetEnv("TROVOBJ", "x", 1);
+    for (const char* exec : {"", "leer"}) {
+        SCOPED_TRACE(exec);
+        if (*exec) {
+            QVESetEnv("EXEC", exec_.c_str(), 1);
+            write_file(exec_ + "/APP0101.DEF", cp850(simple_def(""))); // not in a program folder
+        } else
+            QVESetEnv("EXEC", nullptr, 1);
+        Load_Program_Registry();
+        EXPECT_EQ(3, Program_Class_Count);
+        EXPECT_EQ(0, Alias_List.count);
+        EXPECT_NE(nullptr, QVEGetEnv("TROVOBJ"));
+    }
+}
+
 TEST_F(Registry, GroupsOsMasksAndNamesFollowTheirSections) {
     // Folders come in byte order: A1, A2, B.
     def("A1", "APP0102.DEF",
