@@ -1,6 +1,7 @@
 // An installation of the tests' own: EXEC and DATA in a temporary folder,
 // definition files written in code page 850 (« and » as 0xAE and 0xAF).
 #pragma once
+#include "file_bytes_util.h"
 #include "trov_test_dir.h"
 
 #include "deskmsg.h"
@@ -32,8 +33,7 @@ inline void write_file(const std::string& path, const std::string& bytes) {
 }
 
 inline std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return file_bytes(path);
 }
 
 // A class block of the simplest kind, with the sections given in front.
