@@ -28,14 +28,14 @@ FILE* open_system(const std::string& path, const char* mode) {
     return std::fopen(plat_native(path).c_str(), mode);
 }
 
-// One line of at most 498 characters (a longer line comes in pieces), its
+// One line of at most 498 characters (a longer line comes in chunks), its
 // line end cut off. False at the end of the file.
 bool read_line(FILE* f, std::string& line) {
     char buf[kLineMax + 1];
     if (!std::fgets(buf, sizeof buf, f)) return false;
     size_t n = std::strlen(buf);
     if (n == kLineMax && buf[n - 1] != '\n') {
-        // A line of exactly the length: its line end is no piece of its own.
+        // A line of exactly the length: its line end is no chunk of its own.
         int c = std::fgetc(f);
         if (c == '\r') c = std::fgetc(f);
         if (c != '\n' && c != EOF) std::ungetc(c, f);

@@ -1,4 +1,4 @@
-// Runs a piece of code in a forked child with its standard output caught
+// Runs code in a forked child with its standard output caught
 // in a file: the registry loader ends the process on a broken file.
 #pragma once
 #include <sys/wait.h>

@@ -69,7 +69,7 @@ TEST_F(ErrorFiles, ParametersAreCutAndCounted) {
     EXPECT_EQ("#RD\n" + std::string(32, 'p') + "|q30|\n", expanded());
 }
 
-TEST_F(ErrorFiles, LongLinesAreReadInPieces) {
+TEST_F(ErrorFiles, LongLinesAreReadInChunks) {
     texts("#1\neins\n");
     erf("#TX\n" + std::string(600, 'a') + "\n#NO 1\n");
     ASSERT_EQ(1, Expand_Error_File());
