@@ -1,0 +1,16 @@
+#include "deskmsg.h"
+
+#include "qvesheet.h"
+
+void (*Desk_Message_Sink)(const char* const* lines, int count) = nullptr;
+
+void Desk_Message(const char* const* lines, int count) {
+    if (Desk_Message_Sink) {
+        Desk_Message_Sink(lines, count);
+        return;
+    }
+    Init_Message();
+    for (int i = 0; i < count; ++i)
+        Fill_Message(lines[i]);
+    Draw_Message();
+}

@@ -1,0 +1,3 @@
+#include "deskobj.h"
+
+DESKTOP_OBJECT* Active_Desk_Object = nullptr;

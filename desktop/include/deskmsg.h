@@ -1,0 +1,7 @@
+// The desktop's messages to the user: a message sheet (Init_Message,
+// Fill_Message, Draw_Message), or, when a sink is installed, the sink
+// alone (tools without a frame print them; tests record them).
+#pragma once
+
+extern void (*Desk_Message_Sink)(const char* const* lines, int count);
+void Desk_Message(const char* const* lines, int count);

@@ -1,0 +1,100 @@
+// An installation of the tests' own: EXEC and DATA in a temporary folder,
+// definition files written in code page 850 (« and » as 0xAE and 0xAF).
+#pragma once
+#include "file_bytes_util.h"
+#include "trov_test_dir.h"
+
+#include "deskmsg.h"
+#include "deskobj.h"
+#include "progreg.h"
+
+#include "plat/text.h"
+#include "qveenv.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+// UTF-8 test text to code page 850.
+inline std::string cp850(const std::string& utf8) {
+    return plat_utf8_to_cp850(utf8);
+}
+
+inline void write_file(const std::string& path, const std::string& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string read_file(const std::string& path) {
+    return file_bytes(path);
+}
+
+// A class block of the simplest kind, with the sections given in front.
+inline std::string simple_def(const std::string& before, const std::string& name = "Klasse",
+                              const std::string& after = "") {
+    return before + "#SERVICE\n«" + name + "»\n«X.MSK»\n«*»\n«Neu»\n1\nDAT «Daten» { *.DAT }\n-\n" +
+           after;
+}
+
+class Installation : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.ok());
+        exec_ = dir_ / "EXEC";
+        data_ = dir_ / "DATA";
+        std::filesystem::create_directories(exec_);
+        std::filesystem::create_directories(data_);
+        write_file(data_ + "/X.MSK", "0\n");
+        QVESetEnv("EXEC", exec_.c_str(), 1);
+        QVESetEnv("DATA", data_.c_str(), 1);
+        Program_Registry_Hooks = PROGRAM_REGISTRY_HOOKS{};
+        Program_Registry_Hooks.help_file = [](const char*) {};
+    }
+    void TearDown() override { Program_Registry_Hooks = PROGRAM_REGISTRY_HOOKS{}; }
+    // A definition file below EXEC (UTF-8 given, CP850 written).
+    void def(const std::string& folder, const std::string& file, const std::string& text) {
+        write_file(exec_ + "/" + folder + "/" + file, cp850(text));
+    }
+    TempDir dir_{"deskcore"};
+    std::string exec_, data_;
+};
+
+// The messages the desktop showed during a test.
+inline std::vector<std::string>& desk_messages() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+// A project folder of the installation as the current folder, a component
+// ABCD in it, and the desktop's messages recorded.
+class ProjectFolder : public Installation {
+  protected:
+    void SetUp() override {
+        Installation::SetUp();
+        folder_ = dir_ / "ORDNER";
+        std::filesystem::create_directories(folder_);
+        ASSERT_EQ(0, chdir(folder_.c_str()));
+        std::memset(&obj_, 0, sizeof obj_);
+        std::strcpy(obj_.name, "ABCD");
+        obj_.kind = 1;
+        desk_messages().clear();
+        Desk_Message_Sink = [](const char* const* lines, int n) {
+            for (int i = 0; i < n; ++i)
+                desk_messages().emplace_back(lines[i]);
+        };
+    }
+    void TearDown() override {
+        Desk_Message_Sink = nullptr;
+        ASSERT_EQ(0, chdir(trov_test_private_root()));
+        Installation::TearDown();
+    }
+    std::string folder_;
+    DESKTOP_OBJECT obj_;
+};
