@@ -59,10 +59,10 @@ fi
 sevenza=$(command -v 7za || true)
 [ -n "$sevenza" ] && ln -sf "$sevenza" "$win/EXEC/7za"
 cp "$here/qvestart.sh" "$win/EXEC/qvestart.sh"
-# A sample program whose application definition names the viewer's
-# program folder (plug-ins, libraries, Textures) in its "#CWD" section.
-mkdir -p "$win/EXEC/Raumprobe" "$win/EXEC/QTVIEW/Textures"
-printf '#NAME\n\256Raumprobe\257\n#CWD\nRaumschau=QTVIEW\n\n' > "$win/EXEC/Raumprobe/APP0001.DEF"
+# The viewer's program folder (plug-ins, libraries, Textures), which the
+# sample program Raumprobe (data/demo/EXEC) names in its "#CWD" section.
+mkdir -p "$win/EXEC/QTVIEW/Textures"
+rm -f "$win/EXEC/Raumprobe/APP0001.DEF"
 
 # The desk register: one line per desk, "name=path".
 [ -f "$top/LOCATION.DEF" ] || printf '1=%s\n' "$desk" > "$top/LOCATION.DEF"

@@ -36,8 +36,8 @@ if command -v 7za >/dev/null; then
 fi
 cmp -s "$(dirname "$make_demo")/qvestart.sh" "$exec_dir/qvestart.sh" || fail "qvestart.sh fehlt in EXEC"
 grep -q '^framedemo --title "QVE - Kalmwerk - trov GmbH"' "$exec_dir/qvestart.sh" || fail "qvestart.sh startet keinen Rahmen"
-sed -n '/^#CWD/,/^$/p' "$exec_dir/Raumprobe/APP0001.DEF" | grep -qx 'Raumschau=QTVIEW' \
-  || fail "APP0001.DEF ohne #CWD-Eintrag für Raumschau"
+sed -n '/^#CWD/,/^$/p' "$exec_dir/Raumprobe/APP0110.DEF" | grep -qx 'Raumschau=QTVIEW' \
+  || fail "APP0110.DEF ohne #CWD-Eintrag für Raumschau"
 [ -d "$exec_dir/QTVIEW/Textures" ] || fail "Programmordner QTVIEW/Textures fehlt"
 
 export TROVREGISTRY=$tmp/demo/registry
