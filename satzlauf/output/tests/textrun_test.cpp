@@ -145,6 +145,18 @@ TEST_F(TextRuns, MarkerCellsOfTheU_Command) {
     ASSERT_EQ(g_marks.boxes.size(), 1u);
     EXPECT_EQ(g_marks.boxes[0][5], 0);
     EXPECT_EQ(g_marks.boxes[0][6], 3);
+    // In the middle of a line the field starts at the pen, in widths of
+    // the font the text stands in there.
+    g_marks = {};
+    int pen = draw(E("Feld: ~S"));
+    int small = Bit_Font_Char_Width(KVL_FONT_SMALL, nullptr);
+    init(KVL_FONT_NORMAL, KVL_FONT_SMALL, 0, 0); // the state lasts from run to run
+    g_marks = {};
+    draw(E("Feld: ~S~{U1 3}markiert"));
+    ASSERT_EQ(g_marks.boxes.size(), 1u);
+    EXPECT_EQ(g_marks.boxes[0][0], pen + small);
+    EXPECT_EQ(g_marks.boxes[0][2], pen + 3 * small);
+    EXPECT_EQ(g_marks.boxes[0][3] - g_marks.boxes[0][1] + 1, KVL_FONT_SMALL->height);
 }
 
 TEST_F(TextRuns, ColoursOnlyWhenAllowed) {
