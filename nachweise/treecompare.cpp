@@ -37,6 +37,7 @@ RB_TREE* RBTreeCreate(RB_COMPARE_FCT compare, RB_FREE_FCT free_key, RB_FREE_FCT 
     tree->root = &tree->root_node;
     init_sentinel(tree->nil, tree->nil);
     init_sentinel(tree->root, tree->nil);
+    tree->spare = nullptr;
     return tree;
 }
 
@@ -75,15 +76,21 @@ void RightRotate(RB_TREE* tree, RB_NODE* x)
 
 int TreeInsertHelp(RB_TREE* tree, RB_NODE* z, int allow_duplicates)
 {
-    RB_NODE* nil = tree->nil;
+    RB_NODE* const nil = tree->nil;
+    const RB_COMPARE_FCT compare = tree->compare;
+    const void* const key = z->key;
     z->left = z->right = nil;
     RB_NODE* y = tree->root;
-    RB_NODE* x = tree->root->left;
+    RB_NODE* x = y->left;
     // The leaf's side is the one the last comparison chose.
     int last = 0;
     while (x != nil) {
         y = x;
-        last = tree->compare(x->key, z->key);
+        // Both children are fetched while the comparison runs: the descent
+        // waits on memory more than on the comparisons themselves.
+        __builtin_prefetch(x->left);
+        __builtin_prefetch(x->right);
+        last = compare(x->key, key);
         if (last > 0)
             x = x->left;
         else if (last == 0 && !allow_duplicates)
@@ -104,14 +111,18 @@ RB_NODE* RBTreeInsert(RB_TREE* tree, void* key, void* info, int* duplicate)
 {
     if (duplicate) *duplicate = 0;
     if (!tree) return nullptr;
-    auto* node = static_cast<RB_NODE*>(Alloc_With_Source(kModule, __LINE__, __func__, sizeof(RB_NODE)));
+    // A refused key leaves its node for the next one: generations refuse
+    // many duplicates, each of which would cost an allocation and a free.
+    RB_NODE* node = tree->spare;
+    tree->spare = nullptr;
+    if (!node) node = static_cast<RB_NODE*>(Alloc_With_Source(kModule, __LINE__, __func__, sizeof(RB_NODE)));
     if (!node) return nullptr;
     node->key = key;
     node->info = info;
     node->red = 0;
     if (!TreeInsertHelp(tree, node, tree->allow_duplicates)) {
         if (duplicate) *duplicate = 1;
-        Free_With_Source(kModule, __LINE__, __func__, node);
+        tree->spare = node;
         return nullptr;
     }
     ++tree->n_nodes;
@@ -175,5 +186,6 @@ void RBTreeDestroy(RB_TREE* tree)
 {
     if (!tree) return;
     TreeDestHelper(tree, tree->root->left);
+    if (tree->spare) Free_With_Source(kModule, __LINE__, __func__, tree->spare);
     Free_With_Source(kModule, __LINE__, __func__, tree);
 }

@@ -1,5 +1,5 @@
 # Makes the print-list fonts of one resolution folder (see CMakeLists.txt):
-# cmake -DBFFGEN= -DDIR= -DDPI= -DURW= -DURWT1= -DTROV= -DSTAMP= -DFONTS=name|face|percent,...
+# cmake -DBFFGEN= -DDIR= -DDPI= -DURW= -DURWT1= -DTROV= -DSTAMP= -DFONTS=name|face|percent[|widening],...
 # The kerning pairs come from the metrics files of the faces' Type 1 cuts.
 file(MAKE_DIRECTORY ${DIR})
 string(REPLACE "," ";" _fonts "${FONTS}")
@@ -8,10 +8,16 @@ foreach(entry IN LISTS _fonts)
   list(GET _e 0 _name)
   list(GET _e 1 _face)
   list(GET _e 2 _pct)
+  set(_bold)
+  list(LENGTH _e _n)
+  if(_n GREATER 3)
+    list(GET _e 3 _w)
+    set(_bold --embolden ${_w})
+  endif()
   # 8 points at DPI, in pixels, times the percentage, rounded.
   math(EXPR _px "(8 * ${DPI} * ${_pct} + 3600) / 7200")
   execute_process(
-    COMMAND ${BFFGEN} --kvl --size ${_px} --kern --afm ${URWT1}/${_face}.afm
+    COMMAND ${BFFGEN} --kvl --size ${_px} ${_bold} --kern --afm ${URWT1}/${_face}.afm
             --symbol ${URW}/StandardSymbolsPS.otf
             --signs ${TROV} ${URW}/${_face}.otf ${DIR}/${_name}.BFF
     RESULT_VARIABLE _rc OUTPUT_QUIET)

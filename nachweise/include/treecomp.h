@@ -32,6 +32,7 @@ struct RB_TREE {
     RB_NODE* nil;             // &nil_node
     RB_NODE root_node;
     RB_NODE nil_node;
+    RB_NODE* spare; // the node of the last refused key, kept for the next insertion
 };
 
 // Null when compare is null or memory runs out.
@@ -43,8 +44,8 @@ RB_NODE* RBTreeInsert(RB_TREE* tree, void* key, void* info, int* duplicate);
 int TreeInsertHelp(RB_TREE* tree, RB_NODE* z, int allow_duplicates);
 void LeftRotate(RB_TREE* tree, RB_NODE* x);
 void RightRotate(RB_TREE* tree, RB_NODE* x);
-// Frees every node (post-order, calling free_key and free_info when set)
-// and the tree. Nothing for null.
+// Frees every node (post-order, calling free_key and free_info when set),
+// the spare node and the tree. Nothing for null.
 void RBTreeDestroy(RB_TREE* tree);
 void TreeDestHelper(RB_TREE* tree, RB_NODE* x);
 // Reports "Assertion Failed: <text>" when the condition is false.

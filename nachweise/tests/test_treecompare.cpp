@@ -123,6 +123,31 @@ TEST(RedBlackTree, DuplicatesRefusedOrKeptToTheRight)
     EXPECT_EQ(shape_of(refuse).nodes, 3);
     RBTreeDestroy(refuse);
 
+    // Refusals between acceptances over many nodes: every node handed out
+    // keeps its own key and info, none is handed out twice.
+    RB_TREE* many = RBTreeCreate(compare_ints, nullptr, nullptr, 0);
+    std::vector<int> values = keys(5000, "random");
+    std::vector<RB_NODE*> nodes;
+    for (int i = 0; i < 5000; ++i) {
+        RB_NODE* n = RBTreeInsert(many, &values[i], &values[i], &dup);
+        ASSERT_NE(n, nullptr) << i;
+        nodes.push_back(n);
+        int again = values[i / 2];
+        EXPECT_EQ(RBTreeInsert(many, &again, nullptr, &dup), nullptr) << i;
+        EXPECT_EQ(dup, 1);
+    }
+    EXPECT_EQ(many->n_nodes, 5000);
+    Shape sm = shape_of(many);
+    EXPECT_EQ(sm.nodes, 5000);
+    EXPECT_TRUE(sm.order);
+    for (int i = 0; i < 5000; ++i) {
+        EXPECT_EQ(nodes[i]->key, &values[i]) << i;
+        EXPECT_EQ(nodes[i]->info, &values[i]) << i;
+    }
+    std::sort(nodes.begin(), nodes.end());
+    EXPECT_EQ(std::adjacent_find(nodes.begin(), nodes.end()), nodes.end());
+    RBTreeDestroy(many);
+
     // Kept equal keys go right of those in the tree: in order, equal keys
     // stand in the order of their insertion.
     RB_TREE* keep = RBTreeCreate(compare_ints, nullptr, nullptr, 1);

@@ -94,8 +94,6 @@ struct Run {
     const unsigned char* text;
     int length;
     int left, top, right, bottom;
-    int start_x;
-    const BITFONT* start_font;
     KVL_TEXT_STATE saved_initial;
     KVL_TEXT_STATE stack[9];
     int depth = 0;
@@ -163,9 +161,11 @@ struct Run {
         int n = Text_Run_Visible_Length(reinterpret_cast<const char*>(text), length);
         if (a < 0) a = 0;
         if (b < 0 || b > n) b = n;
-        int h = unit_width(start_font);
-        int x1 = int(start_x + h * a + 0.1), x2 = int(start_x + h * b + 0.1);
+        // The field lies after the pen, in character widths of the font
+        // the text now stands in: a list marks the words that follow.
         const BITFONT* f = segment_font(c->state);
+        int h = unit_width(f);
+        int x1 = int(c->x + h * a + 0.1), x2 = int(c->x + h * b + 0.1);
         BITFONT_BOX box{};
         if (f) Bitfont_String_Extent(f, c->x, c->y, "M", 1, &box);
         if (!c->measure_only) Draw_Marker_Box(x1, box.y0, x2, box.y1, int(a), int(b), c);
@@ -309,8 +309,6 @@ int Text_Draw_Run(int x, int y, int left, int top, int right, int bottom, const 
     run.text = reinterpret_cast<const unsigned char*>(text);
     run.length = length;
     run.left = left, run.top = top, run.right = right, run.bottom = bottom;
-    run.start_x = x;
-    run.start_font = segment_font(ctx->state);
     run.saved_initial = ctx->initial;
     return run.go();
 }

@@ -389,6 +389,20 @@ BITFONT* Render_Windows_Font_Set(const KVL_WIN_FONT_SET* set, const KVL_FONT_REQ
     const FT_Size_Metrics& m = f0->size->metrics;
     int ascent = int((m.ascender + 63) >> 6);
     int descent = int((-m.descender + 63) >> 6);
+    // A Windows font's ascent and descent hold all of its characters; a
+    // face's own ascender may stop below the dots of capital umlauts, which
+    // would then stand outside the line the font sets.
+    for (int i = 0; i < count; ++i) {
+        int e = set->char_map[i];
+        if (e / 1000 != 0) continue;
+        FT_UInt gi = glyph_index(f0, e % 1000);
+        if (!gi || FT_Load_Glyph(f0, gi, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME))
+            continue;
+        const FT_GlyphSlot s = f0->glyph;
+        if (s->format != FT_GLYPH_FORMAT_BITMAP || s->bitmap.rows == 0) continue;
+        ascent = std::max(ascent, int(s->bitmap_top));
+        descent = std::max(descent, int(s->bitmap.rows) - int(s->bitmap_top));
+    }
     int height = ascent + descent;
     int em = int(m.y_ppem);
     int metric[KVL_OVR_COUNT];

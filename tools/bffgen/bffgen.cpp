@@ -6,6 +6,8 @@
 //   bffgen --cpp NAME --cell W H BASELINE [--native] INPUT OUTPUT.cpp
 //   bffgen --kvl --size PX --symbol SYMBOLFONT --signs SIGNFONT INPUT OUTPUT.BFF
 //   --afm METRICS takes the kerning pairs (with --kern) from a metrics file.
+//   --embolden PERMILLE widens the outlines' strokes by that share of the
+//   em before rendering (a heavier cut where the face has none of its own).
 //
 // --fixed writes a fixed-cell font (one glyph record for all codes), else a
 // proportional font with a glyph table; --kern adds the face's kerning
@@ -15,13 +17,16 @@
 // fixed-cell glyphs, one byte per row, for fonts compiled into the library.
 // --kvl writes a print-list font: the codes 32..222 of the print lists
 // (character set 2), each glyph taken from INPUT (text characters), the
-// symbol font or the sign font as the print-list code map says.
+// symbol font or the sign font as the print-list code map says; its ascent
+// and descent cover every text character, so that the dots of capital
+// umlauts stay inside the line the font sets.
 #include "kvloutput/afmkern.h"
 #include "kvloutput/kvlcodes.h"
 #include "plat/text.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cstdint>
@@ -73,7 +78,10 @@ struct Options {
     bool kvl = false;
     std::string symbol, signs; // the print-list fonts' second and third face
     std::string afm;           // kerning pairs of INPUT
+    int embolden = 0;          // stroke widening of INPUT in thousandths of the em
 };
+
+FT_Pos g_embolden = 0; // stroke widening of INPUT's outlines, 26.6 pixels
 
 FT_UInt index_of(FT_Face face, const Options& o, int code) {
     if (o.native) return code ? FT_Get_Char_Index(face, FT_ULong(code)) : 0;
@@ -81,11 +89,16 @@ FT_UInt index_of(FT_Face face, const Options& o, int code) {
     return u ? FT_Get_Char_Index(face, u) : 0;
 }
 
-Glyph render(FT_Face face, FT_UInt index) {
+Glyph render(FT_Face face, FT_UInt index, FT_Pos embolden = 0) {
     Glyph g;
-    if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME))
-        return g;
+    FT_Int32 load = FT_LOAD_TARGET_MONO | (embolden ? 0 : FT_LOAD_RENDER | FT_LOAD_MONOCHROME);
+    if (FT_Load_Glyph(face, index, load)) return g;
     FT_GlyphSlot s = face->glyph;
+    // Widened to the right only: the advance stays, the left side bearing too.
+    if (embolden && s->format == FT_GLYPH_FORMAT_OUTLINE) {
+        FT_Outline_EmboldenXY(&s->outline, embolden, 0);
+        FT_Outline_Translate(&s->outline, embolden / 2, 0);
+    }
     if (s->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(s, FT_RENDER_MODE_MONO)) return g;
     const FT_Bitmap& b = s->bitmap;
     g.present = true;
@@ -193,6 +206,7 @@ int main(int argc, char** argv) {
         else if (a == "--symbol") need(1), o.symbol = argv[++i];
         else if (a == "--signs") need(1), o.signs = argv[++i];
         else if (a == "--afm") need(1), o.afm = argv[++i];
+        else if (a == "--embolden") need(1), o.embolden = std::atoi(argv[++i]);
         else if (a == "--cell") {
             need(3);
             o.cell_w = std::atoi(argv[++i]);
@@ -217,6 +231,7 @@ int main(int argc, char** argv) {
     if (FT_IS_SCALABLE(face)) {
         if (o.size <= 0) die("a scalable font needs --size");
         FT_Set_Pixel_Sizes(face, 0, FT_UInt(o.size));
+        g_embolden = FT_Pos(o.size) * 64 * o.embolden / 1000;
     } else if (face->num_fixed_sizes > 0) {
         FT_Select_Size(face, 0);
     }
@@ -315,10 +330,10 @@ int main(int argc, char** argv) {
             } else {
                 index[i] = FT_Get_Char_Index(faces[f], FT_ULong(ch));
             }
-            if (index[i]) glyphs[i] = render(faces[f], index[i]);
+            if (index[i]) glyphs[i] = render(faces[f], index[i], f == 0 ? g_embolden : 0);
         } else {
             index[i] = index_of(face, o, code);
-            if (index[i]) glyphs[i] = render(face, index[i]);
+            if (index[i]) glyphs[i] = render(face, index[i], g_embolden);
         }
         if (!glyphs[i].present) {
             // A missing character shows as an empty box the size of a digit.
@@ -343,6 +358,17 @@ int main(int argc, char** argv) {
     }
     for (int k = 1; k < 3; ++k)
         if (faces[k]) FT_Done_Face(faces[k]);
+    if (o.kvl) {
+        // The line a print-list font sets holds all of its text characters:
+        // the face's own ascender stops below the dots of capital umlauts.
+        for (int i = 0; i < count; ++i) {
+            const Glyph& g = glyphs[i];
+            if (source[i] != 0 || !index[i] || !g.present || g.height <= 0) continue;
+            ascent = std::max(ascent, g.top);
+            descent = std::max(descent, g.height - g.top);
+        }
+        src_height = ascent + descent;
+    }
     struct KPair {
         int first, second, offset;
     };

@@ -210,14 +210,20 @@ TEST_F(Interpreter, TextWidthAndDrawing) {
 }
 
 TEST_F(Interpreter, DefaultRastersOfTheExporter) {
-    char line[] = "\xce" "B\xdc" "bersicht";
+    char line[] = "\xce" "B\x9a" "bersicht";
     char* lines[] = {line};
     KVL_RASTER* r = Default_Text_Block_Raster(1, lines);
     ASSERT_NE(r, nullptr);
-    // The big font's capital keeps its umlaut: the first row holds ink.
-    bool ink = false;
-    for (int x = 0; x < r->stride; ++x) ink |= r->origin[x] != 0;
-    EXPECT_TRUE(ink);
+    // The big font's capital keeps its umlaut: the topmost ink stands as
+    // far above the baseline as the dots of the glyph do.
+    GLYPH_RASTER u;
+    Bitfont_Glyph_Box(KVL_FONT_BIG, 0, KVL_FONT_BIG->baseline, 0x9a, &u);
+    int first = -1;
+    for (int y = 0; y < r->height && first < 0; ++y)
+        for (int x = 0; x < r->stride; ++x)
+            if (r->origin[(long long)y * r->stride + x]) first = y;
+    EXPECT_GE(u.y0, 0);
+    EXPECT_EQ(first, u.y0);
     EXPECT_GE(r->height, KVL_FONT_BIG->height);
     Raster_Free(r);
     EXPECT_EQ(Default_Text_Block_Raster(0, lines), nullptr);

@@ -44,6 +44,7 @@ TEST(GeneratedBitFonts, EveryFileLoadsWithThePrintListCodes) {
             EXPECT_GT(ink_of(f, 0x84), 0) << path;            // ä
             EXPECT_NE(ink_of(f, 0x84), ink_of(f, 'a')) << path; // the dots
             EXPECT_GT(ink_of(f, 0xE1), 0) << path;            // ß
+            EXPECT_EQ(german_letters_fault(f), "") << path;
             if (std::strcmp(name, "SWISS_M") == 0) normal_height = f->height;
             Bitfont_Free(f);
         }

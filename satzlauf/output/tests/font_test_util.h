@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 inline std::string data_dir() { return std::string(TROV_DATA_OUT) + "/DATA"; }
 
@@ -34,3 +35,45 @@ protected:
         Set_Device_Resolution(300, 300);
     }
 };
+
+// The German letters of code page 850 with the letters they are built on.
+struct GermanLetter {
+    int code, plain;
+    const char* name;
+};
+inline constexpr GermanLetter kGermanLetters[] = {{0x8E, 'A', "Ä"}, {0x99, 'O', "Ö"}, {0x9A, 'U', "Ü"},
+                                                  {0x84, 'a', "ä"}, {0x94, 'o', "ö"}, {0x81, 'u', "ü"},
+                                                  {0xE1, 's', "ß"}};
+
+// The rows of a glyph set with the pen on the baseline, "#" for ink, one
+// string a row; the first row through box.
+inline std::vector<std::string> glyph_rows(const BITFONT* f, int ch, GLYPH_RASTER* box = nullptr) {
+    GLYPH_RASTER g{};
+    std::vector<std::string> rows;
+    if (Bitfont_Glyph_Box(f, 0, f->baseline, ch, &g) != 0) return rows;
+    if (box) *box = g;
+    for (int r = 0; g.bits && r <= g.y1 - g.y0; ++r) {
+        std::string row;
+        for (int c = 0; c <= g.x1 - g.x0; ++c)
+            row += (g.bits[r * g.bytes_per_row + c / 8] >> (7 - c % 8)) & 1 ? '#' : '.';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Empty when each German letter has a glyph of its own, not that of its
+// plain letter, standing wholly inside the line the font sets (rows
+// 0 .. height - 1 with the pen on the baseline); else what is wrong.
+inline std::string german_letters_fault(const BITFONT* f) {
+    std::string fault;
+    for (const GermanLetter& l : kGermanLetters) {
+        GLYPH_RASTER g{};
+        std::vector<std::string> rows = glyph_rows(f, l.code, &g);
+        if (rows.empty() || rows == glyph_rows(f, l.plain))
+            fault += std::string(l.name) + " drawn as its plain letter; ";
+        else if (g.y0 < 0 || g.y1 >= f->height)
+            fault += std::string(l.name) + " rows " + std::to_string(g.y0) + ".." + std::to_string(g.y1) +
+                     " outside 0.." + std::to_string(f->height - 1) + "; ";
+    }
+    return fault;
+}

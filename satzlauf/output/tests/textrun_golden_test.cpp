@@ -54,7 +54,7 @@ TEST_F(GoldenText, GermanListingAt180Dpi) {
     use(180, 3);
     Load_Bit_Fonts();
     KVL_TEXT_HOOKS = &hooks;
-    PageRaster page(660, 212);
+    PageRaster page(660, 252);
     KVL_RASTER* r = page.r;
     ASSERT_NE(r, nullptr);
     // Tabs at 4 cm and right-aligned at 9 cm.

@@ -145,6 +145,18 @@ TEST_F(TextRuns, MarkerCellsOfTheU_Command) {
     ASSERT_EQ(g_marks.boxes.size(), 1u);
     EXPECT_EQ(g_marks.boxes[0][5], 0);
     EXPECT_EQ(g_marks.boxes[0][6], 3);
+    // In the middle of a line the field starts at the pen, in widths of
+    // the font the text stands in there.
+    g_marks = {};
+    int pen = draw(E("Feld: ~S"));
+    int small = Bit_Font_Char_Width(KVL_FONT_SMALL, nullptr);
+    init(KVL_FONT_NORMAL, KVL_FONT_SMALL, 0, 0); // the state lasts from run to run
+    g_marks = {};
+    draw(E("Feld: ~S~{U1 3}markiert"));
+    ASSERT_EQ(g_marks.boxes.size(), 1u);
+    EXPECT_EQ(g_marks.boxes[0][0], pen + small);
+    EXPECT_EQ(g_marks.boxes[0][2], pen + 3 * small);
+    EXPECT_EQ(g_marks.boxes[0][3] - g_marks.boxes[0][1] + 1, KVL_FONT_SMALL->height);
 }
 
 TEST_F(TextRuns, ColoursOnlyWhenAllowed) {
@@ -236,6 +248,59 @@ TEST_F(TextRuns, OverStrikeSetsTheSegmentSeveralTimes) {
     ctx.on_bold_run = nullptr;
     draw(E("~HAB"));
     EXPECT_EQ(g_marks.glyphs.size(), 2u);
+}
+
+// The glyphs handed out so far painted into a small sheet; the number of
+// white pixels that no path along white pixels joins to the sheet's edge
+// (the letters' counters).
+int enclosed_white(const std::vector<GLYPH_RASTER>& glyphs) {
+    const int w = 120, h = 80;
+    std::vector<char> ink(w * h, 0);
+    for (const GLYPH_RASTER& g : glyphs)
+        for (int r = 0; g.bits && r <= g.y1 - g.y0; ++r)
+            for (int c = 0; c <= g.x1 - g.x0; ++c) {
+                int x = g.x0 + c, y = g.y0 + r;
+                if (x >= 0 && x < w && y >= 0 && y < h && ((g.bits[r * g.bytes_per_row + c / 8] >> (7 - c % 8)) & 1))
+                    ink[y * w + x] = 1;
+            }
+    std::vector<char> outside(w * h, 0);
+    std::vector<int> todo;
+    for (int x = 0; x < w; ++x) todo.push_back(x), todo.push_back((h - 1) * w + x);
+    for (int y = 0; y < h; ++y) todo.push_back(y * w), todo.push_back(y * w + w - 1);
+    while (!todo.empty()) {
+        int p = todo.back();
+        todo.pop_back();
+        if (ink[p] || outside[p]) continue;
+        outside[p] = 1;
+        int x = p % w, y = p / w;
+        if (x > 0) todo.push_back(p - 1);
+        if (x < w - 1) todo.push_back(p + 1);
+        if (y > 0) todo.push_back(p - w);
+        if (y < h - 1) todo.push_back(p + w);
+    }
+    int n = 0;
+    for (int p = 0; p < w * h; ++p) n += !ink[p] && !outside[p];
+    return n;
+}
+
+// Bold mono text (the heavier mono font struck over itself) keeps the
+// counters of its letters open at every resolution, as the plain font has
+// them: at 180 dpi a bold cut struck over itself filled them.
+TEST_F(TextRuns, BoldMonoTextKeepsItsCounters) {
+    for (int dpi : {180, 300, 360}) {
+        use(dpi, 3);
+        Load_Bit_Fonts();
+        for (const char* letter : {"e", "o", "a", "B"}) {
+            init(KVL_FONT_MONO_SMALL_S, KVL_FONT_MONO_TINY, 0, 0);
+            g_marks = {};
+            draw(letter, 20, 50);
+            int plain = enclosed_white(g_marks.glyphs);
+            ASSERT_GT(plain, 0) << dpi << " " << letter;
+            g_marks = {};
+            draw(E("~b") + letter, 20, 50);
+            EXPECT_GT(enclosed_white(g_marks.glyphs), 0) << dpi << " " << letter;
+        }
+    }
 }
 
 TEST_F(TextRuns, KerningPullsPairsTogether) {

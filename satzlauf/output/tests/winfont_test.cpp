@@ -224,6 +224,31 @@ TEST_F(WinFonts, Class7LoadsTheWholeSetAndItsDescriptors) {
         ::testing::ExitedWithCode(2), "Loading Small BitFont failed");
 }
 
+// Capital umlauts reach above the faces' own ascenders: the rendered
+// fonts' lines hold them, for the text and the table faces at the sizes of
+// every resolution; the export mapping names the same characters.
+TEST_F(WinFonts, GermanLettersStandInsideTheLine) {
+    for (const KVL_WIN_FONT_SET* set : {Text_Win_Font_Set_Template(), Table_Win_Font_Set_Template()})
+        for (double h : {0.6 * 0.6, 0.75 * 0.6, 0.6, 1.0, 1.25, 1.4 * 1.2}) {
+            KVL_FONT_REQUEST req{h, 1.0, 1.0};
+            Owned f(Render_Windows_Font_Set(set, &req));
+            ASSERT_NE(f.f, nullptr);
+            EXPECT_EQ(german_letters_fault(f.f), "") << set->faces[0]->name << " x " << h;
+        }
+    KVL_FONT_REQUEST req{1.0, 1.0, 1.0};
+    Owned f(Render_Windows_Font_Set(Default_Win_Font_Set(), &req));
+    ASSERT_NE(f.f, nullptr);
+    KVL_EXPORT_FONT e;
+    Forget_Export_Font_Mapping();
+    ASSERT_EQ(Get_Export_Font_Mapping(f.f, &e), 1);
+    const int windows_1252[] = {0xC4, 0xD6, 0xDC, 0xE4, 0xF6, 0xFC, 0xDF};
+    for (std::size_t i = 0; i < std::size(kGermanLetters); ++i) {
+        int face = -1;
+        EXPECT_EQ(Map_Export_Char(&e, kGermanLetters[i].code, &face), windows_1252[i]) << kGermanLetters[i].name;
+        EXPECT_EQ(face, 0) << kGermanLetters[i].name;
+    }
+}
+
 TEST_F(WinFonts, ExportMappingOfBffFontsAndItsCache) {
     use(300, 3);
     Load_Bit_Fonts();
