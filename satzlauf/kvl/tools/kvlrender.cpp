@@ -27,6 +27,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <malloc.h>
 #include <vector>
 
 namespace {
@@ -36,7 +37,7 @@ struct Sheet {
     int left = 0, top = 0; // the page raster's place on the sheet
     bool colour = false;
     std::vector<unsigned char> mono;  // 1 bit, ink 1, (width + 7) / 8 per row
-    std::vector<uint32_t> rgb;        // 0xRRGGBB
+    std::vector<unsigned char> rgb;   // red, green, blue per pixel (white: all 0xFF)
     int row = 0;                      // the page row the next row goes to
     int page = 0;
 };
@@ -49,7 +50,10 @@ int mono_stride() { return (sheet.width + 7) / 8; }
 void ink(int x, int y, uint32_t colour) {
     if (x < 0 || y < 0 || x >= sheet.width || y >= sheet.height) return;
     if (sheet.colour) {
-        sheet.rgb[size_t(y) * sheet.width + x] = colour;
+        unsigned char* p = &sheet.rgb[(size_t(y) * sheet.width + x) * 3];
+        p[0] = colour >> 16 & 0xFF;
+        p[1] = colour >> 8 & 0xFF;
+        p[2] = colour & 0xFF;
     } else if (colour != 0xFFFFFF) {
         sheet.mono[size_t(y) * mono_stride() + x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
     }
@@ -81,6 +85,19 @@ void put_bits(int x0, int y, int depth, const unsigned char* data, int length) {
         return;
     }
     int n = depth / 8;
+    if (sheet.colour) {
+        // Only the columns on the sheet; white leaves the sheet as it is.
+        const int first = std::max(0, -x0), last = std::min(length, sheet.width - x0);
+        unsigned char* dst = &sheet.rgb[(size_t(y) * sheet.width + size_t(x0 + first)) * 3];
+        const unsigned char* p = data + size_t(first) * n;
+        for (int x = first; x < last; ++x, p += n, dst += 3) {
+            if (p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF) continue;
+            dst[0] = p[2];
+            dst[1] = p[1];
+            dst[2] = p[0];
+        }
+        return;
+    }
     for (int x = 0; x < length; ++x) {
         const unsigned char* p = data + size_t(x) * n;
         uint32_t c = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
@@ -91,7 +108,7 @@ void put_bits(int x0, int y, int depth, const unsigned char* data, int length) {
 int drv_begin_page() {
     sheet.row = 0;
     sheet.page = KVL_PAGE_NUMBER;
-    if (sheet.colour) sheet.rgb.assign(size_t(sheet.width) * sheet.height, 0xFFFFFF);
+    if (sheet.colour) sheet.rgb.assign(size_t(sheet.width) * sheet.height * 3, 0xFF);
     else sheet.mono.assign(size_t(mono_stride()) * sheet.height, 0);
     return 1;
 }
@@ -140,16 +157,19 @@ std::string page_name(int page) {
 }
 
 bool write_png(const std::string& path) {
-    std::vector<uint32_t> px;
-    const uint32_t* pixels = sheet.rgb.data();
-    if (!sheet.colour) {
-        px.resize(size_t(sheet.width) * sheet.height);
-        for (int y = 0; y < sheet.height; ++y)
-            for (int x = 0; x < sheet.width; ++x)
-                px[size_t(y) * sheet.width + x] =
-                    (sheet.mono[size_t(y) * mono_stride() + x / 8] & (0x80 >> (x % 8))) ? 0 : 0xFFFFFF;
-        pixels = px.data();
+    std::vector<uint32_t> px(size_t(sheet.width) * sheet.height);
+    for (int y = 0; y < sheet.height; ++y) {
+        for (int x = 0; x < sheet.width; ++x) {
+            const size_t i = size_t(y) * sheet.width + x;
+            if (sheet.colour) {
+                const unsigned char* c = &sheet.rgb[i * 3];
+                px[i] = uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
+            } else {
+                px[i] = (sheet.mono[size_t(y) * mono_stride() + x / 8] & (0x80 >> (x % 8))) ? 0 : 0xFFFFFF;
+            }
+        }
     }
+    const uint32_t* pixels = px.data();
     // A new page replaces an older file only once it is complete.
     std::string native = plat_native(path);
     std::string temp = native + ".XXXXXX";
@@ -170,16 +190,7 @@ bool write_png(const std::string& path) {
 void write_stdout() {
     if (sheet.colour) {
         std::printf("P6\n%d %d\n255\n", sheet.width, sheet.height);
-        std::vector<unsigned char> line(size_t(sheet.width) * 3);
-        for (int y = 0; y < sheet.height; ++y) {
-            for (int x = 0; x < sheet.width; ++x) {
-                uint32_t c = sheet.rgb[size_t(y) * sheet.width + x];
-                line[size_t(x) * 3] = c >> 16 & 0xFF;
-                line[size_t(x) * 3 + 1] = c >> 8 & 0xFF;
-                line[size_t(x) * 3 + 2] = c & 0xFF;
-            }
-            std::fwrite(line.data(), 1, line.size(), stdout);
-        }
+        std::fwrite(sheet.rgb.data(), 1, sheet.rgb.size(), stdout);
     } else {
         std::printf("P4\n%d %d\n", sheet.width, sheet.height);
         std::fwrite(sheet.mono.data(), 1, sheet.mono.size(), stdout);
@@ -238,6 +249,11 @@ int usage() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Page rasters of tens of megabytes come and go page by page: kept in
+    // the heap, their memory is reused instead of being mapped afresh (and
+    // faulted in page by page) for every picture.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 1024 << 20);
     std::vector<std::string> lists;
     int dpi = 180, font_class = 3;
     float paper_w = 210, paper_h = 297;
