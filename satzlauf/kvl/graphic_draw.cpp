@@ -2,6 +2,7 @@
 // thick lines, the octagon marker, contour lines through triangles, and
 // bit-font texts with boxes, frames and leader lines.
 #include "kvl/graphic.h"
+#include "kvl/stroke.h"
 
 #include "kvloutput/geometry.h"
 #include "kvlraster/draw.h"
@@ -294,4 +295,24 @@ void Draw_Framed_Label(int x, int y, const BITFONT* font, const char* text, int 
     Draw_Thick_Line(x1, y1, x1, y2, 1, width, r);
     Draw_Thick_Line(x2, y1, x2, y2, 1, width, r);
     KVL_FILL_TRANSPARENT = transparent;
+}
+
+// ---- Stroke texts ---------------------------------------------------------------------------
+
+void Text_Box_Corners(double x1, double y1, double x2, double y2, const char* text, int length,
+                      int flags, double* ox, double* oy, double* xs, double* ys) {
+    for (int i = 0; i < 4; ++i) xs[i] = ys[i] = 0;
+    Stroke_Font_Extent(0, 0, text, length, xs, ys);
+    for (int i = 0; i < 4; ++i) ys[i] = -ys[i]; // the module's y points upwards
+    const double xmin = std::min({xs[0], xs[1], xs[2], xs[3]}),
+                 xmax = std::max({xs[0], xs[1], xs[2], xs[3]}),
+                 ymin = std::min({ys[0], ys[1], ys[2], ys[3]}),
+                 ymax = std::max({ys[0], ys[1], ys[2], ys[3]});
+    *ox = x1;
+    if (flags & 0x40)
+        *ox = (flags & 0x01) ? x1 - xmin : (flags & 0x04) ? x2 - xmax : (x1 + x2 - (xmin + xmax)) / 2;
+    *oy = y1;
+    if (flags & 0x80)
+        *oy = (flags & 0x08) ? y1 - ymin : (flags & 0x20) ? y2 - ymax : ((y1 + y2) - (ymax + ymin)) / 2;
+    for (int i = 0; i < 4; ++i) xs[i] += *ox, ys[i] += *oy;
 }

@@ -5,6 +5,7 @@
 // operands ends the block. While a conditional section is skipped the
 // handlers read their operands and change nothing.
 #include "kvl/graphic.h"
+#include "kvl/stroke.h"
 
 #include "kvloutput/bitfonts.h"
 #include "kvloutput/geometry.h"
@@ -210,19 +211,62 @@ int op_text_attributes(FILE* f, KVL_RASTER* r) { return text_at_point(f, r, true
 int op_text_box(FILE* f, KVL_RASTER* r) { return text_in_box(f, r, false); }
 int op_text_box_attributes(FILE* f, KVL_RASTER* r) { return text_in_box(f, r, true); }
 
-// Stroke texts (3 at a point, 10 in a box): their operands are read; the
-// stroke fonts that would draw them are not part of this interpreter yet.
-int op_stroke_text(FILE* f, KVL_RASTER*) {
-    float x, y;
-    char text[TEXT_SIZE];
-    return num(f, x) && num(f, y) && Read_Delimited_String(f, text, sizeof text);
+// Stroke texts at a point (3) and in a box (10): an optional filled box
+// grown by the text box margin and framed, then the strokes.
+void stroke_text(double x1, double y1, double x2, double y2, int flags, const char* text,
+                 KVL_RASTER* r) {
+    Ensure_Stroke_Fonts();
+    const int len = int(std::strlen(text));
+    double ox, oy, xs[4], ys[4];
+    Text_Box_Corners(x1, y1, x2, y2, text, len, flags, &ox, &oy, xs, ys);
+    const KVL_GRAPHIC_STATE& g = KVL_GSTATE;
+    if (g.text_box) {
+        if (g.text_box_margin != 0) {
+            const double o = g.text_box_margin * g.stroke_height * 0.01 + 1;
+            const double t = o * (g.dir_cos - g.dir_minus_sin), q = o * (g.dir_cos + g.dir_minus_sin);
+            xs[0] -= t, ys[0] -= q;
+            xs[1] += q, ys[1] -= t;
+            xs[2] += t, ys[2] += q;
+            xs[3] -= q, ys[3] += t;
+        }
+        int px[4], py[4];
+        for (int i = 0; i < 4; ++i) px[i] = Clamp_Coord_Float(xs[i]), py[i] = Clamp_Coord_Float(ys[i]);
+        Fill_Triangle(px[0], py[0], px[1], py[1], px[2], py[2], g.fill_pattern, r);
+        Fill_Triangle(px[2], py[2], px[3], py[3], px[0], py[0], g.fill_pattern, r);
+        if (g.frame)
+            for (int i = 0; i < 4; ++i)
+                Draw_Styled_Line(px[i], py[i], px[(i + 1) % 4], py[(i + 1) % 4], r);
+    }
+    Set_Stroke_Mirror(2 * oy);
+    Draw_Stroke_Font(ox, oy, text, len);
 }
 
-int op_stroke_text_box(FILE* f, KVL_RASTER*) {
+int op_stroke_text(FILE* f, KVL_RASTER* r) {
+    float x, y;
+    char text[TEXT_SIZE];
+    if (!num(f, x) || !num(f, y) || !Read_Delimited_String(f, text, sizeof text)) return 0;
+    if (!run()) return 1;
+    int px, py;
+    Map_Graphic_Point(x, y, &px, &py);
+    stroke_text(px, py, px, py, 0, text, r);
+    return 1;
+}
+
+int op_stroke_text_box(FILE* f, KVL_RASTER* r) {
     float v[4];
     int flags;
     char text[TEXT_SIZE];
-    return floats(f, v, 4) && any_int(f, flags) && Read_Delimited_String(f, text, sizeof text);
+    if (!floats(f, v, 4) || !any_int(f, flags) || !Read_Delimited_String(f, text, sizeof text))
+        return 0;
+    if (!run()) return 1;
+    int ax, ay, bx, by;
+    Map_Graphic_Point(v[0], v[1], &ax, &ay);
+    Map_Graphic_Point(v[2], v[3], &bx, &by);
+    // y grows upwards in block units: the box is taken corner-free.
+    if (ax > bx) std::swap(ax, bx);
+    if (ay > by) std::swap(ay, by);
+    stroke_text(ax, ay, bx, by, flags, text, r);
+    return 1;
 }
 
 int op_polygon(FILE* f, KVL_RASTER* r) {
@@ -464,16 +508,29 @@ int op_text_box_flag(FILE* f, KVL_RASTER*) {
 int op_stroke_family(FILE* f, KVL_RASTER*) {
     int n;
     if (!num(f, n)) return 0;
-    if (run()) KVL_GSTATE.stroke_family = n;
+    if (!run()) return 1;
+    Ensure_Stroke_Fonts();
+    KVL_GSTATE.stroke_family = n;
+    Select_Stroke_Family(n);
     return 1;
 }
 
-// A family by name: without stroke fonts no name matches, which ends the
-// block as an unknown name does.
+// A family by the beginning of its name; no match (or no families) ends
+// the block, and the family number in the state stays as it was.
 int op_stroke_family_name(FILE* f, KVL_RASTER*) {
     char name[NAME_SIZE];
     if (!Read_Delimited_String(f, name, sizeof name) || !name[0]) return 0;
-    return KVL_SKIP ? 1 : 0;
+    if (!run()) return 1;
+    Ensure_Stroke_Fonts();
+    const size_t len = std::strlen(name);
+    for (int i = 0; i < Stroke_Family_Count(); ++i) {
+        const char* family = Stroke_Family_Name(i);
+        if (family && std::strncmp(family, name, len) == 0) {
+            Select_Stroke_Family(i);
+            return 1;
+        }
+    }
+    return 0;
 }
 
 // Stroke height (and pen width, optional, on the same line) in base
@@ -486,6 +543,7 @@ int stroke_height(FILE* f, int unit) {
     float p = 0;
     const bool pen_given = std::sscanf(rest, " %f", &p) == 1;
     if (!run()) return 1;
+    Ensure_Stroke_Fonts();
     auto device = [unit](float v) {
         if (unit == 11) return Scale_To_Device_X(int(v));
         if (unit == 12) return Scale_To_Device_X(block_length(v));
@@ -493,6 +551,7 @@ int stroke_height(FILE* f, int unit) {
     };
     KVL_GRAPHIC_STATE& g = KVL_GSTATE;
     g.stroke_height = float(device(h));
+    Set_Stroke_Height(g.stroke_height);
     const int pen = pen_given ? device(p) : 0;
     if (pen > 0) {
         g.stroke_pen = pen;
@@ -510,15 +569,26 @@ int op_direction(FILE* f, KVL_RASTER*) {
     float d, s;
     if (!num(f, d) || !num(f, s)) return 0;
     if (!run()) return 1;
+    Ensure_Stroke_Fonts();
     KVL_GSTATE.direction = float(d * 0.017453292519943295);
     KVL_GSTATE.slant = float(s * 0.017453292519943295);
     Text_Direction_Changed();
+    Set_Stroke_Slant(KVL_GSTATE.slant);
     return 1;
 }
 
-int op_one_float(FILE* f, KVL_RASTER*) {
+int op_width_factor(FILE* f, KVL_RASTER*) {
     float v;
-    return num(f, v);
+    if (!num(f, v)) return 0;
+    if (run()) Ensure_Stroke_Fonts(), Set_Stroke_Width_Factor(v);
+    return 1;
+}
+
+int op_spacing(FILE* f, KVL_RASTER*) {
+    float v;
+    if (!num(f, v)) return 0;
+    if (run()) Ensure_Stroke_Fonts(), Set_Stroke_Spacing(v);
+    return 1;
 }
 
 int op_ignored_int(FILE* f, KVL_RASTER*) {
@@ -794,8 +864,8 @@ const KVL_GRAPHIC_OPCODE KVL_GRAPHIC_OPCODE_TABLE[KVL_GRAPHIC_OPCODES] = {
     op_stroke_height_block,   // 12
     op_stroke_height_cm,      // 13
     op_direction,             // 14
-    op_one_float,             // 15 width factor of stroke texts
-    op_one_float,             // 16 extra spacing of stroke texts
+    op_width_factor,          // 15
+    op_spacing,               // 16
     op_ignored_int,           // 17
     op_polygon,               // 18
     op_arc,                   // 19

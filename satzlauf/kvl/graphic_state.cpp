@@ -2,11 +2,15 @@
 // drawing state with its stack and slots, the colours with theirs, the
 // condition stack of conditional sections, and the start and end of a block.
 #include "kvl/graphic.h"
+#include "kvl/stroke.h"
 
 #include "kvloutput/geometry.h"
 #include "kvlraster/shapes.h"
 #include "kvlraster/state.h"
 
+#include "kvlraster/draw.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -45,7 +49,11 @@ void apply_direction() {
     if (!KVL_TRANSFORM.off) d += KVL_TRANSFORM.angle;
     KVL_GSTATE.dir_cos = std::cos(d);
     KVL_GSTATE.dir_minus_sin = -std::sin(d);
+    Set_Stroke_Direction(d);
 }
+
+KVL_RASTER* stroke_target = nullptr;
+double mirror_height = 0;
 
 const KVL_GRAPHIC_STATE default_state = {1, 1, 0, 55, 0, 0, 1, 0, 0, 1, 0, 0, 1,
                                          30.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, {}};
@@ -147,16 +155,30 @@ int Grey_Pattern(float grey) {
 void Reset_Graphic_State() {
     KVL_GSTATE = default_state;
     KVL_GSTATE.stroke_height = float(Scale_To_Device_X(30));
+    Reset_Stroke_State();
+    Set_Stroke_Height(KVL_GSTATE.stroke_height);
     apply_direction();
 }
 
 // The state made effective again after a pop or a load.
 static void reapply_state() {
+    Reset_Stroke_State();
+    Select_Stroke_Family(KVL_GSTATE.stroke_family);
+    Set_Stroke_Height(KVL_GSTATE.stroke_height);
     if (KVL_GSTATE.stroke_pen < 1) {
         int pen = int(KVL_GSTATE.stroke_height * 0.083333336f);
         KVL_GSTATE.stroke_pen = pen < 1 ? 1 : pen;
     }
     apply_direction();
+    Set_Stroke_Slant(KVL_GSTATE.slant);
+}
+
+// The family list is read when a list first uses stroke texts; the state
+// the records set so far then reaches the module.
+void Ensure_Stroke_Fonts() {
+    if (Stroke_Fonts_Initialised()) return;
+    Init_Stroke_Fonts();
+    reapply_state();
 }
 
 void Push_Graphic_State() {
@@ -271,6 +293,8 @@ void Begin_Graphic_Block(KVL_RASTER* r, int* saved_flags) {
     *saved_flags = Pack_Text_Flags() & SAVED_FLAG_BITS;
     KVL_GSTATE_COUNT = KVL_COLOR_STACK_COUNT = KVL_TRANSFORM_COUNT = 0;
     KVL_CONDITION_STACK_PTR = 0;
+    stroke_target = r;
+    Set_Stroke_Line_Callback(Stroke_Pen_Line);
     KVL_TRANSFORM.off = 1;
     Reset_Graphic_State();
     KVL_COLOR_SET settings;
@@ -292,4 +316,25 @@ void End_Graphic_Block(int saved_flags) {
     if (KVL_CONDITION_STACK_PTR > 0)
         std::fprintf(KVL_CONSOLE, "Seite %d: KVL_CONDITION_STACK_PTR = %d > 0\n", KVL_PAGE_NUMBER,
                      KVL_CONDITION_STACK_PTR);
+}
+
+// ---- Stroke text strokes --------------------------------------------------------------
+
+void Set_Stroke_Mirror(double height) { mirror_height = height; }
+
+// One glyph stroke: the stroke module's y grows upwards around the text's
+// base point and is turned into raster rows by the mirror height.
+void Stroke_Pen_Line(double x1, double y1, double x2, double y2, double) {
+    KVL_RASTER* r = stroke_target;
+    if (!r || !KVL_PAGE_OUTPUT) return;
+    int a = Clamp_Coord_Float(x1), b = Clamp_Coord_Float(mirror_height - y1);
+    int c = Clamp_Coord_Float(x2), d = Clamp_Coord_Float(mirror_height - y2);
+    if (a > c) {
+        std::swap(a, c);
+        std::swap(b, d);
+    }
+    const int pen = KVL_GSTATE.stroke_pen;
+    const int width = pen <= 1 ? pen : Scale_Line_Width(c - a, d - b, pen);
+    if (width < 2) Raster_Draw_Line(a, b, c, d, r);
+    else Raster_Thick_Line_Device(a, b, c, d, 55, width, r);
 }

@@ -2,6 +2,7 @@
 // keyword loop over a list, and the end of the run.
 #include "kvl/interp.h"
 #include "kvl/graphic.h"
+#include "kvl/stroke.h"
 
 #include "kvloutput/bitfonts.h"
 #include "kvloutput/geometry.h"
@@ -58,6 +59,8 @@ void Reset_KVL_State() {
 
 void Begin_KVL_Run() {
     Init_KVL_Interpreter();
+    // The stroke-font list is read again on first use in this run.
+    Free_Stroke_Fonts();
     Clear_Stored_Page_Numbers();
     Reset_Margins();
     Reset_Page_State();

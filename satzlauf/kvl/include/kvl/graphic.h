@@ -110,6 +110,17 @@ void End_Graphic_Block(int saved_flags);
 // The pattern a grey value (percent) selects: white to solid in 8 steps.
 int Grey_Pattern(float grey);
 
+// Stroke texts: the line callback that draws glyph strokes into the block
+// raster, the mirror height that turns the stroke module's upward y into
+// raster rows, and the box a text takes (origin and four corners, raster
+// pixels) placed in a box by the alignment flags.
+void Stroke_Pen_Line(double x1, double y1, double x2, double y2, double width);
+void Set_Stroke_Mirror(double height);
+// Reads the stroke-font list on first use and hands it the current state.
+void Ensure_Stroke_Fonts();
+void Text_Box_Corners(double x1, double y1, double x2, double y2, const char* text, int length,
+                      int flags, double* ox, double* oy, double* xs, double* ys);
+
 // ---- Records --------------------------------------------------------------------
 typedef int (*KVL_GRAPHIC_OPCODE)(FILE* f, KVL_RASTER* r);
 enum { KVL_GRAPHIC_OPCODES = 76 };
