@@ -16,9 +16,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
-
-int put_glyph(const GLYPH_RASTER* g, void* user) {
+int Put_Raster_Glyph(const GLYPH_RASTER* g, void* user) {
     if (!g->bits || g->x1 < g->x0 || g->y1 < g->y0) return 0;
     KVL_GLYPH_BITMAP b{};
     b.bits = g->bits;
@@ -28,8 +26,9 @@ int put_glyph(const GLYPH_RASTER* g, void* user) {
     return 0;
 }
 
-// The bit-font functions count in 16 bits: anchors stay inside that range.
-int anchor(int v) { return std::clamp(v, -30000, 30000); }
+int Bitfont_Coord(int v) { return std::clamp(v, -30000, 30000); }
+
+namespace {
 
 int text_length(const char* text) { return text ? int(std::strlen(text)) : 0; }
 
@@ -186,7 +185,7 @@ void Draw_Bitfont_Text_Box(int x, int y, const char* text, double margin, int pa
             else if ((align & 0xA0) == 0xA0) y -= l;
         }
         BITFONT_BOX box;
-        Bitfont_String_Box(font, anchor(x), anchor(y), anchor(x), anchor(y), text, len, align,
+        Bitfont_String_Box(font, Bitfont_Coord(x), Bitfont_Coord(y), Bitfont_Coord(x), Bitfont_Coord(y), text, len, align,
                            &box);
         const int t = box.x0 - l, o = box.y0 - l, m = box.x1 + l, u = box.y1 + l;
         if (KVL_PAGE_OUTPUT) {
@@ -208,8 +207,8 @@ void Draw_Bitfont_Text_Box(int x, int y, const char* text, double margin, int pa
         }
     }
     if (len > 0)
-        Bitfont_Draw_String_Aligned(font, anchor(x), anchor(y), anchor(x), anchor(y), text, len,
-                                    align, put_glyph, r);
+        Bitfont_Draw_String_Aligned(font, Bitfont_Coord(x), Bitfont_Coord(y), Bitfont_Coord(x), Bitfont_Coord(y), text, len,
+                                    align, Put_Raster_Glyph, r);
 }
 
 namespace {
@@ -270,9 +269,9 @@ void Draw_Text_Centered(int x, int y, const BITFONT* font, const char* text, KVL
     if (!font || !r || !KVL_PAGE_OUTPUT) return;
     const int len = text_length(text), base = y + font->baseline;
     BITFONT_BOX box;
-    Bitfont_String_Extent(font, anchor(x), anchor(base), text, len, &box);
-    Bitfont_Draw_String(font, anchor(x - int((box.x1 - box.x0) * 0.5)), anchor(base), text, len,
-                        put_glyph, r);
+    Bitfont_String_Extent(font, Bitfont_Coord(x), Bitfont_Coord(base), text, len, &box);
+    Bitfont_Draw_String(font, Bitfont_Coord(x - int((box.x1 - box.x0) * 0.5)), Bitfont_Coord(base), text, len,
+                        Put_Raster_Glyph, r);
 }
 
 void Draw_Framed_Label(int x, int y, const BITFONT* font, const char* text, int width,
@@ -289,7 +288,7 @@ void Draw_Framed_Label(int x, int y, const BITFONT* font, const char* text, int 
     const int x1 = px + box.x0 - mx, y1 = py + box.y0 - my;
     const int x2 = px + box.x1 + mx, y2 = py + box.y1 + my;
     Raster_Fill_Rect(x1, y1, x2, y2, 0, r);
-    Bitfont_Draw_String(font, anchor(px), anchor(py), text, len, put_glyph, r);
+    Bitfont_Draw_String(font, Bitfont_Coord(px), Bitfont_Coord(py), text, len, Put_Raster_Glyph, r);
     Draw_Thick_Line(x1, y1, x2, y1, 1, width, r);
     Draw_Thick_Line(x1, y2, x2, y2, 1, width, r);
     Draw_Thick_Line(x1, y1, x1, y2, 1, width, r);

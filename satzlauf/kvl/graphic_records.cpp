@@ -61,19 +61,6 @@ int block_length(float v) {
     return int(std::hypot(double(x1) - x0, double(y1) - y0));
 }
 
-int put_glyph(const GLYPH_RASTER* g, void* user) {
-    if (!g->bits || g->x1 < g->x0 || g->y1 < g->y0) return 0;
-    KVL_GLYPH_BITMAP b{};
-    b.bits = g->bits;
-    b.x1 = g->x0, b.y1 = g->y0, b.x2 = g->x1, b.y2 = g->y1;
-    b.bytes_per_row = g->bytes_per_row;
-    Raster_Draw_Mono_Bitmap(&b, static_cast<KVL_RASTER*>(user));
-    return 0;
-}
-
-// The bit-font functions count in 16 bits.
-int near(int v) { return std::clamp(v, -30000, 30000); }
-
 void frame_box(int x0, int y0, int x1, int y1, KVL_RASTER* r) {
     Draw_Styled_Line(x0, y0, x1, y0, r);
     Draw_Styled_Line(x1, y0, x1, y1, r);
@@ -114,7 +101,7 @@ int text_at_point(FILE* f, KVL_RASTER* r, bool attributes) {
     const BITFONT* second = KVL_INDEX_FONT_TABLE[g.bit_font];
     int px, py;
     Map_Graphic_Point(x, y, &px, &py);
-    px = near(px), py = near(py);
+    px = Bitfont_Coord(px), py = Bitfont_Coord(py);
     const int len = int(std::strlen(text));
     if (g.text_box) {
         int x0, y0, x1, y1;
@@ -134,7 +121,7 @@ int text_at_point(FILE* f, KVL_RASTER* r, bool attributes) {
     }
     if (len == 0 || !KVL_PAGE_OUTPUT) return 1;
     if (attributes) Raster_Draw_Text(font, second, px, py, text, len, r, 0);
-    else Bitfont_Draw_String(font, px, py, text, len, put_glyph, r);
+    else Bitfont_Draw_String(font, px, py, text, len, Put_Raster_Glyph, r);
     return 1;
 }
 
@@ -155,7 +142,7 @@ int text_in_box(FILE* f, KVL_RASTER* r, bool attributes) {
     // y grows upwards in block units: the box is taken corner-free.
     if (ax > bx) std::swap(ax, bx);
     if (ay > by) std::swap(ay, by);
-    ax = near(ax), ay = near(ay), bx = near(bx), by = near(by);
+    ax = Bitfont_Coord(ax), ay = Bitfont_Coord(ay), bx = Bitfont_Coord(bx), by = Bitfont_Coord(by);
     const int m = g.bit_box_margin;
     if (g.text_box && m != 0) {
         int dx = 0, dy = 0;
@@ -171,11 +158,11 @@ int text_in_box(FILE* f, KVL_RASTER* r, bool attributes) {
         Text_Extent(font, second, 0, 0, text, len, 0, &extent);
         const BITFONT_BOX rel = {0,
                                  0,
-                                 short(near(extent.left)),
-                                 short(near(extent.top)),
-                                 short(near(extent.right)),
-                                 short(near(extent.bottom)),
-                                 short(near(extent.x)),
+                                 short(Bitfont_Coord(extent.left)),
+                                 short(Bitfont_Coord(extent.top)),
+                                 short(Bitfont_Coord(extent.right)),
+                                 short(Bitfont_Coord(extent.bottom)),
+                                 short(Bitfont_Coord(extent.x)),
                                  0};
         Bitfont_Rotate_Box(ax, ay, bx, by, align, &rel, &box);
     } else {
@@ -201,7 +188,7 @@ int text_in_box(FILE* f, KVL_RASTER* r, bool attributes) {
         const int px = flags ? box.ox : ax, py = flags ? box.oy : ay;
         Raster_Draw_Text(font, second, px, py, text, len, r, 0);
     } else {
-        Bitfont_Draw_String_Aligned(font, ax, ay, bx, by, text, len, align, put_glyph, r);
+        Bitfont_Draw_String_Aligned(font, ax, ay, bx, by, text, len, align, Put_Raster_Glyph, r);
     }
     return 1;
 }

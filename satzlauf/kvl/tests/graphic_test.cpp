@@ -35,15 +35,7 @@ protected:
         Interpreter::TearDown();
         if (console) std::fclose(console);
     }
-    std::string console_text() {
-        std::fflush(console);
-        std::rewind(console);
-        std::string s;
-        char b[256];
-        size_t n;
-        while ((n = std::fread(b, 1, sizeof b, console)) > 0) s.append(b, n);
-        return s;
-    }
+    std::string console_text() { return file_text(console); }
     // Runs one #SHOWGRAFIC and returns the picture raster placed last (or
     // null when none was placed).
     KVL_RASTER* show(const std::string& header, const std::string& records) {

@@ -60,15 +60,7 @@ protected:
         Interpreter::TearDown();
         std::fclose(console);
     }
-    std::string console_text() {
-        std::fflush(console);
-        std::rewind(console);
-        std::string s;
-        char b[256];
-        size_t n;
-        while ((n = std::fread(b, 1, sizeof b, console)) > 0) s.append(b, n);
-        return s;
-    }
+    std::string console_text() { return file_text(console); }
 };
 
 TEST_F(StrokeFonts, FamilyListNamesAndRefusals) {

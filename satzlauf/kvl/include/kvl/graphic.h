@@ -144,6 +144,12 @@ struct KVL_CONTOUR_LINES {
 void Trace_Isolines_In_Triangle(const float* xs, const float* ys, const float* values,
                                 const KVL_CONTOUR_LINES* lines);
 
+// The glyph callback of the bit-font functions that puts a glyph into the
+// raster passed as user data; and a coordinate kept in the 16-bit range
+// those functions count in.
+int Put_Raster_Glyph(const GLYPH_RASTER* g, void* user);
+int Bitfont_Coord(int v);
+
 // Bit-font text with an optional box (pattern below 0: none) and frame
 // (upper 16 bits of the flags: 1 octagon, else rectangle).
 void Draw_Bitfont_Text_Box(int x, int y, const char* text, double margin, int pattern, int flags,
