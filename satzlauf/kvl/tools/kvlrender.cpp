@@ -59,9 +59,34 @@ void ink(int x, int y, uint32_t colour) {
     }
 }
 
+// A colour row of the driver (blue, green, red[, 0] per pixel, or 1 bit)
+// into a sheet line of red, green, blue at column x0; white leaves the line
+// as it is.
+void row_to_rgb(int x0, int depth, const unsigned char* data, int length, unsigned char* line) {
+    const int first = std::max(0, -x0), last = std::min(length, sheet.width - x0);
+    unsigned char* dst = line + size_t(x0 + first) * 3;
+    if (depth == 1) {
+        for (int x = first; x < last; ++x, dst += 3)
+            if (data[x / 8] & (0x80 >> (x % 8))) dst[0] = dst[1] = dst[2] = 0;
+        return;
+    }
+    const int n = depth / 8;
+    const unsigned char* p = data + size_t(first) * n;
+    for (int x = first; x < last; ++x, p += n, dst += 3) {
+        if (p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF) continue;
+        dst[0] = p[2];
+        dst[1] = p[1];
+        dst[2] = p[0];
+    }
+}
+
 // One page row of the driver (or a raster row) at sheet position (x0, y).
 void put_bits(int x0, int y, int depth, const unsigned char* data, int length) {
     if (y < 0 || y >= sheet.height) return;
+    if (sheet.colour) {
+        row_to_rgb(x0, depth, data, length, &sheet.rgb[size_t(y) * sheet.width * 3]);
+        return;
+    }
     if (depth == 1) {
         if (!sheet.colour && x0 >= 0) {
             // Whole bytes, shifted onto the sheet's bit grid.
@@ -85,19 +110,6 @@ void put_bits(int x0, int y, int depth, const unsigned char* data, int length) {
         return;
     }
     int n = depth / 8;
-    if (sheet.colour) {
-        // Only the columns on the sheet; white leaves the sheet as it is.
-        const int first = std::max(0, -x0), last = std::min(length, sheet.width - x0);
-        unsigned char* dst = &sheet.rgb[(size_t(y) * sheet.width + size_t(x0 + first)) * 3];
-        const unsigned char* p = data + size_t(first) * n;
-        for (int x = first; x < last; ++x, p += n, dst += 3) {
-            if (p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF) continue;
-            dst[0] = p[2];
-            dst[1] = p[1];
-            dst[2] = p[0];
-        }
-        return;
-    }
     for (int x = 0; x < length; ++x) {
         const unsigned char* p = data + size_t(x) * n;
         uint32_t c = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
@@ -105,7 +117,28 @@ void put_bits(int x0, int y, int depth, const unsigned char* data, int length) {
     }
 }
 
+// Colour rows to standard output go out as they come, through one line,
+// instead of through a whole sheet: the driver hands the rows top down.
+bool stream_rows = false;
+int emitted = 0; // sheet rows written of the current page
+std::vector<unsigned char> line;
+
+void emit_blank_rows(int until) {
+    until = std::min(until, sheet.height);
+    if (emitted >= until) return;
+    std::fill(line.begin(), line.end(), 0xFF);
+    for (; emitted < until; ++emitted) std::fwrite(line.data(), 1, line.size(), stdout);
+}
+
 int drv_begin_page() {
+    if (stream_rows) {
+        sheet.row = 0;
+        sheet.page = KVL_PAGE_NUMBER;
+        emitted = 0;
+        line.assign(size_t(sheet.width) * 3, 0xFF);
+        std::printf("P6\n%d %d\n255\n", sheet.width, sheet.height);
+        return 1;
+    }
     sheet.row = 0;
     sheet.page = KVL_PAGE_NUMBER;
     if (sheet.colour) sheet.rgb.assign(size_t(sheet.width) * sheet.height * 3, 0xFF);
@@ -114,6 +147,16 @@ int drv_begin_page() {
 }
 
 int drv_put_row(int depth, const unsigned char* row, int length) {
+    if (stream_rows) {
+        const int y = sheet.top + sheet.row++;
+        if (y < emitted || y >= sheet.height) return 1;
+        emit_blank_rows(y);
+        std::fill(line.begin(), line.end(), 0xFF);
+        row_to_rgb(sheet.left, depth, row, length, line.data());
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        ++emitted;
+        return 1;
+    }
     put_bits(sheet.left, sheet.top + sheet.row, depth, row, length);
     ++sheet.row;
     return 1;
@@ -198,6 +241,10 @@ void write_stdout() {
 }
 
 int drv_end_page() {
+    if (stream_rows) {
+        emit_blank_rows(sheet.height);
+        return 1;
+    }
     if (out_pattern == "-") {
         write_stdout();
         return 1;
@@ -354,6 +401,7 @@ int main(int argc, char** argv) {
     driver.put_row = drv_put_row;
     driver.skip_to_row = drv_skip_to_row;
     if (bitmaps) driver.put_page_bitmap = drv_put_page_bitmap;
+    stream_rows = colour && !bitmaps && out_pattern == "-";
     driver.end_page = drv_end_page;
     driver.end_document = drv_end_document;
     KVL_CURRENT_DRIVER = &driver;
