@@ -155,6 +155,16 @@ TEST_F(Render, GraphicBlocksMonochromeAndInColour) {
     ASSERT_EQ(run("'" + list + "' --colour --out c-%03d.png"), 0) << err;
     EXPECT_TRUE(png_equals_golden(dir / "c-001.png", golden("grafik_180_001.png")));
     EXPECT_TRUE(png_equals_golden(dir / "c-003.png", golden("grafik_colour_003.png")));
+    // Colour pages on standard output, row by row, are the pages the page
+    // bitmaps give.
+    ASSERT_EQ(run("'" + list + "' --colour --out -", "rows.ppm"), 0) << err;
+    ASSERT_EQ(run("'" + list + "' --colour --bitmaps --out -", "bitmaps.ppm"), 0) << err;
+    std::ifstream r(dir / "rows.ppm", std::ios::binary), m(dir / "bitmaps.ppm", std::ios::binary);
+    std::stringstream rows, bitmaps;
+    rows << r.rdbuf();
+    bitmaps << m.rdbuf();
+    EXPECT_GT(rows.str().size(), 3u * 1488 * 2104 * 3);
+    EXPECT_TRUE(rows.str() == bitmaps.str());
     // The sample beside the demo is the same list.
     std::ifstream a(list, std::ios::binary), b(sample + "grafik.KVL", std::ios::binary);
     std::stringstream sa, sb;
