@@ -634,3 +634,72 @@ TEST_F(Graphic, DelimitedStringStaysInItsBuffer) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Graphic, MarkersLabelsAndContourLines) {
+    KVL_RASTER* r = show(PIXEL_BLOCK, "0\n");
+    ASSERT_NE(r, nullptr);
+    const BITFONT* font = KVL_FONT_TABLE[0];
+    ASSERT_NE(font, nullptr);
+    // The octagon marker: its outline at the top, its corners cut.
+    Draw_Octagon_Marker(50, 50, 20, r);
+    EXPECT_TRUE(ink(r, 50, 40));
+    EXPECT_FALSE(ink(r, 40, 40));
+    EXPECT_FALSE(ink(r, 50, 38));
+
+    // A centred text: as much ink left of x as right of it (within a glyph
+    // column), its top at y.
+    Reset_Page_State();
+    r = show(PIXEL_BLOCK, "0\n");
+    Draw_Text_Centered(56, 20, font, "HHHH", r);
+    int left = r->width, right = 0, top = r->height;
+    for (int y = 0; y < r->height; ++y)
+        for (int x = 0; x < r->width; ++x)
+            if (ink(r, x, y)) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y);
+    EXPECT_NEAR((left + right) / 2.0, 56, 2);
+    EXPECT_GE(top, 20);
+
+    // A framed label clears its box on a filled block and frames it.
+    Reset_Page_State();
+    r = show(PIXEL_BLOCK, "24 0 100 100 0\n");
+    Draw_Framed_Label(56, 56, font, "A", 1, r);
+    BITFONT_BOX b;
+    Bitfont_String_Extent(font, 0, 0, "A", 1, &b);
+    const int frame_x = 56 - int((b.x0 + b.x1) * 0.5) + b.x0 - Scale_To_Device_Y(10);
+    for (int y = 53; y <= 59; ++y) EXPECT_TRUE(ink(r, frame_x, y)) << y; // the frame
+    EXPECT_FALSE(ink(r, frame_x + 2, 56)); // the cleared box
+    EXPECT_TRUE(ink(r, frame_x - 2, 56));  // the block around it
+    EXPECT_TRUE(ink(r, 8, 8));
+
+    // A number label: formatted, with its leader to the right.
+    Reset_Page_State();
+    r = show(PIXEL_BLOCK, "0\n");
+    Draw_Number_Label(10, 56, 12.5, 0x20, 8, 3, 2, -1, 0x41, font, r);
+    EXPECT_TRUE(ink(r, 11, 56));
+    EXPECT_GT(ink_count(r), 20);
+    Reset_Page_State();
+    r = show(PIXEL_BLOCK, "0\n");
+    Draw_Plot_Node_Number(30, 56, 7, -1, 0, font, r);
+    const int seven = ink_count(r);
+    EXPECT_GT(seven, 0);
+    Reset_Page_State();
+    r = show(PIXEL_BLOCK, "0\n");
+    Draw_Plot_Node_Text(30, 56, "7", -1, 0, font, r);
+    EXPECT_EQ(ink_count(r), seven);
+
+    // Contour lines of step 5 through a triangle with values 0, 10, 10:
+    // one line at level 5, half-way from the first corner.
+    Reset_Page_State();
+    r = show(PIXEL_BLOCK, "45 0 0 0 100 0 10 0 100 10 5\n");
+    EXPECT_TRUE(ink(r, X(49), Y(1)));
+    EXPECT_TRUE(ink(r, X(0), Y(50)) || ink(r, X(1), Y(50)));
+    EXPECT_FALSE(ink(r, X(20), Y(20)));
+    EXPECT_FALSE(ink(r, X(80), Y(0)));
+    // A quadrilateral traces four triangles around its centre.
+    Reset_Page_State();
+    r = show(PIXEL_BLOCK, "73 0 0 0 100 0 10 100 100 20 0 100 10 5\n");
+    EXPECT_GT(ink_count(r), 100);
+}
+
+} // namespace
