@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# Pages per second of kvlrender against Ghostscript on the same listing:
-#   bench/kvl_pages.sh [build-folder] [pages]
-# A generator writes a listing of 200 pages (60 lines each, A4, margins
-# 20/15/15/15 mm) once as a print list and once as PostScript in Nimbus
-# Mono PS; both are rendered at 300 dpi into raw bitmaps that go to
-# /dev/null. Needs ghostscript (benchmarks only) and the built fonts.
+# Pages per second of kvlrender against Ghostscript on the same pages:
+#   bench/kvl_pages.sh [build-folder] [pages] [drawing-pages]
+# Text: a generator writes a listing of 200 pages (60 lines each, A4,
+# margins 20/15/15/15 mm) once as a print list and once as PostScript in
+# Nimbus Mono PS. Drawings: 50 pages, each one graphic block of 2,000 lines
+# of mixed widths and dashes, 500 filled polygons and 200 arcs, with colour
+# changes, written as graphic records and as PostScript. All are rendered
+# at 300 dpi into raw bitmaps that go to /dev/null (the drawings also in
+# colour, against ppmraw). Needs ghostscript (benchmarks only) and the
+# built fonts.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build}
 pages=${2:-200}
+drawings=${3:-50}
 command -v gs >/dev/null || { echo "gs fehlt (Paket ghostscript)" >&2; exit 2; }
 [ -x "$build/bin/kvlrender" ] || { echo "kvlrender fehlt in $build/bin" >&2; exit 2; }
 tmp=$(mktemp -d)
@@ -48,3 +53,78 @@ awk -v p="$pages" -v a="$t0" -v b="$t1" -v c="$t2" 'BEGIN {
   printf "Ghostscript: %7.1f Seiten/s\n", g
   printf "Verhältnis:  %7.2f\n", k / g
 }'
+
+# ---- Drawings ---------------------------------------------------------------
+# World units are centimetres (size code -1); on the sheet the block's
+# origin lies at the left margin plus the inner margin, its top at the top
+# margin. PostScript gets the same geometry in points.
+awk -v pages="$drawings" -v kvl="$tmp/draw.KVL" -v ps="$tmp/draw.ps" 'BEGIN {
+  srand(34)
+  cm = 72 / 2.54; x0 = 56.7 + 0.05 * cm; top = 842 - 42.5 - 0.05 * cm; H = 25
+  print "%!PS-Adobe-3.0" > ps
+  print "%%BoundingBox: 0 0 595 842" > ps
+  print "/X { " cm " mul " x0 " add } def /Y { " H " exch sub " cm " mul " top " exch sub } def" > ps
+  for (p = 1; p <= pages; p++) {
+    print "#SHOWGRAFIC\n0 0 0\n0 0 0\n-1\n0 17 0 " H > kvl
+    print "<< /PageSize [595 842] >> setpagedevice 1 setlinejoin" > ps
+    for (i = 0; i < 2000; i++) {
+      if (i % 250 == 0) {
+        r = int(rand() * 200); g = int(rand() * 200); b = int(rand() * 200)
+        printf "50 %d %d %d\n", r, g, b > kvl
+        printf "%.3f %.3f %.3f setrgbcolor\n", r / 255, g / 255, b / 255 > ps
+      }
+      w = (i % 3 == 0) ? 1 : (i % 3 == 1) ? 3 : 6
+      dashed = (i % 4 == 3)
+      printf "4 %d\n", w > kvl
+      printf "%.3f setlinewidth\n", w * 72 / 300 > ps
+      if (dashed) { print "38 2 0.3 0.15 0" > kvl; printf "[%.2f %.2f] 0 setdash\n", 0.3 * cm, 0.15 * cm > ps }
+      xa = rand() * 17; ya = rand() * H; xb = xa + rand() * 4 - 2; yb = ya + rand() * 4 - 2
+      printf "1 %.3f %.3f %.3f %.3f\n", xa, ya, xb, yb > kvl
+      printf "%.3f X %.3f Y moveto %.3f X %.3f Y lineto stroke\n", xa, ya, xb, yb > ps
+      if (dashed) { print "36 0" > kvl; print "[] 0 setdash" > ps }
+    }
+    for (i = 0; i < 500; i++) {
+      n = 3 + int(rand() * 5); cx = rand() * 16 + 0.5; cy = rand() * (H - 1) + 0.5
+      pat = 1 + int(rand() * 60)
+      printf "20 %d\n18 %d", pat, n > kvl
+      printf "%.3f setgray newpath", 0.2 + 0.6 * rand() > ps
+      for (k = 0; k < n; k++) {
+        a = 6.2831853 * k / n; rr = 0.2 + rand() * 0.5
+        px = cx + rr * cos(a); py = cy + rr * sin(a)
+        printf " %.3f %.3f", px, py > kvl
+        printf " %.3f X %.3f Y %s", px, py, (k ? "lineto" : "moveto") > ps
+      }
+      print "" > kvl
+      print " closepath fill 0 setgray" > ps
+    }
+    print "4 3" > kvl
+    print "0.72 setlinewidth" > ps
+    for (i = 0; i < 200; i++) {
+      xa = rand() * 15 + 1; ya = rand() * (H - 2) + 1; L = 0.5 + rand() * 2; hb = (rand() - 0.5) * L
+      if (hb > -0.05 && hb < 0.05) hb = 0.3
+      printf "19 %.3f %.3f %.3f %.3f %.3f\n", xa, ya, xa + L, ya, hb > kvl
+      R = L * L / (8 * hb) + hb / 2; ccx = xa + L / 2; ccy = ya + (R - hb)
+      a1 = atan2(ya - ccy, xa - ccx) * 57.29578; a2 = atan2(ya - ccy, xa + L - ccx) * 57.29578
+      printf "newpath %.3f X %.3f Y moveto %.3f X %.3f Y %.4f %.3f %.3f %s stroke\n", xa, ya, ccx, ccy, (R < 0 ? -R : R) * cm, a1, a2, (hb > 0 ? "arc" : "arcn") > ps
+    }
+    print "0\n#NEWPAGE" > kvl
+    print "showpage" > ps
+  }
+}'
+
+run_pair() { # label, kvlrender options, gs device
+  local a b c
+  a=$(now)
+  "$build/bin/kvlrender" "$tmp/draw.KVL" --dpi 300 $2 --out - > /dev/null
+  b=$(now)
+  gs -q -dNOPAUSE -dBATCH -dSAFER -r300 -sDEVICE=$3 -o - "$tmp/draw.ps" > /dev/null
+  c=$(now)
+  awk -v p="$drawings" -v a="$a" -v b="$b" -v c="$c" -v l="$1" 'BEGIN {
+    k = p / (b - a); g = p / (c - b)
+    printf "%s kvlrender:   %7.1f Seiten/s\n", l, k
+    printf "%s Ghostscript: %7.1f Seiten/s\n", l, g
+    printf "%s Verhältnis:  %7.2f\n", l, k / g
+  }'
+}
+run_pair "Zeichnungen s/w  " "" pbmraw
+run_pair "Zeichnungen Farbe" "--colour" ppmraw

@@ -7,6 +7,7 @@
 #include "kvlraster/state.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -68,15 +69,25 @@ struct RowBuffer {
         if (bytes.size() < need) bytes.resize(need);
         clear();
     }
+    bool blank = true; // nothing drawn since the last clear
     int length_bytes() const { return depth == 1 ? (width + 7) / 8 : width * depth / 8; }
     void clear() {
-        std::fill(bytes.begin(), bytes.end(), depth == 1 ? 0x00 : 0xFF);
-        if (depth == 32)
-            for (int x = 0; x < width; ++x) bytes[size_t(x) * 4 + 3] = 0;
+        blank = true;
+        if (depth != 32) {
+            std::fill(bytes.begin(), bytes.end(), depth == 1 ? 0x00 : 0xFF);
+            return;
+        }
+        const uint32_t white = 0x00FFFFFF; // blue, green, red, 0 in memory order
+        for (size_t i = 0; i + 4 <= bytes.size(); i += 4) std::memcpy(&bytes[i], &white, 4);
     }
     // Converts to the deeper depth, keeping what was drawn.
     void deepen(int to) {
         if (to <= depth) return;
+        if (blank) {
+            depth = to;
+            clear();
+            return;
+        }
         std::vector<unsigned char> old(bytes.begin(), bytes.begin() + length_bytes());
         int from = depth;
         depth = to;
@@ -334,6 +345,7 @@ int Output_Page() {
                     if (d > row_buffer.depth) row_buffer.deepen(d);
                     Block_Row_To_Output(&b->placed, y, &content, row_buffer.bytes.data(),
                                         row_buffer.width, row_buffer.depth);
+                    row_buffer.blank = false;
                     if (y >= block_bottom(b) - 1) b->placed.done = 1;
                 }
                 if (!content) continue;

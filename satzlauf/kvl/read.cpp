@@ -2,6 +2,7 @@
 // lists, path expansion with folder variables and the font folders, the
 // picture search, and the operand forms several keywords share.
 #include "kvl/interp.h"
+#include "kvl/graphic.h"
 
 #include "kvloutput/geometry.h"
 #include "kvlraster/picture.h"
@@ -49,7 +50,7 @@ const KVL_KEYWORD KVL_KEYWORD_TABLE[KVL_KEYWORD_COUNT] = {
     {"LOADNODES", ignored},    {"NEWPAGE", NEWPAGE_Handler}, {"OPENBLOCK", ignored},
     {"PROJECT", ignored},      {"SETFLAGS", SETFLAGS_Handler}, {"SETLAYOUT", SETLAYOUT_Handler},
     {"SETMARGINS", SETMARGINS_Handler}, {"SETPROGNAME", ignored}, {"SETYPOS", SETYPOS_Handler},
-    {"SHOWCON", ignored},      {"SHOWCUT", ignored},     {"SHOWGRAFIC", ignored},
+    {"SHOWCON", ignored},      {"SHOWCUT", ignored},     {"SHOWGRAFIC", SHOWGRAFIC_Handler},
     {"SHOWNET", ignored},      {"SHOWPARA", ignored},    {"SHOWPOS", ignored},
     {"SETPRTPROPS", ignored},  {"SHOWTABLE", ignored},   {"SHOWTEXT", SHOWTEXT_Handler},
     {"SHOWXYPLOT", ignored},   {"STOREPAGENR", STOREPAGENR_Handler}, {"STRIPEGRAFIC", ignored},

@@ -1,6 +1,8 @@
 // One print run: the interpreter's start-up, the reset of each list, the
 // keyword loop over a list, and the end of the run.
 #include "kvl/interp.h"
+#include "kvl/graphic.h"
+#include "kvl/stroke.h"
 
 #include "kvloutput/bitfonts.h"
 #include "kvloutput/geometry.h"
@@ -34,6 +36,9 @@ void Init_KVL_Interpreter() {
     KVL_DEFAULT_EXPORTER = &KVL_INTERPRETER_EXPORTER;
     KVL_TEXT_HOOKS = &run_hooks;
     Set_Picture_Finder(Find_Picture_File);
+    KVL_LINE_WIDTH_SCALER = Scale_Line_Width;
+    KVL_BLOCK_MARGIN_X = Scale_To_Device_Y(6);
+    KVL_BLOCK_MARGIN_Y = Scale_To_Device_X(6);
 }
 
 void Reset_KVL_State() {
@@ -54,6 +59,8 @@ void Reset_KVL_State() {
 
 void Begin_KVL_Run() {
     Init_KVL_Interpreter();
+    // The stroke-font list is read again on first use in this run.
+    Free_Stroke_Fonts();
     Clear_Stored_Page_Numbers();
     Reset_Margins();
     Reset_Page_State();

@@ -1,5 +1,6 @@
 // Drawing primitives of the page raster.
 #include "kvlraster/draw.h"
+#include "kvlraster/shapes.h"
 #include "kvlraster/state.h"
 
 #include <algorithm>
@@ -391,26 +392,9 @@ void Raster_Fill_Rect(int x1, int y1, int x2, int y2, int pattern, KVL_RASTER* r
 
 void Raster_Draw_Thick_Line(int x1, int y1, int x2, int y2, int colour, int width, KVL_RASTER* r)
 {
-    (void)width; // the text engine's lines are one pixel wide
     if (!r || !KVL_PAGE_OUTPUT)
         return;
-    if (x1 > x2) {
-        std::swap(x1, x2);
-        std::swap(y1, y2);
-    }
-    if (colour == 0) {
-        Raster_Erase_Line(x1, y1, x2, y2, r);
-        return;
-    }
-    if (colour >= 2 && colour <= 75 && (x1 == x2 || y1 == y2)) {
-        // A pattern line is a one-pixel rectangle drawn in replace mode.
-        int saved_opaque = KVL_FILL_OPAQUE, saved_transparent = KVL_FILL_TRANSPARENT;
-        KVL_FILL_OPAQUE = 1;
-        KVL_FILL_TRANSPARENT = 0;
-        Raster_Fill_Rect(x1, std::min(y1, y2), x2, std::max(y1, y2), colour, r);
-        KVL_FILL_OPAQUE = saved_opaque;
-        KVL_FILL_TRANSPARENT = saved_transparent;
-        return;
-    }
-    Raster_Draw_Line(x1, y1, x2, y2, r);
+    if (width > 1 && KVL_LINE_WIDTH_SCALER)
+        width = KVL_LINE_WIDTH_SCALER(x2 - x1, y2 - y1, width);
+    Raster_Thick_Line_Device(x1, y1, x2, y2, colour, width, r);
 }

@@ -105,6 +105,23 @@ unsigned char* alloc_rows(int height, int stride)
     return static_cast<unsigned char*>(Raster_Alloc(size_t(bytes), 1));
 }
 
+// Rows the caller fills completely (a depth conversion): without a test's
+// hook they are not cleared first; the guard row is.
+unsigned char* alloc_rows_to_fill(int height, int stride)
+{
+    if (alloc_hook)
+        return alloc_rows(height, stride);
+    if (height < 0 || stride <= 0)
+        return nullptr;
+    long long bytes = ((long long)height + 1) * stride;
+    if (bytes > KVL_RASTER_MAX_BYTES)
+        return nullptr;
+    auto* rows = static_cast<unsigned char*>(std::malloc(size_t(bytes)));
+    if (rows)
+        std::memset(rows + (long long)height * stride, 0, size_t(stride));
+    return rows;
+}
+
 void free_stream(KVL_RASTER* r)
 {
     std::free(r->first.data);
@@ -253,7 +270,7 @@ int Raster_Set_Depth(KVL_RASTER* r, int depth)
     if (r->depth >= depth)
         return 1;
     int stride = Raster_Stride(r->width, depth);
-    unsigned char* rows = alloc_rows(r->height, stride);
+    unsigned char* rows = alloc_rows_to_fill(r->height, stride);
     if (!rows)
         return 0;
     int bpp = depth / 8;
@@ -262,9 +279,22 @@ int Raster_Set_Depth(KVL_RASTER* r, int depth)
     for (int y = 0; y < r->height; ++y) {
         const unsigned char* src = r->origin + (long long)y * r->stride;
         unsigned char* dst = rows + (long long)y * stride;
-        if (r->depth == 1) {
-            for (int x = 0; x < r->width; ++x, dst += bpp)
-                std::memcpy(dst, (src[x >> 3] & (0x80 >> (x & 7))) ? black : white, size_t(bpp));
+        std::memset(dst + (long long)r->width * bpp, 0, size_t(stride - r->width * bpp));
+        if (r->depth == 1 && bpp == 4) {
+            // Whole bytes of paper become eight white pixels at once.
+            for (int x = 0; x < r->width; ++x, dst += 4) {
+                if ((x & 7) == 0 && x + 8 <= r->width && src[x >> 3] == 0) {
+                    for (int i = 0; i < 8; ++i)
+                        std::memcpy(dst + 4 * i, white, 4);
+                    x += 7;
+                    dst += 28;
+                    continue;
+                }
+                std::memcpy(dst, (src[x >> 3] & (0x80 >> (x & 7))) ? black : white, 4);
+            }
+        } else if (r->depth == 1) {
+            for (int x = 0; x < r->width; ++x, dst += 3)
+                std::memcpy(dst, (src[x >> 3] & (0x80 >> (x & 7))) ? black : white, 3);
         } else { // 24 to 32
             for (int x = 0; x < r->width; ++x, dst += 4, src += 3) {
                 dst[0] = src[0];

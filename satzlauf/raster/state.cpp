@@ -9,6 +9,7 @@ int KVL_FILL_TRANSPARENT = 0;
 int KVL_FILL_OPAQUE = 0;
 int KVL_OPEN_BLOCK_DEPTH = 0;
 int KVL_COLOR_OUTPUT = 1;
+int (*KVL_LINE_WIDTH_SCALER)(int, int, int) = nullptr;
 
 int Get_Page_Output() { return KVL_PAGE_OUTPUT; }
 void Set_Page_Output(int on) { KVL_PAGE_OUTPUT = on; }

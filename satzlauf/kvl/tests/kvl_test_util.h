@@ -51,6 +51,17 @@ inline int skip_to_row(int r) {
 inline int end_page() { return 1; }
 } // namespace kvltest
 
+// Everything written to a temporary file so far.
+inline std::string file_text(FILE* f) {
+    std::fflush(f);
+    std::rewind(f);
+    std::string s;
+    char b[256];
+    size_t n;
+    while ((n = std::fread(b, 1, sizeof b, f)) > 0) s.append(b, n);
+    return s;
+}
+
 class Interpreter : public ::testing::Test {
 protected:
     TempDir dir{"kvl"};

@@ -137,3 +137,40 @@ TEST_F(Render, BadArguments) {
 }
 
 } // namespace
+
+namespace {
+
+// Graphic blocks: patterns, lines, arcs, shapes, texts, transformations,
+// mirrored and turned blocks, blocks side by side, colours and conditions.
+TEST_F(Render, GraphicBlocksMonochromeAndInColour) {
+    const std::string list = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/grafik.KVL";
+    ASSERT_EQ(run("'" + list + "' --out g-%03d.png"), 0) << err;
+    for (int i = 1; i <= 3; ++i) {
+        std::string n = "00" + std::to_string(i);
+        EXPECT_TRUE(png_equals_golden(dir / ("g-" + n + ".png"), golden("grafik_180_" + n + ".png")));
+    }
+    EXPECT_FALSE(fs::exists(dir / "g-004.png"));
+    // In colour the first two pages stay black and white; the third shows
+    // the colours and the section meant for colour devices.
+    ASSERT_EQ(run("'" + list + "' --colour --out c-%03d.png"), 0) << err;
+    EXPECT_TRUE(png_equals_golden(dir / "c-001.png", golden("grafik_180_001.png")));
+    EXPECT_TRUE(png_equals_golden(dir / "c-003.png", golden("grafik_colour_003.png")));
+    // Colour pages on standard output, row by row, are the pages the page
+    // bitmaps give.
+    ASSERT_EQ(run("'" + list + "' --colour --out -", "rows.ppm"), 0) << err;
+    ASSERT_EQ(run("'" + list + "' --colour --bitmaps --out -", "bitmaps.ppm"), 0) << err;
+    std::ifstream r(dir / "rows.ppm", std::ios::binary), m(dir / "bitmaps.ppm", std::ios::binary);
+    std::stringstream rows, bitmaps;
+    rows << r.rdbuf();
+    bitmaps << m.rdbuf();
+    EXPECT_GT(rows.str().size(), 3u * 1488 * 2104 * 3);
+    EXPECT_TRUE(rows.str() == bitmaps.str());
+    // The sample beside the demo is the same list.
+    std::ifstream a(list, std::ios::binary), b(sample + "grafik.KVL", std::ios::binary);
+    std::stringstream sa, sb;
+    sa << a.rdbuf();
+    sb << b.rdbuf();
+    EXPECT_EQ(sa.str(), sb.str());
+}
+
+} // namespace

@@ -27,6 +27,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <malloc.h>
 #include <vector>
 
 namespace {
@@ -36,7 +37,7 @@ struct Sheet {
     int left = 0, top = 0; // the page raster's place on the sheet
     bool colour = false;
     std::vector<unsigned char> mono;  // 1 bit, ink 1, (width + 7) / 8 per row
-    std::vector<uint32_t> rgb;        // 0xRRGGBB
+    std::vector<unsigned char> rgb;   // red, green, blue per pixel (white: all 0xFF)
     int row = 0;                      // the page row the next row goes to
     int page = 0;
 };
@@ -49,15 +50,43 @@ int mono_stride() { return (sheet.width + 7) / 8; }
 void ink(int x, int y, uint32_t colour) {
     if (x < 0 || y < 0 || x >= sheet.width || y >= sheet.height) return;
     if (sheet.colour) {
-        sheet.rgb[size_t(y) * sheet.width + x] = colour;
+        unsigned char* p = &sheet.rgb[(size_t(y) * sheet.width + x) * 3];
+        p[0] = colour >> 16 & 0xFF;
+        p[1] = colour >> 8 & 0xFF;
+        p[2] = colour & 0xFF;
     } else if (colour != 0xFFFFFF) {
         sheet.mono[size_t(y) * mono_stride() + x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
+    }
+}
+
+// A colour row of the driver (blue, green, red[, 0] per pixel, or 1 bit)
+// into a sheet line of red, green, blue at column x0; white leaves the line
+// as it is.
+void row_to_rgb(int x0, int depth, const unsigned char* data, int length, unsigned char* line) {
+    const int first = std::max(0, -x0), last = std::min(length, sheet.width - x0);
+    unsigned char* dst = line + size_t(x0 + first) * 3;
+    if (depth == 1) {
+        for (int x = first; x < last; ++x, dst += 3)
+            if (data[x / 8] & (0x80 >> (x % 8))) dst[0] = dst[1] = dst[2] = 0;
+        return;
+    }
+    const int n = depth / 8;
+    const unsigned char* p = data + size_t(first) * n;
+    for (int x = first; x < last; ++x, p += n, dst += 3) {
+        if (p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF) continue;
+        dst[0] = p[2];
+        dst[1] = p[1];
+        dst[2] = p[0];
     }
 }
 
 // One page row of the driver (or a raster row) at sheet position (x0, y).
 void put_bits(int x0, int y, int depth, const unsigned char* data, int length) {
     if (y < 0 || y >= sheet.height) return;
+    if (sheet.colour) {
+        row_to_rgb(x0, depth, data, length, &sheet.rgb[size_t(y) * sheet.width * 3]);
+        return;
+    }
     if (depth == 1) {
         if (!sheet.colour && x0 >= 0) {
             // Whole bytes, shifted onto the sheet's bit grid.
@@ -88,15 +117,46 @@ void put_bits(int x0, int y, int depth, const unsigned char* data, int length) {
     }
 }
 
+// Colour rows to standard output go out as they come, through one line,
+// instead of through a whole sheet: the driver hands the rows top down.
+bool stream_rows = false;
+int emitted = 0; // sheet rows written of the current page
+std::vector<unsigned char> line;
+
+void emit_blank_rows(int until) {
+    until = std::min(until, sheet.height);
+    if (emitted >= until) return;
+    std::fill(line.begin(), line.end(), 0xFF);
+    for (; emitted < until; ++emitted) std::fwrite(line.data(), 1, line.size(), stdout);
+}
+
 int drv_begin_page() {
+    if (stream_rows) {
+        sheet.row = 0;
+        sheet.page = KVL_PAGE_NUMBER;
+        emitted = 0;
+        line.assign(size_t(sheet.width) * 3, 0xFF);
+        std::printf("P6\n%d %d\n255\n", sheet.width, sheet.height);
+        return 1;
+    }
     sheet.row = 0;
     sheet.page = KVL_PAGE_NUMBER;
-    if (sheet.colour) sheet.rgb.assign(size_t(sheet.width) * sheet.height, 0xFFFFFF);
+    if (sheet.colour) sheet.rgb.assign(size_t(sheet.width) * sheet.height * 3, 0xFF);
     else sheet.mono.assign(size_t(mono_stride()) * sheet.height, 0);
     return 1;
 }
 
 int drv_put_row(int depth, const unsigned char* row, int length) {
+    if (stream_rows) {
+        const int y = sheet.top + sheet.row++;
+        if (y < emitted || y >= sheet.height) return 1;
+        emit_blank_rows(y);
+        std::fill(line.begin(), line.end(), 0xFF);
+        row_to_rgb(sheet.left, depth, row, length, line.data());
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        ++emitted;
+        return 1;
+    }
     put_bits(sheet.left, sheet.top + sheet.row, depth, row, length);
     ++sheet.row;
     return 1;
@@ -140,16 +200,19 @@ std::string page_name(int page) {
 }
 
 bool write_png(const std::string& path) {
-    std::vector<uint32_t> px;
-    const uint32_t* pixels = sheet.rgb.data();
-    if (!sheet.colour) {
-        px.resize(size_t(sheet.width) * sheet.height);
-        for (int y = 0; y < sheet.height; ++y)
-            for (int x = 0; x < sheet.width; ++x)
-                px[size_t(y) * sheet.width + x] =
-                    (sheet.mono[size_t(y) * mono_stride() + x / 8] & (0x80 >> (x % 8))) ? 0 : 0xFFFFFF;
-        pixels = px.data();
+    std::vector<uint32_t> px(size_t(sheet.width) * sheet.height);
+    for (int y = 0; y < sheet.height; ++y) {
+        for (int x = 0; x < sheet.width; ++x) {
+            const size_t i = size_t(y) * sheet.width + x;
+            if (sheet.colour) {
+                const unsigned char* c = &sheet.rgb[i * 3];
+                px[i] = uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
+            } else {
+                px[i] = (sheet.mono[size_t(y) * mono_stride() + x / 8] & (0x80 >> (x % 8))) ? 0 : 0xFFFFFF;
+            }
+        }
     }
+    const uint32_t* pixels = px.data();
     // A new page replaces an older file only once it is complete.
     std::string native = plat_native(path);
     std::string temp = native + ".XXXXXX";
@@ -170,16 +233,7 @@ bool write_png(const std::string& path) {
 void write_stdout() {
     if (sheet.colour) {
         std::printf("P6\n%d %d\n255\n", sheet.width, sheet.height);
-        std::vector<unsigned char> line(size_t(sheet.width) * 3);
-        for (int y = 0; y < sheet.height; ++y) {
-            for (int x = 0; x < sheet.width; ++x) {
-                uint32_t c = sheet.rgb[size_t(y) * sheet.width + x];
-                line[size_t(x) * 3] = c >> 16 & 0xFF;
-                line[size_t(x) * 3 + 1] = c >> 8 & 0xFF;
-                line[size_t(x) * 3 + 2] = c & 0xFF;
-            }
-            std::fwrite(line.data(), 1, line.size(), stdout);
-        }
+        std::fwrite(sheet.rgb.data(), 1, sheet.rgb.size(), stdout);
     } else {
         std::printf("P4\n%d %d\n", sheet.width, sheet.height);
         std::fwrite(sheet.mono.data(), 1, sheet.mono.size(), stdout);
@@ -187,6 +241,10 @@ void write_stdout() {
 }
 
 int drv_end_page() {
+    if (stream_rows) {
+        emit_blank_rows(sheet.height);
+        return 1;
+    }
     if (out_pattern == "-") {
         write_stdout();
         return 1;
@@ -238,6 +296,11 @@ int usage() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Page rasters of tens of megabytes come and go page by page: kept in
+    // the heap, their memory is reused instead of being mapped afresh (and
+    // faulted in page by page) for every picture.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 1024 << 20);
     std::vector<std::string> lists;
     int dpi = 180, font_class = 3;
     float paper_w = 210, paper_h = 297;
@@ -338,6 +401,7 @@ int main(int argc, char** argv) {
     driver.put_row = drv_put_row;
     driver.skip_to_row = drv_skip_to_row;
     if (bitmaps) driver.put_page_bitmap = drv_put_page_bitmap;
+    stream_rows = colour && !bitmaps && out_pattern == "-";
     driver.end_page = drv_end_page;
     driver.end_document = drv_end_document;
     KVL_CURRENT_DRIVER = &driver;

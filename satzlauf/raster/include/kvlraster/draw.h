@@ -47,8 +47,9 @@ void Raster_Put_Bits(int x1, int y1, int x2, int y2, const unsigned char* bits, 
 void Raster_Put_Bits_At(int x1, int y1, int x2, int y2, const unsigned char* bits,
                         int bytes_per_row, KVL_RASTER* r, int offset);
 // Gated. Colour 0 erases, 1 draws in the foreground, 2..75 fill with that
-// pattern, anything else draws solid. Lines of one pixel: the end with the
-// larger x becomes the end point.
+// pattern, anything else draws solid. The width in base pixels goes through
+// KVL_LINE_WIDTH_SCALER (state.h) and then Raster_Thick_Line_Device
+// (shapes.h) draws the line.
 void Raster_Draw_Thick_Line(int x1, int y1, int x2, int y2, int colour, int width, KVL_RASTER* r);
 // Clipped; rows y1..y2 filled from x1 to x2 with the pattern (transparent
 // filling and replace mode apply as set). Nothing for x1 > x2 or y1 > y2.

@@ -30,3 +30,8 @@ unsigned char Get_Fill_Pattern_Row(int pattern, int y);
 // Defines user pattern 65..75 with 1..12 rows (more rows are cut to 12; none
 // makes one row 0xFF). 0 for an index outside 65..75.
 int Define_Fill_Pattern(int pattern, const unsigned char* rows, int count);
+
+// Scales a line width in base pixels to device pixels for
+// Raster_Draw_Thick_Line (the interpreter sets it for its device; null
+// leaves widths as they are).
+extern int (*KVL_LINE_WIDTH_SCALER)(int dx, int dy, int width);

@@ -1,0 +1,169 @@
+// Graphic blocks of a print list: the block header with its sizing and
+// placing, the block mapping from world units to raster pixels, the 2-D
+// transformation of graphic records, the drawing state with its stacks,
+// colours and conditions, the record loop with its 76 opcodes, and the
+// line, arc, shape and text primitives the records draw with.
+#pragma once
+#include "kvl/interp.h"
+
+#include <cstdio>
+
+// ---- Reading ---------------------------------------------------------------
+// A text between the bytes 0xAE and 0xAF after blanks and line ends, into a
+// buffer of `size` bytes (at most size - 1 characters; the rest up to 0xAF
+// is skipped). 0 when no 0xAE comes first or the file ends before 0xAF
+// (what was read stays in the buffer, terminated).
+int Read_Delimited_String(FILE* f, char* buffer, int size);
+
+// ---- Block header and mapping ------------------------------------------------
+struct KVL_BLOCK_MAPPING {
+    float s, sx, sy; // scale, x and y factors (negative: mirrored axis)
+    float xmin, ymin;
+    float ox, oy; // pixel offsets; oy counted up from the bottom row
+    int width, height; // the block on the page
+    float hf;          // the raster's height
+};
+extern KVL_BLOCK_MAPPING KVL_MAPPING;
+int Block_Map_X(float x);
+int Block_Map_Y(float y);
+float Block_Unmap_X(int px);
+float Block_Unmap_Y(int py);
+
+// Inner margins of the block raster (pixels), set by each picture keyword.
+extern int KVL_BLOCK_MARGIN_X, KVL_BLOCK_MARGIN_Y;
+// The print settings' graphic factor ("Faktor"), applied squared to
+// area-size pictures.
+extern float KVL_GRAPHIC_FACTOR;
+// The row at which the last picture was placed, the title of the last
+// block, and the caption rasters of the last header (kept for stripes).
+extern int KVL_LAST_GRAPHIC_Y;
+extern char KVL_BLOCK_TITLE[99];
+extern KVL_RASTER* KVL_LAST_UPPER_CAPTION;
+extern KVL_RASTER* KVL_LAST_LOWER_CAPTION;
+
+KVL_RASTER* Read_Graphic_Block_Header(int reserve_width, int reserve_height);
+// Ends the page when a block of that size does not fit below the current
+// position; Output_Page's result, or -1 when the page was not ended.
+int Ensure_Block_Space(int width, int height, int side_by_side, int* result_out);
+
+// Viewer caption entries: the control line writer of a viewer run (null:
+// no viewer output).
+extern void (*KVL_VIEWER_CTRL_TEXT)(int code, const char* text);
+void Send_Viewer_Caption(int kind, const char* text);
+// The caption text as the viewer gets it: escapes removed, at most 98
+// characters; empty when only blanks are left.
+void Clean_Viewer_Caption(const char* text, char* out);
+int Viewer_Caption_Code(int kind);
+
+// ---- 2-D transformation ------------------------------------------------------------
+struct KVL_GRAPHIC_TRANSFORM {
+    float a, b, c, d, e, f;
+    float tx, ty, scale, angle;
+    int off;
+};
+enum { KVL_TRANSFORM_STACK_SIZE = 100 };
+extern KVL_GRAPHIC_TRANSFORM KVL_TRANSFORM;
+extern int KVL_TRANSFORM_COUNT;
+void Push_Transform();
+void Pop_Transform();
+void Set_Transform(float x, float y, float x0, float y0, float s, float angle);
+void Map_Graphic_Point(float x, float y, int* px, int* py);
+float Block_Unit_Factor();
+
+// ---- Graphic state ------------------------------------------------------------
+struct KVL_GRAPHIC_STATE {
+    int line_width, line_pattern, bit_font, fill_pattern, frame;
+    int text_box, bit_box_margin, text_box_margin;
+    int stroke_family, stroke_pen;
+    int dash_count, dash_index, pen_down;
+    float stroke_height, dir_cos, dir_minus_sin, direction, slant;
+    float dash_rest;
+    float dashes[10];
+};
+enum { KVL_STATE_STACK_SIZE = 100, KVL_SLOTS = 10, KVL_CONDITION_DEPTH = 50 };
+extern KVL_GRAPHIC_STATE KVL_GSTATE;
+extern int KVL_GSTATE_COUNT, KVL_COLOR_STACK_COUNT;
+extern int KVL_CONDITION_STACK[KVL_CONDITION_DEPTH];
+extern int KVL_CONDITION_STACK_PTR;
+extern int KVL_SKIP; // non-zero: records are read but not executed
+extern int KVL_GRAPHIC_COLOR; // the device prints in colour
+
+void Reset_Graphic_State();
+void Push_Graphic_State();
+void Pop_Graphic_State();
+void Store_Graphic_State(int slot);
+void Load_Graphic_State(int slot);
+// Direction cosine and minus sine from the direction (and the
+// transformation's angle when one applies).
+void Text_Direction_Changed();
+void Push_Colors(KVL_RASTER* r);
+void Pop_Colors(KVL_RASTER* r);
+void Start_Colors(KVL_RASTER* r);
+void Store_Colors(KVL_RASTER* r, int slot);
+void Load_Colors(KVL_RASTER* r, int slot);
+void Condition_If(int kind, int value);
+void Condition_If_Colour();
+void Condition_Else();
+void Condition_End();
+void Begin_Graphic_Block(KVL_RASTER* r, int* saved_flags);
+void End_Graphic_Block(int saved_flags);
+// The pattern a grey value (percent) selects: white to solid in 8 steps.
+int Grey_Pattern(float grey);
+
+// Stroke texts: the line callback that draws glyph strokes into the block
+// raster, the mirror height that turns the stroke module's upward y into
+// raster rows, and the box a text takes (origin and four corners, raster
+// pixels) placed in a box by the alignment flags.
+void Stroke_Pen_Line(double x1, double y1, double x2, double y2, double width);
+void Set_Stroke_Mirror(double height);
+// Reads the stroke-font list on first use and hands it the current state.
+void Ensure_Stroke_Fonts();
+void Text_Box_Corners(double x1, double y1, double x2, double y2, const char* text, int length,
+                      int flags, double* ox, double* oy, double* xs, double* ys);
+
+// ---- Records --------------------------------------------------------------------
+typedef int (*KVL_GRAPHIC_OPCODE)(FILE* f, KVL_RASTER* r);
+enum { KVL_GRAPHIC_OPCODES = 76 };
+extern const KVL_GRAPHIC_OPCODE KVL_GRAPHIC_OPCODE_TABLE[KVL_GRAPHIC_OPCODES];
+void Graphic_Record_Loop(FILE* f, KVL_RASTER* r);
+int Run_Graphic_Records(FILE* f, KVL_RASTER* r);
+void SHOWGRAFIC_Handler();
+
+// ---- Primitives (raster pixels) -------------------------------------------------
+void Advance_Dash_Phase(float phase);
+void Draw_Styled_Line(int x1, int y1, int x2, int y2, KVL_RASTER* r);
+void Draw_Styled_Line_Float(KVL_RASTER* r, const float* xs, const float* ys);
+// Width in base pixels; pattern as a line pattern (0 white, 1 solid,
+// 2..75 a fill pattern, else solid).
+void Draw_Thick_Line(int x1, int y1, int x2, int y2, int pattern, int width, KVL_RASTER* r);
+void Draw_Octagon_Marker(int x, int y, int size, KVL_RASTER* r);
+struct KVL_CONTOUR_LINES {
+    float first, step;
+    KVL_RASTER* raster;
+};
+void Trace_Isolines_In_Triangle(const float* xs, const float* ys, const float* values,
+                                const KVL_CONTOUR_LINES* lines);
+
+// The glyph callback of the bit-font functions that puts a glyph into the
+// raster passed as user data; and a coordinate kept in the 16-bit range
+// those functions count in.
+int Put_Raster_Glyph(const GLYPH_RASTER* g, void* user);
+int Bitfont_Coord(int v);
+
+// Bit-font text with an optional box (pattern below 0: none) and frame
+// (upper 16 bits of the flags: 1 octagon, else rectangle).
+void Draw_Bitfont_Text_Box(int x, int y, const char* text, double margin, int pattern, int flags,
+                           const BITFONT* font, KVL_RASTER* r);
+void Draw_Leader_Label(int x, int y, float size, double margin, float direction,
+                       const char* text, int pattern, int flags, const BITFONT* font,
+                       KVL_RASTER* r);
+// A number (formatNumber with the flags and W, D, P) with its leader.
+void Draw_Number_Label(int x, int y, double value, int format_flags, int w, int d, int p,
+                       int pattern, int flags, const BITFONT* font, KVL_RASTER* r);
+void Draw_Plot_Node_Text(int x, int y, const char* text, int pattern, int flags,
+                         const BITFONT* font, KVL_RASTER* r);
+void Draw_Plot_Node_Number(int x, int y, long number, int pattern, int flags,
+                           const BITFONT* font, KVL_RASTER* r);
+void Draw_Text_Centered(int x, int y, const BITFONT* font, const char* text, KVL_RASTER* r);
+void Draw_Framed_Label(int x, int y, const BITFONT* font, const char* text, int width,
+                       KVL_RASTER* r);
