@@ -1,7 +1,7 @@
 // list_demo: lists, step buttons, float fields, a slide control, a register
 // and the number store in one dialog.
 //
-//   list_demo
+//   list_demo [--halten]
 //
 // A main sheet and over it the movable sheet "Querschnitt" with a register
 // of three tabs:
@@ -16,7 +16,8 @@
 //                calculator) and a drawing with three visual numbers (a
 //                click stores one in the number store).
 // Every code the loop returns is printed; "bestätigen" or "abbrechen" end
-// it, and then all values are printed in one line.
+// it, and then all values are printed in one line. With --halten the
+// program then prints "Ende" and keeps its window until the next key.
 #include "qvefont.h"
 #include "qveframe.h"
 #include "qvegraf.h"
@@ -260,9 +261,10 @@ int dialog() {
 
 } // namespace
 
-int main(int argc, char**) {
-    if (argc != 1) {
-        std::fprintf(stderr, "Aufruf: list_demo\n");
+int main(int argc, char** argv) {
+    bool hold = argc == 2 && std::strcmp(argv[1], "--halten") == 0;
+    if (argc > 2 || (argc == 2 && !hold)) {
+        std::fprintf(stderr, "Aufruf: list_demo [--halten]\n");
         return 2;
     }
     QVESetClientStrings(k_strings, 15);
@@ -281,7 +283,14 @@ int main(int argc, char**) {
         pxRect(0, y, NPIXEL_X - 1, y + 3);
     }
     pxFlsh();
+    say("Bereit\n");
     int code = dialog();
+    if (hold) {
+        say("Ende\n");
+        QVE_MESSAGE rec;
+        InitQVEMessage(&rec);
+        GetQVEMessage(QVE_KEY_REMOVE, &rec);
+    }
     Exit_Prop_Sheets();
     Exit_Grafik_Mode();
     return code;

@@ -2,11 +2,14 @@
 // of values it prints, a held step button, the number store shared with the
 // test through a block of the test's own, and screenshots against reviewed
 // goldens.
+#include "../../../platform/tests/xvfb_server.h"
 #include "demo_run_util.h"
 #include "golden_png.h"
 
 #include "qvesheet.h"
 
+#include "plat/clock.h"
+#include "plat/process.h"
 #include "plat/shm.h"
 
 #include <unistd.h>
@@ -225,6 +228,144 @@ TEST_F(ListDemoStore, PicturesEqualTheGoldens) {
         demo(s.lines, &code);
         EXPECT_TRUE(golden(dir + "/" + s.golden, s.golden));
     }
+}
+
+// ---- under Xvfb --------------------------------------------------------------
+
+// One step: its event-script line, the same for xdotool (WIN stands for the
+// frame's window id) and the time to let it act.
+struct XStep {
+    std::string script;
+    std::vector<std::string> xdotool;
+    int settle_ms;
+};
+
+std::vector<std::string> x_at(const char* x, const char* y, std::vector<std::string> then) {
+    std::vector<std::string> a = {"mousemove", "--window", "WIN", x, y};
+    a.insert(a.end(), then.begin(), then.end());
+    return a;
+}
+
+// Open "Profil", Down Down Return; a short press on the up button of
+// "Höhe"; the slide knob dragged to the end; tab 3; the right button in
+// "Last", "Zahlenablage", its first entry; "bestätigen".
+const std::vector<XStep>& x_steps() {
+    static const std::vector<XStep> s = {
+        {"click left 300 137", x_at("300", "137", {"click", "1"}), 400},
+        {"key Down Down Return", {"key", "--delay", "80", "Down", "Down", "Return"}, 400},
+        {"press left 338 170", x_at("338", "170", {"mousedown", "1"}), 150},
+        {"release left 338 170", {"mouseup", "1"}, 300},
+        {"press left 355 256", x_at("355", "256", {"mousedown", "1"}), 150},
+        {"move 380 256", x_at("380", "256", {}), 150},
+        {"move 520 256", x_at("520", "256", {}), 150},
+        {"release left 520 256", {"mouseup", "1"}, 300},
+        {"click left 390 92", x_at("390", "92", {"click", "1"}), 400},
+        {"click left 300 137", x_at("300", "137", {"click", "1"}), 400},
+        {"click right 300 137", {"click", "3"}, 500},
+        {"click left 355 149", x_at("355", "149", {"click", "1"}), 600},
+        {"click left 320 186", x_at("320", "186", {"click", "1"}), 500},
+        {"key Return", {"key", "Return"}, 400},
+        {"click left 160 500", x_at("160", "500", {"click", "1"}), 400},
+    };
+    return s;
+}
+
+int shell_value(const std::string& lines, const std::string& name) {
+    size_t at = ("\n" + lines).find("\n" + name + "=");
+    return at == std::string::npos ? -1 : std::atoi(lines.c_str() + at + name.size() + 1);
+}
+
+class ListDemoX11 : public ListDemoStore {
+  protected:
+    XvfbServer x;
+    std::vector<std::string> xenv;
+    void SetUp() override {
+        ListDemoStore::SetUp();
+        const std::string why_not = x.start_for_programs("1024x768x24");
+        if (!why_not.empty()) GTEST_SKIP() << why_not;
+        for (const std::string& e : env)
+            if (e.rfind("TROVDISPLAY=", 0) != 0 && e.rfind("TROVMONITORS=", 0) != 0) xenv.push_back(e);
+        xenv.push_back("DISPLAY=" + x.display);
+        // One number in the store for its sheet.
+        std::memcpy(static_cast<char*>(host.addr) + NUMBER_STORAGE_SLOTS_AT, "       1.50000", 14);
+        int32_t one = 1;
+        std::memcpy(static_cast<char*>(host.addr) + NUMBER_STORAGE_COUNT_AT, &one, 4);
+    }
+    int tool(std::vector<std::string> argv, std::string* out = nullptr) {
+        std::filesystem::remove(dir + "/tool.txt");
+        PLAT_SPAWN_OPTS o;
+        o.env = &xenv;
+        std::string f = dir + "/tool.txt";
+        o.output_file = f.c_str();
+        o.stop_pipe = false;
+        PLAT_PROC p;
+        if (plat_spawn(argv, &o, &p) != 0) return -1;
+        int code = -1;
+        if (plat_proc_wait_ms(&p, 20000, &code) != 1) plat_proc_terminate(&p, 200);
+        if (out) *out = slurp(f);
+        return code;
+    }
+};
+
+TEST_F(ListDemoX11, SameLineAsHeadlessAndTheScreenShowsTheBackBuffer) {
+    // Headless with the same steps.
+    std::string script;
+    int wait = 1500;
+    for (const XStep& st : x_steps()) {
+        script += "+" + std::to_string(wait) + " " + st.script + "\n";
+        wait = st.settle_ms;
+    }
+    int code = -1;
+    const std::string headless = value_line(run(k_demo, script, &code));
+    EXPECT_EQ(headless, values("IPE 120", "2.50", "10.00", 0, "Schnee", "1.500", 3));
+
+    std::string out_file = dir + "/x11.txt", shot = dir + "/x11.png";
+    std::vector<std::string> e = xenv;
+    e.push_back("TROVSCREENSHOT=" + shot);
+    PLAT_SPAWN_OPTS o;
+    o.env = &e;
+    o.output_file = out_file.c_str();
+    o.stop_pipe = false;
+    PLAT_PROC demo;
+    ASSERT_EQ(plat_spawn({k_demo, "--halten"}, &o, &demo), 0);
+    struct Ender {
+        PLAT_PROC* p;
+        ~Ender() {
+            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
+        }
+    } ender{&demo};
+    ASSERT_NE(XvfbServer::wait_for_text(out_file, "Bereit\n", 10000).find("Bereit"),
+              std::string::npos);
+    std::string found;
+    ASSERT_EQ(tool({"xdotool", "search", "--name", "^QVE - Listendemo$"}, &found), 0) << found;
+    std::string id = found.substr(0, found.find('\n'));
+    std::string geometry;
+    ASSERT_EQ(tool({"xdotool", "getwindowgeometry", "--shell", id}, &geometry), 0);
+    int wx = shell_value(geometry, "X"), wy = shell_value(geometry, "Y");
+    int ww = shell_value(geometry, "WIDTH"), wh = shell_value(geometry, "HEIGHT");
+    ASSERT_GE(wx, 0) << geometry;
+    ASSERT_EQ(ww, 800);
+    ASSERT_EQ(wh, 600);
+    plat_sleep_ms(1000);
+    for (const XStep& st : x_steps()) {
+        SCOPED_TRACE(st.script);
+        std::vector<std::string> argv = {"xdotool"};
+        for (const std::string& a : st.xdotool) argv.push_back(a == "WIN" ? id : a);
+        ASSERT_EQ(tool(argv), 0);
+        plat_sleep_ms(unsigned(st.settle_ms));
+    }
+    std::string out = XvfbServer::wait_for_text(out_file, "Ende\n", 10000);
+    EXPECT_EQ(value_line(out), headless) << out;
+    plat_sleep_ms(300);
+    char crop[64];
+    std::snprintf(crop, sizeof crop, "%dx%d+%d+%d", ww, wh, wx, wy);
+    ASSERT_EQ(tool({"import", "-display", x.display, "-window", "root", "-crop", crop, "+repage",
+                    dir + "/root.png"}),
+              0);
+    ASSERT_EQ(tool({"xdotool", "key", "space"}), 0);
+    ASSERT_EQ(plat_proc_wait_ms(&demo, 10000, &code), 1);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(png_equals_golden(dir + "/root.png", shot));
 }
 
 } // namespace

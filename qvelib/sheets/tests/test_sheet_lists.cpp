@@ -2,6 +2,7 @@
 // records and their messages, and the engines driven by posted events (what
 // the client's variables hold afterwards).
 #include "sheet_events_util.h"
+#include "tool_run_util.h"
 
 #include "plat/clock.h"
 #include "plat/shm.h"
@@ -249,7 +250,10 @@ TEST_F(SheetLists, OpenStringListTable) {
         for (int i = 0; i < r.entries; ++i)
             Fill_Stringlist_of_PS(l, rgb(1, 1, 1), i == r.separator_at ? STRING_LIST_SEPARATOR : k_names[i]);
         Activate_Prop_Sheet();
+        // Posted once the engine waits in the open list: a click read
+        // earlier would be taken by its wait for the opening click's release.
         SheetInput in;
+        in.then();
         r.input(in, l);
         M_XPOS = member(l).x1 + 5, M_YPOS = member(l).y1 + 5;
         EXPECT_EQ(Quick_Edit_Prop_Sheet(l), r.want_result == 0 ? l : -1);
@@ -269,7 +273,7 @@ TEST_F(SheetLists, EdgeScrollingAndTheMouseOnlySymbolList) {
     static uint64_t s_until;
     s_until = plat_clock_ms() + 1200;
     SheetInput in;
-    in.move(member(l).x1 + 30, bottom - 1);
+    in.then().move(member(l).x1 + 30, bottom - 1);
     in.then(false, [] { return plat_clock_ms() >= s_until; });
     in.click(member(l).x1 + 30, row_y(l, 15, 15));
     M_XPOS = member(l).x1 + 5, M_YPOS = member(l).y1 + 5;
@@ -292,7 +296,7 @@ TEST_F(SheetLists, EdgeScrollingAndTheMouseOnlySymbolList) {
     int top = member(s).y2 + 1;
     // Keys do nothing; a click on the empty row chooses it.
     SheetInput si;
-    si.key("Down").key("Return").then(false, [] { return hitkey() < 0; });
+    si.then().key("Down").key("Return").then(false, [] { return hitkey() < 0; });
     si.click(member(s).x1 + 20, top + 4 + 4 * 20 + 10);
     M_XPOS = member(s).x1 + 5, M_YPOS = member(s).y1 + 5;
     EXPECT_EQ(Quick_Edit_Prop_Sheet(s), s);
@@ -679,10 +683,62 @@ TEST_F(NumberStore, TheStoresSheetHandsANumberOn) {
         GET_FLOAT_EXTERN_MODE = 1;
         Get_Number_from_Storage();
         EXPECT_EQ(GET_FLOAT_EXTERN_MODE, pick >= 0 ? 1 : 0);
-        if (pick >= 0) EXPECT_DOUBLE_EQ(FLOAT_EXTERN_VALUE, pick == 0 ? 1.5 : 2.25);
+        if (pick >= 0) {
+            EXPECT_DOUBLE_EQ(FLOAT_EXTERN_VALUE, pick == 0 ? 1.5 : 2.25);
+        }
         EXPECT_EQ(PS_Level, -1);
         settle();
     }
+}
+
+TEST_F(NumberStore, TheNumstoreTool) {
+    TempDir t("numstore");
+    struct Call {
+        std::vector<std::string> args;
+        int code;
+        std::string out;
+        const char* err; // part of the error line
+    } calls[] = {
+        {{"put", "1.5"}, 0, "", ""},
+        {{"put", "123456789"}, 0, "", ""},
+        {{"put", "1.5"}, 0, "", ""},
+        {{"put", "zwei"}, 2, "", "keine Zahl: zwei"},
+        {{"put", "nan"}, 2, "", "keine Zahl: nan"},
+        {{"list"}, 0, "       1.50000\n   1.23457e+08\n", ""},
+        {{"host"}, 1, "", "Zahlenablage kann nicht angelegt werden"},
+        {{"hinlegen"}, 2, "", "Aufruf: numstore"},
+    };
+    for (const Call& c : calls) {
+        SCOPED_TRACE(c.args[0]);
+        ToolRun r = run_tool(t, "numstore", c.args);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+    ToolRun d = run_tool(t, "numstore", {"dump"});
+    EXPECT_EQ(d.out.substr(0, d.out.find('\n')), "Anzahl 2");
+    EXPECT_NE(d.out.find(" 1 202020312e3233343537652b3038"), std::string::npos) << d.out;
+    // Without a host nothing is stored, and the tool says so.
+    Unmap_Global_Data_Storage();
+    plat_shm_close(&host);
+    hosted = false;
+    ToolRun none = run_tool(t, "numstore", {"put", "2"});
+    EXPECT_NE(none.code, 0);
+    EXPECT_NE(none.out.find("Can't access MapFile"), std::string::npos);
+    EXPECT_NE(none.err.find("keine Zahlenablage"), std::string::npos);
+    // Standard input at its end: the host makes the block and gives it up.
+    int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    int out = ::open((t / "host.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    PLAT_SPAWN_OPTS o;
+    o.stdin_fd = in, o.stdout_fd = out;
+    o.stop_pipe = false;
+    PLAT_PROC p;
+    ASSERT_EQ(plat_spawn({std::string(TROV_BIN_DIR) + "/numstore", "host"}, &o, &p), 0);
+    ::close(in), ::close(out);
+    int code = -1;
+    if (plat_proc_wait_ms(&p, 10000, &code) != 1) plat_proc_terminate(&p);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(tool_run_slurp(t / "host.out"), "Zahlenablage bereit\n");
 }
 
 TEST_F(NumberStore, VisualNumbers) {
