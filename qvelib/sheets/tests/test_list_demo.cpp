@@ -2,8 +2,8 @@
 // of values it prints, a held step button, the number store shared with the
 // test through a block of the test's own, and screenshots against reviewed
 // goldens.
-#include "../../../platform/tests/xvfb_server.h"
 #include "demo_run_util.h"
+#include "x11_demo_util.h"
 #include "golden_png.h"
 
 #include "qvesheet.h"
@@ -270,40 +270,20 @@ const std::vector<XStep>& x_steps() {
     return s;
 }
 
-int shell_value(const std::string& lines, const std::string& name) {
-    size_t at = ("\n" + lines).find("\n" + name + "=");
-    return at == std::string::npos ? -1 : std::atoi(lines.c_str() + at + name.size() + 1);
-}
-
 class ListDemoX11 : public ListDemoStore {
   protected:
-    XvfbServer x;
-    std::vector<std::string> xenv;
+    X11Demo x11;
     void SetUp() override {
         ListDemoStore::SetUp();
-        const std::string why_not = x.start_for_programs("1024x768x24");
+        const std::string why_not = x11.start(env, dir);
         if (!why_not.empty()) GTEST_SKIP() << why_not;
-        for (const std::string& e : env)
-            if (e.rfind("TROVDISPLAY=", 0) != 0 && e.rfind("TROVMONITORS=", 0) != 0) xenv.push_back(e);
-        xenv.push_back("DISPLAY=" + x.display);
         // One number in the store for its sheet.
         std::memcpy(static_cast<char*>(host.addr) + NUMBER_STORAGE_SLOTS_AT, "       1.50000", 14);
         int32_t one = 1;
         std::memcpy(static_cast<char*>(host.addr) + NUMBER_STORAGE_COUNT_AT, &one, 4);
     }
-    int tool(std::vector<std::string> argv, std::string* out = nullptr) {
-        std::filesystem::remove(dir + "/tool.txt");
-        PLAT_SPAWN_OPTS o;
-        o.env = &xenv;
-        std::string f = dir + "/tool.txt";
-        o.output_file = f.c_str();
-        o.stop_pipe = false;
-        PLAT_PROC p;
-        if (plat_spawn(argv, &o, &p) != 0) return -1;
-        int code = -1;
-        if (plat_proc_wait_ms(&p, 20000, &code) != 1) plat_proc_terminate(&p, 200);
-        if (out) *out = slurp(f);
-        return code;
+    int tool(const std::vector<std::string>& argv, std::string* out = nullptr) {
+        return x11.tool(argv, out);
     }
 };
 
@@ -320,7 +300,7 @@ TEST_F(ListDemoX11, SameLineAsHeadlessAndTheScreenShowsTheBackBuffer) {
     EXPECT_EQ(headless, values("IPE 120", "2.50", "10.00", 0, "Schnee", "1.500", 3));
 
     std::string out_file = dir + "/x11.txt", shot = dir + "/x11.png";
-    std::vector<std::string> e = xenv;
+    std::vector<std::string> e = x11.xenv;
     e.push_back("TROVSCREENSHOT=" + shot);
     PLAT_SPAWN_OPTS o;
     o.env = &e;
@@ -341,8 +321,8 @@ TEST_F(ListDemoX11, SameLineAsHeadlessAndTheScreenShowsTheBackBuffer) {
     std::string id = found.substr(0, found.find('\n'));
     std::string geometry;
     ASSERT_EQ(tool({"xdotool", "getwindowgeometry", "--shell", id}, &geometry), 0);
-    int wx = shell_value(geometry, "X"), wy = shell_value(geometry, "Y");
-    int ww = shell_value(geometry, "WIDTH"), wh = shell_value(geometry, "HEIGHT");
+    int wx = xdotool_shell_value(geometry, "X"), wy = xdotool_shell_value(geometry, "Y");
+    int ww = xdotool_shell_value(geometry, "WIDTH"), wh = xdotool_shell_value(geometry, "HEIGHT");
     ASSERT_GE(wx, 0) << geometry;
     ASSERT_EQ(ww, 800);
     ASSERT_EQ(wh, 600);
@@ -359,7 +339,7 @@ TEST_F(ListDemoX11, SameLineAsHeadlessAndTheScreenShowsTheBackBuffer) {
     plat_sleep_ms(300);
     char crop[64];
     std::snprintf(crop, sizeof crop, "%dx%d+%d+%d", ww, wh, wx, wy);
-    ASSERT_EQ(tool({"import", "-display", x.display, "-window", "root", "-crop", crop, "+repage",
+    ASSERT_EQ(tool({"import", "-display", x11.x.display, "-window", "root", "-crop", crop, "+repage",
                     dir + "/root.png"}),
               0);
     ASSERT_EQ(tool({"xdotool", "key", "space"}), 0);
