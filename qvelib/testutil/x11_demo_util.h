@@ -54,4 +54,25 @@ struct X11Demo {
         if (out) *out = slurp(f);
         return code;
     }
+    // The frame window named by the pattern (xdotool search, waiting for it
+    // with sync): its id (empty when not found) and place on the root.
+    struct Frame {
+        std::string id;
+        int x = -1, y = -1, width = -1, height = -1;
+    };
+    Frame frame(const std::string& name_pattern, bool sync = false) {
+        Frame f;
+        std::string found, geometry;
+        std::vector<std::string> search = {"xdotool", "search"};
+        if (sync) search.push_back("--sync");
+        search.insert(search.end(), {"--name", name_pattern});
+        if (tool(search, &found) != 0) return f;
+        std::string id = found.substr(0, found.find('\n'));
+        if (tool({"xdotool", "getwindowgeometry", "--shell", id}, &geometry) != 0) return f;
+        f.id = id;
+        f.x = xdotool_shell_value(geometry, "X"), f.y = xdotool_shell_value(geometry, "Y");
+        f.width = xdotool_shell_value(geometry, "WIDTH");
+        f.height = xdotool_shell_value(geometry, "HEIGHT");
+        return f;
+    }
 };

@@ -129,11 +129,5 @@ inline bool write_region_png(const std::string& path, int x0, int y0, int x1, in
 // A missing golden is written from the PNG when TROVWRITEGOLDEN is set (to
 // be looked at before it is kept), and the comparison fails.
 inline ::testing::AssertionResult sheet_golden(const std::string& got, const std::string& name) {
-    std::string golden = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/" + name;
-    if (!std::filesystem::exists(golden) && std::getenv("TROVWRITEGOLDEN")) {
-        std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
-        std::filesystem::copy_file(got, golden);
-        return ::testing::AssertionFailure() << "golden written: " << golden;
-    }
-    return png_equals_golden(got, golden);
+    return png_equals_new_golden(got, std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/" + name);
 }

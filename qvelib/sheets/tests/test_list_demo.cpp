@@ -74,13 +74,7 @@ class ListDemo : public DemoRunTest {
 };
 
 ::testing::AssertionResult golden(const std::string& got, const std::string& name) {
-    const std::string g = k_golden + name;
-    if (!std::filesystem::exists(g) && std::getenv("TROVWRITEGOLDEN")) {
-        std::filesystem::create_directories(k_golden);
-        std::filesystem::copy_file(got, g);
-        return ::testing::AssertionFailure() << "golden written: " << g;
-    }
-    return png_equals_golden(got, g);
+    return png_equals_new_golden(got, k_golden + name);
 }
 
 struct DemoRun {
@@ -316,14 +310,11 @@ TEST_F(ListDemoX11, SameLineAsHeadlessAndTheScreenShowsTheBackBuffer) {
     } ender{&demo};
     ASSERT_NE(XvfbServer::wait_for_text(out_file, "Bereit\n", 10000).find("Bereit"),
               std::string::npos);
-    std::string found;
-    ASSERT_EQ(tool({"xdotool", "search", "--name", "^QVE - Listendemo$"}, &found), 0) << found;
-    std::string id = found.substr(0, found.find('\n'));
-    std::string geometry;
-    ASSERT_EQ(tool({"xdotool", "getwindowgeometry", "--shell", id}, &geometry), 0);
-    int wx = xdotool_shell_value(geometry, "X"), wy = xdotool_shell_value(geometry, "Y");
-    int ww = xdotool_shell_value(geometry, "WIDTH"), wh = xdotool_shell_value(geometry, "HEIGHT");
-    ASSERT_GE(wx, 0) << geometry;
+    const X11Demo::Frame f = x11.frame("^QVE - Listendemo$");
+    ASSERT_FALSE(f.id.empty());
+    const std::string& id = f.id;
+    int wx = f.x, wy = f.y, ww = f.width, wh = f.height;
+    ASSERT_GE(wx, 0);
     ASSERT_EQ(ww, 800);
     ASSERT_EQ(wh, 600);
     plat_sleep_ms(1000);

@@ -99,13 +99,7 @@ class SheetDemo : public DemoRunTest {
 // The golden of the demo fixtures; a missing one is written from the
 // picture when TROVWRITEGOLDEN is set (to be looked at before it is kept).
 ::testing::AssertionResult golden(const std::string& got, const std::string& name) {
-    const std::string g = k_golden + name;
-    if (!std::filesystem::exists(g) && std::getenv("TROVWRITEGOLDEN")) {
-        std::filesystem::create_directories(k_golden);
-        std::filesystem::copy_file(got, g);
-        return ::testing::AssertionFailure() << "golden written: " << g;
-    }
-    return png_equals_golden(got, g);
+    return png_equals_new_golden(got, k_golden + name);
 }
 
 struct DialogRun {
@@ -384,15 +378,12 @@ TEST_F(SheetDemoX11, DialogTypedWithXdotoolAsHeadless) {
             if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
         }
     } ender{&p};
-    std::string found;
-    ASSERT_EQ(tool({"xdotool", "search", "--sync", "--name", "^QVE - Blattdemo$"}, &found), 0)
-        << found;
-    std::string id = found.substr(0, found.find('\n'));
-    std::string geometry;
-    ASSERT_EQ(tool({"xdotool", "getwindowgeometry", "--shell", id}, &geometry), 0);
-    int wx = xdotool_shell_value(geometry, "X"), wy = xdotool_shell_value(geometry, "Y");
-    ASSERT_EQ(xdotool_shell_value(geometry, "WIDTH"), 800);
-    ASSERT_EQ(xdotool_shell_value(geometry, "HEIGHT"), 600);
+    const X11Demo::Frame f = x11.frame("^QVE - Blattdemo$", true);
+    ASSERT_FALSE(f.id.empty());
+    const std::string& id = f.id;
+    int wx = f.x, wy = f.y;
+    ASSERT_EQ(f.width, 800);
+    ASSERT_EQ(f.height, 600);
     plat_sleep_ms(800);
     for (const XStep& s : x_steps()) {
         SCOPED_TRACE(s.script);

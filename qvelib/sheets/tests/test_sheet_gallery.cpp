@@ -167,15 +167,12 @@ TEST_F(SheetGalleryX11, SameStepsAndTheScreenShowsTheBackBuffer) {
     } ender{&gallery};
     ASSERT_NE(wait_for(out_file, "Verzierungen gezeichnet\n").find("Verzierungen"), std::string::npos)
         << slurp(out_file);
-    std::string found;
-    ASSERT_EQ(tool({"xdotool", "search", "--name", "^QVE - Blattgalerie$"}, &found), 0) << found;
-    std::string id = found.substr(0, found.find('\n'));
-    std::string geometry;
-    ASSERT_EQ(tool({"xdotool", "getwindowgeometry", "--shell", id}, &geometry), 0);
-    int wx = xdotool_shell_value(geometry, "X"), wy = xdotool_shell_value(geometry, "Y");
-    int ww = xdotool_shell_value(geometry, "WIDTH"), wh = xdotool_shell_value(geometry, "HEIGHT");
-    ASSERT_GE(wx, 0) << geometry;
-    ASSERT_GE(wy, 0) << geometry;
+    const X11Demo::Frame f = x11.frame("^QVE - Blattgalerie$");
+    ASSERT_FALSE(f.id.empty());
+    const std::string& id = f.id;
+    int wx = f.x, wy = f.y, ww = f.width, wh = f.height;
+    ASSERT_GE(wx, 0);
+    ASSERT_GE(wy, 0);
     ASSERT_EQ(ww, 800);
     ASSERT_EQ(wh, 600);
     // Under load the window may still be settling (mapped, first exposes
