@@ -249,6 +249,64 @@ struct PS_SINGLESTEP {
     double lower, step, upper;
 };
 
+// A string list (member type 13): texts with an integer value each (the
+// value is also the colour the text is drawn in). An entry whose text
+// pointer is STRING_LIST_SEPARATOR is a separator line.
+struct PS_STRINGLIST {
+    int width;   // characters
+    int visible; // rows of the open list
+    int capacity;
+    int font; // raster font of the entries; 4096 the default
+    int count;
+    int step_up_member, step_down_member; // -1 none
+    int* selection;                       // the client's int, -1 none
+    int color_select;                     // 1: the step buttons choose colours
+    PX_COLOR select_color;
+    const char** texts;
+    int* values;
+};
+
+// One entry of a symbol list: up to nine 1-bit layers, each in its colour.
+constexpr int PS_SYMBOL_LAYERS = 9;
+struct PS_SYMBOL_ENTRY {
+    int layers; // 0 an empty slot
+    int x_offset, y_offset;
+    int width, height;
+    PX_COLOR colors[PS_SYMBOL_LAYERS];
+    int bytes_per_row;
+    const unsigned char* masks[PS_SYMBOL_LAYERS];
+};
+
+// A symbol list (member type 15).
+struct PS_SYMBOLLIST {
+    int visible;
+    int capacity;
+    int entry_height; // pixels
+    int count;
+    int* selection;
+    PS_SYMBOL_ENTRY* entries;
+};
+
+// A register: a row of tabs over a page area. Its coordinates are those of
+// the definition; drawing adds the sheet's displacement.
+constexpr int PS_MAX_TABS = 33;
+struct PS_REGISTER_TAB;
+struct PS_REGISTER {
+    int tabs;
+    int x1, y1, x2, y2;
+    int tab_bottom;
+    int selected;
+    int drawn; // the selected tab when last drawn, -1 never
+    PS_REGISTER_TAB* tab[PS_MAX_TABS];
+    PS_REGISTER* next;
+};
+// A tab member's record (type 20): its span and the pixels of its caption.
+struct PS_REGISTER_TAB {
+    int x1, x2;
+    PS_REGISTER* reg;
+    void* saved;
+};
+
 // ---- Sheet state -------------------------------------------------------------
 // Sheet colour k (1..15) is PS_COLORS[k - 1]; it holds special colour -k.
 extern PX_COLOR PS_COLORS[15];
@@ -424,6 +482,95 @@ void Show_Message();
 void Quit_Message();
 int Get_UserSelected_SpecialCharacter();
 void Run_SpecialCharacter_Sheet();
+
+// ---- Lists and step buttons ------------------------------------------------------------
+// The separator entry: compared by pointer, not by text.
+extern char* STRING_LIST_SEPARATOR;
+int Add_Stringlist_to_PS(int x, int y, int activity, int code, int width, int visible,
+                         int capacity, int* selection);
+int Add_Symbollist_to_PS(int x, int y, int activity, int code, int width, int height,
+                         int visible, int entry_height, int capacity, int* selection);
+int Add_SingleStep_to_Float(int float_member, double lower, double step, double upper);
+int Add_SingleStep_to_Stringlist(int list_member);
+void Fill_Stringlist_of_PS(int index, int value, const char* text);
+void Truncate_Stringlist_of_PS(int index, int start, int visible);
+void Resize_Stringlist_of_PS(int index, int capacity);
+void Set_Stringlist_Font_of_PS(int index, int font);
+void Fill_Symbollist_of_PS(int index, int x_offset, int y_offset, int width, int height,
+                           int bytes_per_row, PX_COLOR color, const unsigned char* mask);
+void Add_Colored_Mask_to_Symbollist_of_PS(int index, int entry, PX_COLOR color,
+                                          const unsigned char* mask);
+void Truncate_Symbollist_of_PS(int index, int start, int visible);
+void Resize_Symbollist_of_PS(int index, int capacity);
+void Set_Stringlist_SingleStep_Mode(int list_member, int mode1, int mode2);
+void Set_Stringlist_SingleStep_ColorSelect(int index, PX_COLOR color);
+
+// Drawing and engines of the lists (the edit loop runs them).
+int Draw_List_Member(PS_MEMBER* m);
+int Draw_Small_Button(int x, int y, int pressed, RASTER_PICTURE* picture);
+int Draw_Scroll_Thumb(int x, int top, int length, int position, int bottom, int direction,
+                      int pressed);
+int Draw_Symbol_Picture(int x, int y, const PS_SYMBOL_ENTRY* entry, PX_COLOR color);
+// 0 when the list closed with a choice (or a click inside it), 1 when it was
+// cancelled or has no entries.
+int Run_String_List(PS_MEMBER* m, int mode);
+int Run_Symbol_List(PS_MEMBER* m);
+
+// ---- Float fields, step buttons, slide controls -----------------------------------------
+// 1 while a number is offered to or handed in from outside the active float
+// field (float menu, number store, calculator); the number.
+extern int GET_FLOAT_EXTERN_MODE;
+extern double FLOAT_EXTERN_VALUE;
+void Edit_Float_Field(int x, int y, const char* format, double* value, int width,
+                      PX_COLOR background);
+// Edits the double at (x, y) in a field as wide as its formatted text, the
+// number marked at the start; EDIT_CONFIRM_COUNT is returned.
+int Short_Edit_Float(int x, int y, const char* format, double* value);
+void Run_Step_Buttons(PS_MEMBER* m);
+int Draw_Slide_Control(PS_MEMBER* m);
+void Run_Slide_Control(PS_MEMBER* m);
+void Draw_Slide_Knob(int p, int a, int b, int activity);
+void Draw_Slide_Knob_Vertical(int p, int a, int b, int activity);
+
+// ---- Registers (tab rows) -----------------------------------------------------------------
+int Add_Register_to_PS(int x1, int y1, int x2, int y2, int tab_bottom);
+int Add_Member_to_Register(int reg, int x1, int x2, int activity, int code);
+void Set_Selected_Register_Member(int index);
+// Draws the register of a tab member (with force 0 only after a change of
+// the selected tab) and hides the members on its page.
+void Draw_Register_of_PS(PS_MEMBER* tab, int force);
+
+// ---- Number store and visual numbers ------------------------------------------------------
+// The desk's shared block "Windows_Global_Data_Storage" (made by the desktop).
+constexpr int GLOBAL_DATA_STORAGE_SIZE = 2620;
+constexpr int NUMBER_STORAGE_COUNT_AT = 16;
+constexpr int NUMBER_STORAGE_SLOTS_AT = 68;
+constexpr int NUMBER_STORAGE_SLOTS = 50;
+constexpr int NUMBER_STORAGE_SLOT = 22;
+// The block's name: "Windows_Global_Data_Storage", followed by "-" and
+// TROVSTORAGETAG when that is set (a test's or a second desk's own block).
+const char* Global_Data_Storage_Name();
+// The mapped block or null.
+unsigned char* Map_Global_Data_Storage();
+void Flush_Global_Data_Storage();
+void Unmap_Global_Data_Storage();
+void Init_Number_Storage();
+void ReInit_Number_Storage();
+void Exit_Number_Storage();
+// Puts a number in front of the store: 1 for 0 (not stored), 0 without the
+// block, else 2.
+int Fill_Number_Storage(double value);
+// The stored texts, most recent first, into out (each cut at 21
+// characters); the number of them.
+int Read_Number_Storage(char out[][NUMBER_STORAGE_SLOT], int max);
+void Get_Number_from_Storage();
+int Define_Visual_Number_Layer(int capacity);
+void Undefine_Visual_Number_Layer();
+int Add_Visual_Number(int x0, int y0, int x1, int y1, double value);
+void Change_Visual_Number_Value(int index, double value);
+void Use_Visual_Number_Pick_Offsets(int* dx, int* dy);
+int Search_and_Store_Visual_Number(int x, int y);
+void Show_Visual_Number_Message(int x0, int y0, int x1, int y1);
 
 // ---- Sheet store, hiding, stack moves ----------------------------------------------
 int Copy_Prop_Sheet();

@@ -169,7 +169,7 @@ int Set_SpecMouseLayout_ClipRect(int x1, int y1, int x2, int y2) {
 // ---- the end ----------------------------------------------------------------------------
 
 int Exit_Prop_Sheets() {
-    // The number store keeps nothing to end, and the library has no
-    // calculator link to switch off yet.
+    // The library has no calculator link to switch off yet.
+    Exit_Number_Storage();
     return 0;
 }

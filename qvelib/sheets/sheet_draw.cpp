@@ -334,8 +334,8 @@ void PS_Draw_Float_Field(PS_MEMBER* m) {
     PS_FLOAT* f = static_cast<PS_FLOAT*>(m->data);
     if (!f) return;
     if (f->value) f->work = *f->value;
-    char text[320];
-    std::snprintf(text, sizeof text, f->format ? f->format : "%g", f->work);
+    char text[64];
+    PS_Format_Float(text, f->format, f->work, f->width);
     PX_COLOR keep8 = PS_COLORS[7];
     PS_COLORS[7] = f->background;
     Draw_Edit_Field(m->x1, m->y1, text, f->width, m->activity);
@@ -351,8 +351,24 @@ void PS_Draw_Member(int index, bool changed) {
     switch (m->type) {
     case PS_FLOAT_FIELD:
         PS_Draw_Float_Field(m);
-        // A coupled slide control follows its field; the slide drawing
-        // comes with the slide engine.
+        if (changed && m->data)
+            if (PS_MEMBER* sl = PS_Member(static_cast<PS_FLOAT*>(m->data)->slide_member))
+                if (sl->activity > 0) Draw_Slide_Control(sl);
+        break;
+    case PS_SLIDE_CONTROL:
+        if (active) Draw_Slide_Control(m);
+        break;
+    case PS_STRING_LIST:
+        Draw_List_Member(m);
+        if (PS_STRINGLIST* l = static_cast<PS_STRINGLIST*>(m->data))
+            for (int step : {l->step_up_member, l->step_down_member})
+                if (PS_MEMBER* s = PS_Member(step)) Draw_Step_Button_of_PS(s);
+        break;
+    case PS_SYMBOL_LIST:
+        Draw_List_Member(m);
+        break;
+    case PS_TAB:
+        Draw_Register_of_PS(m, 1);
         break;
     case PS_TEXT_FIELD: {
         PS_TEXT* t = static_cast<PS_TEXT*>(m->data);
@@ -427,8 +443,8 @@ void PS_Draw_Member(int index, bool changed) {
         break;
     default:
         // Title bar, escape area and step buttons draw nothing of their
-        // own here; slide controls, tables, lists, scroll areas, sliders
-        // and tabs are drawn by their own engines.
+        // own here; tables, scroll areas and sliders are drawn by their
+        // own engines.
         break;
     }
 }

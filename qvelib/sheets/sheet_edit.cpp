@@ -191,6 +191,42 @@ void show_help(PS_MEMBER* m) {
     if (PS_HELP* h = static_cast<PS_HELP*>(m->data)) Hilfsblick(h->help_key);
 }
 
+// A float field edited, its slide control following.
+void edit_float(PS_MEMBER* m) {
+    PS_FLOAT* f = static_cast<PS_FLOAT*>(m->data);
+    if (!f) return;
+    Edit_Float_Field(m->x1, m->y1, f->format, f->value, f->width, f->background);
+    if (f->value) f->work = *f->value;
+    if (PS_MEMBER* sl = PS_Member(f->slide_member)) Draw_Slide_Control(sl);
+}
+
+// An open list; true when an entry was chosen.
+bool run_list(PS_MEMBER* m) {
+    int r = 1;
+    if (m->type == PS_STRING_LIST) {
+        PS_Drop_Keys();
+        r = Run_String_List(m, 0x10000);
+        PS_Drop_Keys();
+    } else {
+        r = Run_Symbol_List(m);
+    }
+    Draw_List_Member(m);
+    pxFlsh();
+    return r == 0;
+}
+
+void run_slide(PS_MEMBER* m) {
+    Run_Slide_Control(m);
+    Draw_Slide_Control(m);
+    pxFlsh();
+}
+
+void run_steps(PS_MEMBER* m) {
+    Run_Step_Buttons(m);
+    Draw_Step_Button_of_PS(m);
+    pxFlsh();
+}
+
 } // namespace
 
 // ---- moving a sheet ----------------------------------------------------------------------
@@ -292,6 +328,33 @@ int loop_click(PROP_SHEET* s) {
         }
         bool take = true;
         switch (m->type) {
+        case PS_FLOAT_FIELD: {
+            int mx = M_XPOS, my = M_YPOS;
+            edit_float(m);
+            if (s->float_auto_mode && EDIT_CONFIRM_COUNT) {
+                for (int j = index + 1; j < s->capacity && EDIT_CONFIRM_COUNT; ++j) {
+                    PS_MEMBER* o = &s->members[j];
+                    if (o->type != PS_FLOAT_FIELD || o->activity <= 0) continue;
+                    M_XPOS = o->x1 + 1;
+                    edit_float(o);
+                }
+            }
+            M_XPOS = mx, M_YPOS = my;
+            break;
+        }
+        case PS_SLIDE_CONTROL:
+            run_slide(m);
+            break;
+        case PS_STRING_LIST:
+        case PS_SYMBOL_LIST:
+            take = run_list(m);
+            break;
+        case PS_STEP_BUTTON:
+            run_steps(m);
+            break;
+        case PS_TAB:
+            PS_Click_Tab(m);
+            break;
         case PS_TEXT_FIELD:
             click_text(m);
             break;
@@ -327,8 +390,7 @@ int loop_click(PROP_SHEET* s) {
             click_link(m);
             break;
         default:
-            // Float fields, slide controls, lists, step buttons, tables,
-            // scrollable areas and tabs are handed on by their engines.
+            // Tables and scrollable areas are handed on by their engines.
             take = false;
             break;
         }
@@ -470,6 +532,23 @@ int Quick_Edit_Prop_Sheet(int index) {
         if (!m) return -1;
     }
     switch (m->type) {
+    case PS_FLOAT_FIELD:
+        edit_float(m);
+        return index;
+    case PS_SLIDE_CONTROL:
+        run_slide(m);
+        return index;
+    case PS_STRING_LIST:
+    case PS_SYMBOL_LIST:
+        return run_list(m) ? index : -1;
+    case PS_STEP_BUTTON: {
+        run_steps(m);
+        PS_SINGLESTEP* d = static_cast<PS_SINGLESTEP*>(m->data);
+        return d ? (d->kind == 1 ? d->float_member : d->list_member) : index;
+    }
+    case PS_TAB:
+        PS_Click_Tab(m);
+        return index;
     case PS_TEXT_FIELD:
         click_text(m);
         return index;

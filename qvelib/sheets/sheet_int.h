@@ -4,6 +4,8 @@
 #include "qvemouse.h"
 #include "qvesheet.h"
 
+#include "plat/clock.h"
+
 constexpr int PS_MAX_LEVELS = 30;
 
 // The stack: level 0 .. PS_Level; -1 when no sheet is open.
@@ -167,3 +169,41 @@ void PS_Move_Sheet();
 // ---- the sheet store ----
 // Forgets the slots handed out (the start of the sheet system).
 void PS_Reset_Store();
+
+// ---- lists, step buttons, registers ----
+// The trough of a scroll column (x .. x + 14) from y1 to y2.
+void PS_Draw_Trough(int x, int y1, int y2);
+// The separator line of a list row with baseline by.
+void PS_Draw_Separator(int x1, int x2, int by);
+// Runs step at once and, while the left button stays down, again after
+// 0.4 s and then every 0.05 s, waiting in GetQVEMessage up to the next
+// step; stops early when step answers false.
+template <class F> void PS_Repeat_While_Held(F step) {
+    if (!step()) return;
+    pxFlsh();
+    uint64_t next = plat_clock_ms() + 400;
+    QVE_MESSAGE rec;
+    InitQVEMessage(&rec);
+    while (M_LEFT) {
+        uint64_t now = plat_clock_ms();
+        if (now >= next) {
+            if (!step()) return;
+            pxFlsh();
+            next = plat_clock_ms() + 50;
+            continue;
+        }
+        rec.timeout = int(next - now);
+        PS_Wait(QVE_LEFT_UP | QVE_TIMEOUT, &rec);
+    }
+}
+// The edit loop's click on a tab: selected and drawn.
+void PS_Click_Tab(PS_MEMBER* m);
+// Frees the registers of a sheet.
+void PS_Free_Registers(PROP_SHEET* s);
+// The float field of a member drawn with the value v (format, background).
+void PS_Show_Float_Value(PS_MEMBER* m, double v);
+// Formats a float field's value into out (55 bytes); a value that does not
+// fit gives stars over the width, and false.
+bool PS_Format_Float(char* out, const char* format, double value, int width);
+// Reads a number; "nan" and "inf" are no numbers.
+bool PS_Read_Float(const char* text, double* value);

@@ -37,10 +37,11 @@ namespace {
 
 char k_number_store[] = "Zahlenablage";
 char k_calculator[] = "Taschenrechner";
-// The float fields' engine runs the chosen entry; the menu only offers it.
+// The calculator comes with its own program link; until then its entry
+// cannot be chosen.
 QVE_MENUE_ITEM g_float_items[2] = {
-    {k_number_store, 1, nullptr, 0, nullptr, nullptr},
-    {k_calculator, 1, nullptr, 0, nullptr, nullptr},
+    {k_number_store, 1, nullptr, 0, nullptr, Get_Number_from_Storage},
+    {k_calculator, 0, nullptr, 0, nullptr, nullptr},
 };
 
 int g_no_frame_next = 0;
@@ -205,6 +206,18 @@ void PS_Free_Member_Data(PS_MEMBER* m) {
     case PS_LINK_BUTTON:
         std::free(static_cast<PS_HTMLSTYLE_BUTTON*>(m->data)->saved);
         break;
+    case PS_STRING_LIST: {
+        PS_STRINGLIST* l = static_cast<PS_STRINGLIST*>(m->data);
+        std::free(l->texts);
+        std::free(l->values);
+        break;
+    }
+    case PS_SYMBOL_LIST:
+        std::free(static_cast<PS_SYMBOLLIST*>(m->data)->entries);
+        break;
+    case PS_TAB:
+        std::free(static_cast<PS_REGISTER_TAB*>(m->data)->saved);
+        break;
     default:
         break;
     }
@@ -223,10 +236,11 @@ int Undefine_Prop_Sheet() {
     if (s->members && !s->from_store) {
         for (int i = 0; i < s->capacity; ++i) PS_Free_Member_Data(&s->members[i]);
         std::free(s->members);
+        PS_Free_Registers(s);
     }
     s->members = nullptr;
     s->from_store = 0;
-    s->registers = nullptr; // no register rows can be added yet
+    s->registers = nullptr; // a stored sheet's registers stay with its slot
     PS_Forced_Next_Event = nullptr;
     --PS_Level;
     if (PS_Level >= 0) {

@@ -42,6 +42,7 @@ void free_slot(int slot) {
             PS_Free_Member_Data(&r.members[i]);
         std::free(r.members);
     }
+    PS_Free_Registers(&r);
     r.members = nullptr;
     g_held[slot] = false;
 }

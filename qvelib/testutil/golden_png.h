@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,4 +30,17 @@ inline ::testing::AssertionResult png_equals_golden(const std::string& got_file,
     return ::testing::AssertionFailure() << diff << " pixels differ from " << golden_file
                                          << ", the first at " << first % size_t(gw) << ","
                                          << first / size_t(gw);
+}
+
+// The same, but a missing golden is first written from the picture when
+// TROVWRITEGOLDEN is set (to be looked at before it is kept), and the
+// comparison fails.
+inline ::testing::AssertionResult png_equals_new_golden(const std::string& got_file,
+                                                        const std::string& golden_file) {
+    if (!std::filesystem::exists(golden_file) && std::getenv("TROVWRITEGOLDEN")) {
+        std::filesystem::create_directories(std::filesystem::path(golden_file).parent_path());
+        std::filesystem::copy_file(got_file, golden_file);
+        return ::testing::AssertionFailure() << "golden written: " << golden_file;
+    }
+    return png_equals_golden(got_file, golden_file);
 }

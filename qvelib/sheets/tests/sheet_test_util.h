@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -43,6 +44,10 @@ public:
         dir = tmpl;
         had_reg = plat_env_get("TROVREGISTRY", old_reg);
         plat_env_set("TROVREGISTRY", (dir + "/reg").c_str());
+        // The number store of this test alone (none unless a test makes it).
+        had_tag = plat_env_get("TROVSTORAGETAG", old_tag);
+        plat_env_set("TROVSTORAGETAG", ("test-" + std::to_string(getpid())).c_str());
+        Unmap_Global_Data_Storage();
         plat_reg_create_key(PLAT_HIVE_USER, "SOFTWARE\\trov-GmbH");
         plat_env_unset("DATA");
         pxSetFontDirectory(nullptr);
@@ -70,6 +75,8 @@ public:
         for (int k = 1; k <= 15; ++k) PS_COLORS[k - 1] = -k;
         BLACK_CI = 0;
         plat_env_set("TROVREGISTRY", had_reg ? old_reg.c_str() : nullptr);
+        Unmap_Global_Data_Storage();
+        plat_env_set("TROVSTORAGETAG", had_tag ? old_tag.c_str() : nullptr);
         std::filesystem::remove_all(dir);
     }
 
@@ -106,8 +113,8 @@ public:
     static PS_MEMBER& member(int i) { return PS_Stack[PS_Level].members[i]; }
     static PROP_SHEET& sheet() { return PS_Stack[PS_Level]; }
 
-    std::string dir, old_reg;
-    bool had_reg = false;
+    std::string dir, old_reg, old_tag;
+    bool had_reg = false, had_tag = false;
 };
 
 inline const char* const k_full_line =
@@ -122,11 +129,5 @@ inline bool write_region_png(const std::string& path, int x0, int y0, int x1, in
 // A missing golden is written from the PNG when TROVWRITEGOLDEN is set (to
 // be looked at before it is kept), and the comparison fails.
 inline ::testing::AssertionResult sheet_golden(const std::string& got, const std::string& name) {
-    std::string golden = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/" + name;
-    if (!std::filesystem::exists(golden) && std::getenv("TROVWRITEGOLDEN")) {
-        std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
-        std::filesystem::copy_file(got, golden);
-        return ::testing::AssertionFailure() << "golden written: " << golden;
-    }
-    return png_equals_golden(got, golden);
+    return png_equals_new_golden(got, std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/" + name);
 }

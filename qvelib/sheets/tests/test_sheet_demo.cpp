@@ -2,8 +2,8 @@
 // program prints and returns, the user's short-key settings in the test's
 // registry, help shown through a stand-in viewer, and screenshots against
 // reviewed goldens.
-#include "../../../platform/tests/xvfb_server.h"
 #include "demo_run_util.h"
+#include "x11_demo_util.h"
 #include "golden_png.h"
 
 #include "qvereg.h"
@@ -99,13 +99,7 @@ class SheetDemo : public DemoRunTest {
 // The golden of the demo fixtures; a missing one is written from the
 // picture when TROVWRITEGOLDEN is set (to be looked at before it is kept).
 ::testing::AssertionResult golden(const std::string& got, const std::string& name) {
-    const std::string g = k_golden + name;
-    if (!std::filesystem::exists(g) && std::getenv("TROVWRITEGOLDEN")) {
-        std::filesystem::create_directories(k_golden);
-        std::filesystem::copy_file(got, g);
-        return ::testing::AssertionFailure() << "golden written: " << g;
-    }
-    return png_equals_golden(got, g);
+    return png_equals_new_golden(got, k_golden + name);
 }
 
 struct DialogRun {
@@ -346,41 +340,16 @@ const std::vector<XStep>& x_steps() {
     return s;
 }
 
-int shell_value(const std::string& lines, const std::string& name) {
-    size_t at = ("\n" + lines).find("\n" + name + "=");
-    return at == std::string::npos ? -1 : std::atoi(lines.c_str() + at + name.size() + 1);
-}
-
 class SheetDemoX11 : public SheetDemo {
   protected:
-    XvfbServer x;
-    std::vector<std::string> xenv;
+    X11Demo x11;
     void SetUp() override {
         SheetDemo::SetUp();
-        const std::string why_not =
-            x.start_for_programs("1024x768x24", {"xdotool", "import", "xclip"});
+        const std::string why_not = x11.start(env, dir, {"xdotool", "import", "xclip"});
         if (!why_not.empty()) GTEST_SKIP() << why_not;
-        for (const std::string& e : env)
-            if (e.rfind("TROVDISPLAY=", 0) != 0 && e.rfind("TROVMONITORS=", 0) != 0)
-                xenv.push_back(e);
-        xenv.push_back("DISPLAY=" + x.display);
     }
-    int tool(std::vector<std::string> argv, std::string* out = nullptr) {
-        std::filesystem::remove(dir + "/tool.txt");
-        PLAT_SPAWN_OPTS o;
-        o.env = &xenv;
-        std::string f = dir + "/tool.txt";
-        o.output_file = f.c_str();
-        o.stop_pipe = false;
-        PLAT_PROC p;
-        if (plat_spawn(argv, &o, &p) != 0) return -1;
-        int code = -1;
-        if (plat_proc_wait_ms(&p, 20000, &code) != 1) {
-            plat_proc_terminate(&p, 200);
-            return -1;
-        }
-        if (out) *out = slurp(f);
-        return code;
+    int tool(const std::vector<std::string>& argv, std::string* out = nullptr) {
+        return x11.tool(argv, out);
     }
 };
 
@@ -398,7 +367,7 @@ TEST_F(SheetDemoX11, DialogTypedWithXdotoolAsHeadless) {
 
     std::string out_file = dir + "/x11.txt";
     PLAT_SPAWN_OPTS o;
-    o.env = &xenv;
+    o.env = &x11.xenv;
     o.output_file = out_file.c_str();
     o.stop_pipe = false;
     PLAT_PROC p;
@@ -409,15 +378,12 @@ TEST_F(SheetDemoX11, DialogTypedWithXdotoolAsHeadless) {
             if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
         }
     } ender{&p};
-    std::string found;
-    ASSERT_EQ(tool({"xdotool", "search", "--sync", "--name", "^QVE - Blattdemo$"}, &found), 0)
-        << found;
-    std::string id = found.substr(0, found.find('\n'));
-    std::string geometry;
-    ASSERT_EQ(tool({"xdotool", "getwindowgeometry", "--shell", id}, &geometry), 0);
-    int wx = shell_value(geometry, "X"), wy = shell_value(geometry, "Y");
-    ASSERT_EQ(shell_value(geometry, "WIDTH"), 800);
-    ASSERT_EQ(shell_value(geometry, "HEIGHT"), 600);
+    const X11Demo::Frame f = x11.frame("^QVE - Blattdemo$", true);
+    ASSERT_FALSE(f.id.empty());
+    const std::string& id = f.id;
+    int wx = f.x, wy = f.y;
+    ASSERT_EQ(f.width, 800);
+    ASSERT_EQ(f.height, 600);
     plat_sleep_ms(800);
     for (const XStep& s : x_steps()) {
         SCOPED_TRACE(s.script);
@@ -435,7 +401,7 @@ TEST_F(SheetDemoX11, DialogTypedWithXdotoolAsHeadless) {
     // The client area shows what the back buffer holds.
     char crop[64];
     std::snprintf(crop, sizeof crop, "800x600+%d+%d", wx, wy);
-    ASSERT_EQ(tool({"import", "-display", x.display, "-window", "root", "-crop", crop, "+repage",
+    ASSERT_EQ(tool({"import", "-display", x11.x.display, "-window", "root", "-crop", crop, "+repage",
                     dir + "/x11.png"}),
               0);
     EXPECT_TRUE(png_equals_golden(dir + "/x11.png", dir + "/headless.png"));

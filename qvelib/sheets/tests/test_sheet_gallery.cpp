@@ -4,8 +4,8 @@
 // last the background drawn alone), and the printed steps are those of the
 // input. Under a private Xvfb the same input typed with xdotool prints the
 // same steps, and the screen shows what the back buffer holds.
-#include "../../../platform/tests/xvfb_server.h"
 #include "demo_run_util.h"
+#include "x11_demo_util.h"
 #include "golden_png.h"
 
 #include "plat/clock.h"
@@ -137,30 +137,16 @@ TEST_F(SheetGallery, AfterQTheBackgroundAloneRemains) {
 
 // ---- under Xvfb --------------------------------------------------------------
 
-// The value of NAME in xdotool's "NAME=value" lines, -1 when missing.
-int shell_value(const std::string& lines, const std::string& name) {
-    size_t at = ("\n" + lines).find("\n" + name + "=");
-    return at == std::string::npos ? -1 : std::atoi(lines.c_str() + at + name.size() + 1);
-}
-
 class SheetGalleryX11 : public SheetGallery {
 protected:
-    XvfbServer x;
-    std::vector<std::string> xenv;
+    X11Demo x11;
     void SetUp() override {
         SheetGallery::SetUp();
-        const std::string why_not = x.start_for_programs("1024x768x24");
+        const std::string why_not = x11.start(env, dir);
         if (!why_not.empty()) GTEST_SKIP() << why_not;
-        for (const std::string& e : env)
-            if (e.rfind("TROVDISPLAY=", 0) != 0 && e.rfind("TROVMONITORS=", 0) != 0) xenv.push_back(e);
-        xenv.push_back("DISPLAY=" + x.display);
     }
-    // Runs a tool against the display; its exit code, its output in *out.
-    int tool(std::vector<std::string> argv, std::string* out = nullptr) {
-        std::filesystem::remove(dir + "/tool.txt"); // the output file is appended to
-        int code = run_to_end(argv, xenv, dir + "/tool.txt");
-        if (out) *out = slurp(dir + "/tool.txt");
-        return code;
+    int tool(const std::vector<std::string>& argv, std::string* out = nullptr) {
+        return x11.tool(argv, out);
     }
     static std::string wait_for(const std::string& file, const std::string& text, int ms = 10000) {
         return XvfbServer::wait_for_text(file, text, ms);
@@ -169,7 +155,7 @@ protected:
 
 TEST_F(SheetGalleryX11, SameStepsAndTheScreenShowsTheBackBuffer) {
     std::string out_file = dir + "/out.txt", shot = dir + "/x11.png";
-    std::vector<std::string> e = xenv;
+    std::vector<std::string> e = x11.xenv;
     e.push_back("TROVSCREENSHOT=" + shot);
     PLAT_PROC gallery;
     ASSERT_TRUE(start({k_demo, "--halten"}, e, out_file, &gallery));
@@ -181,15 +167,12 @@ TEST_F(SheetGalleryX11, SameStepsAndTheScreenShowsTheBackBuffer) {
     } ender{&gallery};
     ASSERT_NE(wait_for(out_file, "Verzierungen gezeichnet\n").find("Verzierungen"), std::string::npos)
         << slurp(out_file);
-    std::string found;
-    ASSERT_EQ(tool({"xdotool", "search", "--name", "^QVE - Blattgalerie$"}, &found), 0) << found;
-    std::string id = found.substr(0, found.find('\n'));
-    std::string geometry;
-    ASSERT_EQ(tool({"xdotool", "getwindowgeometry", "--shell", id}, &geometry), 0);
-    int wx = shell_value(geometry, "X"), wy = shell_value(geometry, "Y");
-    int ww = shell_value(geometry, "WIDTH"), wh = shell_value(geometry, "HEIGHT");
-    ASSERT_GE(wx, 0) << geometry;
-    ASSERT_GE(wy, 0) << geometry;
+    const X11Demo::Frame f = x11.frame("^QVE - Blattgalerie$");
+    ASSERT_FALSE(f.id.empty());
+    const std::string& id = f.id;
+    int wx = f.x, wy = f.y, ww = f.width, wh = f.height;
+    ASSERT_GE(wx, 0);
+    ASSERT_GE(wy, 0);
     ASSERT_EQ(ww, 800);
     ASSERT_EQ(wh, 600);
     // Under load the window may still be settling (mapped, first exposes
@@ -209,7 +192,7 @@ TEST_F(SheetGalleryX11, SameStepsAndTheScreenShowsTheBackBuffer) {
     plat_sleep_ms(300);
     char crop[64];
     std::snprintf(crop, sizeof crop, "%dx%d+%d+%d", ww, wh, wx, wy);
-    ASSERT_EQ(tool({"import", "-display", x.display, "-window", "root", "-crop", crop, "+repage",
+    ASSERT_EQ(tool({"import", "-display", x11.x.display, "-window", "root", "-crop", crop, "+repage",
                     dir + "/root.png"}),
               0);
     // any key ends the held gallery; the back buffer is written at its end

@@ -1,0 +1,342 @@
+// list_demo end to end on the headless display: event scripts and the line
+// of values it prints, a held step button, the number store shared with the
+// test through a block of the test's own, and screenshots against reviewed
+// goldens.
+#include "demo_run_util.h"
+#include "x11_demo_util.h"
+#include "golden_png.h"
+
+#include "qvesheet.h"
+
+#include "plat/clock.h"
+#include "plat/process.h"
+#include "plat/shm.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string k_demo = std::string(TROV_BIN_DIR) + "/list_demo";
+const std::string k_golden = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/listdemo/";
+
+// Places in the 800 x 600 frame.
+const char* const k_profile = "click left 300 137";  // the closed list "Profil"
+const char* const k_height_up = "338 170";           // the up step button of "Höhe"
+const char* const k_material = "click left 280 92";  // tab "Material"
+const char* const k_loads = "click left 390 92";     // tab "Lasten"
+const char* const k_load = "300 137";                // the field "Last"
+const char* const k_ok = "click left 160 500";       // "bestätigen"
+
+std::string script(const std::vector<std::string>& lines) {
+    std::string s;
+    bool first = true;
+    for (const std::string& l : lines) {
+        s += (l[0] == '+' ? "" : first ? "+800 " : "+250 ") + l + "\n";
+        first = false;
+    }
+    return s;
+}
+
+std::string values(const std::string& profile, const char* height, const char* width, int hatch,
+                   const char* kind, const char* load, int tab) {
+    return "Profil=\"" + profile + "\" H\xC3\xB6he=" + height + " Breite=" + width +
+           " Schraffur=" + std::to_string(hatch) + " Lastart=\"" + kind + "\" Last=" + load +
+           " Register=" + std::to_string(tab) + "\n";
+}
+
+// The last line of the output that holds the values.
+std::string value_line(const std::string& out) {
+    size_t at = out.rfind("Profil=");
+    if (at == std::string::npos) return "<keine Werte>\n" + out;
+    size_t end = out.find('\n', at);
+    return out.substr(at, end == std::string::npos ? std::string::npos : end - at + 1);
+}
+
+class ListDemo : public DemoRunTest {
+  protected:
+    std::string tag;
+    void SetUp() override {
+        DemoRunTest::SetUp();
+        env.push_back(std::string("DATA=") + TROV_DATA_DIR);
+        tag = "listdemo-" + std::to_string(getpid());
+        env.push_back("TROVSTORAGETAG=" + tag);
+    }
+    std::string demo(const std::vector<std::string>& lines, int* code) {
+        return run(k_demo, script(lines), code);
+    }
+};
+
+::testing::AssertionResult golden(const std::string& got, const std::string& name) {
+    return png_equals_new_golden(got, k_golden + name);
+}
+
+struct DemoRun {
+    const char* name;
+    std::vector<std::string> lines;
+    std::string want;
+};
+
+TEST_F(ListDemo, ScriptedRunsTable) {
+    const std::string start = values("IPE 80", "2.00", "5.00", 0, "Schnee", "0.000", 1);
+    const DemoRun runs[] = {
+        {"IPE 300 by Down and Return", {k_profile, "key Down Down Down Down Down Down Down Down Down Down Down", "key Return", k_ok},
+         values("IPE 300", "2.00", "5.00", 0, "Schnee", "0.000", 1)},
+        {"IPE 300 by the scroll button and a click",
+         {k_profile, "click left 352 210", "click left 352 210", "click left 352 210",
+          "click left 352 210", "click left 352 210", "click left 352 210", "click left 290 222",
+          k_ok},
+         values("IPE 300", "2.00", "5.00", 0, "Schnee", "0.000", 1)},
+        {"Escape keeps the profile", {k_profile, "key Down", "key Escape", k_ok}, start},
+        {"the step buttons of the profile pass the separator",
+         {"click left 370 141", "click left 370 141", "click left 370 141", "click left 370 141",
+          "click left 370 141", k_ok},
+         values("IPE 180", "2.00", "5.00", 0, "Schnee", "0.000", 1)},
+        {"the slide knob dragged to the end",
+         {"press left 355 256", "move 380 256", "move 520 256", "release left 520 256", k_ok},
+         values("IPE 80", "2.00", "10.00", 0, "Schnee", "0.000", 1)},
+        {"letters in a float field bring the old value back",
+         {"click left 300 217", "key F5", "text abc", "key Return", k_ok}, start},
+        {"2.5 typed into the coupled field", {"click left 300 217", "key F5", "text 2.5", "key Return", k_ok},
+         values("IPE 80", "2.00", "2.50", 0, "Schnee", "0.000", 1)},
+        {"a hatch chosen by the mouse, keys ignored",
+         {k_material, "click left 290 137", "key Down", "+300 click left 270 210", k_ok},
+         values("IPE 80", "2.00", "5.00", 2, "Schnee", "0.000", 2)},
+        {"the colour steps go to the variable loads",
+         {k_material, "click left 386 192", "click left 386 192", k_ok},
+         values("IPE 80", "2.00", "5.00", 0, "Erdbeben", "0.000", 2)},
+        {"the load typed", {k_loads, "click left 300 137", "key F5", "text 1.5", "key Return", k_ok},
+         values("IPE 80", "2.00", "5.00", 0, "Schnee", "1.500", 3)},
+    };
+    for (const DemoRun& r : runs) {
+        SCOPED_TRACE(r.name);
+        int code = -1;
+        std::string out = demo(r.lines, &code);
+        EXPECT_EQ(value_line(out), r.want) << out;
+        EXPECT_EQ(code, 0);
+    }
+}
+
+TEST_F(ListDemo, AHeldStepButtonSteps) {
+    int code = -1;
+    std::string out = demo({std::string("press left ") + k_height_up,
+                            std::string("+1000 release left ") + k_height_up, k_ok},
+                           &code);
+    std::string line = value_line(out);
+    size_t at = line.find("he=");
+    ASSERT_NE(at, std::string::npos) << out;
+    double h = std::atof(line.c_str() + at + 3);
+    // 2.0 and at least three steps of 0.5; at most one at once, one after
+    // 0.4 s and one every 0.05 s of the rest of about a second.
+    EXPECT_GE(h, 2.0 + 3 * 0.5) << out;
+    EXPECT_LE(h, 2.0 + (1 + (1.1 - 0.4) / 0.05 + 1) * 0.5) << out;
+}
+
+class ListDemoStore : public ListDemo {
+  protected:
+    PLAT_SHM host;
+    bool hosted = false;
+    void SetUp() override {
+        ListDemo::SetUp();
+        std::string name = "Windows_Global_Data_Storage-" + tag;
+        ASSERT_EQ(plat_shm_create(name.c_str(), GLOBAL_DATA_STORAGE_SIZE, &host), 0);
+        hosted = true;
+    }
+    void TearDown() override {
+        if (hosted) plat_shm_close(&host);
+        ListDemo::TearDown();
+    }
+    std::string first_slot() {
+        return std::string(static_cast<char*>(host.addr) + NUMBER_STORAGE_SLOTS_AT);
+    }
+};
+
+TEST_F(ListDemoStore, EnterStoresAndAnotherDemoTakesTheNumberBack) {
+    int code = -1;
+    demo({k_loads, "click left 300 137", "key F5", "text 1.5", "key Return", k_ok}, &code);
+    EXPECT_EQ(first_slot(), "       1.50000");
+    // A second demo: right button in "Last", "Zahlenablage", the first entry.
+    std::string out = demo({k_loads, std::string("click left ") + k_load,
+                            std::string("click right ") + k_load, "click left 355 149",
+                            "+400 click left 320 186", "+300 key Return", k_ok},
+                           &code);
+    EXPECT_EQ(value_line(out), values("IPE 80", "2.00", "5.00", 0, "Schnee", "1.500", 3));
+    // A click on a visual number stores its value.
+    demo({k_loads, "click left 380 266", "+2500 " + std::string(k_ok)}, &code);
+    EXPECT_EQ(first_slot(), "      47.25000");
+}
+
+TEST_F(ListDemo, WithoutAStoreNothingIsStored) {
+    int code = -1;
+    std::string out = demo({k_loads, "click left 300 137", "key F5", "text 1.5", "key Return", k_ok},
+                           &code);
+    EXPECT_NE(out.find("Can't access MapFile"), std::string::npos);
+    EXPECT_EQ(value_line(out), values("IPE 80", "2.00", "5.00", 0, "Schnee", "1.500", 3));
+}
+
+TEST_F(ListDemoStore, PicturesEqualTheGoldens) {
+    struct Shot {
+        std::vector<std::string> lines;
+        const char* golden;
+    } shots[] = {
+        {{"screenshot " + dir + "/geometrie.png", k_ok}, "geometrie.png"},
+        {{k_material, "screenshot " + dir + "/material.png", k_ok}, "material.png"},
+        {{k_loads, "screenshot " + dir + "/lasten.png", k_ok}, "lasten.png"},
+        {{k_profile, "click left 352 210", "move 290 185", "+300 screenshot " + dir + "/profil.png",
+          "key Escape", k_ok},
+         "profil.png"},
+        {{k_material, "click left 290 137", "move 270 185", "+300 screenshot " + dir + "/schraffur.png",
+          "click left 270 185", k_ok},
+         "schraffur.png"},
+        {{k_loads, std::string("click left ") + k_load, std::string("click right ") + k_load,
+          "+300 screenshot " + dir + "/menue.png", "key Escape", "+300 key Return", k_ok},
+         "menue.png"},
+        {{k_loads, std::string("click left ") + k_load, std::string("click right ") + k_load,
+          "click left 355 149", "+400 screenshot " + dir + "/ablage.png", "key Escape",
+          "+300 key Return", k_ok},
+         "ablage.png"},
+        // In the middle of the note's last half second: the flashing is over.
+        {{k_loads, "click left 380 266", "+1450 screenshot " + dir + "/gespeichert.png",
+          "+1000 " + std::string(k_ok)},
+         "gespeichert.png"},
+    };
+    // The store holds two numbers for its sheet.
+    for (const char* t : {"       2.25000", "       1.50000"}) {
+        auto* b = static_cast<unsigned char*>(host.addr);
+        std::memmove(b + NUMBER_STORAGE_SLOTS_AT + NUMBER_STORAGE_SLOT, b + NUMBER_STORAGE_SLOTS_AT,
+                     NUMBER_STORAGE_SLOT);
+        std::memset(b + NUMBER_STORAGE_SLOTS_AT, 0, NUMBER_STORAGE_SLOT);
+        std::memcpy(b + NUMBER_STORAGE_SLOTS_AT, t, std::strlen(t));
+    }
+    int32_t two = 2;
+    std::memcpy(static_cast<unsigned char*>(host.addr) + NUMBER_STORAGE_COUNT_AT, &two, 4);
+    for (const Shot& s : shots) {
+        SCOPED_TRACE(s.golden);
+        int code = -1;
+        demo(s.lines, &code);
+        EXPECT_TRUE(golden(dir + "/" + s.golden, s.golden));
+    }
+}
+
+// ---- under Xvfb --------------------------------------------------------------
+
+// One step: its event-script line, the same for xdotool (WIN stands for the
+// frame's window id) and the time to let it act.
+struct XStep {
+    std::string script;
+    std::vector<std::string> xdotool;
+    int settle_ms;
+};
+
+std::vector<std::string> x_at(const char* x, const char* y, std::vector<std::string> then) {
+    std::vector<std::string> a = {"mousemove", "--window", "WIN", x, y};
+    a.insert(a.end(), then.begin(), then.end());
+    return a;
+}
+
+// Open "Profil", Down Down Return; a short press on the up button of
+// "Höhe"; the slide knob dragged to the end; tab 3; the right button in
+// "Last", "Zahlenablage", its first entry; "bestätigen".
+const std::vector<XStep>& x_steps() {
+    static const std::vector<XStep> s = {
+        {"click left 300 137", x_at("300", "137", {"click", "1"}), 400},
+        {"key Down Down Return", {"key", "--delay", "80", "Down", "Down", "Return"}, 400},
+        {"press left 338 170", x_at("338", "170", {"mousedown", "1"}), 150},
+        {"release left 338 170", {"mouseup", "1"}, 300},
+        {"press left 355 256", x_at("355", "256", {"mousedown", "1"}), 150},
+        {"move 380 256", x_at("380", "256", {}), 150},
+        {"move 520 256", x_at("520", "256", {}), 150},
+        {"release left 520 256", {"mouseup", "1"}, 300},
+        {"click left 390 92", x_at("390", "92", {"click", "1"}), 400},
+        {"click left 300 137", x_at("300", "137", {"click", "1"}), 400},
+        {"click right 300 137", {"click", "3"}, 500},
+        {"click left 355 149", x_at("355", "149", {"click", "1"}), 600},
+        {"click left 320 186", x_at("320", "186", {"click", "1"}), 500},
+        {"key Return", {"key", "Return"}, 400},
+        {"click left 160 500", x_at("160", "500", {"click", "1"}), 400},
+    };
+    return s;
+}
+
+class ListDemoX11 : public ListDemoStore {
+  protected:
+    X11Demo x11;
+    void SetUp() override {
+        ListDemoStore::SetUp();
+        const std::string why_not = x11.start(env, dir);
+        if (!why_not.empty()) GTEST_SKIP() << why_not;
+        // One number in the store for its sheet.
+        std::memcpy(static_cast<char*>(host.addr) + NUMBER_STORAGE_SLOTS_AT, "       1.50000", 14);
+        int32_t one = 1;
+        std::memcpy(static_cast<char*>(host.addr) + NUMBER_STORAGE_COUNT_AT, &one, 4);
+    }
+    int tool(const std::vector<std::string>& argv, std::string* out = nullptr) {
+        return x11.tool(argv, out);
+    }
+};
+
+TEST_F(ListDemoX11, SameLineAsHeadlessAndTheScreenShowsTheBackBuffer) {
+    // Headless with the same steps.
+    std::string script;
+    int wait = 1500;
+    for (const XStep& st : x_steps()) {
+        script += "+" + std::to_string(wait) + " " + st.script + "\n";
+        wait = st.settle_ms;
+    }
+    int code = -1;
+    const std::string headless = value_line(run(k_demo, script, &code));
+    EXPECT_EQ(headless, values("IPE 120", "2.50", "10.00", 0, "Schnee", "1.500", 3));
+
+    std::string out_file = dir + "/x11.txt", shot = dir + "/x11.png";
+    std::vector<std::string> e = x11.xenv;
+    e.push_back("TROVSCREENSHOT=" + shot);
+    PLAT_SPAWN_OPTS o;
+    o.env = &e;
+    o.output_file = out_file.c_str();
+    o.stop_pipe = false;
+    PLAT_PROC demo;
+    ASSERT_EQ(plat_spawn({k_demo, "--halten"}, &o, &demo), 0);
+    struct Ender {
+        PLAT_PROC* p;
+        ~Ender() {
+            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
+        }
+    } ender{&demo};
+    ASSERT_NE(XvfbServer::wait_for_text(out_file, "Bereit\n", 10000).find("Bereit"),
+              std::string::npos);
+    const X11Demo::Frame f = x11.frame("^QVE - Listendemo$");
+    ASSERT_FALSE(f.id.empty());
+    const std::string& id = f.id;
+    int wx = f.x, wy = f.y, ww = f.width, wh = f.height;
+    ASSERT_GE(wx, 0);
+    ASSERT_EQ(ww, 800);
+    ASSERT_EQ(wh, 600);
+    plat_sleep_ms(1000);
+    for (const XStep& st : x_steps()) {
+        SCOPED_TRACE(st.script);
+        std::vector<std::string> argv = {"xdotool"};
+        for (const std::string& a : st.xdotool) argv.push_back(a == "WIN" ? id : a);
+        ASSERT_EQ(tool(argv), 0);
+        plat_sleep_ms(unsigned(st.settle_ms));
+    }
+    std::string out = XvfbServer::wait_for_text(out_file, "Ende\n", 10000);
+    EXPECT_EQ(value_line(out), headless) << out;
+    plat_sleep_ms(300);
+    char crop[64];
+    std::snprintf(crop, sizeof crop, "%dx%d+%d+%d", ww, wh, wx, wy);
+    ASSERT_EQ(tool({"import", "-display", x11.x.display, "-window", "root", "-crop", crop, "+repage",
+                    dir + "/root.png"}),
+              0);
+    ASSERT_EQ(tool({"xdotool", "key", "space"}), 0);
+    ASSERT_EQ(plat_proc_wait_ms(&demo, 10000, &code), 1);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(png_equals_golden(dir + "/root.png", shot));
+}
+
+} // namespace
