@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QSettings>
 #include <QSplitter>
+#include <QTimer>
 #include <QTreeView>
 
 QtOcDocumentWidget::QtOcDocumentWidget(int documentIndex, QtOcObjectModel* objectModel,
@@ -141,6 +142,10 @@ void QtOcDocumentWidget::onSettingsChanged() {
 
 void QtOcDocumentWidget::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    // The view takes its settings once it has a window to draw into.
-    if (!m_settingsApplied) onSettingsChanged();
+    // The view takes its settings once it has a window to draw into, after
+    // the window has come up: they are slow to apply with software OpenGL.
+    if (!m_settingsApplied)
+        QTimer::singleShot(0, this, [this] {
+            if (!m_settingsApplied) onSettingsChanged();
+        });
 }

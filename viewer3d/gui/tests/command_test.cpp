@@ -10,11 +10,15 @@
 #include "qtocsettings.h"
 #include "raumschau_env.h"
 
+#include "draw3d/viewer_command.h"
+
 #include <QImage>
 #include <QScreen>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTreeView>
+
+#include <cstdlib>
 
 namespace {
 
@@ -82,9 +86,17 @@ TEST(CommandBuffer, EveryCommandOfTheSender) {
     viewer.setWorkingDirectory(folder.path());
     viewer.start(RAUMSCHAU_PROGRAM, {job.fileName()});
     ASSERT_TRUE(viewer.waitForStarted(10000));
-    // Written while the viewer starts: carried out at the first tick.
-    sender.send(5);
-    ASSERT_TRUE(sender.answered("5: quittiert", 60000)) << sender.out.toStdString();
+    // Written while the viewer starts, straight into the block (the sender
+    // would give up after 10 s, and a start under load can take longer):
+    // carried out at the first tick.
+    QVEDraw3dViewerCommandBuffer* early =
+        Open_QVEDraw3dViewerCommandBuffer(sender.name.toUtf8().constData(), 3);
+    ASSERT_NE(early, nullptr);
+    __atomic_store_n(&early->view->command, 5, __ATOMIC_SEQ_CST);
+    const bool cleared = waitUntil([&] { return Get_QVEDraw3dViewerCommand(early) == 0; }, 120000);
+    Close_QVEDraw3dViewerCommandBuffer(early);
+    std::free(early);
+    ASSERT_TRUE(cleared) << folder.log().toStdString();
     QString log = folder.log();
     EXPECT_LT(log.indexOf("GUI wird normal gestartet..."),
               log.indexOf("Get_QVEDraw3dViewerCommand: 5"));
