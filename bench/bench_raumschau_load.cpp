@@ -85,6 +85,16 @@ void BM_ReadAndParse(benchmark::State& state) {
     }
 }
 
+// The document reader alone (no rows), to tell its share from the rows'.
+void BM_ReadFrom(benchmark::State& state) {
+    for (auto _ : state) {
+        QVEDraw3dDocument doc;
+        std::ifstream in(g_file);
+        doc.readFrom(in);
+        if (in.fail()) state.SkipWithError("read failed");
+    }
+}
+
 void BM_Load(benchmark::State& state) {
     QtOcObjectModel objects;
     QtOcActionModel actions;
@@ -134,6 +144,9 @@ int main(int argc, char** argv) {
                 static_cast<double>(std::filesystem::file_size(g_file)) / 1e6);
 
     benchmark::RegisterBenchmark("read + RapidJSON parse", BM_ReadAndParse)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    benchmark::RegisterBenchmark("QVEDraw3dDocument::readFrom", BM_ReadFrom)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(5);
     benchmark::RegisterBenchmark("QtOcJSONParser::parse", BM_Load)

@@ -29,6 +29,28 @@ int shapeHandleMetaType();
 // The shape handle of an item's shape role; null when it holds none.
 Handle(AIS_Shape) itemShape(const QStandardItem* item);
 
+// The row of one drawing object. Its object roles live in plain fields
+// instead of the item's list of variants (a document has tens of thousands
+// of rows); the shape handle of an object without geometry is made on the
+// first read, as an AIS_Shape over a null shape.
+class QtOcObjectItem : public QStandardItem {
+  public:
+    QtOcObjectItem(const QString& text, int id, int status, const QString& typeName,
+                   const QString& primitiveName, const QString& description);
+
+    QVariant data(int role = Qt::UserRole + 1) const override;
+    void setData(const QVariant& value, int role = Qt::UserRole + 1) override;
+    QStandardItem* clone() const override;
+
+  private:
+    int m_id;
+    int m_status;
+    QString m_typeName;
+    QString m_primitiveName;
+    QString m_description;
+    mutable Handle(AIS_Shape) m_shape;
+};
+
 class QtOcBaseModel : public QStandardItemModel {
     Q_OBJECT
   public:

@@ -5,9 +5,14 @@
 // every shape is empty for now.
 #pragma once
 #include <QObject>
+#include <QString>
+
+#include <unordered_map>
+#include <utility>
 
 class QStandardItem;
 class QVEDraw3dBaseObject;
+class QVEDraw3dClassDescriptor;
 class QVEDraw3dDocument;
 class QVEDraw3dObjectReference;
 class QVEDraw3dAssembly;
@@ -44,4 +49,6 @@ class QtOcObjectParser : public QObject {
     QtOcObjectModel* m_model;
     int m_ready = 0;
     int m_objectCount = 0;
+    // Type and primitive name of each class met, made once per run.
+    std::unordered_map<const QVEDraw3dClassDescriptor*, std::pair<QString, QString>> m_names;
 };

@@ -22,6 +22,72 @@ Handle(AIS_Shape) itemShape(const QStandardItem* item) {
     return v.value<opencascade::handle<AIS_Shape>>();
 }
 
+QtOcObjectItem::QtOcObjectItem(const QString& text, int id, int status, const QString& typeName,
+                               const QString& primitiveName, const QString& description)
+    : QStandardItem(text), m_id(id), m_status(status), m_typeName(typeName),
+      m_primitiveName(primitiveName), m_description(description) {}
+
+QVariant QtOcObjectItem::data(int role) const {
+    switch (role) {
+    case QTOCROLE::Shape:
+        if (m_shape.IsNull()) m_shape = new AIS_Shape(TopoDS_Shape());
+        return QVariant(shapeHandleMetaType(), &m_shape);
+    case QTOCROLE::Id:
+        return m_id;
+    case QTOCROLE::Status:
+        return m_status;
+    case QTOCROLE::TypeName:
+        return m_typeName;
+    case QTOCROLE::PrimitiveName:
+        return m_primitiveName;
+    case QTOCROLE::Description:
+    case Qt::ToolTipRole:
+        return m_description;
+    default:
+        return QStandardItem::data(role);
+    }
+}
+
+void QtOcObjectItem::setData(const QVariant& value, int role) {
+    switch (role) {
+    case QTOCROLE::Shape: {
+        QVariant v = value;
+        m_shape = v.convert(shapeHandleMetaType()) ? v.value<opencascade::handle<AIS_Shape>>()
+                                                   : Handle(AIS_Shape)();
+        break;
+    }
+    case QTOCROLE::Id:
+        m_id = value.toInt();
+        break;
+    case QTOCROLE::Status:
+        m_status = value.toInt();
+        break;
+    case QTOCROLE::TypeName:
+        m_typeName = value.toString();
+        break;
+    case QTOCROLE::PrimitiveName:
+        m_primitiveName = value.toString();
+        break;
+    case QTOCROLE::Description:
+    case Qt::ToolTipRole:
+        m_description = value.toString();
+        break;
+    default:
+        QStandardItem::setData(value, role);
+        return;
+    }
+    emitDataChanged();
+}
+
+QStandardItem* QtOcObjectItem::clone() const {
+    auto* item =
+        new QtOcObjectItem(text(), m_id, m_status, m_typeName, m_primitiveName, m_description);
+    item->m_shape = m_shape;
+    item->setCheckable(isCheckable());
+    item->setCheckState(checkState());
+    return item;
+}
+
 QtOcBaseModel::QtOcBaseModel(const QDateTime& created, QObject* parent)
     : QStandardItemModel(parent), m_created(created), m_root(invisibleRootItem()) {}
 

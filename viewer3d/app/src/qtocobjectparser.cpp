@@ -28,8 +28,8 @@ bool QtOcObjectParser::parseObjects() {
 
 namespace {
 
-// An empty shape for now; class ids that no builder will know are named.
-Handle(AIS_Shape) emptyItemShape(int classId) {
+// Class ids that no shape builder will know are named.
+void checkClassId(int classId) {
     switch (classId) {
     case ClassIdObjectReference:
     case ClassIdBox:
@@ -52,7 +52,6 @@ Handle(AIS_Shape) emptyItemShape(int classId) {
     default:
         qDebug().noquote() << "makeQStandardItemShape: ungueltiger Typ" << classId;
     }
-    return new AIS_Shape(TopoDS_Shape());
 }
 
 // Document texts are UTF-8 (JSON's own encoding).
@@ -66,31 +65,35 @@ bool QtOcObjectParser::parseObject(QVEDraw3dBaseObject* entry, QStandardItem* pa
     auto* object = dynamic_cast<QVEDraw3dObject*>(entry);
     if (object && (object->m_state & QVEDraw3dObject::StateHidden)) return true;
 
-    auto* item = new QStandardItem(text(entry->m_name));
-    parent->appendRow(item);
     const int id = entry->m_id >= 1 ? entry->m_id : m_model->nextFallbackId();
     const QVEDraw3dClassDescriptor* d = entry->m_classDescriptor;
-    const QString description = text(entry->m_description);
-    item->setData(id, QTOCROLE::Id);
-    item->setData(object && (object->m_state & QVEDraw3dObject::StateChildOnly) ? 1 : 0,
-                  QTOCROLE::Status);
-    item->setData(QString::fromLatin1(d && d->typeName ? d->typeName : ""), QTOCROLE::TypeName);
-    item->setData(QString::fromLatin1(d && d->primName ? d->primName : ""),
-                  QTOCROLE::PrimitiveName);
-    item->setData(description, QTOCROLE::Description);
-    item->setData(description, Qt::ToolTipRole);
+    auto names = m_names.find(d);
+    if (names == m_names.end())
+        names = m_names
+                    .emplace(
+                        d, std::make_pair(QString::fromLatin1(d && d->typeName ? d->typeName : ""),
+                                          QString::fromLatin1(d && d->primName ? d->primName : "")))
+                    .first;
+    auto* item =
+        new QtOcObjectItem(text(entry->m_name), id,
+                           object && (object->m_state & QVEDraw3dObject::StateChildOnly) ? 1 : 0,
+                           names->second.first, names->second.second, text(entry->m_description));
+    // Checkable and checked before the row joins the model: one change
+    // fewer to tell it about.
+    item->setCheckable(true);
+    item->setCheckState(Qt::Checked);
+    parent->appendRow(item);
 
     const int classId = entry->classId();
-    Handle(AIS_Shape) shape = emptyItemShape(classId);
+    // Objects without geometry keep the item's own empty shape, made when
+    // first asked for.
+    checkClassId(classId);
     if (classId == ClassIdObjectReference) {
         if (auto* reference = dynamic_cast<QVEDraw3dObjectReference*>(entry))
             parseObjectReference(reference, item);
     } else if (classId == ClassIdAssembly) {
         if (auto* assembly = dynamic_cast<QVEDraw3dAssembly*>(entry)) parseAssembly(assembly, item);
     }
-    item->setData(QVariant(shapeHandleMetaType(), &shape), QTOCROLE::Shape);
-    item->setCheckable(true);
-    item->setCheckState(Qt::Checked);
     return true;
 }
 
