@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <QFileSystemWatcher>
+#include "qtoccommunicationhandler.h"
 class QTemporaryFile;
 class QtOcDocument;
 class QtOcHelpAssistant;
@@ -57,6 +58,8 @@ class QtOcInitHandler : public QObject {
     const std::vector<QtOcDocument*>& documents() const { return m_documents; }
     QTemporaryFile* temporaryJobFile() const { return m_tempJob; }
     QFileSystemWatcher* fileWatcher() const { return m_watcher; }
+    // The command buffer's handler, only in command-buffer mode.
+    QtOcCommunicationHandler* communicationHandler() const { return m_commandHandler; }
     // The index of the current document tab, -1 while there is none.
     int currentDocument() const { return m_currentDocument; }
     void setCurrentDocument(int index) { m_currentDocument = index; }
@@ -97,6 +100,7 @@ class QtOcInitHandler : public QObject {
     // Kept so that a reported path can be watched again: a writer that
     // replaces the file by rename ends the watch on the old file.
     QPointer<QFileSystemWatcher> m_watcher;
+    QPointer<QtOcCommunicationHandler> m_commandHandler;
     // Set by SIGTERM: an open close question is then no answer.
     bool m_terminating = false;
 };

@@ -1,5 +1,7 @@
 #include "qtocinithandler.h"
+#include "qtoccommunicationhandler.h"
 #include "qtocdocument.h"
+#include "qtocdocumentwidget.h"
 #include "qtochelpassistant.h"
 #include "qtoclogger.h"
 #include "qtocmainwindow.h"
@@ -19,6 +21,7 @@
 #include <QSocketNotifier>
 #include <QTabWidget>
 #include <QTemporaryFile>
+#include <QTimer>
 
 #include <algorithm>
 #include <csignal>
@@ -88,6 +91,7 @@ int QtOcInitHandler::processJob(int flags, const QString& jobPath) {
     // A new start (the tests start more than once) begins with new layers
     // and watches no file of the last one.
     delete m_watcher;
+    delete m_commandHandler;
     removeTemporaryFiles();
     delete m_settings;
     m_settings = nullptr;
@@ -124,6 +128,9 @@ int QtOcInitHandler::processJob(int flags, const QString& jobPath) {
         removeTemporaryFiles();
         return 10;
     }
+    // Commands are taken only now that every document has loaded.
+    if (m_commandHandler && m_commandHandler->pollTimer())
+        m_commandHandler->pollTimer()->start(1000);
     if (!m_helpAssistant) m_helpAssistant = new QtOcHelpAssistant();
     return 0;
 }
@@ -247,15 +254,22 @@ bool QtOcInitHandler::startGui() {
     if (m_documents.empty()) return false;
 
     delete m_watcher;
+    delete m_commandHandler;
     const QString buffer = m_settings->getValue(-1, "APP/Command_Buffer").toString();
-    if (buffer.isEmpty()) {
+    if (!buffer.isEmpty()) {
+        m_commandHandler = new QtOcCommunicationHandler(this);
+        m_commandHandler->openCommandBuffer(buffer);
+        info(tr("Aktualisierungen werden durch einen CommandBuffer ausgefuert."));
+        connect(m_commandHandler, &QtOcCommunicationHandler::refreshRequested, this,
+                &QtOcInitHandler::onFileWatcher);
+    } else {
         m_watcher = new QFileSystemWatcher(m_documentPaths, this);
         info(tr("Aktualisierungen werden durch einen FileWatcher ausgefuert."));
         connect(m_watcher, &QFileSystemWatcher::fileChanged, this,
                 &QtOcInitHandler::onWatchedFileChanged);
     }
     // With a command buffer the documents are not watched: updates come
-    // only as its commands, whose handler is still to be built.
+    // only as its commands.
 
     for (QtOcDocument* document : m_documents)
         document->onJsonChanged(document->index());
@@ -365,6 +379,11 @@ void QtOcInitHandler::onTerminationSignal() {
 }
 
 void QtOcInitHandler::onAboutToQuit() {
+    if (m_commandHandler) {
+        m_commandHandler->stop();
+        m_commandHandler->deleteLater();
+        m_commandHandler = nullptr;
+    }
     if (m_settings && m_settings->sessionFile()) {
         info(
             tr("Loesche temporaere Sitzungs-Datei: %1").arg(m_settings->sessionFile()->fileName()));
@@ -374,10 +393,14 @@ void QtOcInitHandler::onAboutToQuit() {
         info(tr("Loesche temporaere Job-Datei: %1").arg(m_tempJob->fileName()));
         m_tempJob->remove();
     }
-    // The documents' view states are saved by their tab widgets, which
-    // come with the documents' loading; a document without one is skipped.
+    // A document whose first load has not made its widget has no view.
+    for (QtOcDocument* document : m_documents)
+        if (document->widget()) document->widget()->saveViewState();
     info(tr("Speicher Geometrien der GUI"));
     if (m_mainWindow) m_mainWindow->saveWindowGeometry();
     delete m_helpAssistant;
     m_helpAssistant = nullptr;
+    for (QtOcDocument* document : m_documents)
+        if (document->index() == m_currentDocument && document->widget())
+            document->widget()->saveSplitterStates();
 }

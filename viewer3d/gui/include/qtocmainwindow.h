@@ -30,6 +30,8 @@ class QtOcMainWindow : public QMainWindow {
 
   public slots:
     void onProgress(int index, int percent, QString msg = QString());
+    // The current tab is the controller's current document.
+    void onCurrentTabChanged();
     void onToggledLog(bool toggled);
     void onMouseXYZUpdated(double x = 0, double y = 0, double z = 0);
     void onGridUpdated(double val = 0, bool display = true);

@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QWhatsThis>
 #include <QWhatsThisClickedEvent>
 
@@ -26,6 +27,11 @@ QtOcMainWindow::QtOcMainWindow(QWidget* parent) : QMainWindow(parent), ui(nullpt
     raumschauInitResources();
     ui = new Ui::QtOcMainWindow;
     ui->setupUi(this);
+    connect(ui->documents, &QTabWidget::currentChanged, this, &QtOcMainWindow::onCurrentTabChanged);
+}
+
+void QtOcMainWindow::onCurrentTabChanged() {
+    QtOcInitHandler::instance()->setCurrentDocument(ui->documents->currentIndex());
 }
 
 QtOcMainWindow::~QtOcMainWindow() {

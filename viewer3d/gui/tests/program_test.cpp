@@ -126,7 +126,7 @@ struct RunningViewer {
                 if (kids) XFree(kids);
                 return win != 0 && best >= 500 * 300;
             },
-            10000);
+            30000);
     }
     // Another mapped top-level window of the viewer than its main window.
     Window otherWindow() const {
@@ -219,9 +219,18 @@ TEST(Raumschau, WindowToolBarCloseAndTheGeometryOfTheNextStart) {
         RunningViewer v(folder, {job});
         ASSERT_TRUE(v.findWindow("GUI wird normal gestartet...")) << folder.log().toStdString();
         EXPECT_EQ(v.geometry(), QRect(0, 0, 1000, 600));
-        // Let the window draw, then take the screen.
-        QThread::msleep(500);
-        QImage shot = v.screen();
+        // Let the window draw (its document tab takes its view settings
+        // first, slow with software OpenGL under load), then take the screen.
+        const QImage firstIcon = QImage(QString(RAUMSCHAU_ICONS) + "/clipping-plane.png")
+                                     .convertToFormat(QImage::Format_ARGB32);
+        QImage shot;
+        waitUntil(
+            [&] {
+                shot = v.screen();
+                return !shot.isNull() && findIcon(shot.convertToFormat(QImage::Format_RGB32),
+                                                  firstIcon, QRect(0, 0, 700, 60)) >= 0;
+            },
+            20000);
         ASSERT_FALSE(shot.isNull());
         ASSERT_TRUE(shot.save(folder.path("bildschirm.png")));
         QImage png(folder.path("bildschirm.png"));

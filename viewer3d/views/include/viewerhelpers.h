@@ -11,6 +11,10 @@
 
 #include <NCollection_List.hxx>
 #include <QColor>
+#include <QString>
+#include <TCollection_ExtendedString.hxx>
+
+#include <vector>
 
 class AIS_InteractiveContext;
 class AIS_InteractiveObject;
@@ -37,10 +41,43 @@ Aspect_TypeOfTriedronPosition toTrihedronPosition(int corner);
 // directional ones from the upper left and right, switched on.
 void addPhongLights(const Handle(V3d_Viewer) & viewer);
 
+double degToRad(double degrees);
+// 0 below 0, 1 above 1, else the value.
+double clamp01(double value);
+// 1 and 2 stay, anything else gives 0.
+int keepOneOrTwo(int value);
+bool isNotOne(int value);
+double vectorLength(double x, double y, double z);
+double vectorLength(const std::vector<double>& xyz);
+// The string's UTF-16 code units, and OpenCASCADE's string of them.
+std::u16string toUtf16(const QString& text);
+TCollection_ExtendedString toExtendedString(const QString& text);
+
+// Names of OpenCASCADE materials (Graphic3d_NameOfMaterial) and built-in
+// textures (Graphic3d_NameOfTexture2D); names compare with case.
+QString materialName(int material);           // "steel" or "default"
+int materialKindForName(const QString& name); // steel, satin or default
+int textureKindForName(const QString& name);  // brushed, maple, rock or unknown
+QString textureName(int texture);             // "steel", "concrete", "wood" or "unknown"
+
+// The program's folder, its "data/" folder and the temporary folder.
+QString applicationDirectory();
+QString dataDirectory();
+QString tempDirectory();
+
 // A running box: bounds in the order xmin, xmax, ymin, ymax, zmin, zmax and
 // a flag that is true while the box is still empty.
 void extendMinMax(double x, double y, double z, double& xmin, double& xmax, double& ymin,
                   double& ymax, double& zmin, double& zmax, bool& first);
+
+// Widens the box by another box given by its lower and upper corner.
+void extendMinMaxBox(double lxmin, double lymin, double lzmin, double lxmax, double lymax,
+                     double lzmax, double& xmin, double& xmax, double& ymin, double& ymax,
+                     double& zmin, double& zmax, bool& first);
+// Widens the box by the shape's world-space bounds (its location applied;
+// a scaling location takes the vertex points). A null shape adds nothing.
+void shapeBounds(const Handle(AIS_Shape) & shape, double& xmin, double& xmax, double& ymin,
+                 double& ymax, double& zmin, double& zmax, bool& first);
 
 // The point in the camera's view coordinates (x right, y up).
 gp_Pnt projectToView(const gp_Pnt& point, const Handle(Graphic3d_Camera) & camera);

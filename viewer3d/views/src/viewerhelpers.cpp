@@ -2,9 +2,14 @@
 
 #include <AIS_InteractiveContext.hxx>
 #include <AIS_Shape.hxx>
+#include <BRepBndLib.hxx>
 #include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
 #include <Graphic3d_Camera.hxx>
+#include <Graphic3d_NameOfMaterial.hxx>
+#include <Graphic3d_NameOfTexture2D.hxx>
 #include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <V3d_AmbientLight.hxx>
@@ -12,7 +17,11 @@
 #include <V3d_View.hxx>
 #include <V3d_Viewer.hxx>
 
+#include <QCoreApplication>
+#include <QStandardPaths>
+
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -139,6 +148,119 @@ void extendMinMax(double x, double y, double z, double& xmin, double& xmax, doub
     widen(z, zmin, zmax);
 }
 
+void extendMinMaxBox(double lxmin, double lymin, double lzmin, double lxmax, double lymax,
+                     double lzmax, double& xmin, double& xmax, double& ymin, double& ymax,
+                     double& zmin, double& zmax, bool& first) {
+    if (first) {
+        xmin = lxmin, xmax = lxmax, ymin = lymin, ymax = lymax, zmin = lzmin, zmax = lzmax;
+        first = false;
+        return;
+    }
+    xmin = std::min(xmin, lxmin), xmax = std::max(xmax, lxmax);
+    ymin = std::min(ymin, lymin), ymax = std::max(ymax, lymax);
+    zmin = std::min(zmin, lzmin), zmax = std::max(zmax, lzmax);
+}
+
+void shapeBounds(const Handle(AIS_Shape) & shape, double& xmin, double& xmax, double& ymin,
+                 double& ymax, double& zmin, double& zmax, bool& first) {
+    if (shape.IsNull() || shape->Shape().IsNull()) return;
+    const TopoDS_Shape& s = shape->Shape();
+    double lx0 = 0, lx1 = 0, ly0 = 0, ly1 = 0, lz0 = 0, lz1 = 0;
+    bool localFirst = true;
+    const double scale = s.Location().Transformation().ScaleFactor();
+    if (std::abs(scale - 1.0) > 0.0001 && scale != 0.0) {
+        // The box of a scaled placement would be taken before the scaling.
+        for (TopExp_Explorer e(s, TopAbs_VERTEX); e.More(); e.Next()) {
+            const gp_Pnt p = BRep_Tool::Pnt(TopoDS::Vertex(e.Current()));
+            extendMinMax(p.X(), p.Y(), p.Z(), lx0, lx1, ly0, ly1, lz0, lz1, localFirst);
+        }
+        if (localFirst) return;
+    } else {
+        Bnd_Box box;
+        BRepBndLib::Add(s, box, Standard_True);
+        if (box.IsVoid()) return;
+        box.Get(lx0, ly0, lz0, lx1, ly1, lz1);
+    }
+    extendMinMaxBox(lx0, ly0, lz0, lx1, ly1, lz1, xmin, xmax, ymin, ymax, zmin, zmax, first);
+}
+
+double degToRad(double degrees) {
+    return degrees * 3.141592653589793 / 180.0;
+}
+
+double clamp01(double value) {
+    return value < 0.0 ? 0.0 : value > 1.0 ? 1.0 : value;
+}
+
+int keepOneOrTwo(int value) {
+    return value == 1 || value == 2 ? value : 0;
+}
+
+bool isNotOne(int value) {
+    return value != 1;
+}
+
+double vectorLength(double x, double y, double z) {
+    return std::sqrt(x * x + y * y + z * z);
+}
+
+double vectorLength(const std::vector<double>& xyz) {
+    return vectorLength(xyz.size() > 0 ? xyz[0] : 0.0, xyz.size() > 1 ? xyz[1] : 0.0,
+                        xyz.size() > 2 ? xyz[2] : 0.0);
+}
+
+std::u16string toUtf16(const QString& text) {
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+}
+
+TCollection_ExtendedString toExtendedString(const QString& text) {
+    const std::u16string units = toUtf16(text);
+    return TCollection_ExtendedString(units.c_str());
+}
+
+QString materialName(int material) {
+    return material == Graphic3d_NOM_STEEL ? QStringLiteral("steel") : QStringLiteral("default");
+}
+
+int materialKindForName(const QString& name) {
+    if (name == QLatin1String("steel")) return Graphic3d_NOM_STEEL;
+    if (name == QLatin1String("wood") || name == QLatin1String("concrete"))
+        return Graphic3d_NOM_SATIN;
+    return Graphic3d_NOM_DEFAULT;
+}
+
+int textureKindForName(const QString& name) {
+    if (name == QLatin1String("steel")) return Graphic3d_NOT_2D_BRUSHED;
+    if (name == QLatin1String("wood")) return Graphic3d_NOT_2D_MAPLE;
+    if (name == QLatin1String("concrete")) return Graphic3d_NOT_2D_ROCK;
+    return Graphic3d_NOT_2D_UNKNOWN;
+}
+
+QString textureName(int texture) {
+    switch (texture) {
+    case Graphic3d_NOT_2D_BRUSHED:
+        return QStringLiteral("steel");
+    case Graphic3d_NOT_2D_ROCK:
+        return QStringLiteral("concrete");
+    case Graphic3d_NOT_2D_MAPLE:
+        return QStringLiteral("wood");
+    default:
+        return QStringLiteral("unknown");
+    }
+}
+
+QString applicationDirectory() {
+    return QCoreApplication::applicationDirPath();
+}
+
+QString dataDirectory() {
+    return applicationDirectory() + "/" + "data/";
+}
+
+QString tempDirectory() {
+    return QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+}
+
 gp_Pnt projectToView(const gp_Pnt& point, const Handle(Graphic3d_Camera) & camera) {
     return camera->ConvertWorld2View(point);
 }
@@ -160,14 +282,7 @@ void projectedShapeBounds(ProjectionFunc project, const Handle(AIS_Shape) & shap
         extendMinMax(p.X(), p.Y(), p.Z(), lx0, lx1, ly0, ly1, lz0, lz1, localFirst);
     }
     if (localFirst) return;
-    if (first) {
-        xmin = lx0, xmax = lx1, ymin = ly0, ymax = ly1, zmin = lz0, zmax = lz1;
-        first = false;
-        return;
-    }
-    xmin = std::min(xmin, lx0), xmax = std::max(xmax, lx1);
-    ymin = std::min(ymin, ly0), ymax = std::max(ymax, ly1);
-    zmin = std::min(zmin, lz0), zmax = std::max(zmax, lz1);
+    extendMinMaxBox(lx0, ly0, lz0, lx1, ly1, lz1, xmin, xmax, ymin, ymax, zmin, zmax, first);
 }
 
 void projectShapesBounds(ProjectionFunc project,

@@ -1,0 +1,117 @@
+// The item models of a document: the object tree (one row per displayed
+// drawing object, each holding its OpenCASCADE shape), the action tree
+// (kept for the document's actions, which no load fills yet) and the info
+// table of the selected objects' properties. All share one base over
+// QStandardItemModel whose clear also takes the root item anew.
+#pragma once
+#include <AIS_Shape.hxx>
+
+#include <QDateTime>
+#include <QMetaType>
+#include <QStandardItemModel>
+
+Q_DECLARE_METATYPE(opencascade::handle<AIS_Shape>)
+
+// Roles of an object row.
+namespace QTOCROLE {
+enum : int {
+    Shape = Qt::UserRole + 1,    // opencascade::handle<AIS_Shape>
+    Id = Qt::UserRole + 2,       // int; below 0 for objects without id
+    Status = Qt::UserRole + 3,   // 1 for a part of another object, else 0
+    TypeName = Qt::UserRole + 4, // "part", "reference", "assembly" ...
+    PrimitiveName = Qt::UserRole + 5,
+    Description = Qt::UserRole + 6,
+};
+} // namespace QTOCROLE
+
+// The meta type id of a row's shape handle, registered on first use.
+int shapeHandleMetaType();
+// The shape handle of an item's shape role; null when it holds none.
+Handle(AIS_Shape) itemShape(const QStandardItem* item);
+
+// The row of one drawing object. Its object roles live in plain fields
+// instead of the item's list of variants (a document has tens of thousands
+// of rows); the shape handle of an object without geometry is made on the
+// first read, as an AIS_Shape over a null shape.
+class QtOcObjectItem : public QStandardItem {
+  public:
+    QtOcObjectItem(const QString& text, int id, int status, const QString& typeName,
+                   const QString& primitiveName, const QString& description);
+
+    QVariant data(int role = Qt::UserRole + 1) const override;
+    void setData(const QVariant& value, int role = Qt::UserRole + 1) override;
+    QStandardItem* clone() const override;
+
+  private:
+    int m_id;
+    int m_status;
+    QString m_typeName;
+    QString m_primitiveName;
+    QString m_description;
+    mutable Handle(AIS_Shape) m_shape;
+};
+
+class QtOcBaseModel : public QStandardItemModel {
+    Q_OBJECT
+  public:
+    QtOcBaseModel(const QDateTime& created, QObject* parent = nullptr);
+
+    int kind() const { return m_kind; }
+    const QDateTime& created() const { return m_created; }
+    QStandardItem* rootItem() const { return m_root; }
+    // Every row, column and header item goes; the root item is taken anew.
+    void clear();
+
+  signals:
+    void modelCleared();
+
+  protected:
+    int m_kind = -1;
+
+  private:
+    QDateTime m_created;
+    QStandardItem* m_root;
+};
+
+// The box of all shapes of an object model; empty until a shape gave one.
+struct QtOcModelExtent {
+    double xmin = 0, ymin = 0, zmin = 0, xmax = 0, ymax = 0, zmax = 0;
+    bool empty = true;
+};
+
+class QtOcObjectModel : public QtOcBaseModel {
+    Q_OBJECT
+  public:
+    explicit QtOcObjectModel(QObject* parent = nullptr);
+
+    // The id for the next object without one: -2, -3, ... within the model.
+    int nextFallbackId() { return --m_fallbackId; }
+    // The extent of every non-null shape of the tree, nested rows included.
+    bool computeExtent(QtOcModelExtent& extent) const;
+
+  private:
+    int m_fallbackId = -1;
+};
+
+class QtOcActionModel : public QtOcBaseModel {
+    Q_OBJECT
+  public:
+    explicit QtOcActionModel(QObject* parent = nullptr);
+};
+
+class QtOcInfoModel : public QtOcBaseModel {
+    Q_OBJECT
+  public:
+    explicit QtOcInfoModel(QObject* parent = nullptr);
+
+    // Empty again, with its two columns and their headers.
+    void resetInfo();
+    // A bold header row with the object's text and its property rows below;
+    // the header's index.
+    QModelIndex addObjectInfo(const QStandardItem* objectItem);
+    // The property rows of the object whose value is not empty.
+    void fillObjectInfo(const QStandardItem* objectItem, QStandardItem* header);
+
+  private:
+    void setHeaders();
+};

@@ -1,0 +1,195 @@
+#include "qtocmodels.h"
+#include "viewerhelpers.h"
+
+#include <Graphic3d_AspectFillArea3d.hxx>
+#include <Graphic3d_TextureSet.hxx>
+#include <OSD_Path.hxx>
+#include <Prs3d_Drawer.hxx>
+#include <Prs3d_ShadingAspect.hxx>
+
+#include <QFont>
+
+int shapeHandleMetaType() {
+    static const int id =
+        qRegisterMetaType<opencascade::handle<AIS_Shape>>("opencascade::handle<AIS_Shape>");
+    return id;
+}
+
+Handle(AIS_Shape) itemShape(const QStandardItem* item) {
+    if (!item) return Handle(AIS_Shape)();
+    QVariant v = item->data(QTOCROLE::Shape);
+    if (!v.isValid() || !v.convert(shapeHandleMetaType())) return Handle(AIS_Shape)();
+    return v.value<opencascade::handle<AIS_Shape>>();
+}
+
+QtOcObjectItem::QtOcObjectItem(const QString& text, int id, int status, const QString& typeName,
+                               const QString& primitiveName, const QString& description)
+    : QStandardItem(text), m_id(id), m_status(status), m_typeName(typeName),
+      m_primitiveName(primitiveName), m_description(description) {}
+
+QVariant QtOcObjectItem::data(int role) const {
+    switch (role) {
+    case QTOCROLE::Shape:
+        if (m_shape.IsNull()) m_shape = new AIS_Shape(TopoDS_Shape());
+        return QVariant(shapeHandleMetaType(), &m_shape);
+    case QTOCROLE::Id:
+        return m_id;
+    case QTOCROLE::Status:
+        return m_status;
+    case QTOCROLE::TypeName:
+        return m_typeName;
+    case QTOCROLE::PrimitiveName:
+        return m_primitiveName;
+    case QTOCROLE::Description:
+    case Qt::ToolTipRole:
+        return m_description;
+    default:
+        return QStandardItem::data(role);
+    }
+}
+
+void QtOcObjectItem::setData(const QVariant& value, int role) {
+    switch (role) {
+    case QTOCROLE::Shape: {
+        QVariant v = value;
+        m_shape = v.convert(shapeHandleMetaType()) ? v.value<opencascade::handle<AIS_Shape>>()
+                                                   : Handle(AIS_Shape)();
+        break;
+    }
+    case QTOCROLE::Id:
+        m_id = value.toInt();
+        break;
+    case QTOCROLE::Status:
+        m_status = value.toInt();
+        break;
+    case QTOCROLE::TypeName:
+        m_typeName = value.toString();
+        break;
+    case QTOCROLE::PrimitiveName:
+        m_primitiveName = value.toString();
+        break;
+    case QTOCROLE::Description:
+    case Qt::ToolTipRole:
+        m_description = value.toString();
+        break;
+    default:
+        QStandardItem::setData(value, role);
+        return;
+    }
+    emitDataChanged();
+}
+
+QStandardItem* QtOcObjectItem::clone() const {
+    auto* item =
+        new QtOcObjectItem(text(), m_id, m_status, m_typeName, m_primitiveName, m_description);
+    item->m_shape = m_shape;
+    item->setCheckable(isCheckable());
+    item->setCheckState(checkState());
+    return item;
+}
+
+QtOcBaseModel::QtOcBaseModel(const QDateTime& created, QObject* parent)
+    : QStandardItemModel(parent), m_created(created), m_root(invisibleRootItem()) {}
+
+void QtOcBaseModel::clear() {
+    QStandardItemModel::clear();
+    m_root = invisibleRootItem();
+}
+
+QtOcObjectModel::QtOcObjectModel(QObject* parent)
+    : QtOcBaseModel(QDateTime::currentDateTime(), parent) {
+    m_kind = 0;
+}
+
+namespace {
+
+void extendByItems(const QStandardItem* parent, QtOcModelExtent& e) {
+    for (int row = 0; row < parent->rowCount(); ++row) {
+        const QStandardItem* item = parent->child(row, 0);
+        if (!item) continue;
+        Handle(AIS_Shape) shape = itemShape(item);
+        if (!shape.IsNull())
+            shapeBounds(shape, e.xmin, e.xmax, e.ymin, e.ymax, e.zmin, e.zmax, e.empty);
+        if (item->hasChildren()) extendByItems(item, e);
+    }
+}
+
+} // namespace
+
+bool QtOcObjectModel::computeExtent(QtOcModelExtent& extent) const {
+    extent = QtOcModelExtent();
+    extendByItems(invisibleRootItem(), extent);
+    return true;
+}
+
+QtOcActionModel::QtOcActionModel(QObject* parent)
+    : QtOcBaseModel(QDateTime::currentDateTime(), parent) {
+    m_kind = 1;
+}
+
+QtOcInfoModel::QtOcInfoModel(QObject* parent)
+    : QtOcBaseModel(QDateTime::currentDateTime(), parent) {
+    setHeaders();
+}
+
+void QtOcInfoModel::setHeaders() {
+    setColumnCount(2);
+    setHeaderData(0, Qt::Horizontal, tr("Eigenschaft"), Qt::EditRole);
+    setHeaderData(1, Qt::Horizontal, tr("Wert"), Qt::EditRole);
+}
+
+void QtOcInfoModel::resetInfo() {
+    clear();
+    setHeaders();
+}
+
+QModelIndex QtOcInfoModel::addObjectInfo(const QStandardItem* objectItem) {
+    auto* header =
+        new QStandardItem(objectItem ? objectItem->data(Qt::DisplayRole).toString() : QString());
+    QFont bold;
+    bold.setWeight(75);
+    header->setData(bold, Qt::FontRole);
+    rootItem()->appendRow(header);
+    fillObjectInfo(objectItem, header);
+    return header->index();
+}
+
+namespace {
+
+// The base name of the first texture of the shape's shading aspect.
+QString textureOf(const Handle(AIS_Shape) & shape) {
+    const Handle(Prs3d_Drawer)& drawer = shape->Attributes();
+    if (drawer.IsNull() || !drawer->HasOwnShadingAspect()) return QString();
+    const Handle(Prs3d_ShadingAspect)& shading = drawer->ShadingAspect();
+    if (shading.IsNull() || shading->Aspect().IsNull()) return QString();
+    const Handle(Graphic3d_TextureSet)& set = shading->Aspect()->TextureSet();
+    if (set.IsNull() || set->IsEmpty() || set->First().IsNull()) return QString();
+    return QString::fromUtf8(set->First()->Path().Name().ToCString());
+}
+
+} // namespace
+
+void QtOcInfoModel::fillObjectInfo(const QStandardItem* objectItem, QStandardItem* header) {
+    if (!objectItem || !header) return;
+    const Handle(AIS_Shape) shape = itemShape(objectItem);
+    const struct {
+        const char* label;
+        QString value;
+    } rows[] = {
+        {QT_TR_NOOP("ID:"), objectItem->data(QTOCROLE::Id).toString()},
+        {QT_TR_NOOP("Status:"), objectItem->data(QTOCROLE::Status).toString()},
+        {QT_TR_NOOP("Typ:"), objectItem->data(QTOCROLE::TypeName).toString()},
+        {QT_TR_NOOP("Primitive:"), objectItem->data(QTOCROLE::PrimitiveName).toString()},
+        {QT_TR_NOOP("Beschreibung:"), objectItem->data(QTOCROLE::Description).toString()},
+        {QT_TR_NOOP("Material:"), shape.IsNull() ? QString() : materialName(shape->Material())},
+        {QT_TR_NOOP("Texture:"), shape.IsNull() ? QString() : textureOf(shape)},
+    };
+    for (const auto& row : rows) {
+        auto* value = new QStandardItem(row.value);
+        if (value->text().isEmpty()) {
+            delete value;
+            continue;
+        }
+        header->appendRow({new QStandardItem(tr(row.label)), value});
+    }
+}
