@@ -43,10 +43,11 @@ if [ -d "$here/demo/DATA" ]; then cp -a "$here/demo/DATA/." "$win/DATA/"; fi
 # Sample print lists for kvlrender and the print manager.
 if [ -d "$here/kvl" ]; then mkdir -p "$win/DATA/KVL" && cp -a "$here/kvl/." "$win/DATA/KVL/"; fi
 
-# Raumschau's demo job and the document it names (relative: the job is
+# Raumschau's demo job and the documents it names (relative: the job is
 # started from its own folder).
 mkdir -p "$win/DATA/raumschau"
-cp "$here/raumschau/demo.jsjb" "$here/raumschau/probe.json" "$win/DATA/raumschau/"
+cp "$here/raumschau/demo.jsjb" "$here/raumschau/probe.json" "$here/raumschau/anschluss.json" \
+   "$here/raumschau/stahlrahmen.json" "$win/DATA/raumschau/"
 
 # The start chain: the console stage and the viewer launcher under their
 # installed names (the real viewer beside the launcher as _Raumschau_), the

@@ -289,7 +289,7 @@ TEST(Raumschau, SwitchesChooseTheStartMode) {
 }
 TEST(Raumschau, DemoJobAsksBeforeClosingAndEndsOnSigterm) {
     ProgramFolder folder;
-    for (const char* name : {"demo.jsjb", "probe.json"})
+    for (const char* name : {"demo.jsjb", "probe.json", "anschluss.json", "stahlrahmen.json"})
         ASSERT_TRUE(QFile::copy(QString(RAUMSCHAU_DATA) + "/" + name, folder.path(name)));
     RunningViewer v(folder, {"demo.jsjb"});
     ASSERT_TRUE(v.findWindow("GUI wird normal gestartet...")) << folder.log().toStdString();
