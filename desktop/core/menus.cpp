@@ -166,6 +166,16 @@ QVE_MENUE* Read_Menu_Definition(FILE* file) {
     return menu;
 }
 
+void Free_Menu_Definition(QVE_MENUE* menu) {
+    if (!menu) return;
+    for (int i = 0; i < menu->n; ++i) {
+        Free_Menu_Definition(menu->items[i].sub);
+        std::free(menu->items[i].data);
+    }
+    std::free(menu->items);
+    std::free(menu);
+}
+
 MENU_EXEC_ENTRY* Read_Default_Entry(FILE* file) {
     int kind = kind_of(Skip_Blanks(file));
     if (kind == MENU_KIND_NONE) return nullptr;

@@ -74,16 +74,6 @@ void free_patterns(CATEGORY_PATTERN* p) {
     }
 }
 
-void free_menu(QVE_MENUE* m) {
-    if (!m) return;
-    for (int i = 0; i < m->n; ++i) {
-        free_menu(m->items[i].sub);
-        std::free(m->items[i].data);
-    }
-    std::free(m->items);
-    std::free(m);
-}
-
 // The lists an earlier load left in an entry. Entry 0 and the pseudo
 // classes own nothing but their patterns; menus handed in by the desktop
 // (document and context menus) are the desktop's.
@@ -98,9 +88,9 @@ void release_entry(PROGRAM_CLASS* e) {
     }
     std::free(e->default_service);
     std::free(e->default_print);
-    free_menu(e->print_menu);
+    Free_Menu_Definition(e->print_menu);
     bool& foreign = foreign_service_menu[e - Program_Class_Table];
-    if (!foreign) free_menu(e->service_menu);
+    if (!foreign) Free_Menu_Definition(e->service_menu);
     foreign = false;
     std::memset(e, 0, sizeof *e);
 }
@@ -302,7 +292,7 @@ bool load_class(const std::string& folder_path, const std::string& folder, const
     if (Program_Registry_Hooks.drawer_tool) Program_Registry_Hooks.drawer_tool(f, index);
     if (class_no == 902) {
         if (Program_Registry_Hooks.document_menu) {
-            free_menu(e->service_menu);
+            Free_Menu_Definition(e->service_menu);
             e->service_menu = Program_Registry_Hooks.document_menu;
             foreign_service_menu[index] = true;
         }

@@ -129,6 +129,9 @@ void Register_Pseudo_Classes();
 
 // Menus (read while the definition file is open).
 QVE_MENUE* Read_Menu_Definition(FILE* file);
+// Frees a menu read above with its sub-menus and entries (the texts stay in
+// the pool).
+void Free_Menu_Definition(QVE_MENUE* menu);
 MENU_EXEC_ENTRY* Read_Default_Entry(FILE* file);
 int Register_Batch_Menu_Item(QVE_MENUE_ITEM* item);
 // The parts of a menu record as this reader fills them.

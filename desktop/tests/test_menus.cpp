@@ -39,6 +39,12 @@ class Menus : public Installation {
     std::vector<FILE*> files_;
 };
 
+// A menu read in a test, freed when the test ends.
+struct ReadMenu {
+    QVE_MENUE* m;
+    ~ReadMenu() { Free_Menu_Definition(m); }
+};
+
 const MENU_EXEC_ENTRY* entry_of(const QVE_MENUE_ITEM& item) {
     return static_cast<const MENU_EXEC_ENTRY*>(item.data);
 }
@@ -51,6 +57,7 @@ TEST_F(Menus, TwoLevelsWithWidthsStatesMasksAndHelpKeys) {
                      "  }\n"
                      "}\n#NEXT\n");
     QVE_MENUE* m = Read_Menu_Definition(f);
+    ReadMenu keep{m};
     ASSERT_NE(nullptr, m);
     ASSERT_EQ(2, m->n);
     EXPECT_EQ(13, Menu_Width(m)); // "Ansehen, grau"; "Rechnen" and four blanks is 11
@@ -95,6 +102,7 @@ TEST_F(Menus, KindCharactersAndAMissingPlaceholder) {
     FILE* f = stream("{ 3 I X «Intern» «H» «_X» «1» - X x «Server» «H» «srv» «1» - Q X «Nichts» "
                      "«H» «n» «1» - }");
     QVE_MENUE* m = Read_Menu_Definition(f);
+    ReadMenu keep{m};
     ASSERT_NE(nullptr, m);
     ASSERT_EQ(3, m->n);
     EXPECT_EQ(MENU_KIND_INTERNAL, entry_of(m->items[0])->kind);

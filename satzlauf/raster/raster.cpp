@@ -300,6 +300,7 @@ int Raster_Set_Depth(KVL_RASTER* r, int depth)
                 dst[0] = src[0];
                 dst[1] = src[1];
                 dst[2] = src[2];
+                dst[3] = 0;
             }
         }
     }

@@ -234,8 +234,10 @@ TEST_F(FileSelection, RealHelperAnswersHeadless) {
     setenv_("EXEC", TROV_BIN_DIR);
     setenv_("TROVDISPLAY", "headless");
     std::ofstream(t / "plan.kvl") << "x";
+    // The request keeps the start folder's pointer: the text must outlive it.
+    const std::string start = t / "";
     QVE_GET_FILE_NAME_EX q;
-    InitQVEGetFileNameEx(&q, 0x1000, "Plan", (t / "").c_str(), kFilter, nullptr, nullptr, 0, 300);
+    InitQVEGetFileNameEx(&q, 0x1000, "Plan", start.c_str(), kFilter, nullptr, nullptr, 0, 300);
     setenv_("TROVANSWER", t / "plan.kvl");
     ASSERT_EQ(0, QVEGetFileNameEx(&q));
     EXPECT_EQ(t / "plan.kvl", q.file);
@@ -245,7 +247,7 @@ TEST_F(FileSelection, RealHelperAnswersHeadless) {
     setenv_("TROVANSWER", t / "fehlt.kvl");
     EXPECT_EQ(1, QVEGetFileNameEx(&q));
     // Saving may name a new file.
-    InitQVEGetFileNameEx(&q, 0x2004, "Plan", (t / "").c_str(), kFilter, nullptr, nullptr, 0, 300);
+    InitQVEGetFileNameEx(&q, 0x2004, "Plan", start.c_str(), kFilter, nullptr, nullptr, 0, 300);
     EXPECT_EQ(0, QVEGetFileNameEx(&q));
     EXPECT_EQ(t / "fehlt.kvl", q.file);
     setenv_("TROVANSWER", "Abbrechen");

@@ -69,7 +69,7 @@ TEST_F(SheetText, KeysAndClicksTable) {
         {"Enter confirms", padded("Alt", 10), 10, 0, 1, 3, 0,
          [](SheetInput& in) { in.text("!").key("Return"); }, padded("Alt!", 10), 13, 1},
         {"a click outside ends as Enter, unconfirmed", padded("Alt", 10), 10, 0, 1, 0, 0,
-         [](SheetInput& in) { in.text("x").click(600, 600); }, padded("xAlt", 10), 13, 0},
+         [](SheetInput& in) { in.text("x").then().click(600, 600); }, padded("xAlt", 10), 13, 0},
         {"Up ends, text kept", padded("Alt", 10), 10, 0, 1, 0, 0,
          [](SheetInput& in) { in.text("x").key("Up"); }, padded("xAlt", 10), 328, 0},
         {"insert on column 10 types nothing; overwrite moves to 9", abc, 10, 0, 1, 9, 0,
@@ -119,8 +119,17 @@ TEST_F(SheetText, KeysAndClicksTable) {
         {"Ctrl+A marks the visible text, a character replaces it", abc, 10, 0, 1, 5, 0,
          [](SheetInput& in) { in.key("ctrl+a").text("Q").key("Return"); }, padded("Q", 10), 13, 1},
         {"a click inside moves the cursor", abc, 10, 0, 0, 0, 0,
-         [](SheetInput& in) { in.click(cell(7), Y + 8).text("7").key("Return"); }, "abcdefg7ij", 13,
-         1},
+         [](SheetInput& in) {
+             // The keys wait until the click is read: the engine reads keys
+             // before mouse events.
+             in.press(cell(7), Y + 8)
+                 .then(false, [] { return M_LEFT != 0; })
+                 .release(cell(7), Y + 8)
+                 .then(false, [] { return M_LEFT == 0; })
+                 .text("7")
+                 .key("Return");
+         },
+         "abcdefg7ij", 13, 1},
     };
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.name);
