@@ -17,6 +17,8 @@
 #include "draw3d/document.h"
 #include "draw3d/json.h"
 
+#include "bench_docfile.h"
+
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 
@@ -114,25 +116,11 @@ void BM_Load(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    int objects = 50000;
-    std::string dir = std::filesystem::temp_directory_path().string();
-    std::vector<char*> rest = {argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--objects") && i + 1 < argc)
-            objects = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--dir") && i + 1 < argc)
-            dir = argv[++i];
-        else
-            rest.push_back(argv[i]);
-    }
-    int rargc = static_cast<int>(rest.size());
-    benchmark::Initialize(&rargc, rest.data());
-
-    std::string folder = dir + "/bench-raumschau-load-XXXXXX";
-    if (!mkdtemp(folder.data())) {
-        std::fprintf(stderr, "no temporary folder in %s\n", dir.c_str());
+    DocBenchSetup setup;
+    if (!doc_bench_setup(argc, argv, "bench-raumschau-load", setup))
         return 1;
-    }
+    const int objects = setup.objects;
+    const std::string folder = setup.folder;
     g_file = folder + "/document.json";
     {
         QVEDraw3dDocument doc;
