@@ -91,7 +91,9 @@ QtOcMainWindow* startedWindow() {
     EXPECT_EQ(QtOcInitHandler::instance()->processJob(0, job.fileName()), 0);
     QtOcMainWindow* w = QtOcInitHandler::instance()->getMainWindow();
     w->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+    // The window reads its document before it comes up: on a loaded
+    // machine that takes longer than the default five seconds.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w, 30000));
     return w;
 }
 
