@@ -38,12 +38,11 @@ void record(double x1, double y1, double x2, double y2, double w) {
     strokes.push_back({x1, y1, x2, y2, w});
 }
 
-class StrokeFonts : public Interpreter {
+class StrokeFonts : public ConsoleInterpreter {
 protected:
     std::string data_before;
-    FILE* console = nullptr;
     void SetUp() override {
-        Interpreter::SetUp();
+        ConsoleInterpreter::SetUp();
         plat_env_get("DATA", data_before);
         plat_env_set("DATA", dir.path().c_str());
         list("STROKES.CHC", "3 12\n\xAESimplex\xAF \xAEsimp.chr\xAF\n"
@@ -51,8 +50,6 @@ protected:
                             "\xAETriplex\xAF \xAEviel-zu-lang.chr\xAF\n");
         list("simp.chr", glyph_file());
         list("dupl.chr", glyph_file(99)); // the index reaches past the block
-        console = std::tmpfile();
-        KVL_CONSOLE = console;
         Free_Stroke_Fonts();
         strokes.clear();
     }
@@ -60,10 +57,8 @@ protected:
         Free_Stroke_Fonts();
         Set_Stroke_Line_Callback(nullptr);
         plat_env_set("DATA", data_before.c_str());
-        Interpreter::TearDown();
-        std::fclose(console);
+        ConsoleInterpreter::TearDown();
     }
-    std::string console_text() { return file_text(console); }
 };
 
 TEST_F(StrokeFonts, FamilyListNamesAndRefusals) {
@@ -268,13 +263,10 @@ TEST_F(StrokeRecords, BoxesAroundTheTextAndAlignment) {
 // file readable, every code of the font inked, the baseline where the
 // simplex font has it, and the simplex family stroke for stroke the
 // window library's built-in font.
-class InstalledStrokeFonts : public Interpreter {
+class InstalledStrokeFonts : public ConsoleInterpreter {
 protected:
-    FILE* console = nullptr;
     void SetUp() override {
-        Interpreter::SetUp();
-        console = std::tmpfile();
-        KVL_CONSOLE = console;
+        ConsoleInterpreter::SetUp();
         Free_Stroke_Fonts();
         Set_Stroke_Line_Callback(record);
         strokes.clear();
@@ -282,8 +274,7 @@ protected:
     void TearDown() override {
         Free_Stroke_Fonts();
         Set_Stroke_Line_Callback(nullptr);
-        Interpreter::TearDown();
-        std::fclose(console);
+        ConsoleInterpreter::TearDown();
     }
 };
 
@@ -317,7 +308,7 @@ TEST_F(InstalledStrokeFonts, FamiliesLoadAndInkEveryCode) {
         EXPECT_NEAR(lowest("H"), 0, 1);
         EXPECT_LT(lowest("p"), -4);
     }
-    EXPECT_EQ(file_text(console), "");
+    EXPECT_EQ(console_text(), "");
 }
 
 TEST_F(InstalledStrokeFonts, SimplexFileIsTheBuiltInTable) {
