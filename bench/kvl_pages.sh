@@ -4,8 +4,10 @@
 # Text: a generator writes a listing of 200 pages (60 lines each, A4,
 # margins 20/15/15/15 mm) once as a print list and once as PostScript in
 # Nimbus Mono PS. Drawings: 50 pages, each one graphic block of 2,000 lines
-# of mixed widths and dashes, 500 filled polygons and 200 arcs, with colour
-# changes, written as graphic records and as PostScript. All are rendered
+# of mixed widths and dashes, 500 filled polygons, 200 arcs and 300 stroke
+# texts in the installed Simplex family, with colour changes, written as
+# graphic records and as PostScript (the texts as the glyph file's strokes,
+# one procedure per character). All are rendered
 # at 300 dpi into raw bitmaps that go to /dev/null (the drawings also in
 # colour, against ppmraw). Needs ghostscript (benchmarks only) and the
 # built fonts.
@@ -58,15 +60,37 @@ awk -v p="$pages" -v a="$t0" -v b="$t1" -v c="$t2" 'BEGIN {
 # World units are centimetres (size code -1); on the sheet the block's
 # origin lies at the left margin plus the inner margin, its top at the top
 # margin. PostScript gets the same geometry in points.
-awk -v pages="$drawings" -v kvl="$tmp/draw.KVL" -v ps="$tmp/draw.ps" 'BEGIN {
+simplex=$DATA/SIMPLEX.CHR
+[ -r "$simplex" ] || { echo "$simplex fehlt (Strichschriften nicht gebaut)" >&2; exit 2; }
+# The glyph block's int16 words after the 48-byte label and the word count.
+od -An -v -t d2 -j 50 "$simplex" | tr -s ' ' '\n' | sed '/^$/d' > "$tmp/simplex.words"
+awk -v pages="$drawings" -v kvl="$tmp/draw.KVL" -v ps="$tmp/draw.ps" -v words="$tmp/simplex.words" 'BEGIN {
   srand(34)
+  nw = 0
+  while ((getline w < words) > 0) W[nw++] = w + 0
   cm = 72 / 2.54; x0 = 56.7 + 0.05 * cm; top = 842 - 42.5 - 0.05 * cm; H = 25
   print "%!PS-Adobe-3.0" > ps
   print "%%BoundingBox: 0 0 595 842" > ps
   print "/X { " cm " mul " x0 " add } def /Y { " H " exch sub " cm " mul " top " exch sub } def" > ps
+  # One procedure per character of the stroke font: its strokes in glyph
+  # units from the pen on the baseline, then the pen moved on by its advance.
+  n = W[0]; first = W[1]; cell = W[2]; xo = W[3]; yo = W[4]; widths = W[5]; starts = W[6]
+  for (c = 32; c < 127; c++) {
+    k = c - first
+    printf "/C%d {", c > ps
+    for (i = W[starts + k]; i < W[starts + k + 1]; i++) {
+      v = W[i]; if (v < 0) v += 65536
+      draw = int(v / 32768); gx = int(v / 256) % 128; gy = v % 256
+      printf " %d %d %s", gx - xo, gy - yo, (draw ? "lineto" : "moveto") > ps
+    }
+    printf " %d 0 translate } def\n", W[widths + k] > ps
+  }
+  for (c = 32; c < 127; c++) ASCII = ASCII sprintf("%c", c)
+  # Texts 30 base pixels high (2.54 mm), the pen a twelfth of that.
+  th = 30; tk = th * 72 / 300 / cell; tw = int(th / 12) * 72 / 300
   for (p = 1; p <= pages; p++) {
     print "#SHOWGRAFIC\n0 0 0\n0 0 0\n-1\n0 17 0 " H > kvl
-    print "<< /PageSize [595 842] >> setpagedevice 1 setlinejoin" > ps
+    print "<< /PageSize [595 842] >> setpagedevice 1 setlinejoin /M matrix currentmatrix def" > ps
     for (i = 0; i < 2000; i++) {
       if (i % 250 == 0) {
         r = int(rand() * 200); g = int(rand() * 200); b = int(rand() * 200)
@@ -106,6 +130,19 @@ awk -v pages="$drawings" -v kvl="$tmp/draw.KVL" -v ps="$tmp/draw.ps" 'BEGIN {
       R = L * L / (8 * hb) + hb / 2; ccx = xa + L / 2; ccy = ya + (R - hb)
       a1 = atan2(ya - ccy, xa - ccx) * 57.29578; a2 = atan2(ya - ccy, xa + L - ccx) * 57.29578
       printf "newpath %.3f X %.3f Y moveto %.3f X %.3f Y %.4f %.3f %.3f %s stroke\n", xa, ya, ccx, ccy, (R < 0 ? -R : R) * cm, a1, a2, (hb > 0 ? "arc" : "arcn") > ps
+    }
+    print "11 " th > kvl
+    printf "%.3f setlinewidth 1 setlinecap\n", tw > ps
+    for (i = 0; i < 300; i++) {
+      xa = rand() * 14 + 0.5; ya = rand() * (H - 1) + 0.5
+      t = sprintf("Pos. %d: M = %.1f kNm", i + 1, rand() * 500)
+      printf "3 %.3f %.3f \256%s\257\n", xa, ya, t > kvl
+      printf "newpath %.3f X %.3f Y translate %.6f dup scale", xa, ya, tk > ps
+      for (j = 1; j <= length(t); j++) {
+        ch = substr(t, j, 1)
+        printf " C%d", index(ASCII, ch) + 31 > ps
+      }
+      print " M setmatrix stroke" > ps
     }
     print "0\n#NEWPAGE" > kvl
     print "showpage" > ps

@@ -1,6 +1,7 @@
-// Builds the window library's stroke font from the Hershey Roman simplex
-// font (rowmans.jhf of hershey-fonts-data) and writes it as a C++ source
-// holding the int16 table:
+// Builds the stroke fonts from the Hershey fonts of hershey-fonts-data.
+//
+// The window library's built-in font comes from the Roman simplex font
+// (rowmans.jhf) as a C++ source holding the int16 table:
 //
 //   word 0 glyph count (223), 1 first code (32), 2 cell height (28),
 //   3 x origin (0), 4 baseline (7), 5 index of the advance table (8),
@@ -8,6 +9,14 @@
 //   then 223 advances, 224 glyph starts, and the points: bit 15 draw (clear:
 //   move), bits 8..14 x (0..127), bits 0..7 y (0..255), y up from the cell
 //   bottom.
+//
+// The print manager's stroke fonts are the same tables, one glyph file per
+// family in the data folder (48 bytes of label, an int16 word count N, then
+// the N words, little-endian), listed in STROKES.CHC (family count and name
+// width, then per family its name and its file name, each between the
+// bytes 0xAE and 0xAF). Fonts whose strokes reach left of a glyph's bearing
+// or below the simplex descenders (the script fonts) get an x origin and a
+// baseline of their own, so the table's unsigned coordinates hold them.
 //
 // Codes 32..126 come straight from the Hershey font. Codes 127..254 follow
 // code page 850: accented letters are the base glyph with accent strokes,
@@ -21,6 +30,7 @@
 // baseline at 7.
 //
 // Usage: strokefont_gen ROWMANS.JHF OUTPUT.cpp
+//        strokefont_gen --families HERSHEY-FOLDER DATA-FOLDER
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -486,10 +496,29 @@ std::vector<Glyph> build(const Font& f) {
 
 // ---- Encoding ----------------------------------------------------------------------
 
-std::vector<int16_t> encode(const std::vector<Glyph>& glyphs) {
+// The Hershey y of the cell bottom and the x origin that hold every stroke
+// of the glyphs: the simplex values unless a glyph reaches beyond them.
+struct Frame {
+    double bottom = kBottom;
+    long x_origin = 0;
+};
+
+Frame frame_of(const std::vector<Glyph>& glyphs) {
+    Frame fr;
+    for (const Glyph& g : glyphs) {
+        if (g.strokes.empty()) continue;
+        Box b = ink(g);
+        fr.bottom = std::max(fr.bottom, std::ceil(b.y1));
+        fr.x_origin = std::max(fr.x_origin, long(std::ceil(g.left - b.x0)));
+    }
+    return fr;
+}
+
+std::vector<int16_t> encode(const std::vector<Glyph>& glyphs, Frame fr = {}) {
     const int adv = 8, starts = adv + kCount, first_point = starts + kCount + 1;
     std::vector<int16_t> t(size_t(first_point), 0);
-    t[0] = kCount, t[1] = kFirst, t[2] = kCell, t[3] = 0, t[4] = kBaseline;
+    t[0] = kCount, t[1] = kFirst, t[2] = kCell, t[3] = int16_t(fr.x_origin);
+    t[4] = int16_t(kBaseline + (fr.bottom - kBottom));
     t[5] = int16_t(adv), t[6] = int16_t(starts), t[7] = int16_t(first_point);
     for (int k = 0; k < kCount; ++k) {
         const Glyph& g = glyphs[size_t(k)];
@@ -499,7 +528,8 @@ std::vector<int16_t> encode(const std::vector<Glyph>& glyphs) {
         t[size_t(starts + k)] = int16_t(t.size());
         for (const Stroke& s : g.strokes)
             for (size_t i = 0; i < s.size(); ++i) {
-                long x = std::lround(s[i].x - g.left), y = std::lround(kBottom - s[i].y);
+                long x = std::lround(s[i].x - g.left) + fr.x_origin;
+                long y = std::lround(fr.bottom - s[i].y);
                 if (x < 0 || x > 127 || y < 0 || y > 255) {
                     char msg[80];
                     std::snprintf(msg, sizeof msg, "glyph %d: point (%ld, %ld) outside the table",
@@ -527,18 +557,76 @@ void write_source(const std::vector<int16_t>& t, const char* path) {
     if (!out) throw std::runtime_error(std::string("cannot write ") + path);
 }
 
+// ---- Installed families ------------------------------------------------------------
+
+struct FAMILY {
+    const char* name; // what opcode 25 selects by prefix
+    const char* hershey;
+    const char* file; // in the data folder, at most 13 characters
+};
+
+// Family 0 is the default of every text block.
+const FAMILY kFamilies[] = {
+    {"Simplex", "rowmans", "SIMPLEX.CHR"}, {"Duplex", "rowmand", "DUPLEX.CHR"},
+    {"Triplex", "rowmant", "TRIPLEX.CHR"}, {"Italic", "timesi", "ITALIC.CHR"},
+    {"Script", "scripts", "SCRIPT.CHR"},   {"Gothic", "gothiceng", "GOTHIC.CHR"},
+};
+constexpr int kNameWidth = 16;
+constexpr int kLabel = 48;
+
+std::vector<int16_t> font_table(const std::string& jhf) {
+    Font f;
+    f.ascii = read_jhf(jhf.c_str());
+    if (f.ascii.size() != 96)
+        throw std::runtime_error(jhf + ": expected the 96 glyphs of codes 32..127");
+    std::vector<Glyph> glyphs = build(f);
+    return encode(glyphs, frame_of(glyphs));
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+void write_families(const std::string& hershey, const std::string& data) {
+    std::string list = std::to_string(std::size(kFamilies)) + " " + std::to_string(kNameWidth) + "\n";
+    for (const FAMILY& fam : kFamilies) {
+        const std::vector<int16_t> t = font_table(hershey + "/" + fam.hershey + ".jhf");
+        std::string bytes = std::string("Stroke font ") + fam.name + " (Hershey " + fam.hershey +
+                            ")\r\n\x1A";
+        bytes.resize(kLabel, '\0');
+        auto put = [&](int16_t w) {
+            bytes += char(uint16_t(w) & 0xFF);
+            bytes += char(uint16_t(w) >> 8);
+        };
+        put(int16_t(t.size()));
+        for (int16_t w : t) put(w);
+        write_file(data + "/" + fam.file, bytes);
+        list += std::string("\xAE") + fam.name + "\xAF \xAE" + fam.file + "\xAF\n";
+    }
+    write_file(data + "/STROKES.CHC", list);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: strokefont_gen ROWMANS.JHF OUTPUT.cpp\n");
+    const bool families = argc == 4 && std::string(argv[1]) == "--families";
+    if (argc != 3 && !families) {
+        std::fprintf(stderr, "usage: strokefont_gen ROWMANS.JHF OUTPUT.cpp\n"
+                             "       strokefont_gen --families HERSHEY-FOLDER DATA-FOLDER\n");
         return 2;
     }
     try {
-        Font f;
-        f.ascii = read_jhf(argv[1]);
-        if (f.ascii.size() != 96) throw std::runtime_error("expected the 96 glyphs of codes 32..127");
-        write_source(encode(build(f)), argv[2]);
+        if (families) {
+            write_families(argv[2], argv[3]);
+        } else {
+            Font f;
+            f.ascii = read_jhf(argv[1]);
+            if (f.ascii.size() != 96)
+                throw std::runtime_error("expected the 96 glyphs of codes 32..127");
+            write_source(encode(build(f)), argv[2]);
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "strokefont_gen: %s\n", e.what());
         return 1;

@@ -20,6 +20,20 @@ extern const int PX_STROKE_FONT_WORDS;
 // Selects font 0..3 (all four are the built-in font) and resets every
 // attribute; -1 for other numbers or outside graphics mode.
 int pxSGFn(int font);
+// The same without a screen: the x scale (the screen's aspect for pxSGFn)
+// is given; -1 for another font number or a scale that is not positive.
+int pxSGFnScaled(int font, float aspect);
+
+// Strokes drawn elsewhere than on the screen: with a line callback set,
+// every stroke of pxGTxt and pxGBTt goes to it (pixel end points, in the
+// order drawn) instead of pxLine, and `begin` and `end` (either may be
+// null) are called before and after each text's strokes. No graphics mode
+// is needed then. A null line callback returns to the screen.
+typedef void (*PX_STROKE_LINE)(int x0, int y0, int x1, int y1);
+typedef void (*PX_STROKE_HOOK)();
+void pxSetStrokeOutput(PX_STROKE_LINE line, PX_STROKE_HOOK begin, PX_STROKE_HOOK end);
+// The callbacks set now (null: the screen).
+void pxQStrokeOutput(PX_STROKE_LINE* line, PX_STROKE_HOOK* begin, PX_STROKE_HOOK* end);
 // Character height in pixels (the cell height maps onto it). 0.
 int pxChH(float height);
 // Width expansion of every glyph and advance. 0.

@@ -26,6 +26,15 @@ struct STROKE_STATE {
 };
 STROKE_STATE SS;
 
+// Where the strokes go: the screen (pxLine) unless a line callback is set.
+PX_STROKE_LINE out_line = nullptr;
+PX_STROKE_HOOK out_begin = nullptr, out_end = nullptr;
+
+void stroke_line(int x0, int y0, int x1, int y1) {
+    if (out_line) out_line(x0, y0, x1, y1);
+    else pxLine(x0, y0, x1, y1);
+}
+
 void reset_attributes(int font, float aspect) {
     SS = STROKE_STATE{};
     SS.font = int16_t(font);
@@ -123,7 +132,7 @@ void draw_glyph(const GLYPH& g, double* px, double* py) {
             have_prev = false;
             continue;
         }
-        if ((p & 0x8000) && have_prev) pxLine(prev_x, prev_y, ix, iy);
+        if ((p & 0x8000) && have_prev) stroke_line(prev_x, prev_y, ix, iy);
         prev_x = ix, prev_y = iy, have_prev = true;
     }
     double gg = 0, o = 0;
@@ -145,16 +154,23 @@ void draw_glyph(const GLYPH& g, double* px, double* py) {
 
 void draw_text(int x, int y, const char* text, int len) {
     if (!text || len <= 0) return;
-    // Stroke text is always solid; the caller's line style comes back after.
+    // On the screen stroke text is always solid; the caller's line style
+    // comes back after. A callback gets the bare strokes.
+    const bool screen = out_line == nullptr;
     const uint16_t pattern = PXState.line_pattern, bit = PXState.line_bit;
-    pxSLn(0);
+    if (screen) pxSLn(0);
+    else if (out_begin) out_begin();
     double px = x, py = y;
     for (int i = 0; i < len; ++i) {
         GLYPH g;
         if (glyph_of((unsigned char)text[i], &g)) draw_glyph(g, &px, &py);
     }
-    PXState.line_pattern = pattern;
-    PXState.line_bit = bit;
+    if (screen) {
+        PXState.line_pattern = pattern;
+        PXState.line_bit = bit;
+    } else if (out_end) {
+        out_end();
+    }
 }
 
 struct EXTENT {
@@ -229,6 +245,24 @@ int pxSGFn(int font) {
     if (pxInfo(0, &info) != 0 || info.mode == 0) return -1;
     reset_attributes(font, aspect_of(info));
     return 0;
+}
+
+int pxSGFnScaled(int font, float aspect) {
+    if (font < 0 || font > 3 || !std::isfinite(aspect) || aspect <= 0) return -1;
+    reset_attributes(font, aspect);
+    return 0;
+}
+
+void pxSetStrokeOutput(PX_STROKE_LINE line, PX_STROKE_HOOK begin, PX_STROKE_HOOK end) {
+    out_line = line;
+    out_begin = line ? begin : nullptr;
+    out_end = line ? end : nullptr;
+}
+
+void pxQStrokeOutput(PX_STROKE_LINE* line, PX_STROKE_HOOK* begin, PX_STROKE_HOOK* end) {
+    if (line) *line = out_line;
+    if (begin) *begin = out_begin;
+    if (end) *end = out_end;
 }
 
 int pxChH(float height) {

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -359,3 +360,115 @@ TEST_F(StrokeTest, HugeAndNonFiniteValuesDrawOnlyInTheViewport) {
         EXPECT_LE(p.second, 60);
     }
 }
+
+// ---- Strokes through a callback ------------------------------------------------------------
+
+namespace {
+
+struct Segment {
+    int x0, y0, x1, y1;
+};
+std::vector<Segment> segments;
+std::string calls;
+void record_line(int x0, int y0, int x1, int y1) {
+    segments.push_back({x0, y0, x1, y1});
+    calls += 'l';
+}
+void record_begin() { calls += '['; }
+void record_end() { calls += ']'; }
+
+class StrokeOutputTest : public StrokeTest {
+protected:
+    void TearDown() override {
+        pxSetStrokeOutput(nullptr, nullptr, nullptr);
+        StrokeTest::TearDown();
+    }
+};
+
+// The callback gets exactly the strokes the screen would show: drawn on the
+// screen, then recorded (the screen untouched), then the record replayed
+// with pxLine gives the same pixels; one bracket of calls per text.
+TEST_F(StrokeOutputTest, CallbackGetsTheStrokesTheScreenShows) {
+    struct Case {
+        const char* text;
+        float height, angle, slant, expansion;
+        int path;
+        bool box;
+    } cases[] = {
+        {"Hallo AW", 28, 0, 0, 1, 0, false},  {"\x8E\x99\x9A \xE1", 40, 0.5f, 0, 1, 0, false},
+        {"gedreht", 30, 1.2f, 0.3f, 1.4f, 0, false}, {"rechts", 20, 0, 0, 1, 1, false},
+        {"hoch", 24, 0, 0, 1, 2, false},       {"Kasten", 26, 0.3f, 0.2f, 1, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto draw = [&c] {
+            pxSGFn(0);
+            pxChH(c.height);
+            pxOrnt(c.angle, c.slant);
+            pxExpF(c.expansion);
+            pxPath(c.path);
+            const int n = int(std::strlen(c.text));
+            if (c.box) pxGBTt(20, 20, 180, 180, c.text, n, 0xC0);
+            else pxGTxt(60, 120, c.text, n);
+        };
+        clear(0);
+        draw();
+        const Points screen = drawn();
+        ASSERT_FALSE(screen.empty());
+        clear(0);
+        segments.clear(), calls.clear();
+        pxSetStrokeOutput(record_line, record_begin, record_end);
+        draw();
+        pxSetStrokeOutput(nullptr, nullptr, nullptr);
+        EXPECT_TRUE(drawn().empty());
+        EXPECT_EQ(calls, "[" + std::string(segments.size(), 'l') + "]");
+        for (const Segment& s : segments) pxLine(s.x0, s.y0, s.x1, s.y1);
+        EXPECT_EQ(drawn(), screen);
+    }
+    // Without hooks the lines still come; a null line callback brings the
+    // screen back and forgets the hooks.
+    clear(0);
+    segments.clear(), calls.clear();
+    pxSetStrokeOutput(record_line, nullptr, nullptr);
+    pxGTxt(60, 120, "A", 1);
+    EXPECT_EQ(calls, std::string(segments.size(), 'l'));
+    EXPECT_FALSE(segments.empty());
+    pxSetStrokeOutput(nullptr, record_begin, record_end);
+    PX_STROKE_LINE line;
+    PX_STROKE_HOOK begin, end;
+    pxQStrokeOutput(&line, &begin, &end);
+    EXPECT_TRUE(line == nullptr && begin == nullptr && end == nullptr);
+    calls.clear();
+    pxGTxt(60, 120, "A", 1);
+    EXPECT_EQ(calls, "");
+    EXPECT_FALSE(drawn().empty());
+}
+
+TEST_F(StrokeOutputTest, SelectionWithAGivenScale) {
+    EXPECT_EQ(pxSGFnScaled(4, 1), -1);
+    EXPECT_EQ(pxSGFnScaled(-1, 1), -1);
+    EXPECT_EQ(pxSGFnScaled(0, 0), -1);
+    EXPECT_EQ(pxSGFnScaled(0, NAN), -1);
+    // Scale 2 stretches x only: the text twice as wide, as high.
+    float xs1[4], ys1[4], xs2[4], ys2[4];
+    ASSERT_EQ(pxSGFnScaled(3, 1), 0);
+    pxChH(28);
+    pxQGTX("Wand", 4, nullptr, nullptr, xs1, ys1);
+    ASSERT_EQ(pxSGFnScaled(3, 2), 0);
+    pxChH(28);
+    pxQGTX("Wand", 4, nullptr, nullptr, xs2, ys2);
+    EXPECT_FLOAT_EQ(xs2[1] - xs2[0], 2 * (xs1[1] - xs1[0]));
+    EXPECT_FLOAT_EQ(ys2[2] - ys2[1], ys1[2] - ys1[1]);
+    // The selection resets the attributes as pxSGFn does.
+    pxOrnt(1, 0.2f);
+    pxPath(2);
+    ASSERT_EQ(pxSGFnScaled(0, 1), 0);
+    pxChH(28);
+    float a[4], b[4];
+    pxQGTX("Wand", 4, nullptr, nullptr, a, b);
+    EXPECT_FLOAT_EQ(a[0], xs1[0]);
+    EXPECT_FLOAT_EQ(a[1], xs1[1]);
+    EXPECT_FLOAT_EQ(b[2], ys1[2]);
+}
+
+} // namespace

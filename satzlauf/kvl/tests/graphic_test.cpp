@@ -19,23 +19,18 @@ const char* PIXEL_BLOCK = "0 0 0\n0 0 0\n-2\n0 100 0 100\n";
 
 std::string txt(const std::string& s) { return "\xAE" + s + "\xAF"; }
 
-class Graphic : public Interpreter {
+class Graphic : public ConsoleInterpreter {
 protected:
-    FILE* console = nullptr;
     void SetUp() override {
-        Interpreter::SetUp();
-        console = std::tmpfile();
-        KVL_CONSOLE = console;
+        ConsoleInterpreter::SetUp();
         KVL_COLOR_OUTPUT = 0;
     }
     void TearDown() override {
         KVL_COLOR_OUTPUT = 1;
         KVL_VIEWER_CTRL_TEXT = nullptr;
         KVL_VIEWER_RUN = 0;
-        Interpreter::TearDown();
-        if (console) std::fclose(console);
+        ConsoleInterpreter::TearDown();
     }
-    std::string console_text() { return file_text(console); }
     // Runs one #SHOWGRAFIC and returns the picture raster placed last (or
     // null when none was placed).
     KVL_RASTER* show(const std::string& header, const std::string& records) {

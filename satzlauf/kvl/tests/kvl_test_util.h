@@ -111,3 +111,19 @@ protected:
         ASSERT_NE(Open_KVL_File(list("t.KVL", text).c_str(), "rb"), nullptr);
     }
 };
+
+// An interpreter whose console lines go to a scratch file.
+class ConsoleInterpreter : public Interpreter {
+protected:
+    FILE* console = nullptr;
+    void SetUp() override {
+        Interpreter::SetUp();
+        console = std::tmpfile();
+        KVL_CONSOLE = console;
+    }
+    void TearDown() override {
+        Interpreter::TearDown();
+        if (console) std::fclose(console);
+    }
+    std::string console_text() { return file_text(console); }
+};

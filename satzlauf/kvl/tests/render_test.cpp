@@ -141,20 +141,23 @@ TEST_F(Render, BadArguments) {
 namespace {
 
 // Graphic blocks: patterns, lines, arcs, shapes, texts, transformations,
-// mirrored and turned blocks, blocks side by side, colours and conditions.
+// mirrored and turned blocks, blocks side by side, colours and conditions,
+// and the installed stroke fonts (families by name, heights, pens, width
+// factor, spacing, turned and slanted texts in filled boxes).
 TEST_F(Render, GraphicBlocksMonochromeAndInColour) {
     const std::string list = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/grafik.KVL";
     ASSERT_EQ(run("'" + list + "' --out g-%03d.png"), 0) << err;
-    for (int i = 1; i <= 3; ++i) {
+    for (int i = 1; i <= 4; ++i) {
         std::string n = "00" + std::to_string(i);
         EXPECT_TRUE(png_equals_golden(dir / ("g-" + n + ".png"), golden("grafik_180_" + n + ".png")));
     }
-    EXPECT_FALSE(fs::exists(dir / "g-004.png"));
+    EXPECT_FALSE(fs::exists(dir / "g-005.png"));
     // In colour the first two pages stay black and white; the third shows
     // the colours and the section meant for colour devices.
     ASSERT_EQ(run("'" + list + "' --colour --out c-%03d.png"), 0) << err;
     EXPECT_TRUE(png_equals_golden(dir / "c-001.png", golden("grafik_180_001.png")));
     EXPECT_TRUE(png_equals_golden(dir / "c-003.png", golden("grafik_colour_003.png")));
+    EXPECT_TRUE(png_equals_golden(dir / "c-004.png", golden("grafik_180_004.png")));
     // Colour pages on standard output, row by row, are the pages the page
     // bitmaps give.
     ASSERT_EQ(run("'" + list + "' --colour --out -", "rows.ppm"), 0) << err;

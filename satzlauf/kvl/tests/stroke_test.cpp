@@ -4,9 +4,12 @@
 
 #include "kvl/graphic.h"
 #include "kvl/stroke.h"
+#include "qvestroke.h"
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -35,12 +38,11 @@ void record(double x1, double y1, double x2, double y2, double w) {
     strokes.push_back({x1, y1, x2, y2, w});
 }
 
-class StrokeFonts : public Interpreter {
+class StrokeFonts : public ConsoleInterpreter {
 protected:
     std::string data_before;
-    FILE* console = nullptr;
     void SetUp() override {
-        Interpreter::SetUp();
+        ConsoleInterpreter::SetUp();
         plat_env_get("DATA", data_before);
         plat_env_set("DATA", dir.path().c_str());
         list("STROKES.CHC", "3 12\n\xAESimplex\xAF \xAEsimp.chr\xAF\n"
@@ -48,8 +50,6 @@ protected:
                             "\xAETriplex\xAF \xAEviel-zu-lang.chr\xAF\n");
         list("simp.chr", glyph_file());
         list("dupl.chr", glyph_file(99)); // the index reaches past the block
-        console = std::tmpfile();
-        KVL_CONSOLE = console;
         Free_Stroke_Fonts();
         strokes.clear();
     }
@@ -57,10 +57,8 @@ protected:
         Free_Stroke_Fonts();
         Set_Stroke_Line_Callback(nullptr);
         plat_env_set("DATA", data_before.c_str());
-        Interpreter::TearDown();
-        std::fclose(console);
+        ConsoleInterpreter::TearDown();
     }
-    std::string console_text() { return file_text(console); }
 };
 
 TEST_F(StrokeFonts, FamilyListNamesAndRefusals) {
@@ -259,6 +257,72 @@ TEST_F(StrokeRecords, BoxesAroundTheTextAndAlignment) {
         for (int x = 0; x < raster->width; ++x)
             if (ink(x, y)) top = std::min(top, y), bottom = std::max(bottom, y);
     EXPECT_NEAR((top + bottom) / 2.0, 56, 1.5);
+}
+
+// The families the installation carries: the generated list, every glyph
+// file readable, every code of the font inked, the baseline where the
+// simplex font has it, and the simplex family stroke for stroke the
+// window library's built-in font.
+class InstalledStrokeFonts : public ConsoleInterpreter {
+protected:
+    void SetUp() override {
+        ConsoleInterpreter::SetUp();
+        Free_Stroke_Fonts();
+        Set_Stroke_Line_Callback(record);
+        strokes.clear();
+    }
+    void TearDown() override {
+        Free_Stroke_Fonts();
+        Set_Stroke_Line_Callback(nullptr);
+        ConsoleInterpreter::TearDown();
+    }
+};
+
+TEST_F(InstalledStrokeFonts, FamiliesLoadAndInkEveryCode) {
+    ASSERT_EQ(Init_Stroke_Fonts(), 6);
+    const char* names[] = {"Simplex", "Duplex", "Triplex", "Italic", "Script", "Gothic"};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(names[i]);
+        ASSERT_NE(Stroke_Family_Name(i), nullptr);
+        EXPECT_EQ(std::string(Stroke_Family_Name(i)), std::string(names[i]).append(16 - std::strlen(names[i]), ' '));
+        ASSERT_EQ(Ensure_Stroke_Glyphs(i), 1);
+        Select_Stroke_Family(i);
+        Set_Stroke_Height(28); // one unit per glyph unit
+        Set_Stroke_Line_Width(-1);
+        std::string missing;
+        for (int c = 33; c <= 254; ++c) {
+            const char text[2] = {char(c), 0};
+            strokes.clear();
+            Draw_Stroke_Font(0, 0, text, 1);
+            if (strokes.empty()) missing += std::to_string(c) + " ";
+        }
+        EXPECT_EQ(missing, "");
+        // Capitals stand on the baseline, descenders reach below it.
+        auto lowest = [](const char* text) {
+            strokes.clear();
+            Draw_Stroke_Font(0, 0, text, 1);
+            double y = 1e9;
+            for (const Stroke& s : strokes) y = std::min({y, s.y1, s.y2});
+            return y;
+        };
+        EXPECT_NEAR(lowest("H"), 0, 1);
+        EXPECT_LT(lowest("p"), -4);
+    }
+    EXPECT_EQ(console_text(), "");
+}
+
+TEST_F(InstalledStrokeFonts, SimplexFileIsTheBuiltInTable) {
+    std::ifstream in(std::string(TROV_DATA_OUT) + "/DATA/SIMPLEX.CHR", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GE(bytes.size(), 50u);
+    auto word = [&](size_t i) {
+        return int16_t(uint8_t(bytes[48 + 2 * i]) | uint8_t(bytes[49 + 2 * i]) << 8);
+    };
+    ASSERT_EQ(word(0), PX_STROKE_FONT_WORDS);
+    ASSERT_EQ(bytes.size(), 50u + 2u * size_t(PX_STROKE_FONT_WORDS));
+    int differ = 0;
+    for (int i = 0; i < PX_STROKE_FONT_WORDS; ++i) differ += word(size_t(i) + 1) != PX_STROKE_FONT[i];
+    EXPECT_EQ(differ, 0);
 }
 
 } // namespace

@@ -167,3 +167,14 @@ void Draw_Plot_Node_Number(int x, int y, long number, int pattern, int flags,
 void Draw_Text_Centered(int x, int y, const BITFONT* font, const char* text, KVL_RASTER* r);
 void Draw_Framed_Label(int x, int y, const BITFONT* font, const char* text, int width,
                        KVL_RASTER* r);
+
+// The window library's vector text drawing into a page raster: the font is
+// selected without a screen (x scale 1), height and orientation go to the
+// module as they are, and texts are drawn, while page output is on, into
+// the raster given, one pixel wide. The screen keeps its own stroke output.
+int pxSGFn_Raster(int n);
+short pxChH_Raster(float height);
+int pxOrnt_Raster(float angle1, float angle2);
+short pxGTxt_Raster(int x, int y, const char* text, int len, KVL_RASTER* r);
+int pxGBTt_Raster(int x1, int y1, int x2, int y2, const char* text, int len, int flags,
+                  KVL_RASTER* r);
