@@ -271,7 +271,9 @@ TEST_F(SheetLists, EdgeScrollingAndTheMouseOnlySymbolList) {
     Activate_Prop_Sheet();
     int bottom = member(l).y2 + 9 + 13 * 5;
     static uint64_t s_until;
-    s_until = plat_clock_ms() + 1200;
+    // Long enough to scroll to the end (15 steps of 0.02 s) even on a loaded
+    // machine; the list stays at its end however long the mouse rests.
+    s_until = plat_clock_ms() + 3000;
     SheetInput in;
     in.then().move(member(l).x1 + 30, bottom - 1);
     in.then(false, [] { return plat_clock_ms() >= s_until; });
