@@ -6,14 +6,12 @@
 #include "qvereg.h"
 
 #include "plat/clock.h"
-#include "plat/env.h"
 #include "plat/events.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 int M_LEFT, M_RIGHT, M_MIDDLE, M_XPOS, M_YPOS, M_SCROLL, DOUBLE_CLICK;
 
@@ -170,19 +168,6 @@ void set_range_y(int low, int high) {
 
 // ---- window procedure: mouse messages ---------------------------------------
 
-// Queued mouse records older than two seconds mean nothing any more.
-// TROVMOUSESTALE (milliseconds, at least 2000) lengthens that where input is
-// posted ahead of a program slowed down by its machine, as in tests.
-static uint64_t Mouse_Stale_After_Ms() {
-    std::string v;
-    if (plat_env_get("TROVMOUSESTALE", v) && !v.empty()) {
-        char* end = nullptr;
-        unsigned long long n = std::strtoull(v.c_str(), &end, 10);
-        if (end && *end == 0 && n >= 2000) return n;
-    }
-    return 2000;
-}
-
 void Mouse_Queue_Put(int buttons, int x, int y, int dbl, int wheel) {
     MOUSE_QUEUE& q = Mouse_Queue;
     if (q.count == 64) {
@@ -336,12 +321,11 @@ int msStatScroll(int* x, int* y, int* wheel) {
     if (q.count > 0) {
         g_dbl_mark = 0;
         uint64_t now = plat_clock_ms();
-        const uint64_t stale_after = Mouse_Stale_After_Ms();
         while (q.count > 0) {
             MOUSE_EVENT e = q.ev[q.read];
             q.read = (q.read + 1) % 64;
             --q.count;
-            if (now - e.time > stale_after) continue; // too old to mean anything
+            if (now - e.time > 2000) continue; // too old to mean anything
             b = e.buttons;
             px = e.x;
             py = e.y;

@@ -65,10 +65,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::atexit(remove_root);
-    // Tests post their input ahead of the program under test; on a loaded
-    // machine it can wait in the mouse queue longer than the two seconds
-    // after which a record is dropped. Programs the tests start inherit it.
-    setenv("TROVMOUSESTALE", "60000", 0);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

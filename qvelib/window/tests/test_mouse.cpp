@@ -3,7 +3,6 @@
 #include "frame_test_util.h"
 
 #include "plat/clock.h"
-#include "plat/env.h"
 
 #include <cstring>
 
@@ -20,10 +19,6 @@ TEST_F(MouseTest, QueueKeepsTheNewestSixtyFour) {
 }
 
 TEST_F(MouseTest, EventsOlderThanTwoSecondsAreNeverReported) {
-    // The tests' own longer limit does not hold here.
-    std::string stale;
-    const bool had = plat_env_get("TROVMOUSESTALE", stale);
-    plat_env_set("TROVMOUSESTALE", nullptr);
     mouse_button(PLAT_EV_BUTTON_DOWN, PLAT_BUTTON_LEFT, 10, 10);
     mouse_button(PLAT_EV_BUTTON_UP, PLAT_BUTTON_LEFT, 20, 20);
     mouse_button(PLAT_EV_BUTTON_DOWN, PLAT_BUTTON_LEFT, 30, 30);
@@ -40,13 +35,6 @@ TEST_F(MouseTest, EventsOlderThanTwoSecondsAreNeverReported) {
     Mouse_State.x = 41;
     EXPECT_EQ(msStat(&x, &y), 0);
     EXPECT_EQ(x, 41);
-    // A longer limit keeps a record of 2.5 s.
-    plat_env_set("TROVMOUSESTALE", "5000");
-    mouse_button(PLAT_EV_BUTTON_DOWN, PLAT_BUTTON_LEFT, 50, 50);
-    Mouse_Queue.ev[Mouse_Queue.read].time = plat_clock_ms() - 2500;
-    EXPECT_EQ(msStat(&x, &y), 1);
-    EXPECT_EQ(x, 50);
-    plat_env_set("TROVMOUSESTALE", had ? stale.c_str() : nullptr);
 }
 
 TEST_F(MouseTest, CtrlClickIsADoubleClickWhenTheOptionIsOn) {
