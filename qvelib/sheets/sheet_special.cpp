@@ -1,7 +1,7 @@
-// Degree signs, superscripts, fractions and accented capitals turn up in
-// every engineering text, and a German keyboard has no keys for them: a
-// grid to point at instead. It comes back where the user last put it, out
-// of the way of the field being typed in.
+// Run_SpecialCharacter_Sheet: a modal sheet of 64 character cells. The
+// picked code is left in SPECIAL_CHARACTER_CHOICE (-1 when the sheet is
+// closed without a pick); PS_Special_Cx/Cy keep the centre the user dragged
+// it to, so the next call opens it there.
 #include "sheet_int.h"
 
 #include "qvefont.h"
@@ -106,9 +106,9 @@ void Run_SpecialCharacter_Sheet() {
     int highlighted = -1;
     for (;;) {
         int code = Edit_Prop_Sheet();
-        // Whether this was a click is read now: drawing the highlight below
-        // handles the messages that came meanwhile, and a quick click's
-        // release among them would clear the button before we look.
+        // Take the button state before drawing: the drawing calls below
+        // pump pending messages, and a release among them would reset
+        // M_LEFT and lose a fast click.
         const bool clicked = M_LEFT != 0;
         int ox = x1 + dx, oy = y1 + dy;
         if (code == 2) {

@@ -13,10 +13,10 @@ class QtOcAspect : public Aspect_Window {
 
     void Map() const override;
     void Unmap() const override;
-    // Which borders moved since the last call, so that the view redoes only
-    // what it must. A layout settling by a pixel or two is not worth a
-    // redraw: such moves answer "none", and the new geometry is taken over
-    // all the same, so the next call compares with what is shown now.
+    // Compares rect() with the geometry stored by the previous call and
+    // stores the new one. Differences of up to two pixels count as none:
+    // Qt layouts shift by a pixel while they settle, and answering that
+    // would make the view rebuild its buffers for nothing.
     Aspect_TypeOfResize DoResize() override;
     Standard_Boolean DoMapping() const override;
     Standard_Boolean IsMapped() const override;

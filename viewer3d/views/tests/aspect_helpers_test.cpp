@@ -12,8 +12,8 @@
 
 #include <QWidget>
 
-// Stored looks name colours and cube corners by these numbers; if the
-// library ever numbered them differently, every stored look would change.
+// The settings files hold these enumerators as plain numbers: this fails
+// when an OpenCASCADE update renumbers one of them.
 TEST(ViewEnums, StoredColourAndCornerNumbersMeanWhatTheyMeantWhenStored) {
     EXPECT_EQ(int(Quantity_NOC_GRAY40), 172);
     EXPECT_EQ(int(Quantity_NOC_GRAY70), 202);
@@ -106,8 +106,7 @@ TEST(ViewerHelpers, ConversionsOfButtonsModifiersCornersAndColours) {
     for (auto [in, out] : corners)
         EXPECT_EQ(int(toTrihedronPosition(in)), out) << in;
 
-    // A colour given as #rrggbb survives its way through the view's
-    // floating-point colours exactly.
+    // #rrggbb into a Quantity_Color and back out as sRGB is lossless.
     Standard_Real r, g, b;
     toQuantityColor(QColor("#efebdc")).Values(r, g, b, Quantity_TOC_sRGB);
     EXPECT_NEAR(r, 239 / 255.0, 1e-6);
