@@ -2,12 +2,16 @@
 // (--objects N, --dir FOLDER; the rest goes to Google Benchmark) and the
 // private folder the document is written into.
 #pragma once
+#include "draw3d/document.h"
+#include "draw3d/json.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -38,4 +42,16 @@ inline bool doc_bench_setup(int argc, char** argv, const char* tag, DocBenchSetu
         return false;
     }
     return true;
+}
+
+// Writes the document `fill(doc, s.objects)` makes as JSON into the private
+// folder; answers the file's path.
+template <class Fill>
+std::string write_bench_document(const DocBenchSetup& s, Fill fill) {
+    std::string file = s.folder + "/document.json";
+    QVEDraw3dDocument doc;
+    fill(doc, s.objects);
+    std::ofstream out(file, std::ios::binary);
+    doc.writeTo(out, QVEDraw3dJsonWriteOptions());
+    return file;
 }

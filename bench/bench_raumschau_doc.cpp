@@ -150,13 +150,7 @@ int main(int argc, char **argv)
         return 1;
     const int objects = setup.objects;
     const std::string folder = setup.folder;
-    g_file = folder + "/document.json";
-    {
-        QVEDraw3dDocument doc;
-        generateDocument(doc, objects);
-        std::ofstream out(g_file, std::ios::binary);
-        doc.writeTo(out, QVEDraw3dJsonWriteOptions());
-    }
+    g_file = write_bench_document(setup, [](QVEDraw3dDocument& doc, int n) { generateDocument(doc, n); });
     const auto bytes = std::filesystem::file_size(g_file);
     std::printf("Dokument: %d Objekte, %d Verweise, %.1f MB\n", objects, generatedReferenceCount(objects),
                 static_cast<double>(bytes) / 1e6);

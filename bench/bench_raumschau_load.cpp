@@ -121,13 +121,7 @@ int main(int argc, char** argv) {
         return 1;
     const int objects = setup.objects;
     const std::string folder = setup.folder;
-    g_file = folder + "/document.json";
-    {
-        QVEDraw3dDocument doc;
-        generate(doc, objects);
-        std::ofstream out(g_file, std::ios::binary);
-        doc.writeTo(out, QVEDraw3dJsonWriteOptions());
-    }
+    g_file = write_bench_document(setup, generate);
     std::printf("Dokument: %d Objekte, %.1f MB\n", objects,
                 static_cast<double>(std::filesystem::file_size(g_file)) / 1e6);
 

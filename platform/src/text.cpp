@@ -266,6 +266,33 @@ void plat_utf8_append(std::string& out, uint32_t cp) {
     }
 }
 
+namespace {
+
+// printf into the end of `out`: one pass for short texts, a second one
+// into the exact room for long ones.
+void append_vformat(std::string& out, const char* format, va_list ap) {
+    va_list again;
+    va_copy(again, ap);
+    char small[512];
+    int n = std::vsnprintf(small, sizeof small, format, ap);
+    if (n < 0) {
+        va_end(again);
+        return;
+    }
+    if (size_t(n) < sizeof small) {
+        va_end(again);
+        out.append(small, size_t(n));
+        return;
+    }
+    size_t at = out.size();
+    out.resize(at + size_t(n) + 1);
+    std::vsnprintf(out.data() + at, size_t(n) + 1, format, again);
+    va_end(again);
+    out.resize(at + size_t(n));
+}
+
+} // namespace
+
 void plat_write_message(FILE* stream, std::string_view cp850) {
     std::string utf8 = plat_cp850_to_utf8(cp850);
     std::fwrite(utf8.data(), 1, utf8.size(), stream);
@@ -274,25 +301,10 @@ void plat_write_message(FILE* stream, std::string_view cp850) {
 void plat_message(FILE* stream, const char* format, ...) {
     va_list ap;
     va_start(ap, format);
-    va_list again;
-    va_copy(again, ap);
-    char small[512];
-    int n = std::vsnprintf(small, sizeof small, format, ap);
+    std::string text;
+    append_vformat(text, format, ap);
     va_end(ap);
-    if (n < 0) {
-        va_end(again);
-        return;
-    }
-    if (size_t(n) < sizeof small) {
-        va_end(again);
-        plat_write_message(stream, std::string_view(small, size_t(n)));
-        return;
-    }
-    std::string big(size_t(n) + 1, '\0');
-    std::vsnprintf(big.data(), big.size(), format, again);
-    va_end(again);
-    big.resize(size_t(n));
-    plat_write_message(stream, big);
+    plat_write_message(stream, text);
 }
 
 void plat_write_data(FILE* stream, std::string_view cp850) {
@@ -309,25 +321,8 @@ void plat_write_data(FILE* stream, std::string_view cp850) {
 void plat_appendf(std::string& out, const char* format, ...) {
     va_list ap;
     va_start(ap, format);
-    va_list again;
-    va_copy(again, ap);
-    char small[512];
-    int n = std::vsnprintf(small, sizeof small, format, ap);
+    append_vformat(out, format, ap);
     va_end(ap);
-    if (n < 0) {
-        va_end(again);
-        return;
-    }
-    if (size_t(n) < sizeof small) {
-        va_end(again);
-        out.append(small, size_t(n));
-        return;
-    }
-    size_t at = out.size();
-    out.resize(at + size_t(n) + 1);
-    std::vsnprintf(out.data() + at, size_t(n) + 1, format, again);
-    va_end(again);
-    out.resize(at + size_t(n));
 }
 
 namespace {
