@@ -447,8 +447,11 @@ struct CacheEntry {
     FileId id;
     std::shared_ptr<const Hive> hive;
 };
-std::mutex g_cache_mutex;
-std::map<std::string, CacheEntry> g_cache;
+// The cache outlives every static destructor: the window library saves its
+// placement from an exit handler, which may run after this file's statics
+// would have been destroyed.
+std::mutex& g_cache_mutex = *new std::mutex;
+std::map<std::string, CacheEntry>& g_cache = *new std::map<std::string, CacheEntry>;
 
 constexpr off_t kMaxHiveSize = 64L << 20;
 

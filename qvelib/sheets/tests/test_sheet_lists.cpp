@@ -48,6 +48,15 @@ class SheetLists : public SheetTest {
         InitQVEMessage(&r);
         GetQVEMessage(QVE_LEFT_DOWN, &r);
     }
+    // Holds the stages that follow until the engine waits in the open list
+    // of member m; opening puts the mouse on the list's middle column. A
+    // click read before that goes to the wait for the opening click's
+    // release, keys to the emptying of the key buffer.
+    static void after_list_opens(SheetInput& in, int m) {
+        static int s_middle;
+        s_middle = (member(m).x1 + member(m).x2) / 2;
+        in.then(false, [] { return M_XPOS == s_middle; });
+    }
     // Ends whatever the engines left behind for the next case.
     static void settle() {
         sheet_input_stages().clear();
@@ -190,6 +199,13 @@ TEST_F(SheetLists, OpenStringListTable) {
             in.click(member(l).x1 + 30, SheetLists::row_y(l, r, first));
         };
     };
+    // A click on a scroll button, the next input posted only once its
+    // release is read: the button's own wait for the release would take the
+    // next click's press for it.
+    auto button_click = [](SheetInput& in, int x, int y) {
+        in.press(x, y).then(false, [] { return M_LEFT != 0; }).release(x, y);
+        in.then(false, [] { return M_LEFT == 0; });
+    };
     const ListRun runs[] = {
         {"a click on a row chooses it", 20, 5, 0, -1, click_row(3, 0), 0, 3},
         {"Down, Return", 20, 5, 2, -1, [](SheetInput& in, int) { in.key("Down").key("Return"); }, 0,
@@ -219,15 +235,15 @@ TEST_F(SheetLists, OpenStringListTable) {
          },
          -1, 3},
         {"the down button scrolls one entry", 20, 5, 0, -1,
-         [click_row](SheetInput& in, int l) {
+         [click_row, button_click](SheetInput& in, int l) {
              int bottom = member(l).y2 + 9 + 13 * 5;
-             in.click(member(l).x2 - 10, bottom - 25);
+             button_click(in, member(l).x2 - 10, bottom - 25);
              click_row(1, 1)(in, l);
          },
          0, 1},
         {"the up button scrolls back", 20, 5, 19, -1,
-         [click_row](SheetInput& in, int l) {
-             in.click(member(l).x2 - 10, member(l).y2 + 8);
+         [click_row, button_click](SheetInput& in, int l) {
+             button_click(in, member(l).x2 - 10, member(l).y2 + 8);
              click_row(14, 14)(in, l);
          },
          0, 14},
@@ -250,10 +266,8 @@ TEST_F(SheetLists, OpenStringListTable) {
         for (int i = 0; i < r.entries; ++i)
             Fill_Stringlist_of_PS(l, rgb(1, 1, 1), i == r.separator_at ? STRING_LIST_SEPARATOR : k_names[i]);
         Activate_Prop_Sheet();
-        // Posted once the engine waits in the open list: a click read
-        // earlier would be taken by its wait for the opening click's release.
         SheetInput in;
-        in.then();
+        after_list_opens(in, l);
         r.input(in, l);
         M_XPOS = member(l).x1 + 5, M_YPOS = member(l).y1 + 5;
         EXPECT_EQ(Quick_Edit_Prop_Sheet(l), r.want_result == 0 ? l : -1);
@@ -270,13 +284,17 @@ TEST_F(SheetLists, EdgeScrollingAndTheMouseOnlySymbolList) {
     for (int i = 0; i < 20; ++i) Fill_Stringlist_of_PS(l, rgb(1, 1, 1), k_names[i]);
     Activate_Prop_Sheet();
     int bottom = member(l).y2 + 9 + 13 * 5;
+    // The mouse rests on the lower edge for 1.2 s, counted from when it
+    // gets there.
     static uint64_t s_until;
-    // Long enough to scroll to the end (15 steps of 0.02 s) even on a loaded
-    // machine; the list stays at its end however long the mouse rests.
-    s_until = plat_clock_ms() + 3000;
+    s_until = 0;
     SheetInput in;
-    in.then().move(member(l).x1 + 30, bottom - 1);
-    in.then(false, [] { return plat_clock_ms() >= s_until; });
+    after_list_opens(in, l);
+    in.move(member(l).x1 + 30, bottom - 1);
+    in.then(false, [] {
+        if (!s_until) s_until = plat_clock_ms() + 1200;
+        return plat_clock_ms() >= s_until;
+    });
     in.click(member(l).x1 + 30, row_y(l, 15, 15));
     M_XPOS = member(l).x1 + 5, M_YPOS = member(l).y1 + 5;
     EXPECT_EQ(Quick_Edit_Prop_Sheet(l), l);
@@ -296,13 +314,15 @@ TEST_F(SheetLists, EdgeScrollingAndTheMouseOnlySymbolList) {
     yl->count = 5;
     Activate_Prop_Sheet();
     int top = member(s).y2 + 1;
-    // Keys do nothing; a click on the empty row chooses it.
+    // Keys do nothing (the list does not read them, so they stay in the
+    // buffer); a click on the empty row chooses it.
     SheetInput si;
-    si.then().key("Down").key("Return").then(false, [] { return hitkey() < 0; });
-    si.click(member(s).x1 + 20, top + 4 + 4 * 20 + 10);
+    after_list_opens(si, s);
+    si.key("Down").key("Return").click(member(s).x1 + 20, top + 4 + 4 * 20 + 10);
     M_XPOS = member(s).x1 + 5, M_YPOS = member(s).y1 + 5;
     EXPECT_EQ(Quick_Edit_Prop_Sheet(s), s);
     EXPECT_EQ(sel, 4);
+    settle();
 }
 
 // ---- step buttons ----------------------------------------------------------------------------
@@ -676,12 +696,17 @@ TEST_F(NumberStore, TheStoresSheetHandsANumberOn) {
         M_XPOS = 300, M_YPOS = 300;
         // The list opens under its box at (x1 + 8, y1 + 36) of the sheet
         // placed around the mouse.
-        int list_y2 = 300 - 30 + 36 + PS_Char_Height + 8;
+        static int s_list_y2;
+        s_list_y2 = 300 - 30 + 36 + PS_Char_Height + 8;
+        int list_y2 = s_list_y2;
+        // Posted once the list is open: opening puts the mouse on a row,
+        // below the box.
         SheetInput in;
+        in.then(false, [] { return M_YPOS > s_list_y2; });
         if (pick >= 0)
-            in.then().click(300 - 80 + 40, list_y2 + 1 + PS_Char_Height + 1 + 13 * pick - 3);
+            in.click(300 - 80 + 40, list_y2 + 1 + PS_Char_Height + 1 + 13 * pick - 3);
         else
-            in.then().key("Escape");
+            in.key("Escape");
         GET_FLOAT_EXTERN_MODE = 1;
         Get_Number_from_Storage();
         EXPECT_EQ(GET_FLOAT_EXTERN_MODE, pick >= 0 ? 1 : 0);
