@@ -37,12 +37,6 @@ QByteArray boxes(int n) {
     return text + "]}]\n";
 }
 
-void writeFile(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
-
 // Replaces the file by rename, as editors and the office's programs do.
 void replaceFile(const QString& path, const QByteArray& text) {
     writeFile(path + ".neu", text);

@@ -19,12 +19,6 @@
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
-
 // One document parsed into the model; the debug channel's lines in err.
 struct Parsed {
     TempDir dir{"raumschau"};
