@@ -41,6 +41,9 @@ class QtOcObjectItem : public QStandardItem {
     QVariant data(int role = Qt::UserRole + 1) const override;
     void setData(const QVariant& value, int role = Qt::UserRole + 1) override;
     QStandardItem* clone() const override;
+    // Takes the shape handle without telling the model (for rows not yet
+    // in it).
+    void setShape(const Handle(AIS_Shape) & shape) { m_shape = shape; }
 
   private:
     int m_id;

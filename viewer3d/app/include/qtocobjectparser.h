@@ -1,8 +1,10 @@
 // Turns the drawing objects of one loaded document into the rows of the
 // document's object model: one row per displayed object, with the targets
 // of references and the parts of assemblies as child rows. Each row holds
-// an AIS_Shape; the shape builders that fill it are not attached yet, so
-// every shape is empty for now.
+// an AIS_Shape with the object's solid, placed by the object's own
+// transform and its parents', cut by its own and its parents' cut tools,
+// and dressed with the texture, material, colour and transparency it
+// inherits along the tree.
 #pragma once
 #include <QObject>
 #include <QString>
@@ -17,6 +19,7 @@ class QVEDraw3dDocument;
 class QVEDraw3dObjectReference;
 class QVEDraw3dAssembly;
 class QtOcObjectModel;
+class QtOcParserContext;
 
 namespace QTOCPARSER {
 enum ParserType : int { Object = 0, Action = 1 };
@@ -32,13 +35,23 @@ class QtOcObjectParser : public QObject {
     int ready() const { return m_ready; }
     int objectCount() const { return m_objectCount; }
 
-    // The run over the objects list: a row for every top-level object, and
-    // elementParsed for every entry, skipped or not.
+    // The run over the objects list with one build context: a row for
+    // every top-level object, and elementParsed for every entry, skipped or
+    // not. A top-level object whose tree goes deeper than a document may
+    // nest is logged as a warning.
     bool parseObjects();
-    // The row of one object under parent; none for hidden objects.
-    bool parseObject(QVEDraw3dBaseObject* object, QStandardItem* parent);
-    bool parseObjectReference(QVEDraw3dObjectReference* reference, QStandardItem* item);
-    bool parseAssembly(QVEDraw3dAssembly* assembly, QStandardItem* item);
+    // The row of one object under parent, with its shape built in the
+    // context (none: the object's own placement and tools only); none for
+    // hidden objects. False when the object or one below it lies deeper
+    // than a document may nest: those get no row.
+    bool parseObject(QVEDraw3dBaseObject* object, QStandardItem* parent,
+                     QtOcParserContext* context = nullptr);
+    // The child rows of a reference (false without target) and of an
+    // assembly, their parent pushed on the context while they are built.
+    bool parseObjectReference(QVEDraw3dObjectReference* reference, QStandardItem* item,
+                              QtOcParserContext* context = nullptr);
+    bool parseAssembly(QVEDraw3dAssembly* assembly, QStandardItem* item,
+                       QtOcParserContext* context = nullptr);
 
   signals:
     void elementParsed(QTOCPARSER::ParserType type);
@@ -49,6 +62,8 @@ class QtOcObjectParser : public QObject {
     QtOcObjectModel* m_model;
     int m_ready = 0;
     int m_objectCount = 0;
+    // Depth in the tree of the row being made (0: top level).
+    int m_nesting = 0;
     // Type and primitive name of each class met, made once per run.
     std::unordered_map<const QVEDraw3dClassDescriptor*, std::pair<QString, QString>> m_names;
 };

@@ -1,8 +1,15 @@
 #include "qtocobjectparser.h"
+#include "qtoclogger.h"
 #include "qtocmodels.h"
+
+#include "itemshape.h"
+#include "qtocparsercontext.h"
+#include "shapeattributes.h"
 
 #include "draw3d/classes.h"
 #include "draw3d/document.h"
+
+#include <AIS_Shape.hxx>
 
 #include <QDebug>
 
@@ -13,45 +20,11 @@ QtOcObjectParser::QtOcObjectParser(QVEDraw3dDocument* document, QtOcObjectModel*
     m_ready = m_objectCount > 0 ? 1 : 0;
 }
 
-bool QtOcObjectParser::parseObjects() {
-    for (int i = 0; i < m_objectCount; ++i) {
-        QVEDraw3dBaseObject* entry = m_document->m_objects.at(size_t(i));
-        auto* object = dynamic_cast<QVEDraw3dObject*>(entry);
-        const bool part = object && (object->m_state & QVEDraw3dObject::StateChildOnly);
-        if (entry && !part) parseObject(entry, m_model->invisibleRootItem());
-        emit elementParsed(QTOCPARSER::Object);
-    }
-    m_ready = 1;
-    emit objectParserFinished(1);
-    return true;
-}
-
 namespace {
 
-// Class ids that no shape builder will know are named.
-void checkClassId(int classId) {
-    switch (classId) {
-    case ClassIdObjectReference:
-    case ClassIdBox:
-    case ClassIdCylinder:
-    case ClassIdExtrusion:
-    case ClassIdMounting:
-    case ClassIdAssembly:
-    case ClassIdUnion:
-    case ClassIdNULL:
-    case ClassIdHaunchedBeam:
-    case ClassIdHalfspace:
-    case ClassIdBolt:
-    case ClassIdWeld:
-    case ClassIdReinforcingMat:
-    case ClassIdReinforcingMatPolygon:
-    case ClassIdPlate:
-    case ClassIdCompound:
-    case ClassIdSphere:
-        break;
-    default:
-        qDebug().noquote() << "makeQStandardItemShape: ungueltiger Typ" << classId;
-    }
+// The builders' warnings (textures not found) go into the viewer's log.
+QString logShapeWarning(const QString& text, int level) {
+    return QtOcLogger::instance()->writeLog(text, level);
 }
 
 // Document texts are UTF-8 (JSON's own encoding).
@@ -61,9 +34,32 @@ QString text(const std::string& bytes) {
 
 } // namespace
 
-bool QtOcObjectParser::parseObject(QVEDraw3dBaseObject* entry, QStandardItem* parent) {
+bool QtOcObjectParser::parseObjects() {
+    setShapeLogFunction(logShapeWarning);
+    QtOcParserContext context;
+    m_nesting = 0;
+    for (int i = 0; i < m_objectCount; ++i) {
+        QVEDraw3dBaseObject* entry = m_document->m_objects.at(size_t(i));
+        auto* object = dynamic_cast<QVEDraw3dObject*>(entry);
+        const bool part = object && (object->m_state & QVEDraw3dObject::StateChildOnly);
+        if (entry && !part && !parseObject(entry, m_model->invisibleRootItem(), &context))
+            qtocLog(QString::fromUtf8("Ein oder mehr Objekte konnten nicht übersetzt werden..."),
+                    QtOcLogger::Warnung, QtWarningMsg);
+        emit elementParsed(QTOCPARSER::Object);
+    }
+    m_ready = 1;
+    emit objectParserFinished(1);
+    return true;
+}
+
+bool QtOcObjectParser::parseObject(QVEDraw3dBaseObject* entry, QStandardItem* parent,
+                                   QtOcParserContext* context) {
     auto* object = dynamic_cast<QVEDraw3dObject*>(entry);
     if (object && (object->m_state & QVEDraw3dObject::StateHidden)) return true;
+    // A document cannot hold cycles, but chains of references to child-only
+    // references may be deeper than the stack: they end where a document's
+    // own nesting does.
+    if (m_nesting >= QVEDraw3dDocument::MaxNesting) return false;
 
     const int id = entry->m_id >= 1 ? entry->m_id : m_model->nextFallbackId();
     const QVEDraw3dClassDescriptor* d = entry->m_classDescriptor;
@@ -78,34 +74,58 @@ bool QtOcObjectParser::parseObject(QVEDraw3dBaseObject* entry, QStandardItem* pa
         new QtOcObjectItem(text(entry->m_name), id,
                            object && (object->m_state & QVEDraw3dObject::StateChildOnly) ? 1 : 0,
                            names->second.first, names->second.second, text(entry->m_description));
-    // Checkable and checked before the row joins the model: one change
-    // fewer to tell it about.
+
+    // Built before the row joins the model: one change fewer to tell it
+    // about. References and assemblies build nothing here.
+    const TopoDS_Shape shape = makeItemShape(entry, context);
+    QtOcShapeAttributes attributes = context && context->depth >= 1
+                                         ? context->attributes[size_t(context->depth - 1)]
+                                         : QtOcShapeAttributes();
+    if (object) applyObjectAppearance(attributes, object);
+    // Without solid and attributes the row keeps the empty AIS_Shape it
+    // makes when first asked (tens of thousands of rows of a large
+    // document have no geometry of their own).
+    if (!shape.IsNull() || attributes.flags) {
+        Handle(AIS_Shape) handle = new AIS_Shape(shape);
+        if (!setShapeAttributes(attributes, handle))
+            qDebug().noquote() << "Konnte Shape-Attribute nicht setzen";
+        item->setShape(handle);
+    }
     item->setCheckable(true);
     item->setCheckState(Qt::Checked);
     parent->appendRow(item);
 
+    bool result = true;
+    ++m_nesting;
     const int classId = entry->classId();
-    // Objects without geometry keep the item's own empty shape, made when
-    // first asked for.
-    checkClassId(classId);
     if (classId == ClassIdObjectReference) {
         if (auto* reference = dynamic_cast<QVEDraw3dObjectReference*>(entry))
-            parseObjectReference(reference, item);
+            // Without target the reference keeps its row alone; no failure.
+            result = parseObjectReference(reference, item, context) || !reference->m_target;
     } else if (classId == ClassIdAssembly) {
-        if (auto* assembly = dynamic_cast<QVEDraw3dAssembly*>(entry)) parseAssembly(assembly, item);
+        if (auto* assembly = dynamic_cast<QVEDraw3dAssembly*>(entry))
+            result = parseAssembly(assembly, item, context);
     }
-    return true;
+    --m_nesting;
+    return result;
 }
 
 bool QtOcObjectParser::parseObjectReference(QVEDraw3dObjectReference* reference,
-                                            QStandardItem* item) {
+                                            QStandardItem* item, QtOcParserContext* context) {
     if (!reference->m_target) return false;
-    return parseObject(reference->m_target, item);
+    if (!context) return parseObject(reference->m_target, item, nullptr);
+    context->push(reference);
+    const bool result = parseObject(reference->m_target, item, context);
+    context->pop(reference);
+    return result;
 }
 
-bool QtOcObjectParser::parseAssembly(QVEDraw3dAssembly* assembly, QStandardItem* item) {
+bool QtOcObjectParser::parseAssembly(QVEDraw3dAssembly* assembly, QStandardItem* item,
+                                     QtOcParserContext* context) {
+    if (context) context->push(assembly);
     bool result = true;
     for (QVEDraw3dBaseObject* part : assembly->m_parts)
-        if (part) result = parseObject(part, item) && result;
+        if (part) result = parseObject(part, item, context) && result;
+    if (context) context->pop(assembly);
     return result;
 }

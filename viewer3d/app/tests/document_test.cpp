@@ -37,12 +37,6 @@ QByteArray boxes(int n) {
     return text + "]}]\n";
 }
 
-void writeFile(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
-
 // Replaces the file by rename, as editors and the office's programs do.
 void replaceFile(const QString& path, const QByteArray& text) {
     writeFile(path + ".neu", text);
@@ -185,14 +179,15 @@ TEST(ObjectParser, RowsRolesAndTheTree) {
         int id, status;
         const char *type, *prim, *description;
         int children;
+        bool solid; // references, assemblies and the rest have none
     } rows[] = {
-        {root->child(0), "Stütze", -2, 0, "part", "box", "Stahl", 0},
-        {root->child(1), "Verweis", -3, 0, "reference", "", "", 1},
-        {root->child(1)->child(0), "Vorlage", 7, 1, "part", "box", "", 0},
-        {root->child(2), "Gruppe", 20, 0, "assembly", "", "", 2},
-        {root->child(2)->child(0), "Leer", -4, 0, "NULL", "", "", 0},
-        {root->child(2)->child(1), "Kugel", 22, 1, "part", "sphere", "", 0},
-        {root->child(3), "Datei", -5, 0, "include", "", "", 0},
+        {root->child(0), "Stütze", -2, 0, "part", "box", "Stahl", 0, true},
+        {root->child(1), "Verweis", -3, 0, "reference", "", "", 1, false},
+        {root->child(1)->child(0), "Vorlage", 7, 1, "part", "box", "", 0, true},
+        {root->child(2), "Gruppe", 20, 0, "assembly", "", "", 2, false},
+        {root->child(2)->child(0), "Leer", -4, 0, "NULL", "", "", 0, false},
+        {root->child(2)->child(1), "Kugel", 22, 1, "part", "sphere", "", 0, true},
+        {root->child(3), "Datei", -5, 0, "include", "", "", 0, false},
     };
     for (const Row& r : rows) {
         ASSERT_NE(r.item, nullptr) << r.text;
@@ -209,13 +204,16 @@ TEST(ObjectParser, RowsRolesAndTheTree) {
         EXPECT_EQ(r.item->data(QTOCROLE::Shape).userType(), shapeHandleMetaType());
         Handle(AIS_Shape) shape = itemShape(r.item);
         ASSERT_FALSE(shape.IsNull()) << r.text;
-        EXPECT_TRUE(shape->Shape().IsNull()) << r.text;
+        EXPECT_EQ(shape->Shape().IsNull(), !r.solid) << r.text;
     }
     // The fallback ids go on within the model.
     EXPECT_EQ(model.nextFallbackId(), -6);
+    // The unit box and the sphere of radius 1 about the origin.
     QtOcModelExtent extent;
     EXPECT_TRUE(model.computeExtent(extent));
-    EXPECT_TRUE(extent.empty);
+    ASSERT_FALSE(extent.empty);
+    EXPECT_NEAR(extent.xmin, -1, 1e-6);
+    EXPECT_NEAR(extent.zmax, 1, 1e-6);
 }
 
 TEST(Document, ProgressTabAndStateFile) {

@@ -182,12 +182,6 @@ TEST(Defaults, AMissingDefaultsFileLeavesNoDefaults) {
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
-
 // A job of the documents a.json and b.json with a seed file, and a state
 // file of a.json written before the start.
 struct LayeredJob {

@@ -49,6 +49,13 @@ inline QString readText(const QString& file) {
     return QString::fromUtf8(f.readAll());
 }
 
+// Writes the file anew with the text.
+inline void writeFile(const QString& path, const QByteArray& text) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
 // The log of this test program.
 inline QString ownLog() {
     QFile* f = QtOcLogger::instance()->logFile();

@@ -1,0 +1,282 @@
+// The shapes of the object tree's rows: placed and cut by their parents
+// along references and assemblies, dressed with the attributes they inherit,
+// a failing object that keeps its row, and reference chains deeper than a
+// document may nest.
+#include "qtocjsonparser.h"
+#include "qtocmodels.h"
+#include "raumschau_env.h"
+
+#include "shapeattributes.h"
+
+#include <BRepBndLib.hxx>
+#include <BRepGProp.hxx>
+#include <Bnd_Box.hxx>
+#include <GProp_GProps.hxx>
+#include <Graphic3d_MaterialAspect.hxx>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+// One document parsed into the model; the debug channel's lines in err.
+struct Parsed {
+    TempDir dir{"raumschau"};
+    QtOcObjectModel model;
+    QtOcActionModel actions;
+    std::string err;
+    int state = 0;
+    explicit Parsed(const QByteArray& objects) {
+        const QString path = QString::fromStdString(dir / "baum.json");
+        writeFile(path, "[{\"type\": \"objects\", \"parts\": [" + objects + "]}]\n");
+        QtOcJSONParser parser(path, &model, &actions);
+        QtOcLogger::setConsoleLevel(4);
+        testing::internal::CaptureStderr();
+        parser.parse();
+        err = testing::internal::GetCapturedStderr();
+        QtOcLogger::setConsoleLevel(0);
+        state = parser.state();
+    }
+    // The row at the path of row numbers from the root.
+    const QStandardItem* row(std::initializer_list<int> path) const {
+        const QStandardItem* item = model.invisibleRootItem();
+        for (int r : path) {
+            if (!item || r >= item->rowCount()) return nullptr;
+            item = item->child(r);
+        }
+        return item;
+    }
+};
+
+struct Solid {
+    double volume;
+    double box[6]; // xmin ymin zmin xmax ymax zmax
+};
+
+// Volume and box of the row's shape; none for a null shape.
+std::optional<Solid> solidOf(const QStandardItem* item) {
+    Handle(AIS_Shape) shape = itemShape(item);
+    if (shape.IsNull() || shape->Shape().IsNull()) return std::nullopt;
+    GProp_GProps props;
+    BRepGProp::VolumeProperties(shape->Shape(), props);
+    Bnd_Box box;
+    BRepBndLib::AddOptimal(shape->Shape(), box, Standard_False, Standard_False);
+    Solid s{props.Mass(), {}};
+    if (!box.IsVoid()) box.Get(s.box[0], s.box[1], s.box[2], s.box[3], s.box[4], s.box[5]);
+    return s;
+}
+
+const QByteArray kBox = R"("type": "part", "prim": "box", "geometry": [1, 1, 1])";
+
+} // namespace
+
+TEST(ObjectTree, ParentsPlaceAndCutTheShapesOfTheirRows) {
+    // Half-spaces with dir (0, 0, -1) take away what lies below their
+    // origin's height.
+    const QByteArray below = R"("type": "part", "prim": "halfspace", "dir": [0, 0, -1])";
+    Parsed p(R"({"id": 1, "type": "assembly", "name": "Verschoben", "transform": [[10, 0, 0]],
+          "parts": [{"id": 2, "name": "Kasten", )" +
+             kBox + R"(}]},
+        {"id": 3, "name": "Vorlage", "state": 2, )" +
+             kBox + R"(},
+        {"id": 4, "type": "reference", "name": "Versatz", "refid": 3, "transform": [[0, 5, 0]]},
+        {"id": 5, "type": "assembly", "name": "Schnitt im eigenen Rahmen",
+         "transform": [[0, 0, 1]], "cut": [{"id": 6, "origin": [0, 0, 0.5], )" +
+             below + R"(}],
+         "parts": [{"id": 7, "name": "Unten gekappt", )" +
+             kBox + R"(}]},
+        {"id": 8, "type": "assembly", "name": "Schnitt im Elternrahmen", "state": 4,
+         "transform": [[0, 0, 1]], "cut": [{"id": 9, "origin": [0, 0, 0.5], )" +
+             below + R"(}],
+         "parts": [{"id": 10, "name": "Ganz", )" +
+             kBox + R"(}]},
+        {"id": 12, "type": "assembly", "name": "Gruppe", "state": 2, "transform": [[0, 0, 3]],
+         "parts": [{"id": 13, "name": "Teil", )" +
+             kBox + R"(}]},
+        {"id": 14, "type": "reference", "name": "Gruppe versetzt", "refid": 12,
+         "transform": [[2, 0, 0]]},
+        {"id": 15, "name": "Drehung ohne Achse", "transform": [[0, 0, 0, 90]], )" +
+             kBox + R"(},
+        {"id": 16, "name": "Danach", )" +
+             kBox + R"(})");
+    ASSERT_EQ(p.state, 1) << p.err;
+    ASSERT_EQ(p.model.invisibleRootItem()->rowCount(), 7);
+    // A modelling failure costs its object the shape, not the row, and the
+    // load goes on.
+    EXPECT_NE(p.err.find("makeQStandardItemShape(Id=15): Exception"), std::string::npos) << p.err;
+
+    struct Row {
+        std::initializer_list<int> path;
+        const char* name;
+        double volume; // below 0: null shape
+        double box[6];
+    } rows[] = {
+        {{0}, "Verschoben", -1, {}},
+        {{0, 0}, "Kasten", 1, {10, 0, 0, 11, 1, 1}},
+        {{1}, "Versatz", -1, {}},
+        {{1, 0}, "Vorlage", 1, {0, 5, 0, 1, 6, 1}},
+        // The parent's tool in the parent's frame: moved up with it.
+        {{2, 0}, "Unten gekappt", 0.5, {0, 0, 1.5, 1, 1, 2}},
+        // Placed before its tools: the tool stays in the frame above.
+        {{3, 0}, "Ganz", 1, {0, 0, 1, 1, 1, 2}},
+        // The reference's offset on top of the assembly's own.
+        {{4, 0}, "Gruppe", -1, {}},
+        {{4, 0, 0}, "Teil", 1, {2, 0, 3, 3, 1, 4}},
+        {{5}, "Drehung ohne Achse", -1, {}},
+        {{6}, "Danach", 1, {0, 0, 0, 1, 1, 1}},
+    };
+    for (const Row& r : rows) {
+        const QStandardItem* item = p.row(r.path);
+        ASSERT_NE(item, nullptr) << r.name;
+        EXPECT_EQ(item->text().toStdString(), r.name);
+        ASSERT_FALSE(itemShape(item).IsNull()) << r.name;
+        const std::optional<Solid> s = solidOf(item);
+        if (r.volume < 0) {
+            EXPECT_FALSE(s) << r.name;
+            continue;
+        }
+        ASSERT_TRUE(s) << r.name;
+        EXPECT_NEAR(s->volume, r.volume, 1e-9) << r.name;
+        for (int k = 0; k < 6; ++k)
+            EXPECT_NEAR(s->box[k], r.box[k], 1e-6) << r.name << " " << k;
+    }
+    QtOcModelExtent extent;
+    EXPECT_TRUE(p.model.computeExtent(extent));
+    EXPECT_FALSE(extent.empty);
+    EXPECT_NEAR(extent.xmax, 11, 1e-6);
+    EXPECT_NEAR(extent.ymax, 6, 1e-6);
+    EXPECT_NEAR(extent.zmax, 4, 1e-6);
+}
+
+TEST(ObjectTree, RowsInheritMaterialColourTransparencyAndTexture) {
+    const QByteArray objects = R"({"id": 1, "type": "assembly", "name": "Stahlbau",
+          "material": "steel", "transparency": 0.5, "parts": [
+            {"id": 2, "name": "Erbt", )" +
+                               kBox + R"(},
+            {"id": 3, "name": "Eigen", "color": [1.5, -0.2, 0.3], "transparency": 0.5, )" +
+                               kBox + R"(}]},
+        {"id": 4, "name": "Schlicht", )" +
+                               kBox + R"(},
+        {"id": 5, "name": "Holz", "texture": "wood", "material": "concrete", )" +
+                               kBox + R"(})";
+    const QByteArray textures = qgetenv("CSF_MDTVTexturesDirectory");
+    const bool hadTextures = qEnvironmentVariableIsSet("CSF_MDTVTexturesDirectory");
+    qunsetenv("CSF_MDTVTexturesDirectory");
+    const int logBefore = ownLog().size();
+    Parsed p(objects);
+    ASSERT_EQ(p.state, 1) << p.err;
+
+    // What a shape looks like with the material and then the colour on
+    // it (OpenCASCADE answers both through the material it mixes).
+    auto dressed = [](int material, const Quantity_Color* colour) {
+        Handle(AIS_Shape) shape = new AIS_Shape(TopoDS_Shape());
+        setShapeMaterial(shape, material);
+        if (colour) shape->SetColor(*colour);
+        return shape;
+    };
+    const Quantity_Color own(1, 0, 0.3, Quantity_TOC_RGB);
+    struct Row {
+        std::initializer_list<int> path;
+        const char* name;
+        Handle(AIS_Shape) looks; // none: nothing set
+        double transparency;
+    } rows[] = {
+        {{0, 0}, "Erbt", dressed(Graphic3d_NameOfMaterial_Steel, nullptr), 0.5},
+        // Its own colour (clamped) over the steel's; its own transparency
+        // under the assembly's.
+        {{0, 1}, "Eigen", dressed(Graphic3d_NameOfMaterial_Steel, &own), 0.75},
+        {{1}, "Schlicht", Handle(AIS_Shape)(), 0},
+        {{2}, "Holz", dressed(Graphic3d_NameOfMaterial_Stone, nullptr), 0},
+    };
+    for (const Row& r : rows) {
+        const QStandardItem* item = p.row(r.path);
+        ASSERT_NE(item, nullptr) << r.name;
+        EXPECT_EQ(item->text().toStdString(), r.name);
+        Handle(AIS_Shape) shape = itemShape(item);
+        ASSERT_FALSE(shape.IsNull()) << r.name;
+        EXPECT_FALSE(shape->Shape().IsNull()) << r.name;
+        EXPECT_NEAR(shape->Transparency(), r.transparency, 1e-9) << r.name;
+        if (r.looks.IsNull()) {
+            EXPECT_FALSE(shape->HasMaterial()) << r.name;
+            EXPECT_FALSE(shape->HasColor()) << r.name;
+            continue;
+        }
+        EXPECT_TRUE(shape->HasMaterial()) << r.name;
+        EXPECT_EQ(shape->Material(), r.looks->Material()) << r.name;
+        Quantity_Color c, expected;
+        shape->Color(c);
+        r.looks->Color(expected);
+        EXPECT_LT(c.Distance(expected), 1e-6) << r.name;
+    }
+    // Steel and stone differ, so the rows above tell them apart.
+    Quantity_Color steel, stone;
+    rows[0].looks->Color(steel);
+    rows[3].looks->Color(stone);
+    EXPECT_GT(steel.Distance(stone), 0.1);
+    // Without the texture folder: the warning in the log, the note on the
+    // debug channel, and the material still set (above).
+    EXPECT_TRUE(ownLog().mid(logBefore).contains(
+        QString::fromUtf8("[Warnung] Umgebungsvariable für die Texturen ist nicht gesetzt")))
+        << ownLog().mid(logBefore).toStdString();
+    EXPECT_NE(p.err.find("Konnte Shape-Attribute nicht setzen"), std::string::npos) << p.err;
+
+    // With it, the wood's texture is the row's.
+    if (std::string(RAUMSCHAU_TEXTURES).empty()) {
+        if (hadTextures) qputenv("CSF_MDTVTexturesDirectory", textures);
+        GTEST_SKIP() << "OpenCASCADEs Texturen (occt-misc) fehlen";
+    }
+    qputenv("CSF_MDTVTexturesDirectory", RAUMSCHAU_TEXTURES);
+    Parsed withTextures(objects);
+    if (hadTextures)
+        qputenv("CSF_MDTVTexturesDirectory", textures);
+    else
+        qunsetenv("CSF_MDTVTexturesDirectory");
+    EXPECT_EQ(withTextures.err.find("Konnte Shape-Attribute nicht setzen"), std::string::npos)
+        << withTextures.err;
+    QtOcInfoModel info;
+    const QModelIndex header = info.addObjectInfo(withTextures.row({2}));
+    QStringList values;
+    for (int r = 0; r < info.rowCount(header); ++r)
+        values << info.index(r, 0, header).data().toString() + "=" +
+                      info.index(r, 1, header).data().toString();
+    EXPECT_TRUE(values.join('|').contains("Texture:=2d_maple")) << values.join('|').toStdString();
+}
+
+TEST(ObjectTree, ReferenceChainsEndWhereADocumentsNestingDoes) {
+    // References to child-only references: the box lies depth rows deep.
+    auto chain = [](int depth) {
+        QByteArray text = R"({"id": 1, "name": "Kasten", "state": 2, )" + kBox + "}";
+        for (int id = 2; id <= depth; ++id)
+            text += ", {\"id\": " + QByteArray::number(id) +
+                    ", \"type\": \"reference\", \"name\": \"R\", \"refid\": " +
+                    QByteArray::number(id - 1) + (id < depth ? ", \"state\": 2}" : "}");
+        return text;
+    };
+    const QString warning =
+        QString::fromUtf8("[Warnung] Ein oder mehr Objekte konnten nicht übersetzt werden...");
+    struct Case {
+        int depth;     // rows from the top reference down to the box
+        int rows;      // rows made along the chain
+        bool box;      // the box's row is there, with its shape
+        bool warned;
+    } cases[] = {
+        {256, 256, true, false},
+        {257, 256, false, true},
+        {400, 256, false, true},
+    };
+    for (const Case& c : cases) {
+        const int logBefore = ownLog().size();
+        Parsed p(chain(c.depth));
+        ASSERT_EQ(p.state, 1) << c.depth;
+        const QStandardItem* item = p.model.invisibleRootItem();
+        int rows = 0;
+        while (item->rowCount() > 0) {
+            item = item->child(0);
+            ++rows;
+        }
+        EXPECT_EQ(rows, c.rows) << c.depth;
+        EXPECT_EQ(item->text() == "Kasten", c.box) << c.depth;
+        EXPECT_EQ(solidOf(item).has_value(), c.box) << c.depth;
+        EXPECT_EQ(ownLog().mid(logBefore).count(warning), c.warned ? 1 : 0) << c.depth;
+    }
+}
