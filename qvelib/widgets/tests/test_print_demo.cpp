@@ -22,10 +22,13 @@ TEST_F(PrintDemo, NoticeWhileThePrintManagerRunsThenTheScreenAsBefore) {
     set("STANDIN_WAIT", "4000");
     set("STANDIN_SPOOL", "1");
     int code = -1;
-    std::string out = run(demo(),
-                          "+800 screenshot " + dir + "/before.png\nkey p\n+2000 screenshot " + dir +
-                              "/during.png\n+4000 screenshot " + dir + "/after.png\nkey q\n",
-                          &code);
+    // The last screenshot comes well after the stand-in has ended; "q" is
+    // sent again and again, since one that arrives while the hand-off still
+    // waits for the print manager is not for the demo's loop.
+    std::string script = "+800 screenshot " + dir + "/before.png\nkey p\n+2000 screenshot " + dir +
+                         "/during.png\n+6000 screenshot " + dir + "/after.png\nkey q\n";
+    for (int i = 0; i < 15; ++i) script += "+1000 key q\n";
+    std::string out = run(demo(), script, &code);
     EXPECT_EQ(0, code) << out;
     EXPECT_NE(std::string::npos, out.find("Drucken: Ergebnis 1")) << out;
     EXPECT_TRUE(png_equals_golden(dir + "/during.png", std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/print/notice.png"));
