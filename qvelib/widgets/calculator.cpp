@@ -3,6 +3,7 @@
 // 14 characters, four memories, degrees or radians and an evaluator that
 // multiplies and divides before it adds and subtracts.
 #include "qvecalc.h"
+#include "calc_int.h"
 
 #include "qveframe.h"
 #include "qvefont.h"
@@ -712,6 +713,17 @@ int run_sheet() {
 }
 
 } // namespace
+
+std::string Calculator_Run_Keys(const std::string& keys, double* value_out) {
+    Calc c;
+    set_number(c, CALC_MEM);
+    for (unsigned char k : keys) {
+        int code = key_code(c, k);
+        if (code >= 0) act(c, code);
+    }
+    if (value_out) *value_out = c.error ? 0 : value(c);
+    return display_text(c);
+}
 
 int Calculator() {
     if (Map_Global_Data_Storage()) {

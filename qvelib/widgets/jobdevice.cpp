@@ -37,8 +37,10 @@ PLAT_PORT* serial_port(int n) {
     return s.port;
 }
 
-// The line byte as settings; fields left 0 keep the current value.
-PLAT_SERIAL line_settings(int line) {
+} // namespace
+
+// Fields left 0 keep the current value.
+PLAT_SERIAL Serial_Line_Settings(int line) {
     PLAT_SERIAL s;
     if ((line & 3) == 2) s.data_bits = 7;
     if ((line & 3) == 3) s.data_bits = 8;
@@ -50,6 +52,8 @@ PLAT_SERIAL line_settings(int line) {
     s.baud = (line & ~0xFF) ? 0 : rates[(line >> 5) & 7];
     return s;
 }
+
+namespace {
 
 constexpr int k_serial_timeout = int(0xFFFF8000);
 
@@ -302,7 +306,7 @@ int _bios_serialcom(int service, int port, int line) {
     if (port < 0 || port > 3) return k_serial_timeout;
     PLAT_PORT* p = serial_port(port);
     if (service == 0 && p) {
-        PLAT_SERIAL s = line_settings(line);
+        PLAT_SERIAL s = Serial_Line_Settings(line);
         plat_port_serial_set(p, &s);
     }
     return k_serial_timeout;

@@ -234,7 +234,14 @@ TEST_F(Ports, APrinterReadLateGetsEveryByte) {
     ASSERT_EQ(mkfifo(f.c_str(), 0600), 0);
     int rd = open(f.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(rd, 0);
-    fcntl(rd, F_SETPIPE_SZ, 4096);
+    // The FIFO is full before the port writes.
+    int fill = open(f.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(fill, 0);
+    size_t before = 0;
+    char junk[512] = {};
+    for (ssize_t n; (n = write(fill, junk, sizeof junk)) > 0;)
+        before += size_t(n);
+    close(fill);
     ports("LPT2=" + f);
     ASSERT_EQ(BiosPrinterOpen(1), 144);
     std::string data(9000, 0);
@@ -243,14 +250,15 @@ TEST_F(Ports, APrinterReadLateGetsEveryByte) {
     int16_t written = 0;
     // Nobody reads: the port fills, the rest waits.
     EXPECT_EQ(BiosPrinterWrite(1, data.data(), int(data.size()), 1, &written), 17);
-    EXPECT_GT(written, 0);
-    EXPECT_LT(written, int(data.size()));
-    EXPECT_EQ(BiosPrinterWrite(1, data.data(), 0, 1, &written), 17);
+    EXPECT_EQ(written, 256); // handed over, not yet taken
+    int16_t polled = -1;
+    EXPECT_EQ(BiosPrinterWrite(1, data.data(), 0, 1, &polled), 17);
+    EXPECT_EQ(polled, 0);
     std::string got;
     std::thread reader([&] {
         usleep(100000);
         char buf[1024];
-        for (int idle = 0; idle < 300 && got.size() < data.size();) {
+        for (int idle = 0; idle < 300 && got.size() < before + data.size();) {
             ssize_t n = read(rd, buf, sizeof buf);
             if (n > 0)
                 got.append(buf, size_t(n)), idle = 0;
@@ -265,7 +273,7 @@ TEST_F(Ports, APrinterReadLateGetsEveryByte) {
     EXPECT_EQ(BiosPrinterClose(1), 144);
     reader.join();
     close(rd);
-    EXPECT_EQ(got, data);
+    EXPECT_TRUE(got.size() == before + data.size() && got.substr(before) == data);
 }
 
 TEST_F(Ports, APrinterThatCannotOpenSaysSoOnce) {
@@ -322,10 +330,18 @@ TEST_F(Ports, LineBytesSetTheSerialLine) {
     };
     for (auto& c : cases) {
         EXPECT_EQ(unsigned(_bios_serialcom(0, 0, c.line)), 0xFFFF8000u);
+        // A Linux pseudo terminal keeps rate and stop bits but always
+        // reports 8 data bits without parity: those come from the settings.
         termios now = pty.now();
-        EXPECT_EQ(now.c_cflag & CSIZE, c.size) << std::hex << c.line;
         EXPECT_EQ(now.c_cflag & CSTOPB, c.stop) << std::hex << c.line;
-        EXPECT_EQ(now.c_cflag & (PARENB | PARODD | CMSPAR), c.parity) << std::hex << c.line;
+        PLAT_SERIAL s = Serial_Line_Settings(c.line);
+        static const tcflag_t sizes[] = {CS5, CS6, CS7, CS8};
+        EXPECT_EQ(s.data_bits ? sizes[s.data_bits - 5] : CS8, c.size) << std::hex << c.line;
+        tcflag_t parity = s.parity == 'O' ? PARENB | PARODD
+                          : s.parity == 'E' ? PARENB
+                          : s.parity == 'S' ? PARENB | CMSPAR
+                                            : 0;
+        EXPECT_EQ(parity, c.parity) << std::hex << c.line;
         EXPECT_EQ(cfgetospeed(&now), c.speed) << std::hex << c.line;
     }
     // Another service changes nothing; port 4 opens nothing.
