@@ -4,6 +4,7 @@
 // list while the left button is held.
 #include "sheet_int.h"
 
+#include "qvecalc.h"
 #include "qvemenu.h"
 #include "qvemouse.h"
 
@@ -20,12 +21,15 @@ namespace {
 // The field's text buffer: 54 characters and the zero.
 constexpr int k_text = 55;
 
-// The calculator link comes with the calculator; until then these answer
-// as when no calculator runs: the link stays off and nothing arrives.
+// The link to the calculator program in the desk's shared block; without
+// the block it stays off and nothing arrives.
 int calculator_link_on() { return PS_Calculator_Activate ? PS_Calculator_Activate() : 0; }
-void calculator_link_off() {}
-void calculator_send(double) {}
-double calculator_value(double current) { return current; }
+void calculator_link_off() { DeActivate_Calculators_Communication_Mode(); }
+void calculator_send(double value) { Send_Value_to_Calculator(value); }
+double calculator_value(double current) {
+    Get_Value_from_Calculator(&current);
+    return current;
+}
 
 int field_width(int width) { return std::clamp(width, 1, k_text - 1); }
 

@@ -3,6 +3,8 @@
 // the small setters of the system, the current sheet and its members.
 #include "sheet_int.h"
 
+#include "qvecalc.h"
+
 #include "qvefont.h"
 #include "qvemenu.h"
 #include "qvemouse.h"
@@ -37,11 +39,10 @@ namespace {
 
 char k_number_store[] = "Zahlenablage";
 char k_calculator[] = "Taschenrechner";
-// The calculator comes with its own program link; until then its entry
-// cannot be chosen.
+void calculator_item() { Calculator(); }
 QVE_MENUE_ITEM g_float_items[2] = {
     {k_number_store, 1, nullptr, 0, nullptr, Get_Number_from_Storage},
-    {k_calculator, 0, nullptr, 0, nullptr, nullptr},
+    {k_calculator, 1, nullptr, 0, nullptr, calculator_item},
 };
 
 int g_no_frame_next = 0;

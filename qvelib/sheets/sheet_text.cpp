@@ -6,6 +6,7 @@
 // back only as many characters as the caller's text held.
 #include "sheet_int.h"
 
+#include "qvecalc.h"
 #include "qveclip.h"
 #include "qvefont.h"
 #include "qvekeys.h"
@@ -22,8 +23,8 @@ int PS_Mark_Next = 0;
 int PS_Float_Edit_State = 0;
 int PS_Calculator_Link = 0;
 int PS_Calculator_Message = 0;
-int (*PS_Calculator_Activate)() = nullptr;
-int (*PS_Calculator_Inquire)() = nullptr;
+int (*PS_Calculator_Activate)() = Activate_Calculators_Communication_Mode;
+int (*PS_Calculator_Inquire)() = Inquire_Calculators_Message;
 int PS_White_Background = 0;
 char* PS_Edit_Text = nullptr;
 int PS_Edit_Length = 0;

@@ -1,0 +1,210 @@
+// The pocket calculator: its engine on key sequences (display text and
+// value), calc_demo end to end on the headless display with goldens of both
+// last-row layouts, and the link in the desk's shared block.
+#include "calc_int.h"
+#include "demo_run_util.h"
+#include "golden_png.h"
+
+#include "qvecalc.h"
+#include "qvesheet.h"
+
+#include "plat/shm.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+const std::string k_demo = std::string(TROV_BIN_DIR) + "/calc_demo";
+const std::string k_golden = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/calc/";
+
+TEST(CalculatorEngine, KeySequencesShowAndLeaveTheirValues) {
+    const struct {
+        const char* keys;
+        const char* display;
+        double value;
+    } cases[] = {
+        {"2+3*4=", "           14.", 14},
+        {"2*3+", "            6.", 6},
+        {"5=3+4=", "            7.", 7},
+        {"1/0=", "  F e h l e r ", 0},
+        {"1/0=\x03", "             0", 0},
+        {"123456789012345", " 1.2345679E+14", 123456789012345.0},
+        {"2*6=", "           12.", 12},
+        {"12=", "            12", 12},
+        {"0.50", "          0.50", 0.5},
+        {"2+E", "             2", 2},
+        {"2+E3=", "            5.", 5},
+        {"2E3", " 2.0000000E+03", 2000},
+        {"1E40", "  F e h l e r ", 0},
+        {"2W", "1.414213562373", std::sqrt(2.0)},
+        {"2VW", "  F e h l e r ", 0},
+        {"4KV", "         -0.25", -0.25},
+        {"3Q", "            9.", 9},
+        {"7*2-4/2=", "           12.", 12},
+        {"0K", "  F e h l e r ", 0},
+    };
+    for (auto& c : cases) {
+        CALC_MEM = 0;
+        double v = -1;
+        EXPECT_EQ(Calculator_Run_Keys(c.keys, &v), c.display) << c.keys;
+        EXPECT_DOUBLE_EQ(v, c.value) << c.keys;
+    }
+}
+
+TEST(CalculatorEngine, DegreesAndArcs) {
+    CALC_MEM = 0;
+    double v = 0;
+    // G toggles the process-wide degree flag: each sequence ends as it began.
+    Calculator_Run_Keys("G30SG", &v);
+    EXPECT_NEAR(v, 0.5, 1e-15);
+    EXPECT_EQ(Calculator_Run_Keys("GA2SG", &v), "  F e h l e r ");
+    Calculator_Run_Keys("GA1TG", &v);
+    EXPECT_NEAR(v, 45, 1e-12);
+    Calculator_Run_Keys("P/2=C", &v);
+    EXPECT_NEAR(v, 0, 1e-15);
+    // The memories keep their values from call to call.
+    CALC_MEM = 0;
+    Calculator_Run_Keys("7.5", &v);
+    CALC_MEM = 0;
+    EXPECT_EQ(Calculator_Run_Keys("", &v), "            0.");
+}
+
+// ---- calc_demo on the headless display ----------------------------------------------------
+
+// The default place (300, 50): ENDE, CLR, the arrows and END of the last row,
+// the display.
+const char* const k_ende = "click left 400 302";
+const char* const k_take = "click left 360 302";
+const char* const k_give = "click left 400 302";
+const char* const k_end = "click left 440 302";
+const char* const k_display = "click left 420 66";
+
+class CalcDemo : public DemoRunTest {
+  protected:
+    std::string calc(const std::vector<std::string>& args, const std::vector<std::string>& lines) {
+        std::string s;
+        bool first = true;
+        for (const std::string& l : lines)
+            s += (first ? "+800 " : "+250 ") + l + "\n", first = false;
+        std::ofstream(dir + "/in.txt") << s;
+        std::vector<std::string> argv = {k_demo};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<std::string> e = env;
+        e.push_back("TROVINPUT=" + dir + "/in.txt");
+        e.push_back("TROVSTORAGETAG=calc-" + std::to_string(getpid()));
+        int code = 0;
+        std::string out = run_argv(argv, e, &code);
+        EXPECT_EQ(code, 0) << out;
+        return out;
+    }
+    static std::string line(const std::string& out, const std::string& name) {
+        size_t at = out.find(name + " = ");
+        return at == std::string::npos ? "" : out.substr(at, out.find('\n', at) - at);
+    }
+};
+
+TEST_F(CalcDemo, KeysAndButtonsLeaveTheirValue) {
+    std::string out = calc({}, {"text 2+3*4=", "screenshot " + dir + "/plain.png", k_ende});
+    EXPECT_EQ(line(out, "CALC_MEM"), "CALC_MEM = 14");
+    EXPECT_TRUE(png_equals_new_golden(dir + "/plain.png", k_golden + "plain.png"));
+    // Typed into the display.
+    out = calc({}, {k_display, "key Home", "text -2.5", "key Return", k_ende});
+    EXPECT_EQ(line(out, "CALC_MEM"), "CALC_MEM = -2.5");
+}
+
+TEST_F(CalcDemo, TheFieldsValueComesInAndGoesBack) {
+    std::string out = calc({"--extern", "2.5"},
+                           {k_take, "screenshot " + dir + "/extern.png", "text *2=", k_give});
+    EXPECT_EQ(line(out, "GET_FLOAT_EXTERN_MODE"), "GET_FLOAT_EXTERN_MODE = 1");
+    EXPECT_EQ(line(out, "FLOAT_EXTERN_VALUE"), "FLOAT_EXTERN_VALUE = 5");
+    EXPECT_TRUE(png_equals_new_golden(dir + "/extern.png", k_golden + "extern.png"));
+    out = calc({"--extern", "2.5"}, {"text 9", k_end});
+    EXPECT_EQ(line(out, "GET_FLOAT_EXTERN_MODE"), "GET_FLOAT_EXTERN_MODE = 0");
+    EXPECT_EQ(line(out, "FLOAT_EXTERN_VALUE"), "FLOAT_EXTERN_VALUE = 2.5");
+}
+
+TEST_F(CalcDemo, WithTheDesksBlockAndNoProgramTheSheetServes) {
+    // CALCULATOR.EXE is not installed: the start fails and the sheet opens.
+    std::string out = calc({"--desk"}, {"text 6*7=", k_ende});
+    EXPECT_EQ(line(out, "CALC_MEM"), "CALC_MEM = 42");
+}
+
+// ---- the link ------------------------------------------------------------------------------
+
+class CalcLink : public ::testing::Test {
+  protected:
+    std::string tag_was;
+    bool had = false;
+    PLAT_SHM block;
+    void SetUp() override {
+        had = plat_env_get("TROVSTORAGETAG", tag_was);
+        plat_env_set("TROVSTORAGETAG", ("link-" + std::to_string(getpid())).c_str());
+        Unmap_Global_Data_Storage();
+    }
+    void TearDown() override {
+        Unmap_Global_Data_Storage();
+        if (block.addr) plat_shm_close(&block);
+        plat_env_set("TROVSTORAGETAG", had ? tag_was.c_str() : nullptr);
+    }
+    int32_t word(int at) {
+        int32_t v;
+        std::memcpy(&v, static_cast<char*>(block.addr) + at, 4);
+        return v;
+    }
+    void set(int at, int32_t v) { std::memcpy(static_cast<char*>(block.addr) + at, &v, 4); }
+    double value() {
+        double v;
+        std::memcpy(&v, static_cast<char*>(block.addr) + CALC_LINK_VALUE, 8);
+        return v;
+    }
+    void set_value(double v) { std::memcpy(static_cast<char*>(block.addr) + CALC_LINK_VALUE, &v, 8); }
+};
+
+TEST_F(CalcLink, WithoutTheBlockEverythingAnswersZero) {
+    EXPECT_EQ(Activate_Calculators_Communication_Mode(), 0);
+    EXPECT_EQ(Inquire_Calculators_Message(), 0);
+    double v = 7;
+    Get_Value_from_Calculator(&v);
+    Send_Value_to_Calculator(3);
+    DeActivate_Calculators_Communication_Mode();
+    EXPECT_EQ(v, 7);
+}
+
+TEST_F(CalcLink, TheFieldAndTheCalculatorExchangeValues) {
+    ASSERT_EQ(plat_shm_create(Global_Data_Storage_Name(), GLOBAL_DATA_STORAGE_SIZE, &block), 0);
+    // No calculator window registered: nothing links.
+    EXPECT_EQ(Activate_Calculators_Communication_Mode(), 0);
+    Send_Value_to_Calculator(3);
+    EXPECT_EQ(word(CALC_LINK_MESSAGE), 0);
+    set(CALC_LINK_WINDOW, 0x1234);
+    // Before activation a send changes nothing.
+    Send_Value_to_Calculator(3);
+    EXPECT_EQ(word(CALC_LINK_MESSAGE), 0);
+    EXPECT_EQ(Activate_Calculators_Communication_Mode(), 1);
+    EXPECT_EQ(word(CALC_LINK_ACTIVE), 1);
+    // The calculator asks; the field answers with 3 and its value.
+    set(CALC_LINK_MESSAGE, 1);
+    EXPECT_EQ(Inquire_Calculators_Message(), 1);
+    double v = 11;
+    Get_Value_from_Calculator(&v);
+    EXPECT_EQ(v, 11);
+    Send_Value_to_Calculator(17.25);
+    EXPECT_EQ(word(CALC_LINK_MESSAGE), 3);
+    EXPECT_EQ(value(), 17.25);
+    // The calculator sends 42.5 with message 2; taking it clears the message.
+    set_value(42.5);
+    set(CALC_LINK_MESSAGE, 2);
+    EXPECT_EQ(Inquire_Calculators_Message(), 2);
+    Get_Value_from_Calculator(&v);
+    EXPECT_EQ(v, 42.5);
+    EXPECT_EQ(word(CALC_LINK_MESSAGE), 0);
+    DeActivate_Calculators_Communication_Mode();
+    EXPECT_EQ(word(CALC_LINK_ACTIVE), 0);
+    EXPECT_EQ(word(CALC_LINK_OWNER), 0);
+    EXPECT_EQ(word(CALC_LINK_WINDOW), 0x1234);
+}
+
+} // namespace
