@@ -35,24 +35,24 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // Runs trovsh on the script with nothing on PATH, the drive table inside
-    // the folder and no input. Returns the wait status, or -1 when the
-    // shell had to be killed after 10 s.
-    int run(const std::string& script)
+    // Starts trovsh on the script in folder `where` (made here) with nothing
+    // on PATH, the drive table inside the folder and no input.
+    pid_t start(const std::string& where, const std::string& script)
     {
+        fs::create_directories(where);
         {
-            std::ofstream(dir + "/script.sh", std::ios::binary) << script;
+            std::ofstream(where + "/script.sh", std::ios::binary) << script;
         }
         std::string program = bin_dir + "/trovsh";
         std::vector<std::string> env{"PATH=",
                                      "HOME=C:\\",
-                                     "TROVDRIVES=C:=" + dir,
-                                     "TMP=" + dir,
-                                     "TEMP=" + dir,
-                                     "TROVREGISTRY=" + dir + "/registry",
-                                     "XDG_CONFIG_HOME=" + dir,
-                                     "XDG_DATA_HOME=" + dir,
-                                     "XDG_CACHE_HOME=" + dir,
+                                     "TROVDRIVES=C:=" + where,
+                                     "TMP=" + where,
+                                     "TEMP=" + where,
+                                     "TROVREGISTRY=" + where + "/registry",
+                                     "XDG_CONFIG_HOME=" + where,
+                                     "XDG_DATA_HOME=" + where,
+                                     "XDG_CACHE_HOME=" + where,
                                      "TROVDISPLAY=headless"};
         // In the sanitizer build a fault must end the shell by a signal,
         // which the caller tells from an ordinary exit status; leaks at an
@@ -71,16 +71,22 @@ protected:
             for (auto& e : env) ev.push_back(e.data());
             ev.push_back(nullptr);
             int in = open("/dev/null", O_RDONLY);
-            int out = open((dir + "/.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (in < 0 || out < 0 || chdir(dir.c_str()) != 0) _exit(120);
+            int out = open((where + "/.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (in < 0 || out < 0 || chdir(where.c_str()) != 0) _exit(120);
             dup2(in, 0);
             dup2(out, 1);
             dup2(out, 2);
             execve(program.c_str(), av.data(), ev.data());
             _exit(121);
         }
+        return pid;
+    }
+
+    // The wait status of a started shell, or -1 when it had to be killed
+    // after 10 s.
+    static int finish(pid_t pid, std::chrono::steady_clock::time_point until)
+    {
         int st = 0;
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (waitpid(pid, &st, WNOHANG) == 0) {
             if (std::chrono::steady_clock::now() > until) {
                 kill(pid, SIGKILL);
@@ -90,6 +96,11 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return st;
+    }
+
+    int run(const std::string& script)
+    {
+        return finish(start(dir, script), std::chrono::steady_clock::now() + std::chrono::seconds(10));
     }
 };
 
@@ -129,15 +140,59 @@ std::string random_script(std::mt19937& rng)
 TEST_F(RandomScripts, NoneCrashesOrHangs)
 {
     std::mt19937 rng(20261213u);
-    for (int i = 0; i < 300; ++i) {
-        std::string script = random_script(rng);
-        int st = run(script);
-        ASSERT_NE(st, -1) << "hangs on:\n" << script;
-        ASSERT_FALSE(WIFSIGNALED(st)) << "signal " << WTERMSIG(st) << " on:\n" << script;
-        // The sanitizers end a faulty run with their own exit code.
-        ASSERT_TRUE(WIFEXITED(st));
-        ASSERT_NE(WEXITSTATUS(st), 120) << "test setup failed";
-        ASSERT_NE(WEXITSTATUS(st), 121) << "trovsh not started";
+    std::vector<std::string> scripts;
+    for (int i = 0; i < 300; ++i)
+        scripts.push_back(random_script(rng));
+    // Four shells at a time, each in a folder of its own: under the
+    // sanitizers one shell's start-up alone takes a good part of a second.
+    struct Slot {
+        pid_t pid = 0;
+        size_t index = 0;
+        std::chrono::steady_clock::time_point until;
+    };
+    Slot slots[4];
+    // A failed case leaves the others' shells to be killed.
+    struct KillLeft {
+        Slot* slots;
+        ~KillLeft()
+        {
+            for (int k = 0; k < 4; ++k)
+                if (slots[k].pid > 0) {
+                    kill(slots[k].pid, SIGKILL);
+                    waitpid(slots[k].pid, nullptr, 0);
+                }
+        }
+    } kill_left{slots};
+    size_t next = 0, busy = 0;
+    while (next < scripts.size() || busy > 0) {
+        for (size_t k = 0; k < 4; ++k) {
+            Slot& slot = slots[k];
+            if (slot.pid == 0 && next < scripts.size()) {
+                slot.index = next++;
+                std::string where = dir + "/" + std::to_string(k);
+                fs::remove_all(where);
+                slot.pid = start(where, scripts[slot.index]);
+                ASSERT_GT(slot.pid, 0);
+                slot.until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                ++busy;
+                continue;
+            }
+            if (slot.pid == 0) continue;
+            int st = 0;
+            pid_t done = waitpid(slot.pid, &st, WNOHANG);
+            if (done == 0 && std::chrono::steady_clock::now() <= slot.until) continue;
+            if (done == 0) st = finish(slot.pid, slot.until);
+            slot.pid = 0;
+            --busy;
+            const std::string& script = scripts[slot.index];
+            ASSERT_NE(st, -1) << "hangs on:\n" << script;
+            ASSERT_FALSE(WIFSIGNALED(st)) << "signal " << WTERMSIG(st) << " on:\n" << script;
+            // The sanitizers end a faulty run with their own exit code.
+            ASSERT_TRUE(WIFEXITED(st));
+            ASSERT_NE(WEXITSTATUS(st), 120) << "test setup failed";
+            ASSERT_NE(WEXITSTATUS(st), 121) << "trovsh not started";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
 
