@@ -226,9 +226,12 @@ void run_arrow(const Axis& a, int direction) {
     pxFlsh();
 }
 
+// The mouse and the cursor put on the thumb (when the user lets programs
+// move the mouse); the library's position follows at once.
 void set_mouse(const Axis& a, int along) {
-    if (a.vertical) msStCu(a.s + 6, along);
-    else msStCu(along, a.s + 6);
+    int x = a.vertical ? a.s + 6 : along, y = a.vertical ? along : a.s + 6;
+    msStCu(x, y);
+    if (Get_msStCu_Mode() != 0) M_XPOS = x, M_YPOS = y;
 }
 
 void run_thumb(const Axis& a, int F) {
@@ -641,4 +644,7 @@ int Quick_Scroll_Prop_Sheet(int index, int wheel) {
 void PS_Run_Scroll_Engine(PS_MEMBER* m) {
     if (m->type == PS_SCROLL_AREA_MEMBER) run_pan(m);
     else if (m->type == PS_VSLIDER || m->type == PS_HSLIDER) run_slider(m);
+    // A press the engine did not take (an area with a code of its own, the
+    // trough beside the thumb) ends with its button: one press, one code.
+    if (M_LEFT) PS_Wait_Left_Up();
 }
