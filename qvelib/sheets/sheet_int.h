@@ -215,6 +215,9 @@ bool PS_Read_Float(const char* text, double* value);
 // activation and activity changes ask for it.
 void PS_Draw_Scroll_Area(PS_MEMBER* m);
 void PS_Draw_Slider(PS_MEMBER* m);
+// A slider's thumb: its length, the range it moves over and its offset
+// in the trough at the slider's position.
+void PS_Slider_Thumb(const PS_MEMBER* slider, int* length, int* range, int* offset);
 // The engine of a press on an active area (panning) or slider.
 void PS_Run_Scroll_Engine(PS_MEMBER* m);
 // Whether an area takes a wheel turn of this sign (active, with a vertical

@@ -250,6 +250,7 @@ void run_thumb(const Axis& a, int F) {
     InitQVEMessage(&rec);
     while (M_LEFT) {
         PS_Wait(QVE_MOVE | QVE_LEFT_UP, &rec);
+        if (!M_LEFT) break;
         int now = a.mouse();
         if (now != ref) {
             int t = F + (now - ref);
@@ -349,6 +350,8 @@ void run_pan(PS_MEMBER* m) {
     };
     while (M_LEFT) {
         PS_Wait(QVE_MOVE | QVE_LEFT_UP, &rec);
+        // The release ends the pan where the last movement left it.
+        if (!M_LEFT) break;
         if (M_XPOS == last_x && M_YPOS == last_y) continue;
         if (h_on) follow(ha, ox0, mx0, &ox, &M_XPOS);
         if (v_on) follow(va, oy0, my0, &oy, &M_YPOS);
@@ -401,6 +404,13 @@ void PS_Draw_Scroll_Area(PS_MEMBER* m) {
 }
 
 void PS_Draw_Slider(PS_MEMBER* m) { draw_slider(m); }
+
+void PS_Slider_Thumb(const PS_MEMBER* m, int* length, int* range, int* offset) {
+    PS_SLIDER* sl = static_cast<PS_SLIDER*>(m->data);
+    if (!sl || !sl->area || !sl->area->member) return;
+    Axis a = axis_of(sl, is_vertical(m));
+    *length = a.B, *range = a.R, *offset = a.offset(sl->position);
+}
 
 void Pan_Grid(int x1, int y1, int x2, int y2, int x, int y) {
     PS_Keep_Fg keep;
