@@ -70,6 +70,11 @@ struct PS_TABEL_COLUMN {
     } cells;
     QVE_MENUE* choice_list;
     int capacity; // cells the array has room for
+    // The text buffers of a text column come from blocks of many, and
+    // buffers given back wait in free_texts for the next line.
+    void* text_blocks;
+    char** free_texts;
+    int free_count, free_capacity;
 };
 
 // The table colours, set by the first Add_Tabel_to_PS: active cell, marked

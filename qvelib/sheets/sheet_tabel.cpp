@@ -49,15 +49,53 @@ template <class T> bool reserve(T*& array, int* cap, int need) {
     return true;
 }
 
-// A text buffer of width characters from text (cut, blank-padded), or null.
-char* text_buffer(const char* text, int width) {
-    char* b = static_cast<char*>(store_alloc(nullptr, size_t(std::max(width, 0)) + 1));
-    if (!b) return nullptr;
-    int n = text ? int(strnlen(text, size_t(std::max(width, 0)))) : 0;
+// A block of text buffers of one column.
+struct TextBlock {
+    TextBlock* next;
+    int slots, used;
+    char* data() { return reinterpret_cast<char*>(this + 1); }
+};
+
+// A text buffer of the column holding text (cut, blank-padded), or null.
+// Buffers come from the column's blocks: a line costs no allocation of
+// its own.
+char* take_text(PS_TABEL_COLUMN* c, const char* text) {
+    if (PS_Tabel_Fail_After == 0) return nullptr;
+    if (PS_Tabel_Fail_After > 0) --PS_Tabel_Fail_After;
+    int w = std::max(c->width, 0);
+    char* b = nullptr;
+    if (c->free_count > 0) {
+        b = c->free_texts[--c->free_count];
+    } else {
+        TextBlock* top = static_cast<TextBlock*>(c->text_blocks);
+        if (!top || top->used == top->slots) {
+            int slots = top ? std::min(top->slots * 2, 1 << 16) : 64;
+            auto* nb = static_cast<TextBlock*>(
+                std::malloc(sizeof(TextBlock) + size_t(slots) * size_t(w + 1)));
+            if (!nb) return nullptr;
+            *nb = TextBlock{top, slots, 0};
+            c->text_blocks = top = nb;
+        }
+        b = top->data() + size_t(top->used++) * size_t(w + 1);
+    }
+    int n = text ? int(strnlen(text, size_t(w))) : 0;
     if (n > 0) std::memcpy(b, text, size_t(n));
-    std::memset(b + n, ' ', size_t(std::max(width, 0) - n));
-    b[std::max(width, 0)] = 0;
+    std::memset(b + n, ' ', size_t(w - n));
+    b[w] = 0;
     return b;
+}
+
+// A buffer given back to its column (null: nothing).
+void give_text(PS_TABEL_COLUMN* c, char* b) {
+    if (!b) return;
+    if (c->free_count == c->free_capacity) {
+        int cap = std::max(16, c->free_capacity * 2);
+        char** grown = static_cast<char**>(std::realloc(c->free_texts, size_t(cap) * sizeof(char*)));
+        if (!grown) return; // kept in its block until the column goes
+        c->free_texts = grown;
+        c->free_capacity = cap;
+    }
+    c->free_texts[c->free_count++] = b;
 }
 
 void put_text(char* buffer, const char* text, int width) {
@@ -96,8 +134,15 @@ PS_TABEL_COLUMN* column_of_kind(int index, int kind, const char* fn, const char*
 }
 
 void free_cells(PS_TABEL_COLUMN* c) {
-    if (c->kind == 2 && c->cells.text)
-        for (int i = 0; i < c->count; ++i) std::free(c->cells.text[i].text);
+    for (TextBlock* b = static_cast<TextBlock*>(c->text_blocks); b;) {
+        TextBlock* next = b->next;
+        std::free(b);
+        b = next;
+    }
+    c->text_blocks = nullptr;
+    std::free(c->free_texts);
+    c->free_texts = nullptr;
+    c->free_count = c->free_capacity = 0;
     std::free(c->cells.doub);
     c->cells.doub = nullptr;
     c->count = c->capacity = 0;
@@ -113,7 +158,7 @@ void free_choice_list(PS_TABEL_COLUMN* c) {
 // Cuts a column to n cells.
 void cut_column(PS_TABEL_COLUMN* c, int n) {
     if (c->kind == 2)
-        for (int i = n; i < c->count; ++i) std::free(c->cells.text[i].text);
+        for (int i = n; i < c->count; ++i) give_text(c, c->cells.text[i].text);
     c->count = std::min(c->count, n);
 }
 
@@ -139,7 +184,7 @@ bool pad_column(PS_TABEL_COLUMN* c, int n) {
     }
     if (!reserve(c->cells.text, &c->capacity, n)) return false;
     while (c->count < n) {
-        char* b = text_buffer(c->default_text, c->width);
+        char* b = take_text(c, c->default_text);
         if (!b) return false;
         c->cells.text[c->count++].text = b;
     }
@@ -338,7 +383,7 @@ int Fill_Doub_Column_of_Tabel(int column, double value) {
 int Fill_Text_Column_of_Tabel(int column, const char* text) {
     PS_TABEL_COLUMN* c = column_of_kind(column, 2, "Fill_Text_Column_of_Tabel", "");
     if (!c || !reserve(c->cells.text, &c->capacity, c->count + 1)) return 0;
-    char* b = text_buffer(text, c->width);
+    char* b = take_text(c, text);
     if (!b) return -1;
     c->cells.text[c->count++].text = b;
     return 1;
@@ -531,10 +576,10 @@ int Insert_Tabel_Line(PS_TABEL* t, int at) {
         PS_TABEL_COLUMN* c = t->columns[i];
         ok = c->kind == 1 ? reserve(c->cells.doub, &c->capacity, n + 1)
                           : reserve(c->cells.text, &c->capacity, n + 1) &&
-                                (texts[i] = text_buffer(c->default_text, c->width)) != nullptr;
+                                (texts[i] = take_text(c, c->default_text)) != nullptr;
     }
     if (!ok) {
-        for (char* b : texts) std::free(b);
+        for (int i = 0; i < t->column_count; ++i) give_text(t->columns[i], texts[i]);
         memory_message();
         return 0;
     }
@@ -589,7 +634,7 @@ void Delete_Tabel_Line(PS_TABEL* t, int line) {
         if (c->kind == 1) {
             close(c->cells.doub, c->count);
         } else {
-            std::free(c->cells.text[line].text);
+            give_text(c, c->cells.text[line].text);
             close(c->cells.text, c->count);
         }
         --c->count;

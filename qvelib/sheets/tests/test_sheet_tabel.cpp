@@ -430,7 +430,9 @@ TEST_F(SheetTabel, HiddenColumnsAndTheRidge) {
         int mid = 100 + 20;
         bool upper = at(mid, bottom) == sheet_px(2), lower = at(mid, bottom + 2) == sheet_px(3);
         EXPECT_EQ(upper && lower, c.ridge);
-        if (!c.ridge) EXPECT_EQ(at(mid, bottom), colour_px(TABEL_CELL_CI));
+        if (!c.ridge) {
+            EXPECT_EQ(at(mid, bottom), colour_px(TABEL_CELL_CI));
+        }
         reopen();
     }
 }
