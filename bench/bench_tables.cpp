@@ -1,8 +1,9 @@
 // Tables side by side: a sheet's table with a double and a text column (24
 // characters) against an in-memory SQLite table of the same columns
 // (prepared statements, one transaction), for 10^4 and 10^5 lines:
-//   fill   an empty table through the Fill functions and Re_Check_Tabel /
-//          a new database: create the table, insert every row, commit;
+//   fill   an emptied table (Destroy_Tabel_Contents / DELETE, not timed)
+//          filled again through the Fill functions and Re_Check_Tabel /
+//          by inserting every row in one transaction;
 //   random read every cell in one random order / select each row by rowid in
 //          the same order;
 //   scan   read all lines in order / a full select.
@@ -114,36 +115,36 @@ template <class F> void with_ours(benchmark::State& st, F read) {
     Undefine_Prop_Sheet();
 }
 
+double line_value(const Ours& o, int i) {
+    return Get_Doub_Column_of_Tabel(o.value, i) + double(Get_Text_Column_of_Tabel(o.text, i)[3]);
+}
+
 void BM_ours_random(benchmark::State& st) {
     with_ours(st, [](const Ours& o, int n) {
         double sum = 0;
-        size_t chars = 0;
-        for (int i : order(n)) {
-            sum += Get_Doub_Column_of_Tabel(o.value, i);
-            chars += size_t(Get_Text_Column_of_Tabel(o.text, i)[3]);
-        }
-        return sum + double(chars);
+        for (int i : order(n)) sum += line_value(o, i);
+        return sum;
     });
 }
 
 void BM_ours_scan(benchmark::State& st) {
     with_ours(st, [](const Ours& o, int n) {
         double sum = 0;
-        size_t chars = 0;
-        for (int i = 0; i < n; ++i) {
-            sum += Get_Doub_Column_of_Tabel(o.value, i);
-            chars += size_t(Get_Text_Column_of_Tabel(o.text, i)[3]);
-        }
-        return sum + double(chars);
+        for (int i = 0; i < n; ++i) sum += line_value(o, i);
+        return sum;
     });
 }
 
 // ---- SQLite ----
 
-sqlite3* fill_sqlite(int n) {
+sqlite3* open_sqlite() {
     sqlite3* db = nullptr;
     sqlite3_open(":memory:", &db);
     sqlite3_exec(db, "CREATE TABLE t (v REAL, s TEXT)", nullptr, nullptr, nullptr);
+    return db;
+}
+
+void insert_sqlite(sqlite3* db, int n) {
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* ins = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO t (v, s) VALUES (?, ?)", -1, &ins, nullptr);
@@ -156,59 +157,62 @@ sqlite3* fill_sqlite(int n) {
     }
     sqlite3_finalize(ins);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+sqlite3* fill_sqlite(int n) {
+    sqlite3* db = open_sqlite();
+    insert_sqlite(db, n);
     return db;
 }
 
-// A new in-memory database filled; it is closed after (not timed).
+// An empty table filled: its rows are deleted first (not timed).
 void BM_sqlite_fill(benchmark::State& st) {
     int n = int(st.range(0));
+    sqlite3* db = open_sqlite();
     for (auto _ : st) {
-        sqlite3* db = fill_sqlite(n);
+        insert_sqlite(db, n);
         st.PauseTiming();
-        sqlite3_close(db);
+        sqlite3_exec(db, "DELETE FROM t", nullptr, nullptr, nullptr);
         st.ResumeTiming();
     }
+    sqlite3_close(db);
+}
+
+// A filled database and one prepared statement; read(stmt, n) per
+// iteration.
+template <class F> void with_sqlite(benchmark::State& st, const char* sql, F read) {
+    int n = int(st.range(0));
+    sqlite3* db = fill_sqlite(n);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    for (auto _ : st) benchmark::DoNotOptimize(read(stmt, n));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
+
+double row_value(sqlite3_stmt* s) {
+    return sqlite3_column_double(s, 0) + double(sqlite3_column_text(s, 1)[3]);
 }
 
 void BM_sqlite_random(benchmark::State& st) {
-    int n = int(st.range(0));
-    sqlite3* db = fill_sqlite(n);
-    sqlite3_stmt* sel = nullptr;
-    sqlite3_prepare_v2(db, "SELECT v, s FROM t WHERE rowid = ?", -1, &sel, nullptr);
-    for (auto _ : st) {
+    with_sqlite(st, "SELECT v, s FROM t WHERE rowid = ?", [](sqlite3_stmt* sel, int n) {
         double sum = 0;
-        size_t chars = 0;
         for (int i : order(n)) {
             sqlite3_bind_int64(sel, 1, i + 1);
-            if (sqlite3_step(sel) == SQLITE_ROW) {
-                sum += sqlite3_column_double(sel, 0);
-                chars += size_t(sqlite3_column_text(sel, 1)[3]);
-            }
+            if (sqlite3_step(sel) == SQLITE_ROW) sum += row_value(sel);
             sqlite3_reset(sel);
         }
-        benchmark::DoNotOptimize(sum + double(chars));
-    }
-    sqlite3_finalize(sel);
-    sqlite3_close(db);
+        return sum;
+    });
 }
 
 void BM_sqlite_scan(benchmark::State& st) {
-    int n = int(st.range(0));
-    sqlite3* db = fill_sqlite(n);
-    sqlite3_stmt* sel = nullptr;
-    sqlite3_prepare_v2(db, "SELECT v, s FROM t", -1, &sel, nullptr);
-    for (auto _ : st) {
+    with_sqlite(st, "SELECT v, s FROM t", [](sqlite3_stmt* sel, int) {
         double sum = 0;
-        size_t chars = 0;
-        while (sqlite3_step(sel) == SQLITE_ROW) {
-            sum += sqlite3_column_double(sel, 0);
-            chars += size_t(sqlite3_column_text(sel, 1)[3]);
-        }
+        while (sqlite3_step(sel) == SQLITE_ROW) sum += row_value(sel);
         sqlite3_reset(sel);
-        benchmark::DoNotOptimize(sum + double(chars));
-    }
-    sqlite3_finalize(sel);
-    sqlite3_close(db);
+        return sum;
+    });
 }
 
 BENCHMARK(BM_ours_fill)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -73,6 +73,7 @@ struct PS_TABEL_COLUMN {
     // The text buffers of a text column come from blocks of many, and
     // buffers given back wait in free_texts for the next line.
     void* text_blocks;
+    void* spare_blocks; // blocks of an emptied column, taken again first
     char** free_texts;
     int free_count, free_capacity;
 };

@@ -69,11 +69,18 @@ char* take_text(PS_TABEL_COLUMN* c, const char* text) {
     } else {
         TextBlock* top = static_cast<TextBlock*>(c->text_blocks);
         if (!top || top->used == top->slots) {
-            int slots = top ? std::min(top->slots * 2, 1 << 16) : 64;
-            auto* nb = static_cast<TextBlock*>(
-                std::malloc(sizeof(TextBlock) + size_t(slots) * size_t(w + 1)));
-            if (!nb) return nullptr;
-            *nb = TextBlock{top, slots, 0};
+            TextBlock* nb = static_cast<TextBlock*>(c->spare_blocks);
+            if (nb) {
+                c->spare_blocks = nb->next;
+            } else {
+                int slots = top ? std::min(top->slots * 2, 1 << 16) : 64;
+                nb = static_cast<TextBlock*>(
+                    std::malloc(sizeof(TextBlock) + size_t(slots) * size_t(w + 1)));
+                if (!nb) return nullptr;
+                nb->slots = slots;
+            }
+            nb->next = top;
+            nb->used = 0;
             c->text_blocks = top = nb;
         }
         b = top->data() + size_t(top->used++) * size_t(w + 1);
@@ -133,13 +140,25 @@ PS_TABEL_COLUMN* column_of_kind(int index, int kind, const char* fn, const char*
     return c;
 }
 
+// Empties a column; its memory stays for the next filling.
+void empty_cells(PS_TABEL_COLUMN* c) {
+    while (TextBlock* b = static_cast<TextBlock*>(c->text_blocks)) {
+        c->text_blocks = b->next;
+        b->next = static_cast<TextBlock*>(c->spare_blocks);
+        c->spare_blocks = b;
+    }
+    c->free_count = 0;
+    c->count = 0;
+}
+
 void free_cells(PS_TABEL_COLUMN* c) {
-    for (TextBlock* b = static_cast<TextBlock*>(c->text_blocks); b;) {
+    empty_cells(c);
+    for (TextBlock* b = static_cast<TextBlock*>(c->spare_blocks); b;) {
         TextBlock* next = b->next;
         std::free(b);
         b = next;
     }
-    c->text_blocks = nullptr;
+    c->spare_blocks = nullptr;
     std::free(c->free_texts);
     c->free_texts = nullptr;
     c->free_count = c->free_capacity = 0;
@@ -488,14 +507,12 @@ void Re_Check_Tabel(int tabel) {
 void Destroy_Tabel_Contents(int tabel) {
     PS_TABEL* t = tabel_of(tabel, "Destroy_Tabel_Contents");
     if (!t) return;
-    for (int i = 0; i < t->column_count; ++i) free_cells(t->columns[i]);
-    std::free(t->line_ids);
-    t->line_ids = nullptr;
-    t->id_count = t->id_capacity = 0;
+    // The arrays keep their room for the next filling (a table is often
+    // emptied to be filled again); they are freed with the sheet.
+    for (int i = 0; i < t->column_count; ++i) empty_cells(t->columns[i]);
+    t->id_count = 0;
     // The lock values go with the lines: a table filled again gets new ones.
-    std::free(t->locks);
-    t->locks = nullptr;
-    t->lock_count = t->lock_capacity = 0;
+    t->lock_count = 0;
     t->line_count = t->scroll = t->count_scroll = 0;
     t->mark_start = t->mark_end = -1;
 }

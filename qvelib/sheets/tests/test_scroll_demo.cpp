@@ -1,7 +1,7 @@
 // scroll_demo end to end on the headless display: event scripts and the
 // drawing calls and codes it prints, a held arrow, screenshots against
 // reviewed goldens, and one run under Xvfb typed at with xdotool.
-#include "demo_run_util.h"
+#include "demo_script_util.h"
 #include "x11_demo_util.h"
 #include "golden_png.h"
 
@@ -20,38 +20,23 @@ const std::string k_demo = std::string(TROV_BIN_DIR) + "/scroll_demo";
 const std::string k_golden = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/scrolldemo/";
 const char* const k_end = "click left 40 510"; // "Ende"
 
-std::string script(const std::vector<std::string>& lines) {
-    std::string s;
-    bool first = true;
-    for (const std::string& l : lines) {
-        s += (l[0] == '+' ? "" : first ? "+800 " : "+250 ") + l + "\n";
-        first = false;
-    }
-    return s + "+250 " + k_end + "\n";
-}
+std::string script(const std::vector<std::string>& lines) { return timed_script(lines, 250, k_end); }
 
 // (The wheel lines of a script turn the wheel where the pointer is: a
 // "move" puts it there first.)
 
-// What the demo printed after it was ready.
-std::string after_ready(const std::string& out) {
-    size_t at = out.find("Bereit\n");
-    if (at == std::string::npos) return "<nicht bereit>\n" + out;
-    std::string rest = out.substr(at + 7);
+// What the demo printed after it was ready, up to its end.
+std::string shown(const std::string& out) {
+    std::string rest = after_ready(out);
     size_t end = rest.find("Code 99\n");
     return end == std::string::npos ? rest : rest.substr(0, end + 8);
 }
 
-class ScrollDemo : public DemoRunTest {
+class ScrollDemo : public ScriptedDemoTest {
   protected:
     std::string demo(const std::vector<std::string>& lines, int* code,
                      const std::vector<std::string>& args = {}) {
-        std::ofstream(dir + "/in.txt") << script(lines);
-        std::vector<std::string> e = env;
-        e.push_back("TROVINPUT=" + dir + "/in.txt");
-        std::vector<std::string> argv = {k_demo};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return run_argv(argv, e, code);
+        return run_script(k_demo, script(lines), args, code);
     }
 };
 
@@ -104,7 +89,7 @@ TEST_F(ScrollDemo, ScriptedRunsTable) {
         SCOPED_TRACE(r.name);
         int code = -1;
         std::string out = demo(r.lines, &code, r.args);
-        EXPECT_EQ(after_ready(out), r.want) << out;
+        EXPECT_EQ(shown(out), r.want) << out;
         EXPECT_EQ(code, 0);
     }
 }
@@ -112,16 +97,16 @@ TEST_F(ScrollDemo, ScriptedRunsTable) {
 TEST_F(ScrollDemo, AHeldArrowStepsByTheIncrement) {
     int code = -1;
     std::string out = demo({"press left 428 335", "+1000 release left 428 335"}, &code);
-    std::string shown = after_ready(out);
+    std::string lines = shown(out);
     int steps = 0;
-    for (size_t at = 0; (at = shown.find("Plan: Modus 0 Ursprung 0 ", at)) != std::string::npos; ++at) {
+    for (size_t at = 0; (at = lines.find("Plan: Modus 0 Ursprung 0 ", at)) != std::string::npos; ++at) {
         ++steps;
-        EXPECT_EQ(std::atoi(shown.c_str() + at + 25), 10 * steps) << shown;
+        EXPECT_EQ(std::atoi(lines.c_str() + at + 25), 10 * steps) << lines;
     }
     // One at once, one after 0.4 s and one every 0.05 s of the rest of
     // about a second; a loaded machine makes fewer, never more.
-    EXPECT_GE(steps, 3) << shown;
-    EXPECT_LE(steps, 2 + int((1.1 - 0.4) / 0.05) + 1) << shown;
+    EXPECT_GE(steps, 3) << lines;
+    EXPECT_LE(steps, 2 + int((1.1 - 0.4) / 0.05) + 1) << lines;
 }
 
 TEST_F(ScrollDemo, PicturesEqualTheGoldens) {
@@ -207,11 +192,8 @@ TEST_F(ScrollDemoX11, SameCallsAsHeadlessAndTheScreenShowsTheBackBuffer) {
         s += "+" + std::to_string(wait) + " " + st.script + "\n";
         wait = st.settle_ms;
     }
-    std::ofstream(dir + "/in.txt") << s;
-    std::vector<std::string> e = env;
-    e.push_back("TROVINPUT=" + dir + "/in.txt");
     int code = -1;
-    const std::string headless = after_ready(run_argv({k_demo}, e, &code));
+    const std::string headless = shown(run_script(k_demo, s, {}, &code));
     EXPECT_EQ(headless, "Plan: Modus 2 Ursprung 0 50\nPlan: Modus 2 Ursprung 0 100\n"
                         "Plan: Modus 2 Ursprung 0 50\nPlan: Modus 0 Ursprung 0 60\n"
                         "Plan: Modus 0 Ursprung 702 60\nListe: Modus 0 Ursprung 0 40\nCode 20\n"
@@ -246,7 +228,7 @@ TEST_F(ScrollDemoX11, SameCallsAsHeadlessAndTheScreenShowsTheBackBuffer) {
         plat_sleep_ms(unsigned(st.settle_ms));
     }
     std::string out = XvfbServer::wait_for_text(out_file, "Ende\n", 10000);
-    EXPECT_EQ(after_ready(out), headless) << out;
+    EXPECT_EQ(shown(out), headless) << out;
     plat_sleep_ms(300);
     char crop[64];
     std::snprintf(crop, sizeof crop, "%dx%d+%d+%d", f.width, f.height, f.x, f.y);

@@ -277,7 +277,9 @@ TEST_F(SheetScroll, WheelTable) {
         EXPECT_EQ(M_SCROLL, 0);
         bool moved = c.want_position != c.start;
         EXPECT_EQ(g_calls.size(), moved ? 2u : 1u) << text(g_calls);
-        if (moved) EXPECT_EQ(g_calls.back(), (Call{2, 0, c.want_position, 0}));
+        if (moved) {
+            EXPECT_EQ(g_calls.back(), (Call{2, 0, c.want_position, 0}));
+        }
         Undefine_Prop_Sheet();
         Define_Prop_Sheet(50, 50, 900, 650, 0, 0, nullptr, 20, 0);
     }
@@ -319,18 +321,11 @@ TEST_F(SheetScroll, AHeldArrowStepsAtOnceThenAfterItsDelayThenRepeatedly) {
     int a = area(200, 200, 201, 100000, true, false);
     Activate_Prop_Sheet();
     g_calls.clear();
-    static uint64_t s_release;
     uint64_t start = plat_clock_ms();
-    s_release = start + 1000;
     // The down arrow: the strip's lower 15 pixels.
     int bx = 300 + 2 + 7, by = 300 - 5;
     press_now(bx, by);
-    SheetInput().then(false, [] { return plat_clock_ms() >= s_release; }).release(bx, by);
-    std::thread waker([] {
-        int64_t d = int64_t(s_release) - int64_t(plat_clock_ms());
-        if (d > 0) std::this_thread::sleep_for(std::chrono::milliseconds(d));
-        plat_events_wake(QVEFrameHandle());
-    });
+    std::thread waker = release_left_at(start + 1000, bx, by);
     EXPECT_EQ(Quick_Edit_Prop_Sheet(a + 1), a + 1);
     waker.join();
     double held = double(plat_clock_ms() - start) / 1000.0;
@@ -481,7 +476,9 @@ TEST_F(SheetScroll, PanningPastTheEdgeHoldsTheMouseBack) {
         EXPECT_EQ(s_seen, 250);
         ASSERT_FALSE(g_calls.empty());
         EXPECT_EQ(g_calls.back(), (Call{0, 0, 0}));
-        if (live) EXPECT_EQ(g_calls.back().mouse_y, 250);
+        if (live) {
+            EXPECT_EQ(g_calls.back().mouse_y, 250);
+        }
         settle();
         Undefine_Prop_Sheet();
         Define_Prop_Sheet(50, 50, 900, 650, 0, 0, nullptr, 20, 0);

@@ -456,6 +456,10 @@ TEST_F(SheetTabel, ColumnsTakeTheirActivityAndAreDrawnByIt) {
     Change_Activity_PS(c, 0);
     EXPECT_TRUE(all(member(c).x1, member(c).y1, member(c).x2, member(c).y2, sheet_px(1)));
     EXPECT_EQ(static_cast<PS_TABEL_COLUMN*>(member(c).data)->activity, 0);
+    // A moved sheet takes its columns along: their lines are drawn there.
+    Set_NewPosition_of_PS(5, 7);
+    EXPECT_EQ(static_cast<PS_TABEL_COLUMN*>(member(c).data)->x, 105);
+    EXPECT_EQ(static_cast<PS_TABEL_COLUMN*>(member(c).data)->y, 107);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // table_demo end to end on the headless display: paging and the wheel
 // through Set_Tabel_Scroll, the dump through the Get functions, and
 // screenshots against reviewed goldens.
-#include "demo_run_util.h"
+#include "demo_script_util.h"
 #include "golden_png.h"
 
 #include <string>
@@ -12,31 +12,11 @@ namespace {
 const std::string k_demo = std::string(TROV_BIN_DIR) + "/table_demo";
 const std::string k_golden = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/tabledemo/";
 
-std::string script(const std::vector<std::string>& lines) {
-    std::string s;
-    bool first = true;
-    for (const std::string& l : lines) {
-        s += (l[0] == '+' ? "" : first ? "+800 " : "+200 ") + l + "\n";
-        first = false;
-    }
-    return s + "+200 key Escape\n";
-}
-
-std::string after_ready(const std::string& out) {
-    size_t at = out.find("Bereit\n");
-    return at == std::string::npos ? "<nicht bereit>\n" + out : out.substr(at + 7);
-}
-
-class TableDemo : public DemoRunTest {
+class TableDemo : public ScriptedDemoTest {
   protected:
     std::string demo(const std::vector<std::string>& lines, const std::vector<std::string>& args,
                      int* code) {
-        std::ofstream(dir + "/in.txt") << script(lines);
-        std::vector<std::string> e = env;
-        e.push_back("TROVINPUT=" + dir + "/in.txt");
-        std::vector<std::string> argv = {k_demo};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return run_argv(argv, e, code);
+        return run_script(k_demo, timed_script(lines, 200, "key Escape"), args, code);
     }
 };
 
