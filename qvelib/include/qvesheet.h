@@ -6,6 +6,7 @@
 // output and changes nothing.
 #pragma once
 #include "qvepx.h"
+#include <cstdint>
 
 struct QVE_MENUE;
 
@@ -583,3 +584,61 @@ void Show_Prop_Sheet();
 int Increment_Prop_Sheet_Stack(int n);
 int Inquire_Prop_Sheet_Stack();
 void Inquire_Prop_Sheet_Displacement(int* dx, int* dy);
+
+// ---- Scrollable areas and sliders ----------------------------------------------------------
+// The client's drawing of an area: mode 1 the first drawing (after the
+// frame), 2 a drawing again, 0 a changed origin. It draws the part of its
+// picture that starts at the origin (x, y) into the box (x1, y1)-(x2, y2),
+// clipping by itself; the result is not used.
+typedef int (*PS_SCROLL_DRAW_FCT)(int mode, int x, int y, int x1, int y1, int x2, int y2,
+                                  intptr_t data);
+struct PS_SLIDER;
+// A scrollable area (member type 16): a window onto a virtual picture.
+struct PS_SCROLL_AREA {
+    int virtual_width;
+    int virtual_height;
+    int live;         // the client draws while a slider is dragged or the area panned
+    int drawn;        // 1 once drawn with its frame
+    int frame;        // relief frame 2 pixels outside the box
+    int wheel_target; // the area that took the last wheel turn
+    int top_limit_code;
+    int bottom_limit_code;
+    PS_SCROLL_DRAW_FCT draw;
+    intptr_t data;
+    PS_SLIDER* vertical;
+    PS_SLIDER* horizontal;
+    PS_MEMBER* member;
+};
+// A vertical (member type 17) or horizontal (type 18) slider of an area.
+struct PS_SLIDER {
+    int distance;  // gap between the area's edge and the slider
+    int position;  // the virtual coordinate at the area's left or top edge
+    int increment; // pixels of one arrow step
+    double first_delay;
+    double repeat_delay;
+    PS_SCROLL_AREA* area;
+    PS_MEMBER* member;
+};
+
+int Add_Scrollable_Area_to_PS(int x1, int y1, int x2, int y2, int activity, int code,
+                              int virtual_width, int virtual_height, PS_SCROLL_DRAW_FCT draw,
+                              intptr_t data, int live);
+int Add_VSlider_to_Scrollable_Area(int area, int distance, int increment, int activity, int code);
+int Add_HSlider_to_Scrollable_Area(int area, int distance, int increment, int activity, int code);
+void Set_VSlider_Increment(int slider, int increment);
+void Set_HSlider_Increment(int slider, int increment);
+void Set_VSlider_Speed(int slider, double first_delay, double repeat_delay);
+void Set_HSlider_Speed(int slider, double first_delay, double repeat_delay);
+void Set_Scrollable_Area_PS(int area, int x, int y);
+void Inquire_Scrollable_Area_PS(int area, int* x, int* y);
+void Resize_Origin_of_Scrollable_Area_PS(int area, int virtual_width, int virtual_height);
+void Refresh_Scrollable_Area_PS(int area);
+void Drawfunc_Of_Scrollable_Area_PS(int area, PS_SCROLL_DRAW_FCT draw, intptr_t data, int live);
+void Reshape_Scrollable_Area_PS(int area, int x1, int y1, int x2, int y2, int v_distance,
+                                int v_increment, int h_distance, int h_increment);
+void Set_Scrollable_Area_PS_Frameflag(int area, int flag);
+void Add_Scroll_Limits_Events_to_Scrollable_Area(int area, int bottom_code, int top_code);
+// A wheel turn on member `index`: the code it gives, or -1.
+int Quick_Scroll_Prop_Sheet(int index, int wheel);
+// The XOR grid of a pan: lines every 50 pixels through (x, y) inside the box.
+void Pan_Grid(int x1, int y1, int x2, int y2, int x, int y);

@@ -5,6 +5,8 @@
 // a new state.
 #include "sheet_int.h"
 
+#include "qvetabel.h"
+
 #include "qvefont.h"
 #include "qvemouse.h"
 
@@ -441,10 +443,22 @@ void PS_Draw_Member(int index, bool changed) {
     case PS_BUTTON_LABEL_MEMBER:
         if (!changed) Layout_Button_Label(index);
         break;
+    case PS_TABLE:
+        if (PS_TABEL* t = static_cast<PS_TABEL*>(m->data)) Check_Tabel(t);
+        break;
+    case PS_TABLE_COLUMN:
+        Draw_Column_of_Tabel(m);
+        break;
+    case PS_SCROLL_AREA_MEMBER:
+        PS_Draw_Scroll_Area(m);
+        break;
+    case PS_VSLIDER:
+    case PS_HSLIDER:
+        PS_Draw_Slider(m);
+        break;
     default:
         // Title bar, escape area and step buttons draw nothing of their
-        // own here; tables, scroll areas and sliders are drawn by their
-        // own engines.
+        // own here.
         break;
     }
 }
@@ -512,6 +526,9 @@ int Change_Activity_PS(int index, int activity) {
     PS_MEMBER* m = PS_Member(index);
     if (!s || !m) return 0;
     m->activity = activity;
+    PS_TABEL_COLUMN* column =
+        m->type == PS_TABLE_COLUMN ? static_cast<PS_TABEL_COLUMN*>(m->data) : nullptr;
+    if (column) column->activity = activity;
     if (!s->activated) return 0;
     int v[4];
     pxQVwp(&v[0], &v[1], &v[2], &v[3]);

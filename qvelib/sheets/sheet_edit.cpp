@@ -389,8 +389,12 @@ int loop_click(PROP_SHEET* s) {
         case PS_LINK_BUTTON:
             click_link(m);
             break;
+        case PS_SCROLL_AREA_MEMBER:
+        case PS_VSLIDER:
+        case PS_HSLIDER:
+            PS_Run_Scroll_Engine(m);
+            break;
         default:
-            // Tables and scrollable areas are handed on by their engines.
             take = false;
             break;
         }
@@ -409,6 +413,23 @@ int loop_click(PROP_SHEET* s) {
     // A button still held would be the same click again.
     PS_Wait_Left_Up();
     return 0;
+}
+
+// The area a wheel turn goes to: the first candidate under the mouse, else
+// the only candidate, else the last candidate that took the wheel before.
+PS_MEMBER* wheel_target(PROP_SHEET* s) {
+    PS_MEMBER* only = nullptr;
+    PS_MEMBER* marked = nullptr;
+    int candidates = 0;
+    for (int i = 0; i < s->capacity; ++i) {
+        PS_MEMBER* m = &s->members[i];
+        if (!PS_Wheel_Candidate(m, M_SCROLL)) continue;
+        if (M_XPOS > m->x1 && M_XPOS < m->x2 && M_YPOS > m->y1 && M_YPOS < m->y2) return m;
+        ++candidates;
+        only = m;
+        if (static_cast<PS_SCROLL_AREA*>(m->data)->wheel_target) marked = m;
+    }
+    return candidates == 1 ? only : marked;
 }
 
 } // namespace
@@ -479,8 +500,12 @@ int Edit_Prop_Sheet() {
                 M_SCROLL = 0;
                 continue;
             }
-            // No scrollable area of this sheet takes the turn.
-            M_SCROLL = 0;
+            PS_MEMBER* target = wheel_target(s);
+            if (!target) {
+                M_SCROLL = 0;
+                continue;
+            }
+            if (int code = PS_Wheel_Scroll(target, M_SCROLL)) return with_hover_removal(code);
             continue;
         }
         if (M_RIGHT) {
@@ -585,6 +610,11 @@ int Quick_Edit_Prop_Sheet(int index) {
         draw_help(m, 0, false);
         show_help(m);
         return index;
+    case PS_SCROLL_AREA_MEMBER:
+    case PS_VSLIDER:
+    case PS_HSLIDER:
+        PS_Run_Scroll_Engine(m);
+        return index;
     default:
         return -1;
     }
@@ -605,8 +635,7 @@ int Quick_Check_Prop_Sheet() {
             PS_MEMBER& m = s->members[i];
             if (m.activity <= 0 || !inside(m, M_XPOS, M_YPOS)) continue;
             if (M_LEFT) return Quick_Edit_Prop_Sheet(i);
-            // No member scrolls yet; the turn stays pending.
-            break;
+            return Quick_Scroll_Prop_Sheet(i, wheel);
         }
         M_SCROLL = wheel;
         if (!strictly_inside(*s, M_XPOS, M_YPOS)) Flash_Prop_Sheet_Frame();

@@ -5,6 +5,8 @@
 // moving a sheet's record.
 #include "sheet_int.h"
 
+#include "qvetabel.h"
+
 #include "qvefont.h"
 #include "qvekeys.h"
 #include "qvemouse.h"
@@ -461,6 +463,11 @@ int Set_NewPosition_of_PS(int dx, int dy) {
     for (int i = 0; s->members && i < s->capacity; ++i) {
         PS_MEMBER& m = s->members[i];
         m.x1 += dx, m.x2 += dx, m.y1 += dy, m.y2 += dy;
+        // A table column draws its lines where its box is.
+        if (m.type == PS_TABLE_COLUMN && m.data) {
+            PS_TABEL_COLUMN* c = static_cast<PS_TABEL_COLUMN*>(m.data);
+            c->x = m.x1, c->y = m.y1;
+        }
     }
     return 0;
 }

@@ -6,6 +6,8 @@
 
 #include "plat/clock.h"
 
+#include <algorithm>
+
 constexpr int PS_MAX_LEVELS = 30;
 
 // The stack: level 0 .. PS_Level; -1 when no sheet is open.
@@ -176,12 +178,12 @@ void PS_Draw_Trough(int x, int y1, int y2);
 // The separator line of a list row with baseline by.
 void PS_Draw_Separator(int x1, int x2, int by);
 // Runs step at once and, while the left button stays down, again after
-// 0.4 s and then every 0.05 s, waiting in GetQVEMessage up to the next
-// step; stops early when step answers false.
-template <class F> void PS_Repeat_While_Held(F step) {
+// first_ms (0.4 s) and then every repeat_ms (0.05 s), waiting in
+// GetQVEMessage up to the next step; stops early when step answers false.
+template <class F> void PS_Repeat_While_Held(F step, int first_ms = 400, int repeat_ms = 50) {
     if (!step()) return;
     pxFlsh();
-    uint64_t next = plat_clock_ms() + 400;
+    uint64_t next = plat_clock_ms() + uint64_t(std::max(first_ms, 0));
     QVE_MESSAGE rec;
     InitQVEMessage(&rec);
     while (M_LEFT) {
@@ -189,7 +191,7 @@ template <class F> void PS_Repeat_While_Held(F step) {
         if (now >= next) {
             if (!step()) return;
             pxFlsh();
-            next = plat_clock_ms() + 50;
+            next = plat_clock_ms() + uint64_t(std::max(repeat_ms, 0));
             continue;
         }
         rec.timeout = int(next - now);
@@ -207,3 +209,37 @@ void PS_Show_Float_Value(PS_MEMBER* m, double v);
 bool PS_Format_Float(char* out, const char* format, double value, int width);
 // Reads a number; "nan" and "inf" are no numbers.
 bool PS_Read_Float(const char* text, double* value);
+
+// ---- scrollable areas and sliders ----
+// The drawing of an area (frame and client picture) and of a slider, as
+// activation and activity changes ask for it.
+void PS_Draw_Scroll_Area(PS_MEMBER* m);
+void PS_Draw_Slider(PS_MEMBER* m);
+// A slider's thumb: its length, the range it moves over and its offset
+// in the trough at the slider's position.
+void PS_Slider_Thumb(const PS_MEMBER* slider, int* length, int* range, int* offset);
+// The engine of a press on an active area (panning) or slider.
+void PS_Run_Scroll_Engine(PS_MEMBER* m);
+// Whether an area takes a wheel turn of this sign (active, with a vertical
+// slider that is active or a limit code for the turn).
+bool PS_Wheel_Candidate(const PS_MEMBER* m, int wheel);
+// A wheel turn applied to area m (marked as the wheel target); M_SCROLL
+// is 0 after it. The code it gives (the slider's or a limit code), 0 none.
+int PS_Wheel_Scroll(PS_MEMBER* m, int wheel);
+
+// ---- tables ----
+// Drawing of a table column as activation does it.
+void Draw_Column_of_Tabel(PS_MEMBER* column);
+// Frees a table's or a column's records with what they own.
+void PS_Free_Tabel_Data(PS_MEMBER* m);
+// The line numbers of a table: as the check draws them, or (activity) as
+// Set_Activity_of_Tabel does with its own edge colours.
+struct PS_TABEL;
+void PS_Draw_Line_Numbers(PS_TABEL* t, bool activity);
+// A copy of line `from` placed before line `at` (appended when at is out of
+// range), its id the negated id of its source; 1, or 0 without memory.
+int Copy_Tabel_Line(PS_TABEL* t, int from, int at);
+// Whether the editor's cell marker is shown (Set_Stay_In_Tab_Mode forgets it).
+extern int PS_Tabel_Cell_Marker_Shown;
+// The line store's allocations fail from the n-th on when n >= 0 (tests).
+extern int PS_Tabel_Fail_After;

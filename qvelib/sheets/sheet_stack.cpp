@@ -219,6 +219,10 @@ void PS_Free_Member_Data(PS_MEMBER* m) {
     case PS_TAB:
         std::free(static_cast<PS_REGISTER_TAB*>(m->data)->saved);
         break;
+    case PS_TABLE:
+    case PS_TABLE_COLUMN:
+        PS_Free_Tabel_Data(m);
+        break;
     default:
         break;
     }

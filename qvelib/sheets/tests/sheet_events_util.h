@@ -8,9 +8,12 @@
 
 #include "qvekeys.h"
 
+#include "plat/clock.h"
 #include "plat/events.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Events of later stages wait until the keys of the stages before are
@@ -145,3 +148,17 @@ class SheetInput {
         return *this;
     }
 };
+
+// A held button let go: the release at (x, y) is posted once the clock
+// reaches `at` (plat_clock_ms), and the frame is woken then, since an engine
+// waits up to its next step. Join the thread after the engine returned.
+inline std::thread release_left_at(uint64_t at, int x, int y) {
+    static uint64_t s_at;
+    s_at = at;
+    SheetInput().then(false, [] { return plat_clock_ms() >= s_at; }).release(x, y);
+    return std::thread([at] {
+        int64_t d = int64_t(at) - int64_t(plat_clock_ms());
+        if (d > 0) std::this_thread::sleep_for(std::chrono::milliseconds(d));
+        plat_events_wake(QVEFrameHandle());
+    });
+}

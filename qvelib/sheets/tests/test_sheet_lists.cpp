@@ -422,13 +422,7 @@ TEST_F(SheetLists, AHeldStepButtonRepeatsWithoutSpinning) {
         double cpu0 = cpu_seconds();
         int bx = member(f + 1).x1 + 3, by = member(f + 1).y1 + 3;
         press_now(bx, by);
-        SheetInput().then(false, [] { return plat_clock_ms() >= s_release; }).release(bx, by);
-        // The engine waits up to its next step: the release is let in on time.
-        std::thread waker([] {
-            int64_t d = int64_t(s_release) - int64_t(plat_clock_ms());
-            if (d > 0) std::this_thread::sleep_for(std::chrono::milliseconds(d));
-            plat_events_wake(QVEFrameHandle());
-        });
+        std::thread waker = release_left_at(s_release, bx, by);
         Quick_Edit_Prop_Sheet(f + 1);
         waker.join();
         double t = double(plat_clock_ms() - start) / 1000.0;
