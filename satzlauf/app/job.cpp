@@ -110,8 +110,11 @@ void read_job_file(FILE* f, const std::string& path) {
         line(f, KVL_JOB.title_1);
         line(f, KVL_JOB.title_2);
         line(f, KVL_JOB.program_folder);
-        std::fscanf(f, "%d%d", &KVL_JOB.header_numbers[0], &KVL_JOB.header_numbers[1]);
-        rest_of_line(f);
+        // The numbers as a line of their own: a writer without definition
+        // leaves it empty, and the lines after it must stay in step.
+        char numbers[100];
+        line(f, numbers);
+        std::sscanf(numbers, "%d%d", &KVL_JOB.header_numbers[0], &KVL_JOB.header_numbers[1]);
     }
     line(f, KVL_JOB.printer_definition);
     char text[100];
