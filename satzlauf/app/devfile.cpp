@@ -349,7 +349,7 @@ int Write_Device_List() {
     if (ok && std::rename(tmp.c_str(), target.c_str()) != 0) ok = false;
     if (!ok) {
         if (f) std::remove(tmp.c_str());
-        std::fprintf(console(), "Druckhof: Geräteliste %s nicht geschrieben, die alte bleibt\n",
+        plat_message(console(), CP850("Druckhof: Geräteliste %s nicht geschrieben, die alte bleibt\n"),
                      plat_utf8_to_cp850(target).c_str());
         return 0;
     }

@@ -68,7 +68,7 @@ int Sheet_Paper_Code(double height, double width) {
 
 int Write_Device_Info(int query, const char* answer_path) {
     if (!answer_path_allowed(answer_path)) {
-        std::fprintf(KVL_APP_CONSOLE ? KVL_APP_CONSOLE : stderr,
+        plat_message(KVL_APP_CONSOLE ? KVL_APP_CONSOLE : stderr,
                      "Druckhof: Antwortdatei \"%s\" liegt nicht als #PRNnnnn.IFO in TEMP: keine Antwort\n",
                      answer_path ? answer_path : "");
         return 0;

@@ -24,6 +24,7 @@ char KVL_JOB_FILE[261] = "";
 namespace {
 
 int g_missing_parts = 0; // outputs this version lacks that the run needed
+int g_answer_written = 0;
 
 FILE* console() { return KVL_APP_CONSOLE ? KVL_APP_CONSOLE : stderr; }
 
@@ -168,7 +169,7 @@ const char* missing_output(int kind, int action) {
     case KVL_KIND_PDF_WRITER:
         return action == 0   ? "der Druck auf Drucker und PDF"
                : action == 1 ? "die Ansicht im Viewer"
-               : action == 2 ? "die Druckprüfung"
+               : action == 2 ? "die Druckpr\x81" "fung"
                              : nullptr;
     default: return nullptr;
     }
@@ -320,7 +321,7 @@ int Run_Output_For_Device(int action) {
     // Each output comes with its own driver; until then the run says which
     // one it lacks, and fails.
     if (const char* what = missing_output(d->kind, action)) {
-        std::fprintf(console(), "Druckhof: %s ist in dieser Fassung noch nicht vorhanden (Ger\x84t \"%s\")\n", what,
+        plat_message(console(), "Druckhof: %s ist in dieser Fassung noch nicht vorhanden (Ger\x84t \"%s\")\n", what,
                      Device_Name(d));
         ++g_missing_parts;
     }
@@ -332,7 +333,7 @@ int Dispatch_Print_Job(int list_read_ok, int* action) {
     int& mode = KVL_JOB.mode;
     if (list_read_ok) {
         if (mode == -3) {
-            Write_Device_Info(KVL_JOB.query, KVL_JOB.answer_path);
+            g_answer_written = Write_Device_Info(KVL_JOB.query, KVL_JOB.answer_path);
             return KVL_RUN_ANSWERED;
         }
         if (mode == -1 && Find_Viewer_Device(KVL_JOB.device_key)) {
@@ -366,7 +367,7 @@ int Druckhof_Main(int argc, char** argv) {
     const char* missing = nullptr;
     if (!Take_Start_Paths(&missing)) {
         // A waiting caller must not take this for success; the job stays.
-        std::fprintf(stderr, "Druckhof: die Umgebungsvariable %s ist nicht gesetzt\n", missing);
+        plat_message(stderr, "Druckhof: die Umgebungsvariable %s ist nicht gesetzt\n", missing);
         return 1;
     }
     Set_Job_File(argc > 1 ? argv[1] : nullptr);
@@ -377,17 +378,15 @@ int Druckhof_Main(int argc, char** argv) {
     g_missing_parts = 0;
     int action = -1, status = 0;
     switch (Dispatch_Print_Job(list_ok, &action)) {
-    case KVL_RUN_ANSWERED: {
-        // A rejected answer path was named on the console.
-        std::string answer = plat_native(KVL_JOB.answer_path);
-        if (!plat_fs_exists(answer.c_str())) status = 2;
+    case KVL_RUN_ANSWERED:
+        // A refused answer path was named on the console.
+        if (!g_answer_written) status = 2;
         break;
-    }
     case KVL_RUN_OUTPUT:
         Run_Output_For_Device(action);
         break;
     case KVL_RUN_MAIN_SHEET:
-        std::fprintf(console(), "Druckhof: das Hauptblatt des Druckmanagers ist in dieser Fassung noch nicht "
+        plat_message(console(), "Druckhof: das Hauptblatt des Druckmanagers ist in dieser Fassung noch nicht "
                                 "vorhanden\n");
         ++g_missing_parts;
         break;
