@@ -356,29 +356,32 @@ int Write_Device_List() {
     return 1;
 }
 
-int Read_Device_List() {
+int Read_Device_List_From(FILE* f, int* version_out) {
     Clear_Device_List();
-    FILE* f = std::fopen(native(dram_file("DEVICES.KVL")).c_str(), "rb");
-    if (!f) return import_older_files();
     int version = 0;
     if (std::fscanf(f, "KVL-DEVICES V%d", &version) != 1) version = 0;
     if (version >= 3) {
         int flags;
         if (std::fscanf(f, " %i", &flags) == 1) KVL_DEVICES.flags = flags;
     }
-    if (version <= 0) {
-        std::fclose(f);
-        make_current_standard();
-        return 1;
-    }
+    if (version_out) *version_out = version;
     int errors = 0, number = 0;
     char line[256];
-    while (std::fgets(line, sizeof line, f))
+    while (version > 0 && std::fgets(line, sizeof line, f))
         if (std::strncmp(line, "#DEVICE", 7) == 0 && !read_device(f, version, ++number)) ++errors;
-    std::fclose(f);
     make_current_standard();
-    if (errors) return 0;
-    if (version < 4) Write_Device_List();
+    return errors ? 0 : 1;
+}
+
+int Read_Device_List() {
+    Clear_Device_List();
+    FILE* f = std::fopen(native(dram_file("DEVICES.KVL")).c_str(), "rb");
+    if (!f) return import_older_files();
+    int version = 0;
+    int ok = Read_Device_List_From(f, &version);
+    std::fclose(f);
+    if (!ok) return 0;
+    if (version > 0 && version < 4) Write_Device_List();
     return 1;
 }
 

@@ -36,8 +36,9 @@ protected:
     }
     // Runs Druckhof with the job file as its argument (none: no argument);
     // its exit code and output.
-    int run(const std::vector<std::string>& args, std::string* out, const std::vector<std::string>& drop = {}) {
-        std::vector<std::string> argv = {std::string(TROV_BIN_DIR) + "/Druckhof"};
+    int run(const std::vector<std::string>& args, std::string* out, const std::vector<std::string>& drop = {},
+            const char* program = "Druckhof") {
+        std::vector<std::string> argv = {std::string(TROV_BIN_DIR) + "/" + program};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<std::string> e;
         for (const std::string& v : env) {
@@ -159,6 +160,30 @@ TEST_F(ProgramTest, OutputsOfLaterVersionsAreNamedNotFaked) {
     std::string out;
     EXPECT_EQ(run({}, &out), 0) << out;
     EXPECT_EQ(out, "");
+}
+
+TEST_F(ProgramTest, DeviceListToolListsAndWritesVersion4) {
+    const std::string fixtures = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/";
+    const std::string v3 = dir / "v3.kvl", out_file = dir / "v4.kvl";
+    write_file(v3, read_file(fixtures + "devices_v3.kvl"));
+    std::string out;
+    EXPECT_EQ(run({v3, "--write", out_file}, &out, {}, "kvldevices"), 0) << out;
+    EXPECT_EQ(read_file(out_file), read_file(fixtures + "devices_v3_as_v4.kvl"));
+    EXPECT_EQ(read_file(v3), read_file(fixtures + "devices_v3.kvl"));
+    for (const char* line : {"Version 3, Merker 0x0, 3 Ger\x84te\n", "Standarddrucker 1, Standardviewer 2",
+                             "Ger\x84t 2 \"Viewer\": Viewer, Symbol 13, Standard,",
+                             "  Drucker \"Buero\", Treiber \"trovdruck\", Anschluss \"FILE:\", blockweise\n",
+                             "Papier 9 (A4), L\x84nge 2970, Breite 2100, Kopien 1, Qualit\x84t 600, Farbe 2, Duplex 1, "
+                             "y-Aufl\x94sung 600, Formular \"\", 156 Bytes\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    // A damaged list: listed with what was read, status 1, file unchanged.
+    std::string damaged = read_file(fixtures + "devices_v4.kvl");
+    damaged.replace(damaged.find("\xAEViewer\xAF"), 8, "Viewer");
+    write_file(v3, damaged);
+    EXPECT_EQ(run({v3}, &out, {}, "kvldevices"), 1) << out;
+    EXPECT_NE(out.find("5 Ger\x84te, mit Lesefehlern"), std::string::npos) << out;
+    EXPECT_EQ(read_file(v3), damaged);
+    EXPECT_EQ(run({dir / "fehlt.kvl"}, &out, {}, "kvldevices"), 2);
 }
 
 } // namespace

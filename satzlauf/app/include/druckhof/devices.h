@@ -260,6 +260,9 @@ extern char KVL_OBJECT_IDENTIFICATION[259];
 const char* Object_Identification_Or_Empty(const char* text);
 
 int Read_Device_List();
+// Reads a device list from an open file without importing or rewriting
+// anything; 1 without errors. *version: the header's (0 unreadable).
+int Read_Device_List_From(FILE* file, int* version);
 int Write_Device_List();
 // Writes the list to a file of one's own choice (the header and the devices,
 // the current one first); 1 written.
