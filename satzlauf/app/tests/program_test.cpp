@@ -5,6 +5,8 @@
 
 #include "plat/process.h"
 
+#include <sstream>
+
 namespace {
 
 class ProgramTest : public AppTest {
@@ -184,6 +186,65 @@ TEST_F(ProgramTest, DeviceListToolListsAndWritesVersion4) {
     EXPECT_NE(out.find("5 Ger\x84te, mit Lesefehlern"), std::string::npos) << out;
     EXPECT_EQ(read_file(v3), damaged);
     EXPECT_EQ(run({dir / "fehlt.kvl"}, &out, {}, "kvldevices"), 2);
+}
+
+// A program without frame asks its questions through the library in an
+// installation the demo generator made; no display exists, so success also
+// shows that no window was opened.
+TEST_F(ProgramTest, DeviceQueriesEndToEndInTheDemoInstallation) {
+    const std::string demo = dir / "demo";
+    std::string out;
+    {
+        std::vector<std::string> argv = {"/bin/bash", TROV_MAKE_DEMO, demo, TROV_BIN_DIR, TROV_DATA_OUT};
+        PLAT_SPAWN_OPTS o;
+        o.env = &env;
+        std::string log = dir / "demo.txt";
+        o.output_file = log.c_str();
+        o.stop_pipe = false;
+        PLAT_PROC p;
+        ASSERT_EQ(plat_spawn(argv, &o, &p), 0);
+        ASSERT_EQ(plat_proc_wait(&p), 0) << read_file(log);
+    }
+    // The demo's own variables in place of the test's.
+    std::vector<std::string> demo_env;
+    for (const std::string& e : env) {
+        std::string name = e.substr(0, e.find('='));
+        if (name.rfind("TROV", 0) != 0 && name != "EXEC" && name != "DATA" && name != "DRAM" && name != "TEMP")
+            demo_env.push_back(e);
+    }
+    std::istringstream trov_env(read_file(demo + "/trov.env"));
+    for (std::string line; std::getline(trov_env, line);) {
+        if (line.rfind("export ", 0) != 0 || line.find("PATH=") != std::string::npos) continue;
+        std::string kv = line.substr(7);
+        size_t eq = kv.find('=');
+        std::string v = kv.substr(eq + 1);
+        if (v.size() >= 2 && v.front() == '\'') v = v.substr(1, v.size() - 2);
+        demo_env.push_back(kv.substr(0, eq + 1) + v);
+    }
+    env = demo_env;
+    const std::string temp = demo + "/TROV/1/TEMP";
+    const std::string zeros = " 0 0 0";
+    const std::string floats = "doubles 297.00 210.00 10.00 20.00 10.00 10.00 0.00 0.00\n";
+    struct Case {
+        int request;
+        std::string want;
+    } cases[] = {
+        {0, "ints 0 4 0 0 0 0 0 0 0 0 0 0 0 0 0 0\ndoubles 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00\ntexts \"\" \"\"\n"},
+        {1, "ints 0 4 0 0 1 1 0 600 600 300 300 1 0" + zeros + "\n" + floats + "texts \"Drucker\" \"Buerodrucker A4\"\n"},
+        {2, "ints 0 4 0 0 1 1 0 600 600 300 300 1 0" + zeros + "\n" + floats + "texts \"Drucker\" \"Buerodrucker A4\"\n"},
+        {3, "ints 0 4 1 1 1 1 0 300 300 300 300 2 13" + zeros + "\n" + floats + "texts \"Viewer\" \"\"\n"},
+        {4 | 4 << 16, "ints 0 4 3 3 0 1 0 300 300 300 300 4 10" + zeros + "\n" + floats + "texts \"RTF-Datei\" \"\"\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run({"-q", std::to_string(c.request)}, &out, {}, "kvlprint"), 0) << out;
+        EXPECT_EQ(out, c.want) << c.request;
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(temp)) {
+            std::string name = e.path().filename();
+            if (name.rfind("#PRN", 0) == 0 || name == "#PRINT.JOB") left.push_back(name);
+        }
+        EXPECT_TRUE(left.empty()) << c.request << ": " << left.front();
+    }
 }
 
 } // namespace
