@@ -147,6 +147,7 @@ TEST_F(DevicesTest, PrinterQuestions) {
     EXPECT_EQ(Device_Colour_Limits(nullptr, &limits), 0);
     EXPECT_EQ(Printer_Print_Mode(&b, &t, &o), 0);
     EXPECT_EQ(b + t + o, 3);
+    EXPECT_EQ(Print_Mode_Dialog(), 0); // says so and asks nothing
     double w = -1, h = -1;
     EXPECT_EQ(Current_Device_Page_Size(&w, &h), 1);
     EXPECT_EQ(w, v->width);
