@@ -216,25 +216,16 @@ int import_older_files() {
     d->standard = 1;
     Attach_RTF_Settings(d);
     KVL_STANDARD_PRINTER = d;
-    KVL_DEVICE* viewer = Create_Device_Record();
+    KVL_DEVICE* viewer = Create_Standard_Device("Viewer", KVL_KIND_VIEWER, 13, 1);
     if (viewer) {
-        Set_Device_Name(viewer, "Viewer");
-        viewer->kind = KVL_KIND_VIEWER;
-        viewer->symbol = 13;
-        viewer->standard = 1;
         viewer->settings.header_kind = KVL_HEADER_MINIMAL;
-        Attach_RTF_Settings(viewer);
         KVL_STANDARD_VIEWER = viewer;
     }
-    KVL_DEVICE* text = Create_Device_Record();
+    KVL_DEVICE* text = Create_Standard_Device("Textdatei", KVL_KIND_TEXT_FILE, 15, 0);
     if (text) {
-        Set_Device_Name(text, "Textdatei");
-        text->kind = KVL_KIND_TEXT_FILE;
-        text->symbol = 15;
         text->paper_format = 0;
         text->height = 297;
         text->width = 210;
-        Attach_RTF_Settings(text);
     }
     Write_Device_List();
     return 1;

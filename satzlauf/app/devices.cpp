@@ -57,7 +57,9 @@ void give_default_printer(KVL_DEVICE* d) {
     if (d->printer) Printer_Dialog(d, 1);
 }
 
-KVL_DEVICE* make_standard(const char* name, int kind, int symbol, int standard) {
+} // namespace
+
+KVL_DEVICE* Create_Standard_Device(const char* name, int kind, int symbol, int standard) {
     KVL_DEVICE* d = Create_Device_Record();
     if (!d) return nullptr;
     Set_Device_Name(d, name);
@@ -67,8 +69,6 @@ KVL_DEVICE* make_standard(const char* name, int kind, int symbol, int standard) 
     Attach_RTF_Settings(d);
     return d;
 }
-
-} // namespace
 
 int Device_Kind_File_Code(int kind) {
     static const int code[6] = {0, 2, 4, 3, 5, 1};
@@ -146,30 +146,29 @@ KVL_DEVICE* Find_Device_By_Id(int id) {
     return nullptr;
 }
 
-KVL_DEVICE* Create_Device_Record() {
+namespace {
+// Links a new record at the end or the front, gives it its RTF settings
+// and the default printer.
+KVL_DEVICE* link_new_device(bool at_front) {
     KVL_DEVICE* d = fresh_device();
     if (!d) return nullptr;
-    d->previous = KVL_DEVICES.last;
-    if (KVL_DEVICES.last) KVL_DEVICES.last->next = d;
-    else KVL_DEVICES.first = d;
-    KVL_DEVICES.last = d;
+    KVL_DEVICE*& end = at_front ? KVL_DEVICES.first : KVL_DEVICES.last;
+    (at_front ? d->next : d->previous) = end;
+    if (end) (at_front ? end->previous : end->next) = d;
+    else (at_front ? KVL_DEVICES.last : KVL_DEVICES.first) = d;
+    end = d;
     ++KVL_DEVICES.count;
     Attach_RTF_Settings(d);
     give_default_printer(d);
     return d;
 }
+} // namespace
+
+KVL_DEVICE* Create_Device_Record() { return link_new_device(false); }
 
 KVL_DEVICE* New_Device() {
-    KVL_DEVICE* d = fresh_device();
-    if (!d) return nullptr;
-    d->next = KVL_DEVICES.first;
-    if (KVL_DEVICES.first) KVL_DEVICES.first->previous = d;
-    else KVL_DEVICES.last = d;
-    KVL_DEVICES.first = d;
-    ++KVL_DEVICES.count;
-    Attach_RTF_Settings(d);
-    give_default_printer(d);
-    KVL_CURRENT_DEVICE = d;
+    KVL_DEVICE* d = link_new_device(true);
+    if (d) KVL_CURRENT_DEVICE = d;
     return d;
 }
 
@@ -264,7 +263,7 @@ int ask(const char* line1, const char* line2) {
 }
 
 KVL_DEVICE* make_rtf_device() {
-    KVL_DEVICE* d = make_standard("RTF-Datei", KVL_KIND_RTF_FILE, 10, 0);
+    KVL_DEVICE* d = Create_Standard_Device("RTF-Datei", KVL_KIND_RTF_FILE, 10, 0);
     if (d) {
         d->settings.font_kind = 3;
         d->settings.header_kind = KVL_HEADER_EMPTY;
@@ -281,10 +280,10 @@ void Offer_Standard_Devices() {
     if (!(KVL_DEVICES.flags & 0x1) && KVL_DEVICES.count == 0) {
         if (ask(CP850("Es sind keine Ausgaberäte vorhanden."),
                 CP850("Sollen die Standardausgaberäte eingerichtet werden?"))) {
-            KVL_DEVICE* printer = make_standard("Drucker", KVL_KIND_PRINTER, 0, 1);
-            KVL_DEVICE* viewer = make_standard("Viewer", KVL_KIND_VIEWER, 13, 1);
+            KVL_DEVICE* printer = Create_Standard_Device("Drucker", KVL_KIND_PRINTER, 0, 1);
+            KVL_DEVICE* viewer = Create_Standard_Device("Viewer", KVL_KIND_VIEWER, 13, 1);
             if (viewer) viewer->settings.header_kind = KVL_HEADER_MINIMAL;
-            KVL_DEVICE* text = make_standard("Textdatei", KVL_KIND_TEXT_FILE, 15, 0);
+            KVL_DEVICE* text = Create_Standard_Device("Textdatei", KVL_KIND_TEXT_FILE, 15, 0);
             if (text) {
                 text->paper_format = 0;
                 text->height = 297;

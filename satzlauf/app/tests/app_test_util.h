@@ -11,6 +11,7 @@
 #include "satzutil/lines.h"
 
 #include "plat/env.h"
+#include "plat/process.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 inline std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -29,6 +31,28 @@ inline std::string read_file(const std::string& path) {
 }
 inline void write_file(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
+}
+
+// Runs a program with its own environment in a folder, its output (both
+// streams) caught in `log`: the exit code (-1 when it had to be ended after
+// 30 seconds, -100 when it did not start) and the output in *out.
+inline int run_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                       const std::string& cwd, const std::string& log, std::string* out) {
+    PLAT_SPAWN_OPTS o;
+    o.env = &env;
+    std::filesystem::remove(log);
+    o.output_file = log.c_str();
+    o.stop_pipe = false;
+    o.cwd = cwd.c_str();
+    PLAT_PROC p;
+    if (plat_spawn(argv, &o, &p) != 0) return -100;
+    int code = -1;
+    if (plat_proc_wait_ms(&p, 30000, &code) != 1) {
+        plat_proc_terminate(&p);
+        code = -1;
+    }
+    *out = read_file(log);
+    return code;
 }
 
 // The virtual printers most tests use; "Buero" is the default printer.

@@ -205,7 +205,9 @@ TEST_F(PixLogoTest, NothingForAFlatBoxOrADamagedPicture) {
             for (int x = 0; x < 60; ++x) PXScreen.bits[y * PXScreen.stride + x] = kBackground;
         EXPECT_EQ(Draw_PIX_Logo(c.box, &v), c.dots) << c.file;
         EXPECT_EQ(changed(0, 0, 59, 59), c.dots) << c.file;
-        if (c.dots == 16) EXPECT_EQ(at(18, 18), 0x000000u); // every bit of the four columns set
+        if (c.dots == 16) {
+            EXPECT_EQ(at(18, 18), 0x000000u); // every bit of the four columns set
+        }
     }
 }
 

@@ -49,23 +49,7 @@ protected:
                 if (v.rfind(d + "=", 0) == 0) keep = false;
             if (keep) e.push_back(v);
         }
-        PLAT_SPAWN_OPTS o;
-        o.env = &e;
-        std::string log = dir / "out.txt";
-        std::filesystem::remove(log);
-        o.output_file = log.c_str();
-        o.stop_pipe = false;
-        std::string cwd = dir / "work";
-        o.cwd = cwd.c_str();
-        PLAT_PROC p;
-        if (plat_spawn(argv, &o, &p) != 0) return -100;
-        int code = -1;
-        if (plat_proc_wait_ms(&p, 30000, &code) != 1) {
-            plat_proc_terminate(&p);
-            code = -1;
-        }
-        *out = read_file(log);
-        return code;
+        return run_program(argv, e, dir / "work", dir / "out.txt", out);
     }
 };
 
@@ -194,17 +178,10 @@ TEST_F(ProgramTest, DeviceListToolListsAndWritesVersion4) {
 TEST_F(ProgramTest, DeviceQueriesEndToEndInTheDemoInstallation) {
     const std::string demo = dir / "demo";
     std::string out;
-    {
-        std::vector<std::string> argv = {"/bin/bash", TROV_MAKE_DEMO, demo, TROV_BIN_DIR, TROV_DATA_OUT};
-        PLAT_SPAWN_OPTS o;
-        o.env = &env;
-        std::string log = dir / "demo.txt";
-        o.output_file = log.c_str();
-        o.stop_pipe = false;
-        PLAT_PROC p;
-        ASSERT_EQ(plat_spawn(argv, &o, &p), 0);
-        ASSERT_EQ(plat_proc_wait(&p), 0) << read_file(log);
-    }
+    ASSERT_EQ(run_program({"/bin/bash", TROV_MAKE_DEMO, demo, TROV_BIN_DIR, TROV_DATA_OUT}, env, dir / "work",
+                          dir / "demo.txt", &out),
+              0)
+        << out;
     // The demo's own variables in place of the test's.
     std::vector<std::string> demo_env;
     for (const std::string& e : env) {

@@ -24,23 +24,8 @@ protected:
                                      "TROVINPUT=" + dir / "in.txt", "TROVPRINTERS=" + dir / "drucker.txt",
                                      "TROVREGISTRY=" + dir / "reg", "DRAM=" + dir / "DRAM", "TEMP=" + dir / "TEMP"})
             env.push_back(v);
-        PLAT_SPAWN_OPTS o;
-        o.env = &env;
-        std::string log = dir / "out.txt";
-        std::filesystem::remove(log);
-        o.output_file = log.c_str();
-        o.stop_pipe = false;
-        std::string cwd = dir / "work";
-        o.cwd = cwd.c_str();
-        PLAT_PROC p;
-        if (plat_spawn({std::string(TROV_TESTBIN_DIR) + "/druckhof_sheets", mode}, &o, &p) != 0) return -100;
-        int code = -1;
-        if (plat_proc_wait_ms(&p, 30000, &code) != 1) {
-            plat_proc_terminate(&p);
-            code = -1;
-        }
-        *out = read_file(log);
-        return code;
+        return run_program({std::string(TROV_TESTBIN_DIR) + "/druckhof_sheets", mode}, env, dir / "work",
+                           dir / "out.txt", out);
     }
     std::string fixture(const std::string& name) {
         return std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/" + name;

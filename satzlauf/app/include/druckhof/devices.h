@@ -190,6 +190,9 @@ extern KVL_DEVICE* KVL_STANDARD_PRINTER;
 extern KVL_DEVICE* KVL_STANDARD_VIEWER;
 
 KVL_DEVICE* Create_Device_Record();
+// A device of the standard set: created, named, of a kind with its symbol
+// and standard mark, with its RTF settings.
+KVL_DEVICE* Create_Standard_Device(const char* name, int kind, int symbol, int standard);
 KVL_DEVICE* New_Device();
 void Delete_Device();
 void Fix_Standard_Devices();
