@@ -216,17 +216,8 @@ int import_older_files() {
     d->standard = 1;
     Attach_RTF_Settings(d);
     KVL_STANDARD_PRINTER = d;
-    KVL_DEVICE* viewer = Create_Standard_Device("Viewer", KVL_KIND_VIEWER, 13, 1);
-    if (viewer) {
-        viewer->settings.header_kind = KVL_HEADER_MINIMAL;
-        KVL_STANDARD_VIEWER = viewer;
-    }
-    KVL_DEVICE* text = Create_Standard_Device("Textdatei", KVL_KIND_TEXT_FILE, 15, 0);
-    if (text) {
-        text->paper_format = 0;
-        text->height = 297;
-        text->width = 210;
-    }
+    KVL_STANDARD_VIEWER = Create_Standard_Viewer();
+    Create_Standard_Text_File();
     Write_Device_List();
     return 1;
 }

@@ -70,6 +70,22 @@ KVL_DEVICE* Create_Standard_Device(const char* name, int kind, int symbol, int s
     return d;
 }
 
+KVL_DEVICE* Create_Standard_Viewer() {
+    KVL_DEVICE* d = Create_Standard_Device("Viewer", KVL_KIND_VIEWER, 13, 1);
+    if (d) d->settings.header_kind = KVL_HEADER_MINIMAL;
+    return d;
+}
+
+KVL_DEVICE* Create_Standard_Text_File() {
+    KVL_DEVICE* d = Create_Standard_Device("Textdatei", KVL_KIND_TEXT_FILE, 15, 0);
+    if (d) {
+        d->paper_format = 0;
+        d->height = 297;
+        d->width = 210;
+    }
+    return d;
+}
+
 int Device_Kind_File_Code(int kind) {
     static const int code[6] = {0, 2, 4, 3, 5, 1};
     return kind >= 0 && kind < 6 ? code[kind] : -1;
@@ -281,14 +297,8 @@ void Offer_Standard_Devices() {
         if (ask(CP850("Es sind keine Ausgaberäte vorhanden."),
                 CP850("Sollen die Standardausgaberäte eingerichtet werden?"))) {
             KVL_DEVICE* printer = Create_Standard_Device("Drucker", KVL_KIND_PRINTER, 0, 1);
-            KVL_DEVICE* viewer = Create_Standard_Device("Viewer", KVL_KIND_VIEWER, 13, 1);
-            if (viewer) viewer->settings.header_kind = KVL_HEADER_MINIMAL;
-            KVL_DEVICE* text = Create_Standard_Device("Textdatei", KVL_KIND_TEXT_FILE, 15, 0);
-            if (text) {
-                text->paper_format = 0;
-                text->height = 297;
-                text->width = 210;
-            }
+            KVL_DEVICE* viewer = Create_Standard_Viewer();
+            Create_Standard_Text_File();
             make_rtf_device();
             KVL_STANDARD_PRINTER = printer;
             KVL_STANDARD_VIEWER = viewer;

@@ -193,6 +193,9 @@ KVL_DEVICE* Create_Device_Record();
 // A device of the standard set: created, named, of a kind with its symbol
 // and standard mark, with its RTF settings.
 KVL_DEVICE* Create_Standard_Device(const char* name, int kind, int symbol, int standard);
+// "Viewer" (standard, minimal page style) and "Textdatei" (A4 upright).
+KVL_DEVICE* Create_Standard_Viewer();
+KVL_DEVICE* Create_Standard_Text_File();
 KVL_DEVICE* New_Device();
 void Delete_Device();
 void Fix_Standard_Devices();
