@@ -296,12 +296,19 @@ void plat_devnames_make(const char* driver, const char* device, const char* port
 }
 
 bool plat_printer_find(const std::string& name, PLAT_PRINTER* out) {
-    for (const PLAT_PRINTER& p : plat_printers())
-        if (plat_cp850_icompare(p.name, name) == 0) {
-            *out = p;
-            return true;
-        }
-    return false;
+    auto find_in = [&](const std::vector<PLAT_PRINTER>& list) {
+        for (const PLAT_PRINTER& p : list)
+            if (plat_cp850_icompare(p.name, name) == 0) {
+                *out = p;
+                return true;
+            }
+        return false;
+    };
+    // The settings file's devices come first: lpstat is asked only for a
+    // name the file does not have.
+    std::vector<PLAT_PRINTER> file;
+    settings_printers(file);
+    return find_in(file) || find_in(plat_printers());
 }
 
 #ifdef TROV_HAVE_X11

@@ -58,6 +58,13 @@ TEST_F(PrintTest, DevicesComeFromSettingsLpstatAndThePdfWriter) {
     PLAT_PRINTER p;
     EXPECT_TRUE(plat_printer_find("pdf WRITER", &p));
     EXPECT_FALSE(plat_printer_find("Riesig", &p));
+    // A device of the settings file is found without asking lpstat.
+    write(dir + "/bin/lpstat", "#!/bin/sh\ntouch '" + dir + "/gefragt'\necho kueche\n", true);
+    EXPECT_TRUE(plat_printer_find("plotter", &p));
+    EXPECT_EQ(p.queue, "plot");
+    EXPECT_FALSE(std::ifstream(dir + "/gefragt").good());
+    EXPECT_TRUE(plat_printer_find("kueche", &p));
+    EXPECT_TRUE(std::ifstream(dir + "/gefragt").good());
     // lpstat failing: no queues, the rest stays.
     write(dir + "/bin/lpstat", "#!/bin/sh\necho kueche\nexit 1\n", true);
     EXPECT_EQ(plat_printers().size(), 2u);
