@@ -5,7 +5,8 @@
 # <folder>/TROV/WIN      TROVWIN: EXEC (links to the built programs), DATA,
 #                        WINHELP (compiled help; also ZEDAZUR)
 # <folder>/TROV/NET      TROVNET: the network node directory
-# <folder>/TROV/1        desk "1": HOME with DRAM, TEMP, ROOT (project folders), SPOOL
+# <folder>/TROV/1        desk "1": HOME with DRAM, TEMP, ROOT (project folders), SPOOL, PDF
+# <folder>/TROV/layout   company logos; TROV/DRUCKER.DEF the virtual printers
 # <folder>/registry      the demo's own registry (TROVREGISTRY)
 # <folder>/trov.env      variables for a shell: `. <folder>/trov.env`
 # Running it again keeps what users left in the desk and refreshes the rest.
@@ -65,6 +66,15 @@ cp "$here/qvestart.sh" "$win/EXEC/qvestart.sh"
 mkdir -p "$win/EXEC/QTVIEW/Textures"
 rm -f "$win/EXEC/Raumprobe/APP0001.DEF"
 
+# The print manager: company logos, the virtual printers (TROVPRINTERS;
+# unattended PDFs go to the desk's PDF folder) and desk 1's device list.
+mkdir -p "$top/layout" "$desk/PDF"
+if [ -n "$gen" ] && [ -d "$gen/layout" ]; then cp -a "$gen/layout/." "$top/layout/"; fi
+printf '%s\n' "# Name | dpi | Breite mm | Hoehe mm | Rand mm | Warteschlange [| Schluessel=Wert]" \
+  "Buerodrucker A4 | 600 | 210 | 297 | 4 | | standard=ja | ablage=$desk/PDF" \
+  "Farbplotter A3 | 300 | 297 | 420 | 5 |" > "$top/DRUCKER.DEF"
+[ -f "$desk/DRAM/DEVICES.KVL" ] || cp "$here/demo/DESK/DEVICES.KVL" "$desk/DRAM/DEVICES.KVL"
+
 # The desk register: one line per desk, "name=path".
 [ -f "$top/LOCATION.DEF" ] || printf '1=%s\n' "$desk" > "$top/LOCATION.DEF"
 
@@ -89,6 +99,7 @@ export TEMP='$desk/TEMP'
 export ROOT='$desk/ROOT'
 export WORK='$desk/ROOT'
 export TROVDRIVES='C:=/'
+export TROVPRINTERS='$top/DRUCKER.DEF'
 export ZEDAZUR='$win'
 export PATH='$win/EXEC':"\$PATH"
 ENV

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <algorithm>
 #include <fstream>
 #include <poll.h>
 #include <sstream>
@@ -51,6 +53,45 @@ bool parse_num(const std::string& s, double lo, double hi, double* out) {
     return true;
 }
 
+bool is_yes_no(const std::string& v, bool* out) {
+    if (v == "ja") *out = true;
+    else if (v == "nein") *out = false;
+    else return false;
+    return true;
+}
+
+// The optional key=value fields after the six; false for an unknown key or
+// value.
+bool settings_options(const std::vector<std::string>& f, PLAT_PRINTER& p) {
+    for (size_t i = 6; i < f.size(); ++i) {
+        size_t eq = f[i].find('=');
+        if (eq == std::string::npos) return false;
+        std::string k = trim(f[i].substr(0, eq)), v = trim(f[i].substr(eq + 1));
+        double n = 0;
+        if (k == "dpiy") {
+            if (!parse_num(v, 50, 2400, &n)) return false;
+            p.dpi_y = int(n);
+        } else if (k == "farbe") {
+            if (!is_yes_no(v, &p.colour)) return false;
+        } else if (k == "raster") {
+            if (!is_yes_no(v, &p.raster)) return false;
+        } else if (k == "standard") {
+            if (!is_yes_no(v, &p.standard)) return false;
+        } else if (k == "duplex") {
+            if (v == "nein") p.duplex = PLAT_DUPLEX_NONE;
+            else if (v == "lang") p.duplex = PLAT_DUPLEX_LONG;
+            else if (v == "kurz") p.duplex = PLAT_DUPLEX_SHORT;
+            else return false;
+        } else if (k == "ablage") {
+            if (v.empty()) return false;
+            p.folder = plat_utf8_to_cp850(v);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 void settings_printers(std::vector<PLAT_PRINTER>& out) {
     std::string file;
     if (!plat_env_get("TROVPRINTERS", file) || file.empty()) return;
@@ -65,35 +106,35 @@ void settings_printers(std::vector<PLAT_PRINTER>& out) {
         auto f = split(line, '|');
         PLAT_PRINTER p;
         double dpi = 0;
-        if (f.size() != 6 || f[0].empty() || !parse_num(f[1], 50, 2400, &dpi) ||
+        if (f.size() < 6 || f[0].empty() || !parse_num(f[1], 50, 2400, &dpi) ||
             !parse_num(f[2], 10, 2000, &p.paper_w_mm) || !parse_num(f[3], 10, 2000, &p.paper_h_mm) ||
             !parse_num(f[4], 0, 100, &p.unprintable_mm) ||
             // The queue goes to lp as one argument: never an option.
-            (!f[5].empty() && (f[5][0] == '-' || f[5].find_first_of(" \t/") != std::string::npos))) {
+            (!f[5].empty() && (f[5][0] == '-' || f[5].find_first_of(" \t/") != std::string::npos)) ||
+            (p.dpi = p.dpi_y = int(dpi), !settings_options(f, p))) {
             plat_message(stderr, CP850("Druckereinstellung %s Zeile %d unlesbar: übergangen\n"),
                          file.c_str(), no);
             continue;
         }
         p.name = f[0];
-        p.dpi = int(dpi);
         p.queue = f[5];
         out.push_back(p);
     }
 }
 
-// The queues lpstat reports (none when lpstat is missing or fails).
-void lpstat_printers(std::vector<PLAT_PRINTER>& out) {
+// Runs lpstat with one option and gives its output; false when lpstat is
+// missing, fails or hangs.
+bool lpstat_output(const char* option, std::string& text) {
     std::string prog;
-    if (!plat_find_program("lpstat", prog)) return;
+    if (!plat_find_program("lpstat", prog)) return false;
     int fds[2];
-    if (pipe(fds) != 0) return;
+    if (pipe(fds) != 0) return false;
     PLAT_SPAWN_OPTS o;
     o.stop_pipe = false;
     o.stdout_fd = fds[1];
     PLAT_PROC p;
-    int rc = plat_spawn({prog, "-e"}, &o, &p);
+    int rc = plat_spawn({prog, option}, &o, &p);
     close(fds[1]);
-    std::string text;
     if (rc == 0) {
         char buf[4096];
         pollfd pf{fds[0], POLLIN, 0};
@@ -104,26 +145,41 @@ void lpstat_printers(std::vector<PLAT_PRINTER>& out) {
         }
     }
     close(fds[0]);
-    if (rc != 0) return;
+    if (rc != 0) return false;
     int code = -1;
     if (plat_proc_wait_ms(&p, 3000, &code) != 1) {
         plat_proc_terminate(&p, 200);
-        return;
+        return false;
     }
-    if (code != 0) return;
+    return code == 0;
+}
+
+// Queue names are plain words; anything else is not passed on to lp.
+bool plain_queue(const std::string& q) {
+    return !q.empty() && q[0] != '-' && q.find_first_of(" \t/") == std::string::npos;
+}
+
+// The queues lpstat reports (none when lpstat is missing or fails).
+void lpstat_printers(std::vector<PLAT_PRINTER>& out) {
+    std::string text;
+    if (!lpstat_output("-e", text)) return;
     std::istringstream lines(text);
     std::string q;
     while (std::getline(lines, q)) {
         q = trim(q);
-        // Queue names are plain words; anything else is not passed on to lp.
-        if (q.empty() || q[0] == '-' || q.find_first_of(" \t/") != std::string::npos) continue;
+        if (!plain_queue(q)) continue;
         PLAT_PRINTER pr;
         pr.name = plat_utf8_to_cp850(q);
         pr.queue = q;
-        pr.dpi = 300;
         pr.unprintable_mm = 4;
         out.push_back(pr);
     }
+}
+
+PLAT_PRINTER pdf_writer() {
+    PLAT_PRINTER pdf;
+    pdf.name = "PDF writer";
+    return pdf;
 }
 
 std::string temp_folder() {
@@ -144,20 +200,115 @@ std::vector<PLAT_PRINTER> plat_printers() {
     std::vector<PLAT_PRINTER> out;
     settings_printers(out);
     lpstat_printers(out);
-    PLAT_PRINTER pdf;
-    pdf.name = "PDF writer";
-    pdf.dpi = 300;
-    out.push_back(pdf);
+    out.push_back(pdf_writer());
     return out;
 }
 
+PLAT_PRINTER plat_default_printer() {
+    std::vector<PLAT_PRINTER> file;
+    settings_printers(file);
+    for (const PLAT_PRINTER& p : file)
+        if (p.standard) return p;
+    if (!file.empty()) return file.front();
+    // "system default destination: NAME"
+    std::string text;
+    if (lpstat_output("-d", text)) {
+        size_t colon = text.find(':');
+        std::string q = colon == std::string::npos ? std::string() : trim(text.substr(colon + 1));
+        PLAT_PRINTER p;
+        if (plain_queue(q) && plat_printer_find(plat_utf8_to_cp850(q), &p)) return p;
+    }
+    return pdf_writer();
+}
+
+void plat_printer_caps(const PLAT_PRINTER& dev, bool landscape, PLAT_PRINT_CAPS* caps) {
+    PLAT_PRINT_CAPS& c = *caps;
+    double w_mm = landscape ? dev.paper_h_mm : dev.paper_w_mm;
+    double h_mm = landscape ? dev.paper_w_mm : dev.paper_h_mm;
+    c.dpi_x = dev.dpi;
+    c.dpi_y = dev.dpi_y;
+    c.phys_w = int(w_mm / 25.4 * c.dpi_x);
+    c.phys_h = int(h_mm / 25.4 * c.dpi_y);
+    c.offset_x = int(dev.unprintable_mm / 25.4 * c.dpi_x);
+    c.offset_y = int(dev.unprintable_mm / 25.4 * c.dpi_y);
+    c.printable_w = c.phys_w - 2 * c.offset_x;
+    c.printable_h = c.phys_h - 2 * c.offset_y;
+    c.raster = dev.raster;
+    c.stretch = true;
+    c.colour = dev.colour;
+    c.duplex = dev.duplex;
+}
+
+int plat_block_short(const unsigned char* block, int size, int offset) {
+    if (!block || offset < 0 || offset + 2 > size) return 0;
+    return int16_t(uint16_t(block[offset] | block[offset + 1] << 8));
+}
+
+void plat_block_set_short(unsigned char* block, int size, int offset, int value) {
+    if (!block || offset < 0 || offset + 2 > size) return;
+    block[offset] = uint8_t(value & 0xFF);
+    block[offset + 1] = uint8_t((value >> 8) & 0xFF);
+}
+
+namespace {
+void put_text(unsigned char* at, int room, const std::string& text) {
+    size_t n = std::min(text.size(), size_t(room - 1));
+    std::memcpy(at, text.data(), n);
+}
+} // namespace
+
+void plat_devmode_make(const PLAT_PRINTER& dev, bool landscape, unsigned char out[PLAT_DEVMODE_HEAD]) {
+    std::memset(out, 0, PLAT_DEVMODE_HEAD);
+    const int n = PLAT_DEVMODE_HEAD;
+    put_text(out, 32, dev.name);
+    plat_block_set_short(out, n, 32, 0x0401); // the layout's version
+    plat_block_set_short(out, n, PLAT_DM_SIZE, PLAT_DEVMODE_HEAD);
+    plat_block_set_short(out, n, PLAT_DM_DRIVER_EXTRA, 0);
+    auto near = [](double a, double b) { return std::fabs(a - b) < 0.5; };
+    int paper = near(dev.paper_w_mm, 210) && near(dev.paper_h_mm, 297)   ? 9
+                : near(dev.paper_w_mm, 297) && near(dev.paper_h_mm, 420) ? 8
+                                                                         : 0;
+    // Which fields the block sets: orientation, paper size, length, width,
+    // copies, print quality, colour, duplex, y resolution.
+    uint32_t fields = 0x1 | 0x2 | 0x4 | 0x8 | 0x100 | 0x400 | 0x800 | 0x1000 | 0x2000;
+    for (int i = 0; i < 4; ++i) out[PLAT_DM_FIELDS + i] = uint8_t(fields >> (8 * i));
+    plat_block_set_short(out, n, PLAT_DM_ORIENTATION, landscape ? 2 : 1);
+    plat_block_set_short(out, n, PLAT_DM_PAPER_SIZE, paper);
+    plat_block_set_short(out, n, PLAT_DM_PAPER_LENGTH, int(std::lround(dev.paper_h_mm * 10)));
+    plat_block_set_short(out, n, PLAT_DM_PAPER_WIDTH, int(std::lround(dev.paper_w_mm * 10)));
+    plat_block_set_short(out, n, PLAT_DM_COPIES, 1);
+    plat_block_set_short(out, n, PLAT_DM_PRINT_QUALITY, dev.dpi);
+    plat_block_set_short(out, n, PLAT_DM_COLOR, dev.colour ? 2 : 1);
+    plat_block_set_short(out, n, PLAT_DM_DUPLEX, dev.duplex + 1);
+    plat_block_set_short(out, n, PLAT_DM_Y_RESOLUTION, dev.dpi_y);
+}
+
+void plat_devnames_make(const char* driver, const char* device, const char* port,
+                        unsigned char out[PLAT_DEVNAMES_SIZE]) {
+    std::memset(out, 0, PLAT_DEVNAMES_SIZE);
+    const int n = PLAT_DEVNAMES_SIZE;
+    plat_block_set_short(out, n, 0, 8);
+    plat_block_set_short(out, n, 2, 108);
+    plat_block_set_short(out, n, 4, 208);
+    put_text(out + 8, 100, driver ? driver : "");
+    put_text(out + 108, 100, device ? device : "");
+    put_text(out + 208, 100, port ? port : "");
+}
+
 bool plat_printer_find(const std::string& name, PLAT_PRINTER* out) {
-    for (const PLAT_PRINTER& p : plat_printers())
-        if (plat_cp850_icompare(p.name, name) == 0) {
-            *out = p;
-            return true;
-        }
-    return false;
+    auto find_in = [&](const std::vector<PLAT_PRINTER>& list) {
+        for (const PLAT_PRINTER& p : list)
+            if (plat_cp850_icompare(p.name, name) == 0) {
+                *out = p;
+                return true;
+            }
+        return false;
+    };
+    // The settings file's devices come first: lpstat is asked only for a
+    // name the file does not have.
+    std::vector<PLAT_PRINTER> file;
+    settings_printers(file);
+    return find_in(file) || find_in(plat_printers());
 }
 
 #ifdef TROV_HAVE_X11
@@ -166,7 +317,12 @@ bool plat_printer_find(const std::string& name, PLAT_PRINTER* out) {
 int plat_x11_page_setup(PLAT_WINDOW* owner, PLAT_PAGE_SETUP* ps, bool* shown);
 #endif
 
-int plat_page_setup(PLAT_WINDOW* owner, PLAT_PAGE_SETUP* ps) {
+int plat_page_setup(PLAT_WINDOW* owner, PLAT_PAGE_SETUP* ps, int flags) {
+    if (flags & PLAT_PS_RETURN_DEFAULT) {
+        ps->printer = plat_default_printer().name;
+        ps->landscape = false;
+        return 1;
+    }
 #ifdef TROV_HAVE_X11
     if (plat_display_backend() == PLAT_BACKEND_X11) {
         bool shown = false;
@@ -233,12 +389,7 @@ PLAT_PRINT_JOB* plat_print_begin(const PLAT_PAGE_SETUP* ps, const char* docname,
     double w_mm = ps->landscape ? dev.paper_h_mm : dev.paper_w_mm;
     double h_mm = ps->landscape ? dev.paper_w_mm : dev.paper_h_mm;
     PLAT_PRINT_CAPS& c = job->caps;
-    c.dpi_x = c.dpi_y = dev.dpi;
-    c.phys_w = int(w_mm / 25.4 * dev.dpi);
-    c.phys_h = int(h_mm / 25.4 * dev.dpi);
-    c.offset_x = c.offset_y = int(dev.unprintable_mm / 25.4 * dev.dpi);
-    c.printable_w = c.phys_w - 2 * c.offset_x;
-    c.printable_h = c.phys_h - 2 * c.offset_y;
+    plat_printer_caps(dev, ps->landscape, &c);
     // The PDF is written in TEMP first; a file device renames it at the end.
     std::string tmpl = temp_folder() + "/trovdruck-XXXXXX.pdf";
     std::vector<char> name(tmpl.begin(), tmpl.end());
@@ -256,7 +407,7 @@ PLAT_PRINT_JOB* plat_print_begin(const PLAT_PAGE_SETUP* ps, const char* docname,
                                    plat_cp850_to_utf8(docname ? docname : "").c_str());
     job->cr = cairo_create(job->surface);
     // Device pixels as units; the origin at the printable area.
-    cairo_scale(job->cr, 72.0 / dev.dpi, 72.0 / dev.dpi);
+    cairo_scale(job->cr, 72.0 / c.dpi_x, 72.0 / c.dpi_y);
     cairo_translate(job->cr, c.offset_x, c.offset_y);
     if (cairo_status(job->cr) != CAIRO_STATUS_SUCCESS) {
         cairo_destroy(job->cr);

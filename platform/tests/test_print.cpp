@@ -58,6 +58,13 @@ TEST_F(PrintTest, DevicesComeFromSettingsLpstatAndThePdfWriter) {
     PLAT_PRINTER p;
     EXPECT_TRUE(plat_printer_find("pdf WRITER", &p));
     EXPECT_FALSE(plat_printer_find("Riesig", &p));
+    // A device of the settings file is found without asking lpstat.
+    write(dir + "/bin/lpstat", "#!/bin/sh\ntouch '" + dir + "/gefragt'\necho kueche\n", true);
+    EXPECT_TRUE(plat_printer_find("plotter", &p));
+    EXPECT_EQ(p.queue, "plot");
+    EXPECT_FALSE(std::ifstream(dir + "/gefragt").good());
+    EXPECT_TRUE(plat_printer_find("kueche", &p));
+    EXPECT_TRUE(std::ifstream(dir + "/gefragt").good());
     // lpstat failing: no queues, the rest stays.
     write(dir + "/bin/lpstat", "#!/bin/sh\necho kueche\nexit 1\n", true);
     EXPECT_EQ(plat_printers().size(), 2u);
@@ -133,6 +140,121 @@ TEST_F(PrintTest, JobGeometryFollowsDeviceAndOrientation) {
     ps.file = dir + "/z.pdf";
     EXPECT_EQ(plat_print_begin(&ps, "QVE", &why), nullptr);
     EXPECT_NE(why.find("Gibt es nicht"), std::string::npos);
+}
+
+TEST_F(PrintTest, OptionalFieldsDescribeTheDevice) {
+    write(dir + "/drucker.txt",
+          "Farbig | 600 | 210 | 297 | 4 | | dpiy=1200 | duplex=kurz | ablage=/x/PDF\n"
+          "Grau | 300 | 210 | 297 | 0 | | farbe=nein | raster=nein | duplex=lang\n"
+          "Schlecht | 300 | 210 | 297 | 0 | | farbe=vielleicht\n"
+          "Unbekannt | 300 | 210 | 297 | 0 | | tinte=ja\n"
+          "Schlicht | 240 | 297 | 420 | 0 |\n");
+    auto all = plat_printers();
+    ASSERT_EQ(all.size(), 4u); // the two faulty lines are passed over
+    struct Case {
+        int i;
+        const char* name;
+        int dpi_x, dpi_y;
+        bool colour, raster;
+        int duplex;
+        const char* folder;
+    } cases[] = {
+        {0, "Farbig", 600, 1200, true, true, PLAT_DUPLEX_SHORT, "/x/PDF"},
+        {1, "Grau", 300, 300, false, false, PLAT_DUPLEX_LONG, ""},
+        {2, "Schlicht", 240, 240, true, true, PLAT_DUPLEX_NONE, ""},
+    };
+    for (const Case& c : cases) {
+        const PLAT_PRINTER& p = all[c.i];
+        EXPECT_EQ(p.name, c.name);
+        EXPECT_EQ(p.folder, c.folder) << c.name;
+        PLAT_PRINT_CAPS caps;
+        plat_printer_caps(p, true, &caps);
+        EXPECT_EQ(caps.dpi_x, c.dpi_x) << c.name;
+        EXPECT_EQ(caps.dpi_y, c.dpi_y) << c.name;
+        EXPECT_EQ(caps.colour, c.colour) << c.name;
+        EXPECT_EQ(caps.raster, c.raster) << c.name;
+        EXPECT_EQ(caps.duplex, c.duplex) << c.name;
+        EXPECT_TRUE(caps.stretch);
+        // Landscape: the long side across, each axis at its own resolution.
+        EXPECT_EQ(caps.phys_w, int(p.paper_h_mm / 25.4 * c.dpi_x)) << c.name;
+        EXPECT_EQ(caps.phys_h, int(p.paper_w_mm / 25.4 * c.dpi_y)) << c.name;
+        EXPECT_EQ(caps.printable_h, caps.phys_h - 2 * caps.offset_y) << c.name;
+    }
+    PLAT_PRINT_CAPS caps;
+    plat_printer_caps(all[0], false, &caps);
+    EXPECT_EQ(caps.offset_x, int(4 / 25.4 * 600));
+    EXPECT_EQ(caps.offset_y, int(4 / 25.4 * 1200));
+}
+
+TEST_F(PrintTest, DefaultPrinterFollowsMarkThenFileThenLpstatThenPdfWriter) {
+    struct Case {
+        const char* settings; // null: no settings file
+        const char* lpstat_d; // null: no lpstat
+        const char* want;
+    } cases[] = {
+        {"A | 300 | 210 | 297 | 0 |\nB | 300 | 210 | 297 | 0 | | standard=ja\n", "system default destination: kueche\n", "B"},
+        {"A | 300 | 210 | 297 | 0 |\nB | 300 | 210 | 297 | 0 |\n", "system default destination: kueche\n", "A"},
+        {nullptr, "system default destination: kueche\n", "kueche"},
+        {nullptr, "system default destination: -oboese\n", "PDF writer"},
+        {nullptr, "no system default destination\n", "PDF writer"},
+        {nullptr, nullptr, "PDF writer"},
+    };
+    for (const Case& c : cases) {
+        std::remove((dir + "/drucker.txt").c_str());
+        std::remove((dir + "/bin/lpstat").c_str());
+        if (c.settings) write(dir + "/drucker.txt", c.settings);
+        if (c.lpstat_d)
+            write(dir + "/bin/lpstat",
+                  std::string("#!/bin/sh\nif [ \"$1\" = -d ]; then printf '") + c.lpstat_d +
+                      "'; else echo kueche; fi\n",
+                  true);
+        EXPECT_EQ(plat_default_printer().name, c.want) << (c.settings ? c.settings : "-");
+        // The set-up's return-default mode asks nothing and takes it.
+        PLAT_PAGE_SETUP ps;
+        ps.landscape = true;
+        plat_env_set("TROVANSWER", "Abbrechen");
+        EXPECT_EQ(plat_page_setup(nullptr, &ps, PLAT_PS_RETURN_DEFAULT), 1);
+        EXPECT_EQ(ps.printer, c.want);
+        EXPECT_FALSE(ps.landscape);
+    }
+}
+
+TEST_F(PrintTest, DriverBlocksHaveThePublicLayout) {
+    PLAT_PRINTER p;
+    p.name = "Ein sehr langer Druckername ueber 32 Zeichen";
+    p.dpi = 600;
+    p.dpi_y = 1200;
+    p.colour = false;
+    p.duplex = PLAT_DUPLEX_LONG;
+    unsigned char dm[PLAT_DEVMODE_HEAD];
+    plat_devmode_make(p, true, dm);
+    const int n = PLAT_DEVMODE_HEAD;
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(dm), 31), p.name.substr(0, 31));
+    EXPECT_EQ(dm[31], 0);
+    struct Field {
+        int offset, value;
+    } fields[] = {{PLAT_DM_SIZE, 156},        {PLAT_DM_DRIVER_EXTRA, 0}, {PLAT_DM_ORIENTATION, 2},
+                  {PLAT_DM_PAPER_SIZE, 9},    {PLAT_DM_PAPER_LENGTH, 2970}, {PLAT_DM_PAPER_WIDTH, 2100},
+                  {PLAT_DM_COPIES, 1},        {PLAT_DM_PRINT_QUALITY, 600}, {PLAT_DM_COLOR, 1},
+                  {PLAT_DM_DUPLEX, 2},        {PLAT_DM_Y_RESOLUTION, 1200}};
+    for (const Field& f : fields) EXPECT_EQ(plat_block_short(dm, n, f.offset), f.value) << f.offset;
+    EXPECT_EQ(dm[PLAT_DM_FIELDS] & 0x3, 0x3); // orientation and paper size are set
+    EXPECT_EQ(plat_block_short(dm, n, n - 1), 0); // outside the block
+    p.paper_w_mm = 297;
+    p.paper_h_mm = 420;
+    plat_devmode_make(p, false, dm);
+    EXPECT_EQ(plat_block_short(dm, n, PLAT_DM_PAPER_SIZE), 8);
+    EXPECT_EQ(plat_block_short(dm, n, PLAT_DM_ORIENTATION), 1);
+
+    unsigned char dn[PLAT_DEVNAMES_SIZE];
+    std::string longname(150, 'x');
+    plat_devnames_make("winspool", longname.c_str(), "LPT1:", dn);
+    EXPECT_EQ(plat_block_short(dn, PLAT_DEVNAMES_SIZE, 0), 8);
+    EXPECT_EQ(plat_block_short(dn, PLAT_DEVNAMES_SIZE, 2), 108);
+    EXPECT_EQ(plat_block_short(dn, PLAT_DEVNAMES_SIZE, 4), 208);
+    EXPECT_STREQ(reinterpret_cast<char*>(dn + 8), "winspool");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(dn + 108)), std::string(99, 'x'));
+    EXPECT_STREQ(reinterpret_cast<char*>(dn + 208), "LPT1:");
 }
 
 } // namespace

@@ -6,7 +6,13 @@
 //
 // Settings file: one device a line, '#' starts a comment:
 //   name | dots per inch | paper width mm | paper height mm | unprintable mm | queue
+//        [| key=value ...]
 // (an empty queue: the PDF goes to the chosen file, as with the PDF writer).
+// Optional fields after the six: dpiy=N (vertical resolution; the first
+// number otherwise), farbe=ja|nein, duplex=nein|lang|kurz, raster=nein (the
+// device draws no raster pictures), standard=ja (the default printer),
+// ablage=FOLDER (where unattended runs put the PDFs of a device without
+// queue). An unknown key or value makes the line unusable.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -14,17 +20,29 @@
 
 struct PLAT_WINDOW;
 
+enum { PLAT_DUPLEX_NONE = 0, PLAT_DUPLEX_LONG = 1, PLAT_DUPLEX_SHORT = 2 };
+
 struct PLAT_PRINTER {
     std::string name;        // CP850
-    int dpi = 300;
+    int dpi = 300;           // horizontal
+    int dpi_y = 300;         // vertical
     double paper_w_mm = 210, paper_h_mm = 297; // portrait
     double unprintable_mm = 0;                 // on every side
     std::string queue;       // CUPS queue; empty: write to a file
+    bool colour = true;
+    int duplex = PLAT_DUPLEX_NONE;
+    bool raster = true;      // draws raster pictures
+    bool standard = false;   // marked as the default printer
+    std::string folder;      // "ablage": PDFs of unattended runs (CP850; empty: none)
 };
 // All devices: the settings file's, then the lpstat queues, then "PDF writer".
 std::vector<PLAT_PRINTER> plat_printers();
 bool plat_printer_find(const std::string& name, PLAT_PRINTER* out);
+// The default printer: the settings file's device marked standard=ja, else
+// its first device, else the queue `lpstat -d` names, else the PDF writer.
+PLAT_PRINTER plat_default_printer();
 
+enum { PLAT_PS_RETURN_DEFAULT = 1 };
 struct PLAT_PAGE_SETUP {
     std::string printer;      // device name; empty: the first device
     bool landscape = false;
@@ -38,7 +56,9 @@ struct PLAT_PAGE_SETUP {
 // otherwise fields separated by ';': "Drucker=NAME", "Format=Hoch|Quer",
 // "Raender=L T R B" (1/100 mm), "Datei=PATH"; fields not given keep the
 // values passed in. 1 accepted, 0 cancelled.
-int plat_page_setup(PLAT_WINDOW* owner, PLAT_PAGE_SETUP* ps);
+// With PLAT_PS_RETURN_DEFAULT nothing is asked: the default printer in
+// portrait is taken (margins and file kept); 1.
+int plat_page_setup(PLAT_WINDOW* owner, PLAT_PAGE_SETUP* ps, int flags = 0);
 
 struct PLAT_PRINT_JOB;
 struct PLAT_PRINT_CAPS {
@@ -46,7 +66,49 @@ struct PLAT_PRINT_CAPS {
     int phys_w, phys_h;        // the page in device pixels (as oriented)
     int offset_x, offset_y;    // unprintable edge at the left and top
     int printable_w, printable_h;
+    bool raster;               // draws raster pictures
+    bool stretch;              // stretches pictures (always)
+    bool colour;
+    int duplex;                // PLAT_DUPLEX_*
 };
+// What a device offers in an orientation, without a job (as a device
+// context tells it).
+void plat_printer_caps(const PLAT_PRINTER& dev, bool landscape, PLAT_PRINT_CAPS* caps);
+
+// ---- Driver data blocks --------------------------------------------------------
+// The printer records that device lists store keep the two blocks of the
+// printer interface in their public byte layouts (little-endian): DEVMODE
+// with its 156-byte head (dmDeviceName 0..31, dmSpecVersion 32,
+// dmDriverVersion 34, dmSize 36, dmDriverExtra 38, dmFields 40, the short
+// fields dmOrientation 44 .. dmCollate 68, dmFormName 70..101, the rest
+// up to 155) and driver bytes after it; DEVNAMES of 308 bytes (three
+// offsets and the default word, the names at bytes 8, 108 and 208).
+enum {
+    PLAT_DEVMODE_HEAD = 156,
+    PLAT_DEVNAMES_SIZE = 308,
+    PLAT_DM_SIZE = 36,
+    PLAT_DM_DRIVER_EXTRA = 38,
+    PLAT_DM_FIELDS = 40,
+    PLAT_DM_ORIENTATION = 44, // 1 portrait, 2 landscape
+    PLAT_DM_PAPER_SIZE = 46,  // 8 A3, 9 A4, 0 user-defined
+    PLAT_DM_PAPER_LENGTH = 48, // 1/10 mm
+    PLAT_DM_PAPER_WIDTH = 50,
+    PLAT_DM_COPIES = 54,
+    PLAT_DM_PRINT_QUALITY = 58, // horizontal dpi
+    PLAT_DM_COLOR = 60,         // 1 monochrome, 2 colour
+    PLAT_DM_DUPLEX = 62,        // 1 simplex, 2 long edge, 3 short edge
+    PLAT_DM_Y_RESOLUTION = 64,
+    PLAT_DM_FORM_NAME = 70,
+};
+// A short field of a block (0 outside it) and its setter (ignored outside).
+int plat_block_short(const unsigned char* block, int size, int offset);
+void plat_block_set_short(unsigned char* block, int size, int offset, int value);
+// The DEVMODE of a virtual printer: name, orientation, paper code and
+// length/width, copies 1, colour, duplex, resolutions; no driver extra.
+void plat_devmode_make(const PLAT_PRINTER& dev, bool landscape, unsigned char out[PLAT_DEVMODE_HEAD]);
+// DEVNAMES with the three names (each cut to 99 bytes).
+void plat_devnames_make(const char* driver, const char* device, const char* port,
+                        unsigned char out[PLAT_DEVNAMES_SIZE]);
 // Starts a job of one document on the set-up's device. Null with a German
 // reason in *why when there is no such device or the PDF cannot be made.
 PLAT_PRINT_JOB* plat_print_begin(const PLAT_PAGE_SETUP* ps, const char* docname, std::string* why);
