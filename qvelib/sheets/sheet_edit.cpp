@@ -456,8 +456,11 @@ int Edit_Prop_Sheet() {
             if (hitExtendedKey(&vk, &mask) >= 0)
                 return with_hover_removal(s->extended_keyboard_break_code);
         }
+        // The key waiting when this pass began: only that one may be thrown
+        // away below, never one that came in while the passes ran.
+        int pending = hitkey();
         if (PS_Level > 0 && short_keys) {
-            int k = hitkey();
+            int k = pending;
             int code = 0;
             if (PS_Short_Keys[0] && k == 27 && s->esc_code > 0) code = s->esc_code;
             if (PS_Short_Keys[1] && k == 13 && s->enter_code > 0) {
@@ -470,9 +473,10 @@ int Edit_Prop_Sheet() {
                         if (s->members[i].type == PS_HELP_BUTTON) show_help(&s->members[i]);
                 }
                 getkey();
+                pending = -1;
             }
-            if (PS_Short_Keys[0] && k == 27) getkey();
-            if (PS_Short_Keys[1] && k == 13 && !PS_KEEP_ENTER_KEY) getkey();
+            if (PS_Short_Keys[0] && k == 27) getkey(), pending = -1;
+            if (PS_Short_Keys[1] && k == 13 && !PS_KEEP_ENTER_KEY) getkey(), pending = -1;
             if (code) return with_hover_removal(code);
         }
         if (s->keyboard_break_code && hitkey() >= 0)
@@ -480,7 +484,7 @@ int Edit_Prop_Sheet() {
         if (M_SCROLL == 0) {
             // A key that none of the passes above took is not for this
             // sheet; left waiting it would end every wait at once.
-            if ((flags & QVE_KEY) && hitkey() >= 0) getkey();
+            if ((flags & QVE_KEY) && pending >= 0 && hitkey() >= 0) getkey();
             result = PS_Wait(flags, &rec);
         }
         if (result & QVE_MENU_COMMAND) return 0x20000000;
