@@ -34,12 +34,16 @@ const char* const k_loads = "click left 390 92";     // tab "Lasten"
 const char* const k_load = "300 137";                // the field "Last"
 const char* const k_ok = "click left 160 500";       // "bestätigen"
 
+// Keys after a click wait longer: the click may open a list, which empties
+// the key buffer once when it opens, later on a loaded machine.
 std::string script(const std::vector<std::string>& lines) {
     std::string s;
-    bool first = true;
+    bool first = true, after_click = false;
     for (const std::string& l : lines) {
-        s += (l[0] == '+' ? "" : first ? "+800 " : "+250 ") + l + "\n";
+        bool key = l.rfind("key", 0) == 0 || l.rfind("text", 0) == 0;
+        s += (l[0] == '+' ? "" : first ? "+800 " : key && after_click ? "+1000 " : "+250 ") + l + "\n";
         first = false;
+        after_click = l.find("click") != std::string::npos;
     }
     return s;
 }
