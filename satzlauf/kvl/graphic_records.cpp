@@ -24,7 +24,6 @@ namespace {
 enum { TEXT_SIZE = 301, NAME_SIZE = 101 };
 
 bool num(FILE* f, float& v) { return std::fscanf(f, " %f", &v) == 1; }
-bool num(FILE* f, double& v) { return std::fscanf(f, " %lf", &v) == 1; }
 bool num(FILE* f, int& v) { return std::fscanf(f, " %d", &v) == 1; }
 // An integer that may be written in hexadecimal or octal.
 bool any_int(FILE* f, int& v) { return std::fscanf(f, " %i", &v) == 1; }
@@ -32,10 +31,6 @@ bool floats(FILE* f, float* v, int n) {
     for (int i = 0; i < n; ++i)
         if (!num(f, v[i])) return false;
     return true;
-}
-bool word(FILE* f) {
-    char w[101];
-    return std::fscanf(f, " %100s", w) == 1;
 }
 
 bool run() { return !KVL_SKIP; }
@@ -784,55 +779,6 @@ int op_transform_set(FILE* f, KVL_RASTER*) {
     return 1;
 }
 
-// ---- Pictures, masks and macros: operands only ---------------------------------------------
-// Masks, macros and pictures are drawn by a later stage of this
-// interpreter; until then their records are read exactly so that the block
-// stays in step.
-
-int op_mask_number(FILE* f, KVL_RASTER*) {
-    float x, y;
-    int n;
-    return num(f, x) && num(f, y) && num(f, n);
-}
-int op_point_word(FILE* f, KVL_RASTER*) {
-    float x, y;
-    return num(f, x) && num(f, y) && word(f);
-}
-int op_macro_number(FILE* f, KVL_RASTER*) {
-    float v[4];
-    int n;
-    return floats(f, v, 4) && num(f, n);
-}
-int op_macro_word(FILE* f, KVL_RASTER*) {
-    float v[4];
-    return floats(f, v, 4) && word(f);
-}
-int op_picture_scaled(FILE* f, KVL_RASTER*) {
-    int flags;
-    float x, y, scale;
-    if (!any_int(f, flags) || !num(f, x) || !num(f, y)) return 0;
-    if ((flags & 0x01) && !num(f, scale)) return 0;
-    return word(f);
-}
-int op_picture_converted(FILE* f, KVL_RASTER*) {
-    int flags, n;
-    double x, y, a, b;
-    if (!any_int(f, flags) || !num(f, x) || !num(f, y)) return 0;
-    if ((flags & 0x30) && !num(f, n)) return 0;
-    if ((flags & 0x01) && (!num(f, a) || !num(f, b))) return 0;
-    if ((flags & 0x0E) && (!num(f, a) || !num(f, b))) return 0;
-    char name[261];
-    if (!Read_Delimited_String(f, name, sizeof name) || !name[0]) return 0;
-    if (!(flags & 0x1000)) return 1;
-    int c;
-    while ((c = std::fgetc(f)) != EOF && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) {
-    }
-    if (c != '{') return 0;
-    while ((c = std::fgetc(f)) != EOF && c != '}') {
-    }
-    return c == '}';
-}
-
 } // namespace
 
 const KVL_GRAPHIC_OPCODE KVL_GRAPHIC_OPCODE_TABLE[KVL_GRAPHIC_OPCODES] = {
@@ -862,16 +808,16 @@ const KVL_GRAPHIC_OPCODE KVL_GRAPHIC_OPCODE_TABLE[KVL_GRAPHIC_OPCODES] = {
     op_text_box_flag,         // 23
     op_rectangle,             // 24
     op_stroke_family_name,    // 25
-    op_mask_number,           // 26
-    op_point_word,            // 27
-    op_point_word,            // 28
-    op_macro_number,          // 29
+    Graphic_Mask_Slot,        // 26
+    Graphic_Picture,          // 27
+    Graphic_Mask_File,        // 28
+    Graphic_Macro_Slot,       // 29
     op_push,                  // 30
     op_pop,                   // 31
     op_reset,                 // 32
-    op_macro_word,            // 33
-    op_point_word,            // 34
-    op_macro_word,            // 35
+    Graphic_Macro_File,       // 33
+    Graphic_Mask_Name,        // 34
+    Graphic_Macro_Name,       // 35
     op_dash,                  // 36
     op_dash_block,            // 37
     op_dash_cm,               // 38
@@ -899,7 +845,7 @@ const KVL_GRAPHIC_OPCODE KVL_GRAPHIC_OPCODE_TABLE[KVL_GRAPHIC_OPCODES] = {
     op_endif,                 // 60
     op_if_colour,             // 61
     op_scheme,                // 62
-    op_picture_scaled,        // 63
+    Graphic_Picture_Scaled,   // 63
     op_define_pattern,        // 64
     op_user_pattern,          // 65
     op_text_attributes,       // 66
@@ -911,7 +857,7 @@ const KVL_GRAPHIC_OPCODE KVL_GRAPHIC_OPCODE_TABLE[KVL_GRAPHIC_OPCODES] = {
     op_contour_range,         // 72
     op_contour_quad,          // 73
     op_contour_fill_quad,     // 74
-    op_picture_converted,     // 75
+    Graphic_Picture_Converted, // 75
 };
 
 int Read_Delimited_String(FILE* f, char* buffer, int size) {

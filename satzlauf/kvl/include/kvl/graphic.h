@@ -5,6 +5,7 @@
 // line, arc, shape and text primitives the records draw with.
 #pragma once
 #include "kvl/interp.h"
+#include "kvlraster/draw.h"
 
 #include <cstdio>
 
@@ -178,3 +179,73 @@ int pxOrnt_Raster(float angle1, float angle2);
 short pxGTxt_Raster(int x, int y, const char* text, int len, KVL_RASTER* r);
 int pxGBTt_Raster(int x1, int y1, int x2, int y2, const char* text, int len, int flags,
                   KVL_RASTER* r);
+
+// ---- Masks and macros -----------------------------------------------------------
+// A loaded macro: its header, the file that holds its records and where
+// its header line starts, and whether it is being drawn.
+struct KVL_MACRO {
+    float x0, y0, xmin, ymin, xmax, ymax;
+    char* path;
+    long offset;
+    int in_use;
+};
+// Slots 0..199 for the keywords, 200 the scratch slot of the records that
+// name a mask or macro file.
+enum { KVL_MASK_SLOTS = 201, KVL_SCRATCH_SLOT = 200 };
+extern KVL_MASK* KVL_MASK_SLOT[KVL_MASK_SLOTS];
+extern KVL_MACRO* KVL_MACRO_SLOT[KVL_MASK_SLOTS];
+// Planes larger than this (both together) are no mask.
+constexpr long long KVL_MASK_MAX_BYTES = 16LL << 20;
+
+// One mask in the mask file form; null when it is damaged. `path` is kept
+// as the mask's name.
+KVL_MASK* Read_Mask(FILE* f, const char* path);
+void Free_Mask(KVL_MASK* mask);
+void Free_Macro(void* macro);
+// Loads the file a word of `source` names into the slot (0..200; above
+// only the name is read). 1 when the slot got a new record.
+int Load_Mask_Slot_From(FILE* source, int slot);
+int Load_Macro_Slot_From(FILE* source, int slot);
+int Load_Mask_Slot(int slot);
+int Load_Macro_Slot(int slot);
+void Free_Mask_Slot(int slot);
+void Free_Macro_Slot(int slot);
+// Every slot emptied and the macro file cache closed (end of a run, tests).
+void Free_Mask_And_Macro_Slots();
+
+void LOADMASK_Handler();
+void LIBMASK_Handler();
+void UNLOADMASK_Handler();
+void LOADMACRO_Handler();
+void LIBMACRO_Handler();
+void UNLOADMACRO_Handler();
+void INCLUDE_Handler();
+void CONVERT_Handler();
+void Ignore_Keyword_Handler();
+
+// The folder of the program definition the print job names; CONVERT reads
+// its substitution texts from "KVLSUBST.TXT" there.
+extern char KVL_PROGRAM_FOLDER[KVL_PATH_MAX + 1];
+// The chosen print language (0: none) and the translation code's hooks.
+extern int KVL_TRANSLATION_MODE;
+extern void (*KVL_START_TRANSLATION)(const char* program, int language);
+extern void (*KVL_END_TRANSLATION)();
+void Start_Translation(const char* program);
+void End_Translation_If_Active();
+
+// ---- Pictures, masks and macros in records ----------------------------------------
+// A macro drawn at (x, y) in block units, scaled and turned (radians)
+// under the current transformation.
+void Draw_Macro(float x, float y, float scale, float angle, KVL_MACRO* macro, KVL_RASTER* r);
+void Close_Macro_File_Cache();
+int Graphic_Mask_Slot(FILE* f, KVL_RASTER* r);      // 26
+int Graphic_Picture(FILE* f, KVL_RASTER* r);        // 27
+int Graphic_Mask_File(FILE* f, KVL_RASTER* r);      // 28
+int Graphic_Macro_Slot(FILE* f, KVL_RASTER* r);     // 29
+int Graphic_Macro_File(FILE* f, KVL_RASTER* r);     // 33
+int Graphic_Mask_Name(FILE* f, KVL_RASTER* r);      // 34
+int Graphic_Macro_Name(FILE* f, KVL_RASTER* r);     // 35
+int Graphic_Picture_Scaled(FILE* f, KVL_RASTER* r); // 63
+int Graphic_Picture_Converted(FILE* f, KVL_RASTER* r); // 75
+// Embedded picture data are refused beyond this many bytes.
+constexpr long long KVL_EMBEDDED_PICTURE_MAX = 64LL << 20;
