@@ -9,6 +9,8 @@
 #include "satzutil/toolrt.h"
 
 #include <filesystem>
+#include <sys/stat.h>
+#include <utime.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -222,6 +224,63 @@ TEST_F(Library, PicturesFollowTheDevice) {
         }
         Reset_Page_State();
     }
+}
+
+// ---- CONVERT ------------------------------------------------------------------------
+
+std::string bytes_of(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class Convert : public Library {
+protected:
+    const std::string fixtures = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/convert";
+    std::string list_path;
+    void SetUp() override {
+        Library::SetUp();
+        list_path = list("liste.KVL", bytes_of(fixtures + "/liste.KVL"));
+        const struct utimbuf old = {978307200, 978310800}; // 2001
+        utime(list_path.c_str(), &old);
+    }
+    void TearDown() override {
+        KVL_PROGRAM_FOLDER[0] = 0;
+        Library::TearDown();
+    }
+    void run_list() {
+        Close_All_KVL_Files();
+        ASSERT_NE(Open_KVL_File(list_path.c_str(), "rb"), nullptr);
+        while (const KVL_KEYWORD* k = Find_Next_Keyword()) k->handler();
+    }
+    int files() {
+        int n = 0;
+        for (auto& e : fs::directory_iterator(dir.path())) n += !e.path().empty();
+        return n;
+    }
+};
+
+TEST_F(Convert, ListIsRewrittenKeepsItsTimesAndRunsOn) {
+    std::snprintf(KVL_PROGRAM_FOLDER, sizeof KVL_PROGRAM_FOLDER, "%s", fixtures.c_str());
+    run_list();
+    EXPECT_EQ(bytes_of(list_path), bytes_of(fixtures + "/liste_golden.KVL"));
+    struct stat st;
+    ASSERT_EQ(stat(list_path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtime, 978310800);
+    EXPECT_EQ(files(), 1); // no scratch file left beside it
+    EXPECT_EQ(console_text(), "FEHLT in SubFile nicht gefunden\n");
+    // Reading started again at the rewritten list's beginning.
+    EXPECT_EQ(Get_Stored_Page_Number(42), 1);
+}
+
+TEST_F(Convert, WithoutSubstitutionsTheListStaysAndReadingGoesOn) {
+    std::snprintf(KVL_PROGRAM_FOLDER, sizeof KVL_PROGRAM_FOLDER, "%s", (dir / "nowhere").c_str());
+    list("liste.KVL", "#CONVERT\n$\n#STOREPAGENR\n7\n#CONVERT\n$\n#STOREPAGENR\n8\n");
+    const std::string before = bytes_of(list_path);
+    run_list();
+    EXPECT_EQ(bytes_of(list_path), before);
+    EXPECT_EQ(files(), 1);
+    EXPECT_EQ(Get_Stored_Page_Number(7), 1);
+    EXPECT_EQ(Get_Stored_Page_Number(8), 1);
 }
 
 // ---- The converter --------------------------------------------------------------------
