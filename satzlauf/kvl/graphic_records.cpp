@@ -34,6 +34,7 @@ bool floats(FILE* f, float* v, int n) {
 }
 
 bool run() { return !KVL_SKIP; }
+bool colour_run() { return run() && KVL_GRAPHIC_COLOR; }
 
 float cm_to_pixels() { return float(KVL_DEVICE_RES_Y * 0.39370078740157477); }
 
@@ -431,39 +432,43 @@ int contour_lines(FILE* f, KVL_RASTER* r, int corners) {
 int op_contour_triangle(FILE* f, KVL_RASTER* r) { return contour_lines(f, r, 3); }
 int op_contour_quad(FILE* f, KVL_RASTER* r) { return contour_lines(f, r, 4); }
 
-// The contour fills and their settings (46, 74, 47, 72, 57) read their
-// operands; contour colours are not part of this interpreter yet.
-int op_contour_fill_triangle(FILE* f, KVL_RASTER*) {
-    float v[9];
-    return floats(f, v, 9);
-}
-int op_contour_fill_quad(FILE* f, KVL_RASTER*) {
-    float v[12];
-    return floats(f, v, 12);
-}
-int op_contour_levels(FILE* f, KVL_RASTER*) {
-    int n;
-    if (!num(f, n)) return 0;
+// Contour fills: the corners go through the transformation only; the
+// fill maps them to the raster. A quadrilateral is four triangles round
+// its centre.
+bool contour_corners(FILE* f, float (*c)[3], int n) {
     for (int i = 0; i < n; ++i) {
-        float v;
-        if (!num(f, v)) return 0;
+        if (!floats(f, c[i], 3)) return false;
+        const KVL_GRAPHIC_TRANSFORM& t = KVL_TRANSFORM;
+        if (!t.off) {
+            const float x = c[i][0], y = c[i][1];
+            c[i][0] = t.a * x + t.b * y + t.c;
+            c[i][1] = t.d * x + t.e * y + t.f;
+        }
     }
+    return true;
+}
+int op_contour_fill_triangle(FILE* f, KVL_RASTER* r) {
+    float c[3][3];
+    if (!contour_corners(f, c, 3)) return 0;
+    if (run()) Fill_Contour_Triangle(c[0], c[1], c[2], r);
     return 1;
 }
-int op_contour_range(FILE* f, KVL_RASTER*) {
-    float v[2];
-    return floats(f, v, 2);
+int op_contour_fill_quad(FILE* f, KVL_RASTER* r) {
+    float c[4][3];
+    if (!contour_corners(f, c, 4)) return 0;
+    if (!run()) return 1;
+    float m[3];
+    for (int j = 0; j < 3; ++j) m[j] = (c[0][j] + c[1][j] + c[2][j] + c[3][j]) / 4;
+    static const int tri[4][2] = {{3, 0}, {0, 1}, {1, 2}, {2, 3}};
+    for (const auto& t : tri) Fill_Contour_Triangle(m, c[t[0]], c[t[1]], r);
+    return 1;
 }
+int op_contour_levels(FILE* f, KVL_RASTER*) { return Read_Contour_Levels(f, 1, !run()); }
+int op_contour_range(FILE* f, KVL_RASTER*) { return Read_Contour_Levels(f, 0, !run()); }
 int op_contour_colours(FILE* f, KVL_RASTER*) {
-    int kind, n;
+    int kind;
     if (!num(f, kind)) return 0;
-    if (kind != 3) return 1;
-    if (!num(f, n)) return 0;
-    for (int i = 0; i < 3 * n; ++i) {
-        int c;
-        if (!num(f, c)) return 0;
-    }
-    return 1;
+    return Read_Contour_Colours(f, kind, !colour_run());
 }
 
 // ---- Text settings -------------------------------------------------------------------------
@@ -673,8 +678,6 @@ int op_load(FILE* f, KVL_RASTER*) {
     if (run()) Load_Graphic_State(n);
     return 1;
 }
-
-bool colour_run() { return run() && KVL_GRAPHIC_COLOR; }
 
 int op_foreground(FILE* f, KVL_RASTER* r) {
     int c[3];
@@ -908,7 +911,10 @@ void SHOWGRAFIC_Handler() {
     const bool legend = Text_Flag(0x800) != 0;
     KVL_RASTER* r = legend ? Read_Graphic_Block_Header(Scale_To_Device_Y(350), Scale_To_Device_X(520))
                            : Read_Graphic_Block_Header(0, 0);
-    if (r) Graphic_Record_Loop(KVL_CURRENT_FILE, r);
+    if (r) {
+        Graphic_Record_Loop(KVL_CURRENT_FILE, r);
+        if (legend) Draw_Contour_Legend(Scale_To_Device_X(520));
+    }
     KVL_BLOCK_MARGIN_X = saved_x;
     KVL_BLOCK_MARGIN_Y = saved_y;
 }

@@ -359,7 +359,7 @@ TEST_F(Graphic, RecordLoopEndsAndReadsAcrossLines) {
         // Missing masks and macros draw nothing and the block goes on; a
         // converted picture in a skipped section is read past.
         {"26 5 5 3\n29 1 2 3 4 5\n34 5 5 m\n35 1 2 3 4 m\n61\n"
-         "75 0x1023 1 2 150 1 1 2 3 \xAEp.png\xAF {89 50\n4E}\n60\n46 1 2 3 4 5 6 7 8 9\n"
+         "75 0x1023 1 2 150 1 1 2 3 \xAEp.png\xAF {89 50\n4E}\n46 1 2 3 4 5 6 7 8 9\n60\n"
          "47 2 1 2\n57 3 1 1 2 3\n1 0 50 100 50\n",
          1},
         // A picture that is not there ends the block.

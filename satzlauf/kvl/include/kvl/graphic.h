@@ -249,3 +249,34 @@ int Graphic_Picture_Scaled(FILE* f, KVL_RASTER* r); // 63
 int Graphic_Picture_Converted(FILE* f, KVL_RASTER* r); // 75
 // Embedded picture data are refused beyond this many bytes.
 constexpr long long KVL_EMBEDDED_PICTURE_MAX = 64LL << 20;
+
+// ---- Contour scale ------------------------------------------------------------------
+enum { KVL_CONTOUR_LEVELS = 30, KVL_CONTOUR_COLOURS = 31 };
+struct KVL_CONTOUR_SCALE {
+    float low, high;       // value range
+    int explicit_levels;   // the list gave its levels
+    float given[KVL_CONTOUR_LEVELS];
+    int given_count;
+    float levels[KVL_CONTOUR_LEVELS]; // L1..Ln; classes 0..n
+    int level_count, classes;
+    int colours[KVL_CONTOUR_COLOURS][3];
+    int colour_count; // 0: no colour list
+    int fills[11];    // fill pattern of each class on monochrome output
+};
+extern KVL_CONTOUR_SCALE KVL_CONTOUR;
+void Reset_Contour_Scale();
+void Build_Contour_Scale();
+// kind 1: " %d" count and the levels; else " %f%f" lowest and highest in
+// ten steps. skip: read only.
+int Read_Contour_Levels(FILE* f, int kind, int skip);
+// kind 1 default colours, 2 white and black, 3 " %d" count and triples,
+// else none.
+int Read_Contour_Colours(FILE* f, int kind, int skip);
+void Contour_Class_Colour(int i, int classes, int* red, int* green, int* blue);
+// The fill pattern of a class; on colour output with a colour list the
+// raster's foreground becomes the class colour and the solid pattern 55
+// is answered.
+int Contour_Class_Fill(KVL_RASTER* r, int i, int colour);
+// Corners x, y (block units) and value each.
+void Fill_Contour_Triangle(const float* c1, const float* c2, const float* c3, KVL_RASTER* r);
+void Draw_Contour_Legend(int least_height);
