@@ -913,6 +913,7 @@ void SHOWGRAFIC_Handler() {
                            : Read_Graphic_Block_Header(0, 0);
     if (r) {
         Graphic_Record_Loop(KVL_CURRENT_FILE, r);
+        if (Text_Flag(0x40)) Draw_Ruler_Frame(r);
         if (legend) Draw_Contour_Legend(Scale_To_Device_X(520));
     }
     KVL_BLOCK_MARGIN_X = saved_x;

@@ -149,3 +149,62 @@ TEST_F(Contour, LegendBesideTheBlock) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RulerSteps, NiceStepAndFormat) {
+    struct Case {
+        int count;
+        double value, step;
+        const char* format;
+    } cases[] = {
+        {5, 10, 2.5, "%.1f"},      {4, 10, 2.5, "%.1f"},   {1, 7.5, 7.5, "%.0f"}, // a tie keeps d
+        {0, -0.03, -0.025, "%.3G"}, {16, 1600, 100, "%.0f"}, {3, 0.12, 0.05, "%.2f"},
+        {1, 0, 0, "%.3G"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(Nice_Step(c.count, c.value), c.step) << c.count << " " << c.value;
+        EXPECT_STREQ(Step_Format(Nice_Step(c.count, c.value)), c.format) << c.value;
+    }
+}
+
+// A 10 x 10 cm block with the ruler frame: margins of V(58) = 58, the
+// frame at 58 and width - 59.
+TEST_F(Contour, RulerFrameClearsItsBandAndTicksTheWorld) {
+    Unpack_Text_Flags(0x40 | 0x10);
+    KVL_RASTER* r = show("0 0 0\n0 0 0\n-1\n0 10 0 10\n", "20 55\n24 -1 11 11 -1\n0\n");
+    ASSERT_NE(r, nullptr);
+    const int W = r->width, H = r->height, left = 58, right = W - 59, top = 58, bottom = H - 59;
+    EXPECT_FALSE(ink(r, 2, 2)); // the corner bands are cleared
+    EXPECT_FALSE(ink(r, W - 3, H - 3));
+    EXPECT_TRUE(ink(r, left, (top + bottom) / 2)); // frame
+    EXPECT_TRUE(ink(r, right, (top + bottom) / 2));
+    EXPECT_TRUE(ink(r, (left + right) / 2, top));
+    EXPECT_TRUE(ink(r, (left + right) / 2, bottom));
+    EXPECT_TRUE(ink(r, left + 10, top + 10)); // the picture stays inside
+    // World 5 is a major tick on both axes: M / 3 = 19 pixels long.
+    const int x5 = Block_Map_X(5), y5 = Block_Map_Y(5);
+    for (int d : {1, 18}) {
+        EXPECT_TRUE(ink(r, x5, top - d)) << d;
+        EXPECT_TRUE(ink(r, x5, bottom + d)) << d;
+        EXPECT_TRUE(ink(r, left - d, y5)) << d;
+        EXPECT_TRUE(ink(r, right + d, y5)) << d;
+    }
+    EXPECT_FALSE(ink(r, x5, top - 20));
+    // A minor tick a fifth of a step on: M / 6 = 9 pixels.
+    int minor = 0;
+    for (int x = x5 + 1; x < right && !minor; ++x)
+        if (ink(r, x, top - 1)) minor = x;
+    ASSERT_GT(minor, 0);
+    EXPECT_TRUE(ink(r, minor, top - 9));
+    EXPECT_FALSE(ink(r, minor, top - 11));
+    // Numbers below the frame: more ink in the band than the ticks.
+    int band = 0;
+    for (int y = bottom + 21; y < H; ++y)
+        for (int x = 0; x < W; ++x) band += ink(r, x, y);
+    EXPECT_GT(band, 100);
+    // The transparent-patterns switch is back.
+    EXPECT_TRUE(Text_Flag(0x10));
+}
+
+} // namespace

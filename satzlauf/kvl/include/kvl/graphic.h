@@ -280,3 +280,13 @@ int Contour_Class_Fill(KVL_RASTER* r, int i, int colour);
 // Corners x, y (block units) and value each.
 void Fill_Contour_Triangle(const float* c1, const float* c2, const float* c3, KVL_RASTER* r);
 void Draw_Contour_Legend(int least_height);
+
+// ---- Ruler frame ---------------------------------------------------------------------
+// The nearest of 1, 2.5, 5 and 10 times a power of ten to |value| / count
+// (count <= 0: |value|), with the sign of value; 0 for a value of 0.
+double Nice_Step(int count, double value);
+// The number format of tick values for a step.
+const char* Step_Format(double step);
+// Cleared bands, frame and ticks with world coordinates round the block
+// raster (its mapping is the current one).
+void Draw_Ruler_Frame(KVL_RASTER* r);
