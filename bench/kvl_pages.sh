@@ -49,17 +49,23 @@ awk -v pages="$pages" -v kvl="$tmp/list.KVL" -v ps="$tmp/list.ps" 'BEGIN {
 
 now() { date +%s.%N; }
 export DATA=${DATA:-$build/data/DATA}
-t0=$(now)
-"$build/bin/kvlrender" "$tmp/list.KVL" --dpi 300 --out - > /dev/null
-t1=$(now)
-gs -q -dNOPAUSE -dBATCH -dSAFER -r300 -sDEVICE=pbmraw -o - "$tmp/list.ps" > /dev/null
-t2=$(now)
-awk -v p="$pages" -v a="$t0" -v b="$t1" -v c="$t2" 'BEGIN {
-  k = p / (b - a); g = p / (c - b)
-  printf "kvlrender:   %7.1f Seiten/s\n", k
-  printf "Ghostscript: %7.1f Seiten/s\n", g
-  printf "Verhältnis:  %7.2f\n", k / g
-}'
+# Times one subject both ways: label, list and PostScript (without their
+# extensions), pages, kvlrender options, Ghostscript device.
+run_pair() {
+  local a b c
+  a=$(now)
+  "$build/bin/kvlrender" "$2.KVL" --dpi 300 $4 --out - > /dev/null
+  b=$(now)
+  gs -q -dNOPAUSE -dBATCH -dSAFER -r300 -sDEVICE=$5 -o - "$2.ps" > /dev/null
+  c=$(now)
+  awk -v p="$3" -v a="$a" -v b="$b" -v c="$c" -v l="$1" 'BEGIN {
+    k = p / (b - a); g = p / (c - b)
+    printf "%skvlrender:   %7.1f Seiten/s\n", l, k
+    printf "%sGhostscript: %7.1f Seiten/s\n", l, g
+    printf "%sVerhältnis:  %7.2f\n", l, k / g
+  }'
+}
+run_pair "" "$tmp/list" "$pages" "" pbmraw
 
 # ---- Drawings ---------------------------------------------------------------
 # World units are centimetres (size code -1); on the sheet the block's
@@ -154,22 +160,8 @@ awk -v pages="$drawings" -v kvl="$tmp/draw.KVL" -v ps="$tmp/draw.ps" -v words="$
   }
 }'
 
-run_pair() { # label, kvlrender options, gs device
-  local a b c
-  a=$(now)
-  "$build/bin/kvlrender" "$tmp/draw.KVL" --dpi 300 $2 --out - > /dev/null
-  b=$(now)
-  gs -q -dNOPAUSE -dBATCH -dSAFER -r300 -sDEVICE=$3 -o - "$tmp/draw.ps" > /dev/null
-  c=$(now)
-  awk -v p="$drawings" -v a="$a" -v b="$b" -v c="$c" -v l="$1" 'BEGIN {
-    k = p / (b - a); g = p / (c - b)
-    printf "%s kvlrender:   %7.1f Seiten/s\n", l, k
-    printf "%s Ghostscript: %7.1f Seiten/s\n", l, g
-    printf "%s Verhältnis:  %7.2f\n", l, k / g
-  }'
-}
-run_pair "Zeichnungen s/w  " "" pbmraw
-run_pair "Zeichnungen Farbe" "--colour" ppmraw
+run_pair "Zeichnungen s/w   " "$tmp/draw" "$drawings" "" pbmraw
+run_pair "Zeichnungen Farbe " "$tmp/draw" "$drawings" --colour ppmraw
 
 # ---- Structures ---------------------------------------------------------------
 # A 14 x 14 cm block (size code -1) with the contour legend beside it. The
@@ -274,14 +266,4 @@ function tri(i1, j1, i2, j2, i3, j3,    o, a, b, c, k, lv, m, at_low, mid_done, 
   }
 }'
 
-a=$(now)
-"$build/bin/kvlrender" "$tmp/struct.KVL" --dpi 300 --colour --out - > /dev/null
-b=$(now)
-gs -q -dNOPAUSE -dBATCH -dSAFER -r300 -sDEVICE=ppmraw -o - "$tmp/struct.ps" > /dev/null
-c=$(now)
-awk -v p="$structures" -v a="$a" -v b="$b" -v c="$c" 'BEGIN {
-  k = p / (b - a); g = p / (c - b)
-  printf "Tragwerke Farbe kvlrender:   %7.1f Seiten/s\n", k
-  printf "Tragwerke Farbe Ghostscript: %7.1f Seiten/s\n", g
-  printf "Tragwerke Farbe Verhältnis:  %7.2f\n", k / g
-}'
+run_pair "Tragwerke Farbe " "$tmp/struct" "$structures" --colour ppmraw

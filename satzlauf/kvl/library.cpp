@@ -152,42 +152,40 @@ void Free_Mask_And_Macro_Slots() {
     Close_Macro_File_Cache();
 }
 
-int Load_Mask_Slot_From(FILE* source, int slot) {
+namespace {
+
+// A file a word of `source` names, read into a slot. The slot is emptied
+// once the file is found; what does not read leaves it empty.
+template <class T>
+int load_slot(FILE* source, int slot, T** slots, void (*free_slot)(int), T* (*read)(FILE*, const char*)) {
     char name[101], path[KVL_PATH_MAX + 1];
     if (!read_name(source, name) || !Find_KVL_File(name, path, sizeof path)) {
         skip_rest_of_line(source);
         return 0;
     }
     if (!valid_slot(slot)) return 0;
-    Free_Mask_Slot(slot);
+    free_slot(slot);
     FILE* f = std::fopen(plat_native(path).c_str(), "rb");
-    KVL_MASK* m = f ? Read_Mask(f, path) : nullptr;
+    T* record = f ? read(f, path) : nullptr;
     if (f) std::fclose(f);
-    if (!m) {
+    if (!record) {
         skip_rest_of_line(source);
         return 0;
     }
-    KVL_MASK_SLOT[slot] = m;
+    slots[slot] = record;
     return 1;
 }
 
+KVL_MACRO* read_macro_file(FILE* f, const char* path) { return read_macro_header(f, path, 0); }
+
+} // namespace
+
+int Load_Mask_Slot_From(FILE* source, int slot) {
+    return load_slot(source, slot, KVL_MASK_SLOT, Free_Mask_Slot, Read_Mask);
+}
+
 int Load_Macro_Slot_From(FILE* source, int slot) {
-    char name[101], path[KVL_PATH_MAX + 1];
-    if (!read_name(source, name) || !Find_KVL_File(name, path, sizeof path)) {
-        skip_rest_of_line(source);
-        return 0;
-    }
-    if (!valid_slot(slot)) return 0;
-    Free_Macro_Slot(slot);
-    FILE* f = std::fopen(plat_native(path).c_str(), "rb");
-    KVL_MACRO* m = f ? read_macro_header(f, path, 0) : nullptr;
-    if (f) std::fclose(f);
-    if (!m) {
-        skip_rest_of_line(source);
-        return 0;
-    }
-    KVL_MACRO_SLOT[slot] = m;
-    return 1;
+    return load_slot(source, slot, KVL_MACRO_SLOT, Free_Macro_Slot, read_macro_file);
 }
 
 int Load_Mask_Slot(int slot) { return Load_Mask_Slot_From(KVL_CURRENT_FILE, slot); }

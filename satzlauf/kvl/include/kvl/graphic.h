@@ -290,3 +290,13 @@ const char* Step_Format(double step);
 // Cleared bands, frame and ticks with world coordinates round the block
 // raster (its mapping is the current one).
 void Draw_Ruler_Frame(KVL_RASTER* r);
+
+// ---- Node table and nets ---------------------------------------------------------------
+// LOADNODES: " %d" count and that many pairs " %f%f"; as many nodes as
+// pairs could be read (a count below 1: an empty table).
+void Load_Nodes();
+int Node_Count();
+int Node_Point_Valid(int n);
+float Node_X(int n);
+float Node_Y(int n);
+void SHOWNET_Handler();
