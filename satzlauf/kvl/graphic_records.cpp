@@ -293,16 +293,10 @@ int op_arc(FILE* f, KVL_RASTER* r) {
         Draw_Styled_Line(sx, sy, ex, ey, r);
         return 1;
     }
-    const long double ux = (x2 - x1) / length, uy = (y2 - y1) / length;
-    const long double radius = length * length / (8 * h) + h / 2;
-    const long double cx = x1 + ux * length / 2 + uy * (h - radius);
-    const long double cy = y1 + uy * length / 2 + ux * (radius - h);
-    long double a1 = std::atan2(y1 - cy, x1 - cx), a2 = std::atan2(y2 - cy, x2 - cx);
-    if (h > 0 && a2 < a1) a2 += 6.283185307179L;
-    if (h < 0 && a1 < a2) a1 += 6.283185307179L;
-    const long double sweep = a2 - a1;
-    int n = int(std::fabs(double(sweep)) * 9.549296585514611);
-    if (n == 0) n = 1;
+    KVL_ARC arc;
+    Arc_Geometry(x1, y1, x2, y2, h, &arc);
+    const long double cx = arc.cx, cy = arc.cy, a1 = arc.start, sweep = arc.sweep, radius = arc.radius;
+    const int n = arc.steps;
     const long double rad = std::fabs(radius);
     for (int i = 1; i <= n; ++i) {
         const long double a = a1 + i * sweep / n;

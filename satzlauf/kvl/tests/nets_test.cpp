@@ -81,3 +81,100 @@ TEST_F(Nets, ElementsOfOneTwoAndMoreNodes) {
 }
 
 } // namespace
+
+namespace {
+
+class Contours : public Nets {
+protected:
+    void TearDown() override {
+        Unpack_Text_Flags(0);
+        Nets::TearDown();
+    }
+    // Runs one SHOWCON in a pixel block (world (x, y) at X(x), Y(y));
+    // answers the picture and the block placed after it, if any.
+    KVL_RASTER* con(const std::string& records, KVL_RASTER** legend = nullptr) {
+        Close_All_KVL_Files();
+        KVL_PAGE_BLOCK* before = KVL_PLACED_TAIL;
+        open("#SHOWCON\n" + std::string(PIXEL_BLOCK) + records);
+        const KVL_KEYWORD* k = Find_Next_Keyword();
+        EXPECT_NE(k, nullptr);
+        if (k) k->handler();
+        KVL_PAGE_BLOCK* first = before ? before->next : KVL_PLACED_BLOCKS;
+        if (legend) *legend = first && first->next ? first->next->placed.raster : nullptr;
+        return first ? first->placed.raster : nullptr;
+    }
+};
+
+unsigned rgb_at(const KVL_RASTER* r, int x, int y) {
+    if (r->depth == 1) return ink(r, x, y) ? 0 : 0xFFFFFF;
+    const unsigned char* p = r->origin + (long long)y * r->stride + (long long)x * (r->depth / 8);
+    return unsigned(p[2]) << 16 | unsigned(p[1]) << 8 | p[0];
+}
+
+TEST_F(Contours, ElementsPointersBoxesAndLists) {
+    load("5\n0 0 40 0 40 40 0 40 80 80\n");
+    KVL_COLOR_OUTPUT = 1;
+    Unpack_Text_Flags(0x002); // no legend
+    // Equal values: four triangles of class 5 of 11 (levels 0, 11.1, ... 100).
+    KVL_RASTER* r = con("0 100\n4 0 50 1 50 2 50 3 50\n0\n0\n0\n");
+    ASSERT_NE(r, nullptr);
+    for (auto [x, y] : {std::pair{20, 20}, {2, 2}, {38, 38}, {2, 38}})
+        EXPECT_EQ(rgb_at(r, X(x), Y(y)), 0xB7EF00u) << x << "," << y;
+    EXPECT_EQ(rgb_at(r, X(60), Y(20)), 0xFFFFFFu);
+    Reset_Page_State();
+    // A node outside the table leaves its element out; the next is drawn.
+    r = con("0 100\n3 0 50 1 50 9 50\n3 0 50 1 50 2 50\n0\n0\n0\n");
+    EXPECT_EQ(rgb_at(r, X(30), Y(5)), 0xB7EF00u);
+    EXPECT_EQ(rgb_at(r, X(5), Y(30)), 0xFFFFFFu);
+    Reset_Page_State();
+
+    KVL_COLOR_OUTPUT = 0;
+    // The backslash pointer draws nothing; the other one is there.
+    r = con("0 100\n11 20 20 0 \\A 1.5707963 B\n0\n0\n0\n");
+    EXPECT_TRUE(ink(r, X(20), Y(27)));
+    EXPECT_FALSE(ink(r, X(27), Y(20)));
+    Reset_Page_State();
+    // A box too low for any bit font: stroke text, a frame, a shadow.
+    // h = 4, g = 2, W = 31; the point (60, 60) at (66, 46).
+    r = con("0 100\n13 2 10 3 30\n14 60 60 AB CD\n0\n0\n0\n");
+    const int left = 31, right = 64, top = 30, bottom = 42;
+    EXPECT_TRUE(ink(r, left, (top + bottom) / 2));
+    EXPECT_TRUE(ink(r, right, (top + bottom) / 2));
+    EXPECT_TRUE(ink(r, (left + right) / 2, top));
+    EXPECT_TRUE(ink(r, right, bottom + 1)); // shadow
+    EXPECT_TRUE(ink(r, right + 2, bottom + 4));
+    EXPECT_FALSE(ink(r, right + 1, bottom + 4));
+    EXPECT_FALSE(ink(r, left, bottom + 1));
+    Reset_Page_State();
+    // Code 0 starts the line list (a straight line 3 wide) and the labels.
+    r = con("0 100\n0\n3 0 50 90 50 0\n0\n1 60 20 N7\n0\n");
+    EXPECT_TRUE(ink(r, X(45), Y(50)));
+    EXPECT_TRUE(ink(r, X(45), Y(51)));
+    EXPECT_FALSE(ink(r, X(45), Y(53)));
+    int label = 0;
+    for (int y = Y(30); y < Y(10); ++y)
+        for (int x = X(45); x < X(75); ++x) label += ink(r, x, y);
+    EXPECT_GT(label, 20);
+    Reset_Page_State();
+    // An arc of height 10 over a chord of 40, counter-clockwise round its
+    // centre (30, 65): down to y = 40.
+    r = con("0 100\n0\n1 10 50 50 50 10\n0\n0\n");
+    EXPECT_TRUE(ink(r, X(30), Y(40)) || ink(r, X(30), Y(41)));
+    EXPECT_FALSE(ink(r, X(30), Y(50)));
+}
+
+TEST_F(Contours, LegendUnlessSwitchedOff) {
+    load("3\n0 0 40 0 0 40\n");
+    for (int flags : {0, 0x002}) {
+        Unpack_Text_Flags(flags);
+        KVL_RASTER* legend = nullptr;
+        KVL_RASTER* r = con("-10 10\n3 0 -10 1 0 2 10\n0\n0\n0\n", &legend);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(legend != nullptr, flags == 0) << flags;
+        // With the legend switch off the block reserves no room beside it.
+        EXPECT_EQ(r->width, 112) << flags;
+        Reset_Page_State();
+    }
+}
+
+} // namespace

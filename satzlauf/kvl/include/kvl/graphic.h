@@ -300,3 +300,14 @@ int Node_Point_Valid(int n);
 float Node_X(int n);
 float Node_Y(int n);
 void SHOWNET_Handler();
+
+// A circular arc from (x1, y1) to (x2, y2) with the height h (not 0; the
+// chord not 0): centre, start angle and sweep (counter-clockwise for a
+// positive h), radius, and one step per 6 degrees (at least one).
+struct KVL_ARC {
+    long double cx, cy, start, sweep, radius;
+    int steps;
+};
+void Arc_Geometry(long double x1, long double y1, long double x2, long double y2, long double h,
+                  KVL_ARC* arc);
+void SHOWCON_Handler();
