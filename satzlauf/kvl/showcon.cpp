@@ -191,6 +191,8 @@ bool records(KVL_RASTER* r) {
         case 12: {
             float L;
             if (!read_floats(&L, 1)) return false;
+            // The pointers measure their length in this height too.
+            boxes.height = L;
             pxChH_Raster(float(std::abs(Block_Map_Y(L) - Block_Map_Y(0))));
             break;
         }

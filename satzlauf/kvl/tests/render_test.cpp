@@ -228,4 +228,15 @@ TEST_F(Render, ConvertThroughTheProgramFolder) {
     EXPECT_EQ(sc.str(), text.str());
 }
 
+// A node net with the ruler frame, and a contour plot with pointers, text
+// boxes, graphic records, line and label lists, ruler frame and legend.
+TEST_F(Render, NodeNetAndContourPlot) {
+    const std::string list = sample + "tragwerk.KVL";
+    ASSERT_EQ(run("'" + list + "' --out m-%03d.png"), 0) << err;
+    EXPECT_TRUE(png_equals_golden(dir / "m-001.png", golden("tragwerk_180_001.png")));
+    EXPECT_FALSE(fs::exists(dir / "m-002.png"));
+    ASSERT_EQ(run("'" + list + "' --colour --out c-%03d.png"), 0) << err;
+    EXPECT_TRUE(png_equals_golden(dir / "c-001.png", golden("tragwerk_colour_001.png")));
+}
+
 } // namespace
