@@ -51,7 +51,7 @@ const KVL_KEYWORD KVL_KEYWORD_TABLE[KVL_KEYWORD_COUNT] = {
     {"PROJECT", Ignore_Keyword_Handler},      {"SETFLAGS", SETFLAGS_Handler}, {"SETLAYOUT", SETLAYOUT_Handler},
     {"SETMARGINS", SETMARGINS_Handler}, {"SETPROGNAME", ignored}, {"SETYPOS", SETYPOS_Handler},
     {"SHOWCON", SHOWCON_Handler},      {"SHOWCUT", ignored},     {"SHOWGRAFIC", SHOWGRAFIC_Handler},
-    {"SHOWNET", SHOWNET_Handler},      {"SHOWPARA", ignored},    {"SHOWPOS", ignored},
+    {"SHOWNET", SHOWNET_Handler},      {"SHOWPARA", ignored},    {"SHOWPOS", SHOWPOS_Handler},
     {"SETPRTPROPS", ignored},  {"SHOWTABLE", ignored},   {"SHOWTEXT", SHOWTEXT_Handler},
     {"SHOWXYPLOT", ignored},   {"STOREPAGENR", STOREPAGENR_Handler}, {"STRIPEGRAFIC", ignored},
     {"UNLIBMACRO", Ignore_Keyword_Handler},   {"UNLIBMASK", Ignore_Keyword_Handler},   {"UNLOADMACRO", UNLOADMACRO_Handler},

@@ -178,3 +178,119 @@ TEST_F(Contours, LegendUnlessSwitchedOff) {
 }
 
 } // namespace
+
+namespace {
+
+class Plans : public Nets {
+protected:
+    void TearDown() override {
+        Unpack_Text_Flags(0);
+        Nets::TearDown();
+    }
+    // World 0..400 in pixels: (x, y) at (x + 50, 450 - y).
+    KVL_RASTER* plan(const std::string& records) {
+        Close_All_KVL_Files();
+        KVL_PAGE_BLOCK* before = KVL_PLACED_TAIL;
+        open("#SHOWPOS\n0 0 0\n0 0 0\n-2\n0 400 0 400\n" + records);
+        const KVL_KEYWORD* k = Find_Next_Keyword();
+        EXPECT_NE(k, nullptr);
+        if (k) k->handler();
+        return KVL_PLACED_TAIL != before ? KVL_PLACED_TAIL->placed.raster : nullptr;
+    }
+};
+int PX(int x) { return x + 50; }
+int PY(int y) { return 450 - y; }
+
+// A closed 80 x 80 square with its lower left corner at (x, y).
+std::string square(int number, int x, int y) {
+    char s[160];
+    std::snprintf(s, sizeof s, "4 %d 1 %d %d  %d %d 0  %d %d 0  %d %d 0  %d %d 0\n", number, x, y, x + 80, y,
+                  x + 80, y + 80, x, y + 80, x, y);
+    return s;
+}
+
+// The ink of a square's fill in a window of whole pattern periods (8
+// pixels across, 12 down) near its lower left corner, away from its label:
+// the same for the same pattern wherever the square stands.
+int inside(const KVL_RASTER* r, int x, int y) {
+    int n = 0;
+    const int x0 = Block_Map_X(float(x)), y0 = Block_Map_Y(float(y));
+    for (int py = y0 - 16; py < y0 - 4; ++py)
+        for (int px = x0 + 4; px < x0 + 12; ++px) n += ink(r, px, py);
+    return n;
+}
+
+int ink_near(const KVL_RASTER* r, int x, int y, int d) {
+    int n = 0;
+    for (int py = PY(y) - d; py <= PY(y) + d; ++py)
+        for (int px = PX(x) - d; px <= PX(x) + d; ++px) n += ink(r, px, py);
+    return n;
+}
+
+TEST_F(Plans, AreaPatternsCycleAfterEleven) {
+    // The twelfth square where the patterns' grid (8 across, 12 down)
+    // meets the first one's corner again.
+    plan("0\n");
+    int x12 = 264, y12 = 176;
+    while ((Block_Map_X(float(x12)) - Block_Map_X(0)) % 8) ++x12;
+    while ((Block_Map_Y(0) - Block_Map_Y(float(y12))) % 12) ++y12;
+    Reset_Page_State();
+    std::string records;
+    for (int i = 0; i < 11; ++i) {
+        records += square(i + 1, (i % 4) * 88, (i / 4) * 88);
+        if (i == 5) records += square(0, 0, 264); // unnumbered: blank, the cycle stays
+    }
+    records += square(12, x12, y12);
+    KVL_RASTER* r = plan(records + "0\n");
+    ASSERT_NE(r, nullptr);
+    const int first = inside(r, 0, 0);
+    EXPECT_GT(first, 0);
+    EXPECT_NE(inside(r, 88, 0), first);
+    EXPECT_NE(inside(r, 0, 88), first);    // the fifth
+    EXPECT_EQ(inside(r, x12, y12), first); // the twelfth: pattern 2 again
+    EXPECT_EQ(inside(r, 0, 264), 0);
+    EXPECT_EQ(ink_near(r, 40, 304, 6), 0); // no label in the unnumbered one
+    EXPECT_GT(ink_near(r, 40, 40, 6), 0);
+}
+
+TEST_F(Plans, LinesArcsAndExtraLabels) {
+    struct Case {
+        int flags;
+        std::string records;
+        std::vector<std::pair<int, int>> inked, blank;
+    } cases[] = {
+        // A line: five pixels wide, with markers at its points.
+        {0, "1 5 0 10 50 90 50 0\n0\n", {{30, 52}, {30, 48}, {10 + 6, 50}}, {{30, 54}, {30, 46}}},
+        // A half circle over the chord 10..50 (h = 20): down to y = 30.
+        {0, "1 0 0 10 50 50 50 20\n0\n", {{30, 30}}, {{30, 70}, {30, 50}}},
+        // An arc of chord 0 adds nothing: only the straight part.
+        {0, "2 0 0 10 50 10 50 20 50 50 0\n0\n", {{30, 50}}, {{10, 30}, {10, 70}}},
+        // 0x20: the outline, no fill.
+        {0x20, square(3, 100, 100), {{100, 120}}, {{106, 106}}},
+    };
+    for (const Case& c : cases) {
+        Unpack_Text_Flags(c.flags);
+        KVL_RASTER* r = plan(c.records);
+        ASSERT_NE(r, nullptr) << c.records;
+        for (auto [x, y] : c.inked) EXPECT_TRUE(ink(r, PX(x), PY(y))) << c.records << " at " << x << "," << y;
+        for (auto [x, y] : c.blank) EXPECT_FALSE(ink(r, PX(x), PY(y))) << c.records << " at " << x << "," << y;
+        EXPECT_FALSE(Text_Flag(0x20)); // acts once
+        Reset_Page_State();
+    }
+    // n = 0 ends the positions; the extra labels follow, unless 0x20.
+    for (int flags : {0, 0x20}) {
+        Unpack_Text_Flags(flags);
+        KVL_RASTER* r = plan("0\n7 200 200\n0\n");
+        EXPECT_EQ(ink_near(r, 200, 200, 8) > 0, flags == 0) << flags;
+        Reset_Page_State();
+    }
+    // The square's inside is filled again on the next keyword.
+    Unpack_Text_Flags(0x20);
+    KVL_RASTER* r = plan(square(3, 96, 96) + "0\n");
+    EXPECT_EQ(inside(r, 96, 96), 0);
+    Reset_Page_State();
+    r = plan(square(3, 96, 96) + "0\n0\n");
+    EXPECT_GT(inside(r, 96, 96), 0);
+}
+
+} // namespace

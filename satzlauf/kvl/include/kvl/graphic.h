@@ -311,3 +311,4 @@ struct KVL_ARC {
 void Arc_Geometry(long double x1, long double y1, long double x2, long double y2, long double h,
                   KVL_ARC* arc);
 void SHOWCON_Handler();
+void SHOWPOS_Handler();
