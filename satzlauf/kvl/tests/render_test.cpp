@@ -239,4 +239,12 @@ TEST_F(Render, NodeNetAndContourPlot) {
     EXPECT_TRUE(png_equals_golden(dir / "c-001.png", golden("tragwerk_colour_001.png")));
 }
 
+// A position plan with the ruler frame: the hatch cycle past twelve areas,
+// areas with arcs, lines with markers and arcs, labels and extra numbers.
+TEST_F(Render, PositionPlan) {
+    ASSERT_EQ(run("'" + sample + "lageplan.KVL' --out m-%03d.png"), 0) << err;
+    EXPECT_TRUE(png_equals_golden(dir / "m-001.png", golden("lageplan_180_001.png")));
+    EXPECT_FALSE(fs::exists(dir / "m-002.png"));
+}
+
 } // namespace
