@@ -27,6 +27,16 @@ bool node_point(int n, int* px, int* py) {
 
 void pixel_line(int x1, int y1, int x2, int y2, KVL_RASTER* r) { Raster_Draw_Thick_Line(x1, y1, x2, y2, 1, 1, r); }
 
+// The inner margins of nets and plans, grown for the ruler frame.
+void set_plan_margins() {
+    KVL_BLOCK_MARGIN_X = Scale_To_Device_X(50);
+    KVL_BLOCK_MARGIN_Y = Scale_To_Device_Y(50);
+    if (Text_Flag(0x40)) {
+        KVL_BLOCK_MARGIN_X += Scale_To_Device_Y(58);
+        KVL_BLOCK_MARGIN_Y += Scale_To_Device_Y(58);
+    }
+}
+
 } // namespace
 
 int Node_Count() { return int(node_x.size()); }
@@ -51,12 +61,7 @@ void Load_Nodes() {
 void SHOWNET_Handler() {
     if (!KVL_GRAPHICS_SWITCH) return;
     const int saved_x = KVL_BLOCK_MARGIN_X, saved_y = KVL_BLOCK_MARGIN_Y;
-    KVL_BLOCK_MARGIN_X = Scale_To_Device_X(50);
-    KVL_BLOCK_MARGIN_Y = Scale_To_Device_Y(50);
-    if (Text_Flag(0x40)) {
-        KVL_BLOCK_MARGIN_X += Scale_To_Device_Y(58);
-        KVL_BLOCK_MARGIN_Y += Scale_To_Device_Y(58);
-    }
+    set_plan_margins();
     KVL_RASTER* r = Read_Graphic_Block_Header(0, 0);
     if (r) {
         int k, first;
@@ -186,12 +191,7 @@ bool plan_position(int n, int* filled, KVL_RASTER* r) {
 void SHOWPOS_Handler() {
     if (!KVL_GRAPHICS_SWITCH) return;
     const int saved_x = KVL_BLOCK_MARGIN_X, saved_y = KVL_BLOCK_MARGIN_Y;
-    KVL_BLOCK_MARGIN_X = Scale_To_Device_X(50);
-    KVL_BLOCK_MARGIN_Y = Scale_To_Device_Y(50);
-    if (Text_Flag(0x40)) {
-        KVL_BLOCK_MARGIN_X += Scale_To_Device_Y(58);
-        KVL_BLOCK_MARGIN_Y += Scale_To_Device_Y(58);
-    }
+    set_plan_margins();
     if (KVL_RASTER* r = Read_Graphic_Block_Header(0, 0)) {
         int n, filled = 0;
         while (read_int(&n) && n >= 1 && plan_position(n, &filled, r)) {
