@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Pages per second of kvlrender against Ghostscript on the same pages:
-#   bench/kvl_pages.sh [build-folder] [pages] [drawing-pages]
+#   bench/kvl_pages.sh [build-folder] [pages] [drawing-pages] [structure-pages]
 # Text: a generator writes a listing of 200 pages (60 lines each, A4,
 # margins 20/15/15/15 mm) once as a print list and once as PostScript in
 # Nimbus Mono PS. Drawings: 50 pages, each one graphic block of 2,000 lines
@@ -9,13 +9,18 @@
 # graphic records and as PostScript (the texts as the glyph file's strokes,
 # one procedure per character). All are rendered
 # at 300 dpi into raw bitmaps that go to /dev/null (the drawings also in
-# colour, against ppmraw). Needs ghostscript (benchmarks only) and the
-# built fonts.
+# colour, against ppmraw). Structures: 20 pages, each a colour contour plot
+# over a 150 x 150 node mesh (44,402 triangles of contour records; the
+# PostScript gets the band polygons the generator cuts) with its legend,
+# and a library macro placed 2,000 times turned and scaled (a procedure in
+# PostScript), rendered in colour. Needs ghostscript (benchmarks only) and
+# the built fonts.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build}
 pages=${2:-200}
 drawings=${3:-50}
+structures=${4:-20}
 command -v gs >/dev/null || { echo "gs fehlt (Paket ghostscript)" >&2; exit 2; }
 [ -x "$build/bin/kvlrender" ] || { echo "kvlrender fehlt in $build/bin" >&2; exit 2; }
 tmp=$(mktemp -d)
@@ -44,17 +49,23 @@ awk -v pages="$pages" -v kvl="$tmp/list.KVL" -v ps="$tmp/list.ps" 'BEGIN {
 
 now() { date +%s.%N; }
 export DATA=${DATA:-$build/data/DATA}
-t0=$(now)
-"$build/bin/kvlrender" "$tmp/list.KVL" --dpi 300 --out - > /dev/null
-t1=$(now)
-gs -q -dNOPAUSE -dBATCH -dSAFER -r300 -sDEVICE=pbmraw -o - "$tmp/list.ps" > /dev/null
-t2=$(now)
-awk -v p="$pages" -v a="$t0" -v b="$t1" -v c="$t2" 'BEGIN {
-  k = p / (b - a); g = p / (c - b)
-  printf "kvlrender:   %7.1f Seiten/s\n", k
-  printf "Ghostscript: %7.1f Seiten/s\n", g
-  printf "Verhältnis:  %7.2f\n", k / g
-}'
+# Times one subject both ways: label, list and PostScript (without their
+# extensions), pages, kvlrender options, Ghostscript device.
+run_pair() {
+  local a b c
+  a=$(now)
+  "$build/bin/kvlrender" "$2.KVL" --dpi 300 $4 --out - > /dev/null
+  b=$(now)
+  gs -q -dNOPAUSE -dBATCH -dSAFER -r300 -sDEVICE=$5 -o - "$2.ps" > /dev/null
+  c=$(now)
+  awk -v p="$3" -v a="$a" -v b="$b" -v c="$c" -v l="$1" 'BEGIN {
+    k = p / (b - a); g = p / (c - b)
+    printf "%skvlrender:   %7.1f Seiten/s\n", l, k
+    printf "%sGhostscript: %7.1f Seiten/s\n", l, g
+    printf "%sVerhältnis:  %7.2f\n", l, k / g
+  }'
+}
+run_pair "" "$tmp/list" "$pages" "" pbmraw
 
 # ---- Drawings ---------------------------------------------------------------
 # World units are centimetres (size code -1); on the sheet the block's
@@ -149,19 +160,110 @@ awk -v pages="$drawings" -v kvl="$tmp/draw.KVL" -v ps="$tmp/draw.ps" -v words="$
   }
 }'
 
-run_pair() { # label, kvlrender options, gs device
-  local a b c
-  a=$(now)
-  "$build/bin/kvlrender" "$tmp/draw.KVL" --dpi 300 $2 --out - > /dev/null
-  b=$(now)
-  gs -q -dNOPAUSE -dBATCH -dSAFER -r300 -sDEVICE=$3 -o - "$tmp/draw.ps" > /dev/null
-  c=$(now)
-  awk -v p="$drawings" -v a="$a" -v b="$b" -v c="$c" -v l="$1" 'BEGIN {
-    k = p / (b - a); g = p / (c - b)
-    printf "%s kvlrender:   %7.1f Seiten/s\n", l, k
-    printf "%s Ghostscript: %7.1f Seiten/s\n", l, g
-    printf "%s Verhältnis:  %7.2f\n", l, k / g
-  }'
+run_pair "Zeichnungen s/w   " "$tmp/draw" "$drawings" "" pbmraw
+run_pair "Zeichnungen Farbe " "$tmp/draw" "$drawings" --colour ppmraw
+
+# ---- Structures ---------------------------------------------------------------
+# A 14 x 14 cm block (size code -1) with the contour legend beside it. The
+# values (x, y) -> sin and cos waves run from -1 to 1 in ten levels; each
+# band takes the colour of its class (the six default colours
+# interpolated over eleven classes).
+awk -v pages="$structures" -v kvl="$tmp/struct.KVL" -v ps="$tmp/struct.ps" -v lib="$tmp/macro.lib" 'BEGIN {
+  cm = 72 / 2.54; x0 = 56.7 + 0.05 * cm; top = 842 - 42.5 - 0.05 * cm; H = 14; N = 150
+  split("239 0 0 239 150 0 239 239 0 127 239 0 0 191 191 0 64 223", D, " ")
+  nl = 10
+  for (k = 1; k <= nl; k++) L[k] = -1 + (k - 1) * 2 / 9
+  for (i = 0; i <= nl; i++) {
+    t = i / nl * 5; a = int(t); if (a > 4) a = 4; w = t - a
+    for (c = 0; c < 3; c++) {
+      v = D[3 * a + c + 1] + (D[3 * (a + 1) + c + 1] - D[3 * a + c + 1]) * w
+      C[i, c] = int(v) / 255
+    }
+  }
+  print "#M\n0 0 -1 -1 1 1\n18 3 0 0.5 -0.2 0 0.2 0\n1 -0.5 0 0.5 0\n1 0 -0.5 0 0\n0" > lib
+  print "%!PS-Adobe-3.0" > ps
+  print "%%BoundingBox: 0 0 595 842" > ps
+  print "/T { setrgbcolor newpath moveto lineto lineto closepath fill } def" > ps
+  print "/Q { setrgbcolor newpath moveto lineto lineto lineto closepath fill } def" > ps
+  print "/F { setrgbcolor newpath moveto lineto lineto lineto lineto closepath fill } def" > ps
+  print "/M { newpath 0 0.5 moveto -0.2 0 lineto 0.2 0 lineto closepath fill newpath -0.5 0 moveto 0.5 0 lineto 0 -0.5 moveto 0 0 lineto stroke } def" > ps
+  for (p = 1; p <= pages; p++) {
+    print "#SETFLAGS\n0x800\n#LIBMACRO\n" lib "\n#SHOWGRAFIC\n0 0 0\n0 0 0\n-1\n0 14 0 " H "\n72 -1 1" > kvl
+    print "<< /PageSize [595 842] >> setpagedevice" > ps
+    s = H / (N - 1)
+    for (i = 0; i < N; i++)
+      for (j = 0; j < N; j++) {
+        X[i, j] = i * s; Y[i, j] = j * s
+        V[i, j] = sin(i * 0.07 + p * 0.1) * cos(j * 0.05) * 0.9 + 0.1 * sin((i + j) * 0.2)
+      }
+    for (i = 0; i < N - 1; i++)
+      for (j = 0; j < N - 1; j++) {
+        tri(i, j, i + 1, j, i + 1, j + 1)
+        tri(i, j, i + 1, j + 1, i, j + 1)
+      }
+    print "0 0 0 setrgbcolor 0.24 setlinewidth" > ps
+    for (m = 0; m < 2000; m++) {
+      mx = 0.5 + (m % 50) * 0.27; my = 0.5 + int(m / 50) * 0.33; sc = 0.15 + (m % 7) * 0.02; an = (m * 37) % 360
+      printf "35 %.3f %.3f %.3f %d M\n", mx, my, sc, an > kvl
+      printf "gsave %.2f %.2f translate %d rotate %.3f dup scale %.4f setlinewidth M grestore\n", x0 + mx * cm, top - (H - my) * cm, an, sc * cm, 0.24 / (sc * cm) > ps
+    }
+    print "0\n#NEWPAGE" > kvl
+    # The legend: eleven boxes right of the block.
+    lx = x0 + 14 * cm + 100 * 72 / 300; ly = top
+    for (i = 0; i <= nl; i++) {
+      by = ly - (17 + 35 * i) * 72 / 300
+      printf "newpath %.2f %.2f moveto 16.8 0 rlineto 0 -8.4 rlineto -16.8 0 rlineto closepath gsave %.3f %.3f %.3f setrgbcolor fill grestore 0 setgray stroke\n", lx, by, C[i, 0], C[i, 1], C[i, 2] > ps
+    }
+    print "showpage" > ps
+  }
 }
-run_pair "Zeichnungen s/w  " "" pbmraw
-run_pair "Zeichnungen Farbe" "--colour" ppmraw
+function px(x) { return x0 + x * cm }
+function py(y) { return top - (H - y) * cm }
+function cut(a, b, v, out) { # the point on edge a-b at value v into out[1..2]
+  tt = (PV[b] == PV[a]) ? 0 : (v - PV[a]) / (PV[b] - PV[a])
+  out[1] = PX[a] + (PX[b] - PX[a]) * tt; out[2] = PY[a] + (PY[b] - PY[a]) * tt
+}
+function emit(n, k,    q, line) {
+  line = ""
+  for (q = 1; q <= n; q++) line = line sprintf("%.2f %.2f ", px(BX[q]), py(BY[q]))
+  printf "%s%.3f %.3f %.3f %s\n", line, C[k, 0], C[k, 1], C[k, 2], (n == 3 ? "T" : n == 4 ? "Q" : "F") > ps
+}
+function tri(i1, j1, i2, j2, i3, j3,    o, a, b, c, k, lv, m, at_low, mid_done, PL, PS, NL, NS, last) {
+  printf "46 %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f\n", X[i1, j1], Y[i1, j1], V[i1, j1], X[i2, j2], Y[i2, j2], V[i2, j2], X[i3, j3], Y[i3, j3], V[i3, j3] > kvl
+  PX[1] = X[i1, j1]; PY[1] = Y[i1, j1]; PV[1] = V[i1, j1]
+  PX[2] = X[i2, j2]; PY[2] = Y[i2, j2]; PV[2] = V[i2, j2]
+  PX[3] = X[i3, j3]; PY[3] = Y[i3, j3]; PV[3] = V[i3, j3]
+  a = 1; b = 2; c = 3
+  if (PV[b] < PV[a]) { o = a; a = b; b = o }
+  if (PV[c] < PV[b]) { o = b; b = c; c = o }
+  if (PV[b] < PV[a]) { o = a; a = b; b = o }
+  k = 0
+  while (k < nl && L[k + 1] <= PV[a]) k++
+  if (k == nl || PV[c] <= L[k + 1]) {
+    BX[1] = PX[a]; BY[1] = PY[a]; BX[2] = PX[b]; BY[2] = PY[b]; BX[3] = PX[c]; BY[3] = PY[c]
+    emit(3, k)
+    return
+  }
+  PL[1] = PX[a]; PL[2] = PY[a]; at_low = 1; mid_done = 0
+  for (lv = k; ; lv++) {
+    last = (lv >= nl || PV[c] <= L[lv + 1])
+    m = 0
+    BX[++m] = PL[1]; BY[m] = PL[2]
+    if (!at_low) { BX[++m] = PS[1]; BY[m] = PS[2] }
+    if (!last) {
+      cut(a, c, L[lv + 1], NL)
+      if (L[lv + 1] < PV[b]) cut(a, b, L[lv + 1], NS); else cut(b, c, L[lv + 1], NS)
+      if (!mid_done && L[lv + 1] >= PV[b]) { BX[++m] = PX[b]; BY[m] = PY[b]; mid_done = 1 }
+      BX[++m] = NS[1]; BY[m] = NS[2]
+      BX[++m] = NL[1]; BY[m] = NL[2]
+    } else {
+      if (!mid_done) { BX[++m] = PX[b]; BY[m] = PY[b] }
+      BX[++m] = PX[c]; BY[m] = PY[c]
+    }
+    emit(m, lv)
+    if (last) break
+    PL[1] = NL[1]; PL[2] = NL[2]; PS[1] = NS[1]; PS[2] = NS[2]; at_low = 0
+  }
+}'
+
+run_pair "Tragwerke Farbe " "$tmp/struct" "$structures" --colour ppmraw

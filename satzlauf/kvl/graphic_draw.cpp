@@ -315,3 +315,19 @@ void Text_Box_Corners(double x1, double y1, double x2, double y2, const char* te
         *oy = (flags & 0x08) ? y1 - ymin : (flags & 0x20) ? y2 - ymax : ((y1 + y2) - (ymax + ymin)) / 2;
     for (int i = 0; i < 4; ++i) xs[i] += *ox, ys[i] += *oy;
 }
+
+void Arc_Geometry(long double x1, long double y1, long double x2, long double y2, long double h,
+                  KVL_ARC* arc) {
+    const long double length = std::sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1));
+    const long double ux = (x2 - x1) / length, uy = (y2 - y1) / length;
+    const long double radius = length * length / (8 * h) + h / 2;
+    arc->cx = x1 + ux * length / 2 + uy * (h - radius);
+    arc->cy = y1 + uy * length / 2 + ux * (radius - h);
+    long double a1 = std::atan2(y1 - arc->cy, x1 - arc->cx), a2 = std::atan2(y2 - arc->cy, x2 - arc->cx);
+    if (h > 0 && a2 < a1) a2 += 6.283185307179L;
+    if (h < 0 && a1 < a2) a1 += 6.283185307179L;
+    arc->start = a1;
+    arc->sweep = a2 - a1;
+    arc->radius = radius;
+    arc->steps = std::max(1, int(std::fabs(double(arc->sweep)) * 9.549296585514611));
+}

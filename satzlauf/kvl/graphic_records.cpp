@@ -24,7 +24,6 @@ namespace {
 enum { TEXT_SIZE = 301, NAME_SIZE = 101 };
 
 bool num(FILE* f, float& v) { return std::fscanf(f, " %f", &v) == 1; }
-bool num(FILE* f, double& v) { return std::fscanf(f, " %lf", &v) == 1; }
 bool num(FILE* f, int& v) { return std::fscanf(f, " %d", &v) == 1; }
 // An integer that may be written in hexadecimal or octal.
 bool any_int(FILE* f, int& v) { return std::fscanf(f, " %i", &v) == 1; }
@@ -33,12 +32,9 @@ bool floats(FILE* f, float* v, int n) {
         if (!num(f, v[i])) return false;
     return true;
 }
-bool word(FILE* f) {
-    char w[101];
-    return std::fscanf(f, " %100s", w) == 1;
-}
 
 bool run() { return !KVL_SKIP; }
+bool colour_run() { return run() && KVL_GRAPHIC_COLOR; }
 
 float cm_to_pixels() { return float(KVL_DEVICE_RES_Y * 0.39370078740157477); }
 
@@ -297,16 +293,10 @@ int op_arc(FILE* f, KVL_RASTER* r) {
         Draw_Styled_Line(sx, sy, ex, ey, r);
         return 1;
     }
-    const long double ux = (x2 - x1) / length, uy = (y2 - y1) / length;
-    const long double radius = length * length / (8 * h) + h / 2;
-    const long double cx = x1 + ux * length / 2 + uy * (h - radius);
-    const long double cy = y1 + uy * length / 2 + ux * (radius - h);
-    long double a1 = std::atan2(y1 - cy, x1 - cx), a2 = std::atan2(y2 - cy, x2 - cx);
-    if (h > 0 && a2 < a1) a2 += 6.283185307179L;
-    if (h < 0 && a1 < a2) a1 += 6.283185307179L;
-    const long double sweep = a2 - a1;
-    int n = int(std::fabs(double(sweep)) * 9.549296585514611);
-    if (n == 0) n = 1;
+    KVL_ARC arc;
+    Arc_Geometry(x1, y1, x2, y2, h, &arc);
+    const long double cx = arc.cx, cy = arc.cy, a1 = arc.start, sweep = arc.sweep, radius = arc.radius;
+    const int n = arc.steps;
     const long double rad = std::fabs(radius);
     for (int i = 1; i <= n; ++i) {
         const long double a = a1 + i * sweep / n;
@@ -436,39 +426,43 @@ int contour_lines(FILE* f, KVL_RASTER* r, int corners) {
 int op_contour_triangle(FILE* f, KVL_RASTER* r) { return contour_lines(f, r, 3); }
 int op_contour_quad(FILE* f, KVL_RASTER* r) { return contour_lines(f, r, 4); }
 
-// The contour fills and their settings (46, 74, 47, 72, 57) read their
-// operands; contour colours are not part of this interpreter yet.
-int op_contour_fill_triangle(FILE* f, KVL_RASTER*) {
-    float v[9];
-    return floats(f, v, 9);
-}
-int op_contour_fill_quad(FILE* f, KVL_RASTER*) {
-    float v[12];
-    return floats(f, v, 12);
-}
-int op_contour_levels(FILE* f, KVL_RASTER*) {
-    int n;
-    if (!num(f, n)) return 0;
+// Contour fills: the corners go through the transformation only; the
+// fill maps them to the raster. A quadrilateral is four triangles round
+// its centre.
+bool contour_corners(FILE* f, float (*c)[3], int n) {
     for (int i = 0; i < n; ++i) {
-        float v;
-        if (!num(f, v)) return 0;
+        if (!floats(f, c[i], 3)) return false;
+        const KVL_GRAPHIC_TRANSFORM& t = KVL_TRANSFORM;
+        if (!t.off) {
+            const float x = c[i][0], y = c[i][1];
+            c[i][0] = t.a * x + t.b * y + t.c;
+            c[i][1] = t.d * x + t.e * y + t.f;
+        }
     }
+    return true;
+}
+int op_contour_fill_triangle(FILE* f, KVL_RASTER* r) {
+    float c[3][3];
+    if (!contour_corners(f, c, 3)) return 0;
+    if (run()) Fill_Contour_Triangle(c[0], c[1], c[2], r);
     return 1;
 }
-int op_contour_range(FILE* f, KVL_RASTER*) {
-    float v[2];
-    return floats(f, v, 2);
+int op_contour_fill_quad(FILE* f, KVL_RASTER* r) {
+    float c[4][3];
+    if (!contour_corners(f, c, 4)) return 0;
+    if (!run()) return 1;
+    float m[3];
+    for (int j = 0; j < 3; ++j) m[j] = (c[0][j] + c[1][j] + c[2][j] + c[3][j]) / 4;
+    static const int tri[4][2] = {{3, 0}, {0, 1}, {1, 2}, {2, 3}};
+    for (const auto& t : tri) Fill_Contour_Triangle(m, c[t[0]], c[t[1]], r);
+    return 1;
 }
+int op_contour_levels(FILE* f, KVL_RASTER*) { return Read_Contour_Levels(f, 1, !run()); }
+int op_contour_range(FILE* f, KVL_RASTER*) { return Read_Contour_Levels(f, 0, !run()); }
 int op_contour_colours(FILE* f, KVL_RASTER*) {
-    int kind, n;
+    int kind;
     if (!num(f, kind)) return 0;
-    if (kind != 3) return 1;
-    if (!num(f, n)) return 0;
-    for (int i = 0; i < 3 * n; ++i) {
-        int c;
-        if (!num(f, c)) return 0;
-    }
-    return 1;
+    return Read_Contour_Colours(f, kind, !colour_run());
 }
 
 // ---- Text settings -------------------------------------------------------------------------
@@ -679,8 +673,6 @@ int op_load(FILE* f, KVL_RASTER*) {
     return 1;
 }
 
-bool colour_run() { return run() && KVL_GRAPHIC_COLOR; }
-
 int op_foreground(FILE* f, KVL_RASTER* r) {
     int c[3];
     if (!num(f, c[0]) || !num(f, c[1]) || !num(f, c[2])) return 0;
@@ -784,55 +776,6 @@ int op_transform_set(FILE* f, KVL_RASTER*) {
     return 1;
 }
 
-// ---- Pictures, masks and macros: operands only ---------------------------------------------
-// Masks, macros and pictures are drawn by a later stage of this
-// interpreter; until then their records are read exactly so that the block
-// stays in step.
-
-int op_mask_number(FILE* f, KVL_RASTER*) {
-    float x, y;
-    int n;
-    return num(f, x) && num(f, y) && num(f, n);
-}
-int op_point_word(FILE* f, KVL_RASTER*) {
-    float x, y;
-    return num(f, x) && num(f, y) && word(f);
-}
-int op_macro_number(FILE* f, KVL_RASTER*) {
-    float v[4];
-    int n;
-    return floats(f, v, 4) && num(f, n);
-}
-int op_macro_word(FILE* f, KVL_RASTER*) {
-    float v[4];
-    return floats(f, v, 4) && word(f);
-}
-int op_picture_scaled(FILE* f, KVL_RASTER*) {
-    int flags;
-    float x, y, scale;
-    if (!any_int(f, flags) || !num(f, x) || !num(f, y)) return 0;
-    if ((flags & 0x01) && !num(f, scale)) return 0;
-    return word(f);
-}
-int op_picture_converted(FILE* f, KVL_RASTER*) {
-    int flags, n;
-    double x, y, a, b;
-    if (!any_int(f, flags) || !num(f, x) || !num(f, y)) return 0;
-    if ((flags & 0x30) && !num(f, n)) return 0;
-    if ((flags & 0x01) && (!num(f, a) || !num(f, b))) return 0;
-    if ((flags & 0x0E) && (!num(f, a) || !num(f, b))) return 0;
-    char name[261];
-    if (!Read_Delimited_String(f, name, sizeof name) || !name[0]) return 0;
-    if (!(flags & 0x1000)) return 1;
-    int c;
-    while ((c = std::fgetc(f)) != EOF && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) {
-    }
-    if (c != '{') return 0;
-    while ((c = std::fgetc(f)) != EOF && c != '}') {
-    }
-    return c == '}';
-}
-
 } // namespace
 
 const KVL_GRAPHIC_OPCODE KVL_GRAPHIC_OPCODE_TABLE[KVL_GRAPHIC_OPCODES] = {
@@ -862,16 +805,16 @@ const KVL_GRAPHIC_OPCODE KVL_GRAPHIC_OPCODE_TABLE[KVL_GRAPHIC_OPCODES] = {
     op_text_box_flag,         // 23
     op_rectangle,             // 24
     op_stroke_family_name,    // 25
-    op_mask_number,           // 26
-    op_point_word,            // 27
-    op_point_word,            // 28
-    op_macro_number,          // 29
+    Graphic_Mask_Slot,        // 26
+    Graphic_Picture,          // 27
+    Graphic_Mask_File,        // 28
+    Graphic_Macro_Slot,       // 29
     op_push,                  // 30
     op_pop,                   // 31
     op_reset,                 // 32
-    op_macro_word,            // 33
-    op_point_word,            // 34
-    op_macro_word,            // 35
+    Graphic_Macro_File,       // 33
+    Graphic_Mask_Name,        // 34
+    Graphic_Macro_Name,       // 35
     op_dash,                  // 36
     op_dash_block,            // 37
     op_dash_cm,               // 38
@@ -899,7 +842,7 @@ const KVL_GRAPHIC_OPCODE KVL_GRAPHIC_OPCODE_TABLE[KVL_GRAPHIC_OPCODES] = {
     op_endif,                 // 60
     op_if_colour,             // 61
     op_scheme,                // 62
-    op_picture_scaled,        // 63
+    Graphic_Picture_Scaled,   // 63
     op_define_pattern,        // 64
     op_user_pattern,          // 65
     op_text_attributes,       // 66
@@ -911,7 +854,7 @@ const KVL_GRAPHIC_OPCODE KVL_GRAPHIC_OPCODE_TABLE[KVL_GRAPHIC_OPCODES] = {
     op_contour_range,         // 72
     op_contour_quad,          // 73
     op_contour_fill_quad,     // 74
-    op_picture_converted,     // 75
+    Graphic_Picture_Converted, // 75
 };
 
 int Read_Delimited_String(FILE* f, char* buffer, int size) {
@@ -962,7 +905,11 @@ void SHOWGRAFIC_Handler() {
     const bool legend = Text_Flag(0x800) != 0;
     KVL_RASTER* r = legend ? Read_Graphic_Block_Header(Scale_To_Device_Y(350), Scale_To_Device_X(520))
                            : Read_Graphic_Block_Header(0, 0);
-    if (r) Graphic_Record_Loop(KVL_CURRENT_FILE, r);
+    if (r) {
+        Graphic_Record_Loop(KVL_CURRENT_FILE, r);
+        if (Text_Flag(0x40)) Draw_Ruler_Frame(r);
+        if (legend) Draw_Contour_Legend(Scale_To_Device_X(520));
+    }
     KVL_BLOCK_MARGIN_X = saved_x;
     KVL_BLOCK_MARGIN_Y = saved_y;
 }

@@ -308,6 +308,7 @@ void Begin_Graphic_Block(KVL_RASTER* r, int* saved_flags) {
     }
     KVL_SKIP = 0;
     KVL_GRAPHIC_COLOR = KVL_COLOR_OUTPUT ? 1 : 0;
+    Reset_Contour_Scale();
 }
 
 void End_Graphic_Block(int saved_flags) {

@@ -44,18 +44,18 @@ void ignored() {}
 
 const KVL_KEYWORD KVL_KEYWORD_TABLE[KVL_KEYWORD_COUNT] = {
     {"ACTIONSTRING", ignored}, {"BOOKMARK", ignored},    {"CLOSEBLOCK", ignored},
-    {"CONTENTS", ignored},     {"CONVERT", ignored},     {"CONVERSION", ignored},
-    {"END_OF_TEXT", ignored},  {"INCLUDE", ignored},     {"LIBMACRO", ignored},
-    {"LIBMASK", ignored},      {"LOADMACRO", ignored},   {"LOADMASK", ignored},
-    {"LOADNODES", ignored},    {"NEWPAGE", NEWPAGE_Handler}, {"OPENBLOCK", ignored},
-    {"PROJECT", ignored},      {"SETFLAGS", SETFLAGS_Handler}, {"SETLAYOUT", SETLAYOUT_Handler},
+    {"CONTENTS", ignored},     {"CONVERT", CONVERT_Handler},     {"CONVERSION", Ignore_Keyword_Handler},
+    {"END_OF_TEXT", Ignore_Keyword_Handler},  {"INCLUDE", INCLUDE_Handler},     {"LIBMACRO", LIBMACRO_Handler},
+    {"LIBMASK", LIBMASK_Handler},      {"LOADMACRO", LOADMACRO_Handler},   {"LOADMASK", LOADMASK_Handler},
+    {"LOADNODES", Load_Nodes},    {"NEWPAGE", NEWPAGE_Handler}, {"OPENBLOCK", ignored},
+    {"PROJECT", Ignore_Keyword_Handler},      {"SETFLAGS", SETFLAGS_Handler}, {"SETLAYOUT", SETLAYOUT_Handler},
     {"SETMARGINS", SETMARGINS_Handler}, {"SETPROGNAME", ignored}, {"SETYPOS", SETYPOS_Handler},
-    {"SHOWCON", ignored},      {"SHOWCUT", ignored},     {"SHOWGRAFIC", SHOWGRAFIC_Handler},
-    {"SHOWNET", ignored},      {"SHOWPARA", ignored},    {"SHOWPOS", ignored},
+    {"SHOWCON", SHOWCON_Handler},      {"SHOWCUT", ignored},     {"SHOWGRAFIC", SHOWGRAFIC_Handler},
+    {"SHOWNET", SHOWNET_Handler},      {"SHOWPARA", ignored},    {"SHOWPOS", SHOWPOS_Handler},
     {"SETPRTPROPS", ignored},  {"SHOWTABLE", ignored},   {"SHOWTEXT", SHOWTEXT_Handler},
     {"SHOWXYPLOT", ignored},   {"STOREPAGENR", STOREPAGENR_Handler}, {"STRIPEGRAFIC", ignored},
-    {"UNLIBMACRO", ignored},   {"UNLIBMASK", ignored},   {"UNLOADMACRO", ignored},
-    {"UNLOADMASK", ignored},   {"ZTVK", ignored},
+    {"UNLIBMACRO", Ignore_Keyword_Handler},   {"UNLIBMASK", Ignore_Keyword_Handler},   {"UNLOADMACRO", UNLOADMACRO_Handler},
+    {"UNLOADMASK", UNLOADMASK_Handler},   {"ZTVK", ignored},
 };
 
 const KVL_KEYWORD* Match_Keyword(const char* line) {

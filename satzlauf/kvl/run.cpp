@@ -4,6 +4,7 @@
 #include "kvl/graphic.h"
 #include "kvl/stroke.h"
 
+#include "cltn/namedlib.h"
 #include "kvloutput/bitfonts.h"
 #include "kvloutput/geometry.h"
 #include "kvlraster/picture.h"
@@ -36,6 +37,7 @@ void Init_KVL_Interpreter() {
     KVL_DEFAULT_EXPORTER = &KVL_INTERPRETER_EXPORTER;
     KVL_TEXT_HOOKS = &run_hooks;
     Set_Picture_Finder(Find_Picture_File);
+    Lib_Set_Free_Macro(Free_Macro);
     KVL_LINE_WIDTH_SCALER = Scale_Line_Width;
     KVL_BLOCK_MARGIN_X = Scale_To_Device_Y(6);
     KVL_BLOCK_MARGIN_Y = Scale_To_Device_X(6);
@@ -89,6 +91,8 @@ int Run_KVL_List(const char* path) {
 }
 
 void End_KVL_Run() {
+    End_Translation_If_Active();
     if (KVL_PLACED_BLOCKS) Output_Page();
+    Close_Macro_File_Cache();
     Driver_End_Document();
 }

@@ -169,17 +169,21 @@ void* Raster_Alloc(size_t count, size_t size)
 
 // The print manager's message sheet is not part of this library; until it
 // is, the message goes through the platform's message box (headless: the
-// text on stderr). Only the first failure of a run is told.
+// text on stderr).
+void Raster_Message(const char* text)
+{
+    plat_message_box(nullptr, "Druckhof", text, PLAT_MB_OK, PLAT_MB_ICON_ERROR);
+}
+
+// Only the first failure of a run is told.
 void Raster_Out_Of_Memory()
 {
     if (memory_messages > 0)
         return;
     memory_messages = 1;
-    plat_message_box(nullptr, "Druckhof",
-                     CP850("Es ist nicht genügend Speicher\n"
-                           "zum Erstellen der Druckdatei vorhanden.\n"
-                           "Der Ausdruck ist deshalb unvollständig."),
-                     PLAT_MB_OK, PLAT_MB_ICON_ERROR);
+    Raster_Message(CP850("Es ist nicht genügend Speicher\n"
+                         "zum Erstellen der Druckdatei vorhanden.\n"
+                         "Der Ausdruck ist deshalb unvollständig."));
 }
 
 int Raster_Memory_Message_Count() { return memory_messages; }

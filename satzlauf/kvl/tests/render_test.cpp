@@ -26,9 +26,10 @@ class Render : public ::testing::Test {
 protected:
     TempDir dir{"kvlrender"};
     std::string err;
+    std::string data = std::string(TROV_DATA_OUT) + "/DATA", exec = "/nonexistent";
     // Runs kvlrender in the test's folder; the exit code, stderr in err.
     int run(const std::string& args, const std::string& out = "") {
-        std::string cmd = "cd '" + dir.path() + "' && DATA='" + TROV_DATA_OUT + "/DATA' '" +
+        std::string cmd = "cd '" + dir.path() + "' && DATA='" + data + "' EXEC='" + exec + "' '" +
                           TROV_BIN_DIR + "/kvlrender' " + args + " 2>stderr.txt" +
                           (out.empty() ? "" : " >" + out);
         int rc = std::system(cmd.c_str());
@@ -174,6 +175,76 @@ TEST_F(Render, GraphicBlocksMonochromeAndInColour) {
     sa << a.rdbuf();
     sb << b.rdbuf();
     EXPECT_EQ(sa.str(), sb.str());
+}
+
+// Masks by slot, name and file, macros drawn turned and scaled (one that
+// calls itself is drawn once), BMP pictures by device, run-coded pictures
+// from a file and from the list, and PNG bytes in the list converted by
+// nconvert. The list names its side files below %DATA%\KVL as the demo
+// holds them.
+TEST_F(Render, MasksMacrosAndPictures) {
+    fs::create_directories(dir / "DATA");
+    for (auto& e : fs::directory_iterator(data))
+        fs::create_symlink(e.path(), fs::path(dir / "DATA") / e.path().filename());
+    fs::create_directory_symlink(fs::path(sample), fs::path(dir / "DATA") / "KVL");
+    data = dir / "DATA";
+    exec = TROV_BIN_DIR;
+    const std::string list = sample + "bilder.KVL";
+    ASSERT_EQ(run("'" + list + "' --out m-%03d.png", "stdout.txt"), 0) << err;
+    EXPECT_TRUE(png_equals_golden(dir / "m-001.png", golden("bilder_180_001.png")));
+    EXPECT_FALSE(fs::exists(dir / "m-002.png"));
+    ASSERT_EQ(run("'" + list + "' --colour --out c-%03d.png", "stdout.txt"), 0) << err;
+    EXPECT_TRUE(png_equals_golden(dir / "c-001.png", golden("bilder_colour_001.png")));
+    std::ifstream in(dir / "stdout.txt");
+    std::stringstream s;
+    s << in.rdbuf();
+    EXPECT_EQ(s.str(), "");
+}
+
+// #CONVERT with the substitution file of the program folder --programm
+// names: the list is rewritten and printed; without the file the message
+// names it and the list prints as it stands.
+TEST_F(Render, ConvertThroughTheProgramFolder) {
+    const std::string fixtures = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/convert";
+    std::ifstream in(fixtures + "/liste.KVL", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string l = list("liste.KVL", text.str());
+    ASSERT_EQ(run("'" + l + "' --programm '" + fixtures + "' --out p-%d.png", "stdout.txt"), 0) << err;
+    std::ifstream a(l, std::ios::binary), b(fixtures + "/liste_golden.KVL", std::ios::binary);
+    std::stringstream sa, sb;
+    sa << a.rdbuf();
+    sb << b.rdbuf();
+    EXPECT_EQ(sa.str(), sb.str());
+    EXPECT_TRUE(fs::exists(dir / "p-1.png"));
+    const std::string again = list("nochmal.KVL", text.str());
+    ASSERT_EQ(run("'" + again + "' --programm '" + (dir / "leer") + "' --out q-%d.png", "stdout.txt"), 0) << err;
+    EXPECT_NE(err.find("Kann KVL-Ersatztextdatei\n" + (dir / "leer") + "/KVLSUBST.TXT\nnicht öffnen"),
+              std::string::npos) << err;
+    EXPECT_TRUE(fs::exists(dir / "q-1.png"));
+    std::ifstream c(again, std::ios::binary);
+    std::stringstream sc;
+    sc << c.rdbuf();
+    EXPECT_EQ(sc.str(), text.str());
+}
+
+// A node net with the ruler frame, and a contour plot with pointers, text
+// boxes, graphic records, line and label lists, ruler frame and legend.
+TEST_F(Render, NodeNetAndContourPlot) {
+    const std::string list = sample + "tragwerk.KVL";
+    ASSERT_EQ(run("'" + list + "' --out m-%03d.png"), 0) << err;
+    EXPECT_TRUE(png_equals_golden(dir / "m-001.png", golden("tragwerk_180_001.png")));
+    EXPECT_FALSE(fs::exists(dir / "m-002.png"));
+    ASSERT_EQ(run("'" + list + "' --colour --out c-%03d.png"), 0) << err;
+    EXPECT_TRUE(png_equals_golden(dir / "c-001.png", golden("tragwerk_colour_001.png")));
+}
+
+// A position plan with the ruler frame: the hatch cycle past twelve areas,
+// areas with arcs, lines with markers and arcs, labels and extra numbers.
+TEST_F(Render, PositionPlan) {
+    ASSERT_EQ(run("'" + sample + "lageplan.KVL' --out m-%03d.png"), 0) << err;
+    EXPECT_TRUE(png_equals_golden(dir / "m-001.png", golden("lageplan_180_001.png")));
+    EXPECT_FALSE(fs::exists(dir / "m-002.png"));
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 // kvlrender LIST.KVL [LIST ...] [--dpi 180|300|360] [--paper 210x297]
 //           [--margins L,T,R,B] [--class 0..7] [--colour] [--bitmaps]
-//           [--pages 2-3,5] [--select alle|ungerade|gerade] --out seite-%03d.png
+//           [--pages 2-3,5] [--select alle|ungerade|gerade] [--programm DIR]
+//           --out seite-%03d.png
 //
 // Prints print lists unattended into pictures of whole sheets: one PNG per
 // printed page (the page number fills the name's number), or with --out -
 // raw PBM (PPM with --colour) pages on standard output. Paper and margins
 // in millimetres. The page driver takes rows, or page bitmaps with
-// --bitmaps; both give the same pages.
+// --bitmaps; both give the same pages. --programm names the folder of the
+// program definition (where #CONVERT finds KVLSUBST.TXT).
+#include "kvl/graphic.h"
 #include "kvl/interp.h"
 
 #include "kvloutput/bitfonts.h"
@@ -288,7 +291,7 @@ bool pattern_ok(const std::string& p) {
 int usage() {
     plat_write_message(stderr, CP850("Aufruf: kvlrender LISTE.KVL [LISTE ...] [--dpi 180|300|360] "
                        "[--paper 210x297] [--margins L,O,R,U] [--class 0..7] [--colour] "
-                       "[--bitmaps] [--pages 2-3,5] [--select alle|ungerade|gerade] "
+                       "[--bitmaps] [--pages 2-3,5] [--select alle|ungerade|gerade] [--programm ORDNER] "
                        "--out seite-%03d.png\n"));
     return 2;
 }
@@ -342,6 +345,9 @@ int main(int argc, char** argv) {
         } else if (a == "--select") {
             if (!value(select) || (select != "alle" && select != "ungerade" && select != "gerade"))
                 return usage();
+        } else if (a == "--programm") {
+            if (!value(v) || v.size() >= sizeof KVL_PROGRAM_FOLDER) return usage();
+            std::snprintf(KVL_PROGRAM_FOLDER, sizeof KVL_PROGRAM_FOLDER, "%s", v.c_str());
         } else if (a == "--out") {
             if (!value(out_pattern)) return usage();
         } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {

@@ -5,6 +5,7 @@
 // line, arc, shape and text primitives the records draw with.
 #pragma once
 #include "kvl/interp.h"
+#include "kvlraster/draw.h"
 
 #include <cstdio>
 
@@ -178,3 +179,136 @@ int pxOrnt_Raster(float angle1, float angle2);
 short pxGTxt_Raster(int x, int y, const char* text, int len, KVL_RASTER* r);
 int pxGBTt_Raster(int x1, int y1, int x2, int y2, const char* text, int len, int flags,
                   KVL_RASTER* r);
+
+// ---- Masks and macros -----------------------------------------------------------
+// A loaded macro: its header, the file that holds its records and where
+// its header line starts, and whether it is being drawn.
+struct KVL_MACRO {
+    float x0, y0, xmin, ymin, xmax, ymax;
+    char* path;
+    long offset;
+    int in_use;
+};
+// Slots 0..199 for the keywords, 200 the scratch slot of the records that
+// name a mask or macro file.
+enum { KVL_MASK_SLOTS = 201, KVL_SCRATCH_SLOT = 200 };
+extern KVL_MASK* KVL_MASK_SLOT[KVL_MASK_SLOTS];
+extern KVL_MACRO* KVL_MACRO_SLOT[KVL_MASK_SLOTS];
+// Planes larger than this (both together) are no mask.
+constexpr long long KVL_MASK_MAX_BYTES = 16LL << 20;
+
+// One mask in the mask file form; null when it is damaged. `path` is kept
+// as the mask's name.
+KVL_MASK* Read_Mask(FILE* f, const char* path);
+void Free_Mask(KVL_MASK* mask);
+void Free_Macro(void* macro);
+// Loads the file a word of `source` names into the slot (0..200; above
+// only the name is read). 1 when the slot got a new record.
+int Load_Mask_Slot_From(FILE* source, int slot);
+int Load_Macro_Slot_From(FILE* source, int slot);
+int Load_Mask_Slot(int slot);
+int Load_Macro_Slot(int slot);
+void Free_Mask_Slot(int slot);
+void Free_Macro_Slot(int slot);
+// Every slot emptied and the macro file cache closed (end of a run, tests).
+void Free_Mask_And_Macro_Slots();
+
+void LOADMASK_Handler();
+void LIBMASK_Handler();
+void UNLOADMASK_Handler();
+void LOADMACRO_Handler();
+void LIBMACRO_Handler();
+void UNLOADMACRO_Handler();
+void INCLUDE_Handler();
+void CONVERT_Handler();
+void Ignore_Keyword_Handler();
+
+// The folder of the program definition the print job names; CONVERT reads
+// its substitution texts from "KVLSUBST.TXT" there.
+extern char KVL_PROGRAM_FOLDER[KVL_PATH_MAX + 1];
+// The chosen print language (0: none) and the translation code's hooks.
+extern int KVL_TRANSLATION_MODE;
+extern void (*KVL_START_TRANSLATION)(const char* program, int language);
+extern void (*KVL_END_TRANSLATION)();
+void Start_Translation(const char* program);
+void End_Translation_If_Active();
+
+// ---- Pictures, masks and macros in records ----------------------------------------
+// A macro drawn at (x, y) in block units, scaled and turned (radians)
+// under the current transformation.
+void Draw_Macro(float x, float y, float scale, float angle, KVL_MACRO* macro, KVL_RASTER* r);
+void Close_Macro_File_Cache();
+int Graphic_Mask_Slot(FILE* f, KVL_RASTER* r);      // 26
+int Graphic_Picture(FILE* f, KVL_RASTER* r);        // 27
+int Graphic_Mask_File(FILE* f, KVL_RASTER* r);      // 28
+int Graphic_Macro_Slot(FILE* f, KVL_RASTER* r);     // 29
+int Graphic_Macro_File(FILE* f, KVL_RASTER* r);     // 33
+int Graphic_Mask_Name(FILE* f, KVL_RASTER* r);      // 34
+int Graphic_Macro_Name(FILE* f, KVL_RASTER* r);     // 35
+int Graphic_Picture_Scaled(FILE* f, KVL_RASTER* r); // 63
+int Graphic_Picture_Converted(FILE* f, KVL_RASTER* r); // 75
+// Embedded picture data are refused beyond this many bytes.
+constexpr long long KVL_EMBEDDED_PICTURE_MAX = 64LL << 20;
+
+// ---- Contour scale ------------------------------------------------------------------
+enum { KVL_CONTOUR_LEVELS = 30, KVL_CONTOUR_COLOURS = 31 };
+struct KVL_CONTOUR_SCALE {
+    float low, high;       // value range
+    int explicit_levels;   // the list gave its levels
+    float given[KVL_CONTOUR_LEVELS];
+    int given_count;
+    float levels[KVL_CONTOUR_LEVELS]; // L1..Ln; classes 0..n
+    int level_count, classes;
+    int colours[KVL_CONTOUR_COLOURS][3];
+    int colour_count; // 0: no colour list
+    int fills[11];    // fill pattern of each class on monochrome output
+};
+extern KVL_CONTOUR_SCALE KVL_CONTOUR;
+void Reset_Contour_Scale();
+void Build_Contour_Scale();
+// kind 1: " %d" count and the levels; else " %f%f" lowest and highest in
+// ten steps. skip: read only.
+int Read_Contour_Levels(FILE* f, int kind, int skip);
+// kind 1 default colours, 2 white and black, 3 " %d" count and triples,
+// else none.
+int Read_Contour_Colours(FILE* f, int kind, int skip);
+void Contour_Class_Colour(int i, int classes, int* red, int* green, int* blue);
+// The fill pattern of a class; on colour output with a colour list the
+// raster's foreground becomes the class colour and the solid pattern 55
+// is answered.
+int Contour_Class_Fill(KVL_RASTER* r, int i, int colour);
+// Corners x, y (block units) and value each.
+void Fill_Contour_Triangle(const float* c1, const float* c2, const float* c3, KVL_RASTER* r);
+void Draw_Contour_Legend(int least_height);
+
+// ---- Ruler frame ---------------------------------------------------------------------
+// The nearest of 1, 2.5, 5 and 10 times a power of ten to |value| / count
+// (count <= 0: |value|), with the sign of value; 0 for a value of 0.
+double Nice_Step(int count, double value);
+// The number format of tick values for a step.
+const char* Step_Format(double step);
+// Cleared bands, frame and ticks with world coordinates round the block
+// raster (its mapping is the current one).
+void Draw_Ruler_Frame(KVL_RASTER* r);
+
+// ---- Node table and nets ---------------------------------------------------------------
+// LOADNODES: " %d" count and that many pairs " %f%f"; as many nodes as
+// pairs could be read (a count below 1: an empty table).
+void Load_Nodes();
+int Node_Count();
+int Node_Point_Valid(int n);
+float Node_X(int n);
+float Node_Y(int n);
+void SHOWNET_Handler();
+
+// A circular arc from (x1, y1) to (x2, y2) with the height h (not 0; the
+// chord not 0): centre, start angle and sweep (counter-clockwise for a
+// positive h), radius, and one step per 6 degrees (at least one).
+struct KVL_ARC {
+    long double cx, cy, start, sweep, radius;
+    int steps;
+};
+void Arc_Geometry(long double x1, long double y1, long double x2, long double y2, long double h,
+                  KVL_ARC* arc);
+void SHOWCON_Handler();
+void SHOWPOS_Handler();

@@ -133,6 +133,8 @@ typedef void* (*KVL_ALLOC_HOOK)(size_t count, size_t size);
 KVL_ALLOC_HOOK Raster_Set_Alloc_Hook(KVL_ALLOC_HOOK hook);
 void* Raster_Alloc(size_t count, size_t size);
 
+// A message of the print run (lines separated by "\n", CP850).
+void Raster_Message(const char* text);
 // The out-of-memory message: shown at the first failure of the run, later
 // failures stay silent. Raster_Memory_Message_Count tells how often it was
 // shown; Raster_Memory_Message_Reset starts a new run (tests).
