@@ -126,8 +126,9 @@ void keep_rows(int ball, int x, int y) {
 }
 
 void put_rows(int ball, const BALL_POINT* at) {
-    int x = std::max(0, std::min(int(at->x), g.width - k_size));
-    int y = std::max(0, std::min(int(at->y), g.height - k_size));
+    // Held inside the screen before they are made integers.
+    int x = int(std::fmax(0.0f, std::fmin(at->x, float(std::max(0, g.width - k_size)))));
+    int y = int(std::fmax(0.0f, std::fmin(at->y, float(std::max(0, g.height - k_size)))));
     for (int i = 0; i < k_rows; ++i) {
         int h = half_width(i), cx = x + k_centre;
         pxStor(cx - h, cx + h, y + i, ball_rows(ball) + g.offset[i]);

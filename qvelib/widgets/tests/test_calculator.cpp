@@ -253,8 +253,7 @@ class CalcLinkProcesses : public DemoRunTest {
     std::string tag, tag_was;
     bool had = false;
     PLAT_SHM block;
-    PLAT_PROC standin;
-    std::string standin_out;
+    BackgroundRun standin;
     void SetUp() override {
         DemoRunTest::SetUp();
         tag = "standin-" + std::to_string(getpid());
@@ -265,20 +264,16 @@ class CalcLinkProcesses : public DemoRunTest {
         ASSERT_EQ(plat_shm_create(Global_Data_Storage_Name(), GLOBAL_DATA_STORAGE_SIZE, &block), 0);
     }
     void TearDown() override {
-        if (standin.pid > 0 && !standin.ended) plat_proc_terminate(&standin, 200);
+        standin.stop();
         Unmap_Global_Data_Storage();
         if (block.addr) plat_shm_close(&block);
         plat_env_set("TROVSTORAGETAG", had ? tag_was.c_str() : nullptr);
         DemoRunTest::TearDown();
     }
     void start_standin() {
-        standin_out = dir + "/standin.txt";
-        PLAT_SPAWN_OPTS o;
-        o.env = &env;
-        o.output_file = standin_out.c_str();
-        o.stop_pipe = false;
-        ASSERT_EQ(plat_spawn({std::string(TROV_TESTBIN_DIR) + "/calc_standin"}, &o, &standin), 0);
-        ASSERT_NE(XvfbServer::wait_for_text(standin_out, "Bereit\n").find("Bereit"),
+        ASSERT_TRUE(standin.start({std::string(TROV_TESTBIN_DIR) + "/calc_standin"}, env,
+                                  dir + "/standin.txt"));
+        ASSERT_NE(XvfbServer::wait_for_text(standin.output, "Bereit\n").find("Bereit"),
                   std::string::npos);
     }
     // Waits (at most 10 s) for the message word to become m.
@@ -302,7 +297,7 @@ TEST_F(CalcLinkProcesses, ValuesGoBothWaysAndTheCalculatorIsRaisedInsteadOfTheSh
     // It asks for the field's value; the field answers with 3 and the value.
     ASSERT_TRUE(message_becomes(1));
     Send_Value_to_Calculator(17.25);
-    EXPECT_NE(XvfbServer::wait_for_text(standin_out, "Wert = 17.25\n").find("Wert = 17.25\n"),
+    EXPECT_NE(XvfbServer::wait_for_text(standin.output, "Wert = 17.25\n").find("Wert = 17.25\n"),
               std::string::npos);
     DeActivate_Calculators_Communication_Mode();
     // Registered, the calculator program is raised and no sheet opens: the
@@ -311,11 +306,11 @@ TEST_F(CalcLinkProcesses, ValuesGoBothWaysAndTheCalculatorIsRaisedInsteadOfTheSh
     std::string out = run_argv({k_demo}, env, &code, 10000);
     EXPECT_EQ(code, 0) << out;
     EXPECT_NE(out.find("Calculator = 0\nCALC_MEM = 0\n"), std::string::npos) << out;
-    EXPECT_NE(XvfbServer::wait_for_text(standin_out, "Nach vorn\n").find("Nach vorn\n"),
+    EXPECT_NE(XvfbServer::wait_for_text(standin.output, "Nach vorn\n").find("Nach vorn\n"),
               std::string::npos)
         << out;
-    ASSERT_EQ(plat_proc_wait_ms(&standin, 10000, &code), 1);
-    EXPECT_EQ(code, 0) << slurp(standin_out);
+    ASSERT_EQ(plat_proc_wait_ms(&standin.proc, 10000, &code), 1);
+    EXPECT_EQ(code, 0) << slurp(standin.output);
     // It took its registration back: nothing links any more.
     EXPECT_EQ(Activate_Calculators_Communication_Mode(), 0);
 }
@@ -351,18 +346,8 @@ class CalcDemoX11 : public DemoRunTest {
 
 TEST_F(CalcDemoX11, TypedWithXdotoolItComputes) {
     const std::string out_file = dir + "/x11.txt";
-    PLAT_SPAWN_OPTS o;
-    o.env = &x11.xenv;
-    o.output_file = out_file.c_str();
-    o.stop_pipe = false;
-    PLAT_PROC p;
-    ASSERT_EQ(plat_spawn({k_demo}, &o, &p), 0);
-    struct Ender {
-        PLAT_PROC* p;
-        ~Ender() {
-            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
-        }
-    } ender{&p};
+    BackgroundRun demo;
+    ASSERT_TRUE(demo.start({k_demo}, x11.xenv, out_file));
     ASSERT_NE(XvfbServer::wait_for_text(out_file, "Bereit\n").find("Bereit"), std::string::npos);
     const X11Demo::Frame f = x11.frame("^QVE - Taschenrechner$", true);
     ASSERT_FALSE(f.id.empty());
@@ -373,7 +358,7 @@ TEST_F(CalcDemoX11, TypedWithXdotoolItComputes) {
     // ENDE.
     ASSERT_EQ(x11.tool({"xdotool", "mousemove", "--window", f.id, "400", "302", "click", "1"}), 0);
     int code = -1;
-    ASSERT_EQ(plat_proc_wait_ms(&p, 10000, &code), 1);
+    ASSERT_EQ(plat_proc_wait_ms(&demo.proc, 10000, &code), 1);
     EXPECT_EQ(code, 0);
     std::string out = slurp(out_file);
     EXPECT_NE(out.find("CALC_MEM = 14\n"), std::string::npos) << out;
