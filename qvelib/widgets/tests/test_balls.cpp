@@ -317,7 +317,7 @@ class BallsDemo : public DemoRunTest {
         e.push_back("DATA=" + data_dir);
         e.push_back("TROVINPUT=" + dir + "/in.txt");
         std::ofstream(dir + "/in.txt")
-            << "+1500 move 100 100\n+200 key space\n+300 " << event << "\n+700 screenshot " << shot
+            << "+1500 move 100 100\n+200 key space\n+600 " << event << "\n+700 screenshot " << shot
             << "\n+1500 key Return\n+300 key Return\n";
         int code = -1;
         std::string out = run_argv({std::string(TROV_BIN_DIR) + "/balls_demo"}, e, &code);
