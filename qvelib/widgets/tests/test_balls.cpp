@@ -6,6 +6,7 @@
 #include "demo_run_util.h"
 #include "golden_png.h"
 #include "px_test_util.h"
+#include "trov_test_dir.h"
 
 #include "qveframe.h"
 #include "qvekeys.h"
@@ -103,13 +104,12 @@ std::string top_row_layer(int colour) {
 
 class Balls : public PxTest {
   protected:
-    std::string data, old_data;
+    TempDir t{"trov-balls"};
+    std::string data = t.path(), old_data;
     bool had_data = false, running = false;
     void SetUp() override {
         PxTest::SetUp();
-        char tmpl[] = "/tmp/trov-balls-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        data = tmpl;
+        ASSERT_TRUE(t.ok());
         had_data = plat_env_get("DATA", old_data);
         plat_env_set("DATA", data.c_str());
         // The server state is kept in a level's state file.
@@ -119,7 +119,6 @@ class Balls : public PxTest {
         if (running) Exit_Balls();
         Exit_Server_Application();
         plat_env_set("DATA", had_data ? old_data.c_str() : nullptr);
-        fs::remove_all(data);
         PxTest::TearDown();
     }
     int init(BALL_POINT b1, BALL_POINT b2) {
