@@ -3,6 +3,7 @@
 // sheet system.
 #include "sheet_int.h"
 
+#include "qvecalc.h"
 #include "qvefont.h"
 
 #include "plat/clock.h"
@@ -169,7 +170,8 @@ int Set_SpecMouseLayout_ClipRect(int x1, int y1, int x2, int y2) {
 // ---- the end ----------------------------------------------------------------------------
 
 int Exit_Prop_Sheets() {
-    // The library has no calculator link to switch off yet.
+    // A field still linked to the calculator program lets it go.
+    DeActivate_Calculators_Communication_Mode();
     Exit_Number_Storage();
     return 0;
 }

@@ -20,6 +20,27 @@ inline std::string slurp(const std::string& f) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A program started in the background, its stdout and stderr in a file;
+// ended at the latest when this goes out of scope.
+struct BackgroundRun {
+    PLAT_PROC proc;
+    std::string output;
+    // True when it started.
+    bool start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+               const std::string& output_file) {
+        output = output_file;
+        PLAT_SPAWN_OPTS o;
+        o.env = &env;
+        o.output_file = output.c_str();
+        o.stop_pipe = false;
+        return plat_spawn(argv, &o, &proc) == 0;
+    }
+    void stop() {
+        if (proc.pid > 0 && !proc.ended) plat_proc_terminate(&proc, 200);
+    }
+    ~BackgroundRun() { stop(); }
+};
+
 class DemoRunTest : public ::testing::Test {
 protected:
     std::string dir;

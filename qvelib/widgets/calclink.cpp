@@ -28,6 +28,11 @@ unsigned char* registered() {
     return b && get(b, CALC_LINK_WINDOW) != 0 ? b : nullptr;
 }
 
+// Whether this process linked a field since it last let go: only then
+// has it a link to let go of (and a program without the desk's block is
+// not told again at its end that the block is missing).
+bool g_activated = false;
+
 unsigned char* linked() {
     unsigned char* b = registered();
     return b && get(b, CALC_LINK_ACTIVE) != 0 ? b : nullptr;
@@ -43,10 +48,13 @@ int Activate_Calculators_Communication_Mode() {
     PLAT_WINDOW* frame = QVEFrameHandle();
     put(b, CALC_LINK_OWNER, frame ? int32_t(uint32_t(plat_window_frame_id(frame))) : 0);
     Flush_Global_Data_Storage();
+    g_activated = true;
     return 1;
 }
 
 void DeActivate_Calculators_Communication_Mode() {
+    if (!g_activated) return;
+    g_activated = false;
     unsigned char* b = linked();
     if (!b) return;
     put(b, CALC_LINK_ACTIVE, 0);

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 double CALC_MEM = 0.0;
 
@@ -624,17 +625,23 @@ void move_sheet(Calc& c, int x, int y) {
 
 // ---- the calculator program -----------------------------------------------------------------
 
-// The registered calculator window, when it is a frame of this user's
-// programs.
+// The registered calculator window, when it is a frame of another of this
+// user's programs. The block holds 32 bits of it; frame ids of the headless
+// display carry their process in the upper half, so the same lower half
+// may belong to several programs (this one too): a word that names more
+// than one frame names none.
 bool raise_program() {
     unsigned char* b = Map_Global_Data_Storage();
     if (!b) return false;
     uint32_t window = 0;
     std::memcpy(&window, b + CALC_LINK_WINDOW, 4);
     if (window == 0) return false;
+    const int self = int(getpid());
+    uint64_t found = 0;
+    int count = 0;
     for (const PLAT_FRAME_INFO& f : plat_frames_find(nullptr, nullptr))
-        if (uint32_t(f.id) == window) return ShowQVEWindow(f.id, 4) == 0;
-    return false;
+        if (uint32_t(f.id) == window && f.pid != self) found = f.id, ++count;
+    return count == 1 && ShowQVEWindow(found, 4) == 0;
 }
 
 int run_sheet() {

@@ -4,10 +4,13 @@
 #include "calc_int.h"
 #include "demo_run_util.h"
 #include "golden_png.h"
+#include "x11_demo_util.h"
 
 #include "qvecalc.h"
 #include "qvesheet.h"
 
+#include "plat/clock.h"
+#include "plat/png.h"
 #include "plat/shm.h"
 
 #include <cmath>
@@ -132,6 +135,30 @@ TEST_F(CalcDemo, WithTheDesksBlockAndNoProgramTheSheetServes) {
     EXPECT_EQ(line(out, "CALC_MEM"), "CALC_MEM = 42");
 }
 
+TEST_F(CalcDemo, AfterADragTheNextCallOpensThere) {
+    // Held at the left edge of the sheet (300, 50), moved by (-100, +100):
+    // the sheet goes to (200, 150), and so do its ENDE button and its
+    // place in the second call.
+    const std::string shot = dir + "/second.png";
+    std::string out = calc({"--again"}, {"press left 305 100", "move 315 110", "move 205 200",
+                                         "release left 205 200", "click left 300 402",
+                                         "screenshot " + shot, "click left 300 402"});
+    size_t first = out.find("Calculator = 0\n");
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_NE(out.find("Calculator = 0\n", first + 1), std::string::npos) << out;
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    ASSERT_EQ(plat_png_read(shot.c_str(), px, &w, &h), 0);
+    ASSERT_EQ(w, 640);
+    auto at = [&](int x, int y) { return px[size_t(y) * size_t(w) + size_t(x)] & 0xFFFFFF; };
+    // The face (colour 1) just inside the new top-left corner; the old
+    // place shows the demo's background again.
+    const uint32_t face = at(200 + 5, 150 + 40), background = at(5, 5);
+    EXPECT_NE(face, background);
+    EXPECT_EQ(at(300 + 5, 50 + 40), background);
+    EXPECT_EQ(at(200 + 5, 150 + 264), face);
+}
+
 // ---- the link ------------------------------------------------------------------------------
 
 class CalcLink : public ::testing::Test {
@@ -205,6 +232,136 @@ TEST_F(CalcLink, TheFieldAndTheCalculatorExchangeValues) {
     EXPECT_EQ(word(CALC_LINK_ACTIVE), 0);
     EXPECT_EQ(word(CALC_LINK_OWNER), 0);
     EXPECT_EQ(word(CALC_LINK_WINDOW), 0x1234);
+}
+
+TEST_F(CalcLink, ShuttingTheSheetsDownLetsTheCalculatorGo) {
+    ASSERT_EQ(plat_shm_create(Global_Data_Storage_Name(), GLOBAL_DATA_STORAGE_SIZE, &block), 0);
+    set(CALC_LINK_WINDOW, 0x1234);
+    ASSERT_EQ(Activate_Calculators_Communication_Mode(), 1);
+    set(CALC_LINK_OWNER, 77);
+    Exit_Prop_Sheets();
+    EXPECT_EQ(word(CALC_LINK_ACTIVE), 0);
+    EXPECT_EQ(word(CALC_LINK_OWNER), 0);
+}
+
+// ---- the link between two processes ----------------------------------------------------------
+
+// The desk's block made by the test, as the desktop makes it; calc_standin
+// plays the calculator program, this process the number field.
+class CalcLinkProcesses : public DemoRunTest {
+  protected:
+    std::string tag, tag_was;
+    bool had = false;
+    PLAT_SHM block;
+    BackgroundRun standin;
+    void SetUp() override {
+        DemoRunTest::SetUp();
+        tag = "standin-" + std::to_string(getpid());
+        had = plat_env_get("TROVSTORAGETAG", tag_was);
+        plat_env_set("TROVSTORAGETAG", tag.c_str());
+        env.push_back("TROVSTORAGETAG=" + tag);
+        Unmap_Global_Data_Storage();
+        ASSERT_EQ(plat_shm_create(Global_Data_Storage_Name(), GLOBAL_DATA_STORAGE_SIZE, &block), 0);
+    }
+    void TearDown() override {
+        standin.stop();
+        Unmap_Global_Data_Storage();
+        if (block.addr) plat_shm_close(&block);
+        plat_env_set("TROVSTORAGETAG", had ? tag_was.c_str() : nullptr);
+        DemoRunTest::TearDown();
+    }
+    void start_standin() {
+        ASSERT_TRUE(standin.start({std::string(TROV_TESTBIN_DIR) + "/calc_standin"}, env,
+                                  dir + "/standin.txt"));
+        ASSERT_NE(XvfbServer::wait_for_text(standin.output, "Bereit\n").find("Bereit"),
+                  std::string::npos);
+    }
+    // Waits (at most 10 s) for the message word to become m.
+    static bool message_becomes(int m) {
+        const uint64_t t0 = plat_clock_ms();
+        while (Inquire_Calculators_Message() != m)
+            if (plat_clock_ms() - t0 > 10000) return false;
+            else plat_sleep_ms(5);
+        return true;
+    }
+};
+
+TEST_F(CalcLinkProcesses, ValuesGoBothWaysAndTheCalculatorIsRaisedInsteadOfTheSheet) {
+    start_standin();
+    ASSERT_EQ(Activate_Calculators_Communication_Mode(), 1);
+    // The calculator sends 42.5; the field takes it.
+    ASSERT_TRUE(message_becomes(2));
+    double v = 0;
+    Get_Value_from_Calculator(&v);
+    EXPECT_EQ(v, 42.5);
+    // It asks for the field's value; the field answers with 3 and the value.
+    ASSERT_TRUE(message_becomes(1));
+    Send_Value_to_Calculator(17.25);
+    EXPECT_NE(XvfbServer::wait_for_text(standin.output, "Wert = 17.25\n").find("Wert = 17.25\n"),
+              std::string::npos);
+    DeActivate_Calculators_Communication_Mode();
+    // Registered, the calculator program is raised and no sheet opens: the
+    // demo ends without any input.
+    int code = -1;
+    std::string out = run_argv({k_demo}, env, &code, 10000);
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_NE(out.find("Calculator = 0\nCALC_MEM = 0\n"), std::string::npos) << out;
+    EXPECT_NE(XvfbServer::wait_for_text(standin.output, "Nach vorn\n").find("Nach vorn\n"),
+              std::string::npos)
+        << out;
+    ASSERT_EQ(plat_proc_wait_ms(&standin.proc, 10000, &code), 1);
+    EXPECT_EQ(code, 0) << slurp(standin.output);
+    // It took its registration back: nothing links any more.
+    EXPECT_EQ(Activate_Calculators_Communication_Mode(), 0);
+}
+
+TEST_F(CalcLinkProcesses, AWordNamingNoOtherProgramsFrameOpensTheSheet) {
+    // 1: the lower half of the demo's own headless frame id; 0x1234: no
+    // frame at all. Either way the program is started, which fails, and the
+    // sheet serves.
+    for (int32_t window : {1, 0x1234}) {
+        SCOPED_TRACE(window);
+        std::memcpy(static_cast<char*>(block.addr) + CALC_LINK_WINDOW, &window, 4);
+        std::ofstream(dir + "/in.txt") << "+800 text 6*7=\n+250 click left 400 302\n";
+        std::vector<std::string> e = env;
+        e.push_back("TROVINPUT=" + dir + "/in.txt");
+        int code = -1;
+        std::string out = run_argv({k_demo}, e, &code, 15000);
+        EXPECT_EQ(code, 0) << out;
+        EXPECT_NE(out.find("CALC_MEM = 42\n"), std::string::npos) << out;
+    }
+}
+
+// ---- under Xvfb ------------------------------------------------------------------------------
+
+class CalcDemoX11 : public DemoRunTest {
+  protected:
+    X11Demo x11;
+    void SetUp() override {
+        DemoRunTest::SetUp();
+        const std::string why_not = x11.start(env, dir, {"xdotool"});
+        if (!why_not.empty()) GTEST_SKIP() << why_not;
+    }
+};
+
+TEST_F(CalcDemoX11, TypedWithXdotoolItComputes) {
+    const std::string out_file = dir + "/x11.txt";
+    BackgroundRun demo;
+    ASSERT_TRUE(demo.start({k_demo}, x11.xenv, out_file));
+    ASSERT_NE(XvfbServer::wait_for_text(out_file, "Bereit\n").find("Bereit"), std::string::npos);
+    const X11Demo::Frame f = x11.frame("^QVE - Taschenrechner$", true);
+    ASSERT_FALSE(f.id.empty());
+    plat_sleep_ms(800);
+    ASSERT_EQ(x11.tool({"xdotool", "windowfocus", "--sync", f.id}), 0);
+    ASSERT_EQ(x11.tool({"xdotool", "type", "--delay", "80", "2+3*4="}), 0);
+    plat_sleep_ms(300);
+    // ENDE.
+    ASSERT_EQ(x11.tool({"xdotool", "mousemove", "--window", f.id, "400", "302", "click", "1"}), 0);
+    int code = -1;
+    ASSERT_EQ(plat_proc_wait_ms(&demo.proc, 10000, &code), 1);
+    EXPECT_EQ(code, 0);
+    std::string out = slurp(out_file);
+    EXPECT_NE(out.find("CALC_MEM = 14\n"), std::string::npos) << out;
 }
 
 } // namespace
