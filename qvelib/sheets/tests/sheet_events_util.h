@@ -58,6 +58,12 @@ class SheetInput {
   public:
     // The events from here on are posted once the keys before are read.
     SheetInput& then(bool in_loop = false, bool (*ready)() = nullptr) {
+        // A new script counts the polls of its own sheet from zero, even
+        // when that sheet lies where the previous case's sheet lay.
+        if (sheet_input_stages().empty()) {
+            g_sheet_polls = 0;
+            g_sheet_polled = nullptr;
+        }
         sheet_input_stages().push_back(SheetInputStage{in_loop, ready, {}});
         staged = true;
         Define_Call_Allways_Function(sheet_input_feed);
