@@ -51,7 +51,9 @@ TEST_F(GfxDemo, PictureRubberBandsSavesAndCopies) {
     line("+100 release left 250 480");
     snap("after_rect");
     line("+100 key k");
-    line("+100 press left 400 420");
+    // The circle mode must be on before the press: a loaded machine may
+    // take its time over the key.
+    line("+800 press left 400 420");
     line("+100 move 460 420");
     snap("drag_circle");
     line("+100 release left 470 420");
