@@ -41,11 +41,21 @@ class QtOcObjectItem : public QStandardItem {
     QVariant data(int role = Qt::UserRole + 1) const override;
     void setData(const QVariant& value, int role = Qt::UserRole + 1) override;
     QStandardItem* clone() const override;
+    // A checkable row, checked: the same data as setCheckState(Qt::Checked)
+    // and setCheckable(true) give, copied in one piece from a row built so
+    // once (three item writes fewer per row).
+    static QtOcObjectItem* checkedRow(const QString& text, int id, int status,
+                                      const QString& typeName, const QString& primitiveName,
+                                      const QString& description);
     // Takes the shape handle without telling the model (for rows not yet
     // in it).
     void setShape(const Handle(AIS_Shape) & shape) { m_shape = shape; }
 
   private:
+    QtOcObjectItem(const QStandardItem& prototype, const QString& text, int id, int status,
+                   const QString& typeName, const QString& primitiveName,
+                   const QString& description);
+
     int m_id;
     int m_status;
     QString m_typeName;

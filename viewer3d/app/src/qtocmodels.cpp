@@ -27,6 +27,29 @@ QtOcObjectItem::QtOcObjectItem(const QString& text, int id, int status, const QS
     : QStandardItem(text), m_id(id), m_status(status), m_typeName(typeName),
       m_primitiveName(primitiveName), m_description(description) {}
 
+QtOcObjectItem::QtOcObjectItem(const QStandardItem& prototype, const QString& text, int id,
+                               int status, const QString& typeName,
+                               const QString& primitiveName, const QString& description)
+    : QStandardItem(prototype), m_id(id), m_status(status), m_typeName(typeName),
+      m_primitiveName(primitiveName), m_description(description) {
+    setText(text);
+}
+
+QtOcObjectItem* QtOcObjectItem::checkedRow(const QString& text, int id, int status,
+                                           const QString& typeName,
+                                           const QString& primitiveName,
+                                           const QString& description) {
+    // Text, check state and flags, in the order a row built step by step
+    // holds them; the copy shares them until setText writes its own text.
+    static const QStandardItem* const prototype = [] {
+        auto* item = new QStandardItem(QString());
+        item->setCheckState(Qt::Checked);
+        item->setCheckable(true);
+        return item;
+    }();
+    return new QtOcObjectItem(*prototype, text, id, status, typeName, primitiveName, description);
+}
+
 QVariant QtOcObjectItem::data(int role) const {
     switch (role) {
     case QTOCROLE::Shape:

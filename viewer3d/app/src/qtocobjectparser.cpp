@@ -70,10 +70,10 @@ bool QtOcObjectParser::parseObject(QVEDraw3dBaseObject* entry, QStandardItem* pa
                         d, std::make_pair(QString::fromLatin1(d && d->typeName ? d->typeName : ""),
                                           QString::fromLatin1(d && d->primName ? d->primName : "")))
                     .first;
-    auto* item =
-        new QtOcObjectItem(text(entry->m_name), id,
-                           object && (object->m_state & QVEDraw3dObject::StateChildOnly) ? 1 : 0,
-                           names->second.first, names->second.second, text(entry->m_description));
+    auto* item = QtOcObjectItem::checkedRow(
+        text(entry->m_name), id,
+        object && (object->m_state & QVEDraw3dObject::StateChildOnly) ? 1 : 0,
+        names->second.first, names->second.second, text(entry->m_description));
 
     // Built before the row joins the model: one change fewer to tell it
     // about. References and assemblies build nothing here.
@@ -91,8 +91,6 @@ bool QtOcObjectParser::parseObject(QVEDraw3dBaseObject* entry, QStandardItem* pa
             qDebug().noquote() << "Konnte Shape-Attribute nicht setzen";
         item->setShape(handle);
     }
-    item->setCheckable(true);
-    item->setCheckState(Qt::Checked);
     parent->appendRow(item);
 
     bool result = true;

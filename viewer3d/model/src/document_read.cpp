@@ -8,6 +8,7 @@
 #include "id_index.h"
 
 #include <istream>
+#include <utility>
 
 namespace {
 
@@ -121,8 +122,10 @@ void DocumentReader::readList(QVEDraw3dObjectList &list, ListIndex *index)
     if (failed())
         return;
     releaseAll(list);
-    if (index)
+    if (index) {
         index->ids.clear();
+        index->ids.reserve(count);
+    }
     list.reserve(count);
     // An element of no concrete class gives no object: its slot is dropped,
     // so no list ever holds an empty entry.
@@ -157,8 +160,7 @@ QVEDraw3dBaseObject *DocumentReader::readObject()
     std::string type, prim, name, description;
     readOptional("id", id);
     readOptional("classid", classId);
-    if (r.hasMember("type")) {
-        r.key("type");
+    if (r.optionalKey("type")) {
         r.read(type);
     }
     if (classId == 0) {
@@ -170,12 +172,10 @@ QVEDraw3dBaseObject *DocumentReader::readObject()
             classId = QVEDraw3dClassDescriptor::classIdForType(type);
         }
     }
-    if (r.hasMember("name")) {
-        r.key("name");
+    if (r.optionalKey("name")) {
         r.read(name);
     }
-    if (r.hasMember("description")) {
-        r.key("description");
+    if (r.optionalKey("description")) {
         r.read(description);
     }
     if (failed())
@@ -192,7 +192,7 @@ QVEDraw3dBaseObject *DocumentReader::readObject()
     QVEDraw3dBaseObject *object = construct(classId, id, name);
     if (object) {
         readMembers(object, classId);
-        object->m_description = description;
+        object->m_description = std::move(description);
     }
     r.endObject();
     return object;
@@ -236,8 +236,7 @@ void DocumentReader::readMembers(QVEDraw3dBaseObject *object, int32_t classId)
         readRefid(object);
         break;
     case ClassIdFileInclude:
-        if (r.hasMember("file")) {
-            r.key("file");
+        if (r.optionalKey("file")) {
             r.read(static_cast<QVEDraw3dFileInclude *>(object)->m_file);
         }
         break;
@@ -380,9 +379,8 @@ void DocumentReader::readMembers(QVEDraw3dBaseObject *object, int32_t classId)
             QVEDraw3dArrowAppearance *fresh = load->ensureArrowAppearance();
             r.key("appearance");
             r.beginObject();
-            if (r.hasMember("toolid")) {
+            if (r.optionalKey("toolid")) {
                 int toolId = 0;
-                r.key("toolid");
                 r.read(toolId);
                 QVEDraw3dBaseObject *tool = failed() ? nullptr : lookUp(Which::Tools, toolId);
                 if (tool && tool->isKindOf(ClassIdArrowAppearance))
@@ -417,15 +415,13 @@ void DocumentReader::readObjectAttributes(QVEDraw3dObject *object)
     if (failed())
         return;
     readOptional("state", object->m_state);
-    if (r.hasMember("scale")) {
-        r.key("scale");
+    if (r.optionalKey("scale")) {
         r.read(object->m_scale);
         object->m_flags |= AttributeScale;
     }
     if (r.hasMember("transform"))
         readTransform(object);
-    if (r.hasMember("cut")) {
-        r.key("cut");
+    if (r.optionalKey("cut")) {
         readList(object->m_cut, nullptr);
     }
     if (r.hasMember("appearance"))
@@ -433,31 +429,27 @@ void DocumentReader::readObjectAttributes(QVEDraw3dObject *object)
     // These act on the appearance held now: a shared tool named by "toolid"
     // is changed for every object that uses it.
     std::string text;
-    if (r.hasMember("material")) {
-        r.key("material");
+    if (r.optionalKey("material")) {
         r.read(text);
         const int32_t index = QVEDraw3dObjectAppearance::materialIndex(text.c_str());
         if (!failed() && QVEDraw3dObjectAppearance::isValidIndex(index))
             object->setMaterial(index);
     }
-    if (r.hasMember("texture")) {
+    if (r.optionalKey("texture")) {
         text.clear();
-        r.key("texture");
         r.read(text);
         const int32_t index = QVEDraw3dObjectAppearance::textureIndex(text.c_str());
         if (!failed() && QVEDraw3dObjectAppearance::isValidIndex(index))
             object->setTexture(index);
     }
-    if (r.hasMember("color")) {
+    if (r.optionalKey("color")) {
         double c[3];
-        r.key("color");
         readNums(c, 3);
         if (!failed())
             object->setColor(c[0], c[1], c[2]);
     }
-    if (r.hasMember("transparency")) {
+    if (r.optionalKey("transparency")) {
         double t = object->m_transparency;
-        r.key("transparency");
         r.read(t);
         if (!failed())
             object->setTransparency(t);
@@ -470,9 +462,8 @@ void DocumentReader::readObjectAppearance(QVEDraw3dObject *object)
     QVEDraw3dObjectAppearance *fresh = object->ensureAppearance();
     r.key("appearance");
     r.beginObject();
-    if (r.hasMember("toolid")) {
+    if (r.optionalKey("toolid")) {
         int toolId = 0;
-        r.key("toolid");
         r.read(toolId);
         QVEDraw3dBaseObject *tool = failed() ? nullptr : lookUp(Which::Tools, toolId);
         if (tool && tool->isKindOf(ClassIdObjectAppearance))
@@ -500,9 +491,8 @@ void DocumentReader::readAppearanceMembers(QVEDraw3dObjectAppearance *appearance
         return;
     appearance->setMaterial(hasMaterial ? QVEDraw3dObjectAppearance::materialIndex(material.c_str()) : -1);
     appearance->setTexture(hasTexture ? QVEDraw3dObjectAppearance::textureIndex(texture.c_str()) : -1);
-    if (r.hasMember("color")) {
+    if (r.optionalKey("color")) {
         double c[3];
-        r.key("color");
         readNums(c, 3);
         if (!failed())
             appearance->setColor(c[0], c[1], c[2]);
@@ -512,15 +502,13 @@ void DocumentReader::readAppearanceMembers(QVEDraw3dObjectAppearance *appearance
 
 void DocumentReader::readArrowMembers(QVEDraw3dArrowAppearance *appearance)
 {
-    if (r.hasMember("color")) {
+    if (r.optionalKey("color")) {
         double c[3];
-        r.key("color");
         readNums(c, 3);
         if (!failed())
             appearance->setColor(c[0], c[1], c[2]);
     }
-    if (r.hasMember("rparam")) {
-        r.key("rparam");
+    if (r.optionalKey("rparam")) {
         readNums(appearance->m_rparam.data(), 3);
     }
     readOptional("state", appearance->m_state);
@@ -640,10 +628,9 @@ template <typename Holder> void DocumentReader::readTyped(Holder *holder, const 
 
 void DocumentReader::readRefid(QVEDraw3dBaseObject *object)
 {
-    if (!m_document || !r.hasMember("refid"))
+    if (!m_document || !r.optionalKey("refid"))
         return;
     int refid = 0;
-    r.key("refid");
     r.read(refid);
     if (failed())
         return;
@@ -699,8 +686,7 @@ void DocumentReader::takeOwnership(QVEDraw3dAssembly *assembly)
 
 void DocumentReader::readOptional(const char *name, int &out)
 {
-    if (r.hasMember(name)) {
-        r.key(name);
+    if (r.optionalKey(name)) {
         r.read(out);
     }
 }
@@ -776,9 +762,10 @@ void DocumentReader::readPoint(QVEDraw3dVector &v)
 
 void DocumentReader::readPoint(const char *name, QVEDraw3dVector &v, bool required)
 {
-    if (!required && !r.hasMember(name))
+    if (required)
+        r.key(name);
+    else if (!r.optionalKey(name))
         return;
-    r.key(name);
     readPoint(v);
 }
 

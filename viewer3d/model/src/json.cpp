@@ -247,6 +247,20 @@ void QVEDraw3dJsonReader::key(const char *name)
     m_stack->frames.push_back({&it->value, Frame::NotEntered, 0});
 }
 
+bool QVEDraw3dJsonReader::optionalKey(const char *name)
+{
+    if (m_failed || !name || m_stack->frames.empty())
+        return false;
+    const Frame &top = m_stack->frames.back();
+    if (!top.value->IsObject() || top.state != Frame::Entered)
+        return false;
+    const auto it = top.value->FindMember(name);
+    if (it == top.value->MemberEnd())
+        return false;
+    m_stack->frames.push_back({&it->value, Frame::NotEntered, 0});
+    return true;
+}
+
 void QVEDraw3dJsonReader::beginArray(unsigned &count)
 {
     if (m_failed)

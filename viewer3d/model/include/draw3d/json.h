@@ -44,6 +44,9 @@ public:
     void beginObject();
     bool hasMember(const char *name) const;
     void key(const char *name);
+    // key() when the member is there, in one look-up; false (and nothing
+    // changed, the reader not failed) when hasMember() would say false.
+    bool optionalKey(const char *name);
     void beginArray(unsigned &count);
     void endObject();
     void endArray();
