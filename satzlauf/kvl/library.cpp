@@ -5,6 +5,7 @@
 #include "kvl/graphic.h"
 
 #include "cltn/namedlib.h"
+#include "cltn/tree.h"
 #include "kvlraster/raster.h"
 
 #include "plat/path.h"
@@ -17,6 +18,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 KVL_MASK* KVL_MASK_SLOT[KVL_MASK_SLOTS];
 KVL_MACRO* KVL_MACRO_SLOT[KVL_MASK_SLOTS];
@@ -147,8 +149,32 @@ void Free_Macro_Slot(int slot) {
     KVL_MACRO_SLOT[slot] = nullptr;
 }
 
+namespace {
+
+void free_library(StrMap* map, void (*free_record)(void*)) {
+    if (!map) return;
+    std::vector<std::string> names;
+    StrTranslation_For_Each(
+        map,
+        [](const char* key, void*, void* data) {
+            static_cast<std::vector<std::string>*>(data)->push_back(key);
+            return 1;
+        },
+        &names);
+    for (const std::string& n : names)
+        if (void* record = StrTranslation_Remove(map, n.c_str())) free_record(record);
+}
+
+} // namespace
+
+void Free_Mask_And_Macro_Libraries() {
+    free_library(Lib_Mask_Map(), [](void* m) { Free_Mask(static_cast<KVL_MASK*>(m)); });
+    free_library(Lib_Macro_Map(), [](void* m) { Free_Macro(static_cast<KVL_MACRO*>(m)); });
+}
+
 void Free_Mask_And_Macro_Slots() {
     for (int i = 0; i < KVL_MASK_SLOTS; ++i) Free_Mask_Slot(i), Free_Macro_Slot(i);
+    Free_Mask_And_Macro_Libraries();
     Close_Macro_File_Cache();
 }
 

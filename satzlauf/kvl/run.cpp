@@ -94,5 +94,7 @@ void End_KVL_Run() {
     End_Translation_If_Active();
     if (KVL_PLACED_BLOCKS) Output_Page();
     Close_Macro_File_Cache();
+    // A list names its libraries itself; what it read ends with it.
+    Free_Mask_And_Macro_Libraries();
     Driver_End_Document();
 }

@@ -212,6 +212,9 @@ void Free_Mask_Slot(int slot);
 void Free_Macro_Slot(int slot);
 // Every slot emptied and the macro file cache closed (end of a run, tests).
 void Free_Mask_And_Macro_Slots();
+// Empties the mask and macro libraries (LIBMASK, LIBMACRO), freeing their
+// records: the named tables never own them.
+void Free_Mask_And_Macro_Libraries();
 
 void LOADMASK_Handler();
 void LIBMASK_Handler();
