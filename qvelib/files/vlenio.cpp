@@ -85,6 +85,10 @@ struct Slot {
     int64_t dirMapBase;              // file offset of the mapping's start
     int32_t dirMapPos, dirMapSize;   // the directory it was made for
     bool dirMapRefused;              // mapping that directory failed
+    // The block header this file wrote last: taking that block again (the
+    // head of the free list, mostly) then needs no read.
+    int64_t hdrOff; // -1: none
+    int32_t hdrNext, hdrLen;
 };
 
 Slot** slots = nullptr;
@@ -153,19 +157,35 @@ bool pread_all(Slot* s, void* buf, int64_t len, int64_t off)
 
 bool pwrite_all(Slot* s, const void* buf, int64_t len, int64_t off)
 {
+    if (off < s->hdrOff + 8 && s->hdrOff < off + len) s->hdrOff = -1;
     return plat_fs_pwrite(s->fd, buf, static_cast<size_t>(len), off) == len;
 }
 
 // A block header: read and checked (offset, length inside the storage area).
 bool read_block(Slot* s, int64_t off, int32_t* next, int32_t* len)
 {
-    uint8_t b[8];
-    if (!block_offset_ok(s->h, off) || !pread_all(s, b, 8, off)) return false;
-    int32_t l = get32(b + 4);
+    if (!block_offset_ok(s->h, off)) return false;
+    int32_t n, l;
+    if (off == s->hdrOff) {
+        n = s->hdrNext;
+        l = s->hdrLen;
+    } else {
+        uint8_t b[8];
+        if (!pread_all(s, b, 8, off)) return false;
+        n = get32(b);
+        l = get32(b + 4);
+    }
     if (l < 0 || off + capacity_of(s, l) + 8 > s->h.storageEnd) return false;
-    *next = get32(b);
+    *next = n;
     *len = l;
     return true;
+}
+
+void remember_block(Slot* s, int64_t off, int32_t next, int32_t len)
+{
+    s->hdrOff = off;
+    s->hdrNext = next;
+    s->hdrLen = len;
 }
 
 bool write_block(Slot* s, int64_t off, int32_t next, int32_t len)
@@ -173,7 +193,9 @@ bool write_block(Slot* s, int64_t off, int32_t next, int32_t len)
     uint8_t b[8];
     put32(b, next);
     put32(b + 4, len);
-    return pwrite_all(s, b, 8, off);
+    if (!pwrite_all(s, b, 8, off)) return false;
+    remember_block(s, off, next, len);
+    return true;
 }
 
 bool write_signature(Slot* s)
@@ -431,6 +453,19 @@ bool read_at(Slot* s, int64_t p, uint8_t* buf, int64_t n)
 
 constexpr int64_t kJoinedWrite = 8192 - 8;
 
+// A block and the first n bytes of its data in one transfer (n at most
+// kJoinedWrite).
+bool write_joined(Slot* s, int64_t off, int32_t next, int32_t len, const uint8_t* data, int64_t n)
+{
+    uint8_t joined[8 + kJoinedWrite];
+    put32(joined, next);
+    put32(joined + 4, len);
+    std::memcpy(joined + 8, data, static_cast<size_t>(n));
+    if (!pwrite_all(s, joined, 8 + n, off)) return false;
+    remember_block(s, off, next, len);
+    return true;
+}
+
 // Appends n bytes to the entry in memory (length L, target L + n).
 bool append_data(Slot* s, const uint8_t* data, int64_t n)
 {
@@ -444,6 +479,18 @@ bool append_data(Slot* s, const uint8_t* data, int64_t n)
             fail(VIO_ERR_WRITE);
             return false;
         }
+        placed += count;
+        return true;
+    };
+    // The rest of the data as the chain's last block at `off`: header and
+    // data joined unless the data is large.
+    auto put_last = [&](int64_t off, int64_t count) -> bool {
+        if (count > kJoinedWrite) {
+            if (!write_block(s, off, -1, static_cast<int32_t>(count))) return fail(VIO_ERR_WRITE), false;
+            return put(off + 8, count);
+        }
+        if (!write_joined(s, off, -1, static_cast<int32_t>(count), data + (placed - L), count))
+            return fail(VIO_ERR_WRITE), false;
         placed += count;
         return true;
     };
@@ -492,8 +539,7 @@ bool append_data(Slot* s, const uint8_t* data, int64_t n)
         int64_t r = T - placed;
         int64_t start = placed;
         if (r <= c) {
-            if (!write_block(s, foff, -1, static_cast<int32_t>(r))) return fail(VIO_ERR_WRITE), false;
-            if (!put(foff + 8, r)) return false;
+            if (!put_last(foff, r)) return false;
             int64_t u = roundup(r + 8, h.blockUnit);
             if (c > u) {
                 int64_t tail = foff + u;
@@ -508,8 +554,15 @@ bool append_data(Slot* s, const uint8_t* data, int64_t n)
             s->entLen = static_cast<int32_t>(T);
             return true;
         }
-        if (!put(foff + 8, c)) return false;
-        if (h.freeBlockHead < 0) {
+        if (h.freeBlockHead >= 0) {
+            if (!put(foff + 8, c)) return false;
+        } else if (c <= kJoinedWrite) {
+            // The free list's last block leads on to the rest at the end.
+            fnext = h.storageEnd;
+            if (!write_joined(s, foff, fnext, flen, data + (placed - L), c)) return fail(VIO_ERR_WRITE), false;
+            placed += c;
+        } else {
+            if (!put(foff + 8, c)) return false;
             fnext = h.storageEnd;
             if (!write_block(s, foff, fnext, flen)) return fail(VIO_ERR_WRITE), false;
         }
@@ -522,18 +575,7 @@ bool append_data(Slot* s, const uint8_t* data, int64_t n)
     int64_t rest = T - placed, start = placed, boff = h.storageEnd;
     int64_t end = boff + roundup(rest + 8, h.blockUnit);
     if (end > INT32_MAX) return fail(VIO_ERR_WRITE), false;
-    if (rest <= kJoinedWrite) {
-        // Header and data in one transfer.
-        uint8_t joined[8 + kJoinedWrite];
-        put32(joined, -1);
-        put32(joined + 4, static_cast<int32_t>(rest));
-        std::memcpy(joined + 8, data + (placed - L), static_cast<size_t>(rest));
-        if (!pwrite_all(s, joined, 8 + rest, boff)) return fail(VIO_ERR_WRITE), false;
-        placed += rest;
-    } else {
-        if (!write_block(s, boff, -1, static_cast<int32_t>(rest))) return fail(VIO_ERR_WRITE), false;
-        if (!put(boff + 8, rest)) return false;
-    }
+    if (!put_last(boff, rest)) return false;
     h.storageEnd = static_cast<int32_t>(end);
     s->curOff = boff;
     s->curStart = start;
@@ -841,6 +883,7 @@ int vioOpen(const char* path, int32_t mode, int32_t bufSize)
     s->dirMap = nullptr;
     s->dirMapRefused = false;
     s->dirMapPos = s->dirMapSize = -1;
+    s->hdrOff = -1;
     forget_block(s);
     std::snprintf(s->path, sizeof s->path, "%s", full.c_str());
     s->state = kClean;

@@ -30,6 +30,13 @@ std::vector<std::pair<long, long>> chain_of(int h, int r) {
     return out;
 }
 
+// A new record file laid out and opened as the key files do it (minimal
+// block 256, record key 4 bytes); its handle, or -1.
+int create_key_file_data(const std::string& f) {
+    if (vioCreat(f.c_str(), 256, 4) != 0) return -1;
+    return vioOpen(f.c_str(), 2, 1000);
+}
+
 struct Header {
     int32_t nRec, hint, freeHead, unit, end, keyLen, entry, dirPos, dirSize;
     char state;
@@ -88,8 +95,7 @@ TEST(VlenLayout, NewFilesAndTheFirstDirectory) {
 TEST(VlenLayout, DirectoryMovesAtThe143rdRecordAndLeavesAFreeBlock) {
     TempDir d;
     std::string f = d / "k.dat";
-    ASSERT_EQ(0, vioCreat(f.c_str(), 256, 4));
-    int h = vioOpen(f.c_str(), 2, 1000);
+    int h = create_key_file_data(f);
     ASSERT_GE(h, 0);
     for (int i = 0; i < 142; ++i) ASSERT_EQ(i, vioReserve(h));
     ASSERT_EQ(0, vioFlush(h));
@@ -116,8 +122,7 @@ TEST(VlenLayout, DirectoryMovesAtThe143rdRecordAndLeavesAFreeBlock) {
 TEST(VlenBlocks, GrowthSlackReuseAndFreeRecords) {
     TempDir d;
     std::string f = d / "b.dat";
-    ASSERT_EQ(0, vioCreat(f.c_str(), 256, 4));
-    int h = vioOpen(f.c_str(), 2, 1000);
+    int h = create_key_file_data(f);
     ASSERT_GE(h, 0);
     for (int i = 0; i < 8; ++i) ASSERT_EQ(i, vioReserve(h));
 
@@ -177,11 +182,60 @@ TEST(VlenBlocks, GrowthSlackReuseAndFreeRecords) {
     EXPECT_EQ(0, vioCheckFile(f.c_str(), nullptr, &r));
 }
 
+// Small records that take freed blocks one after the other: each block's
+// header and data are new, every byte around them (the rest of the freed
+// block, the split-off free block's room) keeps what the file held, before
+// and after a flush, and the records read back at once.
+TEST(VlenBlocks, SmallRecordsInFreedBlocksLeaveTheBytesAroundThem) {
+    TempDir d;
+    std::string f = d / "r.dat";
+    int h = create_key_file_data(f);
+    ASSERT_GE(h, 0);
+    std::string big = pattern(20000, 9);
+    ASSERT_EQ(20000, vioWrite(h, 0, big.data(), 20000));
+    auto c0 = chain_of(h, 0);
+    ASSERT_EQ(1u, c0.size());
+    ASSERT_EQ(0, vioFlush(h));
+    std::string before = read_file(f);
+    ASSERT_EQ(20000, vioFree(h, 0));
+    std::vector<std::pair<long, long>> blocks;
+    for (int r = 1; r <= 40; ++r) {
+        std::string small = pattern(90 + size_t(r), unsigned(100 + r));
+        ASSERT_EQ(int(small.size()), vioWrite(h, r, small.data(), int(small.size())));
+        auto c = chain_of(h, r);
+        ASSERT_EQ(1u, c.size());
+        blocks.push_back(c[0]);
+        std::string back(small.size(), '\0');
+        ASSERT_EQ(int(small.size()), vioRead(h, r, back.data()));
+        ASSERT_EQ(small, back) << r;
+    }
+    ASSERT_EQ(0, vioFlush(h));
+    std::string after = read_file(f);
+    // Each record sits in a block carved from the freed one, in order.
+    long start = c0[0].first;
+    for (int r = 1; r <= 40; ++r) {
+        long off = blocks[size_t(r - 1)].first;
+        EXPECT_EQ(start + (r - 1) * 264L, off) << r;
+        size_t len = 90 + size_t(r);
+        EXPECT_EQ(-1, get32(after, size_t(off)));
+        EXPECT_EQ(int32_t(len), get32(after, size_t(off) + 4));
+        EXPECT_EQ(pattern(len, unsigned(100 + r)), after.substr(size_t(off) + 8, len)) << r;
+        // Behind the data up to the next block's header: the freed record's bytes.
+        size_t from = size_t(off) + 8 + len, to = size_t(off) + 264;
+        EXPECT_EQ(before.substr(from, to - from), after.substr(from, to - from)) << r;
+    }
+    // Behind the last split-off header, the rest of the old block.
+    size_t tail = size_t(start + 40 * 264L) + 8, end = size_t(start + 8 + 20000);
+    EXPECT_EQ(before.substr(tail, end - tail), after.substr(tail, end - tail));
+    ASSERT_EQ(0, vioClose(h));
+    VIO_CHECK_RESULT cr;
+    EXPECT_EQ(0, vioCheckFile(f.c_str(), nullptr, &cr));
+}
+
 TEST(VlenMessages, FailuresReportCodeAndGermanText) {
     TempDir d;
     std::string f = d / "m.dat";
-    ASSERT_EQ(0, vioCreat(f.c_str(), 256, 4));
-    int h = vioOpen(f.c_str(), 2, 1000);
+    int h = create_key_file_data(f);
     ASSERT_GE(h, 0);
     std::string rec = "abcdef";
     ASSERT_EQ(6, vioWrite(h, 0, rec.data(), 6));
@@ -247,8 +301,7 @@ TEST(VlenMessages, FailuresReportCodeAndGermanText) {
 TEST(VlenState, SyncLeavesInWorkFlushMarksCleanAndExitFlushes) {
     TempDir d;
     std::string f = d / "s.dat";
-    ASSERT_EQ(0, vioCreat(f.c_str(), 256, 4));
-    int h = vioOpen(f.c_str(), 2, 1000);
+    int h = create_key_file_data(f);
     ASSERT_GE(h, 0);
     ASSERT_EQ(3, vioWrite(h, 0, "abc", 3));
     EXPECT_EQ('*', header_of(f).state) << "marked before the first change";
@@ -285,6 +338,54 @@ TEST(VlenState, SyncLeavesInWorkFlushMarksCleanAndExitFlushes) {
     ASSERT_GE(h, 0);
     EXPECT_EQ(5, vioRecLen(h, 1));
     vioClose(h);
+}
+
+// The file ends where its last written byte lies whenever it is synced,
+// flushed or closed (nothing is taken ahead at its end), and records read
+// back across many megabytes.
+TEST(VlenState, FileEndsAtItsLastByteAfterSyncFlushAndClose) {
+    TempDir d;
+    std::string f = d / "t.dat";
+    int h = create_key_file_data(f);
+    ASSERT_GE(h, 0);
+    // The last thing written is the last record's block at the end of the
+    // storage area: 8 header bytes and the data.
+    auto ends_at_last_block = [&](int32_t len) {
+        Header hd = header_of(f);
+        int64_t unit = hd.unit, block = hd.end - (len + 8 + unit - 1) / unit * unit;
+        EXPECT_EQ(block + 8 + len, file_size(f));
+    };
+    for (int r = 0; r < 300; ++r) ASSERT_EQ(100, vioWrite(h, r, pattern(100, unsigned(r)).data(), 100));
+    ASSERT_EQ(0, vioSync(h));
+    ends_at_last_block(100);
+    for (int r = 300; r < 500; ++r) ASSERT_EQ(100, vioWrite(h, r, pattern(100, unsigned(r)).data(), 100));
+    ASSERT_EQ(0, vioFlush(h));
+    ends_at_last_block(100);
+    // Records of 15000 bytes past 16 MB, then one more small one.
+    for (int r = 500; r < 1700; ++r) ASSERT_EQ(15000, vioWrite(h, r, pattern(15000, unsigned(r)).data(), 15000));
+    ASSERT_EQ(7, vioWrite(h, 1700, "letzter", 7));
+    for (int r = 0; r < 1700; r += 37) {
+        size_t len = r < 500 ? 100 : 15000;
+        std::string back(len, '\0');
+        ASSERT_EQ(int(len), vioRead(h, r, back.data())) << r;
+        ASSERT_EQ(pattern(len, unsigned(r)), back) << r;
+    }
+    ASSERT_EQ(0, vioClose(h));
+    ends_at_last_block(7);
+    EXPECT_GT(file_size(f), 16 << 20);
+
+    h = vioOpen(f.c_str(), 0, 0);
+    ASSERT_GE(h, 0);
+    for (int r = 0; r < 1700; ++r) {
+        size_t len = r < 500 ? 100 : 15000;
+        std::string back(len, '\0');
+        ASSERT_EQ(int(len), vioRead(h, r, back.data())) << r;
+        ASSERT_EQ(pattern(len, unsigned(r)), back) << r;
+    }
+    char last[8] = {};
+    EXPECT_EQ(7, vioRead(h, 1700, last));
+    EXPECT_STREQ("letzter", last);
+    EXPECT_EQ(0, vioClose(h));
 }
 
 TEST(VlenNames, AbsoluteWithoutExistingAndLimits) {
