@@ -93,15 +93,7 @@ protected:
     // Runs one SHOWCON in a pixel block (world (x, y) at X(x), Y(y));
     // answers the picture and the block placed after it, if any.
     KVL_RASTER* con(const std::string& records, KVL_RASTER** legend = nullptr) {
-        Close_All_KVL_Files();
-        KVL_PAGE_BLOCK* before = KVL_PLACED_TAIL;
-        open("#SHOWCON\n" + std::string(PIXEL_BLOCK) + records);
-        const KVL_KEYWORD* k = Find_Next_Keyword();
-        EXPECT_NE(k, nullptr);
-        if (k) k->handler();
-        KVL_PAGE_BLOCK* first = before ? before->next : KVL_PLACED_BLOCKS;
-        if (legend) *legend = first && first->next ? first->next->placed.raster : nullptr;
-        return first ? first->placed.raster : nullptr;
+        return placed_by("#SHOWCON\n" + std::string(PIXEL_BLOCK) + records, legend);
     }
 };
 

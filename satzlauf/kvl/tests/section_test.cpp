@@ -29,15 +29,7 @@ class Sections : public Graphic {
     }
     // Runs one #SHOWCUT; the diagram and the legend placed after it.
     KVL_RASTER* cut(const std::string& operands, KVL_RASTER** legend = nullptr) {
-        Close_All_KVL_Files();
-        KVL_PAGE_BLOCK* before = KVL_PLACED_TAIL;
-        open("#SHOWCUT\n" + std::string(CUT_BLOCK) + operands);
-        const KVL_KEYWORD* k = Find_Next_Keyword();
-        EXPECT_NE(k, nullptr);
-        if (k) k->handler();
-        KVL_PAGE_BLOCK* first = before ? before->next : KVL_PLACED_BLOCKS;
-        if (legend) *legend = first && first->next ? first->next->placed.raster : nullptr;
-        return first ? first->placed.raster : nullptr;
+        return placed_by("#SHOWCUT\n" + std::string(CUT_BLOCK) + operands, legend);
     }
 };
 
