@@ -13,8 +13,9 @@
 # over a 150 x 150 node mesh (44,402 triangles of contour records; the
 # PostScript gets the band polygons the generator cuts) with its legend,
 # and a library macro placed 2,000 times turned and scaled (a procedure in
-# PostScript), rendered in colour. Needs ghostscript (benchmarks only) and
-# the built fonts.
+# PostScript), rendered in colour; and as many pages of a position plan of
+# 500 hatched areas with framed numbers (PostScript: makepattern hatches).
+# Needs ghostscript (benchmarks only) and the built fonts.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build}
@@ -267,3 +268,50 @@ function tri(i1, j1, i2, j2, i3, j3,    o, a, b, c, k, lv, m, at_low, mid_done, 
 }'
 
 run_pair "Tragwerke Farbe " "$tmp/struct" "$structures" --colour ppmraw
+
+# ---- Position plans -----------------------------------------------------------
+# A 16 x 22 cm block (size code -1, inner margins of 50 pixels) with 500
+# numbered areas in 20 columns and 25 rows, every fifth with an arc on its
+# top side: the areas take the eleven hatch patterns in turn, get a
+# two-pixel outline and a framed number. PostScript fills the same outlines
+# with eleven hatch patterns (makepattern), strokes them and frames the
+# numbers.
+awk -v pages="$structures" -v kvl="$tmp/plan.KVL" -v ps="$tmp/plan.ps" 'BEGIN {
+  cm = 72 / 2.54; m = 50 * 72 / 300; x0 = 56.7 + m; top = 842 - 42.5 - m; H = 22
+  print "%!PS-Adobe-3.0" > ps
+  print "%%BoundingBox: 0 0 595 842" > ps
+  # Eleven uncoloured hatch tiles: angle and spacing (points).
+  split("0 45 90 135 30 60 120 150 0 45 90", A, " ")
+  split("2 2 2 2 3 3 3 3 4 4 4", S, " ")
+  for (k = 1; k <= 11; k++)
+    printf "/P%d << /PatternType 1 /PaintType 2 /TilingType 1 /BBox [-12 -12 12 12] /XStep 24 /YStep 24 /PaintProc { pop %s rotate 0.24 setlinewidth -17 %s 17 { dup -17 moveto 17 lineto } for stroke } >> matrix makepattern def\n", k - 1, A[k], S[k] > ps
+  print "/Helvetica findfont 6 scalefont setfont" > ps
+  print "/L { /t exch def /y exch def /x exch def t stringwidth pop /w exch def newpath x w 2 div sub 1 sub y 3 sub moveto w 2 add 0 rlineto 0 8 rlineto w 2 add neg 0 rlineto closepath gsave 1 setgray fill grestore 0.24 setlinewidth stroke x w 2 div sub y 1.5 sub moveto t show } def" > ps
+  for (p = 1; p <= pages; p++) {
+    print "#SHOWPOS\n0 0 0\n0 0 0\n-1\n0 16 0 " H > kvl
+    print "<< /PageSize [595 842] >> setpagedevice" > ps
+    for (a = 0; a < 500; a++) {
+      c = a % 20; r = int(a / 20)
+      xa = 0.1 + c * 0.8; ya = 0.1 + r * 0.88; xb = xa + 0.7; yb = ya + 0.78
+      h = (a % 5 == 0) ? 0.15 : 0
+      printf "4 %d 1 %.2f %.2f  %.2f %.2f 0  %.2f %.2f 0  %.2f %.2f %.2f  %.2f %.2f 0\n", a + 1, xa, ya, xb, ya, xb, yb, xa, yb, h, xa, ya > kvl
+      path = sprintf("newpath %.2f %.2f moveto %.2f %.2f lineto %.2f %.2f lineto ", px(xa), py(ya), px(xb), py(ya), px(xb), py(yb))
+      if (h > 0) {
+        # The arc through both top corners with the height h above the chord.
+        rr = h / 2 + 0.7 * 0.7 / (8 * h); cx = (xa + xb) / 2; cy = yb + h - rr
+        a0 = atan2(yb - cy, xb - cx) * 57.29578; a1 = atan2(yb - cy, xa - cx) * 57.29578
+        path = path sprintf("%.2f %.2f %.2f %.2f %.2f arc ", px(cx), py(cy), rr * cm, a0, a1)
+      } else {
+        path = path sprintf("%.2f %.2f lineto ", px(xa), py(yb))
+      }
+      printf "%s closepath gsave [/Pattern /DeviceGray] setcolorspace 0 P%d setcolor fill grestore 0.48 setlinewidth stroke\n", path, a % 11 > ps
+      printf "%.2f %.2f (%d) L\n", px((xa + xb) / 2), py((ya + yb) / 2), a + 1 > ps
+    }
+    print "0\n0\n#NEWPAGE" > kvl
+    print "showpage" > ps
+  }
+}
+function px(x) { return x0 + x * cm }
+function py(y) { return top - (H - y) * cm }'
+
+run_pair "Lagepläne s/w    " "$tmp/plan" "$structures" "" pbmraw

@@ -50,10 +50,10 @@ const KVL_KEYWORD KVL_KEYWORD_TABLE[KVL_KEYWORD_COUNT] = {
     {"LOADNODES", Load_Nodes},    {"NEWPAGE", NEWPAGE_Handler}, {"OPENBLOCK", ignored},
     {"PROJECT", Ignore_Keyword_Handler},      {"SETFLAGS", SETFLAGS_Handler}, {"SETLAYOUT", SETLAYOUT_Handler},
     {"SETMARGINS", SETMARGINS_Handler}, {"SETPROGNAME", ignored}, {"SETYPOS", SETYPOS_Handler},
-    {"SHOWCON", SHOWCON_Handler},      {"SHOWCUT", ignored},     {"SHOWGRAFIC", SHOWGRAFIC_Handler},
+    {"SHOWCON", SHOWCON_Handler},      {"SHOWCUT", SHOWCUT_Handler},     {"SHOWGRAFIC", SHOWGRAFIC_Handler},
     {"SHOWNET", SHOWNET_Handler},      {"SHOWPARA", ignored},    {"SHOWPOS", SHOWPOS_Handler},
     {"SETPRTPROPS", ignored},  {"SHOWTABLE", ignored},   {"SHOWTEXT", SHOWTEXT_Handler},
-    {"SHOWXYPLOT", ignored},   {"STOREPAGENR", STOREPAGENR_Handler}, {"STRIPEGRAFIC", ignored},
+    {"SHOWXYPLOT", ignored},   {"STOREPAGENR", STOREPAGENR_Handler}, {"STRIPEGRAFIC", STRIPEGRAFIC_Handler},
     {"UNLIBMACRO", Ignore_Keyword_Handler},   {"UNLIBMASK", Ignore_Keyword_Handler},   {"UNLOADMACRO", UNLOADMACRO_Handler},
     {"UNLOADMASK", UNLOADMASK_Handler},   {"ZTVK", ignored},
 };

@@ -104,10 +104,12 @@ bool box_settings() {
     boxes.box_height = std::abs(Block_Map_Y(v[0]) - Block_Map_Y(0)) + 1;
     pxOrnt_Raster(0, 0);
     pxChH_Raster(float(boxes.box_height));
+    // The largest font not higher than the box; of two as high the later
+    // one, so that a tall box gets the font of index 0.
     boxes.font = nullptr;
     const BITFONT* candidates[3] = {KVL_FONT_TINY, KVL_FONT_TABLE[1], KVL_FONT_TABLE[0]};
     for (const BITFONT* f : candidates)
-        if (f && f->height <= boxes.box_height && (!boxes.font || f->height > boxes.font->height)) boxes.font = f;
+        if (f && f->height <= boxes.box_height && (!boxes.font || f->height >= boxes.font->height)) boxes.font = f;
     if (boxes.font) {
         BITFONT_BOX zero;
         Bitfont_String_Extent(boxes.font, 0, 0, "0", 1, &zero);

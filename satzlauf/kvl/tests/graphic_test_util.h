@@ -43,6 +43,19 @@ protected:
         }
         return nullptr;
     }
+    // Runs the one keyword the text starts with; answers the first block it
+    // placed and, in *second, the block placed after that (or null).
+    KVL_RASTER* placed_by(const std::string& text, KVL_RASTER** second = nullptr) {
+        Close_All_KVL_Files();
+        KVL_PAGE_BLOCK* before = KVL_PLACED_TAIL;
+        open(text);
+        const KVL_KEYWORD* k = Find_Next_Keyword();
+        EXPECT_NE(k, nullptr);
+        if (k) k->handler();
+        KVL_PAGE_BLOCK* first = before ? before->next : KVL_PLACED_BLOCKS;
+        if (second) *second = first && first->next ? first->next->placed.raster : nullptr;
+        return first ? first->placed.raster : nullptr;
+    }
     // Runs records into a fresh pixel block without the block end, so that
     // the state they leave can be read.
     KVL_RASTER* records(const std::string& text) {

@@ -93,15 +93,7 @@ protected:
     // Runs one SHOWCON in a pixel block (world (x, y) at X(x), Y(y));
     // answers the picture and the block placed after it, if any.
     KVL_RASTER* con(const std::string& records, KVL_RASTER** legend = nullptr) {
-        Close_All_KVL_Files();
-        KVL_PAGE_BLOCK* before = KVL_PLACED_TAIL;
-        open("#SHOWCON\n" + std::string(PIXEL_BLOCK) + records);
-        const KVL_KEYWORD* k = Find_Next_Keyword();
-        EXPECT_NE(k, nullptr);
-        if (k) k->handler();
-        KVL_PAGE_BLOCK* first = before ? before->next : KVL_PLACED_BLOCKS;
-        if (legend) *legend = first && first->next ? first->next->placed.raster : nullptr;
-        return first ? first->placed.raster : nullptr;
+        return placed_by("#SHOWCON\n" + std::string(PIXEL_BLOCK) + records, legend);
     }
 };
 
@@ -173,6 +165,63 @@ TEST_F(Contours, LegendUnlessSwitchedOff) {
         EXPECT_EQ(legend != nullptr, flags == 0) << flags;
         // With the legend switch off the block reserves no room beside it.
         EXPECT_EQ(r->width, 112) << flags;
+        Reset_Page_State();
+    }
+}
+
+// The text box takes the largest of the tiny font and the fonts of index 1
+// and 0 that is not higher than the box; when none is that low, the
+// stroke font with the box's own size; of two as high, the later. A bit
+// font sets the box height to its cell and the width to m times its "0".
+TEST_F(Contours, TextBoxFontFollowsTheBoxHeight) {
+    Unpack_Text_Flags(0x002);
+    const BITFONT* fonts[3] = {KVL_FONT_TINY, KVL_FONT_TABLE[1], KVL_FONT_TABLE[0]};
+    for (const BITFONT* f : fonts)
+        ASSERT_NE(f, nullptr);
+    auto zero_width = [](const BITFONT* f) {
+        BITFONT_BOX b;
+        Bitfont_String_Extent(f, 0, 0, "0", 1, &b);
+        return b.x1 - b.x0 + 1;
+    };
+    ASSERT_LT(fonts[0]->height, fonts[2]->height);
+    ASSERT_LE(fonts[1]->height, fonts[2]->height);
+    // Font 0 must be told from font 1 by its box.
+    ASSERT_TRUE(fonts[1]->height != fonts[2]->height ||
+                zero_width(fonts[1]) != zero_width(fonts[2]));
+    struct Case {
+        int box_height; // pixels: the world height + 1
+        const BITFONT* font;
+    } cases[] = {
+        {3, nullptr},
+        {fonts[0]->height - 1, nullptr},
+        {fonts[0]->height, fonts[0]},
+        {fonts[2]->height, fonts[2]}, // also when font 1 is as high
+        {fonts[2]->height + 40, fonts[2]},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box_height);
+        Close_All_KVL_Files();
+        KVL_PAGE_BLOCK* before = KVL_PLACED_TAIL;
+        // World 0..400 in pixels: (x, y) at (x + 6, 406 - y); a box of one
+        // line of four characters, 30 wide, at (300, 200).
+        open("#SHOWCON\n0 0 0\n0 0 0\n-2\n0 400 0 400\n0 100\n13 1 4 " +
+             std::to_string(c.box_height - 1) + " 30\n14 300 200 0\n0\n0\n0\n");
+        const KVL_KEYWORD* k = Find_Next_Keyword();
+        ASSERT_NE(k, nullptr);
+        k->handler();
+        ASSERT_NE(KVL_PLACED_TAIL, before);
+        const KVL_RASTER* r = KVL_PLACED_TAIL->placed.raster;
+        const int h = c.font ? c.font->height : c.box_height, g = h / 2;
+        const int W = c.font ? 4 * zero_width(c.font) : 31;
+        const int px = 306, py = 206;
+        const int left = px - W - 2 * g, right = px - g, top = py - 5 * g, bottom = py - 2 * g;
+        const int mid = (top + bottom) / 2;
+        EXPECT_TRUE(ink(r, left, mid));
+        EXPECT_FALSE(ink(r, left - 1, mid));
+        EXPECT_TRUE(ink(r, right, mid));
+        EXPECT_FALSE(ink(r, right + 1, mid));
+        EXPECT_TRUE(ink(r, left + 1, top));
+        EXPECT_FALSE(ink(r, left + 1, top - 1));
         Reset_Page_State();
     }
 }

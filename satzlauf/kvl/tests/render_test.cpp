@@ -247,4 +247,21 @@ TEST_F(Render, PositionPlan) {
     EXPECT_FALSE(fs::exists(dir / "m-002.png"));
 }
 
+// A section diagram with three curves, touching and separate intervals,
+// and its legend beside it.
+TEST_F(Render, SectionDiagram) {
+    ASSERT_EQ(run("'" + sample + "schnitt.KVL' --out m-%03d.png"), 0) << err;
+    EXPECT_TRUE(png_equals_golden(dir / "m-001.png", golden("schnitt_180_001.png")));
+    EXPECT_FALSE(fs::exists(dir / "m-002.png"));
+}
+
+// A striped picture crossing a page break: the stripe that does not fit
+// opens the second page between new copies of both captions.
+TEST_F(Render, StripedPictureOverAPageBreak) {
+    ASSERT_EQ(run("'" + sample + "streifen.KVL' --out m-%03d.png"), 0) << err;
+    EXPECT_TRUE(png_equals_golden(dir / "m-001.png", golden("streifen_180_001.png")));
+    EXPECT_TRUE(png_equals_golden(dir / "m-002.png", golden("streifen_180_002.png")));
+    EXPECT_FALSE(fs::exists(dir / "m-003.png"));
+}
+
 } // namespace

@@ -315,3 +315,5 @@ void Arc_Geometry(long double x1, long double y1, long double x2, long double y2
                   KVL_ARC* arc);
 void SHOWCON_Handler();
 void SHOWPOS_Handler();
+void SHOWCUT_Handler();
+void STRIPEGRAFIC_Handler();
