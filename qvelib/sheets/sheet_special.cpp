@@ -1,7 +1,6 @@
-// Run_SpecialCharacter_Sheet: a modal sheet of 64 character cells. The
-// picked code is left in SPECIAL_CHARACTER_CHOICE (-1 when the sheet is
-// closed without a pick); PS_Special_Cx/Cy keep the centre the user dragged
-// it to, so the next call opens it there.
+// Characters a German keyboard cannot type (degree, superscripts, fractions,
+// accented capitals) picked from a grid with the mouse. Users drag the grid
+// away from the field they are typing in; it reopens there next time.
 #include "sheet_int.h"
 
 #include "qvefont.h"
@@ -46,7 +45,7 @@ void draw_cell(const Colours& c, int k, int ox, int oy, bool highlighted) {
     if (highlighted) pxChar(x + 6, y + 14, k_codes[k]);
 }
 
-// The cell whose inner square holds the mouse, or -1.
+// -1 on the lines between cells, so that a click there picks nothing.
 int cell_under_mouse(int ox, int oy) {
     for (int k = 0; k < 64; ++k) {
         int x = ox + cell_x(k), y = oy + cell_y(k);
@@ -82,7 +81,8 @@ void Run_SpecialCharacter_Sheet() {
         Push_RFont();
         msShCu();
     }
-    // Every movement over the grid and every click ends the edit loop.
+    // The loop must come back on every mouse move, or the highlight could
+    // not follow the pointer.
     int index = 0;
     if (PS_MEMBER* m = PS_New_Slot(&index)) {
         *m = PS_MEMBER{};
@@ -106,9 +106,8 @@ void Run_SpecialCharacter_Sheet() {
     int highlighted = -1;
     for (;;) {
         int code = Edit_Prop_Sheet();
-        // Take the button state before drawing: the drawing calls below
-        // pump pending messages, and a release among them would reset
-        // M_LEFT and lose a fast click.
+        // Read now: drawing dispatches queued window messages, and a quick
+        // click's release among them would clear M_LEFT before we look.
         const bool clicked = M_LEFT != 0;
         int ox = x1 + dx, oy = y1 + dy;
         if (code == 2) {

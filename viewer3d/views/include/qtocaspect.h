@@ -13,10 +13,8 @@ class QtOcAspect : public Aspect_Window {
 
     void Map() const override;
     void Unmap() const override;
-    // Compares rect() with the geometry stored by the previous call and
-    // stores the new one. Differences of up to two pixels count as none:
-    // Qt layouts shift by a pixel while they settle, and answering that
-    // would make the view rebuild its buffers for nothing.
+    // Qt layouts jiggle by a pixel or two while they settle; reporting that
+    // as a resize would make the view rebuild its buffers for nothing.
     Aspect_TypeOfResize DoResize() override;
     Standard_Boolean DoMapping() const override;
     Standard_Boolean IsMapped() const override;

@@ -30,7 +30,6 @@ void QtOcAspect::Unmap() const {
 Aspect_TypeOfResize QtOcAspect::DoResize() {
     if (!m_widget || m_widget->isMinimized()) return Aspect_TOR_UNKNOWN;
     QRect r = m_widget->rect();
-    // Bits 1 left, 2 right, 4 top, 8 bottom; the switch below names them.
     int mask = 0;
     if (std::abs(r.left() - m_left) > 2) mask |= 1;
     if (std::abs(r.right() - m_right) > 2) mask |= 2;

@@ -12,8 +12,8 @@
 
 #include <QWidget>
 
-// The settings files hold these enumerators as plain numbers: this fails
-// when an OpenCASCADE update renumbers one of them.
+// Saved view settings keep these enumerators as numbers; an OpenCASCADE
+// update that renumbered them would silently change every saved look.
 TEST(ViewEnums, StoredColourAndCornerNumbersMeanWhatTheyMeantWhenStored) {
     EXPECT_EQ(int(Quantity_NOC_GRAY40), 172);
     EXPECT_EQ(int(Quantity_NOC_GRAY70), 202);
@@ -72,7 +72,7 @@ TEST(QtOcAspectTest, ResizeReportsOnlyChangesOfMoreThanTwoPixels) {
         Handle(QtOcAspect) a = new QtOcAspect(&w, Quantity_NOC_WHITE);
         w.resize(200 + c.dw, 100 + c.dh);
         EXPECT_EQ(a->DoResize(), c.expected) << c.dw << " x " << c.dh;
-        // The small change was taken over: the same size again is no change.
+        // Asking twice without a change in between reports nothing.
         EXPECT_EQ(a->DoResize(), Aspect_TOR_NO_BORDER);
     }
 }
@@ -88,7 +88,7 @@ TEST(QtOcAspectTest, MinimisedWindowIsUnmappedAndKeepsItsGeometry) {
     EXPECT_FALSE(a->IsMapped());
     EXPECT_EQ(a->DoResize(), Aspect_TOR_UNKNOWN);
     w.setWindowState(Qt::WindowNoState);
-    // Compared with the geometry stored before minimising.
+    // The width change made while minimised shows up once restored.
     EXPECT_EQ(a->DoResize(), Aspect_TOR_RIGHT_BORDER);
     w.hide();
     EXPECT_FALSE(a->IsMapped());
@@ -106,7 +106,7 @@ TEST(ViewerHelpers, ConversionsOfButtonsModifiersCornersAndColours) {
     for (auto [in, out] : corners)
         EXPECT_EQ(int(toTrihedronPosition(in)), out) << in;
 
-    // #rrggbb into a Quantity_Color and back out as sRGB is lossless.
+    // Colours from the settings must come back exactly as the user set them.
     Standard_Real r, g, b;
     toQuantityColor(QColor("#efebdc")).Values(r, g, b, Quantity_TOC_sRGB);
     EXPECT_NEAR(r, 239 / 255.0, 1e-6);
