@@ -61,8 +61,9 @@ class Volume : public ::testing::Test {
         std::filesystem::remove_all(build_dir);
         if (!ram_dir.empty()) std::filesystem::remove_all(ram_dir);
     }
-    // Checks the counts against the file system's own; the free count may
-    // move a little while other programs write.
+    // Checks the counts against the file system's own; the free count moves
+    // while other programs (parallel builds and tests) write, so it only has
+    // to lie within a hundredth of the drive: a wrong unit is far outside.
     void expect_space_of(const QVE_VOLUME_INFO& v, const std::string& dir) {
         struct statvfs vfs;
         ASSERT_EQ(statvfs(dir.c_str(), &vfs), 0);
@@ -72,7 +73,9 @@ class Volume : public ::testing::Test {
         EXPECT_EQ(v.total_clusters, std::min<uint64_t>(vfs.f_blocks, 0xFFFFFFFFull));
         EXPECT_EQ(v.total_bytes, expected_bytes(per_cluster, vfs.f_blocks));
         EXPECT_EQ(v.total_bytes % per_cluster, 0u);
-        EXPECT_NEAR(double(v.free_clusters), double(vfs.f_bavail), 4096.0);
+        double slack = std::max(4096.0, double(vfs.f_blocks) / 100.0);
+        EXPECT_NEAR(double(v.free_clusters), double(std::min<uint64_t>(vfs.f_bavail, 0xFFFFFFFFull)),
+                    slack);
         EXPECT_EQ(v.free_bytes, expected_bytes(per_cluster, v.free_clusters));
         if (vfs.f_blocks <= 0xFFFFFFFFull / per_cluster) {
             EXPECT_EQ(v.used_bytes, (uint64_t(v.total_clusters) - v.free_clusters) * per_cluster);

@@ -20,6 +20,9 @@ struct Call {
     bool operator==(const Call& o) const { return mode == o.mode && x == o.x && y == o.y; }
 };
 std::vector<Call> g_calls;
+// The vertical slider of the area an engine case runs on: a thumb drag's next
+// event waits until the engine has taken the previous one into the position.
+PS_SLIDER* g_vslider = nullptr;
 
 int record(int mode, int x, int y, int, int, int, int, intptr_t) {
     g_calls.push_back(Call{mode, x, y, plat_clock_ms(), M_YPOS});
@@ -369,8 +372,8 @@ TEST_F(SheetScroll, EngineScriptsTable) {
          [](SheetInput& in) {
              press_now(309, 130);
              in.then().move(309, 150);
-             in.then(false, [] { return M_YPOS != 150; }).move(309, 700);
-             in.then(false, [] { return M_YPOS != 700; }).release(309, 700);
+             in.then(false, [] { return g_vslider->position == 120; }).move(309, 700);
+             in.then(false, [] { return g_vslider->position == 801; }).release(309, 700);
              return 1;
          },
          {{0, 0, 120}, {0, 0, 801}}, 0, 801},
@@ -378,8 +381,8 @@ TEST_F(SheetScroll, EngineScriptsTable) {
          [](SheetInput& in) {
              press_now(309, 130);
              in.then().move(309, 150);
-             in.then(false, [] { return M_YPOS != 150; }).move(309, 170);
-             in.then(false, [] { return M_YPOS != 170; }).release(309, 170);
+             in.then(false, [] { return g_vslider->position == 120; }).move(309, 170);
+             in.then(false, [] { return g_vslider->position == 235; }).release(309, 170);
              return 1;
          },
          {{0, 0, 235}}, 0, 235},
@@ -438,6 +441,7 @@ TEST_F(SheetScroll, EngineScriptsTable) {
         msSetMouseShiftLeftScrollActivity(c.shift_option);
         int a = area(200, 200, 1001, 1001, c.vertical, c.horizontal, c.live, c.code);
         Set_Scrollable_Area_PS(a, c.start_x, c.start_y);
+        g_vslider = c.vertical ? static_cast<PS_SLIDER*>(member(a + 1).data) : nullptr;
         Activate_Prop_Sheet();
         g_calls.clear();
         SheetInput in;
