@@ -94,22 +94,6 @@ unsigned dialog_flags(int32_t f) {
     return d;
 }
 
-// An answer file of our own in TEMP (or the system's temporary folder),
-// created empty so nobody else holds the name.
-std::string make_answer_file() {
-    const char* temp = QVEGetEnv("TEMP");
-    std::string folder = temp ? plat_native(temp) : "/tmp";
-    std::string tmpl = folder + "/#FDLGXXXXXX";
-    int fd = mkstemp(tmpl.data());
-    if (fd < 0) {
-        tmpl = "/tmp/#FDLGXXXXXX";
-        fd = mkstemp(tmpl.data());
-        if (fd < 0) return std::string();
-    }
-    ::close(fd);
-    return plat_path_from_native(tmpl);
-}
-
 int run_dialog(const Request& r) {
     PLAT_FILE_DIALOG d;
     d.flags = dialog_flags(r.flags);
@@ -123,7 +107,8 @@ int run_dialog(const Request& r) {
     d.default_ext = r.default_extension ? r.default_extension : "";
     if (PLAT_WINDOW* w = QVEFrameHandle()) d.owner = plat_window_frame_id(w);
 
-    std::string answer = make_answer_file();
+    const char* temp = QVEGetEnv("TEMP");
+    std::string answer = plat_dialog_answer_file(temp ? temp : "");
     std::vector<std::string> argv;
     if (answer.empty() || !plat_file_dialog_argv(d, answer, argv)) {
         if (!answer.empty()) plat_fs_delete_file(plat_native(answer).c_str());

@@ -60,6 +60,11 @@ struct PLAT_FILE_DIALOG {
     uint64_t owner = 0; // frame id the dialog stays above, 0 none
 };
 
+// An empty answer file of our own for a dialog helper, in `folder` (a
+// system path; empty or unusable: /tmp), made so that nobody else holds the
+// name. Empty when none can be made.
+std::string plat_dialog_answer_file(const std::string& folder);
+
 // The helper's argument vector (argv[0] its path: EXEC, PATH, then the
 // running program's folder) for a dialog that answers into answer_file.
 // False when the helper cannot be found.
@@ -77,3 +82,29 @@ int plat_file_dialog_answer(const std::string& answer_file, std::string& path);
 std::string plat_file_dialog_refusal(const PLAT_FILE_DIALOG& d, const std::string& path);
 // The headless answer from TROVANSWER: 1 chosen, 0 cancelled or refused.
 int plat_file_dialog_headless(const PLAT_FILE_DIALOG& d, std::string& path);
+
+// ---- Font dialog -----------------------------------------------------------------------
+// Like the file dialogs, a helper program of ours ("trovschriftwahl", on
+// Qt's QFontDialog) answering into a file. On the headless display it shows
+// nothing and answers from TROVANSWER: "Face;Size[;Word...]" with the size
+// in points (a decimal point or comma allowed) and the words "fett" (weight
+// 700), "kursiv", "fest" (fixed pitch) or a weight 100..900; unset, empty or
+// "Abbrechen" cancels.
+struct PLAT_FONT_CHOICE {
+    std::string face;      // CP850
+    int point_tenths = 100; // size in tenths of a point
+    int weight = 400;       // 100..900
+    bool italic = false;
+    bool fixed_pitch = false;
+};
+bool plat_font_dialog_argv(const PLAT_FONT_CHOICE& initial, const std::string& title, uint64_t owner,
+                           const std::string& answer_file, std::vector<std::string>& argv);
+bool plat_font_dialog_parse(const std::vector<std::string>& args, PLAT_FONT_CHOICE& initial, std::string& title,
+                            uint64_t& owner, std::string& answer_file);
+// Chosen: the font; cancelled: null.
+bool plat_font_dialog_write_answer(const std::string& answer_file, const PLAT_FONT_CHOICE* chosen);
+// 1 chosen (font set), 0 cancelled, -1 no answer (the helper failed).
+int plat_font_dialog_answer(const std::string& answer_file, PLAT_FONT_CHOICE& font);
+// The answer a text in TROVANSWER's form gives: 1 chosen, 0 cancelled or not
+// understood (the reason on stderr).
+int plat_font_dialog_headless(const PLAT_FONT_CHOICE& initial, PLAT_FONT_CHOICE& chosen);
