@@ -3,6 +3,9 @@
 // and the block written back twice with -p.
 #include "demo_run_util.h"
 #include "golden_png.h"
+#include "x11_demo_util.h"
+
+#include "plat/clock.h"
 
 #include "plat/png.h"
 
@@ -70,6 +73,64 @@ TEST_F(XYPlotView, ListsWithoutAPlot) {
     EXPECT_EQ((view({dir + "/broken.kvl", "-p"}, "", &code), code), 1);
     EXPECT_EQ((view({dir + "/fehlt.kvl"}, "", &code), code), 1);
     EXPECT_EQ((view({"-x"}, "", &code), code), 2);
+}
+
+// The horizontal slider's right arrow with both sliders present: one
+// column on.
+const char* const k_right_arrow[2] = {"762", "538"};
+
+TEST_F(XYPlotView, HorizontalScrollEqualsGolden) {
+    const std::string script = std::string("+800 click left ") + k_right_arrow[0] + " " +
+                               k_right_arrow[1] + "\n+300 screenshot " + dir +
+                               "/hscrolled.png\n+300 click left 40 570\n";
+    int code = -1;
+    const std::string out = view({k_fixtures + "/beam.kvl", "-r", "2", "-n", "2"}, script, &code);
+    ASSERT_EQ(code, 0) << out;
+    EXPECT_TRUE(
+        png_equals_new_golden(dir + "/hscrolled.png", k_fixtures + "/xyplot_view_hscrolled.png"));
+}
+
+// Under Xvfb: the same click typed with xdotool gives the same picture on
+// the X11 screen.
+TEST_F(XYPlotView, X11ScreenAfterAClickEqualsTheHeadlessGolden) {
+    X11Demo x11;
+    const std::string why_not = x11.start(env, dir);
+    if (!why_not.empty()) GTEST_SKIP() << why_not;
+    const std::string out_file = dir + "/x11.txt";
+    PLAT_SPAWN_OPTS o;
+    o.env = &x11.xenv;
+    o.output_file = out_file.c_str();
+    o.stop_pipe = false;
+    PLAT_PROC demo;
+    ASSERT_EQ(plat_spawn({k_view, k_fixtures + "/beam.kvl", "-r", "2", "-n", "2"}, &o, &demo), 0);
+    struct Ender {
+        PLAT_PROC* p;
+        ~Ender() {
+            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
+        }
+    } ender{&demo};
+    ASSERT_NE(XvfbServer::wait_for_text(out_file, "Bereit\n", 10000).find("Bereit"),
+              std::string::npos);
+    const X11Demo::Frame f = x11.frame("^QVE - XY-Diagramm$");
+    ASSERT_FALSE(f.id.empty());
+    ASSERT_EQ(f.width, 800);
+    ASSERT_EQ(f.height, 600);
+    plat_sleep_ms(800);
+    ASSERT_EQ(x11.tool({"xdotool", "mousemove", "--window", f.id, k_right_arrow[0], k_right_arrow[1],
+                        "click", "1"}),
+              0);
+    plat_sleep_ms(800);
+    char crop[64];
+    std::snprintf(crop, sizeof crop, "%dx%d+%d+%d", f.width, f.height, f.x, f.y);
+    ASSERT_EQ(x11.tool({"import", "-display", x11.x.display, "-window", "root", "-crop", crop,
+                        "+repage", dir + "/root.png"}),
+              0);
+    ASSERT_EQ(x11.tool({"xdotool", "mousemove", "--window", f.id, "40", "570", "click", "1"}), 0);
+    int code = -1;
+    ASSERT_EQ(plat_proc_wait_ms(&demo, 10000, &code), 1);
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(slurp(out_file).find("Code 99\n"), std::string::npos);
+    EXPECT_TRUE(png_equals_golden(dir + "/root.png", k_fixtures + "/xyplot_view_hscrolled.png"));
 }
 
 } // namespace
