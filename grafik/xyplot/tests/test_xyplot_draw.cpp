@@ -6,6 +6,9 @@
 
 #include "qvefont.h"
 #include "qvepx.h"
+#include "golden_png.h"
+
+#include "plat/png.h"
 
 #include <cstring>
 #include <memory>
@@ -69,13 +72,17 @@ protected:
         pxSBop(0);
         pxSLn(0);
         Init_RFont();
+        register_xy_client();
         getXYPlotColours(saved);
         ASSERT_EQ(setXYPlotColours(kColours), 1);
         pxFgc(rgb(0, 0, 0));
         pxView(0, 0, 1023, 767);
         pxRect(0, 0, 639, 479);
     }
-    void TearDown() override { setXYPlotColours(saved); }
+    void TearDown() override {
+        setXYPlotColours(saved);
+        QVESetStdioFctPtr(nullptr);
+    }
 
     static uint32_t at(int x, int y) {
         uint32_t v = 0;
@@ -181,6 +188,34 @@ TEST_F(FrameDrawing, EqualFirstBinsKeepOneLabel) {
     ASSERT_EQ(starts.size(), 2u); // the first -6 and the 8 at the right end
     EXPECT_LT(starts[0], 60);
     EXPECT_GT(starts[1], 900);
+}
+
+TEST_F(FrameDrawing, ModesSideBySideEqualGolden) {
+    // The fixture's single, envelope and band frames in the default colours,
+    // each with its value axis, grid and node lines as the window draws them.
+    setXYPlotColours(saved);
+    PlotPtr p = read_plot(read_fixture("beam.kvl"));
+    ASSERT_TRUE(p);
+    pxFgc(Nearest_Color_Index(255, 255, 255));
+    pxRect(0, 0, 1023, 330);
+    for (int k = 0; k < 3; ++k) {
+        XYPLOT_FRAME& f = p->frames[k];
+        f.type |= XYPLOT_FRAME_GRID_Y | XYPLOT_FRAME_NODE_LINES;
+        const int x0 = 8 + k * 340, dl = x0 + 26, dr = x0 + 330;
+        setXYPlotParamMapping(p.get(), dl, dr);
+        pxView(x0, 10, dr, 320);
+        Draw_XY_Plot_Value_Axis(p->nSegments, p->segments, &f, x0, 10, dl - 1, 320, dl, dr);
+        pxView(dl, 10, dr, 320);
+        Draw_XY_Plot_Curves(p.get(), &f, dl, 10, dr, 320);
+    }
+    pxView(0, 0, 1023, 767);
+    std::vector<uint32_t> v(1024u * 331u);
+    pxSvRc(0, 0, 1023, 330, v.data());
+    for (uint32_t& c : v) c |= 0xFF000000u;
+    const std::string shot = std::string(::testing::TempDir()) + "/modes.png";
+    ASSERT_EQ(plat_png_write(shot.c_str(), v.data(), 1024, 331, 1024), 0);
+    EXPECT_TRUE(png_equals_new_golden(shot, kXYFixtures + "/frame_modes.png"));
+    std::remove(shot.c_str());
 }
 
 TEST_F(FrameDrawing, ColourTable) {
