@@ -40,21 +40,14 @@ bool find_block(FILE* f) {
     char line[400];
     while (std::fgets(line, sizeof line, f)) {
         const size_t n = std::strlen(line);
-        const bool whole = n > 0 && line[n - 1] == '\n';
-        if (std::strncmp(line, "#SHOWXYPLOT", 11) == 0 &&
-            (line[11] == '\0' || line[11] == '\n' || line[11] == '\r' || line[11] == ' ')) {
-            if (!whole) {
-                int c;
-                while ((c = std::fgetc(f)) != EOF && c != '\n') {
-                }
-            }
-            return true;
-        }
-        if (!whole) {
+        if (n > 0 && line[n - 1] != '\n') {
+            // The rest of a long line is no keyword.
             int c;
             while ((c = std::fgetc(f)) != EOF && c != '\n') {
             }
         }
+        if (std::strncmp(line, "#SHOWXYPLOT", 11) == 0 && std::strchr(" \r\n", line[11]))
+            return true;
     }
     return false;
 }

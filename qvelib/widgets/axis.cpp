@@ -85,6 +85,67 @@ template <class F> void for_each_tick(float start, float end, float step, long l
     }
 }
 
+// One direction of ticks: pixels p along it, the axis lines a (top or
+// left) and b (bottom or right) across it.
+struct Direction {
+    bool vertical;           // y direction: ticks and grid lines run horizontally
+    bool side_a, side_b;     // bands at the top (left) and bottom (right) side
+    int a, b;                // their axis lines
+    int first, last;         // the pixels in range along the direction
+    int label_lo, label_hi;  // where label boxes may reach along the direction
+    AXIS_TO_SCREEN map;
+    bool grid;
+    int flags_a, flags_b;    // label alignment on side a and side b
+};
+
+// A line across the direction at pixel p, from c0 to c1.
+void across(const Direction& d, int p, int c0, int c1) {
+    if (d.vertical) pxLine(c0, p, c1, p);
+    else pxLine(p, c0, p, c1);
+}
+
+void label_at(const Direction& d, int p, int c, const char* text, int flags) {
+    const int x = d.vertical ? c : p, y = d.vertical ? p : c;
+    pxBTxt(x, y, x, y, text, int(std::strlen(text)), flags);
+}
+
+// Major ticks with labels and grid lines, and the minor ticks between them.
+void draw_ticks(const Direction& d, float start, float end, float step, const char* format,
+                bool absolute, int w) {
+    const int t = w / 3, tm = w / 6, gap = 2 * t + 1;
+    const bool sides = d.side_a || d.side_b;
+    char text[40];
+    for_each_tick(start, end, step, long(d.last - d.first) + 1, [&](float m) {
+        const int p = d.map(m);
+        if (p >= d.first && p <= d.last) {
+            if (d.side_a) across(d, p, d.a - 1, d.a - t);
+            if (d.side_b) across(d, p, d.b + 1, d.b + t);
+            if (d.grid) {
+                pxSULn(0x2222);
+                across(d, p, d.a, d.b);
+                pxSLn(0);
+            }
+            if (sides) {
+                label_text(text, format, m, absolute);
+                const int mx = d.vertical ? d.b + gap : p, my = d.vertical ? p : d.b + gap;
+                int l, tt, r, b;
+                if (label_box(mx, my, text, d.flags_b, &l, &tt, &r, &b) &&
+                    (d.vertical ? tt : l) >= d.label_lo && (d.vertical ? b : r) <= d.label_hi) {
+                    if (d.side_b) label_at(d, p, d.b + gap, text, d.flags_b);
+                    if (d.side_a) label_at(d, p, d.a - gap, text, d.flags_a);
+                }
+            }
+        }
+        if (!sides) return;
+        for (int i = 1; i <= 4; ++i) {
+            const int q = d.map(m + step * float(i) / 5);
+            if (q < d.first || q > d.last) continue;
+            if (d.side_a) across(d, q, d.a - 1, d.a - tm);
+            if (d.side_b) across(d, q, d.b + 1, d.b + tm);
+        }
+    });
+}
+
 } // namespace
 
 int Draw_Axis(int flags, int band_width, int left_extent, int top_extent, int right_extent,
@@ -197,73 +258,16 @@ int Draw_Axis(int flags, int band_width, int left_extent, int top_extent, int ri
     }
 
     if (step > 0) {
-        const int t = w / 3, tm = w / 6, gap = 2 * t + 1;
-        char text[40];
+        const int t = w / 3;
         if (do_x) {
-            const long limit = long(rx - lx) + 1;
-            const int lo = lx - (left ? t : 0), hi = rx + (right ? t : 0);
-            for_each_tick(xs, xe, step, limit, [&](float m) {
-                const int sx = world_to_x(m);
-                if (sx >= lx && sx <= rx) {
-                    if (top) pxLine(sx, ty - 1, sx, ty - t);
-                    if (bottom) pxLine(sx, by + 1, sx, by + t);
-                    if (flags & AXIS_GRID_X) {
-                        pxSULn(0x2222);
-                        pxLine(sx, ty, sx, by);
-                        pxSLn(0);
-                    }
-                    if (top || bottom) {
-                        label_text(text, format, m, absolute);
-                        int l, tt, r, b;
-                        if (label_box(sx, by + gap, text, 0xD2, &l, &tt, &r, &b) && l >= lo &&
-                            r <= hi) {
-                            const int len = int(std::strlen(text));
-                            if (bottom) pxBTxt(sx, by + gap, sx, by + gap, text, len, 0xD2);
-                            if (top) pxBTxt(sx, ty - gap, sx, ty - gap, text, len, 0xD2);
-                        }
-                    }
-                }
-                if (!(top || bottom)) return;
-                for (int i = 1; i <= 4; ++i) {
-                    const int mx = world_to_x(m + step * float(i) / 5);
-                    if (mx < lx || mx > rx) continue;
-                    if (top) pxLine(mx, ty - 1, mx, ty - tm);
-                    if (bottom) pxLine(mx, by + 1, mx, by + tm);
-                }
-            });
+            Direction d{false, top, bottom, ty, by, lx, rx, lx - (left ? t : 0),
+                        rx + (right ? t : 0), world_to_x, bool(flags & AXIS_GRID_X), 0xD2, 0xD2};
+            draw_ticks(d, xs, xe, step, format, absolute, w);
         }
         if (do_y) {
-            const long limit = long(by - ty) + 1;
-            const int lo = ty - (top ? t : 0), hi = by + (bottom ? t : 0);
-            for_each_tick(ys, ye, step, limit, [&](float m) {
-                const int sy = world_to_y(m);
-                if (sy >= ty && sy <= by) {
-                    if (left) pxLine(lx - 1, sy, lx - t, sy);
-                    if (right) pxLine(rx + 1, sy, rx + t, sy);
-                    if (flags & AXIS_GRID_Y) {
-                        pxSULn(0x2222);
-                        pxLine(lx, sy, rx, sy);
-                        pxSLn(0);
-                    }
-                    if (left || right) {
-                        label_text(text, format, m, absolute);
-                        int l, tt, r, b;
-                        if (label_box(rx + gap, sy, text, 0x1D2, &l, &tt, &r, &b) && tt >= lo &&
-                            b <= hi) {
-                            const int len = int(std::strlen(text));
-                            if (right) pxBTxt(rx + gap, sy, rx + gap, sy, text, len, 0x1D2);
-                            if (left) pxBTxt(lx - gap, sy, lx - gap, sy, text, len, 0x4D2);
-                        }
-                    }
-                }
-                if (!(left || right)) return;
-                for (int i = 1; i <= 4; ++i) {
-                    const int my = world_to_y(m + step * float(i) / 5);
-                    if (my < ty || my > by) continue;
-                    if (left) pxLine(lx - 1, my, lx - tm, my);
-                    if (right) pxLine(rx + 1, my, rx + tm, my);
-                }
-            });
+            Direction d{true, left, right, lx, rx, ty, by, ty - (top ? t : 0),
+                        by + (bottom ? t : 0), world_to_y, bool(flags & AXIS_GRID_Y), 0x4D2, 0x1D2};
+            draw_ticks(d, ys, ye, step, format, absolute, w);
         }
     }
 
