@@ -84,6 +84,9 @@ struct XYPLOT {
 
 enum : int32_t { XYPLOT_VALID = 1, XYPLOT_SHOWN = 2 };
 
+// The window state is 59 words: the 14 of the area and 45 of the layout.
+static_assert(sizeof(XYPLOT_WINDOW) == 59 * sizeof(int32_t));
+
 // A new valid plot without header lines, segments or frames; NULL when
 // memory runs out.
 XYPLOT* newEmptyXYPlot();

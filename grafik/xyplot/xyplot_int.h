@@ -2,6 +2,8 @@
 #pragma once
 #include "xyplot.h"
 
+#include "qvepx.h"
+
 #include <cstddef>
 
 // Frees everything the content fields own and zeroes them (the record
@@ -53,3 +55,16 @@ int xyplotParamToPixel(float p);
 float xyplotPixelToParam(int x);
 int xyplotValueToPixel(float v);
 float xyplotPixelToValue(int y);
+
+// Collects a drawing call's changes in the back buffer and shows them once
+// at its end.
+struct XYPlotBuffered {
+    int prev;
+    XYPlotBuffered() : prev(pxBuff(-1)) {}
+    ~XYPlotBuffered() {
+        if (prev == -1) pxFlsh();
+        else pxBuff(prev); // leaving collection shows the back buffer
+    }
+    XYPlotBuffered(const XYPlotBuffered&) = delete;
+    XYPlotBuffered& operator=(const XYPlotBuffered&) = delete;
+};

@@ -139,6 +139,7 @@ int drawXYPlotSimpleFrame(const XYPLOT_SIMPLE_FRAME* f) {
     }
 
     const bool turned = f->type & XYPLOT_FRAME_TURNED;
+    XYPlotBuffered buffered;
     if (turned) xyplotUseTurnedOps(true);
     xyplotEnsureColours();
     setXYPlotParamMapping(p, f->x0, f->x1);

@@ -224,16 +224,6 @@ void layout(const XYPLOT* p, const int32_t* A, XYPLOT_WINDOW* w) {
 
 // ---- drawing ------------------------------------------------------------------------------
 
-// Collects the drawing in the back buffer and shows it once at the end.
-struct Buffered {
-    int prev;
-    Buffered() : prev(pxBuff(-1)) {}
-    ~Buffered() {
-        if (prev == -1) pxFlsh();
-        else pxBuff(prev); // leaving collection shows the back buffer
-    }
-};
-
 struct KeepState {
     int vx0, vy0, vx1, vy1, color = 0, pattern = 0xFFFF;
     KeepState() {
@@ -257,7 +247,7 @@ void decorate(const XYPLOT* p) {
     const XYPLOT_WINDOW& w = p->window;
     const int x0 = w.area[1], y0 = w.area[2], x1 = w.area[3], y1 = w.area[4];
     const int opt = w.options;
-    Buffered buffered;
+    XYPlotBuffered buffered;
     KeepState keep;
     PX_INFO screen{};
     pxInfo(0, &screen);
@@ -340,7 +330,7 @@ void draw_labels(const XYPLOT_FRAME& f, int left, int top, int bottom, int block
 
 void draw_rows(XYPLOT* p, int ox, int oy, int fc, int fr) {
     XYPLOT_WINDOW& w = p->window;
-    Buffered buffered;
+    XYPlotBuffered buffered;
     KeepState keep;
     Pop_RFont(2);
     w.originX = ox, w.originY = oy;
