@@ -45,8 +45,7 @@ void set_up() {
     g_plot = newEmptyXYPlot();
     g_plot->minparam = 0, g_plot->maxparam = float(kSegments);
     g_plot->nSegments = kSegments;
-    g_plot->segments =
-        static_cast<XYPLOT_SEGMENT*>(std::calloc(kSegments, sizeof(XYPLOT_SEGMENT)));
+    g_plot->segments = static_cast<XYPLOT_SEGMENT*>(std::calloc(kSegments, sizeof(XYPLOT_SEGMENT)));
     for (int i = 0; i < kSegments; ++i)
         g_plot->segments[i] = {i % 100 == 0 ? i / 100 + 1 : -1, -1, float(i), float(i + 1)};
     g_plot->nFrames = g_plot->rows = kFrames;
@@ -103,8 +102,8 @@ void BM_FramesToPng(benchmark::State& state) {
             const int top = k * row, bottom = top + row - 1, dl = 40, dr = kWidth - 10;
             setXYPlotParamMapping(g_plot, dl, dr);
             pxView(0, top, kWidth - 1, bottom);
-            Draw_XY_Plot_Value_Axis(g_plot->nSegments, g_plot->segments, &g_plot->frames[k], 0,
-                                    top, dl - 1, bottom, dl, dr);
+            Draw_XY_Plot_Value_Axis(g_plot->nSegments, g_plot->segments, &g_plot->frames[k], 0, top,
+                                    dl - 1, bottom, dl, dr);
             pxView(dl, top, dr, bottom);
             Draw_XY_Plot_Curves(g_plot, &g_plot->frames[k], dl, top, dr, bottom);
         }
@@ -153,7 +152,8 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     if (times.ns.count("BM_FramesToPng") && times.ns.count("BM_Gnuplot") &&
         times.ns["BM_Gnuplot"] > 0)
-        std::printf("frames / gnuplot: %.2f\n", times.ns["BM_FramesToPng"] / times.ns["BM_Gnuplot"]);
+        std::printf("frames / gnuplot: %.2f\n",
+                    times.ns["BM_FramesToPng"] / times.ns["BM_Gnuplot"]);
     deleteXYPlot(g_plot);
     std::filesystem::remove_all(g_dir);
     return 0;

@@ -73,7 +73,7 @@ void beam_values(int which, int segment, void* data, double* first, double* seco
 
 XYPLOT_SIMPLE_FRAME frame_of(Beam* beam, int x0, int y0, int x1, int y1, float lo, float hi,
                              int type) {
-    return XYPLOT_SIMPLE_FRAME{0,    x0, y0,   x1, y1, Beam::kSegments, 1, beam_values, beam,
+    return XYPLOT_SIMPLE_FRAME{0,    x0,   y0, x1, y1,  Beam::kSegments, 1, beam_values, beam,
                                0.0f, 9.0f, lo, hi, type};
 }
 
@@ -82,7 +82,9 @@ void shear_values(int which, int segment, void* data, double* first, double* sec
     beam_values(which == 1 ? 2 : which, segment, data, first, second);
 }
 
-PX_COLOR rgb(int r, int g, int b) { return 0x20000000 | b << 16 | g << 8 | r; }
+PX_COLOR rgb(int r, int g, int b) {
+    return 0x20000000 | b << 16 | g << 8 | r;
+}
 
 // Small crosses at the supports, placed through the frame's transformation.
 void support_marks(const XYPLOT_SIMPLE_FRAME& f, bool turned) {
@@ -105,9 +107,12 @@ int main(int argc, char** argv) {
     const char* out = nullptr;
     bool direct = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-d") == 0) direct = true;
-        else if (argv[i][0] == '-' || out) out = nullptr, argc = 0;
-        else out = argv[i];
+        if (std::strcmp(argv[i], "-d") == 0)
+            direct = true;
+        else if (argv[i][0] == '-' || out)
+            out = nullptr, argc = 0;
+        else
+            out = argv[i];
     }
     if (!out && !direct) {
         std::fprintf(stderr, "Aufruf: xyplot_simple AUSGABE.KVL [-d]\n");
@@ -129,12 +134,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "xyplot_simple: %s nicht schreibbar\n", out);
             return 1;
         }
-        const bool ok =
-            printXYPlotSimpleHeader(f, &moments, 0, 4.5f, 13.0f, 3.5f,
-                                    "1 1 0\n Zweifeldtr\x84ger, q = 10 kN/m\n L1 = 5 m, L2 = 4 m",
-                                    2) &&
-            printXYPlotSimpleFrame(f, &moments, "1 1 0\n My\n [kNm]") &&
-            printXYPlotSimpleFrame(f, &shear, "1 1 0\n Vz\n [kN]");
+        const bool ok = printXYPlotSimpleHeader(
+                            f, &moments, 0, 4.5f, 13.0f, 3.5f,
+                            "1 1 0\n Zweifeldtr\x84ger, q = 10 kN/m\n L1 = 5 m, L2 = 4 m", 2) &&
+                        printXYPlotSimpleFrame(f, &moments, "1 1 0\n My\n [kNm]") &&
+                        printXYPlotSimpleFrame(f, &shear, "1 1 0\n Vz\n [kN]");
         std::fclose(f);
         return ok ? 0 : 1;
     }

@@ -26,12 +26,16 @@
 namespace {
 
 const char* const k_strings[15] = {
-    nullptr, "0", "QVE - XY-Diagramm", "800", "600", nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, "0x1", "XYPlotViewWindowSize",
+    nullptr, "0",     "QVE - XY-Diagramm",
+    "800",   "600",   nullptr,
+    nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr,
+    nullptr, "0x1",   "XYPlotViewWindowSize",
 };
 
 int usage() {
-    std::fprintf(stderr, "Aufruf: xyplot_view LISTE.KVL [-r ZEILEN] [-n GEZEIGT] [-o OPTIONEN] [-p]\n");
+    std::fprintf(stderr,
+                 "Aufruf: xyplot_view LISTE.KVL [-r ZEILEN] [-n GEZEIGT] [-o OPTIONEN] [-p]\n");
     return 2;
 }
 
@@ -125,8 +129,8 @@ int main(int argc, char** argv) {
     Set_Prop_Sheet_Screen_Base(0, 0, NPIXEL_X - 1, NPIXEL_Y - 1);
 
     Define_Prop_Sheet(0, 0, NPIXEL_X - 1, NPIXEL_Y - 1, 0, 0, nullptr, 20, 0);
-    int32_t area[14] = {options, 10, 10, NPIXEL_X - 11, NPIXEL_Y - 51, 0, 0, 0, 0, 100, 1, 1,
-                        rows, shown};
+    int32_t area[14] = {options, 10, 10, NPIXEL_X - 11, NPIXEL_Y - 51, 0, 0, 0, 0,
+                        100,     1,  1,  rows,          shown};
     Add_Single_Button_to_PS(20, NPIXEL_Y - 40, 1, 99, "Ende", nullptr);
     activateXYPlot(plot, area);
     Activate_Prop_Sheet();

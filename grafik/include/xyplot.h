@@ -19,10 +19,10 @@ struct XYPLOT_HEADER_LINES {
 };
 
 struct XYPLOT_SEGMENT {
-    int32_t nr1;   // node number at the start; <= 0 means no node
-    int32_t nr2;   // node number at the end
-    float param1;  // parameter at the start
-    float param2;  // parameter at the end
+    int32_t nr1;  // node number at the start; <= 0 means no node
+    int32_t nr2;  // node number at the end
+    float param1; // parameter at the start
+    float param2; // parameter at the end
 };
 
 struct XYPLOT_CURVE {
@@ -46,9 +46,9 @@ struct XYPLOT_WINDOW {
     int32_t geometry[4]; // members needed, needed width, needed height, rows that fit
     int32_t options;     // working options
     int32_t originX, originY;
-    int32_t firstRow, firstColumn;         // shown now (firstColumn 0: axis band not drawn)
-    int32_t maxFirstRow, maxFirstColumn;   // the largest first row and column
-    int32_t columnFrom, columnTo;          // the plot's column range
+    int32_t firstRow, firstColumn;       // shown now (firstColumn 0: axis band not drawn)
+    int32_t maxFirstRow, maxFirstColumn; // the largest first row and column
+    int32_t columnFrom, columnTo;        // the plot's column range
     int32_t visibleRows, visibleColumns;
     int32_t diagramLeft, rowsTop, diagramRight, rowsBottom;
     int32_t labelLeft, labelRight;
@@ -69,16 +69,16 @@ struct XYPLOT {
     XYPLOT_SEGMENT* segments; // in increasing parameter order
     XYPLOT_FRAME* frames;     // drawn top to bottom
     float minparam, maxparam;
-    int32_t rows;           // rows of the window grid (nFrames after reading)
-    int32_t columns;        // grid columns the whole parameter range spans
-    int32_t minLabelWidth;  // least width of the label column in pixels
+    int32_t rows;          // rows of the window grid (nFrames after reading)
+    int32_t columns;       // grid columns the whole parameter range spans
+    int32_t minLabelWidth; // least width of the label column in pixels
     int32_t firstColumn, lastColumn;
-    int32_t middleBand;     // height of the band between title and diagrams (0: none)
-    int32_t axisBand;       // height of the parameter-axis band
-    float printSizes[3];    // centimetres of the printed diagram
-    int32_t plotType;       // carried through unchanged
-    int32_t options;        // 0x40: node numbers printed as characters
-    int32_t state;          // XYPLOT_VALID, XYPLOT_SHOWN
+    int32_t middleBand;  // height of the band between title and diagrams (0: none)
+    int32_t axisBand;    // height of the parameter-axis band
+    float printSizes[3]; // centimetres of the printed diagram
+    int32_t plotType;    // carried through unchanged
+    int32_t options;     // 0x40: node numbers printed as characters
+    int32_t state;       // XYPLOT_VALID, XYPLOT_SHOWN
     XYPLOT_WINDOW window;
 };
 

@@ -17,9 +17,9 @@ enum : int32_t {
     XYPLOT_FRAME_GRID_X = 0x10,     // vertical grid lines at the parameter ticks
     XYPLOT_FRAME_NODE_LINES = 0x20, // vertical lines at the inner nodes
     XYPLOT_FRAME_NO_HATCH = 0x40,
-    XYPLOT_FRAME_LABEL_ENDS = 0x1000,     // the end bins keep their labels
-    XYPLOT_FRAME_LABEL_MIN = 0x2000,      // smallest value labelled even near zero
-    XYPLOT_FRAME_LABEL_MAX = 0x4000,      // largest value labelled even near zero
+    XYPLOT_FRAME_LABEL_ENDS = 0x1000, // the end bins keep their labels
+    XYPLOT_FRAME_LABEL_MIN = 0x2000,  // smallest value labelled even near zero
+    XYPLOT_FRAME_LABEL_MAX = 0x4000,  // largest value labelled even near zero
     XYPLOT_FRAME_NODES_UNCLIPPED = 0x10000,
     XYPLOT_FRAME_TURNED = 0x1000000, // simple frames: drawn through the turned primitives
 };
@@ -37,8 +37,8 @@ int Draw_XY_Plot_Value_Axis(int n_segments, const XYPLOT_SEGMENT* segments,
                             const XYPLOT_FRAME* frame, int axis_left, int row_top, int axis_limit,
                             int row_bottom, int diagram_left, int diagram_right);
 // Draws the frame's curves with the current mappings.
-int Draw_XY_Plot_Curves(const XYPLOT* plot, const XYPLOT_FRAME* frame, int left, int top,
-                        int right, int bottom);
+int Draw_XY_Plot_Curves(const XYPLOT* plot, const XYPLOT_FRAME* frame, int left, int top, int right,
+                        int bottom);
 
 // ---- Plot window in a property sheet ------------------------------------------------------------
 // The placement block: options, rectangle x0 y0 x1 y1, four unused words,
@@ -68,11 +68,11 @@ int getXYPlotButton(const XYPLOT* plot, int member);
 int deactivateXYPlot(XYPLOT* plot);
 int redrawXYPlot(XYPLOT* plot, int flags, int rows_shown);
 
-// ---- Simple frames -------------------------------------------------------------------------------
-// which -1: node numbers at the segment's ends (> 0 a node); 0: param1 and
-// param2; k (1 .. nPlots): curve k's values at the ends.
-typedef void (*XYPLOT_VALUE_FCT)(int which, int segment, void* data, double* first,
-                                 double* second);
+// ---- Simple frames
+// ------------------------------------------------------------------------------- which -1: node
+// numbers at the segment's ends (> 0 a node); 0: param1 and param2; k (1 .. nPlots): curve k's
+// values at the ends.
+typedef void (*XYPLOT_VALUE_FCT)(int which, int segment, void* data, double* first, double* second);
 
 struct XYPLOT_SIMPLE_FRAME {
     int32_t reserved;
@@ -100,6 +100,5 @@ int printXYPlotSimpleFrame(FILE* stream, const XYPLOT_SIMPLE_FRAME* frame, const
 int getXYPlotSimpleFrameTransformation(const XYPLOT_SIMPLE_FRAME* frame,
                                        XYPLOT_TRANSFORMATION* out);
 int trfXYPlotPoint(const XYPLOT_TRANSFORMATION* t, float x, float y, float* out_x, float* out_y);
-int invTrfXYPlotPoint(const XYPLOT_TRANSFORMATION* t, float x, float y, float* out_x,
-                      float* out_y);
+int invTrfXYPlotPoint(const XYPLOT_TRANSFORMATION* t, float x, float y, float* out_x, float* out_y);
 int drawXYPlotSimpleFrame(const XYPLOT_SIMPLE_FRAME* frame);

@@ -25,16 +25,16 @@ int direct_mask(int x, int y, int w, int h, const unsigned char* bits, int bpr) 
 int turned_mask(int x, int y, int w, int h, const unsigned char* bits, int bpr) {
     return pxRotMask(x, y, 0, 0, w, h, bits, bpr, 0);
 }
-int turned_number(int x, int y, double value, int number_flags, int width, int digits,
-                  int decimals, int box_color, int line_color, int flags) {
+int turned_number(int x, int y, double value, int number_flags, int width, int digits, int decimals,
+                  int box_color, int line_color, int flags) {
     int sx = 0, sy = 0;
     pxRotate(x, y, &sx, &sy);
     return Draw_Aligned_Float(sx, sy, value, number_flags, width, digits, decimals, box_color,
                               line_color, pxRotTextAlign(flags, 0));
 }
 
-const XYPLOT_DRAW_OPS k_direct_ops = {pxQVwp, pxView, pxLine,      pxRect,
-                                      direct_mask, pxTri, pxTriGrid, Draw_Aligned_Float};
+const XYPLOT_DRAW_OPS k_direct_ops = {pxQVwp,      pxView, pxLine,    pxRect,
+                                      direct_mask, pxTri,  pxTriGrid, Draw_Aligned_Float};
 const XYPLOT_DRAW_OPS k_turned_ops = {pxRotQVwp,   pxRotView, pxRotLine,    pxRotRect,
                                       turned_mask, pxRotTri,  pxRotTriGrid, turned_number};
 
@@ -56,7 +56,9 @@ bool arrow_up(int x, int y) {
     if (y < 8) return std::abs(2 * x - 11) <= 2 * y + 1;
     return x >= 4 && x <= 7;
 }
-bool arrow(int dir, int x, int y) { return arrow_up(x, dir ? kMarkH - 1 - y : y); }
+bool arrow(int dir, int x, int y) {
+    return arrow_up(x, dir ? kMarkH - 1 - y : y);
+}
 
 void make_marks() {
     if (g_marks_made) return;
@@ -86,7 +88,9 @@ void draw_mark(int x, int y, bool down) {
 } // namespace
 
 const XYPLOT_DRAW_OPS* xyplotOps = &k_direct_ops;
-void xyplotUseTurnedOps(bool turned) { xyplotOps = turned ? &k_turned_ops : &k_direct_ops; }
+void xyplotUseTurnedOps(bool turned) {
+    xyplotOps = turned ? &k_turned_ops : &k_direct_ops;
+}
 
 void xyplotEnsureColours() {
     if (g_colours_set) return;
@@ -146,11 +150,15 @@ XYPLOT_MAPPING xyplotMakeMapping(float a, float b, int pa, int pb) {
     return m;
 }
 
-int xyplotParamToPixel(float p) { return int(p * xyplotParamMap.scale + xyplotParamMap.offset); }
+int xyplotParamToPixel(float p) {
+    return int(p * xyplotParamMap.scale + xyplotParamMap.offset);
+}
 float xyplotPixelToParam(int x) {
     return float(x) * xyplotParamMap.inv_scale + xyplotParamMap.inv_offset;
 }
-int xyplotValueToPixel(float v) { return int(v * xyplotValueMap.scale + xyplotValueMap.offset); }
+int xyplotValueToPixel(float v) {
+    return int(v * xyplotValueMap.scale + xyplotValueMap.offset);
+}
 float xyplotPixelToValue(int y) {
     return float(y) * xyplotValueMap.inv_scale + xyplotValueMap.inv_offset;
 }
@@ -181,7 +189,8 @@ int Draw_XY_Plot_Value_Axis(int n_segments, const XYPLOT_SEGMENT* segments,
     float vtop = frame->maxvalue, vbottom = frame->minvalue;
     if (frame->type & XYPLOT_FRAME_DOWNWARDS) std::swap(vtop, vbottom);
     xyplotValueMap = xyplotMakeMapping(vtop, vbottom, top + 12, bottom - 12);
-    if (vtop == vbottom) xyplotValueMap.inv_scale = 1, xyplotValueMap.inv_offset = vtop - float(top + 12);
+    if (vtop == vbottom)
+        xyplotValueMap.inv_scale = 1, xyplotValueMap.inv_offset = vtop - float(top + 12);
 
     Set_RFont(2);
     if (frame->type & XYPLOT_FRAME_GRID_Y)
@@ -249,8 +258,10 @@ struct CurveDrawing {
             b = Bin{v, x, curve, v, x, curve};
             return;
         }
-        if (v < b.minv) b.minv = v, b.minx = x, b.minc = curve;
-        else if (v > b.maxv) b.maxv = v, b.maxx = x, b.maxc = curve;
+        if (v < b.minv)
+            b.minv = v, b.minx = x, b.minc = curve;
+        else if (v > b.maxv)
+            b.maxv = v, b.maxx = x, b.maxc = curve;
     }
     void note_piece(int x1, float vs, int x2, float ve, int curve) {
         if (x1 > x2) std::swap(x1, x2), std::swap(vs, ve);
@@ -319,7 +330,8 @@ struct CurveDrawing {
             return;
         }
         int rows[16];
-        for (int r = 0; r < 16; ++r) rows[r] = r % 2 ? 0xAAAA : 0x5555;
+        for (int r = 0; r < 16; ++r)
+            rows[r] = r % 2 ? 0xAAAA : 0x5555;
         pxSUFA(rows);
     }
 
@@ -347,9 +359,12 @@ struct CurveDrawing {
         checkered(false);
         if (!hatch) return;
         pxFgc(xyplotColour(11));
-        if (pos1 && pos0) zero_area(xa, ya1, xb, yb1, true);
-        else if (pos1) between(xa, ya0, yb0, xb, ya1, yb1);
-        else zero_area(xa, ya0, xb, yb0, true);
+        if (pos1 && pos0)
+            zero_area(xa, ya1, xb, yb1, true);
+        else if (pos1)
+            between(xa, ya0, yb0, xb, ya1, yb1);
+        else
+            zero_area(xa, ya0, xb, yb0, true);
     }
 
     void band(int x1, int x2, float s0, float e0, float s1, float e1) {
@@ -389,7 +404,8 @@ void local_extremes(const Bin* bins, bool* keep, int sign, bool keep_ends) {
     };
     if (n < 2) return;
     int j = 1;
-    while (j < n && v(order[j]) == v(order[0])) drop(order[j++]);
+    while (j < n && v(order[j]) == v(order[0]))
+        drop(order[j++]);
     if (j >= n) return;
     if (v(order[0]) > v(order[j])) drop(order[0]);
     int P = order[0], K = order[j];
@@ -413,8 +429,8 @@ int label_flags(int bin, float value, bool downwards) {
 
 } // namespace
 
-int Draw_XY_Plot_Curves(const XYPLOT* plot, const XYPLOT_FRAME* frame, int left, int top,
-                        int right, int bottom) {
+int Draw_XY_Plot_Curves(const XYPLOT* plot, const XYPLOT_FRAME* frame, int left, int top, int right,
+                        int bottom) {
     if (!plot || !frame) return 0;
     xyplotEnsureColours();
     CurveDrawing d{};
@@ -459,7 +475,8 @@ int Draw_XY_Plot_Curves(const XYPLOT* plot, const XYPLOT_FRAME* frame, int left,
                 d.band(x1, x2, v[0][0], v[0][1], v[1][0], v[1][1]);
             } else if (envelope) {
                 pxFgc(xyplotColour(7));
-                for (int c = 0; c < handled; ++c) d.zero_area(x1, d.y(v[c][0]), x2, d.y(v[c][1]), false);
+                for (int c = 0; c < handled; ++c)
+                    d.zero_area(x1, d.y(v[c][0]), x2, d.y(v[c][1]), false);
                 if (d.hatch) {
                     pxFgc(xyplotColour(11));
                     for (int c = 0; c < handled; ++c)
@@ -475,13 +492,15 @@ int Draw_XY_Plot_Curves(const XYPLOT* plot, const XYPLOT_FRAME* frame, int left,
                 if (has_values(c))
                     xyplotOps->line(x1, d.y(frame->curves[c].values[2 * i]), x2,
                                     d.y(frame->curves[c].values[2 * i + 1]));
-            for (int k = -1; k <= 1; ++k) xyplotOps->line(x1, d.z + k, x2, d.z + k);
+            for (int k = -1; k <= 1; ++k)
+                xyplotOps->line(x1, d.z + k, x2, d.z + k);
         }
 
         // Extreme-value labels.
         bool keep_min[12], keep_max[12];
         const bool ends = type & XYPLOT_FRAME_LABEL_ENDS;
-        for (int i = 0; i < 12; ++i) keep_min[i] = keep_max[i] = d.bins[i].minc != 0;
+        for (int i = 0; i < 12; ++i)
+            keep_min[i] = keep_max[i] = d.bins[i].minc != 0;
         local_extremes(d.bins, keep_min, +1, ends);
         local_extremes(d.bins, keep_max, -1, ends);
         float m = 0, M = 0;
@@ -494,10 +513,14 @@ int Draw_XY_Plot_Curves(const XYPLOT* plot, const XYPLOT_FRAME* frame, int left,
             }
         const float dz = std::max(0.01f * (M - m), 0.005f);
         float mlim, Mlim;
-        if (m < -dz || m > dz) mlim = type & XYPLOT_FRAME_LABEL_MIN ? m : m - 1;
-        else mlim = -dz - 1;
-        if (M < -dz || M > dz) Mlim = type & XYPLOT_FRAME_LABEL_MAX ? M : M + 1;
-        else Mlim = dz + 1;
+        if (m < -dz || m > dz)
+            mlim = type & XYPLOT_FRAME_LABEL_MIN ? m : m - 1;
+        else
+            mlim = -dz - 1;
+        if (M < -dz || M > dz)
+            Mlim = type & XYPLOT_FRAME_LABEL_MAX ? M : M + 1;
+        else
+            Mlim = dz + 1;
         const float lc = std::min(0.0f, std::max(std::min(0.99f * m, -0.005f), xyplotRangeLow / 4));
         const float hc = std::max(0.0f, std::min(std::max(0.99f * M, 0.005f), xyplotRangeHigh / 4));
         const float low = std::min(lc, -hc / 4), high = std::max(hc, -lc / 4);
@@ -525,8 +548,10 @@ int Draw_XY_Plot_Curves(const XYPLOT* plot, const XYPLOT_FRAME* frame, int left,
             };
             if (!b.minc) continue;
             if (b.minv == b.maxv && b.minx == b.maxx) keep_max[i] = keep_max[i] && !keep_min[i];
-            if (b.maxv >= 0) draw(true), draw(false);
-            else draw(false), draw(true);
+            if (b.maxv >= 0)
+                draw(true), draw(false);
+            else
+                draw(false), draw(true);
         }
 
         // Warning marks where a value had the wrong sign.

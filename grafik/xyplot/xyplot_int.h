@@ -29,8 +29,8 @@ struct XYPLOT_DRAW_OPS {
     int (*tri)(int x0, int y0, int x1, int y1, int x2, int y2);
     int (*trigrid)(int x0, int y0, float v0, int x1, int y1, float v1, int x2, int y2, float v2,
                    float step);
-    int (*number)(int x, int y, double value, int number_flags, int width, int digits,
-                  int decimals, int box_color, int line_color, int flags);
+    int (*number)(int x, int y, double value, int number_flags, int width, int digits, int decimals,
+                  int box_color, int line_color, int flags);
 };
 extern const XYPLOT_DRAW_OPS* xyplotOps;
 void xyplotUseTurnedOps(bool turned);
@@ -62,8 +62,10 @@ struct XYPlotBuffered {
     int prev;
     XYPlotBuffered() : prev(pxBuff(-1)) {}
     ~XYPlotBuffered() {
-        if (prev == -1) pxFlsh();
-        else pxBuff(prev); // leaving collection shows the back buffer
+        if (prev == -1)
+            pxFlsh();
+        else
+            pxBuff(prev); // leaving collection shows the back buffer
     }
     XYPlotBuffered(const XYPlotBuffered&) = delete;
     XYPlotBuffered& operator=(const XYPlotBuffered&) = delete;

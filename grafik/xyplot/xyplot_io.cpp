@@ -15,7 +15,8 @@ namespace {
 void free_header(XYPLOT_HEADER_LINES* h) {
     if (h->lines) {
         const long n = long(h->count[0]) + h->count[1] + h->count[2];
-        for (long i = 0; i < n; ++i) std::free(h->lines[i]);
+        for (long i = 0; i < n; ++i)
+            std::free(h->lines[i]);
         std::free(h->lines);
     }
     *h = XYPLOT_HEADER_LINES{};
@@ -41,7 +42,8 @@ void free_frame(XYPLOT_FRAME* f) {
 template <class T> bool reserve(T** array, long* capacity, long needed) {
     if (needed <= *capacity) return true;
     long cap = *capacity ? *capacity : 16;
-    while (cap < needed) cap *= 2;
+    while (cap < needed)
+        cap *= 2;
     void* p = std::realloc(*array, size_t(cap) * sizeof(T));
     if (!p) return false;
     std::memset(static_cast<T*>(p) + *capacity, 0, size_t(cap - *capacity) * sizeof(T));
@@ -63,7 +65,8 @@ bool read_header(FILE* s, XYPLOT_HEADER_LINES* h) {
         char* line = MT_Next_String(s);
         if (!line || !reserve(&lines, &cap, i + 1)) {
             std::free(line);
-            for (long k = 0; k < i; ++k) std::free(lines[k]);
+            for (long k = 0; k < i; ++k)
+                std::free(lines[k]);
             std::free(lines);
             return false;
         }
@@ -121,8 +124,8 @@ bool read_body(FILE* s, XYPLOT* p) {
         QVE_STDIO_FCT->ungetc(static_cast<unsigned char>(mark[0]), s);
     }
     if (!read_header(s, &p->header)) return false;
-    if (QVE_STDIO_FCT->fscanf(s, " %i %f %f %f", &p->plotType, &p->printSizes[0],
-                              &p->printSizes[1], &p->printSizes[2]) != 4)
+    if (QVE_STDIO_FCT->fscanf(s, " %i %f %f %f", &p->plotType, &p->printSizes[0], &p->printSizes[1],
+                              &p->printSizes[2]) != 4)
         return false;
     int n_segments = 0;
     if (QVE_STDIO_FCT->fscanf(s, " %d %f %f", &n_segments, &p->minparam, &p->maxparam) != 3)
@@ -170,8 +173,7 @@ bool write_body(FILE* s, const XYPLOT* p) {
     if (io.fprintf(s, "%d %.2f %.2f %.2f\n", p->plotType, double(p->printSizes[0]),
                    double(p->printSizes[1]), double(p->printSizes[2])) < 0)
         return false;
-    if (io.fprintf(s, "%d %.6e %.6e\n", p->nSegments, double(p->minparam), double(p->maxparam)) <
-        0)
+    if (io.fprintf(s, "%d %.6e %.6e\n", p->nSegments, double(p->minparam), double(p->maxparam)) < 0)
         return false;
     for (int i = 0; i < p->nSegments; ++i) {
         const XYPLOT_SEGMENT& g = p->segments[i];
@@ -196,7 +198,9 @@ bool write_body(FILE* s, const XYPLOT* p) {
     return true;
 }
 
-bool valid(const XYPLOT* p) { return p && (p->state & XYPLOT_VALID); }
+bool valid(const XYPLOT* p) {
+    return p && (p->state & XYPLOT_VALID);
+}
 
 void set_display_defaults(XYPLOT* p) {
     p->columns = 12;
@@ -214,7 +218,8 @@ void xyplotFreeContents(XYPLOT* p) {
     free_header(&p->header);
     std::free(p->segments);
     if (p->frames) {
-        for (int i = 0; i < p->nFrames; ++i) free_frame(&p->frames[i]);
+        for (int i = 0; i < p->nFrames; ++i)
+            free_frame(&p->frames[i]);
         std::free(p->frames);
     }
     std::memset(static_cast<void*>(p), 0, XYPLOT_CONTENT_SIZE);
@@ -258,7 +263,8 @@ int deleteXYPlot(XYPLOT* plot) {
 int assignXYPlot(XYPLOT* target, XYPLOT* source) {
     if (!valid(target) || !valid(source)) {
         if (source && source != target) {
-            if (valid(source)) deleteXYPlot(source);
+            if (valid(source))
+                deleteXYPlot(source);
             else {
                 // An invalid record owns nothing we may trust; only the record goes.
                 std::free(source);

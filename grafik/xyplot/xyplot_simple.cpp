@@ -17,7 +17,9 @@ bool usable(const XYPLOT_SIMPLE_FRAME* f) {
     return f && f->values && f->nSegments >= 1 && !(f->minparam > f->maxparam);
 }
 
-int node_number(double v) { return v > 0 ? int(v + 0.1) : -1; }
+int node_number(double v) {
+    return v > 0 ? int(v + 0.1) : -1;
+}
 
 } // namespace
 
@@ -105,7 +107,8 @@ int drawXYPlotSimpleFrame(const XYPLOT_SIMPLE_FRAME* f) {
         deleteXYPlot(p);
         return 0;
     };
-    p->segments = static_cast<XYPLOT_SEGMENT*>(std::calloc(size_t(f->nSegments), sizeof(XYPLOT_SEGMENT)));
+    p->segments =
+        static_cast<XYPLOT_SEGMENT*>(std::calloc(size_t(f->nSegments), sizeof(XYPLOT_SEGMENT)));
     if (!p->segments) return fail();
     p->nSegments = f->nSegments;
     for (int i = 0; i < f->nSegments; ++i) {
@@ -122,8 +125,9 @@ int drawXYPlotSimpleFrame(const XYPLOT_SIMPLE_FRAME* f) {
     p->printSizes[0] = 5.0f, p->printSizes[1] = 20.0f, p->printSizes[2] = 5.0f;
     XYPLOT_FRAME* fr = p->frames;
     fr->minvalue = f->minvalue, fr->maxvalue = f->maxvalue;
-    fr->type = (f->type & ~(XYPLOT_FRAME_GRID_Y | XYPLOT_FRAME_GRID_X | XYPLOT_FRAME_NODES_UNCLIPPED)) |
-               XYPLOT_FRAME_NODES_UNCLIPPED;
+    fr->type =
+        (f->type & ~(XYPLOT_FRAME_GRID_Y | XYPLOT_FRAME_GRID_X | XYPLOT_FRAME_NODES_UNCLIPPED)) |
+        XYPLOT_FRAME_NODES_UNCLIPPED;
     fr->curves = static_cast<XYPLOT_CURVE*>(std::calloc(size_t(f->nPlots), sizeof(XYPLOT_CURVE)));
     if (!fr->curves) return fail();
     fr->nPlots = f->nPlots;

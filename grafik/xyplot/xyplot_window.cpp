@@ -47,11 +47,14 @@ void measure_fonts() {
     g_fonts.measured = true;
 }
 
-int line_count(const XYPLOT_HEADER_LINES& h) { return h.count[0] + h.count[1] + h.count[2]; }
+int line_count(const XYPLOT_HEADER_LINES& h) {
+    return h.count[0] + h.count[1] + h.count[2];
+}
 
 int label_height(const XYPLOT_HEADER_LINES& h) {
     int sum = 0;
-    for (int g = 0; g < 3; ++g) sum += h.count[g] * g_fonts.label_pitch[g];
+    for (int g = 0; g < 3; ++g)
+        sum += h.count[g] * g_fonts.label_pitch[g];
     return sum;
 }
 
@@ -60,10 +63,13 @@ template <class F> void each_line(const XYPLOT_HEADER_LINES& h, F f) {
     if (!h.lines) return;
     int i = 0;
     for (int g = 0; g < 3; ++g)
-        for (int k = 0; k < h.count[g]; ++k, ++i) f(g, k, h.lines[i]);
+        for (int k = 0; k < h.count[g]; ++k, ++i)
+            f(g, k, h.lines[i]);
 }
 
-int curve_count(const XYPLOT_FRAME& f) { return f.curves ? std::max(f.nPlots, 0) : 0; }
+int curve_count(const XYPLOT_FRAME& f) {
+    return f.curves ? std::max(f.nPlots, 0) : 0;
+}
 
 int row_min_height(const XYPLOT* p) {
     int best = 0;
@@ -88,7 +94,8 @@ int label_width(const XYPLOT* p) {
     };
     for (int i = 0; i < p->nFrames; ++i) {
         measure(p->frames[i].header);
-        for (int c = 0; c < curve_count(p->frames[i]); ++c) measure(p->frames[i].curves[c].header);
+        for (int c = 0; c < curve_count(p->frames[i]); ++c)
+            measure(p->frames[i].curves[c].header);
     }
     return w;
 }
@@ -128,9 +135,11 @@ void layout(const XYPLOT* p, const int32_t* A, XYPLOT_WINDOW* w) {
         flags |= XYPLOT_NO_TITLE;
     } else {
         title_bottom = y0 + 12;
-        for (int g = 0; g < 3; ++g) title_bottom += p->header.count[g] * g_fonts.title_pitch[g];
+        for (int g = 0; g < 3; ++g)
+            title_bottom += p->header.count[g] * g_fonts.title_pitch[g];
         each_line(p->header, [&](int g, int, const char* line) {
-            if (line) title_width = std::max(title_width, MT_String_Length(line) * g_fonts.advance[g]);
+            if (line)
+                title_width = std::max(title_width, MT_String_Length(line) * g_fonts.advance[g]);
         });
         title_width += 18;
     }
@@ -257,7 +266,8 @@ void decorate(const XYPLOT* p) {
     pxView(x0 + 1, y0 + 1, x1 - 1, y1 - 1);
     if (!(opt & XYPLOT_NO_TITLE)) {
         int bottom = y0 + 12;
-        for (int g = 0; g < 3; ++g) bottom += p->header.count[g] * g_fonts.title_pitch[g];
+        for (int g = 0; g < 3; ++g)
+            bottom += p->header.count[g] * g_fonts.title_pitch[g];
         fill(x0 + 1, y0 + 1, x1 - 1, bottom - 1, xyplotColour(3));
         pxFgc(xyplotColour(4));
         int cursor = w.titleY;
@@ -316,8 +326,9 @@ void draw_labels(const XYPLOT_FRAME& f, int left, int top, int bottom, int block
             Pop_RFont(unsigned(font));
             for (int i = 0; i < h.count[g]; ++i, ++index) {
                 const char* line = h.lines ? h.lines[index] : nullptr;
-                if (line) Draw_Text_Line(font, left, cursor + g_fonts.y_offset[g], line, 0,
-                                         MT_String_Length(line), 0);
+                if (line)
+                    Draw_Text_Line(font, left, cursor + g_fonts.y_offset[g], line, 0,
+                                   MT_String_Length(line), 0);
                 cursor += g_fonts.label_pitch[g];
             }
             Push_RFont();
@@ -325,7 +336,8 @@ void draw_labels(const XYPLOT_FRAME& f, int left, int top, int bottom, int block
         drawn = true;
     };
     draw_block(f.header);
-    for (int c = 0; c < curve_count(f); ++c) draw_block(f.curves[c].header);
+    for (int c = 0; c < curve_count(f); ++c)
+        draw_block(f.curves[c].header);
 }
 
 void draw_rows(XYPLOT* p, int ox, int oy, int fc, int fr) {
@@ -385,7 +397,8 @@ void draw_rows(XYPLOT* p, int ox, int oy, int fc, int fr) {
             Draw_Node_Symbol(x, at + 14);
             if (characters) {
                 const char text[2] = {char(nr), 0};
-                Draw_Aligned_Text(x - 2, at + 12, text, xyplotColour(13), xyplotColour(12), 0x100E4);
+                Draw_Aligned_Text(x - 2, at + 12, text, xyplotColour(13), xyplotColour(12),
+                                  0x100E4);
             } else {
                 Draw_Aligned_Integer(x - 2, at + 12, nr, xyplotColour(13), xyplotColour(12),
                                      0x100E4);
@@ -401,8 +414,12 @@ void draw_rows(XYPLOT* p, int ox, int oy, int fc, int fr) {
     Push_RFont();
 }
 
-bool valid(const XYPLOT* p) { return p && (p->state & XYPLOT_VALID); }
-bool shown(const XYPLOT* p) { return valid(p) && (p->state & XYPLOT_SHOWN); }
+bool valid(const XYPLOT* p) {
+    return p && (p->state & XYPLOT_VALID);
+}
+bool shown(const XYPLOT* p) {
+    return valid(p) && (p->state & XYPLOT_SHOWN);
+}
 
 int virtual_width(const XYPLOT_WINDOW& w) {
     return w.plotRight + w.columnWidth * (w.columnTo - w.columnFrom + 1 - w.visibleColumns) -
@@ -426,7 +443,8 @@ int scroll_draw(int mode, int x, int y, int x1, int y1, int, int, intptr_t data)
 
 void set_slider_activity(const XYPLOT* p) {
     const XYPLOT_WINDOW& w = p->window;
-    if (w.members[0] >= 0) Change_Activity_PS(w.members[0], w.maxFirstColumn > w.columnFrom ? 1 : 0);
+    if (w.members[0] >= 0)
+        Change_Activity_PS(w.members[0], w.maxFirstColumn > w.columnFrom ? 1 : 0);
     if (w.members[3] >= 0) Change_Activity_PS(w.members[3], w.maxFirstRow >= 2 ? 1 : 0);
 }
 
@@ -487,7 +505,8 @@ int activateXYPlot(XYPLOT* plot, const int32_t* area) {
     xyplotEnsureColours();
     measure_fonts();
     XYPLOT_WINDOW& w = plot->window;
-    for (int32_t& m : w.members) m = -1;
+    for (int32_t& m : w.members)
+        m = -1;
     layout(plot, area, &w);
     decorate(plot);
     plot->state |= XYPLOT_SHOWN;
@@ -498,12 +517,12 @@ int activateXYPlot(XYPLOT* plot, const int32_t* area) {
                                                 reinterpret_cast<intptr_t>(plot), 0);
         w.members[7] = a;
         if (a >= 0 && (w.options & XYPLOT_HSLIDER))
-            w.members[0] = Add_HSlider_to_Scrollable_Area(
-                a, w.axisBottom - w.plotBottom + 4, w.columnWidth,
-                w.maxFirstColumn > w.columnFrom ? 1 : 0, 0);
+            w.members[0] =
+                Add_HSlider_to_Scrollable_Area(a, w.axisBottom - w.plotBottom + 4, w.columnWidth,
+                                               w.maxFirstColumn > w.columnFrom ? 1 : 0, 0);
         if (a >= 0 && (w.options & XYPLOT_VSLIDER))
-            w.members[3] = Add_VSlider_to_Scrollable_Area(a, 4, w.rowHeight,
-                                                          w.maxFirstRow >= 2 ? 1 : 0, 0);
+            w.members[3] =
+                Add_VSlider_to_Scrollable_Area(a, 4, w.rowHeight, w.maxFirstRow >= 2 ? 1 : 0, 0);
         if (a >= 0) {
             scroll_origin(plot);
             Refresh_Scrollable_Area_PS(a);
@@ -526,7 +545,9 @@ int scrollXYPlot(XYPLOT* plot, int, int, int column, int row) {
     return 1;
 }
 
-int updateXYPlot() { return 0; }
+int updateXYPlot() {
+    return 0;
+}
 
 int getXYPlotButton(const XYPLOT* plot, int member) {
     if (!shown(plot) || member < 0) return -1;

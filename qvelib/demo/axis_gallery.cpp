@@ -18,7 +18,9 @@
 
 namespace {
 
-PX_COLOR rgb(int r, int g, int b) { return 0x20000000 | b << 16 | g << 8 | r; }
+PX_COLOR rgb(int r, int g, int b) {
+    return 0x20000000 | b << 16 | g << 8 | r;
+}
 
 // Mappings of the panels: world ranges onto the panel's pixels.
 struct Range {
@@ -26,10 +28,18 @@ struct Range {
     int p0, p1;
 };
 Range g_x, g_y;
-int to_x(float v) { return int(g_x.p0 + (v - g_x.a) * float(g_x.p1 - g_x.p0) / (g_x.b - g_x.a)); }
-float from_x(int s) { return g_x.a + float(s - g_x.p0) * (g_x.b - g_x.a) / float(g_x.p1 - g_x.p0); }
-int to_y(float v) { return int(g_y.p0 + (v - g_y.a) * float(g_y.p1 - g_y.p0) / (g_y.b - g_y.a)); }
-float from_y(int s) { return g_y.a + float(s - g_y.p0) * (g_y.b - g_y.a) / float(g_y.p1 - g_y.p0); }
+int to_x(float v) {
+    return int(g_x.p0 + (v - g_x.a) * float(g_x.p1 - g_x.p0) / (g_x.b - g_x.a));
+}
+float from_x(int s) {
+    return g_x.a + float(s - g_x.p0) * (g_x.b - g_x.a) / float(g_x.p1 - g_x.p0);
+}
+int to_y(float v) {
+    return int(g_y.p0 + (v - g_y.a) * float(g_y.p1 - g_y.p0) / (g_y.b - g_y.a));
+}
+float from_y(int s) {
+    return g_y.a + float(s - g_y.p0) * (g_y.b - g_y.a) / float(g_y.p1 - g_y.p0);
+}
 
 struct Panel {
     const char* title;

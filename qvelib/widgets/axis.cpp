@@ -16,10 +16,18 @@ namespace {
 // The last call's area, read by the default mappings.
 int g_x0, g_y0, g_x1, g_y1;
 
-int default_world_to_x(float v) { return int(v - float(g_x0)); }
-int default_world_to_y(float v) { return int(float(g_y1) - v); }
-float default_x_to_world(int s) { return float(s + g_x0); }
-float default_y_to_world(int s) { return float(g_y1 - s); }
+int default_world_to_x(float v) {
+    return int(v - float(g_x0));
+}
+int default_world_to_y(float v) {
+    return int(float(g_y1) - v);
+}
+float default_x_to_world(int s) {
+    return float(s + g_x0);
+}
+float default_y_to_world(int s) {
+    return float(g_y1 - s);
+}
 
 // Label format and step by the chosen step.
 const char* label_format(float* step) {
@@ -45,8 +53,8 @@ void label_text(char* buf, const char* format, float value, bool absolute) {
 // it cannot be measured.
 bool label_box(int x, int y, const char* text, int flags, int* l, int* t, int* r, int* b) {
     int xs[4], ys[4];
-    if (pxBTxX(x, y, x, y, text, int(std::strlen(text)), flags, nullptr, nullptr, nullptr,
-               nullptr, xs, ys) != 0)
+    if (pxBTxX(x, y, x, y, text, int(std::strlen(text)), flags, nullptr, nullptr, nullptr, nullptr,
+               xs, ys) != 0)
         return false;
     *l = *r = xs[0];
     *t = *b = ys[0];
@@ -88,20 +96,22 @@ template <class F> void for_each_tick(float start, float end, float step, long l
 // One direction of ticks: pixels p along it, the axis lines a (top or
 // left) and b (bottom or right) across it.
 struct Direction {
-    bool vertical;           // y direction: ticks and grid lines run horizontally
-    bool side_a, side_b;     // bands at the top (left) and bottom (right) side
-    int a, b;                // their axis lines
-    int first, last;         // the pixels in range along the direction
-    int label_lo, label_hi;  // where label boxes may reach along the direction
+    bool vertical;          // y direction: ticks and grid lines run horizontally
+    bool side_a, side_b;    // bands at the top (left) and bottom (right) side
+    int a, b;               // their axis lines
+    int first, last;        // the pixels in range along the direction
+    int label_lo, label_hi; // where label boxes may reach along the direction
     AXIS_TO_SCREEN map;
     bool grid;
-    int flags_a, flags_b;    // label alignment on side a and side b
+    int flags_a, flags_b; // label alignment on side a and side b
 };
 
 // A line across the direction at pixel p, from c0 to c1.
 void across(const Direction& d, int p, int c0, int c1) {
-    if (d.vertical) pxLine(c0, p, c1, p);
-    else pxLine(p, c0, p, c1);
+    if (d.vertical)
+        pxLine(c0, p, c1, p);
+    else
+        pxLine(p, c0, p, c1);
 }
 
 void label_at(const Direction& d, int p, int c, const char* text, int flags) {
@@ -246,9 +256,12 @@ int Draw_Axis(int flags, int band_width, int left_extent, int top_extent, int ri
         xs = k * std::floor((xmin - eps) / k), xe = k * std::ceil((xmax + eps) / k);
         ys = k * std::floor((ymin - eps) / k), ye = k * std::ceil((ymax + eps) / k);
         float lo = 0, hi = 0;
-        if (do_x && do_y) lo = std::min(xs, ys), hi = std::max(xe, ye);
-        else if (do_x) lo = xs, hi = xe;
-        else lo = ys, hi = ye;
+        if (do_x && do_y)
+            lo = std::min(xs, ys), hi = std::max(xe, ye);
+        else if (do_x)
+            lo = xs, hi = xe;
+        else
+            lo = ys, hi = ye;
         char a[40], b[40];
         label_text(a, format, absolute ? -lo : lo, false);
         label_text(b, format, hi, false);
@@ -260,13 +273,35 @@ int Draw_Axis(int flags, int band_width, int left_extent, int top_extent, int ri
     if (step > 0) {
         const int t = w / 3;
         if (do_x) {
-            Direction d{false, top, bottom, ty, by, lx, rx, lx - (left ? t : 0),
-                        rx + (right ? t : 0), world_to_x, bool(flags & AXIS_GRID_X), 0xD2, 0xD2};
+            Direction d{false,
+                        top,
+                        bottom,
+                        ty,
+                        by,
+                        lx,
+                        rx,
+                        lx - (left ? t : 0),
+                        rx + (right ? t : 0),
+                        world_to_x,
+                        bool(flags & AXIS_GRID_X),
+                        0xD2,
+                        0xD2};
             draw_ticks(d, xs, xe, step, format, absolute, w);
         }
         if (do_y) {
-            Direction d{true, left, right, lx, rx, ty, by, ty - (top ? t : 0),
-                        by + (bottom ? t : 0), world_to_y, bool(flags & AXIS_GRID_Y), 0x4D2, 0x1D2};
+            Direction d{true,
+                        left,
+                        right,
+                        lx,
+                        rx,
+                        ty,
+                        by,
+                        ty - (top ? t : 0),
+                        by + (bottom ? t : 0),
+                        world_to_y,
+                        bool(flags & AXIS_GRID_Y),
+                        0x4D2,
+                        0x1D2};
             draw_ticks(d, ys, ye, step, format, absolute, w);
         }
     }

@@ -20,10 +20,18 @@ struct Lineal {
 };
 Lineal g;
 
-int default_world_to_x(float v) { return int(v - float(g.x0)); }
-int default_world_to_y(float v) { return int(float(g.y1) - v); }
-float default_x_to_world(int s) { return float(s + g.x0); }
-float default_y_to_world(int s) { return float(g.y1 - s); }
+int default_world_to_x(float v) {
+    return int(v - float(g.x0));
+}
+int default_world_to_y(float v) {
+    return int(float(g.y1) - v);
+}
+float default_x_to_world(int s) {
+    return float(s + g.x0);
+}
+float default_y_to_world(int s) {
+    return float(g.y1 - s);
+}
 
 void recompute_bands() {
     g.top = g.type & AXIS_TOP ? g.w : 0;
@@ -33,8 +41,7 @@ void recompute_bands() {
 }
 
 bool inside(int x, int y) {
-    return x >= g.x0 + g.left && x <= g.x1 - g.right && y >= g.y0 + g.top &&
-           y <= g.y1 - g.bottom;
+    return x >= g.x0 + g.left && x <= g.x1 - g.right && y >= g.y0 + g.top && y <= g.y1 - g.bottom;
 }
 
 // Draws the marks at the marked position, or erases them: they are drawn in
@@ -95,12 +102,12 @@ void Set_Lineal_Transform(AXIS_TO_SCREEN world_to_x, AXIS_TO_SCREEN world_to_y,
 }
 
 int Draw_Lineal() {
-    const int rc = Draw_Axis(g.type, g.w + 1, 0, 0, 0, 0, g.x0, g.y0, g.x1, g.y1,
-                             g.world_to_x ? g.world_to_x : default_world_to_x,
-                             g.world_to_y ? g.world_to_y : default_world_to_y,
-                             g.x_to_world ? g.x_to_world : default_x_to_world,
-                             g.y_to_world ? g.y_to_world : default_y_to_world, g.background,
-                             g.line);
+    const int rc =
+        Draw_Axis(g.type, g.w + 1, 0, 0, 0, 0, g.x0, g.y0, g.x1, g.y1,
+                  g.world_to_x ? g.world_to_x : default_world_to_x,
+                  g.world_to_y ? g.world_to_y : default_world_to_y,
+                  g.x_to_world ? g.x_to_world : default_x_to_world,
+                  g.y_to_world ? g.y_to_world : default_y_to_world, g.background, g.line);
     g.shown = 0;
     return rc;
 }

@@ -16,18 +16,19 @@
 
 namespace {
 
-constexpr PX_COLOR rgb(int r, int g, int b) { return 0x20000000 | b << 16 | g << 8 | r; }
+constexpr PX_COLOR rgb(int r, int g, int b) {
+    return 0x20000000 | b << 16 | g << 8 | r;
+}
 constexpr uint32_t px(int r, int g, int b) {
     return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
 }
 
 // Distinct colours for every role, so each drawn part can be told apart.
-const int32_t kColours[16] = {rgb(10, 10, 10),  rgb(20, 20, 20),   rgb(30, 30, 30),
-                              rgb(40, 40, 40),  rgb(50, 50, 50),   rgb(250, 0, 0),
-                              rgb(0, 0, 250),   rgb(0, 120, 0),    rgb(200, 200, 0),
-                              rgb(0, 200, 200), rgb(90, 90, 90),   rgb(255, 255, 255),
-                              rgb(60, 60, 60),  rgb(0, 250, 0),    rgb(200, 0, 200),
-                              rgb(250, 250, 0)};
+const int32_t kColours[16] = {
+    rgb(10, 10, 10),  rgb(20, 20, 20),  rgb(30, 30, 30),  rgb(40, 40, 40),
+    rgb(50, 50, 50),  rgb(250, 0, 0),   rgb(0, 0, 250),   rgb(0, 120, 0),
+    rgb(200, 200, 0), rgb(0, 200, 200), rgb(90, 90, 90),  rgb(255, 255, 255),
+    rgb(60, 60, 60),  rgb(0, 250, 0),   rgb(200, 0, 200), rgb(250, 250, 0)};
 const uint32_t kNegative = px(250, 0, 0), kPositive = px(0, 0, 250), kEnvelope = px(0, 120, 0);
 const uint32_t kHatch = px(255, 255, 255), kCurve = px(200, 200, 0), kLabelLine = px(200, 0, 200);
 const uint32_t kLabelBox = px(250, 250, 0);
@@ -42,7 +43,8 @@ XYPLOT* make_plot(const std::vector<float>& ends, const std::vector<std::vector<
     p->nSegments = std::max(n, 0);
     if (n > 0) {
         p->segments = static_cast<XYPLOT_SEGMENT*>(std::calloc(size_t(n), sizeof(XYPLOT_SEGMENT)));
-        for (int i = 0; i < n; ++i) p->segments[i] = {i + 1, i + 2, ends[i], ends[i + 1]};
+        for (int i = 0; i < n; ++i)
+            p->segments[i] = {i + 1, i + 2, ends[i], ends[i + 1]};
     }
     p->nFrames = 1;
     p->rows = 1;
@@ -60,7 +62,7 @@ XYPLOT* make_plot(const std::vector<float>& ends, const std::vector<std::vector<
 }
 
 class FrameDrawing : public ::testing::Test {
-protected:
+  protected:
     // The frame's rectangle: values map to 68 .. 232, parameters to 100 .. 300.
     static constexpr int L = 100, T = 50, R = 300, B = 250;
 
@@ -92,7 +94,8 @@ protected:
     static int count(uint32_t v, int x0, int y0, int x1, int y1) {
         int n = 0;
         for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) n += at(x, y) == v;
+            for (int x = x0; x <= x1; ++x)
+                n += at(x, y) == v;
         return n;
     }
     // Draws the frame as the window does it, without a value axis.
@@ -130,8 +133,10 @@ TEST_F(FrameDrawing, HatchingAtEveryTenthColumnFromTheCentre) {
     Plot p(make_plot({0, 10}, {{8, 8}}, 0, -10, 10));
     draw(p.get());
     // Vertical white lines every 10 pixels through the centre (x 200).
-    for (int x : {120, 150, 200, 250, 290}) EXPECT_EQ(at(x, 120), kHatch) << x;
-    for (int x : {125, 201, 255}) EXPECT_EQ(at(x, 120), kPositive) << x;
+    for (int x : {120, 150, 200, 250, 290})
+        EXPECT_EQ(at(x, 120), kHatch) << x;
+    for (int x : {125, 201, 255})
+        EXPECT_EQ(at(x, 120), kPositive) << x;
     EXPECT_EQ(count(kHatch, L, 160, R, B), 0); // only inside the filled area
 }
 
@@ -153,7 +158,8 @@ TEST_F(FrameDrawing, WithoutSegmentsOnlyTheZeroLine) {
     Plot p(make_plot({}, {{}}, 0, -10, 10));
     draw(p.get());
     EXPECT_EQ(count(kCurve, L, T, R, B), R - L + 1);
-    for (int x = L; x <= R; x += 20) EXPECT_EQ(at(x, 150), kCurve);
+    for (int x = L; x <= R; x += 20)
+        EXPECT_EQ(at(x, 150), kCurve);
 }
 
 TEST_F(FrameDrawing, LabelEndsKeepsTheValuesAtTheDiagramEnds) {
@@ -211,7 +217,8 @@ TEST_F(FrameDrawing, ModesSideBySideEqualGolden) {
     pxView(0, 0, 1023, 767);
     std::vector<uint32_t> v(1024u * 331u);
     pxSvRc(0, 0, 1023, 330, v.data());
-    for (uint32_t& c : v) c |= 0xFF000000u;
+    for (uint32_t& c : v)
+        c |= 0xFF000000u;
     const std::string shot = std::string(::testing::TempDir()) + "/modes.png";
     ASSERT_EQ(plat_png_write(shot.c_str(), v.data(), 1024, 331, 1024), 0);
     EXPECT_TRUE(png_equals_new_golden(shot, kXYFixtures + "/frame_modes.png"));
@@ -222,7 +229,8 @@ TEST_F(FrameDrawing, ColourTable) {
     int32_t before[16], after[16];
     ASSERT_EQ(getXYPlotColours(before), 1);
     int32_t keep[16];
-    for (int32_t& c : keep) c = -10000;
+    for (int32_t& c : keep)
+        c = -10000;
     EXPECT_EQ(setXYPlotColours(keep), 1);
     getXYPlotColours(after);
     EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);

@@ -8,7 +8,7 @@
 namespace {
 
 class XYPlotIO : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { register_xy_client(); }
     void TearDown() override { QVESetStdioFctPtr(nullptr); }
 };
@@ -31,7 +31,8 @@ TEST_F(XYPlotIO, FixtureReadsAndWritesBackIdentically) {
     EXPECT_EQ(p->axisBand, 32);
     EXPECT_FLOAT_EQ(p->maxparam, 13.0f);
     EXPECT_EQ(p->header.count[0] + p->header.count[1] + p->header.count[2], 3);
-    EXPECT_STREQ(p->header.group3[0], "Pos. 12, Decke \x81" "ber EG");
+    EXPECT_STREQ(p->header.group3[0], "Pos. 12, Decke \x81"
+                                      "ber EG");
     EXPECT_EQ(p->segments[1].nr2, 2);
     EXPECT_EQ(p->frames[0].type, 0x21);
     EXPECT_EQ(p->frames[1].nPlots, 2);
@@ -91,7 +92,8 @@ TEST_F(XYPlotIO, NoFramesEndsWithOptionsAndZero) {
 }
 
 TEST_F(XYPlotIO, CurvesWithoutSegmentsAndHexTypes) {
-    PlotPtr p = read_plot(block("0 0 1\n", "0 1\n", "0 0 0\n0x1004 1\n0 1\n0 0 1\n curve\n0x1004\n"));
+    PlotPtr p =
+        read_plot(block("0 0 1\n", "0 1\n", "0 0 0\n0x1004 1\n0 1\n0 0 1\n curve\n0x1004\n"));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->nSegments, 0);
     EXPECT_EQ(p->frames[0].type, 4100);

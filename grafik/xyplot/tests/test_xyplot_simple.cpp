@@ -19,9 +19,7 @@ namespace {
 struct Beam {
     std::vector<double> nodes1 = {1, -1, 2, 0}, nodes2 = {-1, 2, 0, 2.95};
     std::vector<double> params = {0, 2, 4, 7, 10};
-    double value(int curve, double x) const {
-        return curve == 1 ? x * (10 - x) - 12 : 5 - x;
-    }
+    double value(int curve, double x) const { return curve == 1 ? x * (10 - x) - 12 : 5 - x; }
 };
 
 void beam_values(int which, int segment, void* data, double* first, double* second) {
@@ -39,10 +37,11 @@ void beam_values(int which, int segment, void* data, double* first, double* seco
 }
 
 class SimpleFrames : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         register_xy_client();
-        frame = XYPLOT_SIMPLE_FRAME{0, 100, 50, 500, 250, 4, 2, beam_values, &beam, 0, 10, -15, 15, 0};
+        frame =
+            XYPLOT_SIMPLE_FRAME{0, 100, 50, 500, 250, 4, 2, beam_values, &beam, 0, 10, -15, 15, 0};
     }
     void TearDown() override { QVESetStdioFctPtr(nullptr); }
     Beam beam;
@@ -51,9 +50,8 @@ protected:
 
 TEST_F(SimpleFrames, HeaderAndTwoFramesReadBackAsOnePlot) {
     TextOut out;
-    ASSERT_EQ(printXYPlotSimpleHeader(out.f, &frame, 7, 4.5f, 13.0f, 3.456f,
-                                      "1 0 0\n Tr\x84ger", 2),
-              1);
+    ASSERT_EQ(
+        printXYPlotSimpleHeader(out.f, &frame, 7, 4.5f, 13.0f, 3.456f, "1 0 0\n Tr\x84ger", 2), 1);
     XYPLOT_SIMPLE_FRAME second = frame;
     second.nPlots = 1;
     second.type = XYPLOT_FRAME_DOWNWARDS;
@@ -141,7 +139,7 @@ TEST_F(SimpleFrames, TransformationAndItsInverse) {
 }
 
 class SimpleDrawing : public SimpleFrames {
-protected:
+  protected:
     void SetUp() override {
         SimpleFrames::SetUp();
         ASSERT_EQ(pxGmd(8), 0);
@@ -161,7 +159,8 @@ protected:
     static size_t lit(const std::vector<uint32_t>& v, int x0, int y0, int x1, int y1) {
         size_t n = 0;
         for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) n += (v[size_t(y) * 1024 + size_t(x)] & 0xFFFFFF) != 0;
+            for (int x = x0; x <= x1; ++x)
+                n += (v[size_t(y) * 1024 + size_t(x)] & 0xFFFFFF) != 0;
         return n;
     }
 };

@@ -12,7 +12,7 @@ namespace {
 const std::string k_simple = std::string(TROV_BIN_DIR) + "/xyplot_simple";
 
 class XYPlotSimpleDemo : public DemoRunTest {
-protected:
+  protected:
     void SetUp() override {
         DemoRunTest::SetUp();
         register_xy_client();
@@ -47,7 +47,8 @@ TEST_F(XYPlotSimpleDemo, DirectDrawingEqualsGolden) {
     int code = -1;
     const std::string out = run_argv({k_simple, "-d"}, e, &code);
     ASSERT_EQ(code, 0) << out;
-    EXPECT_TRUE(png_equals_new_golden(dir + "/direct.png", kXYFixtures + "/xyplot_simple_direct.png"));
+    EXPECT_TRUE(
+        png_equals_new_golden(dir + "/direct.png", kXYFixtures + "/xyplot_simple_direct.png"));
 }
 
 TEST_F(XYPlotSimpleDemo, Usage) {

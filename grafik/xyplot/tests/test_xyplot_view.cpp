@@ -18,7 +18,7 @@ const std::string k_view = std::string(TROV_BIN_DIR) + "/xyplot_view";
 const std::string k_fixtures = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures";
 
 class XYPlotView : public DemoRunTest {
-protected:
+  protected:
     std::string view(const std::vector<std::string>& args, const std::string& script, int* code) {
         std::ofstream(dir + "/in.txt") << script;
         std::vector<std::string> e = env;
@@ -116,8 +116,8 @@ TEST_F(XYPlotView, X11ScreenAfterAClickEqualsTheHeadlessGolden) {
     ASSERT_EQ(f.width, 800);
     ASSERT_EQ(f.height, 600);
     plat_sleep_ms(800);
-    ASSERT_EQ(x11.tool({"xdotool", "mousemove", "--window", f.id, k_right_arrow[0], k_right_arrow[1],
-                        "click", "1"}),
+    ASSERT_EQ(x11.tool({"xdotool", "mousemove", "--window", f.id, k_right_arrow[0],
+                        k_right_arrow[1], "click", "1"}),
               0);
     plat_sleep_ms(800);
     char crop[64];

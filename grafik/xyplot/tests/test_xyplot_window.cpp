@@ -19,7 +19,7 @@
 namespace {
 
 class XYPlotWindow : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         register_xy_client();
         std::string home;
@@ -46,7 +46,8 @@ protected:
     }
     // The window rectangle of these tests.
     static void area(int32_t* a, int options, int row_divisor, int shown) {
-        const int32_t v[14] = {options, 20, 30, 820, 630, 0, 0, 0, 0, 500, 1, 1, row_divisor, shown};
+        const int32_t v[14] = {options, 20, 30,  820, 630, 0,           0,
+                               0,       0,  500, 1,   1,   row_divisor, shown};
         std::memcpy(a, v, sizeof v);
     }
 };
@@ -62,13 +63,15 @@ PlotPtr without_labels() {
     PlotPtr p = read_plot(read_fixture("beam.kvl"));
     auto clear = [](XYPLOT_HEADER_LINES& h) {
         const int n = h.count[0] + h.count[1] + h.count[2];
-        for (int i = 0; i < n; ++i) std::free(h.lines[i]);
+        for (int i = 0; i < n; ++i)
+            std::free(h.lines[i]);
         std::free(h.lines);
         h = XYPLOT_HEADER_LINES{};
     };
     for (int i = 0; i < p->nFrames; ++i) {
         clear(p->frames[i].header);
-        for (int c = 0; c < p->frames[i].nPlots; ++c) clear(p->frames[i].curves[c].header);
+        for (int c = 0; c < p->frames[i].nPlots; ++c)
+            clear(p->frames[i].curves[c].header);
     }
     return p;
 }
@@ -117,7 +120,8 @@ TEST_F(XYPlotWindow, OneRowFillsTheHeightWhenNoneAreShownAtOnce) {
     EXPECT_EQ(w.visibleRows, 1);
     EXPECT_EQ(w.rowHeight, w.rowsBottom - w.rowsTop + 1);
     // The parameter range spans three window widths (R = 3 rows would fit).
-    EXPECT_NEAR(double(w.columnWidth) * p->columns / (w.diagramRight - w.diagramLeft + 1), 3.0, 0.2);
+    EXPECT_NEAR(double(w.columnWidth) * p->columns / (w.diagramRight - w.diagramLeft + 1), 3.0,
+                0.2);
     deactivateXYPlot(p.get());
 }
 

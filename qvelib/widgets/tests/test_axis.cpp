@@ -17,7 +17,7 @@ constexpr PX_COLOR kLine = 0x20FFFFFF;
 constexpr uint32_t kLinePx = 0xFFFFFF;
 
 class Axis : public PxTest {
-protected:
+  protected:
     void SetUp() override {
         PxTest::SetUp();
         Init_RFont();
@@ -44,7 +44,8 @@ protected:
     }
     static int spacing(const std::vector<int>& v) {
         int g = 0;
-        for (size_t i = 1; i < v.size(); ++i) g = std::gcd(g, v[i] - v[i - 1]);
+        for (size_t i = 1; i < v.size(); ++i)
+            g = std::gcd(g, v[i] - v[i - 1]);
         return g;
     }
 };
@@ -73,7 +74,8 @@ TEST_F(Axis, BandsFilledAndLinesAtTheInnerEdges) {
     EXPECT_EQ(at(200, 284), kLinePx);
     EXPECT_EQ(at(56, 100), kLinePx);
     EXPECT_EQ(at(200, 283), 0u); // the area above the band stays
-    // Arrowheads: strokes across the left line near its top, across the bottom line near its right end.
+    // Arrowheads: strokes across the left line near its top, across the bottom line near its right
+    // end.
     EXPECT_EQ(at(55, 32), kLinePx);
     EXPECT_EQ(at(57, 32), kLinePx);
     EXPECT_EQ(at(54, 34), kLinePx);
@@ -110,8 +112,12 @@ TEST_F(Axis, BothDirectionsShareTheStep) {
     EXPECT_LT(alone, both);
 }
 
-float tiny_world(int s) { return float(s - 100) * 0.0002f; }
-int tiny_screen(float v) { return int(v / 0.0002f) + 100; }
+float tiny_world(int s) {
+    return float(s - 100) * 0.0002f;
+}
+int tiny_screen(float v) {
+    return int(v / 0.0002f) + 100;
+}
 
 TEST_F(Axis, StepBelowTheFormatsFallsBackToOne) {
     // 0 .. 0.04 wants a step of 0.005; with step 1 only the tick at 0 is in view.
@@ -122,8 +128,12 @@ TEST_F(Axis, StepBelowTheFormatsFallsBackToOne) {
     EXPECT_EQ(majors[0], 100);
 }
 
-float huge_world(int s) { return 1.0e9f + float(s) * 0.01f; }
-int huge_screen(float v) { return int((v - 1.0e9f) / 0.01f); }
+float huge_world(int s) {
+    return 1.0e9f + float(s) * 0.01f;
+}
+int huge_screen(float v) {
+    return int((v - 1.0e9f) / 0.01f);
+}
 
 TEST_F(Axis, TickLoopEndsWhenTheSumStopsGrowing) {
     // Steps far below the resolution of the values: the loop must still end.
@@ -147,7 +157,7 @@ TEST_F(Axis, GridLinesAreDotted) {
 // ---- rulers -----------------------------------------------------------------------------------
 
 class Rulers : public Axis {
-protected:
+  protected:
     void SetUp() override {
         Axis::SetUp();
         Set_Lineal_Transform(nullptr, nullptr, nullptr, nullptr);
