@@ -69,8 +69,15 @@ void release_bands() {
 bool white32(const unsigned char* p) { return p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF && p[3] == 0; }
 bool white24(const unsigned char* p) { return p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF; }
 
+// An empty band is white: 0 bits, or FF FF FF 00 pixels (a zeroed colour
+// band would print its gaps black).
 void clear_band(Band& b) {
-    std::fill(b.buffer.begin(), b.buffer.end(), 0);
+    if (b.depth == 32) {
+        for (size_t i = 0; i + 3 < b.buffer.size(); i += 4)
+            b.buffer[i] = b.buffer[i + 1] = b.buffer[i + 2] = 0xFF, b.buffer[i + 3] = 0;
+    } else {
+        std::fill(b.buffer.begin(), b.buffer.end(), 0);
+    }
     b.left = b.right = 0;
 }
 
