@@ -6,9 +6,12 @@
 
 #include "qvefont.h"
 #include "qvegraf.h"
+#include "qvekeys.h"
 #include "qvepx.h"
 #include "qvesheet.h"
 #include "qvetoolutil.h"
+
+#include <cstring>
 
 namespace {
 
@@ -81,16 +84,20 @@ int Check_Busy_Box(const char* text) {
         pxFgc(GetQVEColor(-1));
         pxRect(B.x + 5, B.y + 103, B.x + 300, B.y + 120);
         pxFgc(BLACK_CI);
-        pxText(B.x + 10, B.y + 116, text, -1);
+        pxText(B.x + 10, B.y + 116, text, int(std::strlen(text)));
         Push_RFont();
     }
     pxFlsh();
     int code = Quick_Check_Prop_Sheet();
-    if (code == 0) {
-        B.x = B.open_x + B.dx;
-        B.y = B.open_y + B.dy;
-        return 1;
+    // The quick poll looks at the mouse only: ESC is the cancel button's key.
+    if (code < 0 && hitkey() == 27) {
+        getkey();
+        code = 1;
     }
+    // The user may have dragged the sheet.
+    B.x = B.open_x + B.dx;
+    B.y = B.open_y + B.dy;
+    if (code == 0) return 1;
     if (code > 0) {
         Init_Message();
         Fill_Message("Prozess abbrechen?");
