@@ -255,4 +255,23 @@ TEST_F(PrintRunTest, DevicesThatCannotPrint) {
     EXPECT_EQ(KVL_CURRENT_DRIVER, nullptr);
 }
 
+TEST_F(PrintRunTest, APdfWriterAsksForItsFile) {
+    const std::string one = list("ABCDKVL1", 1);
+    KVL_UNATTENDED_RUN = 0;
+    // The file dialog's helper program stands in the build's bin folder.
+    plat_env_set("PATH", (dir / "bin" + ":" + TROV_BIN_DIR + ":" + old_path).c_str());
+    KVL_DEVICE* writer = printer("Probe180", 1, 1, 1);
+    writer->kind = KVL_KIND_PDF_WRITER;
+    std::vector<Page> pages;
+    plat_env_set("TROVANSWER", (dir / "Nachweis.pdf").c_str());
+    ASSERT_EQ(print(writer, {one}, &pages), 1) << Print_Run_Error();
+    EXPECT_EQ(read_file(dir / "Nachweis.pdf").rfind("%PDF", 0), 0u);
+    EXPECT_TRUE(pdfs().empty()); // not in the printer's folder
+    plat_env_set("TROVANSWER", "Abbrechen");
+    EXPECT_EQ(print(writer, {one}, &pages), 0);
+    EXPECT_STREQ(Print_Run_Error(), "keine PDF-Datei gew\x84hlt");
+    plat_env_unset("TROVANSWER");
+}
+
 } // namespace
+
