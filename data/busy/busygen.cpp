@@ -1,11 +1,15 @@
 // busygen OUTFILE: draws the print manager's busy picture KVL-Busy.bmp, a
-// 24-bit bitmap of 360 x 336 pixels: five animation frames of 300 x 54
+// 16-colour bitmap of 360 x 336 pixels: five animation frames of 300 x 54
 // pixels at rows 0, 56, 112, 168 and 224 (a sheet of paper coming out of a
 // printer, a little further in each frame), and in rows 280 to 334 a strip
 // of diagonal arrows on white that the busy box lays over the frame,
 // shifted two pixels a step, white counting as transparent.
+// busygen --vergleich FILE: 0 when FILE is the picture the generator draws
+// (the installation's copy stands in data/kvl beside the sample lists).
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -61,45 +65,75 @@ void put32(std::vector<uint8_t>& o, unsigned v) {
     put16(o, v >> 16);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "Aufruf: busygen AUSGABE.bmp\n");
-        return 2;
+// The picture as a 4-bit bitmap file: its colours make the palette.
+std::vector<uint8_t> encode() {
+    std::vector<Rgb> palette;
+    std::vector<uint8_t> index(pixels.size());
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const Rgb& c = pixels[i];
+        size_t k = 0;
+        while (k < palette.size() && !(palette[k].r == c.r && palette[k].g == c.g && palette[k].b == c.b)) ++k;
+        if (k == palette.size()) palette.push_back(c);
+        index[i] = uint8_t(k);
     }
-    for (int k = 0; k < 5; ++k) frame(k);
-    strip();
-    const unsigned row = (W * 3 + 3) / 4 * 4;
+    const unsigned row = (W / 2 + 3) / 4 * 4, offset = 54 + 16 * 4;
     std::vector<uint8_t> o;
     o.push_back('B');
     o.push_back('M');
-    put32(o, 54 + row * H);
+    put32(o, offset + row * H);
     put32(o, 0);
-    put32(o, 54);
+    put32(o, offset);
     put32(o, 40);
     put32(o, W);
     put32(o, H);
     put16(o, 1);
-    put16(o, 24);
+    put16(o, 4);
     put32(o, 0);
     put32(o, row * H);
     put32(o, 2835);
     put32(o, 2835);
+    put32(o, 16);
     put32(o, 0);
-    put32(o, 0);
-    for (int y = H - 1; y >= 0; --y) {
-        for (int x = 0; x < W; ++x) {
-            const Rgb& c = pixels[size_t(y) * W + x];
-            o.push_back(c.b);
-            o.push_back(c.g);
-            o.push_back(c.r);
-        }
-        while ((o.size() - 54) % 4) o.push_back(0);
+    for (int k = 0; k < 16; ++k) {
+        Rgb c = k < int(palette.size()) ? palette[size_t(k)] : WHITE;
+        o.push_back(c.b);
+        o.push_back(c.g);
+        o.push_back(c.r);
+        o.push_back(0);
     }
-    FILE* f = std::fopen(argv[1], "wb");
+    for (int y = H - 1; y >= 0; --y) {
+        const size_t start = o.size();
+        for (int x = 0; x < W; x += 2)
+            o.push_back(uint8_t(index[size_t(y) * W + x] << 4 | index[size_t(y) * W + x + 1]));
+        while (o.size() - start < row) o.push_back(0);
+    }
+    return o;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const bool compare = argc == 3 && std::string(argv[1]) == "--vergleich";
+    if (argc != 2 && !compare) {
+        std::fprintf(stderr, "Aufruf: busygen AUSGABE.bmp | busygen --vergleich DATEI.bmp\n");
+        return 2;
+    }
+    for (int k = 0; k < 5; ++k) frame(k);
+    strip();
+    const std::vector<uint8_t> o = encode();
+    const char* path = argv[argc - 1];
+    if (compare) {
+        FILE* f = std::fopen(path, "rb");
+        std::vector<uint8_t> have(o.size() + 1);
+        size_t got = f ? std::fread(have.data(), 1, have.size(), f) : 0;
+        if (f) std::fclose(f);
+        if (got == o.size() && std::equal(o.begin(), o.end(), have.begin())) return 0;
+        std::fprintf(stderr, "busygen: %s ist nicht das Bild des Generators\n", path);
+        return 1;
+    }
+    FILE* f = std::fopen(path, "wb");
     if (!f || std::fwrite(o.data(), 1, o.size(), f) != o.size() || std::fclose(f) != 0) {
-        std::fprintf(stderr, "busygen: %s nicht schreibbar\n", argv[1]);
+        std::fprintf(stderr, "busygen: %s nicht schreibbar\n", path);
         return 1;
     }
     return 0;

@@ -39,14 +39,7 @@ template <size_t N> void copy(char (&out)[N], const char* text) { std::snprintf(
 // longer line is dropped. False at the end of the file.
 template <size_t N> bool line(FILE* f, char (&out)[N]) {
     std::string s;
-    int c;
-    bool any = false;
-    while ((c = std::fgetc(f)) != EOF) {
-        any = true;
-        if (c == '\n') break;
-        s += char(c);
-    }
-    if (!s.empty() && s.back() == '\r') s.pop_back();
+    bool any = Read_Job_Line(f, s);
     copy(out, s.c_str());
     return any;
 }
@@ -184,6 +177,19 @@ const char* missing_output(int kind, int action) {
 }
 
 } // namespace
+
+bool Read_Job_Line(FILE* f, std::string& s) {
+    s.clear();
+    int c;
+    bool any = false;
+    while ((c = std::fgetc(f)) != EOF) {
+        any = true;
+        if (c == '\n') break;
+        s += char(c);
+    }
+    if (!s.empty() && s.back() == '\r') s.pop_back();
+    return any;
+}
 
 int Take_Start_Paths(const char** missing) {
     struct {

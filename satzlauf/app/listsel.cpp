@@ -1,6 +1,7 @@
 // The print-list table: what the program declares, what the job names, and
 // which lists an output run takes.
 #include "druckhof/listsel.h"
+#include "druckhof/job.h"
 
 #include "qvecurob.h"
 #include "qvesheet.h"
@@ -24,20 +25,6 @@ namespace {
 PRINT_LIST_TABLE& T = KVL_LIST_TABLE;
 
 template <size_t N> void copy(char (&out)[N], const char* text) { std::snprintf(out, N, "%s", text ? text : ""); }
-
-// A line without its end; false at the end of the file.
-bool read_line(FILE* f, std::string& s) {
-    s.clear();
-    int c;
-    bool any = false;
-    while ((c = std::fgetc(f)) != EOF) {
-        any = true;
-        if (c == '\n') break;
-        s += char(c);
-    }
-    if (!s.empty() && s.back() == '\r') s.pop_back();
-    return any;
-}
 
 // File names are compared without regard to case and without trailing
 // blanks, whole: a job name must not pick a list whose name only begins it.
@@ -95,7 +82,7 @@ void Read_Print_List_Table(FILE* def, const char* identification) {
     std::rewind(def);
     std::string line;
     bool found = false;
-    while (read_line(def, line))
+    while (Read_Job_Line(def, line))
         if (line.compare(0, 4, "#KVL") == 0 && (line.size() == 4 || !std::isalnum(static_cast<unsigned char>(line[4])))) {
             found = true;
             break;
@@ -131,7 +118,7 @@ void Read_Print_List_Table(FILE* def, const char* identification) {
         }
         T.age_from = 1;
         T.age_to = 99;
-        while (read_line(def, line))
+        while (Read_Job_Line(def, line))
             if (line.compare(0, 10, "#CHECK_KVL") == 0) {
                 int a, b;
                 if (std::sscanf(line.c_str() + 10, "%d%d", &a, &b) == 2) T.age_from = a, T.age_to = b;
@@ -181,13 +168,13 @@ void Take_Job_Print_Lists(int n, FILE* job) {
     const char* np[KVL_LIST_TABLE_MAX];
     const char* tp[KVL_LIST_TABLE_MAX];
     int got = 0;
-    for (; got < n && read_line(job, names[got]); ++got) names[got].resize(std::min<size_t>(names[got].size(), 259));
+    for (; got < n && Read_Job_Line(job, names[got]); ++got) names[got].resize(std::min<size_t>(names[got].size(), 259));
     int flags = 0;
     if (std::fscanf(job, " %i", &flags) != 1) flags = 0;
     Skip_Rest_of_Line(job);
     for (int i = 0; i < got; ++i) np[i] = names[i].c_str(), tp[i] = nullptr;
     if (flags & 4)
-        for (int i = 0; i < got && read_line(job, titles[i]); ++i) tp[i] = titles[i].c_str();
+        for (int i = 0; i < got && Read_Job_Line(job, titles[i]); ++i) tp[i] = titles[i].c_str();
     Take_Job_List_Names(got, np, flags, tp);
 }
 

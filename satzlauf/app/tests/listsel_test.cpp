@@ -17,9 +17,13 @@ protected:
         AppTest::SetUp();
         Clear_Print_List_Table();
     }
-    FILE* definition(const std::string& text) {
+    // The table from a definition of the object "ABCD".
+    void read_table(const std::string& text) {
         write_file(dir / "app.def", text);
-        return std::fopen((dir / "app.def").c_str(), "rb");
+        FILE* f = std::fopen((dir / "app.def").c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        Read_Print_List_Table(f, "ABCD");
+        std::fclose(f);
     }
     // A list file of some bytes written at hh:mm today.
     void list_at(const std::string& name, int hour, int minute, int bytes = 10) {
@@ -40,9 +44,7 @@ protected:
 TEST_F(ListTable, DefinitionSections) {
     std::string sixty = "#PRT\nx\n#KVL 60 0\n";
     for (int i = 0; i < 60; ++i) sixty += entry(("Liste " + std::to_string(i)).c_str(), ("KVL" + std::to_string(i)).c_str());
-    FILE* f = definition(sixty + "#CHECK_KVL 2 5\n");
-    Read_Print_List_Table(f, "ABCD");
-    std::fclose(f);
+    read_table(sixty + "#CHECK_KVL 2 5\n");
     EXPECT_EQ(KVL_LIST_TABLE.count, 50);
     EXPECT_STREQ(KVL_LIST_TABLE.entries[49].file, "ABCDKVL49");
     EXPECT_EQ(KVL_LIST_TABLE.age_from, 2);
@@ -50,13 +52,9 @@ TEST_F(ListTable, DefinitionSections) {
     // A section that breaks off keeps none of its lists; titles lose their
     // trailing blanks.
     Clear_Print_List_Table();
-    f = definition("#KVL\n3 0\n" + entry("Erste   ", "KVL1") + entry("   ", "KVL2") + entry("Dritte", "KVL3"));
-    Read_Print_List_Table(f, "ABCD");
-    std::fclose(f);
+    read_table("#KVL\n3 0\n" + entry("Erste   ", "KVL1") + entry("   ", "KVL2") + entry("Dritte", "KVL3"));
     EXPECT_EQ(KVL_LIST_TABLE.count, 0);
-    f = definition("#KVL\n1 0\n" + entry("Erste   ", "KVL1"));
-    Read_Print_List_Table(f, "ABCD");
-    std::fclose(f);
+    read_table("#KVL\n1 0\n" + entry("Erste   ", "KVL1"));
     ASSERT_EQ(KVL_LIST_TABLE.count, 1);
     EXPECT_STREQ(KVL_LIST_TABLE.entries[0].title, "Erste");
     EXPECT_EQ(KVL_LIST_TABLE.age_from, 1);
@@ -66,9 +64,7 @@ TEST_F(ListTable, DefinitionSections) {
 TEST_F(ListTable, JobNamesPickWholeNames) {
     write_file("ABCDKVL1", "a");
     write_file("ABCDKVL2", "b");
-    FILE* f = definition("#KVL\n2 0\n" + entry("Eins", "KVL1") + entry("Zwei", "KVL2"));
-    Read_Print_List_Table(f, "ABCD");
-    std::fclose(f);
+    read_table("#KVL\n2 0\n" + entry("Eins", "KVL1") + entry("Zwei", "KVL2"));
     // Case and trailing blanks do not count; titles come with flag 4.
     const char* names[] = {"abcdkvl2  "};
     const char* titles[] = {"Zweite Liste"};

@@ -16,15 +16,18 @@ protected:
         std::vector<std::string> env;
         for (const std::string& e : plat_env_native()) {
             std::string name = e.substr(0, e.find('='));
-            if (name.rfind("TROV", 0) == 0 || name == "DISPLAY" || name == "TEMP" || name == "DRAM" || name == "DATA" ||
-                name == "HOME")
+            if (name.rfind("TROV", 0) == 0 || name == "DISPLAY" || name == "TEMP" || name == "DRAM" || name == "DATA")
                 continue;
             env.push_back(e);
         }
         write_file(dir / "in.txt", script);
+        // The print manager's pictures.
+        if (!std::filesystem::exists(dir / "DATA/KVL"))
+            std::filesystem::create_directory_symlink(std::string(TROV_TEST_SOURCE_DIR) + "/../../../data/kvl",
+                                                      dir / "DATA/KVL");
         for (const std::string& v : {std::string("TROVDISPLAY=headless"), std::string("TROVMONITORS=640x480+0+0"),
                                      "TROVSCREENSHOT=" + dir / "shot.png",
-                                     "DATA=" + std::string(TROV_DATA_OUT) + "/DATA", "HOME=" + dir / "work",
+                                     "DATA=" + dir / "DATA",
                                      "TROVINPUT=" + dir / "in.txt", "TROVPRINTERS=" + dir / "drucker.txt",
                                      "TROVREGISTRY=" + dir / "reg", "DRAM=" + dir / "DRAM", "TEMP=" + dir / "TEMP"})
             env.push_back(v);

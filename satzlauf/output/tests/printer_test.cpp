@@ -8,6 +8,8 @@
 #include "plat/png.h"
 #include "plat/print.h"
 
+#include "trov_test_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -56,11 +58,10 @@ const KVL_PRINTER_PORT port = {port_open, port_mode, nullptr, nullptr};
 
 class PrinterRows : public ::testing::Test {
 protected:
-    std::string dir;
+    TempDir temp{"kvlprinter"};
+    std::string dir = temp.path();
     void SetUp() override {
-        char tmpl[] = "/tmp/kvlprinterXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        ASSERT_TRUE(temp.ok());
         std::ofstream(dir + "/p.txt") << "P | 300 | 50 | 40 | 0 | | ablage=" << dir << "\n";
         plat_env_set("TROVPRINTERS", (dir + "/p.txt").c_str());
         plat_env_set("TROVPRINTPNG", (dir + "/seite-%d.png").c_str());
@@ -74,7 +75,6 @@ protected:
         KVL_CURRENT_DRIVER = nullptr;
         KVL_PRINTER_DEVICE = nullptr;
         for (const char* v : {"TROVPRINTERS", "TROVPRINTPNG", "TEMP"}) plat_env_unset(v);
-        std::filesystem::remove_all(dir);
     }
     // One page of the rows (depth, bytes) at rows 0, 1, ...; its pixels.
     std::vector<uint32_t> page(const std::vector<std::pair<int, std::vector<unsigned char>>>& rows, int* w) {
