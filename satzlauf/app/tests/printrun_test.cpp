@@ -7,6 +7,8 @@
 #include "druckhof/listsel.h"
 #include "druckhof/printrun.h"
 
+#include "kvl/identity.h"
+
 #include "kvloutput/driver.h"
 #include "kvloutput/geometry.h"
 #include "kvloutput/printer.h"
@@ -271,6 +273,29 @@ TEST_F(PrintRunTest, APdfWriterAsksForItsFile) {
     EXPECT_EQ(print(writer, {one}, &pages), 0);
     EXPECT_STREQ(Print_Run_Error(), "keine PDF-Datei gew\x84hlt");
     plat_env_unset("TROVANSWER");
+}
+
+TEST_F(PrintRunTest, TheDeviceAndTheHeaderTextsComeBackAfterARun) {
+    KVL_DEVICE* d = printer("Probe180", 1, 1, 1);
+    KVL_CURRENT_DEVICE = d;
+    Set_Identity_Text(KVL_JOB_IDENTITY.basic_name, sizeof KVL_JOB_IDENTITY.basic_name, "Halle");
+    ASSERT_EQ(Init_Device_Output(0), 1);
+    EXPECT_EQ(KVL_DEVICE_PAGE_SETTINGS.printer_resolution, 180);
+    // What a list changes while it prints ends with the run.
+    d->settings.margin_left = 55;
+    Set_Identity_Text(KVL_JOB_IDENTITY.basic_name, sizeof KVL_JOB_IDENTITY.basic_name, "Anders");
+    EXPECT_EQ(Init_Device_Output(0), 1); // saved once
+    EXPECT_EQ(End_Device_Output(), 1);
+    EXPECT_EQ(d->settings.margin_left, 20);
+    EXPECT_STREQ(KVL_JOB_IDENTITY.basic_name, "Halle");
+    EXPECT_EQ(End_Device_Output(), 0);
+    // A device without paper cannot be prepared.
+    KVL_DEVICE* text = add("Text", KVL_KIND_TEXT_FILE);
+    text->width = 0;
+    KVL_CURRENT_DEVICE = text;
+    EXPECT_EQ(Init_Device_Output(0), 0);
+    EXPECT_EQ(Print_Lists(0), 0);
+    EXPECT_STREQ(Print_Run_Error(), "das Ger\x84t hat kein brauchbares Papierformat");
 }
 
 } // namespace
