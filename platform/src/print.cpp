@@ -5,17 +5,20 @@
 #include "plat/env.h"
 #include "plat/fs.h"
 #include "plat/path.h"
+#include "plat/png.h"
 #include "plat/process.h"
 #include "plat/text.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <fcntl.h>
 #include <fstream>
 #include <poll.h>
 #include <sstream>
@@ -194,6 +197,49 @@ cairo_status_t write_fd(void* closure, const unsigned char* data, unsigned int l
     return std::fwrite(data, 1, len, f) == len ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
+// The document's name as a file name: path separators and characters that
+// file names of other systems refuse become "_"; an empty name "Druck".
+std::string document_file_name(const std::string& docname) {
+    std::string n;
+    for (char c : docname) n += std::strchr("/\\:*?\"<>|", c) || (unsigned char)c < 32 ? '_' : c;
+    while (!n.empty() && (n.back() == ' ' || n.back() == '.')) n.pop_back();
+    size_t lead = n.find_first_not_of(" .");
+    n = lead == std::string::npos ? std::string() : n.substr(lead);
+    return n.empty() ? "Druck" : n;
+}
+
+// Copies the PDF into the folder under the document's name, never over an
+// existing file (O_EXCL): "NAME.pdf", else "NAME-2.pdf", "NAME-3.pdf" ...
+bool place_in_folder(const std::string& pdf, const std::string& folder, const std::string& docname,
+                     std::string* placed) {
+    std::string dir;
+    if (plat_path_to_native(folder, dir) != 0) return false;
+    std::string base = plat_cp850_to_utf8(document_file_name(docname));
+    for (int n = 1; n < 10000; ++n) {
+        std::string target = dir + "/" + base + (n == 1 ? "" : "-" + std::to_string(n)) + ".pdf";
+        int out = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (out < 0) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        FILE* in = std::fopen(pdf.c_str(), "rb");
+        bool ok = in != nullptr;
+        char buf[65536];
+        size_t got;
+        while (ok && (got = std::fread(buf, 1, sizeof buf, in)) > 0)
+            ok = write(out, buf, got) == ssize_t(got);
+        if (in) ok = ok && !std::ferror(in), std::fclose(in);
+        ok = close(out) == 0 && ok;
+        if (!ok) {
+            std::remove(target.c_str());
+            return false;
+        }
+        *placed = target;
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::vector<PLAT_PRINTER> plat_printers() {
@@ -368,9 +414,20 @@ struct PLAT_PRINT_JOB {
     FILE* f = nullptr;
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
+    // Documents of many pages.
+    bool doc = false;
+    std::string docname;   // CP850
+    std::string folder;    // the "ablage" target (empty: file or queue)
+    bool page_open = false;
+    int pages = 0;
+    bool colour = false;   // the canvas holds 32 bits
+    int cw = 0, ch = 0;    // canvas size (the printable area)
+    std::vector<unsigned char> mono; // 1 = black, (cw + 7) / 8 a row
+    std::vector<uint32_t> rgb;       // 0x00RRGGBB
 };
 
-PLAT_PRINT_JOB* plat_print_begin(const PLAT_PAGE_SETUP* ps, const char* docname, std::string* why) {
+namespace {
+PLAT_PRINT_JOB* open_job(const PLAT_PAGE_SETUP* ps, const char* docname, std::string* why, bool doc) {
     PLAT_PRINTER dev;
     std::vector<PLAT_PRINTER> all = plat_printers();
     if (ps->printer.empty()) {
@@ -379,13 +436,17 @@ PLAT_PRINT_JOB* plat_print_begin(const PLAT_PAGE_SETUP* ps, const char* docname,
         if (why) *why = "Drucker \"" + ps->printer + "\" nicht gefunden";
         return nullptr;
     }
-    if (dev.queue.empty() && ps->file.empty()) {
+    bool to_folder = doc && dev.queue.empty() && ps->file.empty() && !dev.folder.empty();
+    if (dev.queue.empty() && ps->file.empty() && !to_folder) {
         if (why) *why = "Keine Zieldatei f\x81r den PDF-Druck angegeben";
         return nullptr;
     }
     auto* job = new PLAT_PRINT_JOB;
     job->dev = dev;
     job->ps = *ps;
+    job->doc = doc;
+    job->docname = docname ? docname : "";
+    if (to_folder) job->folder = dev.folder;
     double w_mm = ps->landscape ? dev.paper_h_mm : dev.paper_w_mm;
     double h_mm = ps->landscape ? dev.paper_w_mm : dev.paper_h_mm;
     PLAT_PRINT_CAPS& c = job->caps;
@@ -420,6 +481,11 @@ PLAT_PRINT_JOB* plat_print_begin(const PLAT_PAGE_SETUP* ps, const char* docname,
     }
     return job;
 }
+} // namespace
+
+PLAT_PRINT_JOB* plat_print_begin(const PLAT_PAGE_SETUP* ps, const char* docname, std::string* why) {
+    return open_job(ps, docname, why, false);
+}
 
 void plat_print_caps(PLAT_PRINT_JOB* job, PLAT_PRINT_CAPS* caps) { *caps = job->caps; }
 
@@ -447,7 +513,8 @@ int plat_print_picture(PLAT_PRINT_JOB* job, int x, int y, int w, int h, const ui
 
 int plat_print_end(PLAT_PRINT_JOB* job, std::string* why, std::string* pdf) {
     if (!job) return -1;
-    cairo_show_page(job->cr);
+    if (job->doc && job->page_open) plat_print_page_end(job);
+    if (!job->doc) cairo_show_page(job->cr);
     cairo_status_t st = cairo_status(job->cr);
     cairo_destroy(job->cr);
     cairo_surface_finish(job->surface);
@@ -459,6 +526,15 @@ int plat_print_end(PLAT_PRINT_JOB* job, std::string* why, std::string* pdf) {
     if (!ok) {
         if (why) *why = "PDF nicht vollst\x84ndig geschrieben";
         rc = -1;
+    } else if (!job->folder.empty()) {
+        std::string placed;
+        if (!place_in_folder(file, job->folder, job->docname, &placed)) {
+            if (why) *why = "PDF-Datei in der Ablage " + job->folder + " nicht schreibbar";
+            rc = -1;
+        } else {
+            std::remove(file.c_str());
+            file = placed;
+        }
     } else if (job->dev.queue.empty()) {
         std::string target;
         if (plat_path_to_native(job->ps.file, target) != 0 ||
@@ -491,4 +567,242 @@ int plat_print_end(PLAT_PRINT_JOB* job, std::string* why, std::string* pdf) {
     if (pdf) *pdf = plat_utf8_to_cp850(file);
     delete job;
     return rc;
+}
+
+// ---- Documents of many pages ---------------------------------------------------
+
+namespace {
+
+// Bits of a byte in reverse order: cairo's 1-bit surfaces hold the first
+// pixel in the lowest bit on little-endian machines.
+struct Reverse {
+    unsigned char t[256];
+    Reverse() {
+        for (int i = 0; i < 256; ++i) {
+            int r = 0;
+            for (int b = 0; b < 8; ++b)
+                if (i & (1 << b)) r |= 0x80 >> b;
+            t[i] = static_cast<unsigned char>(r);
+        }
+    }
+};
+const Reverse reverse;
+
+bool little_endian() {
+    const uint16_t one = 1;
+    return *reinterpret_cast<const unsigned char*>(&one) == 1;
+}
+
+int mono_stride(const PLAT_PRINT_JOB* j) { return (j->cw + 7) / 8; }
+
+void to_colour(PLAT_PRINT_JOB* j) {
+    if (j->colour) return;
+    j->rgb.assign(size_t(j->cw) * j->ch, 0xFFFFFF);
+    const int stride = mono_stride(j);
+    for (int y = 0; y < j->ch; ++y) {
+        const unsigned char* row = &j->mono[size_t(y) * stride];
+        uint32_t* out = &j->rgb[size_t(y) * j->cw];
+        for (int x = 0; x < j->cw; ++x)
+            if (row[x >> 3] & (0x80 >> (x & 7))) out[x] = 0;
+    }
+    j->mono.clear();
+    j->mono.shrink_to_fit();
+    j->colour = true;
+}
+
+// n bits of src (high bit first) into dst at bit x, both colours; the
+// caller has cut the run to the row.
+void copy_bits(unsigned char* dst, int x, const unsigned char* src, int n) {
+    const int shift = x & 7;
+    unsigned char* d = dst + (x >> 3);
+    const int bytes = (n + 7) >> 3;
+    for (int i = 0; i < bytes; ++i) {
+        int valid = std::min(8, n - 8 * i);
+        unsigned char mask = static_cast<unsigned char>(0xFF << (8 - valid));
+        unsigned char b = src[i] & mask;
+        d[i] = static_cast<unsigned char>((d[i] & ~(mask >> shift)) | (b >> shift));
+        if (shift) {
+            unsigned char m2 = static_cast<unsigned char>(mask << (8 - shift));
+            if (m2) d[i + 1] = static_cast<unsigned char>((d[i + 1] & ~m2) | (b << (8 - shift)));
+        }
+    }
+}
+
+// One source row of w pixels stretched by fx into out (high bit first),
+// with ink as bit 1.
+void stretch_row(const unsigned char* src, int w, int invert, int fx, std::vector<unsigned char>& out) {
+    const int n = w * fx;
+    out.assign(size_t((n + 7) / 8 + 1), 0);
+    if (fx == 1) {
+        std::memcpy(out.data(), src, size_t((w + 7) / 8));
+        if (invert)
+            for (auto& b : out) b = static_cast<unsigned char>(~b);
+        return;
+    }
+    int at = 0;
+    for (int i = 0; i < w; ++i) {
+        bool ink = ((src[i >> 3] >> (7 - (i & 7))) & 1) != invert;
+        if (ink)
+            for (int k = 0; k < fx; ++k, ++at) out[size_t(at >> 3)] |= static_cast<unsigned char>(0x80 >> (at & 7));
+        else
+            at += fx;
+    }
+}
+
+bool page_ready(const PLAT_PRINT_JOB* j) { return j && j->doc && j->page_open; }
+
+// The PNG of the whole sheet for the page just ended, when asked for.
+void write_page_png(const PLAT_PRINT_JOB* j) {
+    std::string pattern;
+    if (!plat_env_get("TROVPRINTPNG", pattern) || pattern.empty()) return;
+    char name[1024];
+    std::snprintf(name, sizeof name, pattern.c_str(), j->pages);
+    const PLAT_PRINT_CAPS& c = j->caps;
+    std::vector<uint32_t> sheet(size_t(c.phys_w) * c.phys_h, 0xFFFFFF);
+    for (int y = 0; y < j->ch && y + c.offset_y < c.phys_h; ++y)
+        for (int x = 0; x < j->cw && x + c.offset_x < c.phys_w; ++x) {
+            uint32_t v = j->colour ? j->rgb[size_t(y) * j->cw + x]
+                                   : ((j->mono[size_t(y) * mono_stride(j) + (x >> 3)] & (0x80 >> (x & 7))) ? 0u
+                                                                                                   : 0xFFFFFFu);
+            sheet[size_t(y + c.offset_y) * c.phys_w + x + c.offset_x] = v;
+        }
+    plat_png_write(name, sheet.data(), c.phys_w, c.phys_h, c.phys_w);
+}
+
+} // namespace
+
+PLAT_PRINT_JOB* plat_print_doc_start(const PLAT_PAGE_SETUP* ps, const char* docname, std::string* why) {
+    return open_job(ps, docname, why, true);
+}
+
+int plat_print_page_begin(PLAT_PRINT_JOB* j) {
+    if (!j || !j->doc || j->page_open) return -1;
+    j->cw = std::max(1, j->caps.printable_w);
+    j->ch = std::max(1, j->caps.printable_h);
+    j->colour = false;
+    j->rgb.clear();
+    j->mono.assign(size_t(mono_stride(j)) * j->ch, 0);
+    j->page_open = true;
+    return 0;
+}
+
+int plat_print_put_mono(PLAT_PRINT_JOB* j, int x, int y, const unsigned char* bits, int stride, int w, int h,
+                        int invert, int fx, int fy) {
+    if (!page_ready(j) || !bits || w <= 0 || h <= 0 || fx < 1 || fy < 1) return -1;
+    invert = invert ? 1 : 0;
+    std::vector<unsigned char> row;
+    const int n = w * fx;
+    // The part of the stretched row inside the canvas.
+    const int from = std::max(0, -x), to = std::min(n, j->cw - x);
+    for (int r = 0; r < h; ++r) {
+        stretch_row(bits + std::ptrdiff_t(r) * stride, w, invert, fx, row);
+        for (int k = 0; k < fy; ++k) {
+            const int cy = y + r * fy + k;
+            if (cy < 0 || cy >= j->ch || from >= to) continue;
+            if (j->colour) {
+                uint32_t* out = &j->rgb[size_t(cy) * j->cw];
+                for (int i = from; i < to; ++i)
+                    out[x + i] = (row[size_t(i >> 3)] & (0x80 >> (i & 7))) ? 0u : 0xFFFFFFu;
+            } else if (from == 0) {
+                copy_bits(&j->mono[size_t(cy) * mono_stride(j)], x, row.data(), to);
+            } else {
+                unsigned char* out = &j->mono[size_t(cy) * mono_stride(j)];
+                for (int i = from; i < to; ++i) {
+                    const int px = x + i;
+                    const unsigned char bit = static_cast<unsigned char>(0x80 >> (px & 7));
+                    if (row[size_t(i >> 3)] & (0x80 >> (i & 7))) out[px >> 3] |= bit;
+                    else out[px >> 3] &= static_cast<unsigned char>(~bit);
+                }
+            }
+        }
+    }
+    return 0;
+}
+
+int plat_print_put_colour(PLAT_PRINT_JOB* j, int x, int y, const unsigned char* px, int stride, int w, int h,
+                          int bpp, int fx, int fy) {
+    if (!page_ready(j) || !px || w <= 0 || h <= 0 || fx < 1 || fy < 1 || (bpp != 3 && bpp != 4)) return -1;
+    to_colour(j);
+    for (int r = 0; r < h; ++r) {
+        const unsigned char* src = px + std::ptrdiff_t(r) * stride;
+        for (int k = 0; k < fy; ++k) {
+            const int cy = y + r * fy + k;
+            if (cy < 0 || cy >= j->ch) continue;
+            uint32_t* out = &j->rgb[size_t(cy) * j->cw];
+            for (int i = 0; i < w; ++i) {
+                const unsigned char* p = src + size_t(i) * bpp;
+                const uint32_t v = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+                for (int q = 0; q < fx; ++q) {
+                    const int cx = x + i * fx + q;
+                    if (cx >= 0 && cx < j->cw) out[cx] = v;
+                }
+            }
+        }
+    }
+    return 0;
+}
+
+int plat_print_page_end(PLAT_PRINT_JOB* j) {
+    if (!page_ready(j)) return -1;
+    cairo_t* cr = j->cr;
+    cairo_surface_t* img = nullptr;
+    std::vector<unsigned char> a1;
+    if (j->colour) {
+        img = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(j->rgb.data()),
+                                                  CAIRO_FORMAT_RGB24, j->cw, j->ch, j->cw * 4);
+        cairo_save(cr);
+        cairo_set_source_surface(cr, img, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    } else {
+        // Black through a 1-bit mask: the PDF gets a stencil mask.
+        const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A1, j->cw);
+        const int ms = mono_stride(j);
+        a1.assign(size_t(stride) * j->ch, 0);
+        const bool le = little_endian();
+        bool any = false;
+        for (int y = 0; y < j->ch; ++y) {
+            const unsigned char* in = &j->mono[size_t(y) * ms];
+            unsigned char* out = &a1[size_t(y) * stride];
+            for (int i = 0; i < ms; ++i) {
+                out[i] = le ? reverse.t[in[i]] : in[i];
+                any = any || in[i];
+            }
+        }
+        if (any) {
+            img = cairo_image_surface_create_for_data(a1.data(), CAIRO_FORMAT_A1, j->cw, j->ch, stride);
+            cairo_save(cr);
+            cairo_set_source_rgb(cr, 0, 0, 0);
+            cairo_pattern_t* mask = cairo_pattern_create_for_surface(img);
+            cairo_pattern_set_filter(mask, CAIRO_FILTER_NEAREST);
+            cairo_mask(cr, mask);
+            cairo_pattern_destroy(mask);
+            cairo_restore(cr);
+        }
+    }
+    cairo_show_page(cr);
+    cairo_surface_flush(j->surface);
+    if (img) {
+        cairo_surface_finish(img);
+        cairo_surface_destroy(img);
+    }
+    j->page_open = false;
+    ++j->pages;
+    write_page_png(j);
+    j->mono.clear();
+    j->rgb.clear();
+    return cairo_status(cr) == CAIRO_STATUS_SUCCESS ? 0 : -1;
+}
+
+int plat_print_page_count(const PLAT_PRINT_JOB* j) { return j ? j->pages : 0; }
+
+void plat_print_abort(PLAT_PRINT_JOB* j) {
+    if (!j) return;
+    cairo_destroy(j->cr);
+    cairo_surface_finish(j->surface);
+    cairo_surface_destroy(j->surface);
+    std::fclose(j->f);
+    std::remove(j->pdf.c_str());
+    delete j;
 }

@@ -2,6 +2,7 @@
 // queues (only plain names reach lp), the PDF writer, the TROVANSWER fields,
 // and a job's device geometry in both orientations.
 #include "plat/env.h"
+#include "plat/png.h"
 #include "plat/print.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -255,6 +259,90 @@ TEST_F(PrintTest, DriverBlocksHaveThePublicLayout) {
     EXPECT_STREQ(reinterpret_cast<char*>(dn + 8), "winspool");
     EXPECT_EQ(std::string(reinterpret_cast<char*>(dn + 108)), std::string(99, 'x'));
     EXPECT_STREQ(reinterpret_cast<char*>(dn + 208), "LPT1:");
+}
+
+} // namespace
+
+namespace {
+
+// Documents of many pages: blocks copied and stretched onto the canvas and
+// cut at its edges, a colour block turning the page to colour, the PDF's
+// pages, the folder target that never overwrites, and an abort that leaves
+// nothing behind.
+TEST_F(PrintTest, DocumentsOfManyPagesOnThePageCanvas) {
+    write(dir + "/drucker.txt", "Klein | 100 | 25.4 | 25.4 | 0 | | ablage=" + dir + "/ablage\n");
+    mkdir((dir + "/ablage").c_str(), 0700);
+    plat_env_set("TROVPRINTPNG", (dir + "/seite-%d.png").c_str());
+    PLAT_PAGE_SETUP ps;
+    ps.printer = "Klein";
+    std::string why, pdf;
+    PLAT_PRINT_JOB* job = plat_print_doc_start(&ps, "Statik/Halle:1", &why);
+    ASSERT_NE(job, nullptr) << why;
+    // Page 1: one byte 1010 0000 at x = -1, stretched 2 by 3, copies its
+    // white too over a black block beneath.
+    ASSERT_EQ(plat_print_page_begin(job), 0);
+    const unsigned char ink[1] = {0xFF};
+    ASSERT_EQ(plat_print_put_mono(job, 0, 0, ink, 1, 8, 1, 0, 1, 6), 0);
+    const unsigned char bits[1] = {0xA0};
+    ASSERT_EQ(plat_print_put_mono(job, -1, 0, bits, 1, 4, 1, 0, 2, 3), 0);
+    // The same byte inverted on row 10.
+    ASSERT_EQ(plat_print_put_mono(job, 0, 10, bits, 1, 4, 1, 1, 1, 1), 0);
+    ASSERT_EQ(plat_print_page_end(job), 0);
+    // Page 2: colour (blue, green, red).
+    ASSERT_EQ(plat_print_page_begin(job), 0);
+    const unsigned char red[4] = {0, 0, 255, 0};
+    ASSERT_EQ(plat_print_put_colour(job, 98, 5, red, 4, 1, 1, 4, 3, 1), 0);
+    ASSERT_EQ(plat_print_page_end(job), 0);
+    EXPECT_EQ(plat_print_page_count(job), 2);
+    ASSERT_EQ(plat_print_end(job, &why, &pdf), 0) << why;
+    EXPECT_EQ(pdf, dir + "/ablage/Statik_Halle_1.pdf");
+    std::ifstream in(pdf, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text.rfind("%PDF", 0), 0u);
+    EXPECT_NE(text.find("/Count 2"), std::string::npos);
+
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    ASSERT_EQ(plat_png_read((dir + "/seite-1.png").c_str(), px, &w, &h), 0);
+    ASSERT_EQ(w, 100);
+    auto at = [&](int x, int y) { return px[size_t(y) * w + x]; };
+    // Source pixels 1, 0, 1, 0 at x = -1 .. 6: columns 0, 3..4 and 7 are
+    // left of the cut (1 pixel), 1..2 white, 3..4 black, 5..6 white.
+    const uint32_t B = 0, W = 0xFFFFFF;
+    const uint32_t row0[8] = {B, W, W, B, B, W, W, B};
+    for (int x = 0; x < 8; ++x) {
+        EXPECT_EQ(at(x, 0), row0[x]) << x;
+        EXPECT_EQ(at(x, 2), row0[x]) << x;
+    }
+    EXPECT_EQ(at(1, 3), B); // below the copy the black block goes on
+    const uint32_t row10[4] = {W, B, W, B};
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(at(x, 10), row10[x]) << x;
+    ASSERT_EQ(plat_png_read((dir + "/seite-2.png").c_str(), px, &w, &h), 0);
+    EXPECT_EQ(at(98, 5), 0xFF0000u);
+    EXPECT_EQ(at(99, 5), 0xFF0000u);
+    EXPECT_EQ(at(97, 5), W);
+
+    // The next document of that name gets a number; an aborted one leaves
+    // no file, in the folder or in TEMP.
+    job = plat_print_doc_start(&ps, "Statik/Halle:1", &why);
+    ASSERT_NE(job, nullptr);
+    ASSERT_EQ(plat_print_page_begin(job), 0);
+    ASSERT_EQ(plat_print_page_end(job), 0);
+    ASSERT_EQ(plat_print_end(job, &why, &pdf), 0) << why;
+    EXPECT_EQ(pdf, dir + "/ablage/Statik_Halle_1-2.pdf");
+    job = plat_print_doc_start(&ps, "Weg", &why);
+    ASSERT_NE(job, nullptr);
+    plat_print_abort(job);
+    int left = 0;
+    for (const char* d : {"/ablage", ""}) {
+        std::string cmd = "ls '" + dir + d + "' | grep -c '\\.pdf$'";
+        FILE* p = popen(cmd.c_str(), "r");
+        int n = 0;
+        if (p && std::fscanf(p, "%d", &n) == 1) left += n;
+        if (p) pclose(p);
+    }
+    EXPECT_EQ(left, 2);
+    plat_env_unset("TROVPRINTPNG");
 }
 
 } // namespace

@@ -3,6 +3,11 @@
 // device query, an unattended output or the main sheet.
 #include "druckhof/job.h"
 #include "druckhof/devices.h"
+#include "druckhof/busybox.h"
+#include "druckhof/listsel.h"
+#include "druckhof/printrun.h"
+
+#include "kvloutput/printer.h"
 
 #include "qvecurob.h"
 #include "qveenv.h"
@@ -34,14 +39,7 @@ template <size_t N> void copy(char (&out)[N], const char* text) { std::snprintf(
 // longer line is dropped. False at the end of the file.
 template <size_t N> bool line(FILE* f, char (&out)[N]) {
     std::string s;
-    int c;
-    bool any = false;
-    while ((c = std::fgetc(f)) != EOF) {
-        any = true;
-        if (c == '\n') break;
-        s += char(c);
-    }
-    if (!s.empty() && s.back() == '\r') s.pop_back();
+    bool any = Read_Job_Line(f, s);
     copy(out, s.c_str());
     return any;
 }
@@ -81,6 +79,10 @@ void read_job_lists(FILE* f) {
             if (!line(f, title)) break;
             if (i < KVL_JOB.lists_read) copy(KVL_JOB.list_titles[i], title);
         }
+    const char* names[KVL_JOB_LIST_MAX];
+    const char* titles[KVL_JOB_LIST_MAX];
+    for (int i = 0; i < KVL_JOB.lists_read; ++i) names[i] = KVL_JOB.lists[i], titles[i] = KVL_JOB.list_titles[i];
+    Take_Job_List_Names(KVL_JOB.lists_read, names, flags, titles);
 }
 
 // The job file itself, after the defaults.
@@ -167,8 +169,7 @@ const char* missing_output(int kind, int action) {
     case KVL_KIND_VORLIX_FILE: return action == 0 ? "der Vorlix-Export" : nullptr;
     case KVL_KIND_PRINTER:
     case KVL_KIND_PDF_WRITER:
-        return action == 0   ? "der Druck auf Drucker und PDF"
-               : action == 1 ? "die Ansicht im Viewer"
+        return action == 1   ? "die Ansicht im Viewer"
                : action == 2 ? "die Druckpr\x81" "fung"
                              : nullptr;
     default: return nullptr;
@@ -176,6 +177,19 @@ const char* missing_output(int kind, int action) {
 }
 
 } // namespace
+
+bool Read_Job_Line(FILE* f, std::string& s) {
+    s.clear();
+    int c;
+    bool any = false;
+    while ((c = std::fgetc(f)) != EOF) {
+        any = true;
+        if (c == '\n') break;
+        s += char(c);
+    }
+    if (!s.empty() && s.back() == '\r') s.pop_back();
+    return any;
+}
 
 int Take_Start_Paths(const char** missing) {
     struct {
@@ -207,8 +221,8 @@ int Read_Print_Job(const char* path) {
         char def_name[600];
         std::snprintf(def_name, sizeof def_name, "%s\\app%04d.def", program_path, int(CurOb_Application_Number()));
         if (FILE* def = open_native(def_name, "r")) {
-            // The lists the definition declares (#KVL, #CHECK_KVL) belong to
-            // the list selection of the main sheet.
+            // The lists the definition declares (#KVL, #CHECK_KVL).
+            Read_Print_List_Table(def);
             read_prt_section(def, program_path);
             std::fclose(def);
             copy(KVL_JOB.filer_name, CurOb_Filername());
@@ -315,9 +329,35 @@ int find_device(int key, int kind, KVL_DEVICE* standard) {
 int Find_Viewer_Device(int key) { return find_device(key, KVL_KIND_VIEWER, KVL_STANDARD_VIEWER); }
 int Find_Printer_Device(int key) { return find_device(key, KVL_KIND_PRINTER, KVL_STANDARD_PRINTER); }
 
+namespace {
+// The document on the current printer device; its exit status.
+int print_on_printer(KVL_DEVICE* d) {
+    if (!Select_Printer_Driver()) {
+        plat_message(console(), "Druckhof: der Drucker des Ger\x84ts \"%s\" l\x84sst sich nicht \x94" "ffnen\n",
+                     Device_Name(d));
+        return 4;
+    }
+    if (!Print_Lists(0)) {
+        plat_message(console(), "Druckhof: nichts gedruckt auf \"%s\": %s\n", Device_Name(d), Print_Run_Error());
+        if (!Printer_Last_PDF().empty())
+            plat_message(console(), "Druckhof: die PDF-Datei liegt in %s\n", Printer_Last_PDF().c_str());
+        return 4;
+    }
+    if (!Printer_Last_PDF().empty())
+        plat_message(console(), "Druckhof: %d Seite(n) gedruckt nach %s\n", Print_Run_Pages(),
+                     Printer_Last_PDF().c_str());
+    return 0;
+}
+int g_print_status = 0;
+} // namespace
+
 int Run_Output_For_Device(int action) {
     KVL_DEVICE* d = KVL_CURRENT_DEVICE;
     if (!d) return action;
+    if (action == 0 && Is_Printer_Kind(d->kind)) {
+        g_print_status = print_on_printer(d);
+        return g_print_status == 0;
+    }
     // Each output comes with its own driver; until then the run says which
     // one it lacks, and fails.
     if (const char* what = missing_output(d->kind, action)) {
@@ -371,7 +411,10 @@ int Druckhof_Main(int argc, char** argv) {
         return 1;
     }
     Set_Job_File(argc > 1 ? argv[1] : nullptr);
+    Install_Printer_Port();
+    Clear_Print_List_Table();
     Read_Print_Job(KVL_JOB_FILE);
+    Take_Job_Identity();
     Delete_Job_File(0);
     Load_Logos_And_Title_Data();
     int list_ok = Read_Device_List();
@@ -383,7 +426,12 @@ int Druckhof_Main(int argc, char** argv) {
         if (!g_answer_written) status = 2;
         break;
     case KVL_RUN_OUTPUT:
+        // Printed without the main sheet: nobody watches or answers.
+        KVL_UNATTENDED_RUN = 1;
+        Suppress_Busy_Box();
+        g_print_status = 0;
         Run_Output_For_Device(action);
+        if (g_print_status) status = g_print_status;
         break;
     case KVL_RUN_MAIN_SHEET:
         plat_message(console(), "Druckhof: das Hauptblatt des Druckmanagers ist in dieser Fassung noch nicht "
@@ -394,5 +442,6 @@ int Druckhof_Main(int argc, char** argv) {
     }
     if (g_missing_parts) status = 3;
     Delete_Job_File(0);
+    Release_Printer_DC();
     return status;
 }

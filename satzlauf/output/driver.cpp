@@ -191,3 +191,53 @@ KVL_RASTER* Driver_Paragraph(int width, int height, KVL_PARA_RECORD* first, int 
     auto f = slot(&KVL_CONTENT_EXPORTER::paragraph);
     return f ? f(width, height, first, first_index, last, last_index) : nullptr;
 }
+
+// ---- The driver records ------------------------------------------------------------
+// The printer's record lives with the printer driver; the file writers'
+// records hold what their writers offer so far, the viewer's its page
+// geometry.
+
+namespace {
+int viewer_open(int* width, int* height, KVL_OUTPUT_DRIVER* d) {
+    if (!d || !d->page_records) return 0;
+    Set_Device_Resolution(300, 300);
+    Compute_Page_Margins(&d->page_records[d->page_record_index], 0, 0);
+    if (width) *width = KVL_PRINT_WIDTH;
+    if (height) *height = KVL_PRINT_HEIGHT;
+    return 1;
+}
+} // namespace
+
+namespace {
+KVL_OUTPUT_DRIVER record(int32_t flags, const char* name, int32_t kind,
+                         int (*open)(int*, int*, KVL_OUTPUT_DRIVER*) = nullptr) {
+    KVL_OUTPUT_DRIVER d{};
+    d.flags = flags;
+    d.name = name;
+    d.kind = kind;
+    d.open = open;
+    return d;
+}
+} // namespace
+
+KVL_OUTPUT_DRIVER KVL_RTF_DRIVER = record(0, "RTF", 3);
+KVL_OUTPUT_DRIVER KVL_TEXT_PRODUCT_DRIVER = record(0x1003, "Vorlix", 7);
+KVL_OUTPUT_DRIVER KVL_VIEWER_DRIVER = record(0, "Viewer", 6, viewer_open);
+
+int Select_RTF_Driver() {
+    KVL_CURRENT_DRIVER = &KVL_RTF_DRIVER;
+    return 1;
+}
+
+int Select_Text_Product_Driver() {
+    KVL_CURRENT_DRIVER = &KVL_TEXT_PRODUCT_DRIVER;
+    return 1;
+}
+
+int Select_Viewer_Driver() {
+    KVL_CURRENT_DRIVER = &KVL_VIEWER_DRIVER;
+    return 1;
+}
+
+void Exit_Viewer_Output() {}
+void Exit_RTF_Output() {}

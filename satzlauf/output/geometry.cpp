@@ -108,6 +108,57 @@ int Resolution_Class(int r) {
     return f360 >= f300 ? 300 : 360;
 }
 
+KVL_DEVICE_PAGE KVL_DEVICE_PAGE_SETTINGS = {20, 15, 15, 15, 210, 297, 0, 2};
+
+namespace {
+// The records of the run's driver: a driver keeps one of each.
+KVL_PAGE_RECORD page_record;
+KVL_RESOLUTION_RECORD resolution_record;
+} // namespace
+
+int Driver_Set_Page_Records(int* width, int* height) {
+    KVL_OUTPUT_DRIVER* d = KVL_CURRENT_DRIVER;
+    if (!d) return 0;
+    const KVL_DEVICE_PAGE& dev = KVL_DEVICE_PAGE_SETTINGS;
+    page_record = KVL_PAGE_RECORD{};
+    std::snprintf(page_record.name, sizeof page_record.name, " ");
+    page_record.name_length = 1;
+    page_record.left = dev.left, page_record.right = dev.right;
+    page_record.top = dev.top, page_record.bottom = dev.bottom;
+    page_record.paper_width = dev.paper_width, page_record.paper_height = dev.paper_height;
+    resolution_record = KVL_RESOLUTION_RECORD{};
+    std::snprintf(resolution_record.name, sizeof resolution_record.name, " ");
+    resolution_record.name_length = 1;
+    resolution_record.dpi_x = resolution_record.dpi_y = dev.printer_resolution > 0 ? dev.printer_resolution : 300;
+    d->device_raster_class = dev.raster_class;
+    d->page_record_count = d->resolution_record_count = 1;
+    d->page_record_index = d->resolution_record_index = 0;
+    d->page_records = &page_record;
+    d->resolution_records = &resolution_record;
+    if (d->query_device && !d->query_device(0, d)) return 0;
+    Set_Device_Resolution(resolution_record.dpi_x, resolution_record.dpi_y);
+    if (!d->open || !d->open(width, height, d)) return 0;
+    KVL_DRIVER_FLAGS = d->query_flags ? d->query_flags() : d->flags;
+    // The open may have chosen a resolution class; the factors follow the
+    // device until the page geometry fixes them.
+    KVL_SCALE_X = float(resolution_record.dpi_x) * 1.01f / 300.0f;
+    KVL_SCALE_Y = float(resolution_record.dpi_y) * 1.01f / 300.0f;
+    Set_Resolution_Folders(std::max(resolution_record.dpi_x, resolution_record.dpi_y), nullptr);
+    return 1;
+}
+
+int Setup_Page_Geometry(int* width, int* height) {
+    const KVL_DEVICE_PAGE& dev = KVL_DEVICE_PAGE_SETTINGS;
+    const int k = Resolution_Class(dev.printer_resolution);
+    float left = dev.left, right = dev.right;
+    if (KVL_PRINT_SELECTION == 2) std::swap(left, right);
+    if (width) *width = Mm_To_Pixels(dev.paper_width - left - right, k);
+    if (height) *height = Mm_To_Pixels(dev.paper_height - dev.top - dev.bottom, k);
+    Set_Device_Resolution(k, k);
+    Set_Resolution_Folders(k, nullptr);
+    return 1;
+}
+
 // ---- Print range ---------------------------------------------------------------
 
 char* Normalize_Page_List(char* text) {

@@ -120,3 +120,44 @@ int plat_print_picture(PLAT_PRINT_JOB* job, int x, int y, int w, int h, const ui
 // Ends the page and the document and sends it. 0, or -1 with a German reason;
 // *pdf names the PDF written (kept in TEMP when handing it to lp failed).
 int plat_print_end(PLAT_PRINT_JOB* job, std::string* why, std::string* pdf);
+
+// ---- Documents of many pages ---------------------------------------------------
+// A document whose pages are drawn one by one on a page canvas: the
+// printable area at device resolution, 1 bit deep until the first colour
+// block arrives (then 32 bits). Each page leaves as one image: a 1-bit page
+// as a stencil mask in black, a colour page as an RGB picture.
+//
+// Where the PDF goes: ps->file when given; else the device's queue
+// (`lp -d QUEUE FILE`); else its "ablage" folder, in a file named after the
+// document (path separators replaced) that never overwrites another: "-2",
+// "-3" ... is added. The PDF is made in TEMP; a failed hand-over keeps it
+// there and names it. Null with a German reason when the device is unknown,
+// has no target or the PDF cannot be started. The document name becomes the
+// PDF's title.
+//
+// With TROVPRINTPNG set to a file name pattern holding one number
+// conversion (e.g. ".../seite-%03d.png"), every page is also written as a
+// PNG of the whole sheet, numbered from 1 (for tests).
+PLAT_PRINT_JOB* plat_print_doc_start(const PLAT_PAGE_SETUP* ps, const char* docname, std::string* why);
+// A fresh white canvas; 0 or -1 (no document, a page already open).
+int plat_print_page_begin(PLAT_PRINT_JOB* job);
+// A 1-bit block (rows of `stride` bytes, the first pixel in the high bit)
+// copied to the canvas at (x, y), both colours: bit 1 is black, or with
+// `invert` bit 0. A negative stride walks a bottom-up block from its top
+// row. Each pixel becomes an fx by fy block (integer stretching;
+// x and y are canvas pixels already stretched). Outside the canvas is cut.
+int plat_print_put_mono(PLAT_PRINT_JOB* job, int x, int y, const unsigned char* bits, int stride, int w, int h,
+                        int invert, int fx, int fy);
+// A colour block of 3 or 4 bytes a pixel (blue, green, red[, unused]),
+// rows of `stride` bytes top-down, copied and stretched likewise.
+int plat_print_put_colour(PLAT_PRINT_JOB* job, int x, int y, const unsigned char* pixels, int stride, int w,
+                          int h, int bytes_per_pixel, int fx, int fy);
+// Ends the page: the canvas goes into the PDF (and the PNG). 0 or -1.
+int plat_print_page_end(PLAT_PRINT_JOB* job);
+// Pages ended so far.
+int plat_print_page_count(const PLAT_PRINT_JOB* job);
+// Drops the document: nothing is handed over, the PDF in TEMP is removed.
+void plat_print_abort(PLAT_PRINT_JOB* job);
+// A document of many pages ends with plat_print_end (which then adds no
+// page of its own).
+

@@ -3,7 +3,13 @@
 //   druckhof_sheets druckmodus   the print-mode sheet for DRAM's standard
 //                                printer; the list is written back on OK
 //   druckhof_sheets angebot      the offer of the standard devices
+//   druckhof_sheets busy-bild    the busy box after one check ("Seite: 3"),
+//                                left open for the screenshot
+//   druckhof_sheets busy-lauf    a run checking the box every 20 ms (at
+//                                most 6 seconds) until it is stopped
+//   druckhof_sheets busy-aus     the same with the box suppressed
 // Prints what came back and the device list's state on standard output.
+#include "druckhof/busybox.h"
 #include "druckhof/devices.h"
 
 #include "qvefont.h"
@@ -14,6 +20,7 @@
 #include "qvesheet.h"
 #include "satzutil/toolrt.h"
 
+#include "plat/clock.h"
 #include "plat/text.h"
 
 #include <cstdio>
@@ -27,8 +34,11 @@ const char* const k_strings[15] = {nullptr, "0", "QVE - Druckhof", "640", "480",
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 || (std::strcmp(argv[1], "druckmodus") != 0 && std::strcmp(argv[1], "angebot") != 0)) {
-        std::fprintf(stderr, "Aufruf: druckhof_sheets druckmodus|angebot\n");
+    const char* modes[] = {"druckmodus", "angebot", "busy-bild", "busy-lauf", "busy-aus"};
+    bool known = false;
+    for (const char* m : modes) known = known || (argc == 2 && std::strcmp(argv[1], m) == 0);
+    if (!known) {
+        std::fprintf(stderr, "Aufruf: druckhof_sheets druckmodus|angebot|busy-bild|busy-lauf|busy-aus\n");
         return 2;
     }
     Init_Tool_Runtime();
@@ -47,6 +57,31 @@ int main(int argc, char** argv) {
     pxRect(0, 0, NPIXEL_X - 1, NPIXEL_Y - 1);
     pxFlsh();
     int result = 0;
+    if (std::strncmp(argv[1], "busy-", 5) == 0) {
+        const bool picture = std::strcmp(argv[1], "busy-bild") == 0;
+        if (std::strcmp(argv[1], "busy-aus") == 0) Suppress_Busy_Box();
+        Show_Busy_Box("sende Drucklisten zum Drucker", 1, 1);
+        int checks = 0, go_on = 1;
+        if (picture) {
+            go_on = Check_Busy_Box("Seite: 3");
+            checks = 1;
+        } else {
+            for (; checks < 300 && go_on; ++checks) {
+                char text[32];
+                std::snprintf(text, sizeof text, "Seite: %d", checks + 1);
+                go_on = Check_Busy_Box(text);
+                plat_sleep_ms(20);
+            }
+        }
+        int x = 0, y = 0, shown = Busy_Box_Shown(&x, &y);
+        std::printf("Pruefungen %d, weiter %d, offen %d, danach %d\n", checks, go_on, shown,
+                    picture ? 1 : Check_Busy_Box(nullptr));
+        if (!picture) Close_Busy_Box();
+        std::fflush(stdout);
+        Exit_Prop_Sheets();
+        Exit_Grafik_Mode();
+        return 0;
+    }
     if (std::strcmp(argv[1], "druckmodus") == 0) {
         KVL_CURRENT_DEVICE = KVL_STANDARD_PRINTER;
         result = Print_Mode_Dialog();

@@ -35,7 +35,9 @@ inline void write_file(const std::string& path, const std::string& text) {
 
 // Runs a program with its own environment in a folder, its output (both
 // streams) caught in `log`: the exit code (-1 when it had to be ended after
-// 30 seconds, -100 when it did not start) and the output in *out.
+// two minutes, -100 when it did not start) and the output in *out. The
+// limit only ends a program that hangs: on a loaded machine laying out the
+// demo installation alone takes half a minute.
 inline int run_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                        const std::string& cwd, const std::string& log, std::string* out) {
     PLAT_SPAWN_OPTS o;
@@ -47,7 +49,7 @@ inline int run_program(const std::vector<std::string>& argv, const std::vector<s
     PLAT_PROC p;
     if (plat_spawn(argv, &o, &p) != 0) return -100;
     int code = -1;
-    if (plat_proc_wait_ms(&p, 30000, &code) != 1) {
+    if (plat_proc_wait_ms(&p, 120000, &code) != 1) {
         plat_proc_terminate(&p);
         code = -1;
     }

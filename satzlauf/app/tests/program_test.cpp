@@ -2,6 +2,7 @@
 // removed at once, refused answer paths, missing variables, and the runs
 // whose output this version lacks.
 #include "app_test_util.h"
+#include "golden_png.h"
 
 #include "plat/process.h"
 
@@ -51,6 +52,7 @@ protected:
         }
         return run_program(argv, e, dir / "work", dir / "out.txt", out);
     }
+    std::string make_demo();
 };
 
 TEST_F(ProgramTest, DeviceQueriesAreAnsweredWithoutAWindow) {
@@ -123,8 +125,6 @@ TEST_F(ProgramTest, OutputsOfLaterVersionsAreNamedNotFaked) {
         std::string job; // empty: no job file
         const char* line;
     } cases[] = {
-        {"0 1 2 3 4 5 6 7 8 9 10 11\n0\n0 0 0\nP\n\xAEW\xAF\nP\nABCD\nQ\n" + lists + "4096\n",
-         "der Druck auf Drucker und PDF ist in dieser Fassung noch nicht vorhanden (Ger\xC3\xA4t \"Drucker\")"},
         {"0 1 2 3 4 5 6 7 8 9 10 11\n-1 0 2\nP\n\xAEW\xAF\nP\nABCD\nQ\n" + lists + "0\n",
          "die Ausgabe an den Viewer ist in dieser Fassung noch nicht vorhanden (Ger\xC3\xA4t \"Viewer\")"},
         {"0 1 2 3 4 5 6 7 8 9 10 11\n5\n-2 0 2\nP\n\xAEW\xAF\nP\nABCD\nQ\n" + lists + "0\n",
@@ -175,13 +175,17 @@ TEST_F(ProgramTest, DeviceListToolListsAndWritesVersion4) {
 // A program without frame asks its questions through the library in an
 // installation the demo generator made; no display exists, so success also
 // shows that no window was opened.
-TEST_F(ProgramTest, DeviceQueriesEndToEndInTheDemoInstallation) {
+// A demo installation laid out by the demo generator; the test's
+// variables become the demo's.
+std::string ProgramTest::make_demo() {
     const std::string demo = dir / "demo";
     std::string out;
-    ASSERT_EQ(run_program({"/bin/bash", TROV_MAKE_DEMO, demo, TROV_BIN_DIR, TROV_DATA_OUT}, env, dir / "work",
-                          dir / "demo.txt", &out),
-              0)
-        << out;
+    int made = run_program({"/bin/bash", TROV_MAKE_DEMO, demo, TROV_BIN_DIR, TROV_DATA_OUT}, env, dir / "work",
+                           dir / "demo.txt", &out);
+    if (made != 0) {
+        ADD_FAILURE() << out;
+        return demo;
+    }
     // The demo's own variables in place of the test's.
     std::vector<std::string> demo_env;
     for (const std::string& e : env) {
@@ -199,6 +203,13 @@ TEST_F(ProgramTest, DeviceQueriesEndToEndInTheDemoInstallation) {
         demo_env.push_back(kv.substr(0, eq + 1) + v);
     }
     env = demo_env;
+    return demo;
+}
+
+TEST_F(ProgramTest, DeviceQueriesEndToEndInTheDemoInstallation) {
+    const std::string demo = make_demo();
+    ASSERT_FALSE(HasFatalFailure());
+    std::string out;
     const std::string temp = demo + "/TROV/1/TEMP";
     const std::string zeros = " 0 0 0";
     const std::string floats = "doubles 297.00 210.00 10.00 20.00 10.00 10.00 0.00 0.00\n";
@@ -222,6 +233,78 @@ TEST_F(ProgramTest, DeviceQueriesEndToEndInTheDemoInstallation) {
         }
         EXPECT_TRUE(left.empty()) << c.request << ": " << left.front();
     }
+}
+
+} // namespace
+
+namespace {
+
+// Pages of a PDF as pdftoppm rasters them (1 bit at 180 dpi): their files.
+std::vector<std::string> raster_pdf(const std::string& pdf, const std::string& prefix) {
+    std::string out;
+    std::vector<std::string> pages;
+    if (run_program({"/usr/bin/pdftoppm", "-r", "180", "-mono", "-png", pdf, prefix}, {"PATH=/usr/bin:/bin"},
+                    "/", prefix + ".log", &out) != 0)
+        return pages;
+    for (int n = 1; n < 100; ++n) {
+        std::string name = prefix + "-" + std::to_string(n) + ".png";
+        if (!std::filesystem::exists(name)) break;
+        pages.push_back(name);
+    }
+    return pages;
+}
+
+TEST_F(ProgramTest, AHandedOffListIsPrintedToPdfInTheDemoInstallation) {
+    if (!std::filesystem::exists("/usr/bin/pdftoppm")) GTEST_SKIP() << "pdftoppm fehlt";
+    const std::string demo = make_demo();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string desk = demo + "/TROV/1", pdfs = desk + "/PDF", root = desk + "/ROOT";
+    // The standard printer at 180 dpi, and a queue device; the printer's
+    // header kind "leer".
+    write_file(demo + "/TROV/DRUCKER.DEF", "Buerodrucker A4 | 180 | 210 | 297 | 4 | | standard=ja | ablage=" + pdfs +
+                                               "\nFarbplotter A3 | 300 | 297 | 420 | 5 | plotter\n");
+    std::string devices = read_file(desk + "/DRAM/DEVICES.KVL");
+    size_t at = devices.find("\n  1 0 0 1 0 0 0 0 0 20.0");
+    ASSERT_NE(at, std::string::npos);
+    devices[at + 3] = '4';
+    write_file(desk + "/DRAM/DEVICES.KVL", devices);
+    std::string text = "#SETMARGINS\n256 2.0 1.5\n#SHOWTEXT\n \xCE" "B\xCE_Statische Berechnung\xCEr\n \n";
+    for (int i = 1; i <= 120; ++i)
+        text += " Zeile " + std::to_string(i) + ": Eigengewicht g = " + std::to_string(i) + ",5 kN/m\xFD\n";
+    text += "#END_OF_TEXT\n";
+    write_file(root + "/ABCDKVL1", text);
+    std::string out;
+    std::vector<std::string> kvlprint = {desk + "/../WIN/EXEC/kvlprint", "-f", "0x1000", "Nachweise", "ABCDKVL1"};
+    auto hand_off = [&]() {
+        return run_program(kvlprint, env, root, dir / "handoff.txt", &out);
+    };
+    ASSERT_EQ(hand_off(), 0) << out;
+    EXPECT_FALSE(std::filesystem::exists(desk + "/TEMP/#PRINT.JOB"));
+    ASSERT_TRUE(std::filesystem::exists(pdfs + "/Satzlauf.pdf")) << out;
+    std::vector<std::string> pages = raster_pdf(pdfs + "/Satzlauf.pdf", dir / "seite");
+    ASSERT_EQ(pages.size(), 2u) << out;
+    for (size_t i = 0; i < pages.size(); ++i)
+        EXPECT_TRUE(png_equals_new_golden(pages[i], std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/druck180-" +
+                                                         std::to_string(i + 1) + ".png"));
+    // The same job on the queue: lp gets the device's queue and the PDF.
+    write_file(dir / "bin/lp", "#!/bin/sh\necho \"$@\" > '" + dir / "lp.txt" + "'\n");
+    chmod((dir / "bin/lp").c_str(), 0700);
+    std::vector<std::string> queue_env = env;
+    for (std::string& v : queue_env)
+        if (v.rfind("PATH=", 0) == 0) v = "PATH=" + dir / "bin" + ":" + v.substr(5);
+    write_file(demo + "/TROV/DRUCKER.DEF", "Buerodrucker A4 | 180 | 210 | 297 | 4 | druckerei | standard=ja\n");
+    ASSERT_EQ(run_program(kvlprint, queue_env, root, dir / "handoff.txt", &out), 0) << out;
+    EXPECT_EQ(read_file(dir / "lp.txt").rfind("-d druckerei ", 0), 0u) << read_file(dir / "lp.txt");
+    // A printer that is gone: no PDF, a German reason, a status.
+    write_file(demo + "/TROV/DRUCKER.DEF", "Anderer | 180 | 210 | 297 | 4 | | standard=ja\n");
+    std::filesystem::remove_all(pdfs);
+    std::filesystem::create_directory(pdfs);
+    write_file(dir / "job.txt", "0 1 2 3 4 5 6 7 8 9 10 11\n0\n0 0 0\nP\n\xAE" "W\xAF\nP\nABCD\nQ\n"
+                                "WINSPOOL 0 0 0 0 0\nspool\n1\nABCDKVL1\n4096\n");
+    std::vector<std::string> argv = {desk + "/../WIN/EXEC/Druckhof", dir / "job.txt"};
+    EXPECT_NE(run_program(argv, env, root, dir / "druckhof.txt", &out), 0);
+    EXPECT_NE(out.find("l\xC3\xA4sst sich nicht \xC3\xB6" "ffnen"), std::string::npos) << out;
+    EXPECT_TRUE(std::filesystem::is_empty(pdfs));
 }
 
 } // namespace

@@ -16,11 +16,18 @@ protected:
         std::vector<std::string> env;
         for (const std::string& e : plat_env_native()) {
             std::string name = e.substr(0, e.find('='));
-            if (name.rfind("TROV", 0) == 0 || name == "DISPLAY" || name == "TEMP" || name == "DRAM") continue;
+            if (name.rfind("TROV", 0) == 0 || name == "DISPLAY" || name == "TEMP" || name == "DRAM" || name == "DATA")
+                continue;
             env.push_back(e);
         }
         write_file(dir / "in.txt", script);
+        // The print manager's pictures.
+        if (!std::filesystem::exists(dir / "DATA/KVL"))
+            std::filesystem::create_directory_symlink(std::string(TROV_TEST_SOURCE_DIR) + "/../../../data/kvl",
+                                                      dir / "DATA/KVL");
         for (const std::string& v : {std::string("TROVDISPLAY=headless"), std::string("TROVMONITORS=640x480+0+0"),
+                                     "TROVSCREENSHOT=" + dir / "shot.png",
+                                     "DATA=" + dir / "DATA",
                                      "TROVINPUT=" + dir / "in.txt", "TROVPRINTERS=" + dir / "drucker.txt",
                                      "TROVREGISTRY=" + dir / "reg", "DRAM=" + dir / "DRAM", "TEMP=" + dir / "TEMP"})
             env.push_back(v);
@@ -96,6 +103,39 @@ TEST_F(SheetsTest, StandardDevicesOfferedOnce) {
     EXPECT_EQ(run("angebot", "+800 key Return\n", &out), 0) << out;
     EXPECT_NE(out.find("Liste 1, 4 Ger\xC3\xA4te, Merker 2"), std::string::npos) << out;
     EXPECT_NE(read_file(list_path()).find("\xAERTF-Datei\xAF  4 3 10 0"), std::string::npos);
+}
+
+// The busy box in the middle of 640 x 480, its picture stepped once and the
+// page line written; a run goes on until Esc and " ja " stop it.
+TEST_F(SheetsTest, BusyBoxShowsItsPageAndStopsWhenTheUserSaysSo) {
+    std::string out;
+    EXPECT_EQ(run("busy-bild", "", &out), 0) << out;
+    EXPECT_NE(out.find("Pruefungen 1, weiter 1, offen 1"), std::string::npos) << out;
+    EXPECT_TRUE(png_equals_new_golden(dir / "shot.png", fixture("busybox.png")));
+    struct Case {
+        const char* what;
+        const char* mode;
+        std::string script;
+        const char* result;
+    } cases[] = {
+        // Esc, then Right and Return: " ja ". The box closes and every later
+        // check says stop.
+        {"ja", "busy-lauf", "+400 key Escape\n+400 key Right\n+200 key Return\n", "weiter 0, offen 0, danach 0"},
+        // Esc, then Return on "nein": the run goes on to its end.
+        {"nein", "busy-lauf", "+400 key Escape\n+400 key Return\n", "Pruefungen 300, weiter 1, offen 1, danach 1"},
+        // Suppressed: every check goes on, nothing is shown.
+        {"aus", "busy-aus", "+400 key Escape\n+400 key Right\n+200 key Return\n",
+         "Pruefungen 300, weiter 1, offen 0, danach 1"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.mode, c.script, &out), 0) << c.what << "\n" << out;
+        EXPECT_NE(out.find(c.result), std::string::npos) << c.what << "\n" << out;
+    }
+    // Nothing of the suppressed box reached the screen.
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    ASSERT_EQ(plat_png_read((dir / "shot.png").c_str(), px, &w, &h), 0);
+    EXPECT_EQ(std::count(px.begin(), px.end(), px[0]), std::ptrdiff_t(px.size()));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // main sheet.
 #pragma once
 #include <cstdio>
+#include <string>
 
 struct KVL_DEVICE;
 
@@ -57,6 +58,9 @@ int Take_Start_Paths(const char** missing);
 void Set_Job_File(const char* argument);
 
 int Read_Print_Job(const char* path);
+// One line of a job or definition file without its end (CR LF or LF);
+// false at the end of the file.
+bool Read_Job_Line(FILE* file, std::string& line);
 int Read_App_Def(const char* program_name, int application, int* colour_mode);
 int Delete_Job_File(int value);
 void Load_Logos_And_Title_Data();

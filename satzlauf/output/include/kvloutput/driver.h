@@ -144,3 +144,17 @@ KVL_RASTER* Driver_Table_Rows_Raster(KVL_TABLE* table, int first, int count);
 int Driver_Table_End(KVL_TABLE* table);
 KVL_RASTER* Driver_Paragraph(int width, int height, KVL_PARA_RECORD* first, int first_index,
                              KVL_PARA_RECORD* last, int last_index);
+
+// ---- The driver records ------------------------------------------------------------
+// The RTF and text-product ("Vorlix") writers and the viewer's page
+// geometry; the printer's record is KVL_PRINTER_DRIVER (printer.h). Each
+// selector makes its record current and returns 1.
+extern KVL_OUTPUT_DRIVER KVL_RTF_DRIVER;
+extern KVL_OUTPUT_DRIVER KVL_TEXT_PRODUCT_DRIVER;
+extern KVL_OUTPUT_DRIVER KVL_VIEWER_DRIVER;
+int Select_RTF_Driver();
+int Select_Text_Product_Driver();
+int Select_Viewer_Driver();
+// At program exit; nothing is held between runs.
+void Exit_Viewer_Output();
+void Exit_RTF_Output();

@@ -43,6 +43,23 @@ void Compute_Page_Margins(const KVL_PAGE_RECORD* page, float extra_width, float 
 // The resolution class (180, 300 or 360) of a printer resolution; 300 for 0.
 int Resolution_Class(int dpi);
 
+// What the current device says about its page; the device set-up fills it
+// before a run (Init_Device_Output of the print manager).
+struct KVL_DEVICE_PAGE {
+    float left, right, top, bottom;    // margins, mm
+    float paper_width, paper_height;   // mm
+    int printer_resolution;            // dots per inch; 0: not a printer
+    int raster_class;                  // 1 colour, 2 black and white
+};
+extern KVL_DEVICE_PAGE KVL_DEVICE_PAGE_SETTINGS;
+// Attaches fresh page and resolution records to the current driver, lets
+// it query its device and opens its document (printable size out). 1, or
+// 0 without a driver, when the query or the open fails.
+int Driver_Set_Page_Records(int* width, int* height);
+// The page raster's size from the device's margins at its resolution
+// class; sets the device resolution, scale factors and folders. 1.
+int Setup_Page_Geometry(int* width, int* height);
+
 // ---- Page numbers and print range -------------------------------------------
 extern int KVL_PAGE_NUMBER;  // the current page's number
 extern int KVL_SHEET_NUMBER; // the current sheet's number

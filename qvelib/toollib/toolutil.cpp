@@ -1,0 +1,16 @@
+// Tool utilities: the process-wide deadline. Kept on the monotonic
+// millisecond clock, so that a change of the wall clock neither stalls nor
+// hurries anything paced by it.
+#include "qvetoolutil.h"
+
+#include "plat/clock.h"
+
+namespace {
+double deadline_seconds = 0;
+
+double clock_seconds() { return double(plat_clock_ms()) / 1000.0; }
+} // namespace
+
+void Set_Timeout(double seconds) { deadline_seconds = clock_seconds() + seconds; }
+
+int Timeout_Reached() { return clock_seconds() >= deadline_seconds ? 1 : 0; }

@@ -1,0 +1,287 @@
+// The print-list table: what the program declares, what the job names, and
+// which lists an output run takes.
+#include "druckhof/listsel.h"
+#include "druckhof/job.h"
+
+#include "qvecurob.h"
+#include "qvesheet.h"
+#include "qvetext.h"
+
+#include "plat/clock.h"
+#include "plat/path.h"
+#include "plat/text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+PRINT_LIST_TABLE KVL_LIST_TABLE = {{}, 0, 1, 99, 0, 1, 0, 0};
+
+namespace {
+
+PRINT_LIST_TABLE& T = KVL_LIST_TABLE;
+
+template <size_t N> void copy(char (&out)[N], const char* text) { std::snprintf(out, N, "%s", text ? text : ""); }
+
+// File names are compared without regard to case and without trailing
+// blanks, whole: a job name must not pick a list whose name only begins it.
+std::string name_key(const char* name) {
+    std::string s = name ? name : "";
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+void add_entry(const char* title, const char* file, int position) {
+    PRINT_LIST_ENTRY& e = T.entries[T.count++];
+    e = PRINT_LIST_ENTRY{};
+    copy(e.title, title);
+    copy(e.file, file);
+    e.presence = -1;
+    e.chosen = 1;
+    e.job_position = position;
+}
+
+bool file_facts(const char* name, int64_t* time, int64_t* size) {
+    struct stat st;
+    std::string native = plat_native(name);
+    if (FILE* f = std::fopen(native.c_str(), "rb")) {
+        std::fclose(f);
+        if (stat(native.c_str(), &st) != 0) return false;
+        *time = int64_t(st.st_mtime);
+        *size = int64_t(st.st_size);
+        return true;
+    }
+    return false;
+}
+
+const char* walk(int from) {
+    static char name[260];
+    for (int i = from; i < T.count; ++i) {
+        const PRINT_LIST_ENTRY& e = T.entries[i];
+        if (e.presence == 1 && e.size > 0 && e.chosen) {
+            T.cursor = i + 1;
+            copy(name, e.file);
+            return name;
+        }
+    }
+    T.cursor = T.count;
+    return nullptr;
+}
+
+} // namespace
+
+void Clear_Print_List_Table() { T = PRINT_LIST_TABLE{{}, 0, 1, 99, 0, 1, 0, 0}; }
+
+void Read_Print_List_Table(FILE* def, const char* identification) {
+    const char* id = identification ? identification : CurOb_Identification();
+    if (!def || !id || !*id) return;
+    std::rewind(def);
+    std::string line;
+    bool found = false;
+    while (Read_Job_Line(def, line))
+        if (line.compare(0, 4, "#KVL") == 0 && (line.size() == 4 || !std::isalnum(static_cast<unsigned char>(line[4])))) {
+            found = true;
+            break;
+        }
+    if (found) {
+        int n = 0, unused = 0;
+        // The numbers stand behind the mark or on the next line.
+        bool numbers = std::sscanf(line.c_str() + 4, "%d%d", &n, &unused) >= 1 ||
+                       std::fscanf(def, " %d%d", &n, &unused) >= 1;
+        if (!numbers) return;
+        n = std::min(n, int(KVL_LIST_TABLE_MAX));
+        PRINT_LIST_TABLE read = T;
+        read.count = 0;
+        int i = 0;
+        for (; i < n; ++i) {
+            char title[256], suffix[256];
+            if (Read_Marked_Text(def, title) < 0) break;
+            std::string t = title;
+            while (!t.empty() && t.back() == ' ') t.pop_back();
+            if (t.find_first_not_of(" \t") == std::string::npos) break;
+            if (Read_Marked_Text(def, suffix) < 0) break;
+            PRINT_LIST_ENTRY& e = read.entries[i];
+            e = PRINT_LIST_ENTRY{};
+            copy(e.title, t.c_str());
+            std::snprintf(e.file, sizeof e.file, "%s%s", id, suffix);
+            e.presence = -1;
+            e.job_position = -1;
+        }
+        // A section that breaks off keeps nothing of what it read.
+        if (i == n) {
+            read.count = n;
+            T = read;
+        }
+        T.age_from = 1;
+        T.age_to = 99;
+        while (Read_Job_Line(def, line))
+            if (line.compare(0, 10, "#CHECK_KVL") == 0) {
+                int a, b;
+                if (std::sscanf(line.c_str() + 10, "%d%d", &a, &b) == 2) T.age_from = a, T.age_to = b;
+                break;
+            }
+    }
+    Refresh_Print_List_Table();
+}
+
+void Take_Job_List_Names(int n, const char* const* names, int flags, const char* const* titles) {
+    n = std::max(0, std::min(n, int(KVL_LIST_TABLE_MAX)));
+    if (T.count > 0) {
+        for (int i = 0; i < T.count; ++i) T.entries[i].chosen = 0, T.entries[i].job_position = -1;
+        for (int k = 0; k < n; ++k) {
+            const std::string key = name_key(names[k]);
+            int hit = -1;
+            for (int i = 0; i < T.count && hit < 0; ++i)
+                if (name_key(T.entries[i].file) == key) hit = i;
+            if (hit < 0) {
+                T.count = 0;
+                add_entry(CP850("temporäre Druckliste"), names[k], 0);
+                break;
+            }
+            T.entries[hit].chosen = 1;
+            T.entries[hit].job_position = k;
+        }
+    } else {
+        for (int k = 0; k < n; ++k) {
+            char title[32];
+            if (n == 1) copy(title, "Druckliste");
+            else std::snprintf(title, sizeof title, "Druckliste %d", k + 1);
+            add_entry(title, names[k], k);
+        }
+    }
+    Refresh_Print_List_Table();
+    if ((flags & 4) && titles)
+        for (int i = 0; i < T.count; ++i) {
+            int p = T.entries[i].job_position;
+            if (p >= 0 && p < n && titles[p]) copy(T.entries[i].title, titles[p]);
+        }
+}
+
+void Take_Job_Print_Lists(int n, FILE* job) {
+    if (!job) return;
+    n = std::max(0, std::min(n, int(KVL_LIST_TABLE_MAX)));
+    std::string names[KVL_LIST_TABLE_MAX], titles[KVL_LIST_TABLE_MAX];
+    const char* np[KVL_LIST_TABLE_MAX];
+    const char* tp[KVL_LIST_TABLE_MAX];
+    int got = 0;
+    for (; got < n && Read_Job_Line(job, names[got]); ++got) names[got].resize(std::min<size_t>(names[got].size(), 259));
+    int flags = 0;
+    if (std::fscanf(job, " %i", &flags) != 1) flags = 0;
+    Skip_Rest_of_Line(job);
+    for (int i = 0; i < got; ++i) np[i] = names[i].c_str(), tp[i] = nullptr;
+    if (flags & 4)
+        for (int i = 0; i < got && Read_Job_Line(job, titles[i]); ++i) tp[i] = titles[i].c_str();
+    Take_Job_List_Names(got, np, flags, tp);
+}
+
+void Format_List_Size(int64_t bytes, char* out, int size) {
+    double kb = double(bytes) / 1024.0;
+    if (kb < 10) std::snprintf(out, size, "%.2f KB", kb);
+    else if (kb < 100) std::snprintf(out, size, "%.1f KB", kb);
+    else if (kb < 1024) std::snprintf(out, size, "%.0f KB", kb);
+    else {
+        double mb = kb / 1024.0;
+        if (mb < 10) std::snprintf(out, size, "%.2f MB", mb);
+        else if (mb < 100) std::snprintf(out, size, "%.1f MB", mb);
+        else std::snprintf(out, size, "%.0f MB", mb);
+    }
+}
+
+void Format_List_Date(int64_t time, char* out, int size) {
+    PLAT_TIME t;
+    if (!plat_local_time(time, &t) || t.year < 1990) {
+        std::snprintf(out, size, "Datum unbekannt");
+        return;
+    }
+    std::snprintf(out, size, "%02d.%02d.%04d - %02d:%02d'%02d", t.day, t.month, t.year, t.hour, t.minute, t.second);
+}
+
+void Refresh_Print_List_Table() {
+    for (int i = 0; i < T.count; ++i) {
+        PRINT_LIST_ENTRY& e = T.entries[i];
+        int64_t time = 0, size = 0;
+        e.date_red = 0;
+        if (file_facts(e.file, &time, &size)) {
+            e.time = time;
+            e.size = int(std::min<int64_t>(size, 0x7FFFFFFF));
+            Format_List_Date(time, e.date_text, sizeof e.date_text);
+            e.presence = 1;
+            if (T.choose_all_on_refresh) e.chosen = 1;
+            Format_List_Size(size, e.size_text, sizeof e.size_text);
+        } else {
+            e.presence = -1;
+            e.size = 0;
+            e.chosen = 0;
+        }
+    }
+    // From the first list that is older than its reference on, every list
+    // of the range is marked.
+    bool have_ref = false, marking = false;
+    int64_t ref = 0;
+    int marked = 0;
+    for (int i = 0; i < T.count; ++i) {
+        PRINT_LIST_ENTRY& e = T.entries[i];
+        if (e.presence != 1 || i < T.age_from || i > T.age_to) continue;
+        if (!have_ref) {
+            ref = e.time;
+            have_ref = true;
+            continue;
+        }
+        if (e.time < ref) {
+            ref = e.time;
+            marking = true;
+        }
+        if (marking) {
+            e.date_red = 1;
+            ++marked;
+        }
+    }
+    if (T.count > 0) {
+        T.age_warning = marked > 0;
+        T.view_height = std::max(60, 20 * T.count + 35);
+        if (T.age_warning && 20 * T.count <= 94) T.view_height = 130;
+    } else {
+        T.view_height = T.age_warning ? 130 : 60;
+    }
+    T.choose_all_on_refresh = 0;
+}
+
+const char* First_Print_List() { return walk(0); }
+const char* Next_Print_List() { return walk(T.cursor); }
+
+int Get_Chosen_List_Count() {
+    int n = 0;
+    for (int i = 0; i < T.count; ++i) n += T.entries[i].presence == 1 && T.entries[i].chosen;
+    return n;
+}
+
+int Get_Selection_View_Height() { return T.count > 0 ? T.view_height : 0; }
+
+int Delete_Selected_Print_Lists() {
+    Init_Message();
+    Set_Message_Title("Nachfrage");
+    Fill_Message(CP850("ausgewählte Drucklisten löschen?"));
+    for (int i = 0; i < T.count; ++i)
+        if (T.entries[i].chosen && T.entries[i].size > 0) Fill_Message(T.entries[i].file);
+    if (!Answer_is_Yes(0)) return 0;
+    for (int i = 0; i < T.count; ++i) {
+        PRINT_LIST_ENTRY& e = T.entries[i];
+        if (!e.chosen || e.size <= 0) continue;
+        std::remove(plat_native(e.file).c_str());
+        std::printf("%s\n", e.file);
+        e.size = 0;
+        e.chosen = 0;
+        e.date_text[0] = e.size_text[0] = 0;
+    }
+    std::fflush(stdout);
+    Refresh_Print_List_Table();
+    return 1;
+}
+
+bool Is_Plain_Text_List(const char* name) {
+    return name && std::strlen(name) >= 8 && std::strncmp(name + 4, "_TXT", 4) == 0;
+}
