@@ -61,6 +61,12 @@ const INFO_TEXT_STYLE* style_of(const INFO_TEXT_AREA& a, int index) {
     return a.styles[index];
 }
 
+// A style colour that stands for the default text colour: negative, also
+// as the int16 of a colour number.
+bool default_colour(int32_t colour) {
+    return colour < 0 || (colour <= 0xFFFF && int16_t(colour) < 0);
+}
+
 void clear_row(INFO_TEXT_ROW& r) {
     std::free(r.text);
     r = INFO_TEXT_ROW{};
@@ -106,7 +112,7 @@ void place_row(INFO_TEXT* t, const INFO_TEXT_AREA& a, int default_font, int i) {
         r.bottom = top + RFONT_HEIGHT - 1;
         r.text_x = left + RFONT_X0;
         r.text_y = top + RFONT_Y0;
-        r.colour = int16_t(s->colour) < 0 ? int16_t(-1) : int16_t(s->colour);
+        r.colour = default_colour(s->colour) ? int16_t(-1) : int16_t(s->colour);
     } else {
         r.right = left, r.bottom = top;
         r.text_x = left, r.text_y = top;
@@ -193,7 +199,11 @@ struct KeepDrawing {
     }
 };
 
-PX_COLOR row_colour(const INFO_TEXT_ROW& r) { return r.colour < 0 ? g_colours[1] : r.colour; }
+// The row's colour. Direct colours do not fit the row's int16, so a styled
+// row takes the full colour from its style.
+PX_COLOR row_colour(const INFO_TEXT* t, const INFO_TEXT_ROW& r) {
+    return r.colour < 0 ? g_colours[1] : style_of(t->area, r.style)->colour;
+}
 
 void draw_frame(const INFO_TEXT* t) {
     const INFO_TEXT_WINDOW& w = t->win;
@@ -223,7 +233,7 @@ Clip clip_of(const INFO_TEXT* t) {
 void draw_row(const INFO_TEXT* t, const INFO_TEXT_ROW& r) {
     const INFO_TEXT_WINDOW& w = t->win;
     Set_RFont(unsigned(r.font));
-    pxFgc(row_colour(r));
+    pxFgc(row_colour(t, r));
     int x = w.content_left + w.origin_x + r.text_x - w.first_column + 1;
     int y = r.text_y + w.content_top + w.origin_y - w.first_row + 1;
     Draw_Text_Line(r.font, x, y, r.text, 0, r.length, 0);
