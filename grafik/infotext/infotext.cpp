@@ -371,11 +371,13 @@ void row_changed(INFO_TEXT* t, int i) {
             Clip c = clip_of(t);
             pxView(c.x0, c.y0, c.x1, c.y1);
             pxFgc(g_colours[0]);
+            // pxMove takes the part that stays inside the clip along.
+            int height = c.y1 - c.y0 + 1;
             if (s < 0) {
-                pxMove(c.x0, c.y0, c.x1, c.y1, 0, s);
+                if (-s < height) pxMove(c.x0, c.y0 - s, c.x1, c.y1, 0, s);
                 pxRect(c.x0, B + 1 + s, c.x1, B + 2);
             } else if (s > 0) {
-                pxMove(c.x0, c.y0, c.x1, c.y1, 0, s);
+                if (s < height) pxMove(c.x0, c.y0, c.x1, c.y1 - s, 0, s);
                 pxRect(c.x0, T - 2, c.x1, T - 3 + s);
             } else {
                 int dx = w.content_left + w.origin_x - w.first_column + 1;

@@ -283,6 +283,8 @@ TEST_F(Shown, AutoScrollMovesByTheExcessAndEndsAsAFreshDrawing) {
     const INFO_TEXT_WINDOW& w = t->win;
     const int L = w.content_left - 2, R = w.content_right + 2;
     const int T = w.content_top, B = w.content_bottom;
+    // The frame and the sheet around the content stay as they are.
+    std::vector<uint32_t> around = grab(0, 0, 599, T - 3);
     int moved_rows = 0;
     for (int i = 0; i < 200; ++i) {
         std::vector<uint32_t> before = grab(L, T - 2, R, B + 2);
@@ -306,6 +308,7 @@ TEST_F(Shown, AutoScrollMovesByTheExcessAndEndsAsAFreshDrawing) {
                 << "row " << i << ", line " << y;
     }
     EXPECT_GT(moved_rows, 150);
+    EXPECT_TRUE(grab(0, 0, 599, T - 3) == around) << "nothing moved out of the window";
     std::vector<uint32_t> scrolled = grab(L, T - 2, R, B + 2);
     // The same rows drawn fresh, scrolled to their end, at the same place.
     Text fresh;
