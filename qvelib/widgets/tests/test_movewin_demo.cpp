@@ -1,9 +1,14 @@
 // movewin_demo end to end on the headless display: event scripts that
 // click, drag and fold its windows, with the lines it prints and its
-// screenshots compared with each other.
+// screenshots compared with each other; and one drag under Xvfb with
+// xdotool against the headless run.
 #include "demo_run_util.h"
+#include "golden_png.h"
+#include "x11_demo_util.h"
 
+#include "plat/clock.h"
 #include "plat/png.h"
+#include "plat/process.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +37,11 @@ protected:
         std::string s;
         bool first = true;
         for (const std::string& l : lines) {
-            std::string line = l.rfind("shot ", 0) == 0 ? "screenshot " + shot_file(l.substr(5)) : l;
-            s += (line[0] == '+' ? "" : first ? "+800 " : "+300 ") + line + "\n";
+            size_t space = l.find(' ');
+            std::string time = l[0] == '+' ? l.substr(0, space + 1) : first ? "+800 " : "+300 ";
+            std::string line = l[0] == '+' ? l.substr(space + 1) : l;
+            if (line.rfind("shot ", 0) == 0) line = "screenshot " + shot_file(line.substr(5));
+            s += time + line + "\n";
             first = false;
         }
         s += "+300 key q\n+300 screenshot " + shot_file("end") + "\n+200 key Escape\n";
@@ -164,6 +172,74 @@ TEST_F(MoveWinDemo, CutOutRepairedOverTheNewDrawing) {
     EXPECT_EQ(cut.at(420, 150), start.at(420, 150));
     EXPECT_NE(cut.at(160, 250), start.at(160, 250));
     EXPECT_EQ(cut.at(160, 250), 0xFFE6C8u);
+}
+
+// ---- under Xvfb ----------------------------------------------------------------
+
+class MoveWinDemoX11 : public MoveWinDemo {
+protected:
+    X11Demo x11;
+    void SetUp() override {
+        MoveWinDemo::SetUp();
+        const std::string why_not = x11.start(env, dir);
+        if (!why_not.empty()) GTEST_SKIP() << why_not;
+    }
+};
+
+TEST_F(MoveWinDemoX11, DraggedWithXdotoolAsHeadless) {
+    int code = 0;
+    const std::string want = "Fenster 3: Grund 1 Flag 1 bei 430 140\n";
+    std::string headless = demo({"+1500 press left 380 100", "move 400 110", "move 430 140",
+                                 "release left 430 140", "+600 shot headless"},
+                                {}, &code);
+    ASSERT_EQ(code, 0) << headless;
+    ASSERT_EQ(window_lines(headless), want);
+
+    std::string out_file = dir + "/x11.txt";
+    PLAT_SPAWN_OPTS o;
+    o.env = &x11.xenv;
+    o.output_file = out_file.c_str();
+    o.stop_pipe = false;
+    PLAT_PROC run;
+    ASSERT_EQ(plat_spawn({k_demo}, &o, &run), 0);
+    struct Ender {
+        PLAT_PROC* p;
+        ~Ender() {
+            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
+        }
+    } ender{&run};
+    ASSERT_NE(XvfbServer::wait_for_text(out_file, "Bereit\n", 10000).find("Bereit"),
+              std::string::npos);
+    const X11Demo::Frame f = x11.frame("^QVE - Schiebefenster$");
+    ASSERT_FALSE(f.id.empty());
+    ASSERT_EQ(f.width, 800);
+    ASSERT_EQ(f.height, 600);
+    plat_sleep_ms(1000);
+    const std::vector<std::vector<std::string>> steps = {
+        {"mousemove", "--window", f.id, "380", "100", "mousedown", "1"},
+        {"mousemove", "--window", f.id, "400", "110"},
+        {"mousemove", "--window", f.id, "430", "140"},
+        {"mouseup", "1"},
+    };
+    for (const auto& step : steps) {
+        std::vector<std::string> argv = {"xdotool"};
+        argv.insert(argv.end(), step.begin(), step.end());
+        ASSERT_EQ(x11.tool(argv), 0);
+        plat_sleep_ms(300);
+    }
+    plat_sleep_ms(600);
+    char crop[64];
+    std::snprintf(crop, sizeof crop, "%dx%d+%d+%d", f.width, f.height, f.x, f.y);
+    ASSERT_EQ(x11.tool({"import", "-display", x11.x.display, "-window", "root", "-crop", crop,
+                        "+repage", dir + "/root.png"}),
+              0);
+    ASSERT_EQ(x11.tool({"xdotool", "key", "q"}), 0);
+    std::string out = XvfbServer::wait_for_text(out_file, "Ende\n", 10000);
+    EXPECT_EQ(window_lines(out), want) << out;
+    ASSERT_EQ(x11.tool({"xdotool", "key", "space"}), 0);
+    ASSERT_EQ(plat_proc_wait_ms(&run, 10000, &code), 1);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(png_equals_golden(dir + "/root.png", shot_file("headless")));
 }
 
 } // namespace
