@@ -225,6 +225,23 @@ void MW_Draw_Panel_Content(MOVE_WIN* w) {
     Draw_Move_Win_Panel_Frame(w->x1, w->y1, w->x2, w->y2);
 }
 
+namespace {
+
+// The panel form as the current form at (x, y): its areas at the swap
+// file's end (the screen beneath saved first), drawn, its picture saved.
+void make_panel(MOVE_WIN* w, int x, int y, int width, int height) {
+    w->x1 = x, w->y1 = y, w->x2 = x + width - 1, w->y2 = y + height - 1;
+    msHdCu();
+    MW_Allocate_Areas(w);
+    MW_Draw_Panel_Content(w);
+    w->state = 1;
+    MW_Save_Picture(w);
+    msShCu();
+    pxFlsh();
+}
+
+} // namespace
+
 void Animate_Move_Win(MOVE_WIN* w) {
     KeepPen keep;
     int from[4] = {w->ox1, w->oy1, w->ox2, w->oy2};
@@ -301,14 +318,7 @@ void Toggle_Move_Win_Form(MOVE_WIN* w) {
         w->other_areas = w->areas;
         int x = std::max(M_XPOS, MW.base_x1), y = std::max(M_YPOS, MW.base_y1);
         x = std::min(x, MW.base_x2 - width), y = std::min(y, MW.base_y2 - height);
-        w->x1 = x, w->y1 = y, w->x2 = x + width - 1, w->y2 = y + height - 1;
-        msHdCu();
-        MW_Allocate_Areas(w);
-        MW_Draw_Panel_Content(w);
-        w->state = 1;
-        MW_Save_Picture(w);
-        msShCu();
-        pxFlsh();
+        make_panel(w, x, y, width, height);
     }
     w->folded = !w->folded;
     if (!w->folded && w->content_function) MW_Run_Content(w);
@@ -355,14 +365,7 @@ int Set_Move_Win_Panel_Control(int id, int x, int y, MOVE_WIN_FCT first_open,
     w->content_function = content;
     int width = 0, height = 0;
     MW_Panel_Size(w, &width, &height);
-    w->x1 = x, w->y1 = y, w->x2 = x + width - 1, w->y2 = y + height - 1;
-    msHdCu();
-    MW_Allocate_Areas(w);
-    MW_Draw_Panel_Content(w);
-    w->state = 1;
-    MW_Save_Picture(w);
-    msShCu();
-    pxFlsh();
+    make_panel(w, x, y, width, height);
     w->folded = 1;
     return id;
 }
