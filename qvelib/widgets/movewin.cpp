@@ -34,7 +34,9 @@ Rect intersection(const Rect& a, const Rect& b) {
 
 bool empty(const Rect& r) { return r.x1 > r.x2 || r.y1 > r.y2; }
 
-bool has_areas(const MOVE_WIN* w) { return w->areas.background >= 0 && w->areas.size > 0; }
+// A form whose areas were written; a negative size only marks its picture
+// as stale.
+bool has_areas(const MOVE_WIN* w) { return w->areas.background >= 0 && w->areas.size != 0; }
 
 // Writes an area at the offset; its size, 0 when the write failed.
 int write_area(int offset, const MOVE_WIN* w) {
@@ -129,7 +131,9 @@ void MW_Restore_Background(MOVE_WIN* w) {
 }
 
 void MW_Save_Picture(MOVE_WIN* w) {
-    if (has_areas(w)) Write_Window_Rectangle(w->areas.picture, w->x1, w->y1, w->x2, w->y2);
+    if (!has_areas(w)) return;
+    Write_Window_Rectangle(w->areas.picture, w->x1, w->y1, w->x2, w->y2);
+    w->areas.size = std::abs(w->areas.size);
 }
 
 void MW_Draw_Picture(MOVE_WIN* w) {

@@ -266,7 +266,8 @@ void Drag_Move_Win_Outline(int* x, int* y, int width, int height) {
     int cx = *x, cy = *y;
     outline_at(cx, cy, cx + width, cy + height);
     pxFlsh();
-    int call_always = Activate_Call_Allways_Function(0);
+    int call_always = Inquire_Call_Allways_Switch();
+    Activate_Call_Allways_Function(0);
     QVE_MESSAGE rec;
     InitQVEMessage(&rec);
     for (;;) {

@@ -121,8 +121,11 @@ TEST_F(MoveWin, IdsAndAnUninitialisedManager) {
     // Ids are not reused.
     Undefined_Move_Win(3);
     EXPECT_EQ(Define_Move_Win("vier", nullptr, nullptr), 4);
+    // The left button is up: no window takes anything.
+    EXPECT_EQ(Check_Move_Wins(), 0);
     EXPECT_EQ(Exit_Move_Wins(), 1);
     EXPECT_EQ(Define_Move_Win("x", nullptr, nullptr), 0);
+    EXPECT_EQ(Check_Move_Wins(), 0);
 }
 
 TEST_F(MoveWin, RaisingKeepsEveryWindowWhole) {
@@ -256,6 +259,50 @@ TEST_F(MoveWin, FoldedIntoAPanelAndOpenedAtTheOldPlace) {
     w = Find_Move_Win(b);
     EXPECT_LE(w->x2, 299);
     EXPECT_LE(w->y2, 229);
+}
+
+int g_opened_id = 0, g_opened = 0;
+void first_open() {
+    ++g_opened;
+    Set_Move_Win_Start_Position(g_opened_id, k_a.x1, k_a.y1, k_a.x2, k_a.y2);
+    PxTest::clear_region(k_a.x1 + 7, k_a.y1 + 7, k_a.x2 - 7, k_a.y2 - 7, 0x100000u * g_opened);
+    Activate_Move_Win(g_opened_id);
+}
+
+TEST_F(MoveWin, PanelFirstOpenAndTheRedrawFlag) {
+    Init_Move_Wins();
+    g_opened = 0;
+    g_opened_id = Define_Move_Win("Lasten", nullptr, nullptr);
+    Set_Move_Win_Panel_Control(g_opened_id, 300, 250, first_open, nullptr);
+    MOVE_WIN* w = Find_Move_Win(g_opened_id);
+    EXPECT_EQ(Inquire_Move_Win_Position(g_opened_id, nullptr, nullptr), 5);
+    std::vector<uint32_t> panel = grab(300, 250, w->x2, w->y2);
+    // The first opening asks the program to draw the open form.
+    Toggle_Move_Win_Form(w);
+    EXPECT_EQ(g_opened, 1);
+    EXPECT_EQ(w->panel_mode, 2);
+    EXPECT_EQ(Move_Win_Is_Icon(g_opened_id), 0);
+    EXPECT_EQ(at(100, 100), 0x100000u);
+    EXPECT_EQ(at(310, 260), pattern(310, 260)) << "the panel is gone";
+    // Folding and opening again take the saved pictures.
+    Toggle_Move_Win_Form(w);
+    EXPECT_EQ(grab(300, 250, w->x2, w->y2), panel);
+    EXPECT_EQ(at(100, 100), pattern(100, 100));
+    Toggle_Move_Win_Form(w);
+    EXPECT_EQ(g_opened, 1);
+    EXPECT_EQ(at(100, 100), 0x100000u);
+    // Marked for redrawing while folded, the next opening asks again.
+    Toggle_Move_Win_Form(w);
+    Set_Redraw_Move_Win_Flag(g_opened_id);
+    EXPECT_EQ(w->panel_mode, 1);
+    EXPECT_LT(w->other_areas.size, 0);
+    Toggle_Move_Win_Form(w);
+    EXPECT_EQ(g_opened, 2);
+    EXPECT_EQ(at(100, 100), 0x200000u);
+    // Hidden for good, it leaves the background behind.
+    EXPECT_EQ(Hide_Really_All_Move_Wins(), 1);
+    EXPECT_EQ(at(100, 100), pattern(100, 100));
+    EXPECT_EQ(w->state, 3);
 }
 
 TEST_F(MoveWin, AnimationLeavesNoOutline) {
