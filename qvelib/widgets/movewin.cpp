@@ -4,6 +4,7 @@
 #include "movewin_int.h"
 
 #include "qvegraf.h"
+#include "qvemenu.h"
 #include "qvemouse.h"
 #include "qvepx.h"
 #include "qvescreen.h"
@@ -295,6 +296,7 @@ int Activate_Move_Win(int id) {
     MOVE_WIN* w = MW_Find(id);
     if (unknown(w)) return id;
     if (w->sheet_attached && Inquire_Prop_Sheet_Stack() >= 0) {
+        int menu = QVEGetMenuActivity();
         Activate_Prop_Sheet();
         if (w->sheet_slot >= 0 && MW.popped_slot == w->sheet_slot &&
             MW.popped_level == Inquire_Prop_Sheet_Stack()) {
@@ -306,6 +308,7 @@ int Activate_Move_Win(int id) {
             if (w->sheet_slot >= 0) Destroy_Prop_Sheet(w->sheet_slot);
             w->sheet_slot = Copy_Prop_Sheet();
         }
+        if (QVEGetMenuActivity() != menu) QVEMenuActivity(menu);
     }
     w->state = 1;
     Draw_Move_Win_Frame(w);

@@ -8,6 +8,7 @@
 #include "qvefont.h"
 #include "qveframe.h"
 #include "qvegraf.h"
+#include "qvemenu.h"
 #include "qvemouse.h"
 #include "qvepx.h"
 #include "qvesheet.h"
@@ -332,8 +333,12 @@ int Set_Move_Win_to_Prop_Sheet(int id, int members, MOVE_WIN_SHEET_FCT function)
     if (!w) return id;
     w->sheet_attached = 1;
     w->sheet_function = function;
+    // The sheet lives on in the store, never undefined: the menu bar must
+    // not stay as a defined sheet leaves it.
+    int menu = QVEGetMenuActivity();
     Set_NoFrameFlag_to_Next_PropSheet();
     Define_Prop_Sheet(w->x1, MW_Content_Top(w), w->x2, w->y2, 0, 0, "", members, -1);
+    if (QVEGetMenuActivity() != menu) QVEMenuActivity(menu);
     KeepPen keep;
     pxSBop(0);
     box(g_c.face, w->x1, w->y1, w->x2, w->y2);

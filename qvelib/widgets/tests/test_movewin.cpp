@@ -10,8 +10,10 @@
 
 #include "qvefont.h"
 #include "qvegraf.h"
+#include "qvemenu.h"
 #include "qvemouse.h"
 #include "qvescreen.h"
+#include "qvesheet.h"
 
 #include "plat/png.h"
 
@@ -303,6 +305,34 @@ TEST_F(MoveWin, PanelFirstOpenAndTheRedrawFlag) {
     EXPECT_EQ(Hide_Really_All_Move_Wins(), 1);
     EXPECT_EQ(at(100, 100), pattern(100, 100));
     EXPECT_EQ(w->state, 3);
+}
+
+TEST_F(MoveWin, AttachedSheetGoesToTheStoreAndLeavesTheMenuBar) {
+    Init_Prop_Sheets();
+    Init_Mouse_Move_Restriction(0, 0, PXScreen.width - 1, PXScreen.height - 1);
+    Init_Move_Wins();
+    int before = QVEMenuActivity(1);
+    int id = Define_Move_Win("Blatt", nullptr, nullptr);
+    Set_Move_Win_Start_Position(id, k_a.x1, k_a.y1, k_a.x2, k_a.y2);
+    Set_Move_Win_to_Prop_Sheet(id, 4, nullptr);
+    EXPECT_EQ(Inquire_Prop_Sheet_Stack(), 0);
+    Add_Single_Button_to_PS(k_a.x1 + 20, k_a.y1 + 30, 1, 1, "Rechnen", nullptr);
+    Activate_Move_Win(id);
+    EXPECT_EQ(Inquire_Prop_Sheet_Stack(), -1) << "the sheet lies in the store";
+    EXPECT_EQ(QVEGetMenuActivity(), 1);
+    MOVE_WIN* w = Find_Move_Win(id);
+    EXPECT_GE(w->sheet_slot, 0);
+    int slot = w->sheet_slot;
+    // Taken out and activated again, it goes back into its slot.
+    EXPECT_EQ(Pop_Move_Win_Prop_Sheet(id), 1);
+    EXPECT_EQ(Inquire_Prop_Sheet_Stack(), 0);
+    Activate_Move_Win(id);
+    EXPECT_EQ(Inquire_Prop_Sheet_Stack(), -1);
+    EXPECT_EQ(w->sheet_slot, slot);
+    EXPECT_EQ(Move_Win_Is_Visible(id), 1);
+    Exit_Move_Wins();
+    Exit_Prop_Sheets();
+    QVEMenuActivity(before);
 }
 
 TEST_F(MoveWin, AnimationLeavesNoOutline) {
