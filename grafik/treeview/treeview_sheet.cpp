@@ -133,6 +133,12 @@ void reshape(TREEVIEW* v, const TREEVIEW_RECT* rect) {
     pxFlsh();
 }
 
+struct KeepColour {
+    int fg;
+    KeepColour() { pxQFgc(&fg); }
+    ~KeepColour() { pxFgc(fg); }
+};
+
 void wait_left_up() {
     QVE_MESSAGE rec;
     InitQVEMessage(&rec);
@@ -291,19 +297,18 @@ int setTreeViewActivity(TREEVIEW* view, int activity) {
     if (!tv_shown(view)) return 0;
     TREEVIEW_AREA& a = view->area;
     a.flags &= ~(TVA_OFF | TVA_INACTIVE);
+    if (activity == 0) a.flags |= TVA_OFF;
+    else if (activity == -1) a.flags |= TVA_INACTIVE;
+    reshape(view, nullptr);
     if (activity == 0) {
-        a.flags |= TVA_OFF;
-        int fg;
-        pxQFgc(&fg);
-        tv_init_colours();
+        // After the sheet has given the switched-off members its own
+        // background: the whole rectangle in the frame colour.
+        KeepColour keep;
         pxFgc(tv_colour(5));
         const TREEVIEW_GEOMETRY& g = view->geo;
         pxRect(a.x1 + g.origin_x, a.y1 + g.origin_y, a.x2 + g.origin_x, a.y2 + g.origin_y);
-        pxFgc(fg);
-    } else if (activity == -1) {
-        a.flags |= TVA_INACTIVE;
+        pxFlsh();
     }
-    reshape(view, nullptr);
     return 1;
 }
 

@@ -68,6 +68,7 @@ public:
         pxView(0, 0, 1023, 767);
         Init_RFont();
         Init_Mouse_Move_Restriction(0, 0, 1023, 767);
+        FlushQVEMessageQueue();
         Init_Prop_Sheets();
         Set_Prop_Sheet_Screen_Base(0, 0, 1023, 767);
         pxFgc(tv_rgb(7, 7, 7));
@@ -79,6 +80,10 @@ public:
         setTreeViewColours(&c);
     }
     void TearDown() override {
+        EXPECT_TRUE(feed().empty()) << "mouse input left over";
+        feed().clear();
+        Activate_Call_Allways_Function(0);
+        Define_Call_Allways_Function(nullptr);
         while (Inquire_Prop_Sheet_Stack() >= 0) Undefine_Prop_Sheet();
         for (TREEVIEW* v : views) deleteTreeView(v);
         views.clear();
@@ -135,23 +140,53 @@ public:
         return png_equals_new_golden(got, std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/" + name);
     }
 
-    // Mouse input for the next waits of the library.
+    // Mouse input for the next waits of the library, fed from the polls
+    // as a hand would give it: each press or release once the button has
+    // been seen in the state before for a few polls (a press held while the
+    // sheet and the view look at it); between them the mouse stays put at
+    // the target, which wakes the waits.
+    struct FeedEvent {
+        int type, x, y;
+    };
+    static std::vector<FeedEvent>& feed() {
+        static std::vector<FeedEvent> events;
+        return events;
+    }
+    static void feed_poll() {
+        static int seen = 0;
+        auto& f = feed();
+        if (f.empty()) return;
+        FeedEvent n = f.front();
+        bool wants_down = n.type != PLAT_EV_BUTTON_UP;
+        if ((wants_down ? !M_LEFT : M_LEFT) && ++seen >= 3) {
+            seen = 0;
+            f.erase(f.begin());
+            post_mouse(n.type, n.x, n.y);
+            return;
+        }
+        post_mouse(PLAT_EV_MOTION, n.x, n.y);
+    }
     static void post_mouse(int type, int x, int y) {
         PLAT_EVENT ev;
         ev.type = type;
-        ev.button = PLAT_BUTTON_LEFT;
+        ev.button = type == PLAT_EV_MOTION ? 0 : PLAT_BUTTON_LEFT;
         ev.x = x;
         ev.y = y;
         plat_events_post(QVEFrameHandle(), &ev);
     }
+    static void queue(int type, int x, int y) {
+        feed().push_back({type, x, y});
+        Define_Call_Allways_Function(feed_poll);
+        Activate_Call_Allways_Function(1);
+    }
     static void click(int x, int y) {
-        post_mouse(PLAT_EV_BUTTON_DOWN, x, y);
-        post_mouse(PLAT_EV_BUTTON_UP, x, y);
+        queue(PLAT_EV_BUTTON_DOWN, x, y);
+        queue(PLAT_EV_BUTTON_UP, x, y);
     }
     static void double_click(int x, int y) {
         click(x, y);
-        post_mouse(PLAT_EV_DOUBLE_CLICK, x, y);
-        post_mouse(PLAT_EV_BUTTON_UP, x, y);
+        queue(PLAT_EV_DOUBLE_CLICK, x, y);
+        queue(PLAT_EV_BUTTON_UP, x, y);
     }
 
     std::string dir, old_reg;
