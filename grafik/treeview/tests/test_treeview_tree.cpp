@@ -197,6 +197,33 @@ TEST_F(TreeViewReader, RefreshKeepsTheViewOnAFailure) {
     EXPECT_EQ(refreshTreeView(nullptr, next.f), 0);
 }
 
+TEST_F(TreeViewReader, VerificationTreeOfTheInstallation) {
+    std::string path = std::string(TROV_TEST_SOURCE_DIR) + "/../../../data/demo/DATA/BAUM/PRUEFUNG.TRE";
+    FILE* f = std::fopen(path.c_str(), "r");
+    ASSERT_NE(f, nullptr) << path;
+    ViewPtr v(readTreeViewFromFILE(f));
+    std::fclose(f);
+    ASSERT_NE(v.v, nullptr);
+    EXPECT_EQ(v->element_count, 15);
+    EXPECT_EQ(v->depth, 4);
+    EXPECT_EQ(v->largest_child_count, 5);
+    // Labels in code page 850, one with escapes.
+    TREEVIEW_ELEMENT* ziegel = searchTreeViewItemID(v, nullptr, 52);
+    ASSERT_NE(ziegel, nullptr);
+    char buf[60];
+    EXPECT_STREQ(getTreeViewElementPath(ziegel, buf, sizeof buf, "/"), "Nachweise/Bauteile/Dach/Ziegel");
+    EXPECT_STREQ(searchTreeViewItemID(v, nullptr, 10)->item->text, "Tragf\x84higkeit");
+    EXPECT_STREQ(searchTreeViewItemID(v, nullptr, 30)->item->text, "Brandschutz \316bR 90\316n");
+    // The hidden branch and the marks that the checked leaves spread: a
+    // first child checked makes its parent checked, later unchecked ones
+    // add the partial mark.
+    EXPECT_TRUE(searchTreeViewItemID(v, nullptr, 40)->item->flags & TV_HIDDEN);
+    EXPECT_EQ(state(searchTreeViewItemID(v, nullptr, 10)), TV_CHECKED | TV_PARTLY);
+    EXPECT_EQ(state(searchTreeViewItemID(v, nullptr, 20)), TV_PARTLY);
+    EXPECT_EQ(state(v->root), TV_CHECKED | TV_PARTLY);
+    EXPECT_EQ(state(searchTreeViewItemID(v, nullptr, 50)), 0);
+}
+
 // ---- adding and propagation ------------------------------------------------------------
 
 TEST(TreeViewAdd, PropagationCases) {
