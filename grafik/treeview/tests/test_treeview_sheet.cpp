@@ -332,7 +332,9 @@ TEST_F(TreeViewSheet, SelectionInClosedBranches) {
         int pos = v->selected_position;
         EXPECT_GT(pos, 0);
         EXPECT_TRUE(line_selected(v, pos));
-        if (whole) EXPECT_FALSE(line_selected(v, 4));
+        if (whole) {
+            EXPECT_FALSE(line_selected(v, 4));
+        }
         TREEVIEW_SELECTION out{};
         EXPECT_EQ(getTreeViewSelection(v, &out), 1);
         EXPECT_EQ(out.item, keller->item);
@@ -389,10 +391,8 @@ TEST_F(TreeViewSheet, ShowElementOpensScrollsAndModeZeroGivesTheSelectionBack) {
 
 TEST_F(TreeViewSheet, RefreshRedrawsAShownView) {
     TREEVIEW* v = shown(area());
-    std::string next = " Neu\n2 1 0 2\n Eins\n1 2 0 0\n Zwei\n1 3 0 0\n";
-    FILE* f = fmemopen(next.data(), next.size(), "r");
-    EXPECT_EQ(refreshTreeView(v, f), 1);
-    std::fclose(f);
+    MemStream next(" Neu\n2 1 0 2\n Eins\n1 2 0 0\n Zwei\n1 3 0 0\n");
+    EXPECT_EQ(refreshTreeView(v, next.f), 1);
     EXPECT_EQ(v->state & 3, 3);
     EXPECT_EQ(v->visible_count, 3);
     EXPECT_EQ(v->root->item->flags & 5, TV_CHECKED);

@@ -4,12 +4,11 @@
 // and element paths.
 #include "treeview.h"
 
-#include "qvestdio.h"
+#include "treeview_stdio.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -20,37 +19,9 @@
 
 namespace {
 
-// The library reads streams only through a program's hook table.
-int std_fscanf(FILE* f, const char* format, ...) {
-    va_list a;
-    va_start(a, format);
-    int r = std::vfscanf(f, format, a);
-    va_end(a);
-    return r;
-}
-
 struct TreeViewReader : ::testing::Test {
-    void SetUp() override {
-        QVE_STDIO_FCT_TABLE t{};
-        t.count = QVE_STDIO_FCT_COUNT;
-        t.fscanf = std_fscanf;
-        t.fgets = std::fgets;
-        t.fgetc = std::fgetc;
-        QVESetStdioFctPtr(&t);
-    }
+    void SetUp() override { tv_register_stdio(); }
     void TearDown() override { QVESetStdioFctPtr(nullptr); }
-};
-
-// A stream over text in memory: nothing on disk.
-struct MemStream {
-    std::string text;
-    FILE* f;
-    explicit MemStream(std::string t) : text(std::move(t)) {
-        f = fmemopen(text.data(), text.size(), "r");
-    }
-    ~MemStream() {
-        if (f) std::fclose(f);
-    }
 };
 
 // An item the view owns.

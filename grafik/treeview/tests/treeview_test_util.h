@@ -10,7 +10,7 @@
 #include "qvefont.h"
 #include "qveframe.h"
 #include "qvemouse.h"
-#include "qvestdio.h"
+#include "treeview_stdio.h"
 
 #include "plat/env.h"
 #include "plat/events.h"
@@ -26,14 +26,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-
-inline int tv_test_fscanf(FILE* f, const char* format, ...) {
-    va_list a;
-    va_start(a, format);
-    int r = std::vfscanf(f, format, a);
-    va_end(a);
-    return r;
-}
 
 // Back-buffer pixel value of a direct RGB colour.
 constexpr PX_COLOR tv_rgb(int r, int g, int b) { return 0x20000000 | b << 16 | g << 8 | r; }
@@ -54,12 +46,7 @@ public:
         had_reg = plat_env_get("TROVREGISTRY", old_reg);
         plat_env_set("TROVREGISTRY", (dir + "/reg").c_str());
         plat_reg_create_key(PLAT_HIVE_USER, "SOFTWARE\\trov-GmbH");
-        QVE_STDIO_FCT_TABLE t{};
-        t.count = QVE_STDIO_FCT_COUNT;
-        t.fscanf = tv_test_fscanf;
-        t.fgets = std::fgets;
-        t.fgetc = std::fgetc;
-        QVESetStdioFctPtr(&t);
+        tv_register_stdio();
         ASSERT_EQ(pxGmd(8), 0);
         ASSERT_EQ(pxSetFontDirectory(TROV_DATA_DIR "/SCREEN"), 0);
         pxBuff(1);
@@ -95,10 +82,8 @@ public:
 
     // A view read from tree-file text, deleted after the test.
     TREEVIEW* read_view(const std::string& text) {
-        std::string copy = text;
-        FILE* f = fmemopen(copy.data(), copy.size(), "r");
-        TREEVIEW* v = readTreeViewFromFILE(f);
-        std::fclose(f);
+        MemStream s(text);
+        TREEVIEW* v = readTreeViewFromFILE(s.f);
         if (v) views.push_back(v);
         return v;
     }
