@@ -440,22 +440,28 @@ char* getTreeViewElementPath(const TREEVIEW_ELEMENT* element, char* buffer, int 
 
 // ---- item states -----------------------------------------------------------------------
 
-int setTreeViewItemState(TREEVIEW* view, int depth, TREEVIEW_ELEMENT* element, int bits) {
+namespace {
+
+// ORs (set) or clears the bits on the element and its descendants down to
+// depth levels below it.
+int change_item_state(TREEVIEW* view, int depth, TREEVIEW_ELEMENT* element, int bits, bool set) {
     if (!view) return 0;
     tv_walk(element ? element : view->root, depth < 0 ? -1 : depth, [&](TREEVIEW_ELEMENT* e, int) {
-        set_bits(e, bits);
+        if (set) set_bits(e, bits);
+        else clear_bits(e, bits);
         return true;
     });
     return 1;
 }
 
+} // namespace
+
+int setTreeViewItemState(TREEVIEW* view, int depth, TREEVIEW_ELEMENT* element, int bits) {
+    return change_item_state(view, depth, element, bits, true);
+}
+
 int clearTreeViewItemState(TREEVIEW* view, int depth, TREEVIEW_ELEMENT* element, int bits) {
-    if (!view) return 0;
-    tv_walk(element ? element : view->root, depth < 0 ? -1 : depth, [&](TREEVIEW_ELEMENT* e, int) {
-        clear_bits(e, bits);
-        return true;
-    });
-    return 1;
+    return change_item_state(view, depth, element, bits, false);
 }
 
 void saveTreeViewElementState(TREEVIEW* view, int mask) {
