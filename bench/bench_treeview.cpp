@@ -124,7 +124,8 @@ void BM_Qt_StandardItemModel(benchmark::State& state) {
         auto read_one = [&](int* children) -> QStandardItem* {
             if (!std::fgets(label, sizeof label, f)) return nullptr;
             size_t n = std::strlen(label);
-            while (n > 0 && (label[n - 1] == '\n' || label[n - 1] == ' ')) label[--n] = '\0';
+            while (n > 0 && (label[n - 1] == '\n' || label[n - 1] == ' '))
+                label[--n] = '\0';
             int flags, id, value;
             if (std::fscanf(f, " %i%d%d%d", &flags, &id, &value, children) < 4) return nullptr;
             std::fgetc(f);

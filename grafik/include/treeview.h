@@ -112,11 +112,11 @@ struct TREEVIEW_AREA {
     int32_t image_count;    // image lists or picture sets
     int32_t images_per_set; // raster pictures per set, 0 with image lists
     int32_t index_rows;
-    void* images;                  // TREEVIEW_IMAGE* [] or RASTER_PICTURE* [], set after set
-    const int32_t* image_colours;  // per picture of a set, -1 = the line's fill colour
-    const int32_t* index_table;    // four per row: closed, checked, open, checked and open
-    const char* separator;         // path header; NULL "\"
-    TREEVIEW_EVENT_FCT event_fct;  // NULL Default_TreeView_Check_Event_Fct
+    void* images;                 // TREEVIEW_IMAGE* [] or RASTER_PICTURE* [], set after set
+    const int32_t* image_colours; // per picture of a set, -1 = the line's fill colour
+    const int32_t* index_table;   // four per row: closed, checked, open, checked and open
+    const char* separator;        // path header; NULL "\"
+    TREEVIEW_EVENT_FCT event_fct; // NULL Default_TreeView_Check_Event_Fct
     void* event_data;
     TREEVIEW_PICK_FCT pick_fct; // NULL: pick
     void* pick_data;
@@ -220,8 +220,8 @@ TREEVIEW_ELEMENT* searchTreeViewElement(TREEVIEW* view, TREEVIEW_ELEMENT* start,
 TREEVIEW_ELEMENT* searchBackTreeViewElement(TREEVIEW* view, TREEVIEW_ELEMENT* start,
                                             TREEVIEW_TEST_FCT test, void* data);
 TREEVIEW_ELEMENT* searchTreeViewItemID(TREEVIEW* view, TREEVIEW_ELEMENT* start, int id);
-int sortTreeViewElements(TREEVIEW* view, int depth, TREEVIEW_ELEMENT* element,
-                         TREEVIEW_CMP_FCT cmp, void* data);
+int sortTreeViewElements(TREEVIEW* view, int depth, TREEVIEW_ELEMENT* element, TREEVIEW_CMP_FCT cmp,
+                         void* data);
 int Default_TreeView_Cmp_Fct(TREEVIEW_ELEMENT* a, TREEVIEW_ELEMENT* b, void* data = nullptr);
 int Default_TreeView_CopyState_Test_Fct(TREEVIEW_ELEMENT* a, TREEVIEW_ELEMENT* b,
                                         void* data = nullptr);

@@ -36,12 +36,17 @@ void tv_set_flags(TREEVIEW_ELEMENT* e, int32_t flags) {
 
 namespace {
 
-void set_bits(TREEVIEW_ELEMENT* e, int32_t bits) { tv_set_flags(e, e->item->flags | bits); }
-void clear_bits(TREEVIEW_ELEMENT* e, int32_t bits) { tv_set_flags(e, e->item->flags & ~bits); }
+void set_bits(TREEVIEW_ELEMENT* e, int32_t bits) {
+    tv_set_flags(e, e->item->flags | bits);
+}
+void clear_bits(TREEVIEW_ELEMENT* e, int32_t bits) {
+    tv_set_flags(e, e->item->flags & ~bits);
+}
 
 // Partly checked from p upwards, up to an ancestor that already is.
 void mark_partly_up(TREEVIEW_ELEMENT* p) {
-    for (; p && !(p->item->flags & TV_PARTLY); p = p->parent) set_bits(p, TV_PARTLY);
+    for (; p && !(p->item->flags & TV_PARTLY); p = p->parent)
+        set_bits(p, TV_PARTLY);
 }
 
 // A checked child came to p: p becomes fully checked when all its children
@@ -91,14 +96,16 @@ struct BackOrder {
         if (stack.empty()) return nullptr;
         TREEVIEW_ELEMENT* e = stack.back();
         stack.pop_back();
-        for (TREEVIEW_ELEMENT* c = e->first_child; c; c = c->next_sibling) stack.push_back(c);
+        for (TREEVIEW_ELEMENT* c = e->first_child; c; c = c->next_sibling)
+            stack.push_back(c);
         return e;
     }
 };
 
 int level_of(const TREEVIEW_ELEMENT* e) {
     int n = 0;
-    for (; e; e = e->parent) ++n;
+    for (; e; e = e->parent)
+        ++n;
     return n;
 }
 
@@ -113,8 +120,10 @@ TREEVIEW_ELEMENT* link_element(TREEVIEW* view, TREEVIEW_ELEMENT* parent, TREEVIE
     if (!parent) {
         view->root = e;
     } else {
-        if (parent->last_child) parent->last_child->next_sibling = e;
-        else parent->first_child = e;
+        if (parent->last_child)
+            parent->last_child->next_sibling = e;
+        else
+            parent->first_child = e;
         parent->last_child = e;
         ++parent->children;
         parent->full_children += tv_full(item->flags);
@@ -124,8 +133,10 @@ TREEVIEW_ELEMENT* link_element(TREEVIEW* view, TREEVIEW_ELEMENT* parent, TREEVIE
     ++view->element_count;
     view->depth = std::max(view->depth, level);
     if (parent) {
-        if (item->flags & TV_CHECKED) propagate_checked(parent);
-        else propagate_unchecked(parent);
+        if (item->flags & TV_CHECKED)
+            propagate_checked(parent);
+        else
+            propagate_unchecked(parent);
     }
     return e;
 }
@@ -161,14 +172,17 @@ int sort_trampoline(const void* a, const void* b) {
 bool sort_children(TREEVIEW_ELEMENT* e, std::vector<TREEVIEW_ELEMENT*>& buffer) {
     size_t n = 0;
     for (TREEVIEW_ELEMENT* c = e->first_child; c; c = c->next_sibling) {
-        if (n == buffer.size()) buffer.push_back(c);
-        else buffer[n] = c;
+        if (n == buffer.size())
+            buffer.push_back(c);
+        else
+            buffer[n] = c;
         ++n;
     }
     if (n < 2) return true;
     std::qsort(buffer.data(), n, sizeof(TREEVIEW_ELEMENT*), sort_trampoline);
     e->first_child = buffer[0];
-    for (size_t i = 0; i + 1 < n; ++i) buffer[i]->next_sibling = buffer[i + 1];
+    for (size_t i = 0; i + 1 < n; ++i)
+        buffer[i]->next_sibling = buffer[i + 1];
     buffer[n - 1]->next_sibling = nullptr;
     e->last_child = buffer[n - 1];
     return true;
@@ -178,7 +192,8 @@ TREEVIEW* alloc_view() {
     auto* v = static_cast<TREEVIEW*>(std::calloc(1, sizeof(TREEVIEW)));
     if (!v) return nullptr;
     v->state = TV_VALID;
-    for (int32_t& m : v->members) m = -1;
+    for (int32_t& m : v->members)
+        m = -1;
     return v;
 }
 
@@ -248,7 +263,8 @@ void tv_free_subtree(TREEVIEW_ELEMENT* e) {
     while (!stack.empty()) {
         TREEVIEW_ELEMENT* x = stack.back();
         stack.pop_back();
-        for (TREEVIEW_ELEMENT* c = x->first_child; c; c = c->next_sibling) stack.push_back(c);
+        for (TREEVIEW_ELEMENT* c = x->first_child; c; c = c->next_sibling)
+            stack.push_back(c);
         free_element(x);
     }
 }
@@ -299,9 +315,12 @@ bool tv_recount(TREEVIEW* view) {
         }
         if (n > 0) {
             largest = std::max(largest, n);
-            if (s == 0) flags &= ~TV_CHECKED;
-            else if (s == n) flags |= TV_CHECKED;
-            else flags |= TV_PARTLY;
+            if (s == 0)
+                flags &= ~TV_CHECKED;
+            else if (s == n)
+                flags |= TV_CHECKED;
+            else
+                flags |= TV_PARTLY;
         }
         e->item->flags = flags;
         e->children = n;
@@ -309,8 +328,8 @@ bool tv_recount(TREEVIEW* view) {
         e->marked_children = marked;
         e->last_child = last;
     }
-    bool changed =
-        depth != view->depth || count != view->element_count || largest != view->largest_child_count;
+    bool changed = depth != view->depth || count != view->element_count ||
+                   largest != view->largest_child_count;
     view->depth = depth;
     view->element_count = count;
     view->largest_child_count = largest;
@@ -335,7 +354,9 @@ void tv_toggle_check(TREEVIEW_ELEMENT* e) {
 
 // ---- creation --------------------------------------------------------------------------
 
-TREEVIEW* newTreeView() { return alloc_view(); }
+TREEVIEW* newTreeView() {
+    return alloc_view();
+}
 
 TREEVIEW* readTreeViewFromFILE(FILE* stream) {
     if (!stream) return nullptr;
@@ -358,7 +379,9 @@ int deleteTreeView(TREEVIEW* view) {
     return 1;
 }
 
-int printTreeView(TREEVIEW*, FILE*) { return 0; }
+int printTreeView(TREEVIEW*, FILE*) {
+    return 0;
+}
 
 // ---- elements --------------------------------------------------------------------------
 
@@ -375,9 +398,12 @@ int removeTreeViewElement(TREEVIEW* view, TREEVIEW_ELEMENT* element) {
     if (!view || !element) return 0;
     if (TREEVIEW_ELEMENT* p = element->parent) {
         TREEVIEW_ELEMENT* prev = nullptr;
-        for (TREEVIEW_ELEMENT* c = p->first_child; c && c != element; c = c->next_sibling) prev = c;
-        if (prev) prev->next_sibling = element->next_sibling;
-        else p->first_child = element->next_sibling;
+        for (TREEVIEW_ELEMENT* c = p->first_child; c && c != element; c = c->next_sibling)
+            prev = c;
+        if (prev)
+            prev->next_sibling = element->next_sibling;
+        else
+            p->first_child = element->next_sibling;
         if (p->last_child == element) p->last_child = prev;
         --p->children;
         p->full_children -= tv_full(element->item->flags);
@@ -397,11 +423,14 @@ int updateTreeViewState(TREEVIEW* view) {
 int noOfTreeViewElementChildren(const TREEVIEW_ELEMENT* element) {
     if (!element) return 0;
     int n = 0;
-    for (const TREEVIEW_ELEMENT* c = element->first_child; c; c = c->next_sibling) ++n;
+    for (const TREEVIEW_ELEMENT* c = element->first_child; c; c = c->next_sibling)
+        ++n;
     return n;
 }
 
-int levelOfTreeViewElement(const TREEVIEW_ELEMENT* element) { return level_of(element); }
+int levelOfTreeViewElement(const TREEVIEW_ELEMENT* element) {
+    return level_of(element);
+}
 
 TREEVIEW_ELEMENT* getTreeViewElementAtPosition(const TREEVIEW* view, int position) {
     if (!view || !view->table || position < 1 || position > view->visible_count) return nullptr;
@@ -447,8 +476,10 @@ namespace {
 int change_item_state(TREEVIEW* view, int depth, TREEVIEW_ELEMENT* element, int bits, bool set) {
     if (!view) return 0;
     tv_walk(element ? element : view->root, depth < 0 ? -1 : depth, [&](TREEVIEW_ELEMENT* e, int) {
-        if (set) set_bits(e, bits);
-        else clear_bits(e, bits);
+        if (set)
+            set_bits(e, bits);
+        else
+            clear_bits(e, bits);
         return true;
     });
     return 1;
@@ -577,8 +608,8 @@ int Default_TreeView_CopyState_Test_Fct(TREEVIEW_ELEMENT* a, TREEVIEW_ELEMENT* b
     return std::strcmp(a->item->text ? a->item->text : "", b->item->text ? b->item->text : "") == 0;
 }
 
-int sortTreeViewElements(TREEVIEW* view, int depth, TREEVIEW_ELEMENT* element,
-                         TREEVIEW_CMP_FCT cmp, void* data) {
+int sortTreeViewElements(TREEVIEW* view, int depth, TREEVIEW_ELEMENT* element, TREEVIEW_CMP_FCT cmp,
+                         void* data) {
     if (!view) return 0;
     TREEVIEW_ELEMENT* start = element ? element : view->root;
     if (!start) return 1;

@@ -39,14 +39,17 @@ void read_font(int slot) {
 // Open/close box masks, ten rows of two bytes.
 const unsigned char kClosedFrame[20] = {0xFF, 0xC0, 0x80, 0x40, 0x8C, 0x40, 0x8C, 0x40, 0xBF, 0x40,
                                         0xBF, 0x40, 0x8C, 0x40, 0x8C, 0x40, 0x80, 0x40, 0xFF, 0xC0};
-const unsigned char kClosedInside[20] = {0x00, 0x00, 0x7F, 0x80, 0x73, 0x80, 0x73, 0x80, 0x40, 0x80,
-                                         0x40, 0x80, 0x73, 0x80, 0x73, 0x80, 0x7F, 0x80, 0x00, 0x00};
+const unsigned char kClosedInside[20] = {0x00, 0x00, 0x7F, 0x80, 0x73, 0x80, 0x73,
+                                         0x80, 0x40, 0x80, 0x40, 0x80, 0x73, 0x80,
+                                         0x73, 0x80, 0x7F, 0x80, 0x00, 0x00};
 const unsigned char kOpenFrame[20] = {0xFF, 0xC0, 0x80, 0x40, 0x80, 0x40, 0x80, 0x40, 0xBF, 0x40,
                                       0xBF, 0x40, 0x80, 0x40, 0x80, 0x40, 0x80, 0x40, 0xFF, 0xC0};
 const unsigned char kOpenInside[20] = {0x00, 0x00, 0x7F, 0x80, 0x7F, 0x80, 0x7F, 0x80, 0x40, 0x80,
                                        0x40, 0x80, 0x7F, 0x80, 0x7F, 0x80, 0x7F, 0x80, 0x00, 0x00};
 
-bool has_bits(const RASTER_PICTURE* p) { return p && p->bits && p->width > 0 && p->height > 0; }
+bool has_bits(const RASTER_PICTURE* p) {
+    return p && p->bits && p->width > 0 && p->height > 0;
+}
 
 // The drawing state a drawing call changes, given back at its end.
 struct KeepDrawing {
@@ -111,10 +114,12 @@ bool pictures_possible(const TREEVIEW_AREA& a, int* cw, int* ch) {
             const TREEVIEW_IMAGE* l = image_list(a, p);
             if (!list_usable(l)) continue;
             bool bits = false;
-            for (int k = 0; k < l->count; ++k) bits = bits || has_bits(l->layers[k]);
+            for (int k = 0; k < l->count; ++k)
+                bits = bits || has_bits(l->layers[k]);
             if (!bits) continue;
             some = true;
-            for (int k = 0; k < l->count; ++k) grow(l->layers[k]);
+            for (int k = 0; k < l->count; ++k)
+                grow(l->layers[k]);
         }
     } else {
         if (a.images_per_set <= 0 || !a.image_colours) return false;
@@ -219,8 +224,12 @@ void tv_init_fonts() {
     g_fonts_ready = true;
 }
 
-const TV_FONT& tv_font(int slot) { return g_fonts[slot & 3]; }
-unsigned tv_font_id(int slot) { return kSlotFonts[slot & 3]; }
+const TV_FONT& tv_font(int slot) {
+    return g_fonts[slot & 3];
+}
+unsigned tv_font_id(int slot) {
+    return kSlotFonts[slot & 3];
+}
 
 void tv_init_colours() {
     if (g_colours_ready) return;
@@ -235,9 +244,13 @@ void tv_init_colours() {
     g_colours_ready = true;
 }
 
-PX_COLOR tv_colour(int k) { return g_colours[k]; }
+PX_COLOR tv_colour(int k) {
+    return g_colours[k];
+}
 
-void tv_forget_header() { g_header_drawn = false; }
+void tv_forget_header() {
+    g_header_drawn = false;
+}
 
 int setTreeViewColours(const TREEVIEW_COLOURS* colours) {
     if (!colours) return 0;
@@ -400,10 +413,10 @@ void layoutTreeView(TREEVIEW* view, const TREEVIEW_AREA* area, TREEVIEW_GEOMETRY
     }
     g.columns_fit = std::max(cols_fit(), 1);
     g.lines_fit = std::max(lines_fit(), 1);
-    for (int k = 0; k < 4; ++k) g.list_box[k] = g.list[k] + (k < 2 ? -4 : 4);
+    for (int k = 0; k < 4; ++k)
+        g.list_box[k] = g.list[k] + (k < 2 ? -4 : 4);
 
-    g.last_first_column =
-        std::max(g.content_columns - g.columns_fit + 1, g.min_first_column);
+    g.last_first_column = std::max(g.content_columns - g.columns_fit + 1, g.min_first_column);
     g.first_column = std::clamp(a.first_column, g.min_first_column, g.last_first_column);
     g.last_first_line = std::max(view->visible_count - g.lines_fit + 1, 1);
     g.first_line = std::clamp(a.first_line, 1, g.last_first_line);
@@ -479,8 +492,10 @@ void drawTreeViewLines(TREEVIEW* view, int x, int y, int first_column, int first
     Pop_RFont(tv_font_id(g.font_slot));
     const bool plain_root = (a.flags & (TVA_HIDE_ROOT_COLUMN | TVA_ROOT_PLAIN)) != 0;
     int start = from;
-    if (from == 1) fill(tv_colour(0), lx1 - 1, ly1 - 2, lx2 + 1, ly1 - 1);
-    else if (from > 1) start = from - 1; // connectors into the range stay whole
+    if (from == 1)
+        fill(tv_colour(0), lx1 - 1, ly1 - 2, lx2 + 1, ly1 - 1);
+    else if (from > 1)
+        start = from - 1; // connectors into the range stay whole
     int end = to;
     if (to < n) end = to + 1;
     const int cx = lx1 + (1 - first_column) * colw;
@@ -510,8 +525,8 @@ void drawTreeViewLines(TREEVIEW* view, int x, int y, int first_column, int first
             for (int k = 1; k < L && k <= 32; ++k)
                 if (e->connectors & int32_t(1u << (k - 1))) vline(centre(k), y0, bottom);
             int own_top = line == 1 ? y0 + pitch / 2 : y0;
-            bool goes_on = L <= 32 && (e->connectors & int32_t(1u << (L - 1))) && line < n &&
-                           L2 >= L;
+            bool goes_on =
+                L <= 32 && (e->connectors & int32_t(1u << (L - 1))) && line < n && L2 >= L;
             vline(centre(L), own_top, goes_on ? bottom : mid - 1);
             if (!root_plain) pxLine(centre(L), mid, centre(L + 1) - 1, mid);
             if (L2 > L) vline(centre(L + 1), mid, bottom);
@@ -529,7 +544,8 @@ void drawTreeViewLines(TREEVIEW* view, int x, int y, int first_column, int first
             pxMask(bx, by, bx + 9, by + 9, open ? kOpenFrame : kClosedFrame, 2);
         }
         int lx = cx + e->label[0], lxe = cx + e->label[2];
-        int lt = ly1 + e->label[1] - (first_line - 1) * pitch, lb = lt + (e->label[3] - e->label[1]);
+        int lt = ly1 + e->label[1] - (first_line - 1) * pitch,
+            lb = lt + (e->label[3] - e->label[1]);
         if (!(a.flags & TVA_NO_CHECKS)) {
             if (it->flags & TV_CHECKED) {
                 if (it->flags & TV_PARTLY) pxSFA(3);

@@ -9,10 +9,18 @@ constexpr int32_t TV_VALID = 0x1;
 constexpr int32_t TV_SHOWN = 0x2;
 constexpr int32_t TV_STATE_BITS = TV_CHECKED | TV_PARTLY;
 
-inline bool tv_valid(const TREEVIEW* v) { return v && (v->state & TV_VALID); }
-inline bool tv_shown(const TREEVIEW* v) { return tv_valid(v) && (v->state & TV_SHOWN); }
-inline bool tv_full(int32_t flags) { return (flags & TV_STATE_BITS) == TV_CHECKED; }
-inline bool tv_marked(int32_t flags) { return (flags & TV_STATE_BITS) != 0; }
+inline bool tv_valid(const TREEVIEW* v) {
+    return v && (v->state & TV_VALID);
+}
+inline bool tv_shown(const TREEVIEW* v) {
+    return tv_valid(v) && (v->state & TV_SHOWN);
+}
+inline bool tv_full(int32_t flags) {
+    return (flags & TV_STATE_BITS) == TV_CHECKED;
+}
+inline bool tv_marked(int32_t flags) {
+    return (flags & TV_STATE_BITS) != 0;
+}
 
 // Every flag change the view makes goes through here, so that the parent's
 // counts of fully checked and marked children stay right.

@@ -149,10 +149,14 @@ void wait_left_up() {
 void result_range(const TREEVIEW* v, int result, int line, bool box, int* from, int* to) {
     const TREEVIEW_GEOMETRY& g = v->geo;
     *from = *to = 0;
-    if (result == 0 || (result == -4 && !box)) *from = *to = line;
-    else if (result > 0) *from = line, *to = line + result - 1;
-    else if (result == -2) *from = g.first_line, *to = line;
-    else if (result == -3) *from = line, *to = g.first_line + g.lines_fit - 1;
+    if (result == 0 || (result == -4 && !box))
+        *from = *to = line;
+    else if (result > 0)
+        *from = line, *to = line + result - 1;
+    else if (result == -2)
+        *from = g.first_line, *to = line;
+    else if (result == -3)
+        *from = line, *to = g.first_line + g.lines_fit - 1;
 }
 
 TREEVIEW_EVENT_FCT event_fct(const TREEVIEW* v) {
@@ -225,7 +229,8 @@ int activateTreeView(TREEVIEW* view, const TREEVIEW_AREA* area) {
     tv_init_colours();
     tv_init_fonts();
     layoutTreeView(view, &view->area, &view->geo, view->needs);
-    for (int32_t& m : view->members) m = -1;
+    for (int32_t& m : view->members)
+        m = -1;
     const TREEVIEW_GEOMETRY& g = view->geo;
     bool off = g.flags & TVA_OFF;
     if (!off) drawTreeViewFrame(view);
@@ -297,8 +302,10 @@ int setTreeViewActivity(TREEVIEW* view, int activity) {
     if (!tv_shown(view)) return 0;
     TREEVIEW_AREA& a = view->area;
     a.flags &= ~(TVA_OFF | TVA_INACTIVE);
-    if (activity == 0) a.flags |= TVA_OFF;
-    else if (activity == -1) a.flags |= TVA_INACTIVE;
+    if (activity == 0)
+        a.flags |= TVA_OFF;
+    else if (activity == -1)
+        a.flags |= TVA_INACTIVE;
     reshape(view, nullptr);
     if (activity == 0) {
         // After the sheet has given the switched-off members its own
@@ -358,10 +365,14 @@ int TreeView_Draw_Fct(int redraw_all, int scroll_x, int scroll_y, int area_x, in
     int x0 = ox + g.list[0] - 1, y0 = oy + g.list[1] - 2;
     int x1 = ox + g.list[2] + 1, y1 = oy + g.list[3] + 2;
     int d = k * g.line_pitch;
-    if (k > 0) pxMove(x0, y0, x1, y1 - d, 0, d);
-    else pxMove(x0, y0 - d, x1, y1, 0, d);
-    if (k > 0) drawTreeViewLines(v, ox, oy, fc, fl, fl, old_fl - 1);
-    else drawTreeViewLines(v, ox, oy, fc, fl, old_fl + g.lines_fit, fl + g.lines_fit - 1);
+    if (k > 0)
+        pxMove(x0, y0, x1, y1 - d, 0, d);
+    else
+        pxMove(x0, y0 - d, x1, y1, 0, d);
+    if (k > 0)
+        drawTreeViewLines(v, ox, oy, fc, fl, fl, old_fl - 1);
+    else
+        drawTreeViewLines(v, ox, oy, fc, fl, old_fl + g.lines_fit, fl + g.lines_fit - 1);
     pxBuff(keep);
     pxFlsh();
     return 0;
@@ -434,7 +445,9 @@ int Default_TreeView_Check_Event_Fct(TREEVIEW* view, TREEVIEW_ELEMENT* element, 
     return 0;
 }
 
-int Default_TreeView_Check_Pick_Fct(TREEVIEW*, TREEVIEW_ELEMENT*, void*) { return -4; }
+int Default_TreeView_Check_Pick_Fct(TREEVIEW*, TREEVIEW_ELEMENT*, void*) {
+    return -4;
+}
 
 // ---- selection -------------------------------------------------------------------------
 
@@ -459,8 +472,7 @@ int resolveTreeViewSelection(TREEVIEW* view, int open_branches) {
     }
     TREEVIEW_ELEMENT* found = searchTreeViewElement(
         view, view->selected_element,
-        [](TREEVIEW_ELEMENT* e, void* item) { return int(e->item == item); },
-        view->selected_item);
+        [](TREEVIEW_ELEMENT* e, void* item) { return int(e->item == item); }, view->selected_item);
     view->selected_element = found;
     if (!found) return 1;
     bool opened = false;
@@ -506,8 +518,8 @@ int getTreeViewSelection(const TREEVIEW* view, TREEVIEW_SELECTION* selection) {
         selection->item = nullptr;
         return 0;
     }
-    *selection = TREEVIEW_SELECTION{view->selected_item, view->selected_element,
-                                    view->selected_position};
+    *selection =
+        TREEVIEW_SELECTION{view->selected_item, view->selected_element, view->selected_position};
     return 1;
 }
 
@@ -531,8 +543,7 @@ int deactivateTreeViewSelection(TREEVIEW* view) {
 
 int showTreeViewElement(TREEVIEW* view, TREEVIEW_ELEMENT* element, int mode) {
     if (!tv_valid(view) || !element) return 0;
-    TREEVIEW_SELECTION before{view->selected_item, view->selected_element,
-                              view->selected_position};
+    TREEVIEW_SELECTION before{view->selected_item, view->selected_element, view->selected_position};
     view->selected_item = element->item;
     view->selected_element = element;
     view->selected_position = 0;

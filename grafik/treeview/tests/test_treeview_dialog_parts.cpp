@@ -51,11 +51,17 @@ TEST(TreeViewDialogPlace, SheetRectangles) {
         std::array<int, 4> want;
     } cases[] = {
         {"centred", {0, 0, 1023, 767, 500, 400}, 300, 200, {245, 259, 755, 542}},
-        {"as large as the rectangle allows", {100, 100, 700, 500, 400, 300}, 2000, 2000,
+        {"as large as the rectangle allows",
+         {100, 100, 700, 500, 400, 300},
+         2000,
+         2000,
          {100, 100, 700, 500}},
         {"never narrower than 495 + 16", {0, 0, 1023, 767, 500, 400}, 10, 0, {245, 359, 755, 442}},
         {"pushed off the screen's corner", {0, 0, 1023, 767, 50, 50}, 100, 100, {0, 0, 510, 183}},
-        {"kept inside the rectangle", {200, 150, 1023, 767, 50, 50}, 100, 100,
+        {"kept inside the rectangle",
+         {200, 150, 1023, 767, 50, 50},
+         100,
+         100,
          {200, 150, 710, 333}},
     };
     for (const auto& c : cases) {
@@ -81,7 +87,8 @@ TEST(TreeViewDialogPlace, TreeAreaInsideTheSheet) {
     const int sheet[4] = {245, 259, 755, 542};
     TREEVIEW_AREA t;
     tv_dialog_tree_area(&b, sheet, &t);
-    EXPECT_EQ((std::array<int, 4>{t.x1, t.y1, t.x2, t.y2}), (std::array<int, 4>{253, 335, 747, 534}));
+    EXPECT_EQ((std::array<int, 4>{t.x1, t.y1, t.x2, t.y2}),
+              (std::array<int, 4>{253, 335, 747, 534}));
     EXPECT_EQ(t.centre_x, 500);
     EXPECT_EQ(t.centre_y, 434);
     EXPECT_EQ(t.button_base, 21);

@@ -80,7 +80,8 @@ TEST_F(TreeViewScreen, TableBoxesAndConnectors) {
     }
     EXPECT_EQ(getTreeViewElementAtPosition(v, 5), nullptr);
     EXPECT_EQ(g.longest_label, 6);
-    EXPECT_EQ(g.content_columns, (8 * 6 + g.column_width * 4 + g.column_width - 1) / g.column_width);
+    EXPECT_EQ(g.content_columns,
+              (8 * 6 + g.column_width * 4 + g.column_width - 1) / g.column_width);
     // Hiding Dach takes its subtree out; closing Haus leaves the root.
     v->root->first_child->item->flags |= TV_HIDDEN;
     layoutTreeView(v, &a, &g, nullptr);
@@ -97,7 +98,8 @@ TEST_F(TreeViewScreen, TableBoxesAndConnectors) {
 TEST_F(TreeViewScreen, ClosedRootWithFiftyChildren) {
     TREEVIEW* v = new_view();
     TREEVIEW_ELEMENT* root = addTreeViewItem(v, nullptr, owned("Wurzel", 0));
-    for (int i = 0; i < 50; ++i) addTreeViewItem(v, root, owned("Kind", 0, i));
+    for (int i = 0; i < 50; ++i)
+        addTreeViewItem(v, root, owned("Kind", 0, i));
     TREEVIEW_AREA a = area_of(TVA_RASTER_FONTS, 0, 0, 300, 199);
     TREEVIEW_GEOMETRY g;
     int32_t info[3];
@@ -228,7 +230,8 @@ TEST_F(TreeViewScreen, ColoursAndLayeredImages) {
     TREEVIEW_COLOURS before, after;
     ASSERT_EQ(getTreeViewColours(&before), 1);
     TREEVIEW_COLOURS none;
-    for (PX_COLOR& c : none.colour) c = -10000;
+    for (PX_COLOR& c : none.colour)
+        c = -10000;
     EXPECT_EQ(setTreeViewColours(&none), 1);
     getTreeViewColours(&after);
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
@@ -306,7 +309,8 @@ TEST_F(TreeViewScreen, CheckMarksOnLabels) {
     deactivateTreeView(v);
     a.flags |= TVA_NO_CHECKS;
     ASSERT_EQ(activateTreeView(v, &a), 1);
-    for (auto* x : e) EXPECT_EQ(box_count(x, 1), 0);
+    for (auto* x : e)
+        EXPECT_EQ(box_count(x, 1), 0);
 }
 
 // The fixture tree: a path header, pictures, connectors, open and closed
@@ -317,18 +321,21 @@ const char* const kGoldenTree = " Tragwerk\n2 1 0 3\n"
                                 " Sparren\n1 3 2 0\n"
                                 " Pfetten \316bfett\316n\n0 4 2 0\n"
                                 " Ziegel\n0x10 5 2 0\n"
-                                " W\x84" "nde\n0x22 6 1 2\n"
-                                " Au\xE1" "enwand\n0x1 7 2 0\n"
+                                " W\x84"
+                                "nde\n0x22 6 1 2\n"
+                                " Au\xE1"
+                                "enwand\n0x1 7 2 0\n"
                                 " Innenwand\n0x0 8 2 0\n"
                                 " Keller\n0 9 1 1\n"
-                                " Gr\x81" "ndung\n0x1 10 2 0\n";
+                                " Gr\x81"
+                                "ndung\n0x1 10 2 0\n";
 
-unsigned char kFolderBits[2 * 10] = {0x7C, 0x00, 0x82, 0x00, 0xFF, 0xE0, 0x80, 0x20, 0x80,
-                                     0x20, 0x80, 0x20, 0x80, 0x20, 0x80, 0x20, 0xFF, 0xE0, 0x00};
-unsigned char kFolderFill[2 * 10] = {0x00, 0x00, 0x7C, 0x00, 0x00, 0x00, 0x7F, 0xC0, 0x7F,
-                                     0xC0, 0x7F, 0xC0, 0x7F, 0xC0, 0x7F, 0xC0, 0x00, 0x00, 0x00};
-unsigned char kLeafBits[2 * 10] = {0x00, 0x00, 0x1E, 0x00, 0x3F, 0x00, 0x7F, 0x80, 0x7F,
-                                   0x80, 0x7F, 0x80, 0x3F, 0x00, 0x1E, 0x00, 0x0C, 0x00, 0x0C};
+unsigned char kFolderBits[2 * 10] = {0x7C, 0x00, 0x82, 0x00, 0xFF, 0xE0, 0x80, 0x20, 0x80, 0x20,
+                                     0x80, 0x20, 0x80, 0x20, 0x80, 0x20, 0xFF, 0xE0, 0x00};
+unsigned char kFolderFill[2 * 10] = {0x00, 0x00, 0x7C, 0x00, 0x00, 0x00, 0x7F, 0xC0, 0x7F, 0xC0,
+                                     0x7F, 0xC0, 0x7F, 0xC0, 0x7F, 0xC0, 0x00, 0x00, 0x00};
+unsigned char kLeafBits[2 * 10] = {0x00, 0x00, 0x1E, 0x00, 0x3F, 0x00, 0x7F, 0x80, 0x7F, 0x80,
+                                   0x7F, 0x80, 0x3F, 0x00, 0x1E, 0x00, 0x0C, 0x00, 0x0C};
 RASTER_PICTURE kFolder{11, 10, 2, kFolderBits};
 RASTER_PICTURE kFolderInside{11, 10, 2, kFolderFill};
 RASTER_PICTURE kLeaf{9, 10, 2, kLeafBits};

@@ -15,12 +15,13 @@ const uint32_t kCheck = tv_px(120, 200, 120);
 std::string house_text() {
     std::string t = " Haus\n2 1 0 10\n Dach\n0 2 0 3\n Ziegel\n0 3 0 0\n Latten\n0 4 0 0\n"
                     " First\n0 5 0 0\n Keller\n0 6 0 1\n Beton\n0 7 0 0\n";
-    for (int i = 0; i < 8; ++i) t += " Raum " + std::to_string(i) + "\n0x10 " + std::to_string(10 + i) + " 0 0\n";
+    for (int i = 0; i < 8; ++i)
+        t += " Raum " + std::to_string(i) + "\n0x10 " + std::to_string(10 + i) + " 0 0\n";
     return t;
 }
 
 class TreeViewSheet : public TreeViewScreen {
-public:
+  public:
     TREEVIEW_AREA area(int flags = 0, int y2 = 200) {
         TREEVIEW_AREA a{};
         a.flags = TVA_RASTER_FONTS | flags;
@@ -63,7 +64,9 @@ public:
         if (button < 0) return button;
         return updateTreeView(v, v->geo.origin_x, v->geo.origin_y, button);
     }
-    static TREEVIEW_ELEMENT* by_id(TREEVIEW* v, int id) { return searchTreeViewItemID(v, nullptr, id); }
+    static TREEVIEW_ELEMENT* by_id(TREEVIEW* v, int id) {
+        return searchTreeViewItemID(v, nullptr, id);
+    }
     // Whether the line shows the selection colour at its left end.
     static bool line_selected(const TREEVIEW* v, int line) {
         const TREEVIEW_GEOMETRY& g = v->geo;
@@ -150,7 +153,8 @@ TEST_F(TreeViewSheet, OpeningOnTheLastRowScrollsTheChildrenIn) {
     // Haus open, Dach closed with 3 children: a window of 6 lines whose
     // last row is Dach after scrolling.
     std::string t = " Haus\n2 1 0 7\n";
-    for (int i = 0; i < 6; ++i) t += " L" + std::to_string(i) + "\n0x10 " + std::to_string(20 + i) + " 0 0\n";
+    for (int i = 0; i < 6; ++i)
+        t += " L" + std::to_string(i) + "\n0x10 " + std::to_string(20 + i) + " 0 0\n";
     t += " Dach\n0 2 0 3\n Ziegel\n0 3 0 0\n Latten\n0 4 0 0\n First\n0 5 0 0\n";
     TREEVIEW_AREA a = area();
     TREEVIEW* probe = read_view(t);
@@ -347,7 +351,8 @@ TEST_F(TreeViewSheet, SelectionInClosedBranches) {
         deactivateTreeView(v);
         Undefine_Prop_Sheet();
     }
-    TREEVIEW_SELECTION out{reinterpret_cast<TREEVIEW_ITEM*>(1), reinterpret_cast<TREEVIEW_ELEMENT*>(2), 3};
+    TREEVIEW_SELECTION out{reinterpret_cast<TREEVIEW_ITEM*>(1),
+                           reinterpret_cast<TREEVIEW_ELEMENT*>(2), 3};
     EXPECT_EQ(getTreeViewSelection(nullptr, &out), 0);
     EXPECT_EQ(out.item, nullptr);
     EXPECT_EQ(out.element, reinterpret_cast<TREEVIEW_ELEMENT*>(2));
@@ -401,9 +406,9 @@ TEST_F(TreeViewSheet, RefreshRedrawsAShownView) {
     EXPECT_GT(count(x, y - 2, x + 20, y + 2, kCheck), 0);
     // The lines below the new tree are blank.
     const TREEVIEW_GEOMETRY& g = v->geo;
-    EXPECT_EQ(count(g.list[0], g.list[1] + 3 * g.line_pitch, g.list[2], g.list[3],
-                    tv_px(255, 255, 255)),
-              (g.list[2] - g.list[0] + 1) * (g.list[3] - g.list[1] - 3 * g.line_pitch + 1));
+    EXPECT_EQ(
+        count(g.list[0], g.list[1] + 3 * g.line_pitch, g.list[2], g.list[3], tv_px(255, 255, 255)),
+        (g.list[2] - g.list[0] + 1) * (g.list[3] - g.list[1] - 3 * g.line_pitch + 1));
 }
 
 } // namespace

@@ -44,11 +44,14 @@ struct ViewPtr {
     }
 };
 
-int state(const TREEVIEW_ELEMENT* e) { return e->item->flags & (TV_CHECKED | TV_PARTLY); }
+int state(const TREEVIEW_ELEMENT* e) {
+    return e->item->flags & (TV_CHECKED | TV_PARTLY);
+}
 
 std::vector<std::string> child_labels(const TREEVIEW_ELEMENT* e) {
     std::vector<std::string> out;
-    for (auto* c = e->first_child; c; c = c->next_sibling) out.push_back(c->item->text);
+    for (auto* c = e->first_child; c; c = c->next_sibling)
+        out.push_back(c->item->text);
     return out;
 }
 
@@ -57,8 +60,9 @@ std::vector<std::string> child_labels(const TREEVIEW_ELEMENT* e) {
 const char* const kSixLines = " Root\n0x2 7 0 2\n A\n1 1 0 0\n B\n0 2 0 0\n";
 
 TEST_F(TreeViewReader, SixLineFileGivesRootWithTwoChildren) {
-    for (std::string text : {std::string(kSixLines),
-                             std::string(" Root\r\n0x2 7 0 2\r\n A\r\n1 1 0 0\r\n B\r\n0 2 0 0\r\n")}) {
+    for (std::string text :
+         {std::string(kSixLines),
+          std::string(" Root\r\n0x2 7 0 2\r\n A\r\n1 1 0 0\r\n B\r\n0 2 0 0\r\n")}) {
         MemStream s(text);
         ViewPtr v(readTreeViewFromFILE(s.f));
         ASSERT_NE(v.v, nullptr) << text;
@@ -133,7 +137,8 @@ TEST_F(TreeViewReader, StreamStaysBehindTheTree) {
 TEST_F(TreeViewReader, DeepFileNeedsNoDeepCallStack) {
     const int depth = 200000;
     std::string text;
-    for (int i = 0; i < depth; ++i) text += " E\n2 " + std::to_string(i) + " 0 " + (i + 1 < depth ? "1" : "0") + "\n";
+    for (int i = 0; i < depth; ++i)
+        text += " E\n2 " + std::to_string(i) + " 0 " + (i + 1 < depth ? "1" : "0") + "\n";
     MemStream s(text);
     ViewPtr v(readTreeViewFromFILE(s.f));
     ASSERT_NE(v.v, nullptr);
@@ -142,7 +147,8 @@ TEST_F(TreeViewReader, DeepFileNeedsNoDeepCallStack) {
     EXPECT_EQ(updateTreeViewState(v), 0);
     // The path of the deepest element shows its end, led by dots.
     TREEVIEW_ELEMENT* e = v->root;
-    while (e->first_child) e = e->first_child;
+    while (e->first_child)
+        e = e->first_child;
     EXPECT_EQ(levelOfTreeViewElement(e), depth);
     char buf[8];
     EXPECT_STREQ(getTreeViewElementPath(e, buf, sizeof buf, nullptr), "E\\E\\E\\E");
@@ -169,7 +175,8 @@ TEST_F(TreeViewReader, RefreshKeepsTheViewOnAFailure) {
 }
 
 TEST_F(TreeViewReader, VerificationTreeOfTheInstallation) {
-    std::string path = std::string(TROV_TEST_SOURCE_DIR) + "/../../../data/demo/DATA/BAUM/PRUEFUNG.TRE";
+    std::string path =
+        std::string(TROV_TEST_SOURCE_DIR) + "/../../../data/demo/DATA/BAUM/PRUEFUNG.TRE";
     FILE* f = std::fopen(path.c_str(), "r");
     ASSERT_NE(f, nullptr) << path;
     ViewPtr v(readTreeViewFromFILE(f));
@@ -182,7 +189,8 @@ TEST_F(TreeViewReader, VerificationTreeOfTheInstallation) {
     TREEVIEW_ELEMENT* ziegel = searchTreeViewItemID(v, nullptr, 52);
     ASSERT_NE(ziegel, nullptr);
     char buf[60];
-    EXPECT_STREQ(getTreeViewElementPath(ziegel, buf, sizeof buf, "/"), "Nachweise/Bauteile/Dach/Ziegel");
+    EXPECT_STREQ(getTreeViewElementPath(ziegel, buf, sizeof buf, "/"),
+                 "Nachweise/Bauteile/Dach/Ziegel");
     EXPECT_STREQ(searchTreeViewItemID(v, nullptr, 10)->item->text, "Tragf\x84higkeit");
     EXPECT_STREQ(searchTreeViewItemID(v, nullptr, 30)->item->text, "Brandschutz \316bR 90\316n");
     // The hidden branch and the marks that the checked leaves spread: a
@@ -225,9 +233,11 @@ TEST(TreeViewAdd, PropagationCases) {
         auto* a = v.add(r, "a");
         auto* b = v.add(a, "b");
         v.add(b, "c", TV_CHECKED);
-        for (auto* e : {r, a, b}) EXPECT_EQ(state(e), TV_CHECKED);
+        for (auto* e : {r, a, b})
+            EXPECT_EQ(state(e), TV_CHECKED);
         v.add(b, "d");
-        for (auto* e : {r, a, b}) EXPECT_EQ(state(e), TV_CHECKED | TV_PARTLY);
+        for (auto* e : {r, a, b})
+            EXPECT_EQ(state(e), TV_CHECKED | TV_PARTLY);
         auto* e = v.add(r, "e", TV_CHECKED);
         EXPECT_EQ(state(r), TV_CHECKED | TV_PARTLY);
         v.add(e, "f");
@@ -288,7 +298,8 @@ TEST(TreeViewState, ToggleAndRecount) {
     EXPECT_EQ(state(r), TV_CHECKED | TV_PARTLY);
     // Unchecking the root clears everything; the root result tells -3.
     EXPECT_EQ(Default_TreeView_Check_Event_Fct(nullptr, r, 1), -3);
-    for (auto* e : {r, a, a1, a2, b}) EXPECT_EQ(state(e), 0);
+    for (auto* e : {r, a, a1, a2, b})
+        EXPECT_EQ(state(e), 0);
     // The recount: a1 checked by hand, then the partial marks follow.
     a1->item->flags |= TV_CHECKED;
     EXPECT_EQ(updateTreeViewState(v), 0);
@@ -325,12 +336,14 @@ struct Plain {
     std::vector<Node> n;
     static bool full(int f) { return (f & 5) == 1; }
     void partly_up(int p) {
-        for (; p >= 0 && !(n[p].flags & 4); p = n[p].parent) n[p].flags |= 4;
+        for (; p >= 0 && !(n[p].flags & 4); p = n[p].parent)
+            n[p].flags |= 4;
     }
     void checked_up(int p) {
         while (p >= 0) {
             bool all = true;
-            for (int c : n[p].children) all = all && full(n[c].flags);
+            for (int c : n[p].children)
+                all = all && full(n[c].flags);
             if (!all) return partly_up(p);
             if (full(n[p].flags)) return;
             n[p].flags = (n[p].flags | 1) & ~4;
@@ -340,7 +353,8 @@ struct Plain {
     void unchecked_up(int p) {
         while (p >= 0) {
             bool some = false;
-            for (int c : n[p].children) some = some || (n[c].flags & 5);
+            for (int c : n[p].children)
+                some = some || (n[c].flags & 5);
             if (some) return partly_up(p);
             if (!(n[p].flags & 5)) return;
             n[p].flags &= ~5;
@@ -352,12 +366,15 @@ struct Plain {
         int me = int(n.size()) - 1;
         if (parent < 0) return;
         n[parent].children.push_back(me);
-        if (flags & 1) checked_up(parent);
-        else unchecked_up(parent);
+        if (flags & 1)
+            checked_up(parent);
+        else
+            unchecked_up(parent);
     }
     void subtree(int e, const std::function<void(int)>& f) {
         f(e);
-        for (int c : n[e].children) subtree(c, f);
+        for (int c : n[e].children)
+            subtree(c, f);
     }
     void toggle(int e) {
         if (n[e].flags & 1) {
@@ -431,8 +448,10 @@ struct House : ::testing::Test {
             *static_cast<std::string*>(d) += e->item->text[0];
             return 0;
         };
-        if (back) searchBackTreeViewElement(v, start, test, &out);
-        else searchTreeViewElement(v, start, test, &out);
+        if (back)
+            searchBackTreeViewElement(v, start, test, &out);
+        else
+            searchTreeViewElement(v, start, test, &out);
         return out;
     }
 };
@@ -454,14 +473,17 @@ TEST_F(House, SearchOrderWrapsAround) {
 TEST_F(House, WalkStatesAndLevels) {
     std::vector<std::pair<std::string, int>> seen;
     auto visit = [](TREEVIEW_ELEMENT* e, void* d, int level) {
-        static_cast<std::vector<std::pair<std::string, int>>*>(d)->push_back({e->item->text, level});
+        static_cast<std::vector<std::pair<std::string, int>>*>(d)->push_back(
+            {e->item->text, level});
         return std::strcmp(e->item->text, "Latten") != 0 ? 1 : 0;
     };
     EXPECT_EQ(applyToTreeViewElements(v, 1, nullptr, visit, &seen), 1);
-    EXPECT_EQ(seen, (std::vector<std::pair<std::string, int>>{{"Haus", 0}, {"Dach", 1}, {"Keller", 1}}));
+    EXPECT_EQ(seen,
+              (std::vector<std::pair<std::string, int>>{{"Haus", 0}, {"Dach", 1}, {"Keller", 1}}));
     seen.clear();
     EXPECT_EQ(applyToTreeViewElements(v, -1, dach, visit, &seen), 0); // stopped at Latten
-    EXPECT_EQ(seen, (std::vector<std::pair<std::string, int>>{{"Dach", 0}, {"Ziegel", 1}, {"Latten", 1}}));
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, int>>{
+                        {"Dach", 0}, {"Ziegel", 1}, {"Latten", 1}}));
     EXPECT_EQ(applyToTreeViewElements(v, 0, nullptr, nullptr, nullptr), 0);
     ViewPtr empty;
     EXPECT_EQ(applyToTreeViewElements(empty, 0, nullptr, visit, &seen), 1);
@@ -470,7 +492,8 @@ TEST_F(House, WalkStatesAndLevels) {
     EXPECT_EQ(dach->item->flags & 0x102, 0x102);
     EXPECT_EQ(ziegel->item->flags & TV_OPEN, 0);
     EXPECT_EQ(setTreeViewItemState(v, -1, nullptr, TV_OPEN), 1);
-    for (auto* e : {haus, dach, ziegel, latten, keller}) EXPECT_TRUE(e->item->flags & TV_OPEN);
+    for (auto* e : {haus, dach, ziegel, latten, keller})
+        EXPECT_TRUE(e->item->flags & TV_OPEN);
     EXPECT_EQ(clearTreeViewItemState(v, 1, nullptr, TV_OPEN), 1);
     EXPECT_FALSE(haus->item->flags & TV_OPEN);
     EXPECT_TRUE(ziegel->item->flags & TV_OPEN);
@@ -486,7 +509,7 @@ TEST_F(House, WalkStatesAndLevels) {
     EXPECT_EQ(state(ziegel), TV_CHECKED);
     EXPECT_EQ(state(latten), 0);
     EXPECT_EQ(state(dach), TV_PARTLY);
-    EXPECT_EQ(state(haus), 0); // as the recount left it: Dach has no 0x1
+    EXPECT_EQ(state(haus), 0);                  // as the recount left it: Dach has no 0x1
     EXPECT_TRUE(ziegel->item->flags & TV_OPEN); // outside the mask
 
     EXPECT_EQ(levelOfTreeViewElement(haus), 1);
@@ -556,12 +579,18 @@ TEST(TreeViewSort, DefaultOrderAndOwnComparison) {
 TEST(TreeViewSort, CaseFoldsAsciiOnly) {
     ViewPtr v;
     auto* r = v.add(nullptr, "r");
-    v.add(r, "\x8E" "a"); // Ä in code page 850
-    v.add(r, "\x84" "b"); // ä
+    v.add(r, "\x8E"
+             "a"); // Ä in code page 850
+    v.add(r, "\x84"
+             "b"); // ä
     v.add(r, "Ab");
     v.add(r, "aa");
     sortTreeViewElements(v, 0, nullptr, nullptr, nullptr);
-    EXPECT_EQ(child_labels(r), (std::vector<std::string>{"aa", "Ab", "\x84" "b", "\x8E" "a"}));
+    EXPECT_EQ(child_labels(r), (std::vector<std::string>{"aa", "Ab",
+                                                         "\x84"
+                                                         "b",
+                                                         "\x8E"
+                                                         "a"}));
 }
 
 TEST(TreeViewCopyState, PairsByLabelAndRecounts) {

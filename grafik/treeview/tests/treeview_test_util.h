@@ -28,13 +28,15 @@
 #include <vector>
 
 // Back-buffer pixel value of a direct RGB colour.
-constexpr PX_COLOR tv_rgb(int r, int g, int b) { return 0x20000000 | b << 16 | g << 8 | r; }
+constexpr PX_COLOR tv_rgb(int r, int g, int b) {
+    return 0x20000000 | b << 16 | g << 8 | r;
+}
 constexpr uint32_t tv_px(int r, int g, int b) {
     return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
 }
 
 class TreeViewScreen : public ::testing::Test {
-public:
+  public:
     static void SetUpTestSuite() {
         static const char* const strings[15] = {nullptr, "0", "QVE - Baumtest", "1024", "768"};
         QVESetClientStrings(strings, 5);
@@ -62,8 +64,8 @@ public:
         pxRect(0, 0, 1023, 767);
         // Colours that tell the parts apart.
         TREEVIEW_COLOURS c{{tv_rgb(255, 255, 255), -10000, tv_rgb(120, 200, 120),
-                            tv_rgb(170, 200, 250), tv_rgb(0, 0, 0), tv_rgb(200, 200, 190),
-                            -10000, tv_rgb(229, 175, 113)}};
+                            tv_rgb(170, 200, 250), tv_rgb(0, 0, 0), tv_rgb(200, 200, 190), -10000,
+                            tv_rgb(229, 175, 113)}};
         setTreeViewColours(&c);
     }
     void TearDown() override {
@@ -71,8 +73,10 @@ public:
         feed().clear();
         Activate_Call_Allways_Function(0);
         Define_Call_Allways_Function(nullptr);
-        while (Inquire_Prop_Sheet_Stack() >= 0) Undefine_Prop_Sheet();
-        for (TREEVIEW* v : views) deleteTreeView(v);
+        while (Inquire_Prop_Sheet_Stack() >= 0)
+            Undefine_Prop_Sheet();
+        for (TREEVIEW* v : views)
+            deleteTreeView(v);
         views.clear();
         QVESetStdioFctPtr(nullptr);
         pxSetFontDirectory("");
@@ -106,12 +110,14 @@ public:
     static std::vector<uint32_t> grab(int x0, int y0, int x1, int y1) {
         std::vector<uint32_t> v(size_t(x1 - x0 + 1) * size_t(y1 - y0 + 1));
         pxSvRc(x0, y0, x1, y1, v.data());
-        for (uint32_t& p : v) p &= 0xFFFFFF;
+        for (uint32_t& p : v)
+            p &= 0xFFFFFF;
         return v;
     }
     static int count(int x0, int y0, int x1, int y1, uint32_t value) {
         int n = 0;
-        for (uint32_t p : grab(x0, y0, x1, y1)) n += p == value;
+        for (uint32_t p : grab(x0, y0, x1, y1))
+            n += p == value;
         return n;
     }
     bool write_png(const std::string& path, int x0, int y0, int x1, int y1) {
