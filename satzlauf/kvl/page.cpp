@@ -2,6 +2,7 @@
 // that move the vertical position or end the page, stored page numbers, and
 // the page end that hands the finished page to the output driver.
 #include "kvl/interp.h"
+#include "kvl/furniture.h"
 
 #include "kvloutput/geometry.h"
 #include "kvlraster/state.h"
@@ -163,6 +164,8 @@ int Pending_Heading_Height() {
 
 void Place_Pending_Heading() {
     if (!KVL_PENDING_HEADING) return;
+    // The chapter reaches the page header with its heading.
+    std::snprintf(KVL_HEADER_TITLE, sizeof KVL_HEADER_TITLE, "%s", KVL_PENDING_HEADING_TEXT);
     int gap = KVL_PLACED_BLOCKS ? Scale_To_Device_X(130) : Scale_To_Device_X(130) / 4;
     KVL_RASTER* h = KVL_PENDING_HEADING;
     KVL_PENDING_HEADING = nullptr;
@@ -257,6 +260,20 @@ void Merge_Overlapping_Blocks() {
             }
         }
     }
+}
+
+void Remove_Placed_Blocks_Above(int level) {
+    KVL_PAGE_BLOCK** link = &KVL_PLACED_BLOCKS;
+    while (KVL_PAGE_BLOCK* b = *link) {
+        if (b->placed.raster && b->placed.raster->block_depth > level) {
+            release_raster(b);
+            *link = b->next;
+            std::free(b);
+            continue;
+        }
+        link = &b->next;
+    }
+    relink();
 }
 
 void Reset_Page_State() {

@@ -137,6 +137,9 @@ void Sort_Block_Nodes(KVL_PAGE_BLOCK* list, KVL_PAGE_BLOCK* stop, KVL_PAGE_BLOCK
 void Merge_Overlapping_Blocks();
 int Output_Page();
 void Reset_Page_State();
+// Takes every placed block whose raster was made inside more than `level`
+// open blocks off the page (their rasters released).
+void Remove_Placed_Blocks_Above(int level);
 // The page header and footer drawn at the page end, and the keep-together
 // rewind of open blocks (set by those parts; null: none).
 extern void (*KVL_DRAW_PAGE_HEADER)();
