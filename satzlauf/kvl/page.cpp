@@ -165,7 +165,9 @@ int Pending_Heading_Height() {
 void Place_Pending_Heading() {
     if (!KVL_PENDING_HEADING) return;
     // The chapter reaches the page header with its heading.
-    std::snprintf(KVL_HEADER_TITLE, sizeof KVL_HEADER_TITLE, "%s", KVL_PENDING_HEADING_TEXT);
+    size_t n = strnlen(KVL_PENDING_HEADING_TEXT, sizeof KVL_HEADER_TITLE - 1);
+    std::memcpy(KVL_HEADER_TITLE, KVL_PENDING_HEADING_TEXT, n);
+    KVL_HEADER_TITLE[n] = 0;
     int gap = KVL_PLACED_BLOCKS ? Scale_To_Device_X(130) : Scale_To_Device_X(130) / 4;
     KVL_RASTER* h = KVL_PENDING_HEADING;
     KVL_PENDING_HEADING = nullptr;

@@ -4,6 +4,7 @@
 #include "kvl/interp.h"
 #include "kvl/graphic.h"
 #include "kvl/furniture.h"
+#include "kvl/paragraph.h"
 
 #include "kvloutput/geometry.h"
 #include "kvlraster/picture.h"
@@ -52,7 +53,7 @@ const KVL_KEYWORD KVL_KEYWORD_TABLE[KVL_KEYWORD_COUNT] = {
     {"PROJECT", Ignore_Keyword_Handler},      {"SETFLAGS", SETFLAGS_Handler}, {"SETLAYOUT", SETLAYOUT_Handler},
     {"SETMARGINS", SETMARGINS_Handler}, {"SETPROGNAME", SETPROGNAME_Handler}, {"SETYPOS", SETYPOS_Handler},
     {"SHOWCON", SHOWCON_Handler},      {"SHOWCUT", SHOWCUT_Handler},     {"SHOWGRAFIC", SHOWGRAFIC_Handler},
-    {"SHOWNET", SHOWNET_Handler},      {"SHOWPARA", ignored},    {"SHOWPOS", SHOWPOS_Handler},
+    {"SHOWNET", SHOWNET_Handler},      {"SHOWPARA", SHOWPARA_Handler},    {"SHOWPOS", SHOWPOS_Handler},
     {"SETPRTPROPS", ignored},  {"SHOWTABLE", ignored},   {"SHOWTEXT", SHOWTEXT_Handler},
     {"SHOWXYPLOT", ignored},   {"STOREPAGENR", STOREPAGENR_Handler}, {"STRIPEGRAFIC", STRIPEGRAFIC_Handler},
     {"UNLIBMACRO", Ignore_Keyword_Handler},   {"UNLIBMASK", Ignore_Keyword_Handler},   {"UNLOADMACRO", UNLOADMACRO_Handler},

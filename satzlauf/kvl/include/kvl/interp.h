@@ -195,6 +195,10 @@ int Raster_Draw_Text_Area(const BITFONT* font, const BITFONT* second, const int*
                           const char* text, int length, KVL_RASTER* r, int flags);
 int Raster_Draw_Text_Box(const BITFONT* font, const BITFONT* second, const int* box,
                          const char* text, int length, KVL_RASTER* r, int flags);
+// The same as the area form with the tab stops of a paragraph.
+int Raster_Draw_Text_Tabs(const BITFONT* font, const BITFONT* second, const int* box,
+                          const char* text, int length, KVL_RASTER* r, int flags,
+                          const KVL_TAB_RECORD* tabs);
 int Draw_Text_Custom(const KVL_TEXT_CONTEXT* operations, const BITFONT* font,
                      const BITFONT* second, int x, int y, const char* text, int length,
                      int flags);
