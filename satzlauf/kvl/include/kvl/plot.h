@@ -93,3 +93,41 @@ void Hatch_Plot_Area(int xa, int ya1, int ya2, int xb, int yb1, int yb2, int x0,
                      KVL_RASTER* raster);
 void Draw_Cut_Mark(int xa, int xb, int y0, int ymax, int flags, KVL_RASTER* raster);
 void Draw_Plot_Frame_Curves(const KVL_PLOT_FRAME_VIEW* frame, int x1, int x2, KVL_RASTER* raster);
+
+// ---- Plots on the page ------------------------------------------------------------
+// What the plot keyword reads of a plot block, with its texts as caption
+// line groups.
+struct KVL_XY_SEGMENT_VIEW {
+    int nr1, nr2; // node numbers at start and end (0 or less: none)
+    float p1, p2;
+};
+enum { KVL_XY_CURVE_CAPTIONS = 10 };
+struct KVL_XY_FRAME_INFO {
+    int flags;
+    float vmin, vmax;
+    int curves;
+    const float* const* values; // per curve 2 values per segment
+    KVL_CAPTION_LINES caption;
+    const KVL_CAPTION_LINES* curve_captions; // one per curve
+};
+struct KVL_XY_PLOT_VIEW {
+    float a2, a3; // plot width and frame height in cm (0 or less: 13 and 3.5)
+    int segments;
+    const KVL_XY_SEGMENT_VIEW* segment;
+    float pmin, pmax;
+    int flags; // 0x40 node numbers as letters, 0x200 no segment axis
+    int frames;
+    const KVL_XY_FRAME_INFO* frame;
+};
+// Plot width and frame height in dots.
+void XY_Plot_Size(float a2, float a3, int* width, int* frame_height);
+// The node marks of the segment axis: their parameters and labels, each
+// node once (a start node equal to the end node before it is not drawn
+// again). Returns the count (at most max are stored).
+int XY_Plot_Nodes(const KVL_XY_PLOT_VIEW* plot, float* at, char (*labels)[24], int max);
+// The segment axis raster (node band, axis line, ticks, labels, nodes).
+KVL_RASTER* XY_Segment_Axis_Raster(const KVL_XY_PLOT_VIEW* plot, int width);
+// Sets the plot on the page under its caption raster (or none): 1 done, 0
+// when a page end went back to an open block, -1 when not even one line of
+// a frame fits on an empty page.
+int Set_XY_Plot_On_Page(const KVL_XY_PLOT_VIEW* plot, KVL_RASTER* caption);
