@@ -131,4 +131,17 @@ TEST_F(RenderFurniture, ViewerControlLinesOfBookmarksAndContents) {
     EXPECT_EQ(got, want);
 }
 
+TEST_F(RenderFurniture, ParagraphsAndBlocksMoveAsTheyMust) {
+    // Page 2: the last line of a paragraph kept with the next one; page 3
+    // without the block that would cross its end, page 4 with it; page 5 a
+    // block longer than a page, broken normally.
+    ASSERT_EQ(run(fixture("structure.KVL") + " --out s-%d.png"), 0) << err;
+    for (int page = 2; page <= 5; ++page)
+        EXPECT_TRUE(png_equals_golden(dir / ("s-" + std::to_string(page) + ".png"),
+                                      fixture("structure_180_00" + std::to_string(page) + ".png")))
+            << page;
+    EXPECT_TRUE(fs::exists(dir / "s-6.png"));
+    EXPECT_FALSE(fs::exists(dir / "s-7.png"));
+}
+
 } // namespace
