@@ -264,6 +264,14 @@ void Merge_Overlapping_Blocks() {
     }
 }
 
+void Release_Unless_Placed(KVL_RASTER* r) {
+    if (!r) return;
+    Raster_Unprotect(r);
+    for (KVL_PAGE_BLOCK* b = KVL_PLACED_BLOCKS; b; b = b->next)
+        if (b->placed.raster == r) return;
+    Raster_Free(r);
+}
+
 void Remove_Placed_Blocks_Above(int level) {
     KVL_PAGE_BLOCK** link = &KVL_PLACED_BLOCKS;
     while (KVL_PAGE_BLOCK* b = *link) {

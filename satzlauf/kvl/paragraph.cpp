@@ -74,11 +74,7 @@ struct Caption {
     }
     // No longer used: a caption on the current page goes with it.
     void release() {
-        if (!raster) return;
-        Raster_Unprotect(raster);
-        bool on_page = false;
-        for (KVL_PAGE_BLOCK* b = KVL_PLACED_BLOCKS; b; b = b->next) on_page = on_page || b->placed.raster == raster;
-        if (!on_page) Raster_Free(raster);
+        Release_Unless_Placed(raster);
         raster = nullptr;
     }
     int height() const { return raster ? Raster_Outer_Height(raster) + V(30) : 0; }

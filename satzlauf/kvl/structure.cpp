@@ -120,13 +120,7 @@ void Make_Heading_Text(const char* title, char* out, int size) {
     while (*p) {
         unsigned char c = *p;
         if (c == 0xCE) {
-            if (p[1] == '{') {
-                const unsigned char* close = p + 2;
-                while (*close && *close != '}') ++close;
-                p = *close ? close + 1 : close;
-            } else {
-                p += p[1] ? 2 : 1;
-            }
+            p = Skip_Text_Escape(p);
             continue;
         }
         ++p;

@@ -99,14 +99,7 @@ int Set_Table_On_Page(const KVL_TABLE_SOURCE* source, KVL_RASTER* caption, int h
         Reset_Side_By_Side_Row();
         if (f0) Bitfont_Set_Spacing(f0, spacing0);
         if (f1) Bitfont_Set_Spacing(f1, spacing1);
-        if (head) {
-            // Blocks of the current page may still show it: their page end
-            // frees it then; a head no block holds any more is freed here.
-            Raster_Unprotect(head);
-            bool on_page = false;
-            for (KVL_PAGE_BLOCK* b = KVL_PLACED_BLOCKS; b; b = b->next) on_page = on_page || b->placed.raster == head;
-            if (!on_page) Raster_Free(head);
-        }
+        Release_Unless_Placed(head);
         return result;
     };
     // Room for the caption, the heads and the first rows.

@@ -140,8 +140,6 @@ KVL_RASTER* frame_raster(const KVL_XY_PLOT_VIEW* p, const KVL_XY_FRAME_INFO& f, 
     std::vector<const float*> curves(f.values, f.values + std::max(0, f.curves));
     std::vector<float> p1(size_t(p->segments)), p2(size_t(p->segments));
     for (int i = 0; i < p->segments; ++i) p1[size_t(i)] = p->segment[i].p1, p2[size_t(i)] = p->segment[i].p2;
-    const KVL_XY_SEGMENT_VIEW* none = nullptr;
-    (void)none;
     KVL_PLOT_FRAME_VIEW view{p->segments, p1.data(), p2.data(), std::max(0, f.curves), curves.data(), f.flags};
     Draw_Plot_Frame_Curves(&view, x1, x2, r);
     return r;
@@ -175,12 +173,7 @@ int Set_XY_Plot_On_Page(const KVL_XY_PLOT_VIEW* p, KVL_RASTER* caption) {
     const int S = std::max(1, label_height());
     int result = 1;
     auto finish = [&]() {
-        if (axis) {
-            Raster_Unprotect(axis);
-            bool on_page = false;
-            for (KVL_PAGE_BLOCK* b = KVL_PLACED_BLOCKS; b; b = b->next) on_page = on_page || b->placed.raster == axis;
-            if (!on_page) Raster_Free(axis);
-        }
+        Release_Unless_Placed(axis);
         return result;
     };
     const int R = (p->frames >= 1 ? Fh : 0) + cap_h + axis_h;

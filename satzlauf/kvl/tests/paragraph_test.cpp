@@ -156,9 +156,7 @@ TEST_F(Paragraphs, CaptionsFrameEachPagesPart) {
     const std::string upper = "1 0 0\n Oben\n";
     run("#SHOWPARA\n" + std::to_string(0x1) + "\n" + upper + "4\n" + "3\n a\n b\n c\n0\n");
     ASSERT_EQ(parts.size(), 1u);
-    int blocks = 0;
-    for (KVL_PAGE_BLOCK* b = KVL_PLACED_BLOCKS; b; b = b->next) ++blocks;
-    EXPECT_EQ(blocks, 2);
+    EXPECT_EQ(blocks_on_page(), 2);
     EXPECT_GT(KVL_CURRENT_Y, parts[0].height + Scale_To_Device_X(30));
 }
 

@@ -34,12 +34,6 @@ struct Source {
     KVL_TABLE_SOURCE source() { return {this, head, body}; }
 };
 
-int blocks_on_page() {
-    int n = 0;
-    for (KVL_PAGE_BLOCK* b = KVL_PLACED_BLOCKS; b; b = b->next) ++n;
-    return n;
-}
-
 class Tables : public Interpreter {
 protected:
     KVL_RASTER* caption = nullptr;

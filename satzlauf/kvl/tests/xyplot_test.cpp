@@ -9,12 +9,6 @@
 
 namespace {
 
-int blocks_on_page() {
-    int n = 0;
-    for (KVL_PAGE_BLOCK* b = KVL_PLACED_BLOCKS; b; b = b->next) ++n;
-    return n;
-}
-
 class XYPlots : public Interpreter {
 protected:
     KVL_XY_SEGMENT_VIEW segments[3] = {{1, 2, 0, 4}, {2, 3, 4, 8}, {3, 4, 8, 10}};

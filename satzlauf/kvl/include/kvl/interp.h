@@ -140,6 +140,10 @@ void Reset_Page_State();
 // Takes every placed block whose raster was made inside more than `level`
 // open blocks off the page (their rasters released).
 void Remove_Placed_Blocks_Above(int level);
+// A raster kept protected while it was placed again and again: unprotected,
+// and freed unless a block of the current page still shows it (the page
+// end frees it then).
+void Release_Unless_Placed(KVL_RASTER* r);
 // The page header and footer drawn at the page end, and the keep-together
 // rewind of open blocks (set by those parts; null: none).
 extern void (*KVL_DRAW_PAGE_HEADER)();
