@@ -264,6 +264,14 @@ void Merge_Overlapping_Blocks() {
     }
 }
 
+int Make_Room(int needed) {
+    // An empty page is not ended: what does not fit on it is set on it.
+    if (!KVL_PLACED_BLOCKS || KVL_BOTTOM_LIMIT - KVL_CURRENT_Y >= needed) return 0;
+    int rewound = Output_Page();
+    Set_Page_Output(1);
+    return rewound;
+}
+
 void Release_Unless_Placed(KVL_RASTER* r) {
     if (!r) return;
     Raster_Unprotect(r);

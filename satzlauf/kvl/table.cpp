@@ -103,15 +103,9 @@ int Set_Table_On_Page(const KVL_TABLE_SOURCE* source, KVL_RASTER* caption, int h
         return result;
     };
     // Room for the caption, the heads and the first rows.
-    // An empty page is not ended: the table starts on it whatever it holds.
-    if (KVL_PLACED_BLOCKS && KVL_BOTTOM_LIMIT - KVL_CURRENT_Y <
-                                 E + N + row * std::min(S, t[KVL_TL_MIN_ROWS]) + Pending_Heading_Height()) {
-        int rewound = Output_Page();
-        Set_Page_Output(1);
-        if (rewound) {
-            result = 0;
-            return finish();
-        }
+    if (Make_Room(E + N + row * std::min(S, t[KVL_TL_MIN_ROWS]) + Pending_Heading_Height())) {
+        result = 0;
+        return finish();
     }
     Place_Pending_Heading_Block();
     ++KVL_BLOCK_SEQUENCE;

@@ -177,14 +177,9 @@ int Set_XY_Plot_On_Page(const KVL_XY_PLOT_VIEW* p, KVL_RASTER* caption) {
         return result;
     };
     const int R = (p->frames >= 1 ? Fh : 0) + cap_h + axis_h;
-    // An empty page is not ended: the frames shrink to what it holds.
-    if (KVL_PLACED_BLOCKS && KVL_BOTTOM_LIMIT - KVL_CURRENT_Y < R + Pending_Heading_Height()) {
-        int rewound = Output_Page();
-        Set_Page_Output(1);
-        if (rewound) {
-            result = 0;
-            return finish();
-        }
+    if (Make_Room(R + Pending_Heading_Height())) {
+        result = 0;
+        return finish();
     }
     Place_Pending_Heading_Block();
     ++KVL_BLOCK_SEQUENCE;

@@ -144,6 +144,10 @@ void Remove_Placed_Blocks_Above(int level);
 // and freed unless a block of the current page still shows it (the page
 // end frees it then).
 void Release_Unless_Placed(KVL_RASTER* r);
+// Ends a page that holds blocks when `needed` rows do not fit below the
+// current position, page output on again; Output_Page's result (1: the
+// reading went back to an open block), 0 when the page stays.
+int Make_Room(int needed);
 // The page header and footer drawn at the page end, and the keep-together
 // rewind of open blocks (set by those parts; null: none).
 extern void (*KVL_DRAW_PAGE_HEADER)();
