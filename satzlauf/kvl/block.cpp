@@ -98,18 +98,21 @@ float Block_Unmap_Y(int py) {
 
 // ---- Viewer captions -----------------------------------------------------------
 
+const unsigned char* Skip_Text_Escape(const unsigned char* p) {
+    if (p[1] == '{') {
+        const unsigned char* close = p + 2;
+        while (*close && *close != '}') ++close;
+        return *close ? close + 1 : close;
+    }
+    return p + (p[1] ? 2 : 1);
+}
+
 void Clean_Viewer_Caption(const char* text, char* out) {
     int n = 0;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : "");
     while (*p && n < 98) {
         if (*p == 0xCE) {
-            if (p[1] == '{') {
-                const unsigned char* close = p + 2;
-                while (*close && *close != '}') ++close;
-                p = *close ? close + 1 : close;
-            } else {
-                p += p[1] ? 2 : 1;
-            }
+            p = Skip_Text_Escape(p);
             continue;
         }
         out[n++] = char(*p++);

@@ -2,6 +2,7 @@
 // that move the vertical position or end the page, stored page numbers, and
 // the page end that hands the finished page to the output driver.
 #include "kvl/interp.h"
+#include "kvl/furniture.h"
 
 #include "kvloutput/geometry.h"
 #include "kvlraster/state.h"
@@ -163,6 +164,10 @@ int Pending_Heading_Height() {
 
 void Place_Pending_Heading() {
     if (!KVL_PENDING_HEADING) return;
+    // The chapter reaches the page header with its heading.
+    size_t n = strnlen(KVL_PENDING_HEADING_TEXT, sizeof KVL_HEADER_TITLE - 1);
+    std::memcpy(KVL_HEADER_TITLE, KVL_PENDING_HEADING_TEXT, n);
+    KVL_HEADER_TITLE[n] = 0;
     int gap = KVL_PLACED_BLOCKS ? Scale_To_Device_X(130) : Scale_To_Device_X(130) / 4;
     KVL_RASTER* h = KVL_PENDING_HEADING;
     KVL_PENDING_HEADING = nullptr;
@@ -257,6 +262,36 @@ void Merge_Overlapping_Blocks() {
             }
         }
     }
+}
+
+int Make_Room(int needed) {
+    // An empty page is not ended: what does not fit on it is set on it.
+    if (!KVL_PLACED_BLOCKS || KVL_BOTTOM_LIMIT - KVL_CURRENT_Y >= needed) return 0;
+    int rewound = Output_Page();
+    Set_Page_Output(1);
+    return rewound;
+}
+
+void Release_Unless_Placed(KVL_RASTER* r) {
+    if (!r) return;
+    Raster_Unprotect(r);
+    for (KVL_PAGE_BLOCK* b = KVL_PLACED_BLOCKS; b; b = b->next)
+        if (b->placed.raster == r) return;
+    Raster_Free(r);
+}
+
+void Remove_Placed_Blocks_Above(int level) {
+    KVL_PAGE_BLOCK** link = &KVL_PLACED_BLOCKS;
+    while (KVL_PAGE_BLOCK* b = *link) {
+        if (b->placed.raster && b->placed.raster->block_depth > level) {
+            release_raster(b);
+            *link = b->next;
+            std::free(b);
+            continue;
+        }
+        link = &b->next;
+    }
+    relink();
 }
 
 void Reset_Page_State() {

@@ -3,6 +3,8 @@
 // picture search, and the operand forms several keywords share.
 #include "kvl/interp.h"
 #include "kvl/graphic.h"
+#include "kvl/furniture.h"
+#include "kvl/paragraph.h"
 
 #include "kvloutput/geometry.h"
 #include "kvlraster/picture.h"
@@ -43,19 +45,19 @@ void ignored() {}
 } // namespace
 
 const KVL_KEYWORD KVL_KEYWORD_TABLE[KVL_KEYWORD_COUNT] = {
-    {"ACTIONSTRING", ignored}, {"BOOKMARK", ignored},    {"CLOSEBLOCK", ignored},
-    {"CONTENTS", ignored},     {"CONVERT", CONVERT_Handler},     {"CONVERSION", Ignore_Keyword_Handler},
+    {"ACTIONSTRING", ACTIONSTRING_Handler}, {"BOOKMARK", BOOKMARK_Handler},    {"CLOSEBLOCK", CLOSEBLOCK_Handler},
+    {"CONTENTS", CONTENTS_Handler},     {"CONVERT", CONVERT_Handler},     {"CONVERSION", Ignore_Keyword_Handler},
     {"END_OF_TEXT", Ignore_Keyword_Handler},  {"INCLUDE", INCLUDE_Handler},     {"LIBMACRO", LIBMACRO_Handler},
     {"LIBMASK", LIBMASK_Handler},      {"LOADMACRO", LOADMACRO_Handler},   {"LOADMASK", LOADMASK_Handler},
-    {"LOADNODES", Load_Nodes},    {"NEWPAGE", NEWPAGE_Handler}, {"OPENBLOCK", ignored},
+    {"LOADNODES", Load_Nodes},    {"NEWPAGE", NEWPAGE_Handler}, {"OPENBLOCK", OPENBLOCK_Handler},
     {"PROJECT", Ignore_Keyword_Handler},      {"SETFLAGS", SETFLAGS_Handler}, {"SETLAYOUT", SETLAYOUT_Handler},
-    {"SETMARGINS", SETMARGINS_Handler}, {"SETPROGNAME", ignored}, {"SETYPOS", SETYPOS_Handler},
+    {"SETMARGINS", SETMARGINS_Handler}, {"SETPROGNAME", SETPROGNAME_Handler}, {"SETYPOS", SETYPOS_Handler},
     {"SHOWCON", SHOWCON_Handler},      {"SHOWCUT", SHOWCUT_Handler},     {"SHOWGRAFIC", SHOWGRAFIC_Handler},
-    {"SHOWNET", SHOWNET_Handler},      {"SHOWPARA", ignored},    {"SHOWPOS", SHOWPOS_Handler},
+    {"SHOWNET", SHOWNET_Handler},      {"SHOWPARA", SHOWPARA_Handler},    {"SHOWPOS", SHOWPOS_Handler},
     {"SETPRTPROPS", ignored},  {"SHOWTABLE", ignored},   {"SHOWTEXT", SHOWTEXT_Handler},
     {"SHOWXYPLOT", ignored},   {"STOREPAGENR", STOREPAGENR_Handler}, {"STRIPEGRAFIC", STRIPEGRAFIC_Handler},
     {"UNLIBMACRO", Ignore_Keyword_Handler},   {"UNLIBMASK", Ignore_Keyword_Handler},   {"UNLOADMACRO", UNLOADMACRO_Handler},
-    {"UNLOADMASK", UNLOADMASK_Handler},   {"ZTVK", ignored},
+    {"UNLOADMASK", UNLOADMASK_Handler},   {"ZTVK", ZTVK_Handler},
 };
 
 const KVL_KEYWORD* Match_Keyword(const char* line) {

@@ -3,6 +3,7 @@
 #include "kvl/interp.h"
 #include "kvl/graphic.h"
 #include "kvl/stroke.h"
+#include "kvl/furniture.h"
 
 #include "cltn/namedlib.h"
 #include "kvloutput/bitfonts.h"
@@ -55,6 +56,7 @@ void Reset_KVL_State() {
         KVL_PENDING_HEADING = nullptr;
     }
     KVL_GRAPHICS_SWITCH = KVL_GRAPHICS_DEFAULT;
+    Reset_Structure_State();
     Set_Resolution_Folders(KVL_DEVICE_RES_X, nullptr);
     Update_Font_Folder_Step();
 }

@@ -2,6 +2,7 @@
 // margins with their stack, the text operations that measure and draw
 // print-list texts into rasters, and the interpreter's content exporter.
 #include "kvl/interp.h"
+#include "kvl/paragraph.h"
 
 #include "kvloutput/bitfonts.h"
 #include "kvloutput/geometry.h"
@@ -324,6 +325,16 @@ int Raster_Draw_Text_Area(const BITFONT* font, const BITFONT* second, const int*
     return Text_Draw_Run(box[0], box[1], box[2], box[3], box[4], box[5], text, length, &c);
 }
 
+int Raster_Draw_Text_Tabs(const BITFONT* font, const BITFONT* second, const int* box,
+                          const char* text, int length, KVL_RASTER* r, int flags,
+                          const KVL_TAB_RECORD* tabs) {
+    if (!r || !box) return 0;
+    KVL_TEXT_CONTEXT c;
+    Init_Text_Context(&c, nullptr, font, second, (flags & 0x4000) ? 1 : 0, KVL_COLOR_OUTPUT, tabs);
+    connect(&c, r);
+    return Text_Draw_Run(box[0], box[1], box[2], box[3], box[4], box[5], text, length, &c);
+}
+
 int Raster_Draw_Text_Box(const BITFONT* font, const BITFONT* second, const int* box,
                          const char* text, int length, KVL_RASTER* r, int flags) {
     int opaque = KVL_FILL_OPAQUE, transparent = KVL_FILL_TRANSPARENT;
@@ -452,7 +463,7 @@ KVL_RASTER* Default_Caption_Raster(const void*, const KVL_CAPTION_LINES* caption
 const KVL_CONTENT_EXPORTER KVL_INTERPRETER_EXPORTER = {
     Default_Heading_Raster, Default_Text_Block_Raster, Default_Caption_Raster,
     nullptr,                nullptr,                   nullptr,
-    nullptr,                nullptr,                   nullptr,
+    nullptr,                nullptr,                   Default_Paragraph_Raster,
 };
 
 // ---- #SHOWTEXT ---------------------------------------------------------------------

@@ -51,6 +51,13 @@ inline int skip_to_row(int r) {
 inline int end_page() { return 1; }
 } // namespace kvltest
 
+// The blocks placed on the current page.
+inline int blocks_on_page() {
+    int n = 0;
+    for (KVL_PAGE_BLOCK* b = KVL_PLACED_BLOCKS; b; b = b->next) ++n;
+    return n;
+}
+
 // Everything written to a temporary file so far.
 inline std::string file_text(FILE* f) {
     std::fflush(f);

@@ -1,6 +1,8 @@
 // kvlrender LIST.KVL [LIST ...] [--dpi 180|300|360] [--paper 210x297]
 //           [--margins L,T,R,B] [--class 0..7] [--colour] [--bitmaps]
 //           [--pages 2-3,5] [--select alle|ungerade|gerade] [--programm DIR]
+//           [--devices DEVICES.KVL --device NAME [--date TEXT]] [--first-page N]
+//           [--job JOB] [--viewer-ctrl FILE]
 //           --out seite-%03d.png
 //
 // Prints print lists unattended into pictures of whole sheets: one PNG per
@@ -8,9 +10,19 @@
 // raw PBM (PPM with --colour) pages on standard output. Paper and margins
 // in millimetres. The page driver takes rows, or page bitmaps with
 // --bitmaps; both give the same pages. --programm names the folder of the
-// program definition (where #CONVERT finds KVLSUBST.TXT).
+// program definition (where #CONVERT finds KVLSUBST.TXT). --device takes a
+// device of a device list: its page header and footer frame every page
+// (--date prints a fixed date in them). --first-page numbers the first page.
+// --job reads a print job for the title lines, program name and version
+// the header shows. --viewer-ctrl writes the viewer control lines
+// (bookmarks, chapter titles) into a file.
+#include "kvl/furniture.h"
 #include "kvl/graphic.h"
+#include "kvl/identity.h"
 #include "kvl/interp.h"
+
+#include "druckhof/devices.h"
+#include "druckhof/job.h"
 
 #include "kvloutput/bitfonts.h"
 #include "kvloutput/geometry.h"
@@ -292,8 +304,46 @@ int usage() {
     plat_write_message(stderr, CP850("Aufruf: kvlrender LISTE.KVL [LISTE ...] [--dpi 180|300|360] "
                        "[--paper 210x297] [--margins L,O,R,U] [--class 0..7] [--colour] "
                        "[--bitmaps] [--pages 2-3,5] [--select alle|ungerade|gerade] [--programm ORDNER] "
+                       "[--devices GERAETE.KVL --device NAME [--date TEXT]] [--first-page N] [--job AUFTRAG] "
+                       "[--viewer-ctrl DATEI] "
                        "--out seite-%03d.png\n"));
     return 2;
+}
+
+// The device of a device list that prints the pages: its header and footer.
+KVL_DEVICE* take_device(const std::string& file, const std::string& name) {
+    FILE* f = std::fopen(plat_native(file).c_str(), "rb");
+    if (!f) {
+        plat_message(stderr, CP850("Geräteliste %s kann nicht geöffnet werden\n"),
+                     plat_utf8_to_cp850(file).c_str());
+        return nullptr;
+    }
+    Load_Company_Logos();
+    int version = 0;
+    Read_Device_List_From(f, &version);
+    std::fclose(f);
+    const std::string wanted = plat_utf8_to_cp850(name);
+    for (KVL_DEVICE* d = KVL_DEVICES.first; d; d = d->next)
+        if (wanted == Device_Name(d)) return d;
+    plat_message(stderr, CP850("Gerät %s fehlt in %s\n"), wanted.c_str(), plat_utf8_to_cp850(file).c_str());
+    return nullptr;
+}
+
+// The program identity of a print job, as the page header shows it.
+void take_job_identity() {
+    KVL_IDENTITY& id = KVL_JOB_IDENTITY;
+    Set_Identity_Text(id.filer_name, sizeof id.filer_name, KVL_JOB.filer_name);
+    Set_Identity_Text(id.basic_name, sizeof id.basic_name, KVL_JOB.basic_name);
+    Set_Identity_Text(id.suffix_name, sizeof id.suffix_name, KVL_JOB.suffix_name);
+    Set_Identity_Text(id.program_name, sizeof id.program_name, KVL_JOB.program_name);
+    Set_Identity_Text(id.program_string, sizeof id.program_string, KVL_JOB.program_string);
+    Set_Identity_Text(id.identification, sizeof id.identification, KVL_JOB.identification);
+    Set_Identity_Text(id.section_texts[0], sizeof id.section_texts[0], KVL_JOB.title_1);
+    Set_Identity_Text(id.section_texts[1], sizeof id.section_texts[1], KVL_JOB.title_2);
+    id.section_numbers[0] = KVL_JOB.header_numbers[0];
+    id.section_numbers[1] = KVL_JOB.header_numbers[1];
+    id.present = 1;
+    KVL_JOB_HEADER_FLAGS = KVL_JOB.options & 0x3;
 }
 
 } // namespace
@@ -310,6 +360,8 @@ int main(int argc, char** argv) {
     float margins[4] = {20, 15, 15, 15};
     bool colour = false, bitmaps = false;
     std::string pages, select = "alle";
+    std::string devices, device_name, job, viewer_ctrl, date;
+    int first_page = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](std::string& v) {
@@ -348,6 +400,20 @@ int main(int argc, char** argv) {
         } else if (a == "--programm") {
             if (!value(v) || v.size() >= sizeof KVL_PROGRAM_FOLDER) return usage();
             std::snprintf(KVL_PROGRAM_FOLDER, sizeof KVL_PROGRAM_FOLDER, "%s", v.c_str());
+        } else if (a == "--devices") {
+            if (!value(devices)) return usage();
+        } else if (a == "--device") {
+            if (!value(device_name)) return usage();
+        } else if (a == "--date") {
+            if (!value(date) || date.size() > 10) return usage();
+        } else if (a == "--first-page") {
+            if (!value(v)) return usage();
+            first_page = std::atoi(v.c_str());
+            if (first_page < 1 || first_page > 99999) return usage();
+        } else if (a == "--job") {
+            if (!value(job)) return usage();
+        } else if (a == "--viewer-ctrl") {
+            if (!value(viewer_ctrl)) return usage();
         } else if (a == "--out") {
             if (!value(out_pattern)) return usage();
         } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
@@ -356,7 +422,7 @@ int main(int argc, char** argv) {
             lists.push_back(a);
         }
     }
-    if (lists.empty() || out_pattern.empty()) return usage();
+    if (lists.empty() || out_pattern.empty() || devices.empty() != device_name.empty()) return usage();
     if (!pattern_ok(out_pattern)) {
         plat_write_message(stderr, CP850("Der Name der Seiten darf nur eine Zahl (%d) enthalten\n"));
         return 2;
@@ -370,6 +436,27 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::fclose(f);
+    }
+
+    KVL_DEVICE* device = nullptr;
+    if (!devices.empty() && !(device = take_device(devices, device_name))) return 1;
+    // A fixed date instead of today's (the device list keeps the date mode
+    // for one program run only).
+    if (device && !date.empty()) {
+        device->settings.date_mode = 2;
+        std::snprintf(device->settings.date_text, sizeof device->settings.date_text, "%s",
+                      plat_utf8_to_cp850(date).c_str());
+    }
+    if (!job.empty()) {
+        FILE* f = std::fopen(plat_native(job).c_str(), "rb");
+        if (!f) {
+            plat_message(stderr, CP850("Druckauftrag %s kann nicht geöffnet werden\n"),
+                         plat_utf8_to_cp850(job).c_str());
+            return 1;
+        }
+        std::fclose(f);
+        Read_Print_Job(job.c_str());
+        take_job_identity();
     }
 
     Set_Device_Resolution(dpi, dpi);
@@ -397,7 +484,11 @@ int main(int argc, char** argv) {
     std::snprintf(KVL_DEVICE_RANGE.page_list, sizeof KVL_DEVICE_RANGE.page_list, "%s", pages.c_str());
     KVL_DEVICE_RANGE.selection = select == "ungerade" ? 1 : select == "gerade" ? 2 : 0;
     KVL_PAGE_NUMBER = KVL_SHEET_NUMBER = 1;
-    Parse_Page_Range(1, 0);
+    // A device may start counting elsewhere.
+    if (first_page > 0) KVL_PAGE_NUMBER = first_page;
+    if (device && device->settings.first_sheet_number >= 1 && device->settings.first_sheet_number < 100000)
+        KVL_SHEET_NUMBER = int(device->settings.first_sheet_number);
+    Parse_Page_Range(KVL_PAGE_NUMBER, 0);
 
     // Pages go to standard output: the interpreter's lines go beside them.
     if (out_pattern == "-") KVL_CONSOLE = stderr;
@@ -411,6 +502,18 @@ int main(int argc, char** argv) {
     driver.end_page = drv_end_page;
     driver.end_document = drv_end_document;
     KVL_CURRENT_DRIVER = &driver;
+
+    if (device) {
+        KVL_CURRENT_DEVICE = device;
+        KVL_RUN_DEVICE = device;
+        KVL_LOGO_NUMBER = Current_Logo_Number;
+        Prepare_Page_Furniture();
+    }
+    if (!viewer_ctrl.empty() && !Open_Viewer_Ctrl_File(plat_native(viewer_ctrl).c_str())) {
+        plat_message(stderr, CP850("Steuerdatei %s kann nicht geschrieben werden\n"),
+                     plat_utf8_to_cp850(viewer_ctrl).c_str());
+        return 1;
+    }
 
     Begin_KVL_Run();
     int result = 0;
@@ -429,6 +532,10 @@ int main(int argc, char** argv) {
         }
     }
     End_KVL_Run();
+    Close_Viewer_Ctrl_File();
+    Free_Page_Furniture();
+    KVL_RUN_DEVICE = nullptr;
+    Clear_Device_List();
     Free_Bit_Fonts();
     KVL_CURRENT_DRIVER = nullptr;
     if (write_failures) result = 1;

@@ -54,6 +54,9 @@ void Send_Viewer_Caption(int kind, const char* text);
 // The caption text as the viewer gets it: escapes removed, at most 98
 // characters; empty when only blanks are left.
 void Clean_Viewer_Caption(const char* text, char* out);
+// The text after the in-line escape at p (0xCE and its code character, or
+// 0xCE "{" up to the closing "}").
+const unsigned char* Skip_Text_Escape(const unsigned char* p);
 int Viewer_Caption_Code(int kind);
 
 // ---- 2-D transformation ------------------------------------------------------------

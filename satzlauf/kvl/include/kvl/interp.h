@@ -137,6 +137,17 @@ void Sort_Block_Nodes(KVL_PAGE_BLOCK* list, KVL_PAGE_BLOCK* stop, KVL_PAGE_BLOCK
 void Merge_Overlapping_Blocks();
 int Output_Page();
 void Reset_Page_State();
+// Takes every placed block whose raster was made inside more than `level`
+// open blocks off the page (their rasters released).
+void Remove_Placed_Blocks_Above(int level);
+// A raster kept protected while it was placed again and again: unprotected,
+// and freed unless a block of the current page still shows it (the page
+// end frees it then).
+void Release_Unless_Placed(KVL_RASTER* r);
+// Ends a page that holds blocks when `needed` rows do not fit below the
+// current position, page output on again; Output_Page's result (1: the
+// reading went back to an open block), 0 when the page stays.
+int Make_Room(int needed);
 // The page header and footer drawn at the page end, and the keep-together
 // rewind of open blocks (set by those parts; null: none).
 extern void (*KVL_DRAW_PAGE_HEADER)();
@@ -192,6 +203,10 @@ int Raster_Draw_Text_Area(const BITFONT* font, const BITFONT* second, const int*
                           const char* text, int length, KVL_RASTER* r, int flags);
 int Raster_Draw_Text_Box(const BITFONT* font, const BITFONT* second, const int* box,
                          const char* text, int length, KVL_RASTER* r, int flags);
+// The same as the area form with the tab stops of a paragraph.
+int Raster_Draw_Text_Tabs(const BITFONT* font, const BITFONT* second, const int* box,
+                          const char* text, int length, KVL_RASTER* r, int flags,
+                          const KVL_TAB_RECORD* tabs);
 int Draw_Text_Custom(const KVL_TEXT_CONTEXT* operations, const BITFONT* font,
                      const BITFONT* second, int x, int y, const char* text, int length,
                      int flags);
