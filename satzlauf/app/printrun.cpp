@@ -7,6 +7,7 @@
 #include "druckhof/listsel.h"
 
 #include "kvl/graphic.h"
+#include "kvl/furniture.h"
 #include "kvl/identity.h"
 #include "kvl/interp.h"
 #include "kvloutput/bitfonts.h"
@@ -205,6 +206,12 @@ int Print_Lists(int mode) {
     KVL_HEADER_HEIGHT = 0;
     KVL_BODY_TOP = 0;
     KVL_BOTTOM_LIMIT = height;
+    // The page header and footer of the device, built once for the run; the
+    // page body lies between them.
+    KVL_RUN_DEVICE = KVL_CURRENT_DEVICE;
+    KVL_LOGO_NUMBER = Current_Logo_Number;
+    KVL_JOB_HEADER_FLAGS = KVL_JOB.options & 0x3;
+    Prepare_Page_Furniture();
     KVL_OUTPUT_DRIVER* driver = KVL_CURRENT_DRIVER;
     Begin_KVL_Run();
     for (const char* list = First_Print_List(); list; list = Next_Print_List()) {
@@ -217,6 +224,8 @@ int Print_Lists(int mode) {
     // The end of the run ends the document through the driver.
     End_KVL_Run();
     Check_Busy_Box(nullptr);
+    Free_Page_Furniture();
+    KVL_RUN_DEVICE = nullptr;
     Free_Bit_Fonts();
     int ended = 1;
     if (driver == &KVL_PRINTER_DRIVER) {
