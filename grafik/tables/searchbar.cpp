@@ -253,23 +253,33 @@ int SearchButtonsNotFoundMessage(SEARCH_BUTTONS* b) {
 
 namespace {
 
-bool same(const char* a, const char* b, size_t n, bool exact) {
-    if (exact) return std::memcmp(a, b, n) == 0;
-    // Letters of ASCII only are folded, as the compare of the strings does.
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x < 0x80) x = static_cast<unsigned char>(std::tolower(x));
-        if (y < 0x80) y = static_cast<unsigned char>(std::tolower(y));
-        if (x != y) return false;
-    }
-    return true;
+// Letters of ASCII only are folded, as the compare of the strings does.
+void fold(char* text, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (text[i] >= 'A' && text[i] <= 'Z') text[i] = char(text[i] - 'A' + 'a');
+}
+
+// The first match in text at or after `from` and at most at `last`, or -1.
+int find_forward(const char* text, int from, int last, const std::string& term) {
+    if (from > last) return -1;
+    const size_t L = term.size();
+    const void* hit = memmem(text + from, size_t(last - from) + L, term.data(), L);
+    return hit ? int(static_cast<const char*>(hit) - text) : -1;
+}
+
+// The last match in text at or before `from`, or -1.
+int find_backward(const char* text, int from, const std::string& term) {
+    const size_t L = term.size();
+    for (int p = from; p >= 0; --p)
+        if (text[p] == term[0] && std::memcmp(text + p, term.data(), L) == 0) return p;
+    return -1;
 }
 
 } // namespace
 
 int selectKVLTableString(EDIT_LIST* list, KVL_TABLE* t, int flags) {
     if (!list || !t || !(t->state & 2) || !(t->state & 1)) return 0;
-    const std::string term = getEditListString(list);
+    std::string term = getEditListString(list);
     const int L = int(term.size());
     if (L < 1) return 0;
     const int R = t->rows, w = t->width;
@@ -277,6 +287,7 @@ int selectKVLTableString(EDIT_LIST* list, KVL_TABLE* t, int flags) {
     const bool up = flags & SEARCH_UPWARDS, stop = flags & SEARCH_NO_WRAP,
                exact = flags & SEARCH_EXACT_CASE;
     const KVL_TABLE_WINDOW& win = t->win;
+    if (!exact) fold(term.data(), term.size());
 
     int row, index; // 1-based row, 0-based character
     if (win.options & KVL_TABLE_SELECTION_SHOWN) {
@@ -313,24 +324,17 @@ int selectKVLTableString(EDIT_LIST* list, KVL_TABLE* t, int flags) {
         index = column - 1;
     }
 
+    // Each row is copied without its escapes (and folded) once, whatever
+    // the number of positions tried in it.
     char text[300];
     for (int scanned = 0; scanned <= R; ++scanned) {
         Remove_KVL_Escapes(t->row[row - 1], text, sizeof text);
-        const int n = std::min(int(std::strlen(text)), w) - L;
+        const int length = std::min(int(std::strlen(text)), w);
+        if (!exact) fold(text, size_t(length));
+        const int n = length - L;
         int found = -1;
-        if (!up) {
-            for (int p = std::max(index, 0); p <= n; ++p)
-                if (same(text + p, term.data(), size_t(L), exact)) {
-                    found = p;
-                    break;
-                }
-        } else {
-            for (int p = std::min(index, n); p >= 0; --p)
-                if (same(text + p, term.data(), size_t(L), exact)) {
-                    found = p;
-                    break;
-                }
-        }
+        if (n >= 0) found = up ? find_backward(text, std::min(index, n), term)
+                               : find_forward(text, std::max(index, 0), n, term);
         if (found >= 0) {
             const int f = found + 1;
             int top = win.top_drawn;
