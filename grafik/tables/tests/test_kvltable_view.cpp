@@ -4,6 +4,10 @@
 // the small-font pass, against reviewed pictures; the program's refusals.
 #include "demo_run_util.h"
 #include "golden_png.h"
+#include "x11_demo_util.h"
+
+#include "plat/clock.h"
+#include "plat/process.h"
 
 #include <fstream>
 #include <string>
@@ -99,6 +103,98 @@ TEST_F(KvlTableView, Refusals) {
     EXPECT_NE(out.find("keine lesbare Tabelle"), std::string::npos);
     out = run_argv({k_view, k_showcase, "-o", "zwei"}, env, &code);
     EXPECT_EQ(code, 2) << out;
+}
+
+// ---- under Xvfb ----------------------------------------------------------------
+
+struct XStep {
+    std::string script;
+    std::vector<std::string> xdotool; // WIN stands for the frame's window id
+    int settle_ms;
+};
+
+std::vector<std::string> x_at(const char* x, const char* y, std::vector<std::string> then) {
+    std::vector<std::string> a = {"mousemove", "--window", "WIN", x, y};
+    a.insert(a.end(), then.begin(), then.end());
+    return a;
+}
+
+// The vertical thumb dragged down, a term typed and searched downwards.
+const std::vector<XStep>& x_steps() {
+    static const std::vector<XStep> s = {
+        {"move 747 250", x_at("747", "250", {}), 300},
+        {"press left 747 250", {"mousedown", "1"}, 300},
+        {"move 747 330", x_at("747", "330", {}), 300},
+        {"move 747 400", x_at("747", "400", {}), 300},
+        {"release left 747 400", {"mouseup", "1"}, 500},
+        {"click left 318 50", x_at("318", "50", {"click", "1"}), 400},
+        {"text Wind", {"type", "--delay", "80", "Wind"}, 400},
+        {"key Return", {"key", "Return"}, 400},
+        {"click left 493 50", x_at("493", "50", {"click", "1"}), 800},
+    };
+    return s;
+}
+
+class KvlTableViewX11 : public KvlTableView {
+protected:
+    X11Demo x11;
+    void SetUp() override {
+        KvlTableView::SetUp();
+        const std::string why_not = x11.start(env, dir);
+        if (!why_not.empty()) GTEST_SKIP() << why_not;
+    }
+};
+
+TEST_F(KvlTableViewX11, SameScreenAsHeadless) {
+    std::vector<std::string> lines;
+    for (const XStep& st : x_steps()) lines.push_back(st.script);
+    lines.push_back("+800 screenshot " + shot("headless"));
+    lines.push_back(k_close);
+    int code = -1;
+    const std::string headless = view(lines, &code);
+    ASSERT_EQ(code, 0) << headless;
+    EXPECT_TRUE(png_equals_new_golden(shot("headless"), k_fixtures + "view_dragged.png"));
+
+    const std::string out_file = dir + "/x11.txt";
+    PLAT_SPAWN_OPTS o;
+    o.env = &x11.xenv;
+    o.output_file = out_file.c_str();
+    o.stop_pipe = false;
+    PLAT_PROC demo;
+    ASSERT_EQ(plat_spawn({k_view, k_showcase}, &o, &demo), 0);
+    struct Ender {
+        PLAT_PROC* p;
+        ~Ender() {
+            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
+        }
+    } ender{&demo};
+    ASSERT_NE(XvfbServer::wait_for_text(out_file, "Bereit\n", 10000).find("Bereit"), std::string::npos);
+    const X11Demo::Frame f = x11.frame("^QVE - Tabellenansicht$");
+    ASSERT_FALSE(f.id.empty());
+    ASSERT_EQ(f.width, 1024);
+    ASSERT_EQ(f.height, 768);
+    plat_sleep_ms(1000);
+    for (const XStep& st : x_steps()) {
+        SCOPED_TRACE(st.script);
+        std::vector<std::string> argv = {"xdotool"};
+        for (const std::string& a : st.xdotool) argv.push_back(a == "WIN" ? f.id : a);
+        ASSERT_EQ(x11.tool(argv), 0);
+        plat_sleep_ms(unsigned(st.settle_ms));
+    }
+    char crop[64];
+    std::snprintf(crop, sizeof crop, "%dx%d+%d+%d", f.width, f.height, f.x, f.y);
+    ASSERT_EQ(x11.tool({"import", "-display", x11.x.display, "-window", "root", "-crop", crop,
+                        "+repage", dir + "/root.png"}),
+              0);
+    ASSERT_EQ(x11.tool({"xdotool", "mousemove", "--window", f.id, "687", "50", "click", "1"}), 0);
+    ASSERT_EQ(plat_proc_wait_ms(&demo, 10000, &code), 1);
+    EXPECT_EQ(code, 0);
+    const std::string x_out = slurp(out_file);
+    // The same search result on both displays.
+    const size_t at = headless.find("Auswahl");
+    ASSERT_NE(at, std::string::npos) << headless;
+    EXPECT_NE(x_out.find(headless.substr(at, headless.find('\n', at) - at)), std::string::npos) << x_out;
+    EXPECT_TRUE(png_equals_golden(dir + "/root.png", shot("headless")));
 }
 
 } // namespace
