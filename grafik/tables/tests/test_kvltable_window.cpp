@@ -76,6 +76,41 @@ TEST_F(TableWindow, HundredRowsInRoomForTwenty) {
     EXPECT_EQ(w.top_drawn, 40);
 }
 
+// A change of the top row leaves the column heads alone, a change of the
+// first column the row numbers.
+TEST_F(TableWindow, ScrollingRedrawsOnlyWhatChanges) {
+    std::string text = "0 0 0\n1 0 100 60\n head\n";
+    for (int i = 1; i <= 100; ++i) text += " " + std::string(60, char('a' + i % 26)) + "\n";
+    MemIn in(text);
+    Owned o{readKVLTableFromFILE(in.f)};
+    ASSERT_NE(o.t, nullptr);
+    KVL_TABLE_AREA a = area_for(20, 20, 0, 3);
+    a.y2 += ch() + 8 + 16;
+    ASSERT_EQ(activateKVLTable(o.t, &a), 1);
+    Activate_Prop_Sheet();
+    const KVL_TABLE_WINDOW& w = o.t->win;
+    ASSERT_TRUE(w.options & KVL_TABLE_HSLIDER);
+    ASSERT_TRUE(w.options & KVL_TABLE_VSLIDER);
+    const int hx = w.xr - 1, hy = w.head_top + 1; // in the column-head band
+    const int nx = w.xn1 + 1, ny = w.yt + 1;      // in the row-number band
+    const uint32_t mark = Get_PX_Pixel_Value(rgb(200, 0, 200));
+    auto paint = [](int x, int y) {
+        pxFgc(rgb(200, 0, 200));
+        pxDot(x, y);
+    };
+    paint(hx, hy);
+    paint(nx, ny);
+    scrollKVLTable(o.t, 0, 0, 1, 30);
+    ASSERT_EQ(w.top_drawn, 30);
+    EXPECT_EQ(at(hx, hy), mark) << "a new top row drew the column heads";
+    EXPECT_NE(at(nx, ny), mark);
+    paint(nx, ny);
+    scrollKVLTable(o.t, 0, 0, 10, 30);
+    ASSERT_EQ(w.column_drawn, 10);
+    EXPECT_NE(at(hx, hy), mark);
+    EXPECT_EQ(at(nx, ny), mark) << "a new first column drew the row numbers";
+}
+
 TEST_F(TableWindow, NoVerticalSliderWithOption8) {
     Owned o{rows_table(100, 10)};
     KVL_TABLE_AREA a = area_for(20, 12, KVL_TABLE_NO_VSLIDER, 3);
