@@ -362,8 +362,10 @@ int printKVLTable(FILE* stream, KVL_TABLE* t) {
         if (!numbered) {
             put(fp(stream, " %s\n", t->row[i]));
         } else if (i % group == 0) {
-            char number[32] = "";
-            if (t->win.format[0]) QVE_STDIO_FCT->sprintf(number, t->win.format, i + 1);
+            // The window bounds the width of its numbers to 99 digits.
+            char number[128] = "";
+            if (t->win.format[0] && t->win.digits <= 99)
+                QVE_STDIO_FCT->sprintf(number, t->win.format, i + 1);
             put(fp(stream, " %s %s\n", number, t->row[i]));
         } else {
             put(fp(stream, "%s%s\n", prefix, t->row[i]));

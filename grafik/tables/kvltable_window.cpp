@@ -20,6 +20,7 @@ namespace {
 constexpr int kMembers = 10;
 constexpr int kSlotHSlider = 0, kSlotVSlider = 3, kSlotArea = 7;
 constexpr int kSliderRoom = 16;
+constexpr int kMaxDigits = 99;
 
 KVL_TABLE_COLOURS g_colours;
 bool g_colours_set = false;
@@ -61,12 +62,11 @@ void layout(const KVL_TABLE* t, const KVL_TABLE_AREA& a, int options, KVL_TABLE_
     w.font_index = (W & KVL_TABLE_SMALL_FONT) ? 1 : 0;
     const CELLS c = cells_of(w);
     const int cw = c.cw, ch = c.ch;
-    const int nd = std::max(int(t->digits), int(a.min_digits));
+    // The caller's least width is bounded, so that the format and the
+    // numbers it makes fit their buffers.
+    const int nd = std::clamp(std::max(int(t->digits), int(a.min_digits)), 1, kMaxDigits);
     w.digits = nd;
-    char format[16];
-    std::snprintf(format, sizeof format, "%%%dd", std::clamp(nd, 0, 99));
-    std::memcpy(w.format, format, sizeof w.format - 1);
-    w.format[sizeof w.format - 1] = '\0';
+    QVE_STDIO_FCT->sprintf(w.format, "%%%dd", nd);
     const int x1 = a.x1, y1 = a.y1, x2 = a.x2, y2 = a.y2;
 
     w.xn1 = x1 + 8;
@@ -397,7 +397,7 @@ void drawKVLTableBody(KVL_TABLE* t, int dx, int dy, int column, int top) {
         box(4, w.xn1 - 3 + dx, w.frame_t + 1 + dy, w.xn2 + 3 + dx, w.frame_b - 1 + dy);
         pxFgc(colour(7));
         for (int r = top; r <= std::min(last, int(t->rows)); ++r) {
-            char number[32];
+            char number[kMaxDigits + 16];
             QVE_STDIO_FCT->sprintf(number, w.format, r);
             pxText(w.xn1 + dx, w.yt + dy + (r - top) * c.ch + c.ch + c.base, number,
                    int(std::strlen(number)));

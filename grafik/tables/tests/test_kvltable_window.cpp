@@ -111,6 +111,31 @@ TEST_F(TableWindow, ScrollingRedrawsOnlyWhatChanges) {
     EXPECT_EQ(at(nx, ny), mark) << "a new first column drew the row numbers";
 }
 
+// The row numbers take the larger of the table's digits and the area's
+// least width, which is bounded; the writer then numbers in that width.
+TEST_F(TableWindow, RowNumberWidth) {
+    struct Case {
+        int min_digits, digits;
+        const char* format;
+    } cases[] = {{0, 2, "%2d"}, {5, 5, "%5d"}, {2147483647, 99, "%99d"}};
+    for (const Case& c : cases) {
+        Owned o{rows_table(12, 4)};
+        KVL_TABLE_AREA a = area_for(12, 6);
+        a.min_digits = c.min_digits;
+        ASSERT_EQ(activateKVLTable(o.t, &a), 1);
+        EXPECT_EQ(o.t->win.digits, c.digits) << c.min_digits;
+        EXPECT_STREQ(o.t->win.format, c.format);
+        EXPECT_EQ(o.t->win.xn2, a.x1 + 8 + c.digits * cw() - 1);
+        MemOut out;
+        ASSERT_EQ(printKVLTable(out.f, o.t), 1);
+        const std::string text = out.text();
+        const std::string first = " " + std::string(size_t(c.digits) - 1, ' ') + "1 row 1\n";
+        EXPECT_NE(text.find(first), std::string::npos) << text.substr(0, 200);
+        Undefine_Prop_Sheet();
+        Define_Prop_Sheet(20, 20, 1000, 740, 0, 0, nullptr, 40, 0);
+    }
+}
+
 TEST_F(TableWindow, NoVerticalSliderWithOption8) {
     Owned o{rows_table(100, 10)};
     KVL_TABLE_AREA a = area_for(20, 12, KVL_TABLE_NO_VSLIDER, 3);
