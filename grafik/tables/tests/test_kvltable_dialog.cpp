@@ -25,6 +25,7 @@ struct Seen {
     int bar_x = 0, bar_y = 0;
     KVL_TABLE_AREA area{};
     int history = -1;
+    int mouse_x = -1, mouse_y = -1; // where the poll hook found the mouse in the last pass
 };
 
 void on_start(KVL_TABLE* t, void* data) {
@@ -39,7 +40,11 @@ int on_poll(KVL_TABLE*, void* data) {
     Seen& s = *static_cast<Seen*>(data);
     ++s.polls;
     s.help_active = PROP_SHEET_MENUE && PROP_SHEET_MENUE->n == 3 ? PROP_SHEET_MENUE->items[1].active : -1;
-    return s.answers[size_t(s.passes - 1)];
+    msStat(&s.mouse_x, &s.mouse_y);
+    const int answer = s.answers[size_t(s.passes - 1)];
+    // A pass that asks for another leaves the mouse somewhere else first.
+    if (answer & 2) msStCu(300, 200);
+    return answer;
 }
 
 class TableDialog : public TableSheet {
@@ -97,6 +102,8 @@ TEST_F(TableDialog, PollHookAsksForPassesAndClosing) {
     block.mouse_y = 10;
     const int column = run(seen);
     EXPECT_EQ(seen.passes, 2);
+    EXPECT_EQ(seen.mouse_x, 300) << "the next pass puts the mouse where the last one left it";
+    EXPECT_EQ(seen.mouse_y, 200);
     // The first pass gave back the position it showed; the second closed.
     EXPECT_EQ(block.top_row, 7);
     EXPECT_EQ(block.first_column, 1) << "20 characters fit: column 3 is no possible first column";
