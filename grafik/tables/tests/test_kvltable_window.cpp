@@ -37,6 +37,17 @@ protected:
         a.first_column = 1;
         return a;
     }
+    // 100 rows of 10 characters in an area with room for 20, shown in the
+    // activated sheet and scrolled to row `top`.
+    static KVL_TABLE* hundred_rows_at(int top, KVL_TABLE_AREA* a) {
+        KVL_TABLE* t = rows_table(100, 10);
+        *a = area_for(20, 12, 0, 3);
+        EXPECT_EQ(activateKVLTable(t, a), 1);
+        Activate_Prop_Sheet();
+        scrollKVLTable(t, 0, 0, 1, top);
+        EXPECT_EQ(t->win.top_drawn, top);
+        return t;
+    }
     static int scroll_y(KVL_TABLE* t) {
         int x = 0, y = 0;
         Inquire_Scrollable_Area_PS(t->win.member[7], &x, &y);
@@ -219,11 +230,8 @@ TEST_F(TableWindow, SelectionIsCutToTheTableAndShown) {
 }
 
 TEST_F(TableWindow, RedrawWithoutRowNumbersKeepsTheSliders) {
-    Owned o{rows_table(100, 10)};
-    KVL_TABLE_AREA a = area_for(20, 12, 0, 3);
-    ASSERT_EQ(activateKVLTable(o.t, &a), 1);
-    Activate_Prop_Sheet();
-    scrollKVLTable(o.t, 0, 0, 1, 30);
+    KVL_TABLE_AREA a;
+    Owned o{hundred_rows_at(30, &a)};
     const int vslider = o.t->win.member[3];
     const int xs = o.t->win.xs;
     ASSERT_EQ(redrawKVLTable(o.t, KVL_TABLE_NO_ROW_NUMBERS), 1);
@@ -238,12 +246,8 @@ TEST_F(TableWindow, RedrawWithoutRowNumbersKeepsTheSliders) {
 }
 
 TEST_F(TableWindow, AssignKeepsThePlaceWithinTheNewLimits) {
-    Owned o{rows_table(100, 10)};
-    KVL_TABLE_AREA a = area_for(20, 12, 0, 3);
-    ASSERT_EQ(activateKVLTable(o.t, &a), 1);
-    Activate_Prop_Sheet();
-    scrollKVLTable(o.t, 0, 0, 1, 50);
-    ASSERT_EQ(o.t->win.top_drawn, 50);
+    KVL_TABLE_AREA a;
+    Owned o{hundred_rows_at(50, &a)};
     KVL_TABLE* source = rows_table(30, 10);
     ASSERT_EQ(assignKVLTable(o.t, source), 1);
     EXPECT_EQ(o.t->rows, 30);
