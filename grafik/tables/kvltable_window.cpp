@@ -278,9 +278,12 @@ void row_in_part(const KVL_TABLE* t, const CELLS& c, const PART& p, int r, int t
     text(c, q, y + c.ch + c.base, t->row[r - 1], 0);
 }
 
+// Collects a call's drawing in the back buffer and shows it with one flush
+// at the end of the outermost call.
 struct COLLECT {
     int prev = pxBuff(-1);
     ~COLLECT() {
+        if (prev == -1) return;
         pxFlsh();
         pxBuff(prev);
     }
@@ -491,6 +494,7 @@ void set_scroll_origin(KVL_TABLE* t, int column, int top) {
 // Lays a shown table out again with the sliders it has, keeps its place and
 // draws it whole.
 void relayout_shown(KVL_TABLE* t) {
+    COLLECT collect;
     KVL_TABLE_WINDOW& w = t->win;
     int options = t->area.options & ~(KVL_TABLE_HSLIDER | KVL_TABLE_VSLIDER | KVL_TABLE_NO_HSLIDER |
                                       KVL_TABLE_NO_VSLIDER);
@@ -502,8 +506,9 @@ void relayout_shown(KVL_TABLE* t) {
     shape_scroll_area(t);
     set_scroll_origin(t, column, top);
     draw_frame(t);
-    if (area_member(t) >= 0) Refresh_Scrollable_Area_PS(area_member(t));
     drawKVLTableBody(t, w.dx, w.dy, column, top);
+    // The sliders last: the area finds its body drawn at the position.
+    if (area_member(t) >= 0) Refresh_Scrollable_Area_PS(area_member(t));
 }
 
 } // namespace
@@ -511,6 +516,7 @@ void relayout_shown(KVL_TABLE* t) {
 int activateKVLTable(KVL_TABLE* t, const KVL_TABLE_AREA* area) {
     if (!valid(t) || (t->state & 2) || !area) return 0;
     init_colours();
+    COLLECT collect;
     t->area = *area;
     KVL_TABLE_WINDOW& w = t->win;
     w = KVL_TABLE_WINDOW{};
@@ -539,8 +545,8 @@ int activateKVLTable(KVL_TABLE* t, const KVL_TABLE_AREA* area) {
     }
     t->state |= 2;
     set_scroll_origin(t, column, top);
-    if (area_member(t) >= 0) Refresh_Scrollable_Area_PS(area_member(t));
     drawKVLTableBody(t, 0, 0, column, top);
+    if (area_member(t) >= 0) Refresh_Scrollable_Area_PS(area_member(t));
     return 1;
 }
 
@@ -579,6 +585,7 @@ int scrollKVLTable(KVL_TABLE* t, int, int, int column, int row) {
     if (!shown(t)) return 0;
     const int m = area_member(t);
     if (m < 0) return 1;
+    COLLECT collect;
     set_scroll_origin(t, column, row);
     Refresh_Scrollable_Area_PS(m);
     return 1;
@@ -597,6 +604,7 @@ namespace {
 
 // The shown selection follows the table's; old and new rows drawn again.
 void show_selection(KVL_TABLE* t) {
+    COLLECT collect;
     KVL_TABLE_WINDOW& w = t->win;
     const KVL_SELECTION old = w.selection;
     w.selection = t->selection;

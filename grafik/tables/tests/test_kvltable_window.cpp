@@ -5,7 +5,11 @@
 
 #include "table_sheet_util.h"
 
+#include "plat/display.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace tabletest;
 
@@ -145,6 +149,35 @@ TEST_F(TableWindow, RowNumberWidth) {
         Undefine_Prop_Sheet();
         Define_Prop_Sheet(20, 20, 1000, 740, 0, 0, nullptr, 40, 0);
     }
+}
+
+// What a scroll, a selection or a redraw draws reaches the screen in one
+// transfer.
+TEST_F(TableWindow, OneTransferPerCall) {
+    KVL_TABLE_AREA a;
+    Owned o{hundred_rows_at(1, &a)};
+    pxBuff(0);
+    plat_window_log_transfers(QVEFrameHandle(), true);
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+    } steps[] = {
+        {"scroll", [&] { scrollKVLTable(o.t, 0, 0, 1, 40); }},
+        {"select", [&] {
+             KVL_SELECTION s{41, 1, 3};
+             setKVLTableSelection(o.t, &s);
+         }},
+        {"move", [&] { moveKVLTable(o.t, 0, 0); }},
+        {"redraw", [&] { redrawKVLTable(o.t, KVL_TABLE_NO_ROW_NUMBERS); }},
+        {"clear", [&] { clearKVLTableSelection(o.t); }},
+    };
+    for (const Step& st : steps) {
+        plat_window_clear_transfer_log(QVEFrameHandle());
+        st.run();
+        EXPECT_EQ(plat_window_transfer_log(QVEFrameHandle()).size(), 1u) << st.what;
+    }
+    plat_window_log_transfers(QVEFrameHandle(), false);
+    pxBuff(1);
 }
 
 TEST_F(TableWindow, NoVerticalSliderWithOption8) {
