@@ -750,6 +750,6 @@ int Tabel_KeyCode_Interpreter(int code) {
         if (PS_Calculator_Activate) PS_Calculator_Activate();
         code = 298;
     }
-    TABEL_PENDING_KEY = code;
+    PS_Tabel_Set_Pending_Key(code);
     return 0;
 }
