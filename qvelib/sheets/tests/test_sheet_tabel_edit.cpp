@@ -588,4 +588,121 @@ TEST_F(TabelEdit, SortsEqualThePlainLoopsOnManyEqualKeys) {
     }
 }
 
+// ---- the fill and sort sheets ----
+
+bool top_open() { return PS_Level == 1 && PS_Stack[1].activated != 0; }
+bool back_in_table() { return PS_Level == 0; }
+
+// The fill sheet of a column of `width` characters around the screen's
+// centre: its left and top edge.
+int fill_x1(int width) { return 512 - std::max(width * PS_Char_Width + 40, 198) / 2; }
+constexpr int FY = 384 - 99;
+
+TEST_F(TabelEdit, FillTable) {
+    struct Case {
+        const char* name;
+        int start_line;
+        std::vector<std::string> mark_keys; // before Alt+C
+        bool marked_range;                  // choose "markierter Bereich"
+        std::vector<std::string> want;
+        int want_activity;
+    } cases[] = {
+        {"marked lines 3..5 exactly", 3, {"alt+l", "Down", "Down", "alt+l", "Up", "Up"}, true,
+         {"L0", "L1", "L2", "L3", "L3", "L3", "L6", "L7"}, 1},
+        {"without a mark the range is inactive; the whole column", 2, {}, false,
+         {"L2", "L2", "L2", "L2", "L2", "L2", "L2", "L2"}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        build(8);
+        static int s_activity;
+        s_activity = 0;
+        const int x1 = fill_x1(12);
+        SheetInput in;
+        for (const std::string& k : c.mark_keys) in.key(k);
+        in.key("alt+c");
+        in.then(false, [] {
+            if (!top_open()) return false;
+            s_activity = PS_Stack[1].members[3].activity;
+            return true;
+        });
+        if (c.marked_range) {
+            in.click(x1 + 55, FY + 142);
+            in.then(false, [] {
+                return *static_cast<PS_ALTERNATIV_BUTTON*>(PS_Stack[1].members[3].data)->value == 2;
+            });
+        }
+        in.click(x1 + 165, FY + 178);
+        in.then(false, back_in_table).key("Escape");
+        Run_Editing_Tabel(table, 1, c.start_line);
+        EXPECT_TRUE(sheet_input_stages().empty());
+        sheet_input_stages().clear();
+        EXPECT_EQ(s_activity, c.want_activity);
+        for (int i = 0; i < 8; ++i) {
+            std::string t = Get_Text_Column_of_Tabel(name, i);
+            EXPECT_EQ(t.substr(0, t.find(' ')), c.want[size_t(i)]) << i;
+        }
+        Undefine_Prop_Sheet();
+    }
+}
+
+TEST_F(TabelEdit, SortSheetSortsAndReopensWhereItWasMoved) {
+    build(6);
+    const int x1 = PS_Sort_Cx ? PS_Sort_Cx - 100 : 412, y1 = PS_Sort_Cy ? PS_Sort_Cy - 79 : 305;
+    // Descending by column 1.
+    {
+        SheetInput in;
+        in.key("alt+s");
+        in.then(false, top_open).click(x1 + 52, y1 + 105);
+        in.then(false, [] {
+            return *static_cast<PS_ALTERNATIV_BUTTON*>(PS_Stack[1].members[3].data)->value == 2;
+        }).click(x1 + 169, y1 + 137);
+        in.then(false, back_in_table).key("Escape");
+        Run_Editing_Tabel(table, 0, 3);
+        EXPECT_TRUE(sheet_input_stages().empty());
+        sheet_input_stages().clear();
+        EXPECT_EQ(dump().substr(0, 24), "6:6:L5 5:5:L4 4:4:L3 3:3");
+        EXPECT_EQ(TABEL_EDIT.line, 0);
+        EXPECT_EQ(tabel()->scroll, 0);
+    }
+    // Moved (100 to the right, 12 down), then cancelled: nothing sorted,
+    // and the next sheet opens there.
+    {
+        const int cx = PS_Sort_Cx, cy = PS_Sort_Cy;
+        SheetInput in;
+        in.key("Up").key("alt+s");
+        in.then(false, [] {
+            if (!top_open()) return false;
+            Set_NewPosition_of_PS(100, 12);
+            return true;
+        }).click(x1 + 100 + 21, y1 + 12 + 137);
+        in.then(false, back_in_table).key("Escape");
+        Run_Editing_Tabel(table, 0, 1);
+        sheet_input_stages().clear();
+        EXPECT_EQ(PS_Sort_Cx, cx + 100);
+        EXPECT_EQ(PS_Sort_Cy, cy + 12);
+        EXPECT_EQ(dump().substr(0, 6), "6:6:L5");
+        static int s_x1;
+        s_x1 = -1;
+        SheetInput again;
+        again.key("alt+s");
+        again.then(false, [] {
+            if (!top_open()) return false;
+            s_x1 = PS_Stack[1].x1;
+            return true;
+        }).click(x1 + 100 + 21, y1 + 12 + 137);
+        again.then(false, back_in_table).key("Escape");
+        Run_Editing_Tabel(table, 0, 1);
+        sheet_input_stages().clear();
+        EXPECT_EQ(s_x1, x1 + 100);
+    }
+    // The sheet does not open for a single line.
+    Undefine_Prop_Sheet();
+    build(1);
+    SheetInput in;
+    in.key("alt+s").key("Escape");
+    Run_Editing_Tabel(table, 0, 0);
+    EXPECT_EQ(hitkey(), -1);
+}
+
 } // namespace
