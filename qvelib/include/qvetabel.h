@@ -211,8 +211,9 @@ int Column_Const_Sheet(int numeric, int width, char* text, double* value, const 
 int Fill_Tabel_Column(PS_TABEL_COLUMN* column, int line);
 // The sort sheet on the table being edited: 1 when it sorted.
 int Sort_Tabel();
-// The lines of the table ordered by a column (ascending, or descending),
-// exactly in the order the editor's sorts give: numbers by a selection
-// sort taking the first of equal extremes, texts by an exchange sort on
-// the bytes. Whole lines move, with ids and lock values.
-void Sort_Tabel_Lines(PS_TABEL* tabel, int column, int descending);
+// The lines of table member `tabel` ordered by its column `column` (0 the
+// first; ascending, or descending), exactly in the order the editor's sorts
+// give: numbers by a selection sort taking the first of equal extremes,
+// texts by an exchange sort on the bytes. Whole lines move, with ids and
+// lock values.
+void Sort_Tabel_Lines(int tabel, int column, int descending);

@@ -270,3 +270,5 @@ void PS_Sheet_Record(unsigned char** data, int* length);
 // Reads a record into the current sheet: 1 when every member was loaded,
 // 0 when it stopped at a member (type difference or the record's end).
 int PS_Load_Sheet_Record(const unsigned char* data, int length);
+// Sort_Tabel_Lines on a table record.
+void PS_Sort_Tabel_Lines(PS_TABEL* t, int column, int descending);

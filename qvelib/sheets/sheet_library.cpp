@@ -344,7 +344,7 @@ void organiser(int file, int type, Entries& e, int* selection, const char* libra
             std::snprintf(name, sizeof name, "%s", e.name(sel));
             if (rename_sheet(name) && std::strcmp(name, e.name(sel)) != 0) {
                 if (name[0] && QVEKeyFileRename(file, type, e.name(sel), name) == 0) {
-                    std::snprintf(e.keys[size_t(sel)].name, QVE_KEY_NAME_SIZE, "%s", name);
+                    std::snprintf(e.keys[size_t(sel)].name, QVE_KEY_NAME_SIZE, "%.31s", name);
                     fill_list(list, e);
                     Draw_List_Member(PS_Added_Member(list));
                 } else {

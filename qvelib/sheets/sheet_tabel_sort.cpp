@@ -180,7 +180,16 @@ const char* g_library_of_sheet = nullptr;
 
 const char* PS_Editor_Sheet_Library() { return g_library_of_sheet; }
 
-void Sort_Tabel_Lines(PS_TABEL* t, int column, int descending) {
+void Sort_Tabel_Lines(int tabel, int column, int descending) {
+    PS_MEMBER* m = PS_Added_Member(tabel);
+    if (!m || m->type != PS_TABLE || !m->data) {
+        std::printf("Sort_Tabel_Lines: illegal 'tabel'-Entry!\n");
+        return;
+    }
+    PS_Sort_Tabel_Lines(static_cast<PS_TABEL*>(m->data), column, descending);
+}
+
+void PS_Sort_Tabel_Lines(PS_TABEL* t, int column, int descending) {
     if (!t || column < 0 || column >= t->column_count || t->line_count < 2) return;
     PS_TABEL_COLUMN* c = t->columns[column];
     if (c->count < t->line_count) return;
@@ -324,7 +333,7 @@ int Sort_Tabel() {
     if (code != 9) return 0;
     int shape = currentMouseCursor();
     setMouseCursor(6);
-    Sort_Tabel_Lines(t, std::clamp(column, 0, t->column_count - 1), direction == 2);
+    PS_Sort_Tabel_Lines(t, std::clamp(column, 0, t->column_count - 1), direction == 2);
     setMouseCursor(shape);
     return 1;
 }

@@ -546,7 +546,7 @@ TEST_F(TabelEdit, SortOrdersTable) {
             Fill_Text_Column_of_Tabel(name, c.texts[i].c_str());
         }
         Re_Check_Tabel(table);
-        Sort_Tabel_Lines(tabel(), c.column, c.descending);
+        Sort_Tabel_Lines(table, c.column, c.descending);
         std::string ids;
         for (size_t i = 0; i < c.numbers.size(); ++i) ids += std::to_string(Get_Tabel_Line_Id(table, int(i))) + " ";
         EXPECT_EQ(ids, c.want);
@@ -578,7 +578,7 @@ TEST_F(TabelEdit, SortsEqualThePlainLoopsOnManyEqualKeys) {
         for (int k = 0; k < 2; ++k) Re_Check_Tabel(tables[k]);
         int column = round % 2, descending = (round / 2) % 2;
         SCOPED_TRACE("round " + std::to_string(round));
-        Sort_Tabel_Lines(static_cast<PS_TABEL*>(member(tables[0]).data), column, descending);
+        Sort_Tabel_Lines(tables[0], column, descending);
         plain_sort(static_cast<PS_TABEL*>(member(tables[1]).data), column, descending);
         for (int i = 0; i < n; ++i) {
             ASSERT_EQ(Get_Tabel_Line_Id(tables[0], i), Get_Tabel_Line_Id(tables[1], i)) << i;

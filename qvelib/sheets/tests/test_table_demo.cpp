@@ -160,21 +160,23 @@ TEST_F(TableDemo, TheCopyButtonSavesAndARestartLoads) {
     std::string dram = dir + "/dram";
     std::filesystem::create_directories(dram);
     env.push_back("DRAM=" + dram);
-    // The library sheet lies around the middle of the 800 x 600 client.
+    // The library sheet lies around the middle of the 800 x 600 client. The
+    // script waits long between the steps: keys that come while no editor
+    // waits for them are not for the sheet and are dropped.
     const int LX = 400 - 184, LY = 300 - 69;
     auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
     int code = -1;
     std::string saved = demo({"key Tab", "key Tab", "key F5", "text 99", "key Return", "key Escape",
-                              "click left " + at(150, 420), "+600 click left " + at(LX + 90, LY + 52),
-                              "+400 text Probe", "+400 key Return",
-                              "+400 click left " + at(LX + 337, LY + 118), "+800 move 5 5"},
+                              "click left " + at(150, 420), "+1500 click left " + at(LX + 90, LY + 52),
+                              "+1000 text Probe", "+1000 key Return",
+                              "+1000 click left " + at(LX + 337, LY + 118), "+1500 move 5 5"},
                              {"--lines", "3", "--bearbeiten"}, &code);
     EXPECT_EQ(code, 0);
     EXPECT_NE(saved.find("0: Id 1 Nr 1 Bezeichnung \"Eigengewicht 1          \" Wert 99.00"),
               std::string::npos) << saved;
     EXPECT_TRUE(std::filesystem::exists(dram + "/TABDEMO.KEY"));
-    std::string loaded = demo({"click left " + at(150, 420), "+600 click left " + at(LX + 16, LY + 80),
-                               "+400 click left " + at(LX + 337, LY + 118), "+800 move 5 5"},
+    std::string loaded = demo({"click left " + at(150, 420), "+1500 click left " + at(LX + 16, LY + 80),
+                               "+1000 click left " + at(LX + 337, LY + 118), "+1500 move 5 5"},
                               {"--lines", "0"}, &code);
     EXPECT_EQ(code, 0);
     // The loaded lines are the client's lines again: ids from 1.
