@@ -477,7 +477,7 @@ int Edit_CopyAction_of_PS(int file, int type, char* name, const char* library) {
     Draw_Funny_Area_to_PS(1, x1 + 333, y1 + 44, x1 + 355, y1 + 64, 0);
     Draw_Funny_Line_to_PS(1, x1 + 167, y1 + 106, x1 + 167, y1 + 137);
     Draw_Funny_Line_to_PS(1, x1 + 276, y1 + 106, x1 + 276, y1 + 137);
-    if (library) letters(x1 + 207 - 6 * int(std::strlen(library)) - 6, y1 + 131, library);
+    if (library) letters(x1 + 207, y1 + 123, library);
     letters(x1 + 207, y1 + 131, "BIBLIOTHEK");
     pxFlsh();
     int dx = 0, dy = 0;

@@ -271,7 +271,7 @@ TEST_F(SheetLibrary, SaveTwiceKeepsOneEntryAndLoadBringsItBack) {
     // Load mode, the first entry, OK.
     SheetInput in;
     in.then(false, library_open).click(LX + 11 + 5, LY + 75 + 5);
-    in.then(false, [] { return PS_Level == 1 && PS_Stack[1].members[4].activity == 1; })
+    in.then(false, [] { return PS_Level == 1 && PS_Stack[1].members[5].activity == 1; })
         .click(LX + 329 + 8, LY + 110 + 8);
     Run_Prop_Sheet_Library(1);
     EXPECT_TRUE(sheet_input_stages().empty());
@@ -366,6 +366,60 @@ TEST_F(SheetLibrary, NoAccessTable) {
         sheet_input_stages().clear();
     }
     EXPECT_TRUE(std::filesystem::is_empty(dram));
+}
+
+// ---- pictures ----
+
+std::string g_shot;
+bool g_taken = false;
+// Takes the top sheet with its shadow once the condition holds.
+bool shoot_when(bool holds) {
+    if (!holds) return false;
+    const PROP_SHEET& t = PS_Stack[PS_Level];
+    write_region_png(g_shot, t.x1, t.y1, t.x2 + 9, t.y2 + 9);
+    return g_taken = true;
+}
+
+TEST_F(SheetLibrary, PicturesEqualTheGoldens) {
+    build();
+    save_as("Probe");
+    Run_Prop_Sheet_Library(1);
+    const int OX = 512 - 50 - 149, OY = 384 - 50 - 60;
+    struct Shot {
+        const char* golden;
+        std::function<void(SheetInput&)> input;
+    } shots[] = {
+        {"library/sichern.png",
+         [](SheetInput& in) {
+             in.then(false, [] { return shoot_when(library_open()); }).click(LX + 21, LY + 118);
+         }},
+        {"library/laden.png",
+         [](SheetInput& in) {
+             in.then(false, library_open).click(LX + 11 + 5, LY + 75 + 5);
+             in.then(false, [] {
+                 return shoot_when(PS_Level == 1 && PS_Stack[1].members[5].activity == 1);
+             }).click(LX + 21, LY + 118);
+         }},
+        {"library/organisieren.png",
+         [OX, OY](SheetInput& in) {
+             in.then(false, library_open).click(LX + 177 + 8, LY + 110 + 8);
+             in.then(false, [] { return shoot_when(PS_Level == 2 && PS_Stack[2].activated != 0); })
+                 .click(OX + 254 + 8, OY + 91 + 8);
+             in.then(false, [] { return PS_Level == 1; }).click(LX + 21, LY + 118);
+         }},
+    };
+    for (const Shot& sh : shots) {
+        SCOPED_TRACE(sh.golden);
+        g_shot = dir + "/shot.png";
+        g_taken = false;
+        SheetInput in;
+        sh.input(in);
+        Run_Prop_Sheet_Library(1);
+        EXPECT_TRUE(sheet_input_stages().empty());
+        sheet_input_stages().clear();
+        ASSERT_TRUE(g_taken);
+        EXPECT_TRUE(sheet_golden(g_shot, sh.golden));
+    }
 }
 
 } // namespace

@@ -705,4 +705,76 @@ TEST_F(TabelEdit, SortSheetSortsAndReopensWhereItWasMoved) {
     EXPECT_EQ(hitkey(), -1);
 }
 
+// ---- pictures ----
+
+// The screen of the moment the stage's condition first holds: the top
+// sheet with its shadow, or the table's lines.
+std::string g_shot;
+bool g_taken = false;
+void shoot_top() {
+    const PROP_SHEET& t = PS_Stack[PS_Level];
+    write_region_png(g_shot, t.x1, t.y1, t.x2 + 9, t.y2 + 9);
+    g_taken = true;
+}
+
+TEST_F(TabelEdit, PicturesEqualTheGoldens) {
+    static char w0[] = "Eigengewicht", w1[] = "Schnee", w2[] = "Wind", w3[] = "Verkehr";
+    static char* choices[] = {w0, w1, w2, w3};
+    struct Shot {
+        const char* golden;
+        std::function<void(SheetInput&)> input;
+        int column, line;
+    } shots[] = {
+        {"tabel/zelle.png",
+         [](SheetInput& in) {
+             in.key("alt+l").key("Down").key("alt+l");
+             in.then(false, [] {
+                 if (!TABEL_EDIT.marker.shown || TABEL_EDIT.tabel->mark_end != 2) return false;
+                 write_region_png(g_shot, 100, 80, 460, 200);
+                 return g_taken = true;
+             }).key("Escape");
+         },
+         1, 1},
+        {"tabel/auswahl.png",
+         [](SheetInput& in) {
+             in.text("W");
+             in.then(false, [] { return top_open() && (shoot_top(), true); }).key("Escape");
+             in.then(false, back_in_table).key("Escape");
+         },
+         1, 0},
+        {"tabel/belegen.png",
+         [](SheetInput& in) {
+             in.key("alt+c");
+             in.then(false, [] { return top_open() && (shoot_top(), true); })
+                 .click(fill_x1(5) + 23, FY + 178);
+             in.then(false, back_in_table).key("Escape");
+         },
+         0, 2},
+        {"tabel/sortieren.png",
+         [](SheetInput& in) {
+             in.key("alt+s");
+             in.then(false, [] { return top_open() && (shoot_top(), true); })
+                 .click(PS_Sort_Cx - 100 + 21, PS_Sort_Cy - 79 + 137);
+             in.then(false, back_in_table).key("Escape");
+         },
+         0, 2},
+    };
+    for (const Shot& sh : shots) {
+        SCOPED_TRACE(sh.golden);
+        build(6);
+        Connect_SelectMenue_to_TabelColumn(name, 4, choices);
+        g_shot = dir + "/shot.png";
+        g_taken = false;
+        if (PS_Sort_Cx == 0) PS_Sort_Cx = 512, PS_Sort_Cy = 384;
+        SheetInput in;
+        sh.input(in);
+        Run_Editing_Tabel(table, sh.column, sh.line);
+        EXPECT_TRUE(sheet_input_stages().empty());
+        sheet_input_stages().clear();
+        ASSERT_TRUE(g_taken);
+        EXPECT_TRUE(sheet_golden(g_shot, sh.golden));
+        Undefine_Prop_Sheet();
+    }
+}
+
 } // namespace
