@@ -23,7 +23,9 @@
 // key.
 #include "qvefont.h"
 #include "qveframe.h"
+#include "qveenv.h"
 #include "qvegraf.h"
+#include "qvehelp.h"
 #include "qvekeys.h"
 #include "qvemouse.h"
 #include "qvepx.h"
@@ -199,6 +201,10 @@ int main(int argc, char** argv) {
     BLACK_CI = Nearest_Color_Index(0, 0, 0);
     Set_MouseWheel_Activity(1);
     Init_Prop_Sheets();
+    // The help buttons of the library sheets show the pages of the demo
+    // help set.
+    const char* data = QVEGetEnv("DATA");
+    Init_Hilfsblick(data ? data : ".", "DEMO.HLP");
     Set_Prop_Sheet_Screen_Base(0, 0, NPIXEL_X - 10, NPIXEL_Y - 10);
     for (int yy = 0; yy < NPIXEL_Y; yy += 4) {
         pxFgc(0x20000000 | (70 + yy / 8) << 16 | (80 + yy / 10) << 8 | 60);

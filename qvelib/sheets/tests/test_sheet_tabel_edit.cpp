@@ -359,6 +359,44 @@ TEST_F(TabelCells, NumberCellsTable) {
     }
 }
 
+TEST_F(TabelCells, ANumberHandedInTable) {
+    struct Case {
+        const char* name;
+        int column, extern_mode;
+        double want;
+    } cases[] = {
+        {"a number from the store goes into the cell", 2, 1, 42},
+        {"without a number the cell keeps its value", 2, 0, 1.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset(host.addr, 0, GLOBAL_DATA_STORAGE_SIZE);
+        build(2);
+        FLOAT_EXTERN_VALUE = 42;
+        GET_FLOAT_EXTERN_MODE = c.extern_mode;
+        PS_Tabel_Set_Pending_Key(298);
+        SheetInput in;
+        in.key("Escape");
+        Run_Editing_Tabel(table, c.column, 1);
+        EXPECT_EQ(Get_Doub_Column_of_Tabel(value, 1), c.want);
+        EXPECT_EQ(GET_FLOAT_EXTERN_MODE, 0);
+        Undefine_Prop_Sheet();
+    }
+    // A key handed to an empty table makes its first line; without one the
+    // editor only reports and returns.
+    build(0);
+    Run_Editing_Tabel(table, 0, 0);
+    EXPECT_EQ(Inquire_Tabel_Length(table), 0);
+    PS_Tabel_Set_Pending_Key(298);
+    FLOAT_EXTERN_VALUE = 5;
+    GET_FLOAT_EXTERN_MODE = 1;
+    SheetInput in;
+    in.key("Escape");
+    Run_Editing_Tabel(table, 0, 0);
+    EXPECT_EQ(Inquire_Tabel_Length(table), 1);
+    EXPECT_EQ(Get_Doub_Column_of_Tabel(nr, 0), 5);
+}
+
 TEST_F(TabelCells, PrintedValuesCutToTheWidth) {
     struct Case {
         double v;
