@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -148,6 +149,20 @@ void label(int x, int y, const char* text, unsigned font) {
     Push_RFont();
 }
 
+// The labels of an activated sheet, the mouse on its cancel button and
+// the sheet's movements recorded into *dx, *dy.
+struct Label {
+    int x, y;
+    const char* text;
+};
+void open_labelled(std::initializer_list<Label> labels, unsigned font, int mx, int my, int* dx,
+                   int* dy) {
+    for (const Label& l : labels) label(l.x, l.y, l.text, font);
+    msStCu(mx, my);
+    pxFlsh();
+    Prop_Sheet_Displacement(dx, dy);
+}
+
 void centre_known(int* cx, int* cy, bool* known) {
     if (*known) return;
     *cx = PS_Screen_Width() / 2;
@@ -247,13 +262,11 @@ int Column_Const_Sheet(int numeric, int width, char* text, double* value, const 
     Add_Single_Button_to_PS(x1 + 157, y1 + 170, 1, 6, nullptr, &SYMBOLIC_OK_RASTER);
     Activate_Prop_Sheet();
     Draw_Funny_Line_to_PS(1, x1 + 1, y1 + 98, x2 - 1, y1 + 98);
-    label(x1 + 70, y1 + 56, "Inhalt:", 4096);
-    label(x1 + 70, y1 + 123, "gesamte Spalte", 4096);
-    label(x1 + 70, y1 + 146, "markierter Bereich", 4096);
-    msStCu(x1 + 23, y1 + 178);
-    pxFlsh();
     int dx = 0, dy = 0;
-    Prop_Sheet_Displacement(&dx, &dy);
+    open_labelled({{x1 + 70, y1 + 56, "Inhalt:"},
+                   {x1 + 70, y1 + 123, "gesamte Spalte"},
+                   {x1 + 70, y1 + 146, "markierter Bereich"}},
+                  4096, x1 + 23, y1 + 178, &dx, &dy);
     int code;
     do code = Edit_Prop_Sheet();
     while (code != 5 && code != 6);
@@ -319,13 +332,11 @@ int Sort_Tabel() {
     copy_button(x1 + 88, y1 + 129);
     Add_Single_Button_to_PS(x1 + 161, y1 + 129, 1, 9, nullptr, &SYMBOLIC_OK_RASTER);
     Activate_Prop_Sheet();
-    label(x1 + 20, y1 + 58, "nach Spalte", 0);
-    label(x1 + 69, y1 + 89, "aufsteigend", 0);
-    label(x1 + 69, y1 + 109, "absteigend", 0);
-    msStCu(x1 + 21, y1 + 137);
-    pxFlsh();
     int dx = 0, dy = 0;
-    Prop_Sheet_Displacement(&dx, &dy);
+    open_labelled({{x1 + 20, y1 + 58, "nach Spalte"},
+                   {x1 + 69, y1 + 89, "aufsteigend"},
+                   {x1 + 69, y1 + 109, "absteigend"}},
+                  0, x1 + 21, y1 + 137, &dx, &dy);
     int code = Edit_Prop_Sheet();
     Undefine_Prop_Sheet();
     g_library_of_sheet = nullptr;

@@ -96,6 +96,14 @@ class SheetLibrary : public SheetTest {
                    Get_Text_Column_of_Tabel(texts, i) + " ";
         return out;
     }
+    // The sheet's record saved as entry "Probe" of type 3 in DRAM\TEST,
+    // which stays open.
+    void save_probe(int* file, QVE_KEY_DATA* kd) {
+        *file = QVEKeyFileOpen((dram + "\\TEST").c_str());
+        ASSERT_GE(*file, 0);
+        ASSERT_EQ(QVEKeyFileNew(*file, 3, "Probe", kd), 0);
+        Save_Prop_Sheet_Contents(*kd);
+    }
     void change_everything() {
         f = 0, check = 0, radio = 1, selection = 0;
         std::memcpy(text, "xxxxxxxxxx", 10);
@@ -127,12 +135,9 @@ TEST_F(SheetLibrary, RecordEqualsTheGolden) {
 
 TEST_F(SheetLibrary, SaveAndLoadThroughTheKeyFile) {
     build();
-    std::string path = dram + "\\TEST";
-    int file = QVEKeyFileOpen(path.c_str());
-    ASSERT_GE(file, 0);
+    int file = -1;
     QVE_KEY_DATA kd;
-    ASSERT_EQ(QVEKeyFileNew(file, 3, "Probe", &kd), 0);
-    Save_Prop_Sheet_Contents(kd);
+    ASSERT_NO_FATAL_FAILURE(save_probe(&file, &kd));
     change_everything();
     member(2).activity = 1;
     ASSERT_EQ(QVEKeyFileSearch(file, 3, "Probe", &kd), 0);
@@ -214,12 +219,9 @@ TEST_F(SheetLibrary, AColumnCountAboveTheTablesLimitIsRefused) {
 
 TEST_F(SheetLibrary, VersionMessageOnAnotherMemberSequence) {
     build();
-    std::string path = dram + "\\TEST";
-    int file = QVEKeyFileOpen(path.c_str());
-    ASSERT_GE(file, 0);
+    int file = -1;
     QVE_KEY_DATA kd;
-    ASSERT_EQ(QVEKeyFileNew(file, 3, "Probe", &kd), 0);
-    Save_Prop_Sheet_Contents(kd);
+    ASSERT_NO_FATAL_FAILURE(save_probe(&file, &kd));
     Undefine_Prop_Sheet();
     build(true);
     f = 0;
