@@ -803,7 +803,7 @@ TEST_F(TabelEdit, PicturesEqualTheGoldens) {
         Connect_SelectMenue_to_TabelColumn(name, 4, choices);
         g_shot = dir + "/shot.png";
         g_taken = false;
-        if (PS_Sort_Cx == 0) PS_Sort_Cx = 512, PS_Sort_Cy = 384;
+        PS_Sort_Cx = PS_Fill_Cx = 512, PS_Sort_Cy = PS_Fill_Cy = 384;
         SheetInput in;
         sh.input(in);
         Run_Editing_Tabel(table, sh.column, sh.line);
