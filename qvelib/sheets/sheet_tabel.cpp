@@ -739,6 +739,7 @@ TABEL_TEXTBUF_FCT Set_Tabel_WinTextBuf_InfoFunc(TABEL_TEXTBUF_FCT f) {
 void* Set_Stay_In_Tab_Mode(void* p) {
     TABEL_STAY_IN_TAB_MODE = p;
     PS_Tabel_Cell_Marker_Shown = 0;
+    TABEL_EDIT.marker.shown = 0;
     return p;
 }
 

@@ -247,6 +247,29 @@ TEST_F(TabelEdit, EveryColumnInactiveLeavesTheEditor) {
     EXPECT_EQ(TABEL_EDIT.column, 0);
 }
 
+TEST_F(TabelEdit, StayInCellKeepsTheMarkerUntilTheNextEdit) {
+    build(3);
+    PS_TABEL_COLUMN* c = tabel()->columns[1];
+    // A pixel of line 1's cell box left of its text.
+    const int px_x = c->x + 2, px_y = c->y + 1 * (PS_Char_Height + 2) + PS_Char_Height;
+    const uint32_t cell = at(px_x, px_y);
+    static int on = 1;
+    Set_Stay_In_Tab_Mode(&on);
+    SheetInput in;
+    in.key("Escape");
+    Run_Editing_Tabel(table, 1, 1);
+    EXPECT_EQ(TABEL_EDIT.marker.shown, 1);
+    EXPECT_EQ(TABEL_EDIT.marker.line, 1);
+    EXPECT_EQ(at(px_x, px_y), px(255, 255, 255)) << "the cell stays in edit colours";
+    // The next entry into the editor draws it as a normal cell again.
+    Set_Stay_In_Tab_Mode(nullptr);
+    EXPECT_EQ(TABEL_EDIT.marker.shown, 0);
+    SheetInput again;
+    again.key("Down").key("Escape");
+    Run_Editing_Tabel(table, 1, 0);
+    EXPECT_EQ(at(px_x, px_y), cell);
+}
+
 TEST_F(TabelEdit, ClicksTable) {
     Set_Tabel_Column_ReturnCode(0, 0);
     struct Case {
