@@ -239,8 +239,6 @@ void PS_Draw_Line_Numbers(PS_TABEL* t, bool activity);
 // A copy of line `from` placed before line `at` (appended when at is out of
 // range), its id the negated id of its source; 1, or 0 without memory.
 int Copy_Tabel_Line(PS_TABEL* t, int from, int at);
-// Whether the editor's cell marker is shown (Set_Stay_In_Tab_Mode forgets it).
-extern int PS_Tabel_Cell_Marker_Shown;
 // The line store's allocations fail from the n-th on when n >= 0 (tests).
 extern int PS_Tabel_Fail_After;
 // The table editor's cell marker drawn as a normal cell (with a new text
