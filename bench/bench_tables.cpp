@@ -6,7 +6,11 @@
 //          by inserting every row in one transaction;
 //   random read every cell in one random order / select each row by rowid in
 //          the same order;
-//   scan   read all lines in order / a full select.
+//   scan   read all lines in order / a full select;
+//   sort   (10^4 lines of random keys, 100 numbers and 50 texts repeated)
+//          the lines sorted by the number or by the text column as the
+//          table editor sorts them (refilled untimed before each run) /
+//          a select of every row ORDER BY that column.
 // After Google Benchmark's lines a table gives each operation's time per
 // engine and the ratio ours / SQLite.
 //
@@ -215,12 +219,89 @@ void BM_sqlite_scan(benchmark::State& st) {
     });
 }
 
+// ---- sorting ----
+
+// Random keys with many repeats: a number of 100 values and a text of 50.
+struct SortKeys {
+    std::vector<double> numbers;
+    std::vector<std::string> texts;
+};
+const SortKeys& sort_keys(int n) {
+    static SortKeys k;
+    if (int(k.numbers.size()) != n) {
+        std::mt19937 rng(2024);
+        k.numbers.clear();
+        k.texts.clear();
+        for (int i = 0; i < n; ++i) {
+            k.numbers.push_back(double(rng() % 100));
+            k.texts.push_back(name_of(int(rng() % 50)));
+        }
+    }
+    return k;
+}
+
+template <int Column> void BM_ours_sort(benchmark::State& st) {
+    int n = int(st.range(0));
+    const SortKeys& k = sort_keys(n);
+    Ours o = make_ours();
+    for (auto _ : st) {
+        st.PauseTiming();
+        Destroy_Tabel_Contents(o.tabel);
+        for (int i = 0; i < n; ++i) {
+            Fill_Doub_Column_of_Tabel(o.value, k.numbers[size_t(i)]);
+            Fill_Text_Column_of_Tabel(o.text, k.texts[size_t(i)].c_str());
+        }
+        Re_Check_Tabel(o.tabel);
+        st.ResumeTiming();
+        Sort_Tabel_Lines(o.tabel, Column, 0);
+        benchmark::DoNotOptimize(Get_Tabel_Line_Id(o.tabel, 0));
+    }
+    Undefine_Prop_Sheet();
+}
+
+template <int Column> void BM_sqlite_sort(benchmark::State& st) {
+    int n = int(st.range(0));
+    const SortKeys& k = sort_keys(n);
+    sqlite3* db = open_sqlite();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO t (v, s) VALUES (?, ?)", -1, &ins, nullptr);
+    for (int i = 0; i < n; ++i) {
+        sqlite3_bind_double(ins, 1, k.numbers[size_t(i)]);
+        sqlite3_bind_text(ins, 2, k.texts[size_t(i)].c_str(), -1, SQLITE_STATIC);
+        sqlite3_step(ins);
+        sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_stmt* sel = nullptr;
+    sqlite3_prepare_v2(db, Column == 0 ? "SELECT v, s FROM t ORDER BY v" : "SELECT v, s FROM t ORDER BY s",
+                       -1, &sel, nullptr);
+    for (auto _ : st) {
+        double sum = 0;
+        while (sqlite3_step(sel) == SQLITE_ROW) sum += row_value(sel);
+        sqlite3_reset(sel);
+        benchmark::DoNotOptimize(sum);
+    }
+    sqlite3_finalize(sel);
+    sqlite3_close(db);
+}
+
+void BM_ours_sort_number(benchmark::State& st) { BM_ours_sort<0>(st); }
+void BM_ours_sort_text(benchmark::State& st) { BM_ours_sort<1>(st); }
+void BM_sqlite_sort_number(benchmark::State& st) { BM_sqlite_sort<0>(st); }
+void BM_sqlite_sort_text(benchmark::State& st) { BM_sqlite_sort<1>(st); }
+
 BENCHMARK(BM_ours_fill)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_sqlite_fill)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ours_random)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_sqlite_random)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ours_scan)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_sqlite_scan)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ours_sort_number)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_sqlite_sort_number)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ours_sort_text)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_sqlite_sort_text)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -238,7 +319,7 @@ int main(int argc, char** argv) {
     TimeCollector rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
     std::printf("\n%-8s %8s %12s %12s %8s\n", "op", "lines", "ours ms", "sqlite ms", "ratio");
-    for (const char* op : {"fill", "random", "scan"})
+    for (const char* op : {"fill", "random", "scan", "sort_number", "sort_text"})
         for (const char* n : {"10000", "100000"}) {
             auto a = rep.ns.find(std::string("BM_ours_") + op + "/" + n);
             auto b = rep.ns.find(std::string("BM_sqlite_") + op + "/" + n);

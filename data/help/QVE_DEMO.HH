@@ -4,3 +4,6 @@
 #define Framedemo 0 framedemo
 #define Tr_ger_St_tze 0 traeger
 #define Tasten 0x40000 tasten.htm#Tasten
+#define @COPY_AND_SAVE_PSLIB 0x40000 bibliothek.htm#Sichern
+#define @LIB_ORGANIZER 0x40000 bibliothek.htm#Verwaltung
+#define @LIB_ENTITY_RENAME 0x40000 bibliothek.htm#Umbenennen

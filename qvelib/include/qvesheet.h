@@ -585,6 +585,22 @@ int Increment_Prop_Sheet_Stack(int n);
 int Inquire_Prop_Sheet_Stack();
 void Inquire_Prop_Sheet_Displacement(int* dx, int* dy);
 
+// ---- The sheet-contents library -------------------------------------------------------
+// The key file of the saved sheet contents is DRAM\<library name>; the
+// library name is the program's own setting, else the current object's
+// program name. Each copy button's library number is its record type.
+struct QVE_KEY_DATA;
+const char* Set_Libname_of_PS(const char* name);
+void Set_DontCopyFlag_PS(int index);
+const char* Set_CopyAction_Title(const char* title);
+const char* Set_CopyAction_Helpkey(const char* key);
+// The library sheet: 0 cancelled, 1 save under the name in `name`, 2 load
+// the entry named in `name` (at least 30 bytes).
+int Edit_CopyAction_of_PS(int keyfile, int type, char* name, const char* library);
+void Run_Prop_Sheet_Library(int type);
+void Save_Prop_Sheet_Contents(QVE_KEY_DATA kd);
+void Load_Prop_Sheet_Contents(QVE_KEY_DATA kd);
+
 // ---- Scrollable areas and sliders ----------------------------------------------------------
 // The client's drawing of an area: mode 1 the first drawing (after the
 // frame), 2 a drawing again, 0 a changed origin. It draws the part of its

@@ -11,6 +11,8 @@
 #pragma once
 #include "qvesheet.h"
 
+#include <cstdint>
+
 struct QVE_MENUE;
 
 constexpr int PS_TABEL_MAX_COLUMNS = 100;
@@ -123,7 +125,17 @@ const char* Check_SelectMenue_Text(const char* text, int count, char** entries, 
                                    int ignore_case);
 
 // ---- callbacks and modes of table editing (for every table) ----
-struct TABEL_POLL_INFO;
+// What the polling callback is told before every cell edit and when the
+// editor returns.
+struct TABEL_POLL_INFO {
+    int32_t at_first_line, at_last_line, at_first_column, at_last_column;
+    int32_t mark_start_set; // mark_start >= 0
+    int32_t kind;           // of the current column: 1 numbers, 2 texts
+    int32_t line_count;
+    int32_t mark_end_set;
+    int32_t cell_store_full;
+    int32_t scroll;
+};
 typedef void (*TABEL_POLL_FCT)(TABEL_POLL_INFO*);
 typedef void (*TABEL_TEXTBUF_FCT)(int marked);
 TABEL_POLL_FCT Set_Tabel_Polling_InfoFunc(TABEL_POLL_FCT f);
@@ -150,3 +162,58 @@ void Swap_Tabel_Lines(PS_TABEL* tabel, int a, int b);
 // The text a cell shows: exactly `width` characters into out (width + 1
 // bytes).
 void Tabel_Cell_Text(const PS_TABEL_COLUMN* column, int line, char* out);
+
+// ---- the table editor ----
+// The cell last drawn in edit colours.
+struct TABEL_CELL_MARKER {
+    int shown;
+    int x, y, width, line;
+    char* text; // width + 1 bytes
+};
+// The one table being edited and the editor's cursor, kept between calls.
+struct TABEL_EDIT_STATE {
+    PS_TABEL* tabel;
+    int column, line, char_pos;
+    int mark_start, mark_end;
+    int mode; // 1 no inserting or deleting, 2 no marking either, else 0
+    int at_first_line, at_last_line;
+    int last_code;
+    char* cell_store; // sized to the widest column edited so far
+    int cell_store_size;
+    int cell_store_full;
+    TABEL_CELL_MARKER marker;
+    void* stay_in_cell;
+    TABEL_POLL_FCT poll_info_func;
+};
+extern TABEL_EDIT_STATE TABEL_EDIT;
+// The right-button menu of a cell being edited.
+extern QVE_MENUE TABEL_CELL_MENUE;
+
+// Edits the `width` characters of text in place at (x, y) (the text's
+// baseline); the key that ended the edit, -99 for the sheet's return flag.
+int Edit_Tabel_Cell_Text(int x, int y, char* text, int width, int numeric, int line);
+// Edits the cell at the editor's column and line and applies the key that
+// ended it; the key is left in TABEL_EDIT.last_code (-99 as for the text).
+void Edit_Tabel_Cell();
+// The text completed from the current choice list: 1 when an entry matched,
+// else 0 (the text then blank).
+int Complete_Tabel_Choice_Text(char* text, int width);
+// The current choice list as a pop-up at (x, y): 1 when an entry was chosen
+// (the text then holds it).
+int Show_Tabel_Choice_List(int x, int y, char* text, int width);
+// The editor of a table: from the clicked column member, or (null) where
+// it last stood.
+void Edit_Tabel(PS_MEMBER* column);
+void Run_Editing_Tabel(int tabel, int column, int line);
+// The column-fill sheet: 0 cancelled, 1 the whole column, 2 the marked
+// lines.
+int Column_Const_Sheet(int numeric, int width, char* text, double* value, const char* format);
+int Fill_Tabel_Column(PS_TABEL_COLUMN* column, int line);
+// The sort sheet on the table being edited: 1 when it sorted.
+int Sort_Tabel();
+// The lines of table member `tabel` ordered by its column `column` (0 the
+// first; ascending, or descending), exactly in the order the editor's sorts
+// give: numbers by a selection sort taking the first of equal extremes,
+// texts by an exchange sort on the bytes. Whole lines move, with ids and
+// lock values.
+void Sort_Tabel_Lines(int tabel, int column, int descending);

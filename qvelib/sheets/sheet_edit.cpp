@@ -9,6 +9,7 @@
 #include "qvemenu.h"
 #include "qvemouse.h"
 #include "qvescreen.h"
+#include "qvetabel.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -366,6 +367,10 @@ int loop_click(PROP_SHEET* s) {
             if (PS_BUTTON* b = static_cast<PS_BUTTON*>(m->data); b && b->fire) b->fire();
             PS_Wait_Left_Up();
             draw_push(m, 0);
+            if (m->aux2 == 1) Run_Prop_Sheet_Library(m->aux1);
+            break;
+        case PS_TABLE_COLUMN:
+            Edit_Tabel(m);
             break;
         case PS_CHECK_BOX:
             click_check(index, m, false);
@@ -590,6 +595,7 @@ int Quick_Edit_Prop_Sheet(int index) {
         if (b && b->fire) b->fire();
         PS_Wait_Left_Up();
         draw_push(m, 0);
+        if (m->aux2 == 1) Run_Prop_Sheet_Library(m->aux1);
         if (b && (b->picture == &WINDOWS_BREAK_RASTER || b->picture == &WINDOWS__OK_RASTER)) {
             // The title-bar window button stands for the cancel button it
             // copies; one with a code of the client's own names itself.
@@ -618,6 +624,9 @@ int Quick_Edit_Prop_Sheet(int index) {
     case PS_VSLIDER:
     case PS_HSLIDER:
         PS_Run_Scroll_Engine(m);
+        return index;
+    case PS_TABLE_COLUMN:
+        Edit_Tabel(m);
         return index;
     default:
         return -1;

@@ -239,7 +239,34 @@ void PS_Draw_Line_Numbers(PS_TABEL* t, bool activity);
 // A copy of line `from` placed before line `at` (appended when at is out of
 // range), its id the negated id of its source; 1, or 0 without memory.
 int Copy_Tabel_Line(PS_TABEL* t, int from, int at);
-// Whether the editor's cell marker is shown (Set_Stay_In_Tab_Mode forgets it).
-extern int PS_Tabel_Cell_Marker_Shown;
 // The line store's allocations fail from the n-th on when n >= 0 (tests).
 extern int PS_Tabel_Fail_After;
+// The table editor's cell marker drawn as a normal cell (with a new text
+// when given) or in edit colours with its cursor.
+void PS_Tabel_Unmark_Cell(const char* text);
+void PS_Tabel_Mark_Cell();
+// The pending key of the cell editor: whether one waits, and setting or
+// dropping it.
+int PS_Tabel_Pending_Value_Key();
+void PS_Tabel_Set_Pending_Key(int code);
+void PS_Tabel_Clear_Pending_Key();
+// The message of the table editor and the library (lines of code page 850,
+// up to four), shown and confirmed; the last one shown stays readable.
+void PS_Tabel_Message(const char* a, const char* b, const char* c = nullptr,
+                      const char* d = nullptr);
+extern char PS_Tabel_Last_Message[256];
+// The sheet-contents library's settings on the fill and sort sheets.
+extern int PS_Sort_Cx, PS_Sort_Cy, PS_Fill_Cx, PS_Fill_Cy;
+// The library name of the editor's own sheet that is open (fill, sort),
+// null when none.
+const char* PS_Editor_Sheet_Library();
+// The pictures of the sheet-contents library: the 12 x 12 drop-down
+// triangle, and rename and delete of its organiser (32 x 20).
+extern RASTER_PICTURE PS_DROPDOWN_RASTER, PS_RENAME_RASTER, PS_WASTEBIN_RASTER;
+// The sheet-contents record of the current sheet as the library saves it.
+void PS_Sheet_Record(unsigned char** data, int* length);
+// Reads a record into the current sheet: 1 when every member was loaded,
+// 0 when it stopped at a member (type difference or the record's end).
+int PS_Load_Sheet_Record(const unsigned char* data, int length);
+// Sort_Tabel_Lines on a table record.
+void PS_Sort_Tabel_Lines(PS_TABEL* t, int column, int descending);

@@ -24,7 +24,6 @@ TABEL_POLL_FCT TABEL_POLL_INFO_FUNC;
 TABEL_TEXTBUF_FCT TABEL_TEXTBUF_INFO_FUNC;
 void* TABEL_STAY_IN_TAB_MODE;
 int PS_Tabel_Fail_After = -1;
-int PS_Tabel_Cell_Marker_Shown;
 
 namespace {
 
@@ -738,7 +737,7 @@ TABEL_TEXTBUF_FCT Set_Tabel_WinTextBuf_InfoFunc(TABEL_TEXTBUF_FCT f) {
 
 void* Set_Stay_In_Tab_Mode(void* p) {
     TABEL_STAY_IN_TAB_MODE = p;
-    PS_Tabel_Cell_Marker_Shown = 0;
+    TABEL_EDIT.marker.shown = 0;
     return p;
 }
 
@@ -750,6 +749,6 @@ int Tabel_KeyCode_Interpreter(int code) {
         if (PS_Calculator_Activate) PS_Calculator_Activate();
         code = 298;
     }
-    TABEL_PENDING_KEY = code;
+    PS_Tabel_Set_Pending_Key(code);
     return 0;
 }

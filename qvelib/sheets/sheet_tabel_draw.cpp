@@ -56,7 +56,9 @@ void text_colour(const PS_TABEL_COLUMN* c) {
 }
 
 bool marked(const PS_TABEL* t, int line) {
-    return t->mark_start >= 0 && line >= t->mark_start && line <= t->mark_end;
+    // A single marked line has no end yet.
+    int s = t->mark_start, e = t->mark_end;
+    return s >= 0 && (line == s || (line > s && line <= e));
 }
 
 // The box of the line-number column.

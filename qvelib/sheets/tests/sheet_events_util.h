@@ -90,10 +90,13 @@ class SheetInput {
             post(PLAT_EV_KEY_UP, PLAT_VK_CONTROL, 0, 0);
             return *this;
         }
+        if (name.rfind("alt+", 0) == 0 && name.size() == 5)
+            return post(PLAT_EV_CHAR, 0, name[4], PLAT_MOD_ALT);
         static const struct {
             const char* name;
             int vk;
-        } vks[] = {{"F1", 0x70},    {"F3", 0x72},   {"F4", 0x73},     {"F5", 0x74},    {"F6", 0x75},
+        } vks[] = {{"F2", 0x71},    {"F8", 0x77},   {"F9", 0x78},     {"F10", 0x79},
+                   {"Prior", 0x21}, {"Next", 0x22}, {"F1", 0x70},    {"F3", 0x72},   {"F4", 0x73},     {"F5", 0x74},    {"F6", 0x75},
                    {"F7", 0x76},    {"Home", 0x24}, {"End", 0x23},    {"Left", 0x25},  {"Up", 0x26},
                    {"Right", 0x27}, {"Down", 0x28}, {"Insert", 0x2D}, {"Delete", 0x2E}};
         for (auto& v : vks)

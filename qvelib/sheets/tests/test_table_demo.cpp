@@ -4,6 +4,8 @@
 #include "demo_script_util.h"
 #include "golden_png.h"
 
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,14 @@ namespace {
 
 const std::string k_demo = std::string(TROV_BIN_DIR) + "/table_demo";
 const std::string k_golden = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/tabledemo/";
+
+// What the demo printed after "Bereit" up to its closing dump.
+std::string scrolled(const std::string& out) {
+    std::string shown = after_ready(out);
+    size_t dump = shown.find(" Zeilen\n");
+    if (dump == std::string::npos) return shown;
+    return shown.substr(0, shown.rfind('\n', dump) == std::string::npos ? 0 : shown.rfind('\n', dump) + 1);
+}
 
 class TableDemo : public ScriptedDemoTest {
   protected:
@@ -39,9 +49,7 @@ TEST_F(TableDemo, PagingAndTheWheelTable) {
         SCOPED_TRACE(r.name);
         int code = -1;
         std::string out = demo(r.lines, r.args, &code);
-        std::string shown = after_ready(out);
-        size_t saved = shown.find("SavePX");
-        EXPECT_EQ(shown.substr(0, saved), r.want) << out;
+        EXPECT_EQ(scrolled(out), r.want) << out;
         EXPECT_EQ(code, 0);
     }
 }
@@ -79,6 +87,100 @@ TEST_F(TableDemo, PicturesEqualTheGoldens) {
         demo(s.lines, s.args, &code);
         EXPECT_TRUE(png_equals_new_golden(dir + "/" + s.golden, k_golden + s.golden));
     }
+}
+
+// The ids of the closing dump, in line order ("1 2 -3 "), and the
+// "Wert" of each line.
+std::string ids_of(const std::string& out) {
+    std::istringstream in(out);
+    std::string line, ids;
+    while (std::getline(in, line)) {
+        size_t at = line.find(": Id ");
+        if (at == std::string::npos || line.find("Tabelle") != std::string::npos) continue;
+        ids += line.substr(at + 5, line.find(' ', at + 5) - at - 5) + " ";
+    }
+    return ids;
+}
+
+TEST_F(TableDemo, EditingScriptsTable) {
+    struct Run {
+        const char* name;
+        std::vector<std::string> args, lines;
+        std::string ids;
+        const char* also = nullptr; // a line the run prints
+    } runs[] = {
+        {"Alt+L on 2 and 3, Alt+Z on 3: copies -3 and -4 at 4 and 5", {"--lines", "6"},
+         {"key Down", "key Down", "key alt+l", "key Down", "key alt+l", "key alt+z", "key Escape"},
+         "1 2 3 4 -3 -4 5 6 "},
+        {"copying onto the block itself is refused", {"--lines", "6"},
+         {"key Down", "key Down", "key alt+l", "key Down", "key alt+l", "key Up", "key alt+z",
+          "+600 key Return", "key Escape"},
+         "1 2 3 4 5 6 "},
+        {"block 4..5 moved behind line 0", {"--lines", "6"},
+         {"key Down", "key Down", "key Down", "key Down", "key alt+l", "key Down", "key alt+l",
+          "key Up", "key Up", "key Up", "key Up", "key Up", "key alt+m", "key Escape"},
+         "1 5 6 2 3 4 "},
+        {"Alt+D keeps the locked line and says why", {"--lines", "6"},
+         {"key alt+l", "key Down", "key Down", "key alt+l", "key alt+d", "key Escape"}, "2 4 5 6 ",
+         "Zeile 2 ist gesperrt: sie traegt das Eigengewicht.\n"},
+        {"F7 on the only line leaves an empty table", {"--lines", "1"}, {"key F7"}, "",
+         "0 Zeilen\n"},
+        {"F10 and F9 insert before and after", {"--lines", "3"},
+         {"key Down", "key F10", "key F9", "key Escape"}, "1 0 2 0 3 "},
+        {"Enter in the last cell appends a line", {"--lines", "2"},
+         {"key Down", "key Tab", "key Tab", "key Return", "key Escape"}, "1 2 0 "},
+        {"with --max 2 it only goes back to the first column", {"--lines", "2", "--max", "2"},
+         {"key Down", "key Tab", "key Tab", "key Return", "key Escape"}, "1 2 "},
+    };
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.name);
+        std::vector<std::string> args = r.args;
+        args.push_back("--bearbeiten");
+        int code = -1;
+        std::string out = demo(r.lines, args, &code);
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(ids_of(after_ready(out)), r.ids) << out;
+        if (r.also) EXPECT_NE(out.find(r.also), std::string::npos) << out;
+        EXPECT_NE(out.find("Tabelle: erste 1 letzte 0 linke 1 rechte 0 Marke 0 Art 1"),
+                  std::string::npos);
+    }
+}
+
+// The closing dump without the lines of the table editor.
+std::string table_of(const std::string& out) {
+    std::string shown = after_ready(out), rows;
+    std::istringstream in(shown);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find(": Id ") != std::string::npos) rows += line + "\n";
+    return rows;
+}
+
+TEST_F(TableDemo, TheCopyButtonSavesAndARestartLoads) {
+    std::string dram = dir + "/dram";
+    std::filesystem::create_directories(dram);
+    env.push_back("DRAM=" + dram);
+    // The library sheet lies around the middle of the 800 x 600 client. The
+    // script waits long between the steps: keys that come while no editor
+    // waits for them are not for the sheet and are dropped.
+    const int LX = 400 - 184, LY = 300 - 69;
+    auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
+    int code = -1;
+    std::string saved = demo({"key Tab", "key Tab", "key F5", "text 99", "key Return", "key Escape",
+                              "click left " + at(150, 420), "+1500 click left " + at(LX + 90, LY + 52),
+                              "+1000 text Probe", "+1000 key Return",
+                              "+1000 click left " + at(LX + 337, LY + 118), "+1500 move 5 5"},
+                             {"--lines", "3", "--bearbeiten"}, &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(saved.find("0: Id 1 Nr 1 Bezeichnung \"Eigengewicht 1          \" Wert 99.00"),
+              std::string::npos) << saved;
+    EXPECT_TRUE(std::filesystem::exists(dram + "/TABDEMO.KEY"));
+    std::string loaded = demo({"click left " + at(150, 420), "+1500 click left " + at(LX + 16, LY + 80),
+                               "+1000 click left " + at(LX + 337, LY + 118), "+1500 move 5 5"},
+                              {"--lines", "0"}, &code);
+    EXPECT_EQ(code, 0);
+    // The loaded lines are the client's lines again: ids from 1.
+    EXPECT_EQ(table_of(loaded), table_of(saved)) << loaded;
 }
 
 } // namespace
