@@ -13,6 +13,8 @@
 
 #include <QDebug>
 
+#include <memory>
+
 QtOcObjectParser::QtOcObjectParser(QVEDraw3dDocument* document, QtOcObjectModel* model,
                                    QObject* parent)
     : QObject(parent), m_document(document), m_model(model) {
@@ -70,13 +72,16 @@ bool QtOcObjectParser::parseObject(QVEDraw3dBaseObject* entry, QStandardItem* pa
                         d, std::make_pair(QString::fromLatin1(d && d->typeName ? d->typeName : ""),
                                           QString::fromLatin1(d && d->primName ? d->primName : "")))
                     .first;
-    auto* item = QtOcObjectItem::checkedRow(
+    // The row and its subtree are finished before the row joins the
+    // parent: a parent outside the model takes its children without a
+    // word to any view, and the one insertion of a finished top-level row
+    // tells the views all they need. Owned here until then, so that an
+    // exception from a shape builder leaks nothing.
+    std::unique_ptr<QtOcObjectItem> item(QtOcObjectItem::checkedRow(
         text(entry->m_name), id,
         object && (object->m_state & QVEDraw3dObject::StateChildOnly) ? 1 : 0,
-        names->second.first, names->second.second, text(entry->m_description));
+        names->second.first, names->second.second, text(entry->m_description)));
 
-    // Built before the row joins the model: one change fewer to tell it
-    // about. References and assemblies build nothing here.
     const TopoDS_Shape shape = makeItemShape(entry, context);
     QtOcShapeAttributes attributes = context && context->depth >= 1
                                          ? context->attributes[size_t(context->depth - 1)]
@@ -91,7 +96,6 @@ bool QtOcObjectParser::parseObject(QVEDraw3dBaseObject* entry, QStandardItem* pa
             qDebug().noquote() << "Konnte Shape-Attribute nicht setzen";
         item->setShape(handle);
     }
-    parent->appendRow(item);
 
     bool result = true;
     ++m_nesting;
@@ -99,12 +103,13 @@ bool QtOcObjectParser::parseObject(QVEDraw3dBaseObject* entry, QStandardItem* pa
     if (classId == ClassIdObjectReference) {
         if (auto* reference = dynamic_cast<QVEDraw3dObjectReference*>(entry))
             // Without target the reference keeps its row alone; no failure.
-            result = parseObjectReference(reference, item, context) || !reference->m_target;
+            result = parseObjectReference(reference, item.get(), context) || !reference->m_target;
     } else if (classId == ClassIdAssembly) {
         if (auto* assembly = dynamic_cast<QVEDraw3dAssembly*>(entry))
-            result = parseAssembly(assembly, item, context);
+            result = parseAssembly(assembly, item.get(), context);
     }
     --m_nesting;
+    parent->appendRow(item.release());
     return result;
 }
 
