@@ -29,12 +29,18 @@ QString logShapeWarning(const QString& text, int level) {
     return QtOcLogger::instance()->writeLog(text, level);
 }
 
-// Document texts are UTF-8 (JSON's own encoding).
-QString text(const std::string& bytes) {
-    return QString::fromUtf8(bytes.data(), int(bytes.size()));
-}
-
 } // namespace
+
+QString QtOcObjectParser::text(const std::string& bytes) {
+    // Document texts are UTF-8 (JSON's own encoding).
+    RecentText& slot = m_recentTexts[std::hash<std::string>()(bytes) % m_recentTexts.size()];
+    if (!slot.used || slot.bytes != bytes) {
+        slot.bytes = bytes;
+        slot.text = QString::fromUtf8(bytes.data(), int(bytes.size()));
+        slot.used = true;
+    }
+    return slot.text;
+}
 
 bool QtOcObjectParser::parseObjects() {
     setShapeLogFunction(logShapeWarning);
@@ -109,7 +115,10 @@ bool QtOcObjectParser::parseObject(QVEDraw3dBaseObject* entry, QStandardItem* pa
             result = parseAssembly(assembly, item.get(), context);
     }
     --m_nesting;
-    parent->appendRow(item.release());
+    // appendRow(item) as it is written out, with a list of one made once
+    // per run instead of once per row.
+    m_row[0] = item.release();
+    parent->appendRow(m_row);
     return result;
 }
 
