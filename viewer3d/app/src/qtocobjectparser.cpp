@@ -29,6 +29,14 @@ QString logShapeWarning(const QString& text, int level) {
     return QtOcLogger::instance()->writeLog(text, level);
 }
 
+// The drawing object behind an entry, none for other kinds (the class
+// chain answers without a run-time type search per row; the class id of
+// an entry is that of its own class, so references and assemblies need
+// no check at all).
+QVEDraw3dObject* asObject(QVEDraw3dBaseObject* entry) {
+    return entry && entry->isKindOf(ClassIdObject) ? static_cast<QVEDraw3dObject*>(entry) : nullptr;
+}
+
 } // namespace
 
 QString QtOcObjectParser::text(const std::string& bytes) {
@@ -48,7 +56,7 @@ bool QtOcObjectParser::parseObjects() {
     m_nesting = 0;
     for (int i = 0; i < m_objectCount; ++i) {
         QVEDraw3dBaseObject* entry = m_document->m_objects.at(size_t(i));
-        auto* object = dynamic_cast<QVEDraw3dObject*>(entry);
+        auto* object = asObject(entry);
         const bool part = object && (object->m_state & QVEDraw3dObject::StateChildOnly);
         if (entry && !part && !parseObject(entry, m_model->invisibleRootItem(), &context))
             qtocLog(QString::fromUtf8("Ein oder mehr Objekte konnten nicht übersetzt werden..."),
@@ -62,7 +70,7 @@ bool QtOcObjectParser::parseObjects() {
 
 bool QtOcObjectParser::parseObject(QVEDraw3dBaseObject* entry, QStandardItem* parent,
                                    QtOcParserContext* context) {
-    auto* object = dynamic_cast<QVEDraw3dObject*>(entry);
+    auto* object = asObject(entry);
     if (object && (object->m_state & QVEDraw3dObject::StateHidden)) return true;
     // A document cannot hold cycles, but chains of references to child-only
     // references may be deeper than the stack: they end where a document's
@@ -107,12 +115,11 @@ bool QtOcObjectParser::parseObject(QVEDraw3dBaseObject* entry, QStandardItem* pa
     ++m_nesting;
     const int classId = entry->classId();
     if (classId == ClassIdObjectReference) {
-        if (auto* reference = dynamic_cast<QVEDraw3dObjectReference*>(entry))
-            // Without target the reference keeps its row alone; no failure.
-            result = parseObjectReference(reference, item.get(), context) || !reference->m_target;
+        auto* reference = static_cast<QVEDraw3dObjectReference*>(entry);
+        // Without target the reference keeps its row alone; no failure.
+        result = parseObjectReference(reference, item.get(), context) || !reference->m_target;
     } else if (classId == ClassIdAssembly) {
-        if (auto* assembly = dynamic_cast<QVEDraw3dAssembly*>(entry))
-            result = parseAssembly(assembly, item.get(), context);
+        result = parseAssembly(static_cast<QVEDraw3dAssembly*>(entry), item.get(), context);
     }
     --m_nesting;
     // appendRow(item) as it is written out, with a list of one made once
