@@ -29,10 +29,12 @@ int shapeHandleMetaType();
 // The shape handle of an item's shape role; null when it holds none.
 Handle(AIS_Shape) itemShape(const QStandardItem* item);
 
-// The row of one drawing object. Its object roles live in plain fields
-// instead of the item's list of variants (a document has tens of thousands
-// of rows); the shape handle of an object without geometry is made on the
-// first read, as an AIS_Shape over a null shape.
+// The row of one drawing object. Its text and object roles live in plain
+// fields instead of the item's list of variants (a document has tens of
+// thousands of rows), so every row shares the one list of check state and
+// flags with the prepared checked row until its own check state changes;
+// the shape handle of an object without geometry is made on the first
+// read, as an AIS_Shape over a null shape.
 class QtOcObjectItem : public QStandardItem {
   public:
     QtOcObjectItem(const QString& text, int id, int status, const QString& typeName,
@@ -56,6 +58,7 @@ class QtOcObjectItem : public QStandardItem {
                    const QString& typeName, const QString& primitiveName,
                    const QString& description);
 
+    QVariant m_text; // the display role, as QStandardItem keeps it
     int m_id;
     int m_status;
     QString m_typeName;
@@ -96,6 +99,11 @@ class QtOcObjectModel : public QtOcBaseModel {
     Q_OBJECT
   public:
     explicit QtOcObjectModel(QObject* parent = nullptr);
+
+    // The roles of a row as QStandardItemModel gives and takes them, the
+    // text of an object row included (it lives outside the item's list).
+    QMap<int, QVariant> itemData(const QModelIndex& index) const override;
+    bool setItemData(const QModelIndex& index, const QMap<int, QVariant>& roles) override;
 
     // The id for the next object without one: -2, -3, ... within the model.
     int nextFallbackId() { return --m_fallbackId; }

@@ -6,9 +6,12 @@
 // and dressed with the texture, material, colour and transparency it
 // inherits along the tree.
 #pragma once
+#include <QList>
 #include <QObject>
 #include <QString>
 
+#include <array>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -58,12 +61,25 @@ class QtOcObjectParser : public QObject {
     void objectParserFinished(int state);
 
   private:
+    // The row text of a name or description. Parts of a document repeat a
+    // few names thousands of times (and most descriptions are empty): rows
+    // with the same text share one string instead of a copy each.
+    QString text(const std::string& bytes);
+
+    struct RecentText {
+        bool used = false;
+        std::string bytes;
+        QString text;
+    };
+    std::array<RecentText, 64> m_recentTexts;
     QVEDraw3dDocument* m_document;
     QtOcObjectModel* m_model;
     int m_ready = 0;
     int m_objectCount = 0;
     // Depth in the tree of the row being made (0: top level).
     int m_nesting = 0;
+    // The one column of the row being added.
+    QList<QStandardItem*> m_row{nullptr};
     // Type and primitive name of each class met, made once per run.
     std::unordered_map<const QVEDraw3dClassDescriptor*, std::pair<QString, QString>> m_names;
 };

@@ -24,25 +24,22 @@ Handle(AIS_Shape) itemShape(const QStandardItem* item) {
 
 QtOcObjectItem::QtOcObjectItem(const QString& text, int id, int status, const QString& typeName,
                                const QString& primitiveName, const QString& description)
-    : QStandardItem(text), m_id(id), m_status(status), m_typeName(typeName),
+    : m_text(text), m_id(id), m_status(status), m_typeName(typeName),
       m_primitiveName(primitiveName), m_description(description) {}
 
 QtOcObjectItem::QtOcObjectItem(const QStandardItem& prototype, const QString& text, int id,
                                int status, const QString& typeName,
                                const QString& primitiveName, const QString& description)
-    : QStandardItem(prototype), m_id(id), m_status(status), m_typeName(typeName),
-      m_primitiveName(primitiveName), m_description(description) {
-    setText(text);
-}
+    : QStandardItem(prototype), m_text(text), m_id(id), m_status(status), m_typeName(typeName),
+      m_primitiveName(primitiveName), m_description(description) {}
 
 QtOcObjectItem* QtOcObjectItem::checkedRow(const QString& text, int id, int status,
                                            const QString& typeName,
                                            const QString& primitiveName,
                                            const QString& description) {
-    // Text, check state and flags, in the order a row built step by step
-    // holds them; the copy shares them until setText writes its own text.
+    // Check state and flags, shared by every copy until one changes them.
     static const QStandardItem* const prototype = [] {
-        auto* item = new QStandardItem(QString());
+        auto* item = new QStandardItem();
         item->setCheckState(Qt::Checked);
         item->setCheckable(true);
         return item;
@@ -52,6 +49,9 @@ QtOcObjectItem* QtOcObjectItem::checkedRow(const QString& text, int id, int stat
 
 QVariant QtOcObjectItem::data(int role) const {
     switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return m_text;
     case QTOCROLE::Shape:
         if (m_shape.IsNull()) m_shape = new AIS_Shape(TopoDS_Shape());
         return QVariant(shapeHandleMetaType(), &m_shape);
@@ -73,6 +73,17 @@ QVariant QtOcObjectItem::data(int role) const {
 
 void QtOcObjectItem::setData(const QVariant& value, int role) {
     switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+        // As QStandardItem does it: an equal text changes nothing, a new
+        // one is told with both text roles (the model derives itemChanged
+        // from dataChanged itself).
+        if (value.userType() == m_text.userType() && value == m_text) return;
+        m_text = value;
+        const QModelIndex at = index();
+        if (at.isValid()) emit model()->dataChanged(at, at, {Qt::DisplayRole, Qt::EditRole});
+        return;
+    }
     case QTOCROLE::Shape: {
         QVariant v = value;
         m_shape = v.convert(shapeHandleMetaType()) ? v.value<opencascade::handle<AIS_Shape>>()
@@ -142,6 +153,22 @@ void extendByItems(const QStandardItem* parent, QtOcModelExtent& e) {
 bool QtOcObjectModel::computeExtent(QtOcModelExtent& extent) const {
     extent = QtOcModelExtent();
     extendByItems(invisibleRootItem(), extent);
+    return true;
+}
+
+QMap<int, QVariant> QtOcObjectModel::itemData(const QModelIndex& index) const {
+    QMap<int, QVariant> roles = QStandardItemModel::itemData(index);
+    if (const auto* item = dynamic_cast<const QtOcObjectItem*>(itemFromIndex(index))) {
+        const QVariant text = item->data(Qt::DisplayRole);
+        if (text.isValid()) roles.insert(Qt::DisplayRole, text);
+    }
+    return roles;
+}
+
+bool QtOcObjectModel::setItemData(const QModelIndex& index, const QMap<int, QVariant>& roles) {
+    auto* item = dynamic_cast<QtOcObjectItem*>(itemFromIndex(index));
+    if (!item) return QStandardItemModel::setItemData(index, roles);
+    for (auto it = roles.begin(); it != roles.end(); ++it) item->setData(it.value(), it.key());
     return true;
 }
 

@@ -13,6 +13,8 @@
 
 #include <QDebug>
 
+#include <memory>
+
 QtOcObjectParser::QtOcObjectParser(QVEDraw3dDocument* document, QtOcObjectModel* model,
                                    QObject* parent)
     : QObject(parent), m_document(document), m_model(model) {
@@ -27,12 +29,26 @@ QString logShapeWarning(const QString& text, int level) {
     return QtOcLogger::instance()->writeLog(text, level);
 }
 
-// Document texts are UTF-8 (JSON's own encoding).
-QString text(const std::string& bytes) {
-    return QString::fromUtf8(bytes.data(), int(bytes.size()));
+// The drawing object behind an entry, none for other kinds (the class
+// chain answers without a run-time type search per row; the class id of
+// an entry is that of its own class, so references and assemblies need
+// no check at all).
+QVEDraw3dObject* asObject(QVEDraw3dBaseObject* entry) {
+    return entry && entry->isKindOf(ClassIdObject) ? static_cast<QVEDraw3dObject*>(entry) : nullptr;
 }
 
 } // namespace
+
+QString QtOcObjectParser::text(const std::string& bytes) {
+    // Document texts are UTF-8 (JSON's own encoding).
+    RecentText& slot = m_recentTexts[std::hash<std::string>()(bytes) % m_recentTexts.size()];
+    if (!slot.used || slot.bytes != bytes) {
+        slot.bytes = bytes;
+        slot.text = QString::fromUtf8(bytes.data(), int(bytes.size()));
+        slot.used = true;
+    }
+    return slot.text;
+}
 
 bool QtOcObjectParser::parseObjects() {
     setShapeLogFunction(logShapeWarning);
@@ -40,7 +56,7 @@ bool QtOcObjectParser::parseObjects() {
     m_nesting = 0;
     for (int i = 0; i < m_objectCount; ++i) {
         QVEDraw3dBaseObject* entry = m_document->m_objects.at(size_t(i));
-        auto* object = dynamic_cast<QVEDraw3dObject*>(entry);
+        auto* object = asObject(entry);
         const bool part = object && (object->m_state & QVEDraw3dObject::StateChildOnly);
         if (entry && !part && !parseObject(entry, m_model->invisibleRootItem(), &context))
             qtocLog(QString::fromUtf8("Ein oder mehr Objekte konnten nicht übersetzt werden..."),
@@ -54,7 +70,7 @@ bool QtOcObjectParser::parseObjects() {
 
 bool QtOcObjectParser::parseObject(QVEDraw3dBaseObject* entry, QStandardItem* parent,
                                    QtOcParserContext* context) {
-    auto* object = dynamic_cast<QVEDraw3dObject*>(entry);
+    auto* object = asObject(entry);
     if (object && (object->m_state & QVEDraw3dObject::StateHidden)) return true;
     // A document cannot hold cycles, but chains of references to child-only
     // references may be deeper than the stack: they end where a document's
@@ -70,13 +86,16 @@ bool QtOcObjectParser::parseObject(QVEDraw3dBaseObject* entry, QStandardItem* pa
                         d, std::make_pair(QString::fromLatin1(d && d->typeName ? d->typeName : ""),
                                           QString::fromLatin1(d && d->primName ? d->primName : "")))
                     .first;
-    auto* item = QtOcObjectItem::checkedRow(
+    // The row and its subtree are finished before the row joins the
+    // parent: a parent outside the model takes its children without a
+    // word to any view, and the one insertion of a finished top-level row
+    // tells the views all they need. Owned here until then, so that an
+    // exception from a shape builder leaks nothing.
+    std::unique_ptr<QtOcObjectItem> item(QtOcObjectItem::checkedRow(
         text(entry->m_name), id,
         object && (object->m_state & QVEDraw3dObject::StateChildOnly) ? 1 : 0,
-        names->second.first, names->second.second, text(entry->m_description));
+        names->second.first, names->second.second, text(entry->m_description)));
 
-    // Built before the row joins the model: one change fewer to tell it
-    // about. References and assemblies build nothing here.
     const TopoDS_Shape shape = makeItemShape(entry, context);
     QtOcShapeAttributes attributes = context && context->depth >= 1
                                          ? context->attributes[size_t(context->depth - 1)]
@@ -91,20 +110,22 @@ bool QtOcObjectParser::parseObject(QVEDraw3dBaseObject* entry, QStandardItem* pa
             qDebug().noquote() << "Konnte Shape-Attribute nicht setzen";
         item->setShape(handle);
     }
-    parent->appendRow(item);
 
     bool result = true;
     ++m_nesting;
     const int classId = entry->classId();
     if (classId == ClassIdObjectReference) {
-        if (auto* reference = dynamic_cast<QVEDraw3dObjectReference*>(entry))
-            // Without target the reference keeps its row alone; no failure.
-            result = parseObjectReference(reference, item, context) || !reference->m_target;
+        auto* reference = static_cast<QVEDraw3dObjectReference*>(entry);
+        // Without target the reference keeps its row alone; no failure.
+        result = parseObjectReference(reference, item.get(), context) || !reference->m_target;
     } else if (classId == ClassIdAssembly) {
-        if (auto* assembly = dynamic_cast<QVEDraw3dAssembly*>(entry))
-            result = parseAssembly(assembly, item, context);
+        result = parseAssembly(static_cast<QVEDraw3dAssembly*>(entry), item.get(), context);
     }
     --m_nesting;
+    // appendRow(item) as it is written out, with a list of one made once
+    // per run instead of once per row.
+    m_row[0] = item.release();
+    parent->appendRow(m_row);
     return result;
 }
 

@@ -14,6 +14,8 @@
 #include <QFont>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -118,6 +120,75 @@ TEST(ObjectModel, ExtentOfNestedShapesAndOfNone) {
     EXPECT_EQ(model.rootItem(), model.invisibleRootItem());
     EXPECT_EQ(model.kind(), 0);
     EXPECT_EQ(QtOcActionModel().kind(), 1);
+}
+
+// An object row keeps its text outside the item's list of roles: to every
+// user of the model it must look like the checkable row a QStandardItem
+// gives, signals included.
+TEST(ObjectModel, ObjectRowsTextAndCheckStateAsAStandardItemsRow) {
+    QtOcObjectModel objects;
+    QStandardItemModel plain;
+    QStandardItem* row = QtOcObjectItem::checkedRow("Stütze", 7, 0, "part", "box", "Profil");
+    auto* standard = new QStandardItem(QString("Stütze"));
+    standard->setCheckState(Qt::Checked);
+    standard->setCheckable(true);
+    objects.appendRow(row);
+    plain.appendRow(standard);
+
+    // What each model tells about a change: roles of dataChanged, then "item".
+    QStringList heard[2];
+    QStandardItemModel* models[2] = {&objects, &plain};
+    for (int m = 0; m < 2; ++m) {
+        QObject::connect(models[m], &QAbstractItemModel::dataChanged,
+                         [&heard, m](const QModelIndex&, const QModelIndex&, const QVector<int>& roles) {
+                             QStringList r;
+                             for (int role : roles) r << QString::number(role);
+                             heard[m] << "data(" + r.join(",") + ")";
+                         });
+        QObject::connect(models[m], &QStandardItemModel::itemChanged,
+                         [&heard, m](QStandardItem*) { heard[m] << "item"; });
+    }
+    const struct {
+        const char* name;
+        std::function<void(QStandardItem*)> change;
+    } steps[] = {
+        {"same text", [](QStandardItem* i) { i->setText("Stütze"); }},
+        {"new text", [](QStandardItem* i) { i->setText("Riegel"); }},
+        {"text as edit role", [](QStandardItem* i) { i->setData("Pfette", Qt::EditRole); }},
+        {"a number as text", [](QStandardItem* i) { i->setData(12, Qt::DisplayRole); }},
+        {"unchecked", [](QStandardItem* i) { i->setCheckState(Qt::Unchecked); }},
+        {"text through the model",
+         [](QStandardItem* i) { i->model()->setData(i->index(), "Stab", Qt::DisplayRole); }},
+    };
+    for (const auto& step : steps) {
+        heard[0].clear();
+        heard[1].clear();
+        step.change(row);
+        step.change(standard);
+        EXPECT_EQ(heard[0].join(" ").toStdString(), heard[1].join(" ").toStdString()) << step.name;
+        EXPECT_EQ(row->data(Qt::DisplayRole), standard->data(Qt::DisplayRole)) << step.name;
+        EXPECT_EQ(row->data(Qt::EditRole), standard->data(Qt::EditRole)) << step.name;
+        EXPECT_EQ(row->checkState(), standard->checkState()) << step.name;
+        EXPECT_EQ(row->flags(), standard->flags()) << step.name;
+        EXPECT_EQ(objects.itemData(row->index()), plain.itemData(standard->index())) << step.name;
+    }
+
+    // Taken back as a whole: text and check state, the object roles kept.
+    QMap<int, QVariant> roles;
+    roles.insert(Qt::DisplayRole, QString("Kopf"));
+    roles.insert(Qt::CheckStateRole, int(Qt::Checked));
+    EXPECT_TRUE(objects.setItemData(row->index(), roles));
+    EXPECT_TRUE(plain.setItemData(standard->index(), roles));
+    EXPECT_EQ(objects.itemData(row->index()), plain.itemData(standard->index()));
+    EXPECT_EQ(row->text(), "Kopf");
+    EXPECT_EQ(row->data(QTOCROLE::Id).toInt(), 7);
+
+    // A copy of the row is a row of its own.
+    std::unique_ptr<QStandardItem> copy(row->clone());
+    row->setText("Fuß");
+    EXPECT_EQ(copy->text(), "Kopf");
+    EXPECT_EQ(copy->checkState(), Qt::Checked);
+    EXPECT_EQ(copy->data(QTOCROLE::Description).toString(), "Profil");
 }
 
 TEST(Helpers, ConversionsAndNames) {

@@ -16,6 +16,8 @@
 
 #include <cmath>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -278,5 +280,34 @@ TEST(ObjectTree, ReferenceChainsEndWhereADocumentsNestingDoes) {
         EXPECT_EQ(item->text() == "Kasten", c.box) << c.depth;
         EXPECT_EQ(solidOf(item).has_value(), c.box) << c.depth;
         EXPECT_EQ(ownLog().mid(logBefore).count(warning), c.warned ? 1 : 0) << c.depth;
+    }
+}
+
+// Large documents repeat a few names and leave most descriptions empty;
+// every row still shows its own name and tool tip, whatever it shares.
+TEST(ObjectTree, EveryRowKeepsItsOwnNameAndDescription) {
+    QByteArray objects;
+    struct Row {
+        std::string name, description;
+    };
+    std::vector<Row> rows;
+    for (int i = 0; i < 300; ++i) {
+        Row r{i % 3 == 0 ? "Teil " + std::to_string(i) : (i % 3 == 1 ? "Schraube M20" : "Stütze"),
+              i % 2 ? "" : "Beschreibung " + std::to_string(i)};
+        if (!objects.isEmpty()) objects += ", ";
+        objects += QByteArray::fromStdString("{\"type\": \"NULL\", \"name\": \"" + r.name +
+                                             "\", \"description\": \"" + r.description + "\"}");
+        rows.push_back(r);
+    }
+    Parsed p(objects);
+    ASSERT_EQ(p.state, 1);
+    ASSERT_EQ(p.model.rowCount(), 300);
+    for (int i = 0; i < 300; ++i) {
+        const QStandardItem* item = p.row({i});
+        EXPECT_EQ(item->text().toStdString(), rows[size_t(i)].name) << i;
+        EXPECT_EQ(item->toolTip().toStdString(), rows[size_t(i)].description) << i;
+        EXPECT_EQ(item->data(QTOCROLE::Description).toString().toStdString(),
+                  rows[size_t(i)].description)
+            << i;
     }
 }

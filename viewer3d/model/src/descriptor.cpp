@@ -65,10 +65,21 @@ const QVEDraw3dClassDescriptor *QVEDraw3dClassDescriptor::none()
     return kTable[0];
 }
 
+namespace {
+
+// type equals name; the first byte tells most names apart before the
+// length of the name is counted (every object of a file asks).
+bool sameName(std::string_view type, const char *name)
+{
+    return type.empty() ? name[0] == '\0' : name[0] == type[0] && type == name;
+}
+
+} // namespace
+
 int32_t QVEDraw3dClassDescriptor::classIdForType(std::string_view type)
 {
     for (const QVEDraw3dClassDescriptor *d : kTable)
-        if (d && type == d->typeName)
+        if (d && sameName(type, d->typeName))
             return d->classId;
     return 0;
 }
@@ -76,7 +87,7 @@ int32_t QVEDraw3dClassDescriptor::classIdForType(std::string_view type)
 int32_t QVEDraw3dClassDescriptor::classIdForTypeAndPrim(std::string_view type, std::string_view prim)
 {
     for (const QVEDraw3dClassDescriptor *d : kTable)
-        if (d && type == d->typeName && prim == d->primName)
+        if (d && sameName(type, d->typeName) && sameName(prim, d->primName))
             return d->classId;
     return 0;
 }

@@ -769,6 +769,23 @@ void DocumentReader::readPoint(const char *name, QVEDraw3dVector &v, bool requir
     readPoint(v);
 }
 
+// Parses the text (the reader's arguments after the context) and reads it
+// into the document; true when the whole text was read.
+template <typename... Text>
+bool readDocument(QVEDraw3dDocument &document, QVEDraw3dJsonContext &context, Text... text)
+{
+    // All four lists start empty: selections kept from an earlier read
+    // would point at objects of the old file.
+    document.clear();
+    releaseAll(document.m_selections);
+    QVEDraw3dJsonReader reader(text..., &context);
+    if (!reader.failed()) {
+        DocumentReader documentReader(reader, &document, (context.flags & JsonReadLinearLookups) != 0);
+        documentReader.readRoot();
+    }
+    return !reader.failed();
+}
+
 } // namespace
 
 std::istream &QVEDraw3dDocument::readFrom(std::istream &in)
@@ -795,7 +812,9 @@ std::istream &QVEDraw3dDocument::readFrom(std::istream &in)
             break;
         text.append(chunk, static_cast<size_t>(n));
     }
-    if (!fromJson(text.data(), text.size()))
+    // The string is this read's own: parsed in place, no text is copied.
+    QVEDraw3dJsonContext context{this, 0};
+    if (!readDocument(*this, context, QVEDraw3dJsonReader::InSitu{}, text.data(), text.size()))
         in.setstate(std::ios::badbit);
     return in;
 }
@@ -807,15 +826,6 @@ bool QVEDraw3dDocument::fromJson(const char *text)
 
 bool QVEDraw3dDocument::fromJson(const char *text, size_t length, uint32_t flags)
 {
-    // All four lists start empty: selections kept from an earlier read
-    // would point at objects of the old file.
-    clear();
-    releaseAll(m_selections);
     QVEDraw3dJsonContext context{this, flags};
-    QVEDraw3dJsonReader reader(text, length, &context);
-    if (!reader.failed()) {
-        DocumentReader documentReader(reader, this, (flags & JsonReadLinearLookups) != 0);
-        documentReader.readRoot();
-    }
-    return !reader.failed();
+    return readDocument(*this, context, text, length);
 }

@@ -19,6 +19,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The parser hands every number over as its text; it is converted here,
@@ -115,10 +119,69 @@ struct DomBuilder
     }
 };
 
+// A text parsed in place: strings are unescaped where they stand and the
+// tree points into the text, so no string is copied. The text ends in NUL.
+class InSituText : public rapidjson::InsituStringStream
+{
+public:
+    InSituText(char *text, size_t length) : rapidjson::InsituStringStream(text), m_end(text + length) {}
+
+    // The first byte from p on that is no JSON white space (the closing NUL
+    // at the latest). A document file is indented: runs of a line break and
+    // a dozen blanks are compared sixteen bytes at a time.
+    char *skipBlank(char *p) const
+    {
+        auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
+        if (!blank(*p))
+            return p;
+        ++p;
+#if defined(__SSE2__)
+        const __m128i space = _mm_set1_epi8(' ');
+        const __m128i newline = _mm_set1_epi8('\n');
+        const __m128i ret = _mm_set1_epi8('\r');
+        const __m128i tab = _mm_set1_epi8('\t');
+        for (; m_end - p >= 16; p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            __m128i is = _mm_cmpeq_epi8(bytes, space);
+            is = _mm_or_si128(is, _mm_cmpeq_epi8(bytes, newline));
+            is = _mm_or_si128(is, _mm_cmpeq_epi8(bytes, ret));
+            is = _mm_or_si128(is, _mm_cmpeq_epi8(bytes, tab));
+            const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(is)) & 0xffffu;
+            if (other)
+                return p + __builtin_ctz(other);
+        }
+#endif
+        while (blank(*p))
+            ++p;
+        return p;
+    }
+
+private:
+    const char *m_end;
+};
+
+} // namespace
+
+namespace rapidjson {
+// The parser copies the stream while it reads a value and puts it back
+// after (it takes the start of an in-place number from the original).
+template <> struct StreamTraits<InSituText>
+{
+    enum { copyOptimization = 1 };
+};
+template <> inline void SkipWhitespace(InSituText &is)
+{
+    is.src_ = is.skipBlank(is.src_);
+}
+} // namespace rapidjson
+
+namespace {
+
 struct Parse
 {
     const char *text;
     size_t length;
+    char *inSitu; // the same text, to be parsed in place; null: copy it
     rapidjson::ParseResult result;
 
     bool operator()(rapidjson::Document &d)
@@ -128,11 +191,16 @@ struct Parse
         // same; numbers come as text (see DomBuilder).
         constexpr unsigned kFlags =
             rapidjson::kParseDefaultFlags | rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
-        rapidjson::MemoryStream memory(text, length);
-        rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> in(memory);
         rapidjson::Reader reader(nullptr, 1024);
         DomBuilder builder{d};
-        result = reader.Parse<kFlags>(in, builder);
+        if (inSitu) {
+            InSituText in(inSitu, length);
+            result = reader.Parse<kFlags | rapidjson::kParseInsituFlag>(in, builder);
+        } else {
+            rapidjson::MemoryStream memory(text, length);
+            rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> in(memory);
+            result = reader.Parse<kFlags>(in, builder);
+        }
         return !result.IsError();
     }
 };
@@ -152,7 +220,38 @@ struct QVEDraw3dJsonReader::Frame
     const rapidjson::Value *value;
     int state;
     unsigned index; // arrays: the element whose frame lies above this one
+    // Entered objects: one bit (keyBit) per member name. Most look-ups ask
+    // for a member the object does not have; a clear bit answers them
+    // without comparing a single name.
+    uint64_t keys;
 };
+
+namespace {
+
+unsigned keyBit(const char *name, size_t length)
+{
+    if (length == 0)
+        return 0;
+    const auto first = static_cast<unsigned char>(name[0]);
+    const auto last = static_cast<unsigned char>(name[length - 1]);
+    return static_cast<unsigned>((length << 3) ^ first ^ (last << 1)) & 63u;
+}
+
+// The value of the first member of that name (same length, same bytes) of
+// an entered object; none when it has no such member.
+const rapidjson::Value *findMember(const rapidjson::Value &object, uint64_t keys, const char *name)
+{
+    const size_t length = std::strlen(name);
+    if (!(keys & (uint64_t(1) << keyBit(name, length))))
+        return nullptr;
+    for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
+        if (it->name.GetStringLength() == length && std::memcmp(it->name.GetString(), name, length) == 0)
+            return &it->value;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 struct QVEDraw3dJsonReader::Stack
 {
@@ -161,13 +260,24 @@ struct QVEDraw3dJsonReader::Stack
 
 QVEDraw3dJsonReader::QVEDraw3dJsonReader(const char *text, QVEDraw3dJsonContext *context) : m_context(context)
 {
-    parse(text ? text : "", text ? std::strlen(text) : 0);
+    parse(text ? text : "", text ? std::strlen(text) : 0, nullptr);
 }
 
 QVEDraw3dJsonReader::QVEDraw3dJsonReader(const char *text, size_t length, QVEDraw3dJsonContext *context)
     : m_context(context)
 {
-    parse(text ? text : "", text ? length : 0);
+    parse(text ? text : "", text ? length : 0, nullptr);
+}
+
+QVEDraw3dJsonReader::QVEDraw3dJsonReader(InSitu, char *text, size_t length, QVEDraw3dJsonContext *context)
+    : m_context(context)
+{
+    // In place the parser stops at the first NUL; a text with a NUL before
+    // its end must fail as the copying parser fails it.
+    if (text && text[length] == '\0' && !std::memchr(text, '\0', length))
+        parse(text, length, text);
+    else
+        parse(text ? text : "", text ? length : 0, nullptr);
 }
 
 QVEDraw3dJsonReader::~QVEDraw3dJsonReader()
@@ -176,10 +286,10 @@ QVEDraw3dJsonReader::~QVEDraw3dJsonReader()
     delete m_dom;
 }
 
-void QVEDraw3dJsonReader::parse(const char *text, size_t length)
+void QVEDraw3dJsonReader::parse(const char *text, size_t length, char *inSitu)
 {
     m_dom = new Dom;
-    Parse parse{text, length, rapidjson::ParseResult()};
+    Parse parse{text, length, inSitu, rapidjson::ParseResult()};
     m_dom->document.Populate(parse);
     if (parse.result.IsError()) {
         m_failed = true;
@@ -191,7 +301,7 @@ void QVEDraw3dJsonReader::parse(const char *text, size_t length)
     }
     m_stack = new Stack;
     m_stack->frames.reserve(32);
-    m_stack->frames.push_back({&m_dom->document, Frame::NotEntered, 0});
+    m_stack->frames.push_back({&m_dom->document, Frame::NotEntered, 0, 0});
 }
 
 size_t QVEDraw3dJsonReader::depth() const
@@ -213,6 +323,10 @@ void QVEDraw3dJsonReader::beginObject()
         return;
     }
     top.state = Frame::Entered;
+    uint64_t keys = 0;
+    for (auto it = top.value->MemberBegin(); it != top.value->MemberEnd(); ++it)
+        keys |= uint64_t(1) << keyBit(it->name.GetString(), it->name.GetStringLength());
+    top.keys = keys;
 }
 
 bool QVEDraw3dJsonReader::hasMember(const char *name) const
@@ -222,7 +336,7 @@ bool QVEDraw3dJsonReader::hasMember(const char *name) const
     const Frame &top = m_stack->frames.back();
     if (!top.value->IsObject() || top.state != Frame::Entered)
         return false;
-    return top.value->FindMember(name) != top.value->MemberEnd();
+    return findMember(*top.value, top.keys, name) != nullptr;
 }
 
 void QVEDraw3dJsonReader::key(const char *name)
@@ -238,13 +352,12 @@ void QVEDraw3dJsonReader::key(const char *name)
         m_failed = true;
         return;
     }
-    // The first member of that name (same length, same bytes) wins.
-    const auto it = top.value->FindMember(name);
-    if (it == top.value->MemberEnd()) {
+    const rapidjson::Value *member = findMember(*top.value, top.keys, name);
+    if (!member) {
         m_failed = true;
         return;
     }
-    m_stack->frames.push_back({&it->value, Frame::NotEntered, 0});
+    m_stack->frames.push_back({member, Frame::NotEntered, 0, 0});
 }
 
 bool QVEDraw3dJsonReader::optionalKey(const char *name)
@@ -254,10 +367,10 @@ bool QVEDraw3dJsonReader::optionalKey(const char *name)
     const Frame &top = m_stack->frames.back();
     if (!top.value->IsObject() || top.state != Frame::Entered)
         return false;
-    const auto it = top.value->FindMember(name);
-    if (it == top.value->MemberEnd())
+    const rapidjson::Value *member = findMember(*top.value, top.keys, name);
+    if (!member)
         return false;
-    m_stack->frames.push_back({&it->value, Frame::NotEntered, 0});
+    m_stack->frames.push_back({member, Frame::NotEntered, 0, 0});
     return true;
 }
 
@@ -282,7 +395,7 @@ void QVEDraw3dJsonReader::beginArray(unsigned &count)
     }
     top.state = Frame::Entered;
     top.index = 0;
-    m_stack->frames.push_back({&(*array)[0], Frame::NotEntered, 0});
+    m_stack->frames.push_back({&(*array)[0], Frame::NotEntered, 0, 0});
 }
 
 void QVEDraw3dJsonReader::endObject()
@@ -414,7 +527,7 @@ void QVEDraw3dJsonReader::advance()
     if (top.index + 1 < top.value->Size()) {
         ++top.index;
         const rapidjson::Value *element = &(*top.value)[top.index];
-        frames.push_back({element, Frame::NotEntered, 0});
+        frames.push_back({element, Frame::NotEntered, 0, 0});
     } else {
         top.state = Frame::Exhausted;
     }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <cstring>
 #include <random>
 #include <string>
@@ -23,14 +24,20 @@ struct ParseCase
     const char *message;
 };
 
-std::string parseLine(const std::string &text, unsigned &code, size_t &offset, bool &failed)
+// The parser's line for text, parsed as a copy or in place (on a copy the
+// test owns, which the parse changes).
+std::string parseLine(const std::string &text, bool inSitu, unsigned &code, size_t &offset, bool &failed)
 {
+    std::string own = text;
     testing::internal::CaptureStdout();
     {
-        QVEDraw3dJsonReader reader(text.data(), text.size(), nullptr);
-        code = reader.parseErrorCode();
-        offset = reader.parseErrorOffset();
-        failed = reader.failed();
+        std::unique_ptr<QVEDraw3dJsonReader> reader =
+            inSitu ? std::make_unique<QVEDraw3dJsonReader>(QVEDraw3dJsonReader::InSitu{}, own.data(), own.size(),
+                                                           nullptr)
+                   : std::make_unique<QVEDraw3dJsonReader>(text.data(), text.size(), nullptr);
+        code = reader->parseErrorCode();
+        offset = reader->parseErrorOffset();
+        failed = reader->failed();
     }
     return testing::internal::GetCapturedStdout();
 }
@@ -55,17 +62,82 @@ TEST(JsonReaderParse, SyntaxErrorsPrintTheParsersTextAndOffset)
         {"missing fraction", "[1.]", 14, 3, "Miss fraction part in number."},
         // Deep nesting costs heap only; the text just ends too early.
         {"deeply nested", deep, 3, 100000, "Invalid value."},
+        // A NUL ends the text for both ways of parsing.
+        {"NUL in a string", std::string("[\"a\0b\"]", 7), 11, 3, "Missing a closing quotation mark in string."},
+        {"NUL after the root", std::string("[1] \0 x", 8), 0, 0, nullptr},
+        {"long indentation", "[\n" + std::string(40, ' ') + "1,\n\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\tx]", 3, 63,
+         "Invalid value."},
     };
-    for (const ParseCase &c : cases) {
-        unsigned code = 0;
-        size_t offset = 0;
-        bool failed = false;
-        const std::string line = parseLine(c.text, code, offset, failed);
-        EXPECT_TRUE(failed) << c.name;
-        EXPECT_EQ(code, c.code) << c.name;
-        EXPECT_EQ(offset, c.offset) << c.name;
-        EXPECT_EQ(line, "JSON parse error: " + std::string(c.message) + " (" + std::to_string(c.offset) + ")\n")
-            << c.name;
+    for (const bool inSitu : {false, true}) {
+        for (const ParseCase &c : cases) {
+            unsigned code = 0;
+            size_t offset = 0;
+            bool failed = false;
+            const std::string line = parseLine(c.text, inSitu, code, offset, failed);
+            const std::string name = std::string(c.name) + (inSitu ? " (in place)" : "");
+            EXPECT_EQ(failed, c.message != nullptr) << name;
+            EXPECT_EQ(code, c.code) << name;
+            EXPECT_EQ(offset, c.offset) << name;
+            EXPECT_EQ(line, c.message ? "JSON parse error: " + std::string(c.message) + " (" +
+                                            std::to_string(c.offset) + ")\n"
+                                      : std::string())
+                << name;
+        }
+    }
+}
+
+TEST(JsonReaderParse, InPlaceReadsTheSameValuesAsACopy)
+{
+    // Escapes decoded where they stand, numbers of every kind, and white
+    // space runs longer than sixteen bytes between them.
+    const std::string text = "{\"s\": \"x\\u00fcy\\n\\\"z\",\r\n" + std::string(37, ' ') +
+                             "\"n\": [-7, 3000000000, 0.1, 1e-5],\t\t\"e\": \"\", \"z\": \"a\\u0000b\"}";
+    struct Values
+    {
+        std::string s, e, z;
+        int i = 0;
+        unsigned u = 0;
+        double d = 0, f = 0;
+        bool failed = true;
+    };
+    auto read = [](QVEDraw3dJsonReader &r) {
+        Values v;
+        unsigned n = 0;
+        r.beginObject();
+        r.key("s");
+        r.read(v.s);
+        r.key("n");
+        r.beginArray(n);
+        r.read(v.i);
+        r.read(v.u);
+        r.read(v.d);
+        r.read(v.f);
+        r.endArray();
+        r.key("e");
+        r.read(v.e);
+        r.key("z");
+        r.read(v.z);
+        r.endObject();
+        v.failed = r.failed();
+        return v;
+    };
+    QVEDraw3dJsonReader copy(text.data(), text.size(), nullptr);
+    const Values a = read(copy);
+    std::string own = text;
+    QVEDraw3dJsonReader inPlace(QVEDraw3dJsonReader::InSitu{}, own.data(), own.size(), nullptr);
+    const Values b = read(inPlace);
+    EXPECT_FALSE(a.failed);
+    EXPECT_FALSE(b.failed);
+    EXPECT_EQ(a.s, "x\xc3\xbcy\n\"z");
+    EXPECT_EQ(a.z, "a");
+    for (const Values *v : {&a, &b}) {
+        EXPECT_EQ(v->s, a.s);
+        EXPECT_EQ(v->e, "");
+        EXPECT_EQ(v->z, a.z);
+        EXPECT_EQ(v->i, -7);
+        EXPECT_EQ(v->u, 3000000000u);
+        EXPECT_EQ(v->d, 0.1);
+        EXPECT_EQ(v->f, 1e-5);
     }
 }
 
@@ -132,6 +204,22 @@ TEST(JsonReaderWalk, StackRulesAndScalarKinds)
          [&](auto &r) { key(r, "a"); r.key("b"); }, true},
         {"members in any order, some unread", R"({"a": 1, "b": 2, "c": 3})",
          [&](auto &r) { key(r, "c"); r.read(i); r.key("a"); r.read(i); r.endObject(); }, false},
+        // Names that share a bit of the object's name mask ("state" and
+        // "scale", "classid" and "cut") are still told apart.
+        {"absent name sharing a bit", R"({"scale": 2, "cut": 3})",
+         [&](auto &r) {
+             r.beginObject();
+             if (r.hasMember("state") || r.optionalKey("classid"))
+                 r.fail();
+         },
+         false},
+        {"present name sharing a bit", R"({"scale": 2, "state": 5})",
+         [&](auto &r) { key(r, "state"); r.read(i); if (i != 5) r.fail(); r.endObject(); }, false},
+        {"first member of a name wins", R"({"a": 1, "a": 2})",
+         [&](auto &r) { r.beginObject(); if (r.optionalKey("a")) r.read(i); if (i != 1) r.fail(); r.endObject(); },
+         false},
+        {"empty name", R"({"": 4})", [&](auto &r) { key(r, ""); r.read(i); if (i != 4) r.fail(); r.endObject(); },
+         false},
         {"endObject on an array", "[]", [&](auto &r) { r.endObject(); }, true},
         {"beginObject twice", "{}", [&](auto &r) { r.beginObject(); r.beginObject(); }, true},
         {"beginArray on an object", "{}", [&](auto &r) { r.beginArray(count); }, true},

@@ -37,6 +37,13 @@ public:
     QVEDraw3dJsonReader(const char *text, QVEDraw3dJsonContext *context);
     // Same with an explicit length (the text need not end in NUL).
     QVEDraw3dJsonReader(const char *text, size_t length, QVEDraw3dJsonContext *context);
+    // Same, parsing text in place: no string is copied, text is changed and
+    // must outlive the reader, and text[length] must be NUL (else, or with
+    // a NUL inside, the text is copied as above).
+    struct InSitu
+    {
+    };
+    QVEDraw3dJsonReader(InSitu, char *text, size_t length, QVEDraw3dJsonContext *context);
     ~QVEDraw3dJsonReader();
     QVEDraw3dJsonReader(const QVEDraw3dJsonReader &) = delete;
     QVEDraw3dJsonReader &operator=(const QVEDraw3dJsonReader &) = delete;
@@ -72,7 +79,7 @@ private:
     struct Frame;
     struct Stack;
 
-    void parse(const char *text, size_t length);
+    void parse(const char *text, size_t length, char *inSitu);
     // The top frame's value when it is a scalar the caller may take; none otherwise.
     const void *scalarTop();
     void advance();
