@@ -120,6 +120,10 @@ KVL_TABLE* newEmptyKVLTable();
 // "#SHOWTABLE" line or directly with the counts line. NULL on any failure,
 // with nothing left allocated.
 KVL_TABLE* readKVLTableFromFILE(FILE* stream);
+// Moves the stream to the first line that begins with "#SHOWTABLE" from its
+// position on; that line's offset, or -1 (the stream then at its end) when
+// there is none.
+long findKVLTableBlock(FILE* stream);
 // Writes the table as a block; 1 when all of it was written.
 int printKVLTable(FILE* stream, KVL_TABLE* table);
 // Releases a valid table and all it holds; 1, else 0.

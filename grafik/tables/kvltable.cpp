@@ -177,6 +177,24 @@ KVL_TABLE* newEmptyKVLTable() {
     return t;
 }
 
+long findKVLTableBlock(FILE* stream) {
+    if (!stream) return -1;
+    const QVE_STDIO_FCT_TABLE& io = *QVE_STDIO_FCT;
+    char line[300];
+    long at = io.ftell(stream);
+    bool line_start = true;
+    while (io.fgets(line, sizeof line, stream)) {
+        if (line_start && std::strncmp(line, "#SHOWTABLE", 10) == 0 && std::strchr(" \r\n", line[10] ? line[10] : ' ')) {
+            io.fseek(stream, at, SEEK_SET);
+            return at;
+        }
+        // A line longer than the buffer goes on in the next piece.
+        line_start = std::strchr(line, '\n') != nullptr;
+        at = io.ftell(stream);
+    }
+    return -1;
+}
+
 KVL_TABLE* readKVLTableFromFILE(FILE* stream) {
     if (!stream) return nullptr;
     const QVE_STDIO_FCT_TABLE& io = *QVE_STDIO_FCT;

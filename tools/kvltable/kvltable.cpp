@@ -14,25 +14,6 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-// The offset of the first line that begins with "#SHOWTABLE", -1 for none.
-long find_table(FILE* f) {
-    char line[300];
-    long at = std::ftell(f);
-    bool line_start = true;
-    while (std::fgets(line, sizeof line, f)) {
-        if (line_start && std::strncmp(line, "#SHOWTABLE", 10) == 0 &&
-            std::strchr(" \r\n", line[10] ? line[10] : ' '))
-            return at;
-        line_start = std::strchr(line, '\n') != nullptr;
-        at = std::ftell(f);
-    }
-    return -1;
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "Aufruf: kvltable LISTE.KVL\n");
@@ -56,8 +37,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kvltable: %s nicht lesbar\n", argv[1]);
         return 1;
     }
-    long at = find_table(f);
-    std::fseek(f, at < 0 ? 0 : at, SEEK_SET);
+    if (findKVLTableBlock(f) < 0) std::fseek(f, 0, SEEK_SET);
     KVL_TABLE* table = readKVLTableFromFILE(f);
     std::fclose(f);
     if (!table) {
