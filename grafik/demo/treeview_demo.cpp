@@ -8,7 +8,8 @@
 // given. Prints "Bereit" once the first sheet is up and, for every pass,
 // where the tree lies and its line pitch; at the end the dialog's result,
 // the block's word 0 and, after OK or a pick, the picked element's path and
-// one line "id TAB path" for every checked element. Every pass ends with
+// one line "id TAB path" for every fully checked element (not the partly
+// checked ones). Every pass ends with
 // the selection's path and the ids of the checked elements. The second form shows
 // the texts as a check list (every other text checked, the first one
 // included) and prints the result and the marks as they came back.
@@ -83,7 +84,7 @@ void on_start(TREEVIEW* view, void*) {
 
 void print_ids(TREEVIEW_ELEMENT* e) {
     for (; e; e = e->next_sibling) {
-        if (e->item->flags & TV_CHECKED) std::printf(" %d", e->item->id);
+        if ((e->item->flags & (TV_CHECKED | TV_PARTLY)) == TV_CHECKED) std::printf(" %d", e->item->id);
         print_ids(e->first_child);
     }
 }
@@ -103,7 +104,7 @@ void on_end(TREEVIEW* view, void*) {
 void print_checked(TREEVIEW_ELEMENT* e) {
     char path[400];
     for (; e; e = e->next_sibling) {
-        if (e->item->flags & TV_CHECKED)
+        if ((e->item->flags & (TV_CHECKED | TV_PARTLY)) == TV_CHECKED)
             std::printf("%d\t%s\n", e->item->id, getTreeViewElementPath(e, path, sizeof path, "\\"));
         print_checked(e->first_child);
     }
