@@ -2,9 +2,14 @@
 // in the tree dialog with its pictures against reviewed pictures, a label
 // click that propagates, Cancel putting the marks back, the whole-tree
 // search opening a closed branch (and finding nothing without it), the
-// small-font pass, a pick, the check list, and the refusals.
+// small-font pass, a pick, the check list, and the refusals; once under
+// Xvfb, clicked with xdotool.
 #include "demo_run_util.h"
 #include "golden_png.h"
+#include "x11_demo_util.h"
+
+#include "plat/clock.h"
+#include "plat/process.h"
 
 #include <fstream>
 #include <string>
@@ -178,6 +183,50 @@ TEST_F(TreeViewDemo, Refusals) {
         EXPECT_EQ(code, c.code) << out;
         EXPECT_TRUE(has(out, c.message)) << out;
     }
+}
+
+// ---- under Xvfb ----------------------------------------------------------------
+
+class TreeViewDemoX11 : public TreeViewDemo {
+protected:
+    X11Demo x11;
+    void SetUp() override {
+        TreeViewDemo::SetUp();
+        const std::string why_not = x11.start(env, dir);
+        if (!why_not.empty()) GTEST_SKIP() << why_not;
+    }
+};
+
+TEST_F(TreeViewDemoX11, ClickedAndEndedWithOk) {
+    const std::string out_file = dir + "/x11.txt";
+    PLAT_SPAWN_OPTS o;
+    o.env = &x11.xenv;
+    o.output_file = out_file.c_str();
+    o.stop_pipe = false;
+    PLAT_PROC demo;
+    ASSERT_EQ(plat_spawn({k_demo, k_tree}, &o, &demo), 0);
+    struct Ender {
+        PLAT_PROC* p;
+        ~Ender() {
+            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
+        }
+    } ender{&demo};
+    ASSERT_NE(XvfbServer::wait_for_text(out_file, "Bereit\n", 10000).find("Bereit"),
+              std::string::npos);
+    const X11Demo::Frame f = x11.frame("^QVE - Baumansicht$");
+    ASSERT_FALSE(f.id.empty());
+    plat_sleep_ms(1000);
+    // Querkraft's label, then OK.
+    ASSERT_EQ(x11.tool({"xdotool", "mousemove", "--window", f.id, "368", "358", "click", "1"}), 0);
+    plat_sleep_ms(500);
+    ASSERT_EQ(x11.tool({"xdotool", "mousemove", "--window", f.id, "745", "273", "click", "1"}), 0);
+    int code = -1;
+    ASSERT_EQ(plat_proc_wait_ms(&demo, 10000, &code), 1);
+    EXPECT_EQ(code, 0);
+    const std::string out = slurp(out_file);
+    EXPECT_TRUE(has(out, "Ergebnis 1, Wort 0: 0x0\nPfad: -\n" + k_biegung_path + k_querkraft_path +
+                             k_riss_path))
+        << out;
 }
 
 } // namespace
