@@ -31,8 +31,11 @@
 namespace {
 
 const char* const k_strings[15] = {
-    nullptr, "0",     "QVE - Baumansicht", "1024",  "768", nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr,             nullptr, nullptr, "0x1",  "TreeViewDemoWindowSize",
+    nullptr, "0",     "QVE - Baumansicht",
+    "1024",  "768",   nullptr,
+    nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr,
+    nullptr, "0x1",   "TreeViewDemoWindowSize",
 };
 
 // A 12 x 12 mask drawn as text: '#' set.
@@ -84,7 +87,8 @@ void on_start(TREEVIEW* view, void*) {
 
 void print_ids(TREEVIEW_ELEMENT* e) {
     for (; e; e = e->next_sibling) {
-        if ((e->item->flags & (TV_CHECKED | TV_PARTLY)) == TV_CHECKED) std::printf(" %d", e->item->id);
+        if ((e->item->flags & (TV_CHECKED | TV_PARTLY)) == TV_CHECKED)
+            std::printf(" %d", e->item->id);
         print_ids(e->first_child);
     }
 }
@@ -105,7 +109,8 @@ void print_checked(TREEVIEW_ELEMENT* e) {
     char path[400];
     for (; e; e = e->next_sibling) {
         if ((e->item->flags & (TV_CHECKED | TV_PARTLY)) == TV_CHECKED)
-            std::printf("%d\t%s\n", e->item->id, getTreeViewElementPath(e, path, sizeof path, "\\"));
+            std::printf("%d\t%s\n", e->item->id,
+                        getTreeViewElementPath(e, path, sizeof path, "\\"));
         print_checked(e->first_child);
     }
 }

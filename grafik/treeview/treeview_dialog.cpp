@@ -39,7 +39,9 @@ void search_again() {
 void help() {
     if (g_pass.help_key) Hilfsblick(g_pass.help_key);
 }
-void end_pass() { g_pass.result |= TV_PASS_CLOSE; }
+void end_pass() {
+    g_pass.result |= TV_PASS_CLOSE;
+}
 
 char g_text_search[] = "suchen", g_text_help[] = "Hilfe", g_text_end[] = "Ende";
 QVE_MENUE_ITEM g_items[3] = {
@@ -95,8 +97,10 @@ int run_pass(const char* title, const char* help_key, TREEVIEW* view, TREEVIEW_A
     PROP_SHEET_MENUE = &g_menu;
 
     if (hooks && hooks->start) hooks->start(view, hooks->start_data);
-    if (block.flags & TV_DIALOG_PLACE_MOUSE) msStCu(area.mouse_x, area.mouse_y);
-    else setSearchButtonsMouse(g_bar, 0);
+    if (block.flags & TV_DIALOG_PLACE_MOUSE)
+        msStCu(area.mouse_x, area.mouse_y);
+    else
+        setSearchButtonsMouse(g_bar, 0);
     pxFlsh();
 
     QVE_MESSAGE rec;
@@ -132,7 +136,9 @@ int run_pass(const char* title, const char* help_key, TREEVIEW* view, TREEVIEW_A
                     g_pass.result |= TV_PASS_CLOSE;
                     if (checks) restoreTreeViewElementState(view, TV_CHECKED | TV_PARTLY);
                     break;
-                case 2: g_pass.result |= TV_PASS_CLOSE | TV_PASS_OK; break;
+                case 2:
+                    g_pass.result |= TV_PASS_CLOSE | TV_PASS_OK;
+                    break;
                 case 3:
                     g_search_flags &= ~SEARCH_UPWARDS;
                     search_again();
@@ -149,7 +155,8 @@ int run_pass(const char* title, const char* help_key, TREEVIEW* view, TREEVIEW_A
                     g_pass.block->flags &= ~TVA_SMALL_FONT;
                     g_pass.result |= TV_PASS_AGAIN | TV_PASS_REDO;
                     break;
-                default: break;
+                default:
+                    break;
                 }
             } else if (tb >= TV_DIALOG_TREE_BASE) {
                 rest = false;
@@ -158,8 +165,10 @@ int run_pass(const char* title, const char* help_key, TREEVIEW* view, TREEVIEW_A
             }
         }
         if (!rest) continue;
-        if (rec.right) Menue_Manager(PROP_SHEET_MENUE);
-        else if (M_SCROLL || rec.wheel) Quick_Check_Prop_Sheet();
+        if (rec.right)
+            Menue_Manager(PROP_SHEET_MENUE);
+        else if (M_SCROLL || rec.wheel)
+            Quick_Check_Prop_Sheet();
     }
 
     const int result = g_pass.result;
@@ -241,5 +250,9 @@ int TreeViewSelectionList(int x1, int y1, int x2, int y2, const char* title, con
     return ok ? 1 : 0;
 }
 
-EDIT_LIST* TreeViewSheetEditList() { return g_list; }
-SEARCH_BUTTONS* TreeViewSheetSearchButtons() { return g_bar; }
+EDIT_LIST* TreeViewSheetEditList() {
+    return g_list;
+}
+SEARCH_BUTTONS* TreeViewSheetSearchButtons() {
+    return g_bar;
+}

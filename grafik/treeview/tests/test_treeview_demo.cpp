@@ -33,7 +33,7 @@ const char* const k_querkraft = "click left 368 358";
 const char* const k_biegung = "click left 360 343";
 
 class TreeViewDemo : public DemoRunTest {
-protected:
+  protected:
     // Runs the demo with the script lines, 300 ms apart unless a line
     // brings its own "+N"; output and exit code.
     std::string demo(const std::vector<std::string>& args, const std::vector<std::string>& lines,
@@ -60,13 +60,14 @@ protected:
 // Labels of the tree in code page 850 as the demo prints them.
 const std::string k_biegung_path = "11\tNachweise\\Tragf\x84higkeit\\Biegung\n";
 const std::string k_querkraft_path = "12\tNachweise\\Tragf\x84higkeit\\Querkraft\n";
-const std::string k_riss_path = "22\tNachweise\\Gebrauchstauglichkeit\\Ri\xe1" "breite\n";
+const std::string k_riss_path = "22\tNachweise\\Gebrauchstauglichkeit\\Ri\xe1"
+                                "breite\n";
 
 TEST_F(TreeViewDemo, LabelClickChecksAndOkListsTheMarks) {
     int code = 0;
-    const std::string out = demo({k_tree}, {"screenshot " + shot("start"), k_querkraft,
-                                            "screenshot " + shot("checked"), k_ok},
-                                 &code);
+    const std::string out = demo(
+        {k_tree},
+        {"screenshot " + shot("start"), k_querkraft, "screenshot " + shot("checked"), k_ok}, &code);
     ASSERT_EQ(code, 0) << out;
     EXPECT_TRUE(has(out, "Bereit\nDurchgang 1, Baum bei 273 306, Zeilenabstand 15\n")) << out;
     // Tragfähigkeit is now partly checked (not listed), its three leaves
@@ -87,7 +88,8 @@ TEST_F(TreeViewDemo, CancelPutsTheMarksBackEndeKeepsThem) {
     const std::vector<Case> cases = {
         {"cancel", {k_cancel}, "Markiert: 11 22\nErgebnis 0, Wort 0: 0x0\n"},
         // The menu's "Ende" is its third entry, below the mouse.
-        {"ende", {"click right 600 450", "+500 click left 620 496"},
+        {"ende",
+         {"click right 600 450", "+500 click left 620 496"},
          "Markiert: 12 22\nErgebnis 0, Wort 0: 0x0\n"},
     };
     for (const Case& c : cases) {
@@ -102,17 +104,18 @@ TEST_F(TreeViewDemo, CancelPutsTheMarksBackEndeKeepsThem) {
 
 TEST_F(TreeViewDemo, SearchOpensClosedBranchOnlyForTheWholeTree) {
     int code = 0;
-    std::string out = demo({k_tree, "--flags", "2080"},
-                           {k_field, "text Ziegel", "key Return", k_down,
-                            "+800 screenshot " + shot("found"), k_ok},
-                           &code);
+    std::string out = demo(
+        {k_tree, "--flags", "2080"},
+        {k_field, "text Ziegel", "key Return", k_down, "+800 screenshot " + shot("found"), k_ok},
+        &code);
     ASSERT_EQ(code, 0) << out;
     EXPECT_TRUE(has(out, "Auswahl: Nachweise\\Bauteile\\Dach\\Ziegel\n")) << out;
     EXPECT_TRUE(png_equals_new_golden(shot("found"), k_fixtures + "demo_found.png"));
 
     // Only the visible lines: the not-found message, confirmed, then Cancel.
-    out = demo({k_tree}, {k_field, "text Ziegel", "key Return", k_down,
-                          "+800 screenshot " + shot("missing"), "key Return", k_cancel},
+    out = demo({k_tree},
+               {k_field, "text Ziegel", "key Return", k_down, "+800 screenshot " + shot("missing"),
+                "key Return", k_cancel},
                &code);
     ASSERT_EQ(code, 0) << out;
     EXPECT_TRUE(has(out, "Auswahl: -\n")) << out;
@@ -121,11 +124,10 @@ TEST_F(TreeViewDemo, SearchOpensClosedBranchOnlyForTheWholeTree) {
 
 TEST_F(TreeViewDemo, SmallFontReopensAtTheSameCentre) {
     int code = 0;
-    const std::string out =
-        demo({k_tree, "--flags", "20"},
-             {"click left 600 450", k_small, "+1000 screenshot " + shot("small"),
-              "click left 745 288"},
-             &code);
+    const std::string out = demo(
+        {k_tree, "--flags", "20"},
+        {"click left 600 450", k_small, "+1000 screenshot " + shot("small"), "click left 745 288"},
+        &code);
     ASSERT_EQ(code, 0) << out;
     // The sheet is lower by the smaller pitch and keeps its centre.
     EXPECT_TRUE(has(out, "Durchgang 2, Baum bei ")) << out;
@@ -138,7 +140,8 @@ TEST_F(TreeViewDemo, PickEndsWithOneAndThePath) {
     int code = 0;
     const std::string out = demo({k_tree, "--flags", "1000"}, {k_querkraft}, &code);
     ASSERT_EQ(code, 0) << out;
-    EXPECT_TRUE(has(out, "Ergebnis 1, Wort 0: 0x1000\nPfad: Nachweise\\Tragf\x84higkeit\\Querkraft\n"))
+    EXPECT_TRUE(
+        has(out, "Ergebnis 1, Wort 0: 0x1000\nPfad: Nachweise\\Tragf\x84higkeit\\Querkraft\n"))
         << out;
 }
 
@@ -188,7 +191,7 @@ TEST_F(TreeViewDemo, Refusals) {
 // ---- under Xvfb ----------------------------------------------------------------
 
 class TreeViewDemoX11 : public TreeViewDemo {
-protected:
+  protected:
     X11Demo x11;
     void SetUp() override {
         TreeViewDemo::SetUp();

@@ -48,7 +48,8 @@ class TreeViewDialog : public TreeViewScreen {
   public:
     void SetUp() override {
         TreeViewScreen::SetUp();
-        view = read_view(" Haus\n2 1 0 3\n Dach\n0x10 2 0 0\n Keller\n0x11 3 0 0\n Garten\n0x10 4 0 0\n");
+        view = read_view(
+            " Haus\n2 1 0 3\n Dach\n0x10 2 0 0\n Keller\n0x11 3 0 0\n Garten\n0x10 4 0 0\n");
         ASSERT_NE(view, nullptr);
         block = TREEVIEW_AREA{};
         block.x1 = 0, block.y1 = 0, block.x2 = 639, block.y2 = 479;
@@ -159,8 +160,8 @@ TEST_F(TreeViewDialog, Refusals) {
     EXPECT_EQ(block.first_line, before.first_line);
     int marks[2] = {1, 0};
     const char* texts[2] = {"a", "b"};
-    EXPECT_EQ(TreeViewSelectionList(0, 0, 639, 479, "x", nullptr, nullptr, texts, marks, 2,
-                                    nullptr, nullptr),
+    EXPECT_EQ(TreeViewSelectionList(0, 0, 639, 479, "x", nullptr, nullptr, texts, marks, 2, nullptr,
+                                    nullptr),
               0);
     EXPECT_EQ(marks[0], 1);
 }

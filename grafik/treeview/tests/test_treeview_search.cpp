@@ -61,13 +61,13 @@ TEST_F(TreeViewSearch, VisibleLinesInTurnAndRound) {
         int found, id;
     };
     const Step steps[] = {
-        {"abc", 0, 1, 4},                  // no selection: from the first line, case folded
-        {"abc", 0, 1, 6},                  // the hidden item between is skipped
-        {"abc", 0, 1, 4},                  // round past the end to ABC
-        {"abc", SEARCH_UPWARDS, 1, 6},     // upwards round past the top
-        {"abc", SEARCH_EXACT_CASE, 1, 6},  // only "abc Raum" has it in lower case: itself again
+        {"abc", 0, 1, 4},                 // no selection: from the first line, case folded
+        {"abc", 0, 1, 6},                 // the hidden item between is skipped
+        {"abc", 0, 1, 4},                 // round past the end to ABC
+        {"abc", SEARCH_UPWARDS, 1, 6},    // upwards round past the top
+        {"abc", SEARCH_EXACT_CASE, 1, 6}, // only "abc Raum" has it in lower case: itself again
         {"ABC", SEARCH_EXACT_CASE, 1, 4},
-        {"Ziegel", 0, 0, 4},               // inside the closed branch: nothing, nothing changes
+        {"Ziegel", 0, 0, 4}, // inside the closed branch: nothing, nothing changes
         {"fehlt", SEARCH_UPWARDS, 0, 4},
     };
     TREEVIEW* v = shown(0);
