@@ -113,6 +113,13 @@ void SearchButtonsNotFoundLines(SEARCH_BUTTONS* bar, char lines[3][40]);
 // scrolls to the match. 1 found, 0 not found or bad arguments.
 int selectKVLTableString(EDIT_LIST* list, KVL_TABLE* table, int flags);
 
+struct TREEVIEW;
+// Searches the labels of a shown tree view for the edit list's term: the
+// visible lines, or with the view's flag 0x2000 the whole tree (opening the
+// branch of the hit); selects and scrolls to the match. 1 found, 0 not
+// found or bad arguments.
+int selectTreeViewString(EDIT_LIST* list, TREEVIEW* view, int flags);
+
 // ---- Table dialog ----------------------------------------------------------------
 
 struct KVL_TABLE_SHEET_HOOKS {

@@ -269,3 +269,40 @@ int deactivateTreeViewSelection(TREEVIEW* view);
 // -1 when branches were opened (all lines to redraw), else 1; 0 for NULL.
 int resolveTreeViewSelection(TREEVIEW* view, int open_branches);
 int showTreeViewElement(TREEVIEW* view, TREEVIEW_ELEMENT* element, int mode);
+
+// ---- Dialogs ------------------------------------------------------------------------------
+// Hooks of a tree dialog, each called as function (view, its data): start
+// once the sheet is up, poll before every wait (non-zero ends the pass with
+// its bits added), end after the view and the bar left the sheet.
+struct TREEVIEW_SHEET_HOOKS {
+    void (*start)(TREEVIEW* view, void* data);
+    void* start_data;
+    int (*poll)(TREEVIEW* view, void* data);
+    void* poll_data;
+    void (*end)(TREEVIEW* view, void* data);
+    void* end_data;
+};
+
+// Pass results of the dialogs.
+enum : int {
+    TV_PASS_CLOSE = 0x1,
+    TV_PASS_AGAIN = 0x2,
+    TV_PASS_REDO = 0x4,
+    TV_PASS_OK = 0x10,
+};
+
+// The view below a search bar in a modal sheet of its own, within the
+// block's rectangle and centred on its words 5 and 6; passes until one ends
+// without TV_PASS_AGAIN. Words 0, 5, 6, 11 and 12 go back into the block. 1
+// after OK or a pick (TreeViewElementPick tells which element), else 0.
+int TreeViewPropSheet(const char* title, const char* help_key, TREEVIEW* view,
+                      TREEVIEW_AREA* block);
+int TreeViewPropSheetEx(const char* title, const char* help_key, TREEVIEW* view,
+                        TREEVIEW_AREA* block, const TREEVIEW_SHEET_HOOKS* hooks);
+// A one-level check list of the texts (marks: checked or not) under the
+// heading; after OK or a pick marks[i] says whether text i is checked and
+// the result is 1; else the marks stay and the result is 0. dx, dy (may be
+// NULL): how far the user dragged the dialog.
+int TreeViewSelectionList(int x1, int y1, int x2, int y2, const char* title, const char* help_key,
+                          const char* heading, const char* const* texts, int* marks, int count,
+                          int* dx, int* dy);

@@ -4,6 +4,7 @@
 #include "kvlsearch.h"
 
 #include "kvltext.h"
+#include "treeview.h"
 #include "qvemouse.h"
 #include "qvepx.h"
 #include "qvesheet.h"
@@ -366,6 +367,69 @@ int selectKVLTableString(EDIT_LIST* list, KVL_TABLE* t, int flags) {
                 row = R;
             }
         }
+    }
+    return 0;
+}
+
+// ---- the search through a tree view -------------------------------------------
+
+namespace {
+
+struct LABEL_TERM {
+    std::string term; // folded unless the case counts
+    bool exact;
+};
+
+// Whether the label, without its escapes, holds the term.
+bool label_holds(const TREEVIEW_ITEM* item, const LABEL_TERM& t) {
+    if (!item || !item->text) return false;
+    char text[300];
+    Remove_KVL_Escapes(item->text, text, sizeof text);
+    const size_t n = std::strlen(text);
+    if (!t.exact) fold(text, n);
+    return memmem(text, n, t.term.data(), t.term.size()) != nullptr;
+}
+
+int shown_unhidden_holds(TREEVIEW_ELEMENT* e, void* data) {
+    return !(e->item->flags & TV_HIDDEN) && label_holds(e->item, *static_cast<LABEL_TERM*>(data));
+}
+
+} // namespace
+
+int selectTreeViewString(EDIT_LIST* list, TREEVIEW* v, int flags) {
+    if (!list || !v || (v->state & 3) != 3 || !v->root) return 0;
+    LABEL_TERM t{getEditListString(list), bool(flags & SEARCH_EXACT_CASE)};
+    if (t.term.empty()) return 0;
+    if (!t.exact) fold(t.term.data(), t.term.size());
+    const bool up = flags & SEARCH_UPWARDS;
+
+    if (v->area.flags & TVA_WHOLE_TREE) {
+        // Without a selection the search starts at the root.
+        TREEVIEW_ELEMENT* start = v->selected_item ? v->selected_element : nullptr;
+        TREEVIEW_ELEMENT* hit = up ? searchBackTreeViewElement(v, start, shown_unhidden_holds, &t)
+                                   : searchTreeViewElement(v, start, shown_unhidden_holds, &t);
+        return hit && showTreeViewElement(v, hit, 1) ? 1 : 0;
+    }
+
+    const int n = v->visible_count;
+    if (n < 1 || !v->table) return 0;
+    const int selected = v->selected_position; // 1-based, 0 none
+    int line; // 0-based
+    if (selected < 1 || selected > n) line = std::clamp(v->geo.first_line - 1, 0, n - 1);
+    else if (!up) line = selected % n;
+    else line = (selected - 2 + n) % n;
+    for (int tried = 0; tried <= n; ++tried) {
+        TREEVIEW_ELEMENT* e = v->table[line];
+        if (e && !(e->item->flags & TV_HIDDEN) && label_holds(e->item, t)) {
+            const int m = line + 1;
+            const TREEVIEW_GEOMETRY& g = v->geo;
+            if (m < g.first_line || m > g.first_line + g.lines_fit - 1)
+                scrollTreeView(v, 0, 0, g.first_column, m);
+            TREEVIEW_SELECTION s = {e->item, e, m};
+            setTreeViewSelection(v, &s);
+            return 1;
+        }
+        line = up ? (line - 1 + n) % n : (line + 1) % n;
     }
     return 0;
 }

@@ -35,3 +35,10 @@ void tv_dialog_sheet_rect(const TREEVIEW_AREA* block, int wanted_width, int want
 // and the mouse words (the block's, kept in the sheet, with option bit 0;
 // else the tree's centre).
 void tv_dialog_tree_area(const TREEVIEW_AREA* block, const int sheet[4], TREEVIEW_AREA* out);
+
+struct EDIT_LIST;
+struct SEARCH_BUTTONS;
+// The process-wide edit list and bar of the tree dialogs (NULL before the
+// first dialog).
+EDIT_LIST* TreeViewSheetEditList();
+SEARCH_BUTTONS* TreeViewSheetSearchButtons();
