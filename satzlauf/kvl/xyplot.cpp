@@ -297,7 +297,7 @@ void format_error() { std::fprintf(KVL_CONSOLE, " *** Format-Error in Keyword %s
 void SHOWXYPLOT_Handler() {
     if (KVL_GRAPHICS_SWITCH == 0) return;
     const int colour = KVL_PLOT_COLOUR_CURVES;
-    KVL_PLOT_COLOUR_CURVES = KVL_COLOR_OUTPUT ? 1 : 0;
+    KVL_PLOT_COLOUR_CURVES = KVL_COLOR_OUTPUT == 1 ? 1 : 0;
     XYPLOT* plot = nullptr;
     {
         KVL_Library_Streams streams;
