@@ -304,7 +304,7 @@ TEST_F(TableKeyword, DamagedBlocksEndQuietly) {
         {"no sizes line", "#SHOWTABLE\n0 0 0\n" + after, true},
         {"negative head count", "#SHOWTABLE\n0 0 0\n-1 0 2 10\n a\n b\n" + after, true},
         {"rows fewer than the closing groups", "#SHOWTABLE\n0 0 0\n0 0 2 10 0 1 1 0 1 -1 2 1\n a\n b\n" + after, true},
-        {"negative row count without end", "#SHOWTABLE\n0 0 0\n0 0 -1 10\n a\n b\n", false},
+        {"negative row count without end", "#SHOWTABLE\n1 0 0\n Titel\n1 0 -1 10\n Kopf\n a\n b\n", false},
         {"file ends inside the rows", "#SHOWTABLE\n1 0 0\n Titel\n1 0 5 10\n Kopf\n a\n b\n", false},
         {"file ends inside the caption", "#SHOWTABLE\n3 0 0\n Titel\n", false},
         {"huge counts", "#SHOWTABLE\n0 0 0\n0 0 2147483647 2147483647\n a\n" + after, false},
@@ -317,6 +317,7 @@ TEST_F(TableKeyword, DamagedBlocksEndQuietly) {
         EXPECT_EQ(blocks_of_kind(0x300000), 0) << "no caption or head was placed";
         EXPECT_EQ(KVL_MONO_SIZE_OPTION, 1);
         if (c.goes_on) EXPECT_GE(blocks_on_page(), 1);
+        else EXPECT_EQ(blocks_on_page(), 0);
     }
     EXPECT_EQ(console_text(), ""); // silently
 }
