@@ -6,12 +6,12 @@
 #include "qvestdio.h"
 
 class KVL_Library_Streams {
-public:
+  public:
     KVL_Library_Streams();
     ~KVL_Library_Streams();
     KVL_Library_Streams(const KVL_Library_Streams&) = delete;
     KVL_Library_Streams& operator=(const KVL_Library_Streams&) = delete;
 
-private:
+  private:
     QVE_STDIO_FCT_TABLE saved;
 };

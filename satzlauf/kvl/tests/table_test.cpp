@@ -169,6 +169,11 @@ KVL_RASTER* export_rows(KVL_TABLE* t, int first, int count) {
     return Default_Table_Rows_Raster(t, first, count);
 }
 
+// A driver's exporter that records the row slices asked of it; the head
+// comes from the interpreter's defaults.
+const KVL_CONTENT_EXPORTER recording_exporter{nullptr, nullptr,     nullptr,    nullptr, export_begin,
+                                              nullptr, export_rows, export_end, nullptr};
+
 std::vector<std::pair<int, std::string>> viewer_entries;
 void viewer_entry(int code, const char* text) { viewer_entries.push_back({code, text}); }
 
@@ -217,9 +222,7 @@ TEST_F(TableKeyword, WithoutAMonospacedSizeTheBlockIsNotRead) {
 }
 
 TEST_F(TableKeyword, DriverExporterTakesTheTableOver) {
-    const KVL_CONTENT_EXPORTER exporter{nullptr, nullptr, nullptr, nullptr, export_begin,
-                                        nullptr, export_rows, export_end, nullptr};
-    driver.exporter = &exporter;
+    driver.exporter = &recording_exporter;
     run(table_block(10));
     // The driver is asked for whole slices; the last one has fewer rows.
     EXPECT_EQ(exported.rows, (std::vector<std::pair<int, int>>{{0, 4}, {4, 4}, {8, 4}}));
@@ -238,9 +241,7 @@ TEST_F(TableKeyword, DriverExporterTakesTheTableOver) {
 
 TEST_F(TableKeyword, ClosingRowGroupsFollowTheRows) {
     // Five rows of which the last two form the closing groups g1 = 1, g2 = 1.
-    const KVL_CONTENT_EXPORTER exporter{nullptr, nullptr, nullptr, nullptr, export_begin,
-                                        nullptr, export_rows, export_end, nullptr};
-    driver.exporter = &exporter;
+    driver.exporter = &recording_exporter;
     run(table_block(5, " 0 1 1 0 1 -1 1 1"));
     EXPECT_EQ(exported.rows, (std::vector<std::pair<int, int>>{{0, 3}, {3, 3}}));
     driver.exporter = nullptr;
@@ -262,9 +263,7 @@ TEST_F(TableKeyword, ClosingRowGroupsFollowTheRows) {
 }
 
 TEST_F(TableKeyword, WidthZeroBecomesOne) {
-    const KVL_CONTENT_EXPORTER exporter{nullptr, nullptr, nullptr, nullptr, export_begin,
-                                        nullptr, export_rows, export_end, nullptr};
-    driver.exporter = &exporter;
+    driver.exporter = &recording_exporter;
     run("#SHOWTABLE\n0 0 0\n0 0 2 0\n a\n b\n");
     EXPECT_EQ(exported.rows, (std::vector<std::pair<int, int>>{{0, 2}}));
     ASSERT_NE(KVL_PLACED_TAIL, nullptr);
