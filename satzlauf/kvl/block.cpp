@@ -142,6 +142,22 @@ void Send_Viewer_Caption(int kind, const char* text) {
     if (clean[0]) KVL_VIEWER_CTRL_TEXT(Viewer_Caption_Code(kind), clean);
 }
 
+void Send_Viewer_Table_Caption(int kind, const int* counts, char** const* groups, int size1, int size2) {
+    if (!counts || !groups) return;
+    int g = 0;
+    while (g < 3 && (counts[g] <= 0 || !groups[g] || !groups[g][0])) ++g;
+    if (g == 3) return;
+    const char* text = groups[g][0];
+    // A table without a size and without a title line is only named when
+    // its caption starts like a numbered heading ("3.").
+    if ((size1 < 1 || size2 < 1) && g != 0) {
+        const char* p = text;
+        while (*p == ' ') ++p;
+        if (!(*p >= '0' && *p <= '9' && p[1] == '.')) return;
+    }
+    Send_Viewer_Caption(kind, text);
+}
+
 // ---- Room and placing ---------------------------------------------------------------
 
 int Ensure_Block_Space(int width, int height, int side_by_side, int* result_out) {

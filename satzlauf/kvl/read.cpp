@@ -5,6 +5,8 @@
 #include "kvl/graphic.h"
 #include "kvl/furniture.h"
 #include "kvl/paragraph.h"
+#include "kvl/plot.h"
+#include "kvl/table.h"
 
 #include "kvloutput/geometry.h"
 #include "kvlraster/picture.h"
@@ -54,8 +56,8 @@ const KVL_KEYWORD KVL_KEYWORD_TABLE[KVL_KEYWORD_COUNT] = {
     {"SETMARGINS", SETMARGINS_Handler}, {"SETPROGNAME", SETPROGNAME_Handler}, {"SETYPOS", SETYPOS_Handler},
     {"SHOWCON", SHOWCON_Handler},      {"SHOWCUT", SHOWCUT_Handler},     {"SHOWGRAFIC", SHOWGRAFIC_Handler},
     {"SHOWNET", SHOWNET_Handler},      {"SHOWPARA", SHOWPARA_Handler},    {"SHOWPOS", SHOWPOS_Handler},
-    {"SETPRTPROPS", ignored},  {"SHOWTABLE", ignored},   {"SHOWTEXT", SHOWTEXT_Handler},
-    {"SHOWXYPLOT", ignored},   {"STOREPAGENR", STOREPAGENR_Handler}, {"STRIPEGRAFIC", STRIPEGRAFIC_Handler},
+    {"SETPRTPROPS", ignored},  {"SHOWTABLE", SHOWTABLE_Handler},   {"SHOWTEXT", SHOWTEXT_Handler},
+    {"SHOWXYPLOT", SHOWXYPLOT_Handler},   {"STOREPAGENR", STOREPAGENR_Handler}, {"STRIPEGRAFIC", STRIPEGRAFIC_Handler},
     {"UNLIBMACRO", Ignore_Keyword_Handler},   {"UNLIBMASK", Ignore_Keyword_Handler},   {"UNLOADMACRO", UNLOADMACRO_Handler},
     {"UNLOADMASK", UNLOADMASK_Handler},   {"ZTVK", ZTVK_Handler},
 };

@@ -2,6 +2,7 @@
 // by side across the text width and on across pages, each slice under its
 // own copy of the column heads and each page under a copy of the caption.
 #include "kvl/table.h"
+#include "kvl/graphic.h"
 #include "kvl/paragraph.h"
 
 #include "kvloutput/bitfonts.h"
@@ -9,8 +10,12 @@
 #include "kvlraster/draw.h"
 #include "kvlraster/state.h"
 
+#include "kvltable.h"
+#include "streams.h"
+
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 int Table_Column_X(double p, const int* t) {
     const int whole = int(p);
@@ -109,6 +114,7 @@ int Set_Table_On_Page(const KVL_TABLE_SOURCE* source, KVL_RASTER* caption, int h
     }
     Place_Pending_Heading_Block();
     ++KVL_BLOCK_SEQUENCE;
+    if (source->placed) source->placed(source->context);
     head = source->head ? source->head(source->context) : nullptr;
     Update_Page_Output();
     if (head) Raster_Protect(head);
@@ -160,4 +166,125 @@ int Set_Table_On_Page(const KVL_TABLE_SOURCE* source, KVL_RASTER* caption, int h
         KVL_BLOCK_SEQUENCE = 1;
     }
     return finish();
+}
+
+// ---- The table keyword ------------------------------------------------------------
+
+int KVL_Table_Row_Count(const KVL_TABLE* t) {
+    if (!t) return 0;
+    return std::max(0, t->rows) + std::max(0, t->footer_count[0]) + std::max(0, t->footer_count[1]);
+}
+
+const char* KVL_Table_Row(const KVL_TABLE* t, int n) {
+    if (!t || n < 0 || n >= KVL_Table_Row_Count(t)) return nullptr;
+    // The closing groups lie together behind the ordinary rows.
+    return n < t->rows ? t->row[n] : t->footer[0][n - t->rows];
+}
+
+KVL_TABLE_VIEW Table_View(const KVL_TABLE* t) {
+    KVL_TABLE_VIEW v{};
+    if (!t) return v;
+    for (int g = 0; g < 2; ++g) {
+        v.head_count[g] = std::max(0, t->head_count[g]);
+        v.head[g] = t->head[g];
+    }
+    v.width = std::max(1, t->width);
+    v.column_count = t->columns ? std::max(0, t->column_count) : 0;
+    v.columns = t->columns;
+    return v;
+}
+
+namespace {
+
+// A view whose rows are the table's rows of all groups, gathered once.
+struct TableRows {
+    KVL_TABLE_VIEW view;
+    std::vector<char*> rows;
+    explicit TableRows(const KVL_TABLE* t) : view(Table_View(t)) {
+        const int n = KVL_Table_Row_Count(t);
+        rows.reserve(size_t(n));
+        for (int i = 0; i < n; ++i) rows.push_back(const_cast<char*>(KVL_Table_Row(t, i)));
+        view.row_count = n;
+        view.rows = rows.data();
+    }
+};
+
+} // namespace
+
+int Default_Table_Begin(KVL_TABLE*) { return 1; }
+int Default_Table_End(KVL_TABLE*) { return 1; }
+int Default_Table_Layout(int32_t*) { return 1; }
+
+KVL_RASTER* Default_Table_Head_Raster(KVL_TABLE* t) {
+    if (!t) return nullptr;
+    const KVL_TABLE_VIEW v = Table_View(t);
+    return Table_Head_Raster(&v, KVL_TABLE_LAYOUT);
+}
+
+KVL_RASTER* Default_Table_Rows_Raster(KVL_TABLE* t, int first, int count) {
+    if (!t) return nullptr;
+    TableRows rows(t);
+    return Table_Rows_Raster(&rows.view, KVL_TABLE_LAYOUT, first, count);
+}
+
+namespace {
+
+struct Keyword {
+    KVL_TABLE* table;
+    int rows;
+};
+
+KVL_RASTER* head_of(void* c) { return Driver_Table_Head_Raster(static_cast<Keyword*>(c)->table); }
+KVL_RASTER* rows_of(void* c, int first, int count) {
+    return Driver_Table_Rows_Raster(static_cast<Keyword*>(c)->table, first, count);
+}
+void caption_to_viewer(void* c) {
+    const Keyword* k = static_cast<Keyword*>(c);
+    Send_Viewer_Table_Caption(1, k->table->header_count, k->table->header, k->table->width, k->rows);
+}
+
+// The size option of the table body: the table's own choice (its flags'
+// low four bits), else the option the list had.
+int body_option(int flags, int option) {
+    const int m = flags > 0 ? flags & 15 : option == 2 ? 2 : 3;
+    if (m == 2) return 2;
+    if (m == 3) return 1;
+    return KVL_MONO_SIZE_DEFAULT != 0 ? KVL_MONO_SIZE_DEFAULT : 1;
+}
+
+} // namespace
+
+void SHOWTABLE_Handler() {
+    const int option = KVL_MONO_SIZE_OPTION;
+    if (option == 0) return;
+    KVL_TABLE* table = nullptr;
+    {
+        KVL_Library_Streams streams;
+        table = readKVLTableFromFILE(KVL_CURRENT_FILE);
+    }
+    if (table) {
+        Set_Page_Output(1);
+        Select_Text_Fonts(1);
+        KVL_CAPTION_LINES lines{};
+        for (int g = 0; g < 3; ++g) {
+            lines.count[g] = std::max(0, table->header_count[g]);
+            lines.lines[g] = table->header[g];
+        }
+        KVL_RASTER* caption = Driver_Render_Caption(table, &lines);
+        if (caption) Raster_Protect(caption);
+        Select_Text_Fonts(body_option(table->print_options, option));
+        if (Driver_Table_Begin(table)) {
+            Keyword k{table, KVL_Table_Row_Count(table)};
+            const KVL_TABLE_SOURCE source{&k, head_of, rows_of, caption_to_viewer};
+            Set_Table_On_Page(&source, caption, std::max(0, table->head_count[0]), std::max(0, table->head_count[1]),
+                              k.rows, std::max(1, table->width));
+            Driver_Table_End(table);
+        } else {
+            Update_Page_Output();
+        }
+        Release_Unless_Placed(caption);
+        deleteKVLTable(table);
+    }
+    if (KVL_MONO_SIZE_OPTION != option) Select_Text_Fonts(option);
+    Update_Page_Output();
 }

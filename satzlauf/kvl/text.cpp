@@ -3,6 +3,7 @@
 // print-list texts into rasters, and the interpreter's content exporter.
 #include "kvl/interp.h"
 #include "kvl/paragraph.h"
+#include "kvl/table.h"
 
 #include "kvloutput/bitfonts.h"
 #include "kvloutput/geometry.h"
@@ -461,9 +462,9 @@ KVL_RASTER* Default_Caption_Raster(const void*, const KVL_CAPTION_LINES* caption
 }
 
 const KVL_CONTENT_EXPORTER KVL_INTERPRETER_EXPORTER = {
-    Default_Heading_Raster, Default_Text_Block_Raster, Default_Caption_Raster,
-    nullptr,                nullptr,                   nullptr,
-    nullptr,                nullptr,                   Default_Paragraph_Raster,
+    Default_Heading_Raster,    Default_Text_Block_Raster, Default_Caption_Raster,
+    Default_Table_Layout,      Default_Table_Begin,       Default_Table_Head_Raster,
+    Default_Table_Rows_Raster, Default_Table_End,         Default_Paragraph_Raster,
 };
 
 // ---- #SHOWTEXT ---------------------------------------------------------------------

@@ -10,6 +10,9 @@
 #include "kvlraster/draw.h"
 #include "kvlraster/state.h"
 
+#include "streams.h"
+#include "xyplot.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -183,6 +186,7 @@ int Set_XY_Plot_On_Page(const KVL_XY_PLOT_VIEW* p, KVL_RASTER* caption) {
     }
     Place_Pending_Heading_Block();
     ++KVL_BLOCK_SEQUENCE;
+    if (caption && p->title) Send_Viewer_Caption(2, p->title);
     const int c2 = (Pw + 7) / 8 + KVL_LEFT_COLUMN;
     Update_Page_Output();
     int next = 0;
@@ -225,4 +229,100 @@ int Set_XY_Plot_On_Page(const KVL_XY_PLOT_VIEW* p, KVL_RASTER* caption) {
     }
     if (p->frames >= 1) KVL_CURRENT_Y += V(70);
     return finish();
+}
+
+// ---- The plot keyword -------------------------------------------------------------
+
+namespace {
+
+KVL_CAPTION_LINES caption_lines(const XYPLOT_HEADER_LINES& h) {
+    KVL_CAPTION_LINES c{};
+    if (!h.lines) return c;
+    char** start[3] = {h.lines, h.group2, h.group3};
+    for (int g = 0; g < 3; ++g) {
+        c.count[g] = start[g] ? std::max(0, h.count[g]) : 0;
+        c.lines[g] = start[g];
+    }
+    return c;
+}
+
+// What the page layout reads of a plot read from a list.
+struct PlotView {
+    KVL_XY_PLOT_VIEW view{};
+    std::vector<KVL_XY_SEGMENT_VIEW> segments;
+    std::vector<KVL_XY_FRAME_INFO> frames;
+    std::vector<std::vector<const float*>> values;
+    std::vector<std::vector<KVL_CAPTION_LINES>> captions;
+    explicit PlotView(const XYPLOT* p) {
+        for (int i = 0; i < p->nSegments; ++i) {
+            const XYPLOT_SEGMENT& s = p->segments[i];
+            segments.push_back({s.nr1, s.nr2, s.param1, s.param2});
+        }
+        const int nf = std::max(0, p->nFrames);
+        values.resize(size_t(nf));
+        captions.resize(size_t(nf));
+        for (int i = 0; i < nf; ++i) {
+            const XYPLOT_FRAME& f = p->frames[i];
+            // A negative curve count means no curves.
+            const int curves = f.curves ? std::max(0, f.nPlots) : 0;
+            for (int c = 0; c < curves; ++c) {
+                values[size_t(i)].push_back(f.curves[c].values);
+                captions[size_t(i)].push_back(caption_lines(f.curves[c].header));
+            }
+            KVL_XY_FRAME_INFO info{};
+            info.flags = f.type;
+            info.vmin = f.minvalue, info.vmax = f.maxvalue;
+            // Without segments a curve has no values to draw.
+            info.curves = p->nSegments > 0 ? curves : 0;
+            info.values = values[size_t(i)].data();
+            info.caption = caption_lines(f.header);
+            info.curve_captions = captions[size_t(i)].data();
+            frames.push_back(info);
+        }
+        view.a2 = p->printSizes[1], view.a3 = p->printSizes[2];
+        view.segments = int(segments.size());
+        view.segment = segments.data();
+        view.pmin = p->minparam, view.pmax = p->maxparam;
+        view.flags = p->options;
+        view.frames = int(frames.size());
+        view.frame = frames.data();
+        view.title = p->header.lines && p->header.count[0] > 0 ? p->header.lines[0] : nullptr;
+    }
+};
+
+void format_error() { std::fprintf(KVL_CONSOLE, " *** Format-Error in Keyword %s\n", "#SHOWXYPLOT"); }
+
+} // namespace
+
+void SHOWXYPLOT_Handler() {
+    if (KVL_GRAPHICS_SWITCH == 0) return;
+    const int colour = KVL_PLOT_COLOUR_CURVES;
+    KVL_PLOT_COLOUR_CURVES = KVL_COLOR_OUTPUT == 1 ? 1 : 0;
+    XYPLOT* plot = nullptr;
+    {
+        KVL_Library_Streams streams;
+        plot = readXYPlotFromFILE(KVL_CURRENT_FILE);
+    }
+    if (!plot) {
+        format_error();
+        Update_Page_Output();
+        KVL_PLOT_COLOUR_CURVES = colour;
+        return;
+    }
+    Set_Page_Output(1);
+    // Replace mode on and transparent filling off while the plot is drawn.
+    const int modes = Pack_Text_Flags() & (KVL_FLAG_REPLACE | KVL_FLAG_TRANSPARENT);
+    Unpack_Text_Flags((Pack_Text_Flags() | KVL_FLAG_REPLACE) & ~KVL_FLAG_TRANSPARENT);
+    const KVL_CAPTION_LINES lines = caption_lines(plot->header);
+    KVL_RASTER* caption = Driver_Render_Caption(plot, &lines);
+    if (caption) Raster_Protect(caption);
+    {
+        const PlotView view(plot);
+        if (Set_XY_Plot_On_Page(&view.view, caption) < 0) format_error();
+    }
+    Release_Unless_Placed(caption);
+    deleteXYPlot(plot);
+    Unpack_Text_Flags((Pack_Text_Flags() & ~(KVL_FLAG_REPLACE | KVL_FLAG_TRANSPARENT)) | modes);
+    Update_Page_Output();
+    KVL_PLOT_COLOUR_CURVES = colour;
 }

@@ -134,14 +134,23 @@ TEST_F(RenderFurniture, ViewerControlLinesOfBookmarksAndContents) {
 TEST_F(RenderFurniture, ParagraphsAndBlocksMoveAsTheyMust) {
     // Page 2: the last line of a paragraph kept with the next one; page 3
     // without the block that would cross its end, page 4 with it; page 5 a
-    // block longer than a page, broken normally.
+    // block longer than a page, broken normally; page 7 a table of 10 rows
+    // in slices of 4, 4 and 2 side by side; page 8 an x/y plot with a band
+    // frame and a one-sided frame with cut marks, extreme labels and
+    // lettered nodes.
     ASSERT_EQ(run(fixture("structure.KVL") + " --out s-%d.png"), 0) << err;
-    for (int page = 2; page <= 5; ++page)
+    for (int page : {2, 3, 4, 5, 7, 8})
         EXPECT_TRUE(png_equals_golden(dir / ("s-" + std::to_string(page) + ".png"),
                                       fixture("structure_180_00" + std::to_string(page) + ".png")))
             << page;
     EXPECT_TRUE(fs::exists(dir / "s-6.png"));
-    EXPECT_FALSE(fs::exists(dir / "s-7.png"));
+    EXPECT_FALSE(fs::exists(dir / "s-9.png"));
+}
+
+TEST_F(RenderFurniture, PlotOnAColourDevice) {
+    // Areas in colour and the extreme labels on a yellow ground.
+    ASSERT_EQ(run(fixture("structure.KVL") + " --colour --pages 8 --out c-%d.png"), 0) << err;
+    EXPECT_TRUE(png_equals_golden(dir / "c-8.png", fixture("structure_colour_008.png")));
 }
 
 } // namespace

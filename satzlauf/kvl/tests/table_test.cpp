@@ -2,8 +2,13 @@
 // side and across pages under repeated captions and heads.
 #include "kvl_test_util.h"
 
+#include "kvl/graphic.h"
 #include "kvl/paragraph.h"
 #include "kvl/table.h"
+
+#include "kvltable.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -135,6 +140,185 @@ TEST_F(Tables, RastersHoldTheirLines) {
     EXPECT_EQ(Table_Head_Raster(&s.view, t), nullptr);
     Raster_Free(head);
     Raster_Free(rows);
+}
+
+// ---- The table keyword ------------------------------------------------------------
+
+// A table block of `rows` rows of width 10 with one caption line and one
+// head line, the given tail of its sizes line.
+std::string table_block(int rows, const std::string& sizes_tail = " 0 5") {
+    std::string s = "#SHOWTABLE\n1 0 0\n Tabelle 1\n1 0 " + std::to_string(rows) + " 10" + sizes_tail + "\n 5\n Kopf\n";
+    for (int i = 0; i < rows; ++i) s += " Zeile " + std::to_string(i) + "\n";
+    return s;
+}
+
+const std::string after = "#SHOWTEXT\n Danach\n#END_OF_TEXT\n";
+
+struct Exported {
+    std::vector<std::pair<int, int>> rows;
+    int begun = 0, ended = 0, answer = 1;
+};
+Exported exported;
+int export_begin(KVL_TABLE*) {
+    ++exported.begun;
+    return exported.answer;
+}
+int export_end(KVL_TABLE*) { return ++exported.ended; }
+KVL_RASTER* export_rows(KVL_TABLE* t, int first, int count) {
+    exported.rows.push_back({first, count});
+    return Default_Table_Rows_Raster(t, first, count);
+}
+
+// A driver's exporter that records the row slices asked of it; the head
+// comes from the interpreter's defaults.
+const KVL_CONTENT_EXPORTER recording_exporter{nullptr, nullptr,     nullptr,    nullptr, export_begin,
+                                              nullptr, export_rows, export_end, nullptr};
+
+std::vector<std::pair<int, std::string>> viewer_entries;
+void viewer_entry(int code, const char* text) { viewer_entries.push_back({code, text}); }
+
+class TableKeyword : public ConsoleInterpreter {
+protected:
+    void SetUp() override {
+        ConsoleInterpreter::SetUp();
+        Select_Text_Fonts(1);
+        exported = {};
+        viewer_entries.clear();
+    }
+    void TearDown() override {
+        Select_Text_Fonts(0);
+        KVL_VIEWER_CTRL_TEXT = nullptr;
+        KVL_VIEWER_RUN = 0;
+        ConsoleInterpreter::TearDown();
+    }
+    // Runs every keyword of the list.
+    void run(const std::string& text) {
+        open(text);
+        while (const KVL_KEYWORD* k = Find_Next_Keyword()) k->handler();
+    }
+    // Blocks of one kind on the page (0x300000: captions and heads).
+    int blocks_of_kind(int kind) {
+        int n = 0;
+        for (KVL_PAGE_BLOCK* b = KVL_PLACED_BLOCKS; b; b = b->next) n += b->kind == kind;
+        return n;
+    }
+};
+
+TEST_F(TableKeyword, BlockIsSetInSlicesAndTheListGoesOn) {
+    const int y = KVL_CURRENT_Y;
+    run(table_block(10) + after);
+    // Caption, three heads, three row slices and the text after the table.
+    EXPECT_EQ(blocks_on_page(), 1 + 3 + 3 + 1);
+    EXPECT_EQ(blocks_of_kind(0x300000), 1 + 3);
+    EXPECT_GT(KVL_CURRENT_Y, y + 4 * KVL_TABLE_LAYOUT[KVL_TL_ROW]);
+    EXPECT_EQ(KVL_MONO_SIZE_OPTION, 1); // the body's option is given back
+    EXPECT_EQ(console_text(), "");
+}
+
+TEST_F(TableKeyword, WithoutAMonospacedSizeTheBlockIsNotRead) {
+    Select_Text_Fonts(0);
+    run(table_block(3) + after);
+    EXPECT_EQ(blocks_on_page(), 1); // the text after it only
+}
+
+TEST_F(TableKeyword, DriverExporterTakesTheTableOver) {
+    driver.exporter = &recording_exporter;
+    run(table_block(10));
+    // The driver is asked for whole slices; the last one has fewer rows.
+    EXPECT_EQ(exported.rows, (std::vector<std::pair<int, int>>{{0, 4}, {4, 4}, {8, 4}}));
+    EXPECT_EQ(exported.begun, 1);
+    EXPECT_EQ(exported.ended, 1);
+    // A driver that refuses the table: nothing of it is placed.
+    Reset_Page_State();
+    exported = {};
+    exported.answer = 0;
+    run(table_block(10) + after);
+    EXPECT_TRUE(exported.rows.empty());
+    EXPECT_EQ(exported.ended, 0);
+    EXPECT_EQ(blocks_on_page(), 1);
+    driver.exporter = nullptr;
+}
+
+TEST_F(TableKeyword, ClosingRowGroupsFollowTheRows) {
+    // Five rows of which the last two form the closing groups g1 = 1, g2 = 1.
+    driver.exporter = &recording_exporter;
+    run(table_block(5, " 0 1 1 0 1 -1 1 1"));
+    EXPECT_EQ(exported.rows, (std::vector<std::pair<int, int>>{{0, 3}, {3, 3}}));
+    driver.exporter = nullptr;
+
+    KVL_TABLE t{};
+    char a[] = "a", b[] = "b", c[] = "c", d[] = "d";
+    char* rows[2] = {a, b};
+    char* closing[2] = {c, d};
+    t.rows = 2, t.row = rows;
+    t.footer_count[0] = t.footer_count[1] = 1;
+    t.footer[0] = closing, t.footer[1] = closing + 1;
+    EXPECT_EQ(KVL_Table_Row_Count(&t), 4);
+    const char* want[] = {"a", "b", "c", "d"};
+    for (int i = 0; i < 4; ++i) EXPECT_STREQ(KVL_Table_Row(&t, i), want[i]);
+    EXPECT_EQ(KVL_Table_Row(&t, 4), nullptr);
+    EXPECT_EQ(KVL_Table_Row(&t, -1), nullptr);
+    EXPECT_EQ(KVL_Table_Row(nullptr, 0), nullptr);
+    EXPECT_EQ(KVL_Table_Row_Count(nullptr), 0);
+}
+
+TEST_F(TableKeyword, WidthZeroBecomesOne) {
+    driver.exporter = &recording_exporter;
+    run("#SHOWTABLE\n0 0 0\n0 0 2 0\n a\n b\n");
+    EXPECT_EQ(exported.rows, (std::vector<std::pair<int, int>>{{0, 2}}));
+    ASSERT_NE(KVL_PLACED_TAIL, nullptr);
+    const int* t = KVL_TABLE_LAYOUT;
+    EXPECT_EQ(KVL_PLACED_TAIL->placed.raster->width, t[KVL_TL_LEFT] + t[KVL_TL_CHAR] + t[KVL_TL_RIGHT]);
+    driver.exporter = nullptr;
+}
+
+TEST_F(TableKeyword, ViewerGetsTheCaption) {
+    KVL_VIEWER_RUN = 1;
+    KVL_VIEWER_CTRL_TEXT = viewer_entry;
+    run(table_block(3));
+    ASSERT_EQ(viewer_entries.size(), 1u);
+    EXPECT_EQ(viewer_entries[0], std::make_pair(22, std::string("Tabelle 1")));
+    // Without a title line in group 1 and without rows, only a numbered
+    // caption is named.
+    struct Case {
+        const char* caption;
+        bool sent;
+    } cases[] = {{"0 1 0\n Lastannahmen\n", false}, {"0 1 0\n 3. Lastannahmen\n", true}};
+    for (const Case& c : cases) {
+        viewer_entries.clear();
+        Reset_Page_State();
+        run(std::string("#SHOWTABLE\n") + c.caption + "0 0 0 10\n");
+        EXPECT_EQ(viewer_entries.size(), c.sent ? 1u : 0u) << c.caption;
+    }
+}
+
+TEST_F(TableKeyword, DamagedBlocksEndQuietly) {
+    struct Case {
+        const char* name;
+        std::string list;
+        bool goes_on; // the text after the block is still set
+    } cases[] = {
+        // The reader takes a keyword line of its own: the next keyword goes.
+        {"no counts line", "#SHOWTABLE\n" + after, false},
+        {"no sizes line", "#SHOWTABLE\n0 0 0\n" + after, true},
+        {"negative head count", "#SHOWTABLE\n0 0 0\n-1 0 2 10\n a\n b\n" + after, true},
+        {"rows fewer than the closing groups", "#SHOWTABLE\n0 0 0\n0 0 2 10 0 1 1 0 1 -1 2 1\n a\n b\n" + after, true},
+        {"negative row count without end", "#SHOWTABLE\n1 0 0\n Titel\n1 0 -1 10\n Kopf\n a\n b\n", false},
+        {"file ends inside the rows", "#SHOWTABLE\n1 0 0\n Titel\n1 0 5 10\n Kopf\n a\n b\n", false},
+        {"file ends inside the caption", "#SHOWTABLE\n3 0 0\n Titel\n", false},
+        {"huge counts", "#SHOWTABLE\n0 0 0\n0 0 2147483647 2147483647\n a\n" + after, false},
+        {"column positions missing", "#SHOWTABLE\n0 0 0\n0 0 1 10 3\n1 x\n a\n" + after, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset_Page_State();
+        run(c.list);
+        EXPECT_EQ(blocks_of_kind(0x300000), 0) << "no caption or head was placed";
+        EXPECT_EQ(KVL_MONO_SIZE_OPTION, 1);
+        if (c.goes_on) EXPECT_GE(blocks_on_page(), 1);
+        else EXPECT_EQ(blocks_on_page(), 0);
+    }
+    EXPECT_EQ(console_text(), ""); // silently
 }
 
 } // namespace

@@ -51,6 +51,9 @@ int Ensure_Block_Space(int width, int height, int side_by_side, int* result_out)
 // no viewer output).
 extern void (*KVL_VIEWER_CTRL_TEXT)(int code, const char* text);
 void Send_Viewer_Caption(int kind, const char* text);
+// The same for a table's caption: the first line of the first of its three
+// line groups that has one.
+void Send_Viewer_Table_Caption(int kind, const int* counts, char** const* groups, int size1, int size2);
 // The caption text as the viewer gets it: escapes removed, at most 98
 // characters; empty when only blanks are left.
 void Clean_Viewer_Caption(const char* text, char* out);

@@ -118,6 +118,7 @@ struct KVL_XY_PLOT_VIEW {
     int flags; // 0x40 node numbers as letters, 0x200 no segment axis
     int frames;
     const KVL_XY_FRAME_INFO* frame;
+    const char* title; // the viewer's caption entry (null: none)
 };
 // Plot width and frame height in dots.
 void XY_Plot_Size(float a2, float a3, int* width, int* frame_height);
@@ -131,3 +132,8 @@ KVL_RASTER* XY_Segment_Axis_Raster(const KVL_XY_PLOT_VIEW* plot, int width);
 // when a page end went back to an open block, -1 when not even one line of
 // a frame fits on an empty page.
 int Set_XY_Plot_On_Page(const KVL_XY_PLOT_VIEW* plot, KVL_RASTER* caption);
+
+// #SHOWXYPLOT: reads the plot block from the current list and sets it; a
+// block that cannot be read, or a plot that cannot be set, is reported on
+// the console.
+void SHOWXYPLOT_Handler();
