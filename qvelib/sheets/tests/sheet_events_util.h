@@ -12,6 +12,7 @@
 #include "plat/events.h"
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,10 +45,27 @@ inline void sheet_input_feed() {
         ++g_sheet_polls;
     g_sheet_polled = s && s->activated ? s : nullptr;
     auto& stages = sheet_input_stages();
-    if (stages.empty() || hitkey() >= 0) return;
+    // When the front stage began to wait: a condition that held only for a
+    // moment on a loaded machine must not leave the engine waiting for ever.
+    static const void* s_waiting = nullptr;
+    static uint64_t s_since = 0;
+    if (stages.empty()) {
+        s_waiting = nullptr;
+        return;
+    }
+    if (s_waiting != &stages.front() || s_since == 0) {
+        s_waiting = &stages.front();
+        s_since = plat_clock_ms();
+    }
+    bool overdue = plat_clock_ms() - s_since > 20000;
+    if (hitkey() >= 0 && !overdue) return;
     // The modal sheets empty the key buffer once before their loop.
-    if (stages.front().in_loop && g_sheet_polls < 2) return;
-    if (stages.front().ready && !stages.front().ready()) return;
+    if (stages.front().in_loop && g_sheet_polls < 2 && !overdue) return;
+    if (stages.front().ready && !stages.front().ready()) {
+        if (!overdue) return;
+        std::fprintf(stderr, "Eingabestufe wartete 20 s auf ihre Bedingung; ihre Ereignisse folgen ohne sie\n");
+    }
+    s_since = 0;
     std::vector<PLAT_EVENT> next = stages.front().events;
     stages.erase(stages.begin());
     for (const PLAT_EVENT& ev : next)
