@@ -359,7 +359,7 @@ TEST_F(SheetLibrary, NoAccessTable) {
         Set_Libname_of_PS(c.library);
         PS_Tabel_Last_Message[0] = 0;
         SheetInput in;
-        in.then(false, [] { return PS_Level == 1 && PS_Stack[1].activated != 0; }).key("Return");
+        in.then(true, [] { return PS_Level == 1 && PS_Stack[1].activated != 0; }).key("Return");
         Run_Prop_Sheet_Library(1);
         EXPECT_EQ(std::string(PS_Tabel_Last_Message),
                   "Auf die Datei zur Speicherung der\nEigenschaftsblatt-Inhalte kann\nzur Zeit nicht "
