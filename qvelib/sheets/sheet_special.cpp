@@ -1,6 +1,6 @@
-// Characters a German keyboard cannot type (degree, superscripts, fractions,
-// accented capitals) picked from a grid with the mouse. Users drag the grid
-// away from the field they are typing in; it reopens there next time.
+// The special-character grid: 64 cells of code page 850 codes (k_codes).
+// Its centre lives in PS_Special_Cx/Cy across calls, so a moved grid comes
+// back where it was left.
 #include "sheet_int.h"
 
 #include "qvefont.h"
@@ -45,7 +45,7 @@ void draw_cell(const Colours& c, int k, int ox, int oy, bool highlighted) {
     if (highlighted) pxChar(x + 6, y + 14, k_codes[k]);
 }
 
-// -1 on the lines between cells, so that a click there picks nothing.
+// The lines between cells belong to no cell (-1).
 int cell_under_mouse(int ox, int oy) {
     for (int k = 0; k < 64; ++k) {
         int x = ox + cell_x(k), y = oy + cell_y(k);
@@ -81,8 +81,8 @@ void Run_SpecialCharacter_Sheet() {
         Push_RFont();
         msShCu();
     }
-    // The loop must come back on every mouse move, or the highlight could
-    // not follow the pointer.
+    // An escape area over the grid makes Edit_Prop_Sheet return on every
+    // mouse move, which is what redraws the highlight.
     int index = 0;
     if (PS_MEMBER* m = PS_New_Slot(&index)) {
         *m = PS_MEMBER{};
@@ -106,8 +106,8 @@ void Run_SpecialCharacter_Sheet() {
     int highlighted = -1;
     for (;;) {
         int code = Edit_Prop_Sheet();
-        // Read now: drawing dispatches queued window messages, and a quick
-        // click's release among them would clear M_LEFT before we look.
+        // Taken before drawing: drawing pumps the event queue, and a release
+        // read there resets M_LEFT.
         const bool clicked = M_LEFT != 0;
         int ox = x1 + dx, oy = y1 + dy;
         if (code == 2) {

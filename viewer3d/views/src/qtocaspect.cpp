@@ -30,38 +30,39 @@ void QtOcAspect::Unmap() const {
 Aspect_TypeOfResize QtOcAspect::DoResize() {
     if (!m_widget || m_widget->isMinimized()) return Aspect_TOR_UNKNOWN;
     QRect r = m_widget->rect();
+    enum { Left = 1, Right = 2, Top = 4, Bottom = 8 };
     int mask = 0;
-    if (std::abs(r.left() - m_left) > 2) mask |= 1;
-    if (std::abs(r.right() - m_right) > 2) mask |= 2;
-    if (std::abs(r.top() - m_top) > 2) mask |= 4;
-    if (std::abs(r.bottom() - m_bottom) > 2) mask |= 8;
+    if (std::abs(r.left() - m_left) > 2) mask |= Left;
+    if (std::abs(r.right() - m_right) > 2) mask |= Right;
+    if (std::abs(r.top() - m_top) > 2) mask |= Top;
+    if (std::abs(r.bottom() - m_bottom) > 2) mask |= Bottom;
     Aspect_TypeOfResize mode = Aspect_TOR_UNKNOWN;
     switch (mask) {
     case 0:
         mode = Aspect_TOR_NO_BORDER;
         break;
-    case 1:
+    case Left:
         mode = Aspect_TOR_LEFT_BORDER;
         break;
-    case 2:
+    case Right:
         mode = Aspect_TOR_RIGHT_BORDER;
         break;
-    case 4:
+    case Top:
         mode = Aspect_TOR_TOP_BORDER;
         break;
-    case 5:
+    case Left | Top:
         mode = Aspect_TOR_LEFT_AND_TOP_BORDER;
         break;
-    case 6:
+    case Top | Right:
         mode = Aspect_TOR_TOP_AND_RIGHT_BORDER;
         break;
-    case 8:
+    case Bottom:
         mode = Aspect_TOR_BOTTOM_BORDER;
         break;
-    case 9:
+    case Bottom | Left:
         mode = Aspect_TOR_BOTTOM_AND_LEFT_BORDER;
         break;
-    case 10:
+    case Right | Bottom:
         mode = Aspect_TOR_RIGHT_AND_BOTTOM_BORDER;
         break;
     default:
