@@ -225,6 +225,10 @@ void plat_events_post(PLAT_WINDOW* win, const PLAT_EVENT* ev) {
     win->queue.push_back(std::move(e));
 }
 
+int plat_events_waiting(PLAT_WINDOW* win) {
+    return win ? int(win->queue.size() + win->unget.size()) : 0;
+}
+
 void plat_events_wake(PLAT_WINDOW* win) {
     if (!win || win->wake_fd[1] < 0) return;
     int saved = errno; // may run in a signal handler

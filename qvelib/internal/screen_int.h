@@ -66,3 +66,6 @@ int Init_PX_State(int mode);
 // Not exported to programs: the sheets make button pictures transparent.
 int pxColorMask(int x0, int y0, int x1, int y1, unsigned char* out, int bytes_per_row,
                 PX_COLOR color);
+
+// Mouse transitions the frame has read but the program has not yet taken.
+int Mouse_Events_Waiting();

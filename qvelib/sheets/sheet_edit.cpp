@@ -26,7 +26,10 @@ unsigned PS_Wait(unsigned flags, QVE_MESSAGE* record) {
     return r;
 }
 
+// A button already up needs no waiting: a wait that polls first would take
+// a quick next click's press for the old one and swallow the whole click.
 void PS_Wait_Left_Up() {
+    if (!M_LEFT) return;
     QVE_MESSAGE rec;
     InitQVEMessage(&rec);
     PS_Wait(QVE_LEFT_UP, &rec);
@@ -53,6 +56,7 @@ int with_hover_removal(int code) {
 }
 
 void wait_right_up() {
+    if (!M_RIGHT) return;
     QVE_MESSAGE rec;
     InitQVEMessage(&rec);
     PS_Wait(QVE_RIGHT_UP, &rec);

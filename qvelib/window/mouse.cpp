@@ -179,6 +179,8 @@ void Mouse_Queue_Put(int buttons, int x, int y, int dbl, int wheel) {
     ++q.count;
 }
 
+int Mouse_Events_Waiting() { return Mouse_Queue.count; }
+
 int Wheel_Divisor() {
     init_wheel();
     return g_wheel_divisor;

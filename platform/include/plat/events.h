@@ -130,6 +130,9 @@ int plat_events_next(PLAT_WINDOW* win, PLAT_EVENT* ev, int timeout_ms);
 void plat_events_unget(PLAT_WINDOW* win, const PLAT_EVENT* ev);
 // Appends an event to the window's own queue (behind what is waiting).
 void plat_events_post(PLAT_WINDOW* win, const PLAT_EVENT* ev);
+// How many events wait in the window's own queue (posted, put back, or
+// read from the window system but not yet handed out).
+int plat_events_waiting(PLAT_WINDOW* win);
 // Wakes a waiting plat_events_next of the window from any thread (it
 // returns a PLAT_EV_WAKE event). Safe from a signal handler.
 void plat_events_wake(PLAT_WINDOW* win);

@@ -17,13 +17,19 @@
 #include <thread>
 #include <vector>
 
-// Events of later stages wait until the keys of the stages before are
-// read: the engines read keys before mouse events, so a click meant to
-// follow typed keys must not reach the mouse queue before them.
+// Input is handed over one event at a time, each once the engine has taken
+// everything before it (nothing in the frame's queue, the key buffer or the
+// mouse queue), as a person types and clicks: an engine that looks at the
+// mouse's state, empties the key buffer or opens a comment box in between
+// then never misses an event or sees a press and its release as one.
+// A stage's events begin once its condition holds.
 struct SheetInputStage {
-    bool in_loop;    // posted only once a sheet's edit loop waits
-    bool (*ready)(); // posted only once this holds (none: at once)
+    bool in_loop;    // begun only once a sheet's edit loop waits, even with no sheet open yet
+    bool (*ready)(); // begun only once this holds (none: at once)
+    bool keys_stay;  // keys the engine does not read do not hold back what follows
     std::vector<PLAT_EVENT> events;
+    bool begun = false;
+    uint64_t waiting_since = 0; // when the stage began to wait for its condition
 };
 inline std::vector<SheetInputStage>& sheet_input_stages() {
     static std::vector<SheetInputStage> stages;
@@ -31,58 +37,72 @@ inline std::vector<SheetInputStage>& sheet_input_stages() {
 }
 // Polls seen since the current sheet was activated.
 inline int g_sheet_polls = 0;
-inline const PROP_SHEET* g_sheet_polled = nullptr;
 // Called at every poll while stages wait: a test's look at the screen.
 inline void (*g_sheet_probe)() = nullptr;
+// Whether input handed over has not all been taken yet.
+inline bool sheet_input_untaken(bool keys_stay) {
+    return plat_events_waiting(QVEFrameHandle()) > 0 || (!keys_stay && hitkey() >= 0) ||
+           Mouse_Events_Waiting() > 0;
+}
+// What tells one sheet from the next one opened in the same stack slot.
+struct SheetIdentity {
+    const PROP_SHEET* sheet = nullptr;
+    const PS_MEMBER* members = nullptr;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    std::string title;
+    bool operator==(const SheetIdentity&) const = default;
+};
+inline SheetIdentity g_sheet_seen;
 inline void sheet_input_feed() {
     if (g_sheet_probe) g_sheet_probe();
     const PROP_SHEET* s = PS_Current();
-    if (!s || !s->activated)
+    SheetIdentity now;
+    if (s && s->activated)
+        now = SheetIdentity{s, s->members, s->x1, s->y1, s->x2, s->y2, s->title};
+    if (!now.sheet)
         g_sheet_polls = 0;
-    else if (s != g_sheet_polled)
+    else if (!(now == g_sheet_seen))
         g_sheet_polls = 1;
     else
         ++g_sheet_polls;
-    g_sheet_polled = s && s->activated ? s : nullptr;
+    g_sheet_seen = now;
     auto& stages = sheet_input_stages();
-    // When the front stage began to wait: a condition that held only for a
-    // moment on a loaded machine must not leave the engine waiting for ever.
-    static const void* s_waiting = nullptr;
-    static uint64_t s_since = 0;
-    if (stages.empty()) {
-        s_waiting = nullptr;
-        return;
+    if (stages.empty()) return;
+    SheetInputStage& st = stages.front();
+    if (sheet_input_untaken(st.keys_stay)) return;
+    if (!st.begun) {
+        // A condition that held only for a moment on a loaded machine must
+        // not leave the engine waiting for ever.
+        if (st.waiting_since == 0) st.waiting_since = plat_clock_ms();
+        bool overdue = plat_clock_ms() - st.waiting_since > 20000;
+        // A sheet just opened may still empty the key buffer and the mouse
+        // queue before its loop: input for it waits for the loop's first wait.
+        if ((st.in_loop || now.sheet) && g_sheet_polls < 2 && !overdue) return;
+        if (st.ready && !st.ready()) {
+            if (!overdue) return;
+            std::fprintf(stderr, "Eingabestufe wartete 20 s auf ihre Bedingung; ihre Ereignisse folgen ohne sie\n");
+        }
+        st.begun = true;
     }
-    if (s_waiting != &stages.front() || s_since == 0) {
-        s_waiting = &stages.front();
-        s_since = plat_clock_ms();
-    }
-    bool overdue = plat_clock_ms() - s_since > 20000;
-    if (hitkey() >= 0 && !overdue) return;
-    // The modal sheets empty the key buffer once before their loop.
-    if (stages.front().in_loop && g_sheet_polls < 2 && !overdue) return;
-    if (stages.front().ready && !stages.front().ready()) {
-        if (!overdue) return;
-        std::fprintf(stderr, "Eingabestufe wartete 20 s auf ihre Bedingung; ihre Ereignisse folgen ohne sie\n");
-    }
-    s_since = 0;
-    std::vector<PLAT_EVENT> next = stages.front().events;
-    stages.erase(stages.begin());
-    for (const PLAT_EVENT& ev : next)
+    if (!st.events.empty()) {
+        PLAT_EVENT ev = st.events.front();
+        st.events.erase(st.events.begin());
         plat_events_post(QVEFrameHandle(), &ev);
+    }
+    if (st.events.empty()) stages.erase(stages.begin());
 }
 
 class SheetInput {
   public:
     // The events from here on are posted once the keys before are read.
-    SheetInput& then(bool in_loop = false, bool (*ready)() = nullptr) {
+    SheetInput& then(bool in_loop = false, bool (*ready)() = nullptr, bool keys_stay = false) {
         // A new script counts the polls of its own sheet from zero, even
         // when that sheet lies where the previous case's sheet lay.
         if (sheet_input_stages().empty()) {
             g_sheet_polls = 0;
-            g_sheet_polled = nullptr;
+            g_sheet_seen = SheetIdentity{};
         }
-        sheet_input_stages().push_back(SheetInputStage{in_loop, ready, {}});
+        sheet_input_stages().push_back(SheetInputStage{in_loop, ready, keys_stay, {}, false, 0});
         staged = true;
         Define_Call_Allways_Function(sheet_input_feed);
         Activate_Call_Allways_Function(1);

@@ -215,6 +215,52 @@ TEST_F(SheetFaces, CommentBoxLinesAndPlaceInsideTheBase) {
     EXPECT_EQ(Show_Comment_of_Button_PS(b), 0);
 }
 
+// A quick click while a comment box is shown: the press takes the box
+// away and must still reach the button under the mouse, though its release
+// is read before the sheet looks again.
+int g_click_x, g_click_y;
+int g_click_step;
+void post_button(int type) {
+    PLAT_EVENT ev;
+    ev.type = type;
+    ev.button = PLAT_BUTTON_LEFT;
+    ev.x = g_click_x;
+    ev.y = g_click_y;
+    plat_events_post(QVEFrameHandle(), &ev);
+}
+void click_when_the_box_shows() {
+    bool box = (PXScreen.bits[(M_YPOS + 20) * PXScreen.stride + M_XPOS] & 0xFFFFFF) == sheet_px(3);
+    if (g_click_step == 0 && box) {
+        post_button(PLAT_EV_BUTTON_DOWN);
+        g_click_step = 1;
+    } else if (g_click_step == 1 && M_LEFT && Mouse_Events_Waiting() == 0) {
+        // The press is taken; the release arrives and is read at once.
+        post_button(PLAT_EV_BUTTON_UP);
+        DispatchPXMessage();
+        g_click_step = 2;
+    }
+}
+
+TEST_F(SheetFaces, AClickThatEndsACommentBoxReachesTheButton) {
+    ASSERT_EQ(Define_Prop_Sheet(100, 100, 500, 400, 1, 1, "Hinweise", 4, 1), 0);
+    int a = Add_Single_Button_to_PS(150, 200, 1, 5, "Mit Hinweis", nullptr);
+    Set_Comment_to_Button_PS(a, "Ein Hinweis");
+    int b = Add_Single_Button_to_PS(350, 200, 1, 7, "Weiter", nullptr);
+    Activate_Prop_Sheet();
+    g_click_x = (member(b).x1 + member(b).x2) / 2, g_click_y = (member(b).y1 + member(b).y2) / 2;
+    g_click_step = 0;
+    PLAT_EVENT rest;
+    rest.type = PLAT_EV_MOTION;
+    rest.x = member(a).x1 + 5, rest.y = member(a).y1 + 5;
+    plat_events_post(QVEFrameHandle(), &rest);
+    Define_Call_Allways_Function(click_when_the_box_shows);
+    Activate_Call_Allways_Function(1);
+    int code = Edit_Prop_Sheet();
+    Activate_Call_Allways_Function(0);
+    EXPECT_EQ(g_click_step, 2) << "the comment box never showed";
+    EXPECT_EQ(code, 7);
+}
+
 TEST_F(SheetFaces, CommentBoxPartlyOffTheScreenIsTakenBackToo) {
     // A comment wider than the base is pushed left past the screen's edge:
     // the part on the screen is saved and given back.

@@ -226,7 +226,7 @@ TEST_F(SheetLibrary, VersionMessageOnAnotherMemberSequence) {
     build(true);
     f = 0;
     SheetInput in;
-    in.then(false, [] { return PS_Level == 1 && PS_Stack[1].activated != 0; }).key("Return");
+    in.then(true, [] { return PS_Level == 1 && PS_Stack[1].activated != 0; }).key("Return");
     ASSERT_EQ(QVEKeyFileSearch(file, 3, "Probe", &kd), 0);
     Load_Prop_Sheet_Contents(kd);
     QVEKeyFileClose(file);
@@ -285,7 +285,7 @@ TEST_F(SheetLibrary, AnEmptyNameIsAskedFor) {
     build();
     SheetInput in;
     in.then(false, library_open).click(LX + 329 + 8, LY + 110 + 8);
-    in.then(false, [] { return PS_Level == 2 && PS_Stack[2].activated != 0; }).key("Return");
+    in.then(true, [] { return PS_Level == 2 && PS_Stack[2].activated != 0; }).key("Return");
     in.then(false, [] { return PS_Level == 1 && PS_Tabel_Last_Message[0] != 0; })
         .click(LX + 13 + 8, LY + 110 + 8);
     Run_Prop_Sheet_Library(1);
@@ -331,7 +331,7 @@ TEST_F(SheetLibrary, DeletingAsksFirst) {
     in.then(false, library_open).click(LX + 177 + 8, LY + 110 + 8);
     in.then(false, [] { return PS_Level == 2 && PS_Stack[2].activated != 0; })
         .click(OX + 179 + 8, OY + 91 + 8);
-    in.then(false, [] { return PS_Level == 3 && PS_Stack[3].activated != 0; }).key("Return");
+    in.then(true, [] { return PS_Level == 3 && PS_Stack[3].activated != 0; }).key("Return");
     // The last entry gone, the organiser closes; cancel the library sheet.
     in.then(false, [] { return PS_Level == 1; }).click(LX + 13 + 8, LY + 110 + 8);
     Run_Prop_Sheet_Library(1);

@@ -318,7 +318,7 @@ TEST_F(SheetLists, EdgeScrollingAndTheMouseOnlySymbolList) {
     // buffer); a click on the empty row chooses it.
     SheetInput si;
     after_list_opens(si, s);
-    si.key("Down").key("Return").click(member(s).x1 + 20, top + 4 + 4 * 20 + 10);
+    si.then(false, nullptr, true).key("Down").key("Return").click(member(s).x1 + 20, top + 4 + 4 * 20 + 10);
     M_XPOS = member(s).x1 + 5, M_YPOS = member(s).y1 + 5;
     EXPECT_EQ(Quick_Edit_Prop_Sheet(s), s);
     EXPECT_EQ(sel, 4);

@@ -92,7 +92,7 @@ class TabelEdit : public SheetTest {
 // A stage that waits for the message (a sheet above the table's) and
 // confirms it.
 void confirm_message(SheetInput& in) {
-    in.then(false, [] { return PS_Level == 1 && PS_Stack[1].activated != 0; }).key("Return");
+    in.then(true, [] { return PS_Level == 1 && PS_Stack[1].activated != 0; }).key("Return");
 }
 
 struct BlockCase {
@@ -533,8 +533,8 @@ TEST_F(TabelCells, ChoiceCellsTable) {
         SheetInput in;
         in.key("ctrl+v").key("Return");
         if (c.list_opens)
-            in.then(false, [] { return PS_Level == 1 && PS_Stack[1].activated != 0; }).key("Escape");
-        in.then(false, [] { return PS_Level == 0; }).key("Escape");
+            in.then(true, [] { return PS_Level == 1 && PS_Stack[1].activated != 0; }).key("Escape");
+        in.then(true, [] { return PS_Level == 0; }).key("Escape");
         Run_Editing_Tabel(table, 0, 0);
         EXPECT_EQ(std::string(Get_Text_Column_of_Tabel(name, 0)), c.want);
         EXPECT_TRUE(sheet_input_stages().empty());
@@ -694,7 +694,7 @@ TEST_F(TabelEdit, FillTable) {
             });
         }
         in.click(x1 + 165, FY + 178);
-        in.then(false, back_in_table).key("Escape");
+        in.then(true, back_in_table).key("Escape");
         Run_Editing_Tabel(table, 1, c.start_line);
         EXPECT_TRUE(sheet_input_stages().empty());
         sheet_input_stages().clear();
@@ -718,7 +718,7 @@ TEST_F(TabelEdit, SortSheetSortsAndReopensWhereItWasMoved) {
         in.then(false, [] {
             return *static_cast<PS_ALTERNATIV_BUTTON*>(PS_Stack[1].members[3].data)->value == 2;
         }).click(x1 + 169, y1 + 137);
-        in.then(false, back_in_table).key("Escape");
+        in.then(true, back_in_table).key("Escape");
         Run_Editing_Tabel(table, 0, 3);
         EXPECT_TRUE(sheet_input_stages().empty());
         sheet_input_stages().clear();
@@ -737,7 +737,7 @@ TEST_F(TabelEdit, SortSheetSortsAndReopensWhereItWasMoved) {
             Set_NewPosition_of_PS(100, 12);
             return true;
         }).click(x1 + 100 + 21, y1 + 12 + 137);
-        in.then(false, back_in_table).key("Escape");
+        in.then(true, back_in_table).key("Escape");
         Run_Editing_Tabel(table, 0, 1);
         sheet_input_stages().clear();
         EXPECT_EQ(PS_Sort_Cx, cx + 100);
@@ -752,7 +752,7 @@ TEST_F(TabelEdit, SortSheetSortsAndReopensWhereItWasMoved) {
             s_x1 = PS_Stack[1].x1;
             return true;
         }).click(x1 + 100 + 21, y1 + 12 + 137);
-        again.then(false, back_in_table).key("Escape");
+        again.then(true, back_in_table).key("Escape");
         Run_Editing_Tabel(table, 0, 1);
         sheet_input_stages().clear();
         EXPECT_EQ(s_x1, x1 + 100);
@@ -799,8 +799,8 @@ TEST_F(TabelEdit, PicturesEqualTheGoldens) {
         {"tabel/auswahl.png",
          [](SheetInput& in) {
              in.text("W");
-             in.then(false, [] { return top_open() && (shoot_top(), true); }).key("Escape");
-             in.then(false, back_in_table).key("Escape");
+             in.then(true, [] { return top_open() && (shoot_top(), true); }).key("Escape");
+             in.then(true, back_in_table).key("Escape");
          },
          1, 0},
         {"tabel/belegen.png",
@@ -808,7 +808,7 @@ TEST_F(TabelEdit, PicturesEqualTheGoldens) {
              in.key("alt+c");
              in.then(false, [] { return top_open() && (shoot_top(), true); })
                  .click(fill_x1(5) + 23, FY + 178);
-             in.then(false, back_in_table).key("Escape");
+             in.then(true, back_in_table).key("Escape");
          },
          0, 2},
         {"tabel/sortieren.png",
@@ -816,7 +816,7 @@ TEST_F(TabelEdit, PicturesEqualTheGoldens) {
              in.key("alt+s");
              in.then(false, [] { return top_open() && (shoot_top(), true); })
                  .click(PS_Sort_Cx - 100 + 21, PS_Sort_Cy - 79 + 137);
-             in.then(false, back_in_table).key("Escape");
+             in.then(true, back_in_table).key("Escape");
          },
          0, 2},
     };

@@ -148,6 +148,7 @@ TEST_F(SheetText, KeysAndClicksTable) {
         EXPECT_EQ(TEXT_MARK.marked, 0);
         // What the ending click leaves behind (its release) is not for the
         // next case.
+        sheet_input_stages().clear();
         FlushQVEMessageQueue();
         M_LEFT = 0;
     }
@@ -265,6 +266,53 @@ TEST_F(SheetText, MarkedFieldWithBothMoreTextMarks) {
     g_sheet_probe = nullptr;
     ASSERT_TRUE(s_taken);
     EXPECT_TRUE(sheet_golden(s_shot, "text/feld.png"));
+}
+
+} // namespace
+
+namespace {
+
+// A click on a button right after a text field's Return reaches the button:
+// the sheet's wait for the field click's release must not take the new
+// press for it and swallow the click. An Escape behind it ends the sheet
+// through its keyboard break if the click is lost. Each event is handed
+// over once the one before is taken, as quickly as the sheet can.
+TEST_F(SheetText, AQuickClickAfterReturnReachesTheButton) {
+    char text[11] = "          ";
+    ASSERT_EQ(Define_Prop_Sheet(50, 50, 500, 300, 1, 1, "Schnell", 4, 1), 0);
+    int field = Add_Text_to_PS(100, 100, 10, 1, 0, text);
+    int button = Add_Single_Button_to_PS(300, 200, 1, 7, "Weiter", nullptr);
+    Set_KeyboardBreakEvent_to_PS(15);
+    Activate_Prop_Sheet();
+    const PS_MEMBER& f = member(field);
+    const PS_MEMBER& b = member(button);
+    SheetInput()
+        .then()
+        .click(f.x1 + 20, (f.y1 + f.y2) / 2)
+        .text("x")
+        .key("Return")
+        .click((b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2)
+        .key("Escape");
+    EXPECT_EQ(Edit_Prop_Sheet(), 7);
+    EXPECT_NE(std::string(text).find('x'), std::string::npos);
+    sheet_input_stages().clear();
+}
+
+// The wait for a release with the button already up returns at once and
+// leaves a click that came in meanwhile to the caller.
+TEST_F(SheetText, TheWaitForAReleaseTakesNoNewClick) {
+    M_LEFT = 0;
+    SheetInput().click(200, 200);
+    // The frame reads both (it looks at most once a millisecond).
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    DispatchPXMessage();
+    ASSERT_EQ(Mouse_Events_Waiting(), 2);
+    PS_Wait_Left_Up();
+    QVE_MESSAGE rec;
+    InitQVEMessage(&rec);
+    rec.timeout = 2000;
+    EXPECT_TRUE(GetQVEMessage(QVE_LEFT_DOWN | QVE_TIMEOUT, &rec) & QVE_LEFT_DOWN);
+    EXPECT_EQ(M_XPOS, 200);
 }
 
 } // namespace
