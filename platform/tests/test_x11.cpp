@@ -115,7 +115,9 @@ TEST_F(X11Test, KeysArriveAsVirtualKeysAndCharacters) {
     // Shift+Tab reaches X as ISO_Left_Tab: still the Tab key with its character.
     EXPECT_EQ(drain(w, 400, true),
               "D70 D26 D10+s D09+s C09+s D11+c D41+c C01+c D12+a D41+a C61+a");
-    std::string typed = while_running(server, w, {"xdotool", "type", "--delay", "40", "äöü"});
+    // xdotool gives each borrowed key back after the delay: a long one lets
+    // a loaded machine look the key up while it is still mapped.
+    std::string typed = while_running(server, w, {"xdotool", "type", "--delay", "400", "äöü"});
     // CP1252 characters; the keys get the places of the German keyboard.
     EXPECT_EQ(typed, "DDE CE4 DC0 CF6 DBA CFC");
     ASSERT_EQ(server->run({"xdotool", "key", "Return", "BackSpace", "Delete", "KP_Enter", "ctrl+BackSpace"}), 0);

@@ -151,6 +151,7 @@ struct Answer {
     bool asked = false;
     QString text, checkText;
     bool cancelIsDefault = false, uncheckedAtFirst = false;
+    std::function<void()> afterwards; // runs once the button is clicked
     void arm() {
         QTimer::singleShot(50, [this] {
             QMessageBox* box = nullptr;
@@ -170,6 +171,7 @@ struct Answer {
             uncheckedAtFirst = !box->checkBox()->isChecked();
             if (check) QTest::mouseClick(box->checkBox(), Qt::LeftButton, {}, QPoint(5, 5));
             QTest::mouseClick(box->button(button), Qt::LeftButton);
+            if (afterwards) afterwards();
         });
     }
 };
@@ -183,15 +185,15 @@ TEST(MainWindow, TheCloseQuestionAndWhatItsAnswersStore) {
     QtOcMainWindow* w = controller()->getMainWindow();
 
     // Cancel: the viewer goes on (the loop ends only by the test's own
-    // exit), nothing is stored.
+    // exit, a while after the answer), nothing is stored.
     Answer cancel;
+    cancel.afterwards = [] { QTimer::singleShot(300, [] { QCoreApplication::exit(-5); }); };
     EXPECT_EQ(runLoopAfter(
                   [&] {
                       cancel.arm();
-                      QTimer::singleShot(1500, [] { QCoreApplication::exit(-5); });
                       w->close();
                   },
-                  10000),
+                  20000),
               -5);
     EXPECT_TRUE(cancel.asked);
     EXPECT_EQ(cancel.text, "Soll die Anwendung geschlossen werden ?");
