@@ -107,18 +107,6 @@ TEST_F(KvlTableView, Refusals) {
 
 // ---- under Xvfb ----------------------------------------------------------------
 
-struct XStep {
-    std::string script;
-    std::vector<std::string> xdotool; // WIN stands for the frame's window id
-    int settle_ms;
-};
-
-std::vector<std::string> x_at(const char* x, const char* y, std::vector<std::string> then) {
-    std::vector<std::string> a = {"mousemove", "--window", "WIN", x, y};
-    a.insert(a.end(), then.begin(), then.end());
-    return a;
-}
-
 // The vertical thumb dragged down, a term typed and searched downwards.
 const std::vector<XStep>& x_steps() {
     static const std::vector<XStep> s = {

@@ -232,18 +232,6 @@ TEST_F(ListDemoStore, PicturesEqualTheGoldens) {
 
 // One step: its event-script line, the same for xdotool (WIN stands for the
 // frame's window id) and the time to let it act.
-struct XStep {
-    std::string script;
-    std::vector<std::string> xdotool;
-    int settle_ms;
-};
-
-std::vector<std::string> x_at(const char* x, const char* y, std::vector<std::string> then) {
-    std::vector<std::string> a = {"mousemove", "--window", "WIN", x, y};
-    a.insert(a.end(), then.begin(), then.end());
-    return a;
-}
-
 // Open "Profil", Down Down Return; a short press on the up button of
 // "Höhe"; the slide knob dragged to the end; tab 3; the right button in
 // "Last", "Zahlenablage", its first entry; "bestätigen".
@@ -287,60 +275,16 @@ class ListDemoX11 : public ListDemoStore {
 
 TEST_F(ListDemoX11, SameLineAsHeadlessAndTheScreenShowsTheBackBuffer) {
     // Headless with the same steps.
-    std::string script;
-    int wait = 1500;
-    for (const XStep& st : x_steps()) {
-        script += "+" + std::to_string(wait) + " " + st.script + "\n";
-        wait = st.settle_ms;
-    }
     int code = -1;
-    const std::string headless = value_line(run(k_demo, script, &code));
+    const std::string headless = value_line(run(k_demo, x_steps_script(x_steps()), &code));
     EXPECT_EQ(headless, values("IPE 120", "2.50", "10.00", 0, "Schnee", "1.500", 3));
 
-    std::string out_file = dir + "/x11.txt", shot = dir + "/x11.png";
-    std::vector<std::string> e = x11.xenv;
-    e.push_back("TROVSCREENSHOT=" + shot);
-    PLAT_SPAWN_OPTS o;
-    o.env = &e;
-    o.output_file = out_file.c_str();
-    o.stop_pipe = false;
-    PLAT_PROC demo;
-    ASSERT_EQ(plat_spawn({k_demo, "--halten"}, &o, &demo), 0);
-    struct Ender {
-        PLAT_PROC* p;
-        ~Ender() {
-            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
-        }
-    } ender{&demo};
-    ASSERT_NE(XvfbServer::wait_for_text(out_file, "Bereit\n", 10000).find("Bereit"),
-              std::string::npos);
-    const X11Demo::Frame f = x11.frame("^QVE - Listendemo$");
-    ASSERT_FALSE(f.id.empty());
-    const std::string& id = f.id;
-    int wx = f.x, wy = f.y, ww = f.width, wh = f.height;
-    ASSERT_GE(wx, 0);
-    ASSERT_EQ(ww, 800);
-    ASSERT_EQ(wh, 600);
-    plat_sleep_ms(1000);
-    for (const XStep& st : x_steps()) {
-        SCOPED_TRACE(st.script);
-        std::vector<std::string> argv = {"xdotool"};
-        for (const std::string& a : st.xdotool) argv.push_back(a == "WIN" ? id : a);
-        ASSERT_EQ(tool(argv), 0);
-        plat_sleep_ms(unsigned(st.settle_ms));
-    }
-    std::string out = XvfbServer::wait_for_text(out_file, "Ende\n", 10000);
-    EXPECT_EQ(value_line(out), headless) << out;
-    plat_sleep_ms(300);
-    char crop[64];
-    std::snprintf(crop, sizeof crop, "%dx%d+%d+%d", ww, wh, wx, wy);
-    ASSERT_EQ(tool({"import", "-display", x11.x.display, "-window", "root", "-crop", crop, "+repage",
-                    dir + "/root.png"}),
-              0);
-    ASSERT_EQ(tool({"xdotool", "key", "space"}), 0);
-    ASSERT_EQ(plat_proc_wait_ms(&demo, 10000, &code), 1);
-    EXPECT_EQ(code, 0);
-    EXPECT_TRUE(png_equals_golden(dir + "/root.png", shot));
+    X11StepsRun r = x11_run_steps(x11, k_demo, {}, "^QVE - Listendemo$", x_steps());
+    ASSERT_EQ(r.width, 800);
+    ASSERT_EQ(r.height, 600);
+    EXPECT_EQ(value_line(r.out), headless) << r.out;
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(png_equals_golden(r.screen_png, r.back_buffer_png));
 }
 
 } // namespace

@@ -138,18 +138,6 @@ TEST_F(ScrollDemo, PicturesEqualTheGoldens) {
 
 // ---- under Xvfb ----------------------------------------------------------------
 
-struct XStep {
-    std::string script;
-    std::vector<std::string> xdotool; // WIN stands for the frame's window id
-    int settle_ms;
-};
-
-std::vector<std::string> x_at(const char* x, const char* y, std::vector<std::string> then) {
-    std::vector<std::string> a = {"mousemove", "--window", "WIN", x, y};
-    a.insert(a.end(), then.begin(), then.end());
-    return a;
-}
-
 // Wheel down twice and up once over the plan, a short press on the plan's
 // down arrow (one step), the plan's horizontal thumb dragged, a Shift-drag
 // of the list, "Ende".
@@ -186,59 +174,19 @@ class ScrollDemoX11 : public ScrollDemo {
 };
 
 TEST_F(ScrollDemoX11, SameCallsAsHeadlessAndTheScreenShowsTheBackBuffer) {
-    std::string s;
-    int wait = 1500;
-    for (const XStep& st : x_steps()) {
-        s += "+" + std::to_string(wait) + " " + st.script + "\n";
-        wait = st.settle_ms;
-    }
     int code = -1;
-    const std::string headless = shown(run_script(k_demo, s, {}, &code));
+    const std::string headless = shown(run_script(k_demo, x_steps_script(x_steps()), {}, &code));
     EXPECT_EQ(headless, "Plan: Modus 2 Ursprung 0 50\nPlan: Modus 2 Ursprung 0 100\n"
                         "Plan: Modus 2 Ursprung 0 50\nPlan: Modus 0 Ursprung 0 60\n"
                         "Plan: Modus 0 Ursprung 702 60\nListe: Modus 0 Ursprung 0 40\nCode 20\n"
                         "Code 99\n");
 
-    std::string out_file = dir + "/x11.txt", shot = dir + "/x11.png";
-    std::vector<std::string> xe = x11.xenv;
-    xe.push_back("TROVSCREENSHOT=" + shot);
-    PLAT_SPAWN_OPTS o;
-    o.env = &xe;
-    o.output_file = out_file.c_str();
-    o.stop_pipe = false;
-    PLAT_PROC demo;
-    ASSERT_EQ(plat_spawn({k_demo, "--halten"}, &o, &demo), 0);
-    struct Ender {
-        PLAT_PROC* p;
-        ~Ender() {
-            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
-        }
-    } ender{&demo};
-    ASSERT_NE(XvfbServer::wait_for_text(out_file, "Bereit\n", 10000).find("Bereit"), std::string::npos);
-    const X11Demo::Frame f = x11.frame("^QVE - Rolldemo$");
-    ASSERT_FALSE(f.id.empty());
-    ASSERT_EQ(f.width, 800);
-    ASSERT_EQ(f.height, 600);
-    plat_sleep_ms(1000);
-    for (const XStep& st : x_steps()) {
-        SCOPED_TRACE(st.script);
-        std::vector<std::string> argv = {"xdotool"};
-        for (const std::string& a : st.xdotool) argv.push_back(a == "WIN" ? f.id : a);
-        ASSERT_EQ(x11.tool(argv), 0);
-        plat_sleep_ms(unsigned(st.settle_ms));
-    }
-    std::string out = XvfbServer::wait_for_text(out_file, "Ende\n", 10000);
-    EXPECT_EQ(shown(out), headless) << out;
-    plat_sleep_ms(300);
-    char crop[64];
-    std::snprintf(crop, sizeof crop, "%dx%d+%d+%d", f.width, f.height, f.x, f.y);
-    ASSERT_EQ(x11.tool({"import", "-display", x11.x.display, "-window", "root", "-crop", crop,
-                        "+repage", dir + "/root.png"}),
-              0);
-    ASSERT_EQ(x11.tool({"xdotool", "key", "space"}), 0);
-    ASSERT_EQ(plat_proc_wait_ms(&demo, 10000, &code), 1);
-    EXPECT_EQ(code, 0);
-    EXPECT_TRUE(png_equals_golden(dir + "/root.png", shot));
+    X11StepsRun r = x11_run_steps(x11, k_demo, {}, "^QVE - Rolldemo$", x_steps());
+    ASSERT_EQ(r.width, 800);
+    ASSERT_EQ(r.height, 600);
+    EXPECT_EQ(shown(r.out), headless) << r.out;
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(png_equals_golden(r.screen_png, r.back_buffer_png));
 }
 
 } // namespace

@@ -322,13 +322,13 @@ namespace {
 
 // One step of the dialog: its event-script line and the same for xdotool
 // (WIN stands for the frame's window id).
-struct XStep {
+struct DialogStep {
     std::string script;
     std::vector<std::string> xdotool;
 };
 
-const std::vector<XStep>& x_steps() {
-    static const std::vector<XStep> s = {
+const std::vector<DialogStep>& x_steps() {
+    static const std::vector<DialogStep> s = {
         {k_name, {"mousemove", "--window", "WIN", "289", "135", "click", "1"}},
         {"text Stütze", {"type", "--delay", "80", "Stütze"}},
         {"key ctrl+a", {"key", "ctrl+a"}},
@@ -357,7 +357,7 @@ TEST_F(SheetDemoX11, DialogTypedWithXdotoolAsHeadless) {
     set_user("UseSheetOkShortKey", "1");
     // The headless run: its final line and its screen before Return.
     std::vector<std::string> lines;
-    for (const XStep& s : x_steps())
+    for (const DialogStep& s : x_steps())
         lines.push_back(s.script);
     lines.push_back("+400 screenshot " + dir + "/headless.png");
     lines.push_back("key Return");
@@ -385,7 +385,7 @@ TEST_F(SheetDemoX11, DialogTypedWithXdotoolAsHeadless) {
     ASSERT_EQ(f.width, 800);
     ASSERT_EQ(f.height, 600);
     plat_sleep_ms(800);
-    for (const XStep& s : x_steps()) {
+    for (const DialogStep& s : x_steps()) {
         SCOPED_TRACE(s.script);
         std::vector<std::string> argv = {"xdotool"};
         for (const std::string& a : s.xdotool)

@@ -322,6 +322,78 @@ TEST_F(SheetLibrary, RenameOntoATakenNameIsRefused) {
     EXPECT_EQ(entries(dram, 1), 2);
 }
 
+TEST_F(SheetLibrary, RenameGivesTheEntryItsNewName) {
+    build();
+    save_as("Probe");
+    Run_Prop_Sheet_Library(1);
+    const int OX = 512 - 50 - 149, OY = 384 - 50 - 60, RX = 512 + 30 - 138, RY = 384 - 55;
+    SheetInput in;
+    in.then(false, library_open).click(LX + 177 + 8, LY + 110 + 8);
+    in.then(false, [] { return PS_Level == 2 && PS_Stack[2].activated != 0; })
+        .click(OX + 129 + 8, OY + 91 + 8);
+    in.then(false, [] { return PS_Level == 3 && PS_Stack[3].activated != 0; })
+        .click(RX + 14 + 30, RY + 44 + 8);
+    in.then(false, editing_text).key("F5").text("Neu").key("Return");
+    in.then(false, text_done).click(RX + 237 + 8, RY + 81 + 8);
+    in.then(false, [] { return PS_Level == 2; }).click(OX + 254 + 8, OY + 91 + 8);
+    in.then(false, [] { return PS_Level == 1; }).click(LX + 13 + 8, LY + 110 + 8);
+    Run_Prop_Sheet_Library(1);
+    EXPECT_TRUE(sheet_input_stages().empty());
+    EXPECT_EQ(PS_Tabel_Last_Message[0], 0) << PS_Tabel_Last_Message;
+    int file = QVEKeyFileOpen((dram + "\\TABDEMO").c_str());
+    ASSERT_GE(file, 0);
+    QVE_KEY_DATA kd;
+    EXPECT_EQ(QVEKeyFileSearch(file, 1, "Neu", &kd), 0);
+    EXPECT_NE(QVEKeyFileSearch(file, 1, "Probe", &kd), 0);
+    EXPECT_EQ(QVEKeyFileNoOfTypeKeys(file, 1), 1);
+    QVEKeyFileClose(file);
+    // The renamed entry loads like the saved one.
+    change_everything();
+    SheetInput load;
+    load.then(false, library_open).click(LX + 11 + 5, LY + 75 + 5);
+    load.then(false, [] { return PS_Level == 1 && PS_Stack[1].members[5].activity == 1; })
+        .click(LX + 329 + 8, LY + 110 + 8);
+    Run_Prop_Sheet_Library(1);
+    EXPECT_EQ(f, 2.5);
+    EXPECT_EQ(table_text(), "1.500000/ab   -2.250000/cdef ");
+}
+
+// The drop-down beside the name field: the list opens over the field and a
+// chosen entry's name goes into the field.
+std::string g_field_after_drop;
+TEST_F(SheetLibrary, TheDropDownPutsAnEntrysNameIntoTheField) {
+    // The height of a closed string list of the library's kind.
+    Define_Prop_Sheet(100, 100, 600, 500, 1, 1, "Mass", 4, 1);
+    int sel = 0;
+    int probe = Add_Stringlist_to_PS(100, 100, 1, 0, 30, 10, 2, &sel);
+    static int s_h;
+    s_h = member(probe).y2 - member(probe).y1;
+    Undefine_Prop_Sheet();
+    build();
+    save_as("Probe");
+    Run_Prop_Sheet_Library(1);
+    save_as("Zweite");
+    Run_Prop_Sheet_Library(1);
+    ASSERT_EQ(entries(dram, 1), 2);
+    // Row 0 of the list opened at the field (LX + 83, LY + 44): the first
+    // entry, not the name saved last.
+    const int row0 = LY + 44 + s_h + 1 + PS_Char_Height + 1 - 3 - 4;
+    g_field_after_drop.clear();
+    SheetInput in;
+    in.then(false, library_open).click(LX + 337 + 8, LY + 47 + 8);
+    in.then(false, [] { return PS_Level == 1 && PS_Stack[1].members[5].activity == 1; })
+        .click(LX + 83 + 30, row0);
+    in.then(false, [] {
+          if (PS_Level != 1 || PS_Stack[1].members[5].activity != -1) return false;
+          const PS_TEXT* t = static_cast<const PS_TEXT*>(PS_Stack[1].members[3].data);
+          g_field_after_drop = t->text ? t->text : t->work;
+          return true;
+      }).click(LX + 13 + 8, LY + 110 + 8);
+    Run_Prop_Sheet_Library(1);
+    EXPECT_TRUE(sheet_input_stages().empty());
+    EXPECT_EQ(g_field_after_drop, "Probe" + std::string(24, ' '));
+}
+
 TEST_F(SheetLibrary, DeletingAsksFirst) {
     build();
     save_as("Probe");

@@ -5,6 +5,7 @@
 // against a plain transcription of their loops.
 #include "sheet_events_util.h"
 
+#include "qvecalc.h"
 #include "qveclip.h"
 #include "qvetabel.h"
 
@@ -382,6 +383,65 @@ TEST_F(TabelCells, NumberCellsTable) {
     }
 }
 
+// A number cell linked to the calculator through the shared block: the
+// calculator's value taken into the cell when it sends one (message 2), the
+// cell's value sent when it asks (message 1, answered with 3).
+PLAT_SHM* g_calc_block = nullptr;
+int32_t calc_word(int offset) {
+    int32_t v;
+    std::memcpy(&v, static_cast<char*>(g_calc_block->addr) + offset, 4);
+    return v;
+}
+void calc_set(int offset, int32_t v) {
+    std::memcpy(static_cast<char*>(g_calc_block->addr) + offset, &v, 4);
+}
+double calc_value() {
+    double v;
+    std::memcpy(&v, static_cast<char*>(g_calc_block->addr) + CALC_LINK_VALUE, 8);
+    return v;
+}
+
+TEST_F(TabelCells, TheCalculatorLinkedToANumberCell) {
+    g_calc_block = &host;
+    // The calculator sends 42.5: the cell shows it, Esc keeps it.
+    std::memset(host.addr, 0, GLOBAL_DATA_STORAGE_SIZE);
+    calc_set(CALC_LINK_WINDOW, 0x1234);
+    double sent = 42.5;
+    std::memcpy(static_cast<char*>(host.addr) + CALC_LINK_VALUE, &sent, 8);
+    build(2);
+    SheetInput in;
+    // The message comes once the cell has taken up the link.
+    in.then(false, [] {
+        if (calc_word(CALC_LINK_ACTIVE) != 1) return false;
+        calc_set(CALC_LINK_MESSAGE, 2);
+        return true;
+    });
+    in.then(false, [] { return calc_word(CALC_LINK_MESSAGE) == 0; }).key("Escape");
+    Run_Editing_Tabel(table, 2, 1);
+    EXPECT_TRUE(sheet_input_stages().empty());
+    EXPECT_EQ(Get_Doub_Column_of_Tabel(value, 1), 42.5);
+    EXPECT_EQ(calc_word(CALC_LINK_ACTIVE), 0) << "the link is given up with the cell";
+    Undefine_Prop_Sheet();
+
+    // The calculator asks: the cell's 1.5 goes to it, the cell stays.
+    std::memset(host.addr, 0, GLOBAL_DATA_STORAGE_SIZE);
+    calc_set(CALC_LINK_WINDOW, 0x1234);
+    build(2);
+    SheetInput ask;
+    ask.then(false, [] {
+        if (calc_word(CALC_LINK_ACTIVE) != 1) return false;
+        calc_set(CALC_LINK_MESSAGE, 1);
+        return true;
+    });
+    ask.then(false, [] { return calc_word(CALC_LINK_MESSAGE) == 3; }).key("Escape");
+    Run_Editing_Tabel(table, 2, 1);
+    EXPECT_TRUE(sheet_input_stages().empty());
+    EXPECT_EQ(calc_value(), 1.5);
+    EXPECT_EQ(Get_Doub_Column_of_Tabel(value, 1), 1.5);
+    Undefine_Prop_Sheet();
+    sheet_input_stages().clear();
+}
+
 TEST_F(TabelCells, ANumberHandedInTable) {
     struct Case {
         const char* name;
@@ -506,6 +566,46 @@ TEST_F(TabelCells, EndsOfTheCellTable) {
         EXPECT_EQ(Edit_Tabel_Cell_Text(200, 200, text, 4, 0, 0), c.want);
     }
     EXPECT_EQ(std::string(text), "abcd");
+}
+
+// A mark dragged in a cell is kept for the cell's next entry: when the
+// client's key interpreter then hands in Ctrl+C or Ctrl+X, the copy or the
+// cut takes that mark, though the cell was left in between.
+TEST_F(TabelCells, APendingCopyOrCutTakesTheMarkBack) {
+    std::string old_xdg;
+    bool had_xdg = plat_env_get("XDG_RUNTIME_DIR", old_xdg);
+    plat_env_set("XDG_RUNTIME_DIR", dir.c_str()); // a clipboard of its own
+    build(1);
+    const int cw = PS_Char_Width;
+    struct Case {
+        int key;
+        const char* want_text;
+    } cases[] = {{3, "Holzbalken"}, {24, "balken    "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        char text[11] = "Holzbalken";
+        ASSERT_EQ(QVESetClipboardText("leer"), 1);
+        TABEL_EDIT.char_pos = 0;
+        // The program's copy button follows the marked count.
+        static std::vector<int> s_marked;
+        s_marked.clear();
+        Set_Tabel_WinTextBuf_InfoFunc([](int n) { s_marked.push_back(n); });
+        SheetInput in;
+        in.then().drag(200 + 1, 196, 200 + 4 * cw + 1);
+        in.then().key("Return");
+        EXPECT_EQ(Edit_Tabel_Cell_Text(200, 200, text, 10, 0, 0), 13);
+        Set_Tabel_WinTextBuf_InfoFunc(nullptr);
+        EXPECT_EQ(s_marked, (std::vector<int>{0, 4, 0})); // entry, the drag, Return
+        PS_Tabel_Set_Pending_Key(c.key);
+        SheetInput().then().key("Escape");
+        Edit_Tabel_Cell_Text(200, 200, text, 10, 0, 0);
+        EXPECT_TRUE(sheet_input_stages().empty());
+        char got[20] = {};
+        EXPECT_EQ(QVEGetClipboardText(got, sizeof got), 4);
+        EXPECT_EQ(std::string(got), "Holz");
+        EXPECT_EQ(std::string(text), c.want_text);
+    }
+    plat_env_set("XDG_RUNTIME_DIR", had_xdg ? old_xdg.c_str() : nullptr);
 }
 
 TEST_F(TabelCells, ChoiceCellsTable) {

@@ -2,6 +2,7 @@
 // through Set_Tabel_Scroll, the dump through the Get functions, and
 // screenshots against reviewed goldens.
 #include "demo_script_util.h"
+#include "x11_demo_util.h"
 #include "golden_png.h"
 
 #include <filesystem>
@@ -146,6 +147,38 @@ TEST_F(TableDemo, EditingScriptsTable) {
     }
 }
 
+// The cell menu: opened by the right button in the cell being edited (a
+// reviewed golden of it), its entries do what their keys do.
+TEST_F(TableDemo, TheCellMenuTable) {
+    int code = -1;
+    demo({"+300 click right 160 102", "+600 screenshot " + dir + "/zellmenue.png", "+300 key Escape",
+          "+300 key Escape"},
+         {"--lines", "3", "--bearbeiten"}, &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(png_equals_new_golden(dir + "/zellmenue.png", k_golden + "zellmenue.png"));
+    struct Run {
+        const char* name;
+        std::vector<std::string> lines;
+        std::string ids;
+    } runs[] = {
+        {"Zeile entfernen (F7)", {"+300 click right 160 102", "+600 click left 230 132"}, "2 3 "},
+        {"Zeile einfuegen, vor aktuelle Zeile (F10)",
+         {"+300 click right 160 102", "+600 click left 240 114", "+600 click left 450 114"},
+         "0 1 2 3 "},
+        {"Zeile einfuegen, hinter aktuelle Zeile (F9)",
+         {"+300 click right 160 102", "+600 click left 240 114", "+600 click left 450 132"},
+         "1 0 2 3 "},
+    };
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.name);
+        std::vector<std::string> lines = r.lines;
+        lines.push_back("+600 key Escape");
+        std::string out = demo(lines, {"--lines", "3", "--bearbeiten"}, &code);
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(ids_of(after_ready(out)), r.ids) << out;
+    }
+}
+
 // The closing dump without the lines of the table editor.
 std::string table_of(const std::string& out) {
     std::string shown = after_ready(out), rows;
@@ -181,6 +214,54 @@ TEST_F(TableDemo, TheCopyButtonSavesAndARestartLoads) {
     EXPECT_EQ(code, 0);
     // The loaded lines are the client's lines again: ids from 1.
     EXPECT_EQ(table_of(loaded), table_of(saved)) << loaded;
+}
+
+// ---- under Xvfb ----------------------------------------------------------------
+
+// Editing with keys, then the cell menu with the right button: Down, F10
+// inserts a line before the second, the cell menu's "hinter aktuelle Zeile"
+// one behind the line being edited, a number typed into the new line's cell,
+// the editor and then the demo left with Escape.
+const std::vector<XStep>& x_steps() {
+    static const std::vector<XStep> s = {
+        {"key Down", {"key", "Down"}, 400},
+        {"key F10", {"key", "F10"}, 500},
+        {"click right 160 116", x_at("160", "116", {"click", "3"}), 700},
+        {"click left 240 128", x_at("240", "128", {"click", "1"}), 700},
+        {"click left 450 146", x_at("450", "146", {"click", "1"}), 700},
+        {"key F5", {"key", "F5"}, 300},
+        {"text 77", {"type", "--delay", "80", "77"}, 400},
+        {"key Return", {"key", "Return"}, 500},
+        {"key Escape", {"key", "Escape"}, 800},
+        {"key Escape", {"key", "Escape"}, 800},
+    };
+    return s;
+}
+
+class TableDemoX11 : public TableDemo {
+  protected:
+    X11Demo x11;
+    void SetUp() override {
+        TableDemo::SetUp();
+        const std::string why_not = x11.start(env, dir);
+        if (!why_not.empty()) GTEST_SKIP() << why_not;
+    }
+};
+
+TEST_F(TableDemoX11, SameTableAsHeadlessAndTheScreenShowsTheBackBuffer) {
+    const std::vector<std::string> args = {"--lines", "3", "--bearbeiten"};
+    int code = -1;
+    const std::string headless = table_of(run_script(k_demo, x_steps_script(x_steps()), args, &code));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ids_of(headless), "1 0 2 0 3 ") << headless;
+    EXPECT_NE(headless.find("3: Id 0 Nr 1 Bezeichnung \"                        \" Wert 77.00"),
+              std::string::npos)
+        << headless;
+
+    X11StepsRun r = x11_run_steps(x11, k_demo, args, "^QVE - Tabellendemo$", x_steps());
+    EXPECT_EQ(table_of(r.out), headless) << r.out;
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(png_equals_golden(r.screen_png, r.back_buffer_png));
 }
 
 } // namespace
