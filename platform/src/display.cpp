@@ -437,6 +437,21 @@ int plat_window_transfer(PLAT_WINDOW* win, int x0, int y0, int x1, int y1, int s
     return 0;
 }
 
+int plat_window_scroll(PLAT_WINDOW* win, int x0, int y0, int x1, int y1, int dx, int dy,
+                       int scroll_x, int scroll_y) {
+    if (!win || !win->backend->scroll || !win->has_image || win->minimized) return 0;
+    if (x1 <= x0 || y1 <= y0) return 1;
+    // Target and source in window coordinates, both wholly inside the window.
+    const int64_t tx0 = int64_t(x0) - scroll_x, ty0 = int64_t(y0) - scroll_y;
+    const int64_t tx1 = int64_t(x1) - scroll_x, ty1 = int64_t(y1) - scroll_y;
+    const int64_t W = win->image.width, H = win->image.height;
+    auto inside = [&](int64_t a0, int64_t b0, int64_t a1, int64_t b1) {
+        return a0 >= 0 && b0 >= 0 && a1 <= W && b1 <= H;
+    };
+    if (!inside(tx0, ty0, tx1, ty1) || !inside(tx0 - dx, ty0 - dy, tx1 - dx, ty1 - dy)) return 0;
+    return win->backend->scroll(win, int(tx0), int(ty0), int(tx1), int(ty1), dx, dy) ? 1 : 0;
+}
+
 void plat_window_log_transfers(PLAT_WINDOW* win, bool on) {
     if (win) win->log_on = on;
 }

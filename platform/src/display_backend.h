@@ -111,6 +111,10 @@ struct PLAT_DISPLAY_BACKEND {
     void (*size_limits)(PLAT_WINDOW* win);
     // The window to stay above (transient_for of the record) changed.
     void (*transient)(PLAT_WINDOW* win);
+    // Moves what the window shows in [x0,x1) x [y0,y1) (window coordinates,
+    // inside the window) by (dx, dy), the source inside too; false when it
+    // cannot (the caller transfers instead). Null: never.
+    bool (*scroll)(PLAT_WINDOW* win, int x0, int y0, int x1, int y1, int dx, int dy);
 };
 
 extern const PLAT_DISPLAY_BACKEND plat_headless_backend;

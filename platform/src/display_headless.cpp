@@ -37,6 +37,22 @@ void headless_transfer(PLAT_WINDOW* win, int x0, int y0, int x1, int y1, int wx,
                     size_t(w) * sizeof(uint32_t));
 }
 
+// The image moves its own pixels: rows in the order that never reads a row
+// already written.
+bool headless_scroll(PLAT_WINDOW* win, int x0, int y0, int x1, int y1, int dx, int dy) {
+    const size_t w = size_t(x1 - x0);
+    auto row = [&](int y) {
+        std::memmove(win->image.pixels + size_t(y) * win->image.stride + x0,
+                     win->image.pixels + size_t(y - dy) * win->image.stride + (x0 - dx),
+                     w * sizeof(uint32_t));
+    };
+    if (dy > 0)
+        for (int y = y1 - 1; y >= y0; --y) row(y);
+    else
+        for (int y = y0; y < y1; ++y) row(y);
+    return true;
+}
+
 // Nothing comes from a window system; the event script and the requests of
 // other programs are taken in by the event module.
 int headless_pump(PLAT_WINDOW*) { return 0; }
@@ -65,4 +81,5 @@ const PLAT_DISPLAY_BACKEND plat_headless_backend = {
     nullptr, // beep: counted only
     nullptr, // size_limits: scripted resizes are held to them on delivery
     nullptr, // transient: the record holds it
+    headless_scroll,
 };

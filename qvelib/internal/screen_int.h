@@ -40,6 +40,11 @@ extern PX_SCREEN PXScreen;
 void Pump_PX_Messages();
 // Adds an inclusive rectangle (corners in any order) to the dirty rectangle.
 void Mark_Dirty_Rect(int x0, int y0, int x1, int y1);
+// After the back buffer's rectangle x0..x1, y0..y1 (inclusive) received what
+// lay (dx, dy) before it: moves what the window shows along when it showed
+// the source, so nothing needs sending; false when it cannot (then mark the
+// rectangle dirty).
+bool Scroll_Screen_Rect(int x0, int y0, int x1, int y1, int dx, int dy);
 // Copies the pending dirty rectangle to the window.
 void Blit_Back_Buffer();
 // What the frame timer does at each tick.

@@ -123,7 +123,8 @@ int pxMove(int x0, int y0, int x1, int y1, int dx, int dy) {
         for (int64_t ty = ty1; ty >= ty0; --ty) copy_row(ty);
     else
         for (int64_t ty = ty0; ty <= ty1; ++ty) copy_row(ty);
-    Mark_Dirty_Rect(int(tx0), int(ty0), int(tx1), int(ty1));
+    if (!Scroll_Screen_Rect(int(tx0), int(ty0), int(tx1), int(ty1), dx, dy))
+        Mark_Dirty_Rect(int(tx0), int(ty0), int(tx1), int(ty1));
     px_after_draw();
     return 0;
 }

@@ -551,6 +551,18 @@ void Blit_Back_Buffer() {
     }
 }
 
+bool Scroll_Screen_Rect(int x0, int y0, int x1, int y1, int dx, int dy) {
+    if (!PXScreen.win || FrameGeo.scroll_x != 0 || FrameGeo.scroll_y != 0) return false;
+    // The window shows the source only where nothing waits to be sent.
+    if (g_dirty.pending && g_dirty.x0 <= x1 - dx && x0 - dx < g_dirty.x1 && g_dirty.y0 <= y1 - dy &&
+        y0 - dy < g_dirty.y1)
+        return false;
+    if (plat_window_scroll(PXScreen.win, x0, y0, x1 + 1, y1 + 1, dx, dy, 0, -Frame_Menu_Height()) != 1)
+        return false;
+    Frame_Drawn = true;
+    return true;
+}
+
 bool PX_Dirty_Pending() { return g_dirty.pending; }
 
 void PX_Timer_Tick() {

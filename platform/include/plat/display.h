@@ -118,6 +118,15 @@ void plat_window_set_minimized(PLAT_WINDOW* win, bool minimized);
 int plat_window_transfer(PLAT_WINDOW* win, int x0, int y0, int x1, int y1, int scroll_x = 0,
                          int scroll_y = 0);
 
+// After the back buffer's rectangle [x0, x1) x [y0, y1) received what lay
+// (dx, dy) before it, moves what the window shows the same way, so that no
+// transfer is needed where the window showed the source; (scroll_x,
+// scroll_y) as for transfers. 1 when done; 0 when the window cannot (a
+// window system without the operation, or source or target not wholly in
+// the window): then transfer the rectangle.
+int plat_window_scroll(PLAT_WINDOW* win, int x0, int y0, int x1, int y1, int dx, int dy,
+                       int scroll_x = 0, int scroll_y = 0);
+
 // Transfer log for tests: while on, every transfer appends the rectangle it
 // was asked for (before clipping to the window, after ordering).
 struct PLAT_TRANSFER {

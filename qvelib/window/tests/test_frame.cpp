@@ -4,6 +4,7 @@
 #include "frame_test_util.h"
 
 #include "plat/clock.h"
+#include "plat/display.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -330,6 +331,69 @@ TEST_F(FrameStartTest, TimerIntervalAndItsTransfer) {
     EXPECT_EQ(plat_window_transfer_log(QVEFrameHandle()).size(), 1u);
     pxBuff(1);
     QVEResetTimer();
+}
+
+// Whether the window shows the back buffer everywhere it shows it at all.
+bool window_shows_buffer() {
+    const PLAT_SURFACE* img = plat_window_image(QVEFrameHandle());
+    if (!img) return false;
+    const int top = Frame_Menu_Height();
+    for (int y = 0; y < PXScreen.height && y + top < img->height; ++y)
+        for (int x = 0; x < PXScreen.width && x < img->width; ++x)
+            if ((img->pixels[size_t(y + top) * img->stride + x] & 0xFFFFFF) !=
+                (PXScreen.bits[size_t(y) * PXScreen.stride + x] & 0xFFFFFF))
+                return false;
+    return true;
+}
+void paint_pattern(int x0, int y0, int x1, int y1, uint32_t salt) {
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            PXScreen.bits[size_t(y) * PXScreen.stride + x] = (uint32_t(x * 7 + y * 131) ^ salt) & 0xFFFFFF;
+    Mark_Dirty_Rect(x0, y0, x1, y1);
+}
+
+// A move of the back buffer's pixels moves what the window shows along when
+// the window showed the source, and nothing is sent; when part of the source
+// still waits to be sent, or the frame is scrolled, the moved rectangle is
+// sent as before. In every case the window ends showing the back buffer.
+TEST_F(FrameStartTest, AMoveScrollsTheWindowOrSendsTheRectangle) {
+    start({});
+    PLAT_WINDOW* w = QVEFrameHandle();
+    paint_pattern(0, 0, PXScreen.width - 1, PXScreen.height - 1, 0);
+    Blit_Back_Buffer();
+    ASSERT_TRUE(window_shows_buffer());
+    plat_window_log_transfers(w, true);
+    struct Case {
+        const char* what;
+        int dx, dy;
+        bool dirty_source; // a drawing inside the source waits to be sent
+        bool sent;         // the moved rectangle goes out as a transfer
+    } cases[] = {
+        {"up by a row", 0, -13, false, false},
+        {"down and right", 9, 4, false, false},
+        {"left", -30, 0, false, false},
+        {"a source partly unsent", 0, -13, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.dirty_source) paint_pattern(60, 60, 70, 70, 0xABCDEF);
+        plat_window_clear_transfer_log(w);
+        ASSERT_EQ(pxMove(40, 40, 300, 200, c.dx, c.dy), 0);
+        Blit_Back_Buffer();
+        if (c.sent)
+            EXPECT_GE(plat_window_transfer_log(w).size(), 1u);
+        else
+            EXPECT_EQ(plat_window_transfer_log(w).size(), 0u);
+        EXPECT_TRUE(window_shows_buffer());
+    }
+    // A scrolled frame sends the rectangle.
+    FrameGeo.scroll_y = 5;
+    plat_window_clear_transfer_log(w);
+    ASSERT_EQ(pxMove(40, 40, 300, 200, 0, -13), 0);
+    Blit_Back_Buffer();
+    EXPECT_EQ(plat_window_transfer_log(w).size(), 1u);
+    FrameGeo.scroll_y = 0;
+    plat_window_log_transfers(w, false);
 }
 
 int g_close_result = 0;
