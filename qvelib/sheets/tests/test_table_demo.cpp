@@ -218,21 +218,34 @@ TEST_F(TableDemo, TheCopyButtonSavesAndARestartLoads) {
 
 // ---- under Xvfb ----------------------------------------------------------------
 
-// Editing with keys, then the cell menu with the right button: Down, F10
-// inserts a line before the second, the cell menu's "hinter aktuelle Zeile"
-// one behind the line being edited, a number typed into the new line's cell,
-// the editor and then the demo left with Escape.
+// The library sheet lies around the middle of the 800 x 600 client.
+constexpr int k_lx = 400 - 184, k_ly = 300 - 69;
+
+// A cell clicked and typed into, Tab, F9 and a number in the new line, the
+// line marked with Alt+L twice and copied with Alt+Z, the editor left; then
+// the copy button, the name "Probe", Return and OK save the table, and the
+// demo is left with Escape. The library steps wait long: keys that come
+// while no editor waits for them are dropped.
 const std::vector<XStep>& x_steps() {
     static const std::vector<XStep> s = {
-        {"key Down", {"key", "Down"}, 400},
-        {"key F10", {"key", "F10"}, 500},
-        {"click right 160 116", x_at("160", "116", {"click", "3"}), 700},
-        {"click left 240 128", x_at("240", "128", {"click", "1"}), 700},
-        {"click left 450 146", x_at("450", "146", {"click", "1"}), 700},
-        {"key F5", {"key", "F5"}, 300},
-        {"text 77", {"type", "--delay", "80", "77"}, 400},
-        {"key Return", {"key", "Return"}, 500},
-        {"key Escape", {"key", "Escape"}, 800},
+        {"click left 250 116", x_at("250", "116", {"click", "1"}), 500},
+        {"text X", {"type", "X"}, 400},
+        {"key Tab", {"key", "Tab"}, 400},
+        {"key F9", {"key", "F9"}, 500},
+        {"text 5", {"type", "5"}, 400},
+        {"key alt+l", {"key", "alt+l"}, 400},
+        {"key alt+l", {"key", "alt+l"}, 400},
+        {"key alt+z", {"key", "alt+z"}, 500},
+        {"key Escape", {"key", "Escape"}, 600},
+        {"click left 150 420", x_at("150", "420", {"click", "1"}), 1500},
+        {"click left " + std::to_string(k_lx + 90) + " " + std::to_string(k_ly + 52),
+         x_at(std::to_string(k_lx + 90).c_str(), std::to_string(k_ly + 52).c_str(), {"click", "1"}), 1000},
+        {"text Probe", {"type", "--delay", "80", "Probe"}, 1000},
+        {"key Return", {"key", "Return"}, 1000},
+        {"click left " + std::to_string(k_lx + 337) + " " + std::to_string(k_ly + 118),
+         x_at(std::to_string(k_lx + 337).c_str(), std::to_string(k_ly + 118).c_str(), {"click", "1"}),
+         1500},
+        {"move 5 5", x_at("5", "5", {}), 500},
         {"key Escape", {"key", "Escape"}, 800},
     };
     return s;
@@ -248,19 +261,25 @@ class TableDemoX11 : public TableDemo {
     }
 };
 
-TEST_F(TableDemoX11, SameTableAsHeadlessAndTheScreenShowsTheBackBuffer) {
-    const std::vector<std::string> args = {"--lines", "3", "--bearbeiten"};
+TEST_F(TableDemoX11, SameTableAsHeadlessAndTheEntrySaved) {
+    const std::vector<std::string> args = {"--lines", "3"};
+    const std::string headless_dram = dir + "/dram_headless", x_dram = dir + "/dram_x11";
+    std::filesystem::create_directories(headless_dram);
+    std::filesystem::create_directories(x_dram);
+    env.push_back("DRAM=" + headless_dram);
+    x11.xenv.push_back("DRAM=" + x_dram);
     int code = -1;
     const std::string headless = table_of(run_script(k_demo, x_steps_script(x_steps()), args, &code));
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(ids_of(headless), "1 0 2 0 3 ") << headless;
-    EXPECT_NE(headless.find("3: Id 0 Nr 1 Bezeichnung \"                        \" Wert 77.00"),
-              std::string::npos)
-        << headless;
+    // F9 put a new line behind the clicked one, Alt+Z a copy of the marked
+    // line (id -2) behind it.
+    EXPECT_EQ(ids_of(headless), "1 2 -2 0 3 ") << headless;
+    EXPECT_TRUE(std::filesystem::exists(headless_dram + "/TABDEMO.KEY"));
 
     X11StepsRun r = x11_run_steps(x11, k_demo, args, "^QVE - Tabellendemo$", x_steps());
     EXPECT_EQ(table_of(r.out), headless) << r.out;
     EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(std::filesystem::exists(x_dram + "/TABDEMO.KEY"));
     EXPECT_TRUE(png_equals_golden(r.screen_png, r.back_buffer_png));
 }
 
