@@ -552,7 +552,9 @@ void Blit_Back_Buffer() {
 }
 
 bool Scroll_Screen_Rect(int x0, int y0, int x1, int y1, int dx, int dy) {
-    if (!PXScreen.win || FrameGeo.scroll_x != 0 || FrameGeo.scroll_y != 0) return false;
+    // Before the first drawing the window does not show the back buffer yet.
+    if (!PXScreen.win || !Frame_Drawn || FrameGeo.scroll_x != 0 || FrameGeo.scroll_y != 0)
+        return false;
     // The window shows the source only where nothing waits to be sent.
     if (g_dirty.pending && g_dirty.x0 <= x1 - dx && x0 - dx < g_dirty.x1 && g_dirty.y0 <= y1 - dy &&
         y0 - dy < g_dirty.y1)
