@@ -1,6 +1,6 @@
-// The special-character grid: 64 cells of code page 850 codes (k_codes).
-// Its centre lives in PS_Special_Cx/Cy across calls, so a moved grid comes
-// back where it was left.
+// Characters the keyboard lacks (degree sign, superscripts, fractions,
+// accented capitals) picked with the mouse. The grid reopens where the user
+// last dragged it, out of the way of the field being typed in.
 #include "sheet_int.h"
 
 #include "qvefont.h"
@@ -45,7 +45,7 @@ void draw_cell(const Colours& c, int k, int ox, int oy, bool highlighted) {
     if (highlighted) pxChar(x + 6, y + 14, k_codes[k]);
 }
 
-// The lines between cells belong to no cell (-1).
+// A click on a line between cells picks nothing.
 int cell_under_mouse(int ox, int oy) {
     for (int k = 0; k < 64; ++k) {
         int x = ox + cell_x(k), y = oy + cell_y(k);
@@ -81,8 +81,8 @@ void Run_SpecialCharacter_Sheet() {
         Push_RFont();
         msShCu();
     }
-    // An escape area over the grid makes Edit_Prop_Sheet return on every
-    // mouse move, which is what redraws the highlight.
+    // Every mouse move must end the sheet's wait, or the highlight could not
+    // follow the pointer.
     int index = 0;
     if (PS_MEMBER* m = PS_New_Slot(&index)) {
         *m = PS_MEMBER{};
@@ -106,8 +106,8 @@ void Run_SpecialCharacter_Sheet() {
     int highlighted = -1;
     for (;;) {
         int code = Edit_Prop_Sheet();
-        // Taken before drawing: drawing pumps the event queue, and a release
-        // read there resets M_LEFT.
+        // Look at the button before drawing: drawing handles queued window
+        // messages, and a quick click's release among them would clear M_LEFT.
         const bool clicked = M_LEFT != 0;
         int ox = x1 + dx, oy = y1 + dy;
         if (code == 2) {

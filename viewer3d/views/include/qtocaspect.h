@@ -13,8 +13,8 @@ class QtOcAspect : public Aspect_Window {
 
     void Map() const override;
     void Unmap() const override;
-    // Edges that moved by two pixels or less count as unmoved, so that a
-    // settling layout does not make the view rebuild its buffers.
+    // Layouts jiggle by a pixel or two while they settle; each reported
+    // resize would make the view rebuild its buffers for nothing.
     Aspect_TypeOfResize DoResize() override;
     Standard_Boolean DoMapping() const override;
     Standard_Boolean IsMapped() const override;

@@ -12,8 +12,8 @@
 
 #include <QWidget>
 
-// The view settings store these enumerators as numbers: a renumbering in a
-// new OpenCASCADE version must fail here, not change stored views.
+// Saved views hold these values as numbers; an OpenCASCADE upgrade that
+// renumbered them would quietly change every saved look, so it fails here.
 TEST(ViewEnums, StoredColourAndCornerNumbersMeanWhatTheyMeantWhenStored) {
     EXPECT_EQ(int(Quantity_NOC_GRAY40), 172);
     EXPECT_EQ(int(Quantity_NOC_GRAY70), 202);
@@ -106,7 +106,7 @@ TEST(ViewerHelpers, ConversionsOfButtonsModifiersCornersAndColours) {
     for (auto [in, out] : corners)
         EXPECT_EQ(int(toTrihedronPosition(in)), out) << in;
 
-    // "#rrggbb" to Quantity_Color and back gives the same text.
+    // A colour written to the settings reads back unchanged.
     Standard_Real r, g, b;
     toQuantityColor(QColor("#efebdc")).Values(r, g, b, Quantity_TOC_sRGB);
     EXPECT_NEAR(r, 239 / 255.0, 1e-6);
