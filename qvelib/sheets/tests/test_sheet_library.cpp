@@ -251,6 +251,23 @@ void save_as(const char* name) {
     in.then(false, text_done).click(LX + 329 + 8, LY + 110 + 8);
 }
 
+// Where the organiser and the rename sheet lie.
+constexpr int OX = 512 - 50 - 149, OY = 384 - 50 - 60, RX = 512 + 30 - 138, RY = 384 - 55;
+
+// Renames the organiser's first entry to the name: the organiser, its rename
+// button, the new name typed and confirmed with the rename sheet's OK.
+void rename_first_to(SheetInput& in, const char* name) {
+    static std::string s_name;
+    s_name = name;
+    in.then(false, library_open).click(LX + 177 + 8, LY + 110 + 8);
+    in.then(false, [] { return PS_Level == 2 && PS_Stack[2].activated != 0; })
+        .click(OX + 129 + 8, OY + 91 + 8);
+    in.then(false, [] { return PS_Level == 3 && PS_Stack[3].activated != 0; })
+        .click(RX + 14 + 30, RY + 44 + 8);
+    in.then(false, editing_text).key("F5").text(s_name).key("Return");
+    in.then(false, text_done).click(RX + 237 + 8, RY + 81 + 8);
+}
+
 int entries(const std::string& dram, int type) {
     int file = QVEKeyFileOpen((dram + "\\TABDEMO").c_str());
     int n = QVEKeyFileNoOfTypeKeys(file, type);
@@ -301,15 +318,8 @@ TEST_F(SheetLibrary, RenameOntoATakenNameIsRefused) {
     save_as("Zweite");
     Run_Prop_Sheet_Library(1);
     ASSERT_EQ(entries(dram, 1), 2);
-    const int OX = 512 - 50 - 149, OY = 384 - 50 - 60, RX = 512 + 30 - 138, RY = 384 - 55;
     SheetInput in;
-    in.then(false, library_open).click(LX + 177 + 8, LY + 110 + 8);
-    in.then(false, [] { return PS_Level == 2 && PS_Stack[2].activated != 0; })
-        .click(OX + 129 + 8, OY + 91 + 8);
-    in.then(false, [] { return PS_Level == 3 && PS_Stack[3].activated != 0; })
-        .click(RX + 14 + 30, RY + 44 + 8);
-    in.then(false, editing_text).key("F5").text("Zweite").key("Return");
-    in.then(false, text_done).click(RX + 237 + 8, RY + 81 + 8);
+    rename_first_to(in, "Zweite");
     in.then(false, [] { return PS_Level == 3 && PS_Stack[3].activated != 0 && std::strcmp(PS_Stack[3].title, "NEUE BEZEICHNUNG") != 0; })
         .key("Return");
     in.then(false, [] { return PS_Level == 2 && PS_Tabel_Last_Message[0] != 0; })
@@ -326,15 +336,8 @@ TEST_F(SheetLibrary, RenameGivesTheEntryItsNewName) {
     build();
     save_as("Probe");
     Run_Prop_Sheet_Library(1);
-    const int OX = 512 - 50 - 149, OY = 384 - 50 - 60, RX = 512 + 30 - 138, RY = 384 - 55;
     SheetInput in;
-    in.then(false, library_open).click(LX + 177 + 8, LY + 110 + 8);
-    in.then(false, [] { return PS_Level == 2 && PS_Stack[2].activated != 0; })
-        .click(OX + 129 + 8, OY + 91 + 8);
-    in.then(false, [] { return PS_Level == 3 && PS_Stack[3].activated != 0; })
-        .click(RX + 14 + 30, RY + 44 + 8);
-    in.then(false, editing_text).key("F5").text("Neu").key("Return");
-    in.then(false, text_done).click(RX + 237 + 8, RY + 81 + 8);
+    rename_first_to(in, "Neu");
     in.then(false, [] { return PS_Level == 2; }).click(OX + 254 + 8, OY + 91 + 8);
     in.then(false, [] { return PS_Level == 1; }).click(LX + 13 + 8, LY + 110 + 8);
     Run_Prop_Sheet_Library(1);
@@ -398,7 +401,6 @@ TEST_F(SheetLibrary, DeletingAsksFirst) {
     build();
     save_as("Probe");
     Run_Prop_Sheet_Library(1);
-    const int OX = 512 - 50 - 149, OY = 384 - 50 - 60;
     SheetInput in;
     in.then(false, library_open).click(LX + 177 + 8, LY + 110 + 8);
     in.then(false, [] { return PS_Level == 2 && PS_Stack[2].activated != 0; })
@@ -458,7 +460,6 @@ TEST_F(SheetLibrary, PicturesEqualTheGoldens) {
     build();
     save_as("Probe");
     Run_Prop_Sheet_Library(1);
-    const int OX = 512 - 50 - 149, OY = 384 - 50 - 60;
     struct Shot {
         const char* golden;
         std::function<void(SheetInput&)> input;

@@ -403,43 +403,39 @@ double calc_value() {
 
 TEST_F(TabelCells, TheCalculatorLinkedToANumberCell) {
     g_calc_block = &host;
-    // The calculator sends 42.5: the cell shows it, Esc keeps it.
-    std::memset(host.addr, 0, GLOBAL_DATA_STORAGE_SIZE);
-    calc_set(CALC_LINK_WINDOW, 0x1234);
-    double sent = 42.5;
-    std::memcpy(static_cast<char*>(host.addr) + CALC_LINK_VALUE, &sent, 8);
-    build(2);
-    SheetInput in;
-    // The message comes once the cell has taken up the link.
-    in.then(false, [] {
-        if (calc_word(CALC_LINK_ACTIVE) != 1) return false;
-        calc_set(CALC_LINK_MESSAGE, 2);
-        return true;
-    });
-    in.then(false, [] { return calc_word(CALC_LINK_MESSAGE) == 0; }).key("Escape");
-    Run_Editing_Tabel(table, 2, 1);
-    EXPECT_TRUE(sheet_input_stages().empty());
-    EXPECT_EQ(Get_Doub_Column_of_Tabel(value, 1), 42.5);
-    EXPECT_EQ(calc_word(CALC_LINK_ACTIVE), 0) << "the link is given up with the cell";
-    Undefine_Prop_Sheet();
-
-    // The calculator asks: the cell's 1.5 goes to it, the cell stays.
-    std::memset(host.addr, 0, GLOBAL_DATA_STORAGE_SIZE);
-    calc_set(CALC_LINK_WINDOW, 0x1234);
-    build(2);
-    SheetInput ask;
-    ask.then(false, [] {
-        if (calc_word(CALC_LINK_ACTIVE) != 1) return false;
-        calc_set(CALC_LINK_MESSAGE, 1);
-        return true;
-    });
-    ask.then(false, [] { return calc_word(CALC_LINK_MESSAGE) == 3; }).key("Escape");
-    Run_Editing_Tabel(table, 2, 1);
-    EXPECT_TRUE(sheet_input_stages().empty());
-    EXPECT_EQ(calc_value(), 1.5);
-    EXPECT_EQ(Get_Doub_Column_of_Tabel(value, 1), 1.5);
-    Undefine_Prop_Sheet();
-    sheet_input_stages().clear();
+    struct Case {
+        const char* name;
+        int message;     // what the calculator says once the cell has taken up the link
+        int answered;    // the message word once the cell has answered
+        double want_cell, want_sent;
+    } cases[] = {
+        {"it sends 42.5: the cell shows it, Esc keeps it", 2, 0, 42.5, 42.5},
+        {"it asks: the cell's 1.5 goes to it, the cell stays", 1, 3, 1.5, 1.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset(host.addr, 0, GLOBAL_DATA_STORAGE_SIZE);
+        calc_set(CALC_LINK_WINDOW, 0x1234);
+        double sent = 42.5;
+        std::memcpy(static_cast<char*>(host.addr) + CALC_LINK_VALUE, &sent, 8);
+        build(2);
+        static int s_message, s_answered;
+        s_message = c.message, s_answered = c.answered;
+        SheetInput in;
+        in.then(false, [] {
+            if (calc_word(CALC_LINK_ACTIVE) != 1) return false;
+            calc_set(CALC_LINK_MESSAGE, s_message);
+            return true;
+        });
+        in.then(false, [] { return calc_word(CALC_LINK_MESSAGE) == s_answered; }).key("Escape");
+        Run_Editing_Tabel(table, 2, 1);
+        EXPECT_TRUE(sheet_input_stages().empty());
+        EXPECT_EQ(Get_Doub_Column_of_Tabel(value, 1), c.want_cell);
+        EXPECT_EQ(calc_value(), c.want_sent);
+        EXPECT_EQ(calc_word(CALC_LINK_ACTIVE), 0) << "the link is given up with the cell";
+        Undefine_Prop_Sheet();
+        sheet_input_stages().clear();
+    }
 }
 
 TEST_F(TabelCells, ANumberHandedInTable) {
