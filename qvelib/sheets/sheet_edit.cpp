@@ -458,6 +458,9 @@ int Edit_Prop_Sheet() {
     if (s->extended_keyboard_break_code) flags |= QVE_EXTENDED_KEYS;
     int last_x = -1, last_y = -1;
     unsigned result = 0;
+    // A press that took a comment box away is this pass's event: waiting
+    // first could read its release and lose the click.
+    bool box_taken_by_press = false;
     for (;;) {
         if (s->return_flag && *s->return_flag) return with_hover_removal(0);
         if (s->extended_keyboard_break_code) {
@@ -490,7 +493,10 @@ int Edit_Prop_Sheet() {
         }
         if (s->keyboard_break_code && hitkey() >= 0)
             return with_hover_removal(s->keyboard_break_code);
-        if (M_SCROLL == 0) {
+        if (box_taken_by_press) {
+            box_taken_by_press = false;
+            result = 0;
+        } else if (M_SCROLL == 0) {
             // A key that none of the passes above took is not for this
             // sheet; left waiting it would end every wait at once.
             if ((flags & QVE_KEY) && pending >= 0 && hitkey() >= 0) getkey();
@@ -552,8 +558,10 @@ int Edit_Prop_Sheet() {
         }
         for (int i = 0; i < s->capacity; ++i) {
             PS_MEMBER& m = s->members[i];
-            if (m.comment && m.activity > 0 && inside(m, M_XPOS, M_YPOS) && Show_Comment_Box(&m))
+            if (m.comment && m.activity > 0 && inside(m, M_XPOS, M_YPOS) && Show_Comment_Box(&m)) {
+                box_taken_by_press = M_LEFT || M_RIGHT;
                 break;
+            }
         }
     }
 }

@@ -220,6 +220,8 @@ TEST_F(SheetFaces, CommentBoxLinesAndPlaceInsideTheBase) {
 // is read before the sheet looks again.
 int g_click_x, g_click_y;
 int g_click_step;
+uint64_t g_released_at;
+int g_give_up; // the sheet's return flag: a lost click must not hang the test
 void post_button(int type) {
     PLAT_EVENT ev;
     ev.type = type;
@@ -234,10 +236,14 @@ void click_when_the_box_shows() {
         post_button(PLAT_EV_BUTTON_DOWN);
         g_click_step = 1;
     } else if (g_click_step == 1 && M_LEFT && Mouse_Events_Waiting() == 0) {
-        // The press is taken; the release arrives and is read at once.
+        // The press is taken; the release arrives and is read at once (the
+        // frame looks at the window system at most once a millisecond).
         post_button(PLAT_EV_BUTTON_UP);
-        DispatchPXMessage();
+        while (plat_events_waiting(QVEFrameHandle()) > 0) DispatchPXMessage();
         g_click_step = 2;
+        g_released_at = plat_clock_ms();
+    } else if (g_click_step == 2 && plat_clock_ms() - g_released_at > 2000) {
+        g_give_up = 1;
     }
 }
 
@@ -249,6 +255,8 @@ TEST_F(SheetFaces, AClickThatEndsACommentBoxReachesTheButton) {
     Activate_Prop_Sheet();
     g_click_x = (member(b).x1 + member(b).x2) / 2, g_click_y = (member(b).y1 + member(b).y2) / 2;
     g_click_step = 0;
+    g_give_up = 0;
+    Set_Prop_Sheet_ReturnFlag(&g_give_up);
     PLAT_EVENT rest;
     rest.type = PLAT_EV_MOTION;
     rest.x = member(a).x1 + 5, rest.y = member(a).y1 + 5;
