@@ -149,7 +149,10 @@ class TreeViewScreen : public ::testing::Test {
         if (f.empty()) return;
         FeedEvent n = f.front();
         bool wants_down = n.type != PLAT_EV_BUTTON_UP;
-        if ((wants_down ? !M_LEFT : M_LEFT) && ++seen >= 3) {
+        // The second press of a double click must come within the display's
+        // double-click time, which a loaded machine spends on a few polls.
+        int polls = n.type == PLAT_EV_DOUBLE_CLICK ? 1 : 3;
+        if ((wants_down ? !M_LEFT : M_LEFT) && ++seen >= polls) {
             seen = 0;
             f.erase(f.begin());
             post_mouse(n.type, n.x, n.y);
