@@ -11,72 +11,11 @@
 #include "kvloutput/driver.h"
 #include "kvloutput/viewer.h"
 
+#include "viewer_test_util.h"
+
 #include <sstream>
 
 namespace {
-
-// One page of the data file as rows of pixels (1: ink).
-struct DataPage {
-    long offset = 0;
-    std::vector<std::vector<int>> rows;
-    int ink_rows() const {
-        int n = 0;
-        for (const auto& r : rows)
-            for (int v : r)
-                if (v) {
-                    ++n;
-                    break;
-                }
-        return n;
-    }
-};
-
-// Reads the records back as the viewer does; false on a record it does not
-// know or one cut short.
-bool decode(const std::string& d, std::vector<DataPage>* pages) {
-    size_t i = 0;
-    DataPage page;
-    int row = 0;
-    auto int32 = [&](size_t at) {
-        return int32_t(uint32_t(uint8_t(d[at])) | uint32_t(uint8_t(d[at + 1])) << 8 |
-                       uint32_t(uint8_t(d[at + 2])) << 16 | uint32_t(uint8_t(d[at + 3])) << 24);
-    };
-    while (i < d.size()) {
-        const int tag = uint8_t(d[i++]);
-        if (tag == VIEWER_TAG_END_PAGE) {
-            pages->push_back(page);
-            page = DataPage{};
-            page.offset = long(i);
-            row = 0;
-            continue;
-        }
-        if (i + 4 > d.size()) return false;
-        const int n = int32(i);
-        i += 4;
-        if (tag == VIEWER_TAG_ROW_INDEX) {
-            if (n < row) return false;
-            row = n;
-            continue;
-        }
-        if (tag != VIEWER_TAG_MONO || n < 0 || i + size_t(n) > d.size()) return false;
-        std::vector<int> pixels;
-        for (size_t j = i; j < i + size_t(n);) {
-            const int h = uint8_t(d[j++]);
-            if (h == 0 || h == 128 || h == 129) return false;
-            const int count = h < 128 ? h : h - 128;
-            for (int k = 0; k < count; ++k) {
-                const int byte = uint8_t(d[h < 128 ? j + size_t(k) : j]);
-                for (int b = 7; b >= 0; --b) pixels.push_back((byte >> b) & 1);
-            }
-            j += h < 128 ? size_t(count) : 1;
-        }
-        i += size_t(n);
-        if (page.rows.size() < size_t(row)) page.rows.resize(size_t(row));
-        page.rows.push_back(pixels);
-        ++row;
-    }
-    return true;
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> out;
@@ -153,14 +92,14 @@ TEST_F(ViewRunTest, ListsBecomeTheViewersFiles) {
     EXPECT_EQ(d1, 0);
     EXPECT_EQ(d2, 0);
     // The data of each page starts where its index line says.
-    std::vector<DataPage> pages;
+    std::vector<ViewerPage> pages;
     const std::string data = read_file(dir / "got/dat");
-    ASSERT_TRUE(decode(data, &pages));
+    ASSERT_TRUE(Decode_Viewer_Data(data, &pages));
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[0].offset, 0);
-    EXPECT_GE(pages[0].ink_rows(), 12 * 10);
-    EXPECT_GT(pages[1].ink_rows(), 5);
-    EXPECT_LT(pages[1].ink_rows(), pages[0].ink_rows());
+    EXPECT_GE(Viewer_Ink_Rows(pages[0]), 12 * 10);
+    EXPECT_GT(Viewer_Ink_Rows(pages[1]), 5);
+    EXPECT_LT(Viewer_Ink_Rows(pages[1]), Viewer_Ink_Rows(pages[0]));
     // Lines wait for the content they come with; a page's index line is
     // written when the page goes out, after the lines of its content.
     const std::vector<std::string> want = {" 5:",
@@ -172,7 +111,7 @@ TEST_F(ViewRunTest, ListsBecomeTheViewersFiles) {
                                            "21:",
                                            " 4: End of Dokument"};
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), want);
-    for (const auto& row : pages[0].rows) EXPECT_LE(row.size(), size_t(w + 7));
+    for (const ViewerRow& row : pages[0].rows) EXPECT_LE(row.bytes.size(), size_t(w + 7) / 8);
 }
 
 TEST_F(ViewRunTest, CheckerRunAndARunWithoutLists) {
@@ -201,8 +140,8 @@ TEST_F(ViewRunTest, PagesOutsideTheRangeAreNotIndexed) {
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[1], " 5:");
     EXPECT_EQ(lines[2], " 3: 2 0");
-    std::vector<DataPage> pages;
-    ASSERT_TRUE(decode(read_file(dir / "got/dat"), &pages));
+    std::vector<ViewerPage> pages;
+    ASSERT_TRUE(Decode_Viewer_Data(read_file(dir / "got/dat"), &pages));
     EXPECT_EQ(pages.size(), 1u);
 }
 
