@@ -261,6 +261,8 @@ KVL_BLOCK_NODE* Block_Node_First_Child(const KVL_BLOCK_NODE* node) {
 
 int Block_Node_Pool_Free_Count() { return pool_count; }
 
+void* (*KVL_BLOCK_NODE_ALLOCATOR)(size_t size) = std::malloc;
+
 KVL_BLOCK_NODE* New_Block_Node(KVL_PLACED_BLOCK* block, int kind) {
     KVL_BLOCK_NODE* n = pool;
     if (n) {
@@ -268,7 +270,7 @@ KVL_BLOCK_NODE* New_Block_Node(KVL_PLACED_BLOCK* block, int kind) {
         if (pool) pool->pool_prev = nullptr;
         --pool_count;
     } else {
-        n = static_cast<KVL_BLOCK_NODE*>(std::malloc(sizeof(KVL_BLOCK_NODE)));
+        n = static_cast<KVL_BLOCK_NODE*>(KVL_BLOCK_NODE_ALLOCATOR(sizeof(KVL_BLOCK_NODE)));
         if (!n) return nullptr;
     }
     *n = KVL_BLOCK_NODE{};

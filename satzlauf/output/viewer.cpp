@@ -28,8 +28,19 @@ std::vector<unsigned char> coded; // kept for the next row
 
 void put_line(const char* line) {
     if (!v.control) return;
-    if (v.direct_write) std::fputs(line, v.control);
-    else v.pending += line;
+    if (v.direct_write) {
+        std::fputs(line, v.control);
+        return;
+    }
+    try {
+        v.pending += line;
+    } catch (const std::bad_alloc&) {
+        // Without room to hold it the line goes out now, after those held.
+        std::fputs(v.pending.c_str(), v.control);
+        v.pending.clear();
+        std::fputs(line, v.control);
+        std::printf("Speicherfehler in ADD_VIEWER_CTRL_BUFFER\n");
+    }
 }
 
 void put_int32(FILE* f, int32_t n) {

@@ -6,6 +6,8 @@
 
 #include "kvloutput/blocktree.h"
 
+#include <cstdlib>
+
 namespace {
 
 struct TreeCall {
@@ -133,6 +135,24 @@ TEST_F(BlockTreePage, AnEmptyPageGivesAnEmptyTree) {
     place(0, 100, 80, 20);
     Output_Page();
     EXPECT_EQ(tree_calls.size(), 1u);
+}
+
+void* no_memory(size_t) { return nullptr; }
+
+TEST_F(BlockTreePage, WithoutNodesThePageGoesOutAsRows) {
+    std::vector<KVL_BLOCK_NODE*> held; // the pool emptied: nodes must be allocated
+    while (Block_Node_Pool_Free_Count() > 0) held.push_back(New_Block_Node(nullptr, KVL_NODE_BLANK));
+    KVL_BLOCK_NODE_ALLOCATOR = no_memory;
+    place(400, 100, 80, 20);
+    place(0, 100, 80, 20);
+    place(0, 300, 80, 20);
+    Output_Page();
+    KVL_BLOCK_NODE_ALLOCATOR = std::malloc;
+    for (KVL_BLOCK_NODE* n : held) Free_Block_Tree(n);
+    EXPECT_TRUE(tree_calls.empty());
+    EXPECT_EQ(bitmap_calls, 3); // as to any page-bitmap driver
+    ASSERT_EQ(recorded_pages().size(), 1u);
+    EXPECT_EQ(KVL_PLACED_BLOCKS, nullptr);
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -235,6 +237,47 @@ TEST_F(BlockTree, FitPassShrinksEveryRowButTheLast) {
     EXPECT_EQ(ls[3]->content_y1, 400 + 6 - 2 - 5);
     EXPECT_EQ(ls[3]->content_y2, 999 + 6 - 7);
     Free_Block_Tree(t);
+}
+
+int allocations_left = 0;
+void* scarce(size_t n) { return allocations_left-- > 0 ? std::malloc(n) : nullptr; }
+
+TEST_F(BlockTree, RunningOutOfNodesLeavesNoTreeButTheWholeList) {
+    // With the pool empty every node is allocated; the tree of these five
+    // blocks, R(C(L,L),L,C(L,L)), takes eight.
+    std::vector<KVL_BLOCK_NODE*> held;
+    auto drain = [&] {
+        while (Block_Node_Pool_Free_Count() > 0) held.push_back(New_Block_Node(nullptr, KVL_NODE_BLANK));
+    };
+    drain();
+    KVL_BLOCK_NODE_ALLOCATOR = scarce;
+    const std::vector<Box> boxes = {{0, 100, 80, 20}, {200, 0, 80, 20}, {0, 0, 80, 20}, {0, 200, 80, 20}, {200, 200, 80, 20}};
+    for (int n = 0; n <= 8; ++n) {
+        SCOPED_TRACE(n);
+        Page page(boxes);
+        allocations_left = n;
+        KVL_PLACED_BLOCK *first = nullptr, *last = nullptr;
+        KVL_BLOCK_NODE* t = build(page, KVL_TREE_FIT, -1, &first, &last);
+        std::set<int> seen;
+        KVL_PLACED_BLOCK* end = nullptr;
+        for (KVL_PLACED_BLOCK* b = first; b && seen.size() <= boxes.size(); b = b->next) {
+            seen.insert(page.index(b));
+            end = b;
+        }
+        EXPECT_EQ(seen.size(), boxes.size()); // every block once, none lost
+        EXPECT_EQ(last, end);
+        if (n < 8) {
+            EXPECT_EQ(t, nullptr);
+            EXPECT_EQ(Block_Node_Pool_Free_Count(), n); // the part made went back
+        } else {
+            ASSERT_NE(t, nullptr);
+            EXPECT_EQ(page.shape(t), "R(C(L2,L1),L0,C(L3,L4))");
+            Free_Block_Tree(t);
+        }
+        drain();
+    }
+    KVL_BLOCK_NODE_ALLOCATOR = std::malloc;
+    for (KVL_BLOCK_NODE* n : held) Free_Block_Tree(n);
 }
 
 TEST_F(BlockTree, SplitRefusesParentsThatAreNotRowsOrColumns) {

@@ -6,6 +6,8 @@
 #pragma once
 #include "kvlraster/block.h"
 
+#include <cstddef>
+
 enum KVL_BLOCK_NODE_KIND {
     KVL_NODE_BLANK = 0,
     KVL_NODE_ROWS = 1,
@@ -54,6 +56,9 @@ KVL_BLOCK_NODE* New_Block_Node(KVL_PLACED_BLOCK* block, int kind);
 // order either way.
 int Split_Block_Tree(KVL_PLACED_BLOCK* first, KVL_PLACED_BLOCK* stop, KVL_BLOCK_NODE* parent,
                      int flags, KVL_PLACED_BLOCK** out_first, KVL_PLACED_BLOCK** out_last);
+// Where nodes come from when the pool is empty (malloc; tests put in one
+// that runs out).
+extern void* (*KVL_BLOCK_NODE_ALLOCATOR)(size_t size);
 // The first child in sibling order (null when none).
 KVL_BLOCK_NODE* Block_Node_First_Child(const KVL_BLOCK_NODE* node);
 // Nodes the pool holds free (for the tests of the pool's reuse).
