@@ -2,6 +2,7 @@
 // application definitions of the calling program, and the dispatch to the
 // device query, an unattended output or the main sheet.
 #include "druckhof/job.h"
+#include "druckhof/viewrun.h"
 #include "druckhof/devices.h"
 #include "druckhof/busybox.h"
 #include "druckhof/listsel.h"
@@ -163,15 +164,9 @@ void read_prt_section(FILE* def, const char* program_path) {
 
 const char* missing_output(int kind, int action) {
     switch (kind) {
-    case KVL_KIND_VIEWER: return action == 1 ? "die Ausgabe an den Viewer" : nullptr;
     case KVL_KIND_TEXT_FILE: return action == 0 ? "die Ausgabe in eine Textdatei" : nullptr;
     case KVL_KIND_RTF_FILE: return action == 0 ? "der RTF-Export" : nullptr;
     case KVL_KIND_VORLIX_FILE: return action == 0 ? "der Vorlix-Export" : nullptr;
-    case KVL_KIND_PRINTER:
-    case KVL_KIND_PDF_WRITER:
-        return action == 1   ? "die Ansicht im Viewer"
-               : action == 2 ? "die Druckpr\x81" "fung"
-                             : nullptr;
     default: return nullptr;
     }
 }
@@ -357,6 +352,14 @@ int Run_Output_For_Device(int action) {
     if (action == 0 && Is_Printer_Kind(d->kind)) {
         g_print_status = print_on_printer(d);
         return g_print_status == 0;
+    }
+    // Viewing and checking go through the viewer's files.
+    const bool view = action == 1 && (d->kind == KVL_KIND_VIEWER || Is_Printer_Kind(d->kind));
+    if (view || (action == 2 && Is_Printer_Kind(d->kind))) {
+        if (!(d->kind == KVL_KIND_VIEWER ? Select_Viewer_Driver() : Select_Printer_Driver())) return 0;
+        const int result = Make_Viewer_Files(action == 2 ? 1 : 0);
+        if (!result) g_print_status = 4;
+        return result;
     }
     // Each output comes with its own driver; until then the run says which
     // one it lacks, and fails.

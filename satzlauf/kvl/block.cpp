@@ -4,6 +4,7 @@
 #include "kvl/graphic.h"
 
 #include "kvloutput/geometry.h"
+#include "kvloutput/viewer.h"
 #include "kvlraster/shapes.h"
 
 #include <algorithm>
@@ -318,6 +319,7 @@ KVL_RASTER* Read_Graphic_Block_Header(int reserve_width, int reserve_height) {
 
     Place_Pending_Heading();
     if (KVL_VIEWER_RUN && Page_In_Print_Range()) Send_Viewer_Caption(2, KVL_BLOCK_TITLE);
+    Flush_Viewer_Ctrl_Buffer();
     ++KVL_BLOCK_SEQUENCE;
     KVL_RASTER* raster = Raster_Create_Page(raster_w, raster_h);
     if (!raster) return drop();

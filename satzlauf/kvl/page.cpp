@@ -4,10 +4,12 @@
 #include "kvl/interp.h"
 #include "kvl/furniture.h"
 
+#include "kvloutput/blocktree.h"
 #include "kvloutput/geometry.h"
 #include "kvlraster/state.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +58,16 @@ void relink() {
         b->placed.next = b->next ? &b->next->placed : nullptr;
         KVL_PLACED_TAIL = b;
     }
+}
+
+// The page's list in the order of its placed blocks' links, as the block
+// tree left them (a page block begins with its placed block).
+static_assert(offsetof(KVL_PAGE_BLOCK, placed) == 0, "a page block begins with its placed block");
+void follow_placed_order(KVL_PLACED_BLOCK* first) {
+    KVL_PLACED_BLOCKS = reinterpret_cast<KVL_PAGE_BLOCK*>(first);
+    for (KVL_PLACED_BLOCK* p = first; p; p = p->next)
+        reinterpret_cast<KVL_PAGE_BLOCK*>(p)->next = reinterpret_cast<KVL_PAGE_BLOCK*>(p->next);
+    relink();
 }
 
 // The row buffer: one page row in the depth of the deepest block so far.
@@ -317,6 +329,7 @@ int Output_Page() {
     if (KVL_CURRENT_DRIVER && KVL_CURRENT_DRIVER->query_flags)
         flags = KVL_DRIVER_FLAGS = KVL_CURRENT_DRIVER->query_flags();
     int rewound = KVL_KEEP_TOGETHER ? KVL_KEEP_TOGETHER() : 0;
+    KVL_BLOCK_NODE* tree = nullptr;
     bool printed = Page_In_Print_Range() != 0;
     if (printed) {
         row_buffer.reset(KVL_PAGE_WIDTH);
@@ -371,6 +384,18 @@ int Output_Page() {
             Sort_Blocks(KVL_PLACED_BLOCKS, nullptr, &KVL_PLACED_BLOCKS, &tail);
             relink();
         }
+        // A block driver gets the page as a tree besides its rows; without a
+        // tree the page goes out as to any other driver.
+        if (Driver_Wants_Blocks()) {
+            relink();
+            KVL_PLACED_BLOCK *head = nullptr, *tail = nullptr;
+            tree = Build_Block_Tree(KVL_PLACED_BLOCKS ? &KVL_PLACED_BLOCKS->placed : nullptr, 0,
+                                    KVL_HEADER_HEIGHT, KVL_PAGE_WIDTH - 1, KVL_BOTTOM_LIMIT - 1,
+                                    (flags & KVL_DRV_TREE_FIT) ? KVL_TREE_FIT : 0,
+                                    (flags & KVL_DRV_TREE_SHALLOW) ? 1 : -1, &head, &tail);
+            follow_placed_order(head);
+            if (tree) bitmaps = false;
+        }
         if (!bitmaps) {
             for (int y = first; y <= last; ++y) {
                 int content = 0;
@@ -406,10 +431,12 @@ int Output_Page() {
                 b->placed.done = 1;
             }
         }
+        if (tree) Driver_Put_Block(tree, KVL_HEADER_HEIGHT, KVL_HEADER_HEIGHT, KVL_BOTTOM_LIMIT);
         if (KVL_DRAW_PAGE_FOOTER) KVL_DRAW_PAGE_FOOTER();
         Driver_End_Page();
     }
     Reset_Page_State();
+    Free_Block_Tree(tree);
     ++KVL_SHEET_NUMBER;
     ++KVL_PAGE_NUMBER;
     char busy[32];

@@ -10,6 +10,7 @@
 #include "druckhof/devices.h"
 #include "kvloutput/bitfonts.h"
 #include "kvloutput/geometry.h"
+#include "kvloutput/viewer.h"
 #include "kvlraster/state.h"
 
 #include <algorithm>
@@ -379,6 +380,7 @@ void Place_Paragraph_Rasters(int width, int height, KVL_RASTER* upper, KVL_RASTE
                              KVL_PARA_RECORD* first, int first_index, KVL_PARA_RECORD* last,
                              int last_index) {
     Place_Pending_Heading_Block();
+    Flush_Viewer_Ctrl_Buffer();
     if (upper) {
         Add_Placed_Block_At(upper, KVL_LEFT_COLUMN, KVL_CURRENT_Y);
         KVL_CURRENT_Y += Raster_Outer_Height(upper) + V(30);

@@ -12,7 +12,6 @@
 
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 KVL_OPEN_BLOCK KVL_OPEN_BLOCKS[KVL_OPEN_BLOCK_MAX];
 int KVL_OPEN_BLOCK_COUNT = 0;
@@ -21,6 +20,7 @@ int KVL_TITLE_STATE = 15;
 namespace {
 
 FILE* viewer_ctrl = nullptr;
+FILE* viewer_data = nullptr;
 
 FILE* in() { return KVL_CURRENT_FILE; }
 
@@ -32,6 +32,8 @@ void copy_title(char* field, const char* text) {
 }
 
 void set_open_count(int n) {
+    for (int i = n; i < KVL_OPEN_BLOCK_COUNT; ++i)
+        KVL_OPEN_BLOCKS[i].viewer_state = Free_Viewer_Ctrl_State(KVL_OPEN_BLOCKS[i].viewer_state);
     KVL_OPEN_BLOCK_COUNT = n;
     KVL_OPEN_BLOCK_DEPTH = n;
 }
@@ -62,12 +64,23 @@ int read_int(int* value) {
 
 } // namespace
 
-// ---- Viewer control file ---------------------------------------------------------
+// ---- Viewer files --------------------------------------------------------------------
 
-int Open_Viewer_Ctrl_File(const char* path) {
+int Open_Viewer_Ctrl_File(const char* path, const char* data_path) {
     Close_Viewer_Ctrl_File();
     viewer_ctrl = path ? std::fopen(path, "w+") : nullptr;
     if (!viewer_ctrl) return 0;
+    if (data_path) {
+        viewer_data = std::fopen(data_path, "wb");
+        if (!viewer_data) {
+            std::fclose(viewer_ctrl);
+            viewer_ctrl = nullptr;
+            return 0;
+        }
+        static char buffer[30000];
+        std::setvbuf(viewer_data, buffer, _IOFBF, sizeof buffer);
+    }
+    Open_Viewer_Files(viewer_ctrl, viewer_data);
     KVL_VIEWER_RUN = 1;
     KVL_VIEWER_CTRL_TEXT = Viewer_Ctrl_Text;
     KVL_VIEWER_CLOSE_LEVEL = viewer_close_level;
@@ -76,32 +89,14 @@ int Open_Viewer_Ctrl_File(const char* path) {
 
 void Close_Viewer_Ctrl_File() {
     if (!viewer_ctrl) return;
+    Write_Viewer_Ctrl_Pending();
+    Close_Viewer_Files();
     std::fclose(viewer_ctrl);
-    viewer_ctrl = nullptr;
+    if (viewer_data) std::fclose(viewer_data);
+    viewer_ctrl = viewer_data = nullptr;
     KVL_VIEWER_RUN = 0;
     KVL_VIEWER_CTRL_TEXT = nullptr;
     KVL_VIEWER_CLOSE_LEVEL = nullptr;
-}
-
-void Viewer_Ctrl_Text(int code, const char* text) {
-    if (viewer_ctrl) std::fprintf(viewer_ctrl, "%2d:%s\n", code, text ? text : "");
-}
-
-void Viewer_Ctrl_Int(int code, int n) {
-    if (viewer_ctrl) std::fprintf(viewer_ctrl, "%2d:%d\n", code, n);
-}
-
-long Save_Viewer_Ctrl_State() {
-    if (!viewer_ctrl) return -1;
-    std::fflush(viewer_ctrl);
-    return std::ftell(viewer_ctrl);
-}
-
-// Lines written after the saved state belong to content that is read again.
-void Restore_Viewer_Ctrl_State(long state) {
-    if (!viewer_ctrl || state < 0) return;
-    std::fflush(viewer_ctrl);
-    if (ftruncate(fileno(viewer_ctrl), state) == 0) std::fseek(viewer_ctrl, state, SEEK_SET);
 }
 
 // ---- Titles -------------------------------------------------------------------------
@@ -268,7 +263,7 @@ void OPENBLOCK_Handler() {
     b.flags = flags;
     b.file = in();
     b.position_invalid = 1;
-    b.viewer_state = -1;
+    b.viewer_state = nullptr;
     if (b.file) {
         b.position_invalid = std::fgetpos(b.file, &b.position) != 0;
         b.include_depth = KVL_INCLUDE_DEPTH;

@@ -7,6 +7,7 @@
 
 #include "kvloutput/bitfonts.h"
 #include "kvloutput/geometry.h"
+#include "kvloutput/viewer.h"
 #include "kvlraster/draw.h"
 #include "kvlraster/state.h"
 
@@ -241,6 +242,7 @@ KVL_RASTER* rows_of(void* c, int first, int count) {
 void caption_to_viewer(void* c) {
     const Keyword* k = static_cast<Keyword*>(c);
     Send_Viewer_Table_Caption(1, k->table->header_count, k->table->header, k->table->width, k->rows);
+    Flush_Viewer_Ctrl_Buffer();
 }
 
 // The size option of the table body: the table's own choice (its flags'

@@ -7,6 +7,7 @@
 
 #include "kvloutput/bitfonts.h"
 #include "kvloutput/geometry.h"
+#include "kvloutput/viewer.h"
 #include "kvlraster/draw.h"
 #include "kvlraster/state.h"
 
@@ -481,6 +482,7 @@ void SHOWTEXT_Handler() {
         Reset_Side_By_Side_Row();
         return;
     }
+    Flush_Viewer_Ctrl_Buffer();
     ++KVL_BLOCK_SEQUENCE;
     const BITFONT* font = KVL_FONT_MONO_NORMAL_M;
     int h = font ? font->height : 0;

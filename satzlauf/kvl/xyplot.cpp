@@ -7,6 +7,7 @@
 
 #include "kvloutput/bitfonts.h"
 #include "kvloutput/geometry.h"
+#include "kvloutput/viewer.h"
 #include "kvlraster/draw.h"
 #include "kvlraster/state.h"
 
@@ -187,6 +188,7 @@ int Set_XY_Plot_On_Page(const KVL_XY_PLOT_VIEW* p, KVL_RASTER* caption) {
     Place_Pending_Heading_Block();
     ++KVL_BLOCK_SEQUENCE;
     if (caption && p->title) Send_Viewer_Caption(2, p->title);
+    Flush_Viewer_Ctrl_Buffer();
     const int c2 = (Pw + 7) / 8 + KVL_LEFT_COLUMN;
     Update_Page_Output();
     int next = 0;

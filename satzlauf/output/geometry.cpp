@@ -1,6 +1,7 @@
 // Page geometry of a print run: scaling, print range and resolution folders.
 #include "kvloutput/geometry.h"
 #include "kvloutput/driver.h"
+#include "kvloutput/viewer.h"
 
 #include "qvecurob.h"
 
@@ -147,15 +148,24 @@ int Driver_Set_Page_Records(int* width, int* height) {
     return 1;
 }
 
-int Setup_Page_Geometry(int* width, int* height) {
+int Setup_Page_Geometry(int* width, int* height, FILE* viewer_control) {
     const KVL_DEVICE_PAGE& dev = KVL_DEVICE_PAGE_SETTINGS;
     const int k = Resolution_Class(dev.printer_resolution);
     float left = dev.left, right = dev.right;
     if (KVL_PRINT_SELECTION == 2) std::swap(left, right);
-    if (width) *width = Mm_To_Pixels(dev.paper_width - left - right, k);
-    if (height) *height = Mm_To_Pixels(dev.paper_height - dev.top - dev.bottom, k);
+    const int w = Mm_To_Pixels(dev.paper_width - left - right, k);
+    const int h = Mm_To_Pixels(dev.paper_height - dev.top - dev.bottom, k);
+    if (width) *width = w;
+    if (height) *height = h;
+    const bool viewer = viewer_control && viewer_control == Viewer_Control_File();
+    if (viewer)
+        Viewer_Ctrl_Page_Geometry(w, h, Mm_To_Pixels(left, k), Mm_To_Pixels(dev.top, k),
+                                  Mm_To_Pixels(right, k), Mm_To_Pixels(dev.bottom, k),
+                                  KVL_DEVICE_RANGE.duplex_mode);
     Set_Device_Resolution(k, k);
     Set_Resolution_Folders(k, nullptr);
+    const char* basic = CurOb_Basicname();
+    if (viewer && basic && *basic) Viewer_Ctrl_Object_Name(basic);
     return 1;
 }
 

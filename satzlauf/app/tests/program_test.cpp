@@ -125,10 +125,6 @@ TEST_F(ProgramTest, OutputsOfLaterVersionsAreNamedNotFaked) {
         std::string job; // empty: no job file
         const char* line;
     } cases[] = {
-        {"0 1 2 3 4 5 6 7 8 9 10 11\n-1 0 2\nP\n\xAEW\xAF\nP\nABCD\nQ\n" + lists + "0\n",
-         "die Ausgabe an den Viewer ist in dieser Fassung noch nicht vorhanden (Ger\xC3\xA4t \"Viewer\")"},
-        {"0 1 2 3 4 5 6 7 8 9 10 11\n5\n-2 0 2\nP\n\xAEW\xAF\nP\nABCD\nQ\n" + lists + "0\n",
-         "die Druckpr\xC3\xBC" "fung ist in dieser Fassung noch nicht vorhanden (Ger\xC3\xA4t \"Plotter\")"},
         {"", "das Hauptblatt des Druckmanagers ist in dieser Fassung noch nicht vorhanden"},
     };
     for (const Case& c : cases) {
@@ -146,6 +142,37 @@ TEST_F(ProgramTest, OutputsOfLaterVersionsAreNamedNotFaked) {
     std::string out;
     EXPECT_EQ(run({}, &out), 0) << out;
     EXPECT_EQ(out, "");
+}
+
+TEST_F(ProgramTest, ViewAndCheckJobsStartTheViewerOnItsFiles) {
+    const std::string lists = "WINSPOOL 0 0 0 0 0\nspool\n1\nL.KVL\n";
+    for (std::string& e : env) // the installation's fonts
+        if (e.rfind("DATA=", 0) == 0) e = "DATA=" + std::string(TROV_DATA_OUT) + "/DATA";
+    write_file(dir / "work/L.KVL", "#BOOKMARK\n1\n Lastfall\n#SHOWTEXT\n Text\n#END_OF_TEXT\n");
+    for (const char* program : {"Blattschau", "Blattprobe"})
+        write_exec(dir / (std::string("EXEC/") + program), std::string("#!/bin/sh\necho ") + program + " >> " + dir / "log\n" +
+                                               "cat \"$1.CTR\" >> " + dir / "log\n");
+    struct Case {
+        std::string job;
+        const char* program;
+    } cases[] = {
+        // A view job on the standard viewer, a check job on a printer.
+        {"0 1 2 3 4 5 6 7 8 9 10 11\n-1 0 2\nP\n\xAEW\xAF\nP\nABCD\nQ\n" + lists + "0\n", "Blattschau"},
+        {"0 1 2 3 4 5 6 7 8 9 10 11\n5\n-2 0 2\nP\n\xAEW\xAF\nP\nABCD\nQ\n" + lists + "0\n", "Blattprobe"},
+    };
+    const std::string before = read_file(list_path());
+    for (const Case& c : cases) {
+        std::filesystem::remove(dir / "log");
+        write_file(job(), c.job);
+        std::string out;
+        EXPECT_EQ(run({}, &out), 0) << out;
+        const std::string log = read_file(dir / "log");
+        EXPECT_EQ(log.rfind(std::string(c.program) + "\n 0: ", 0), 0u) << log;
+        EXPECT_NE(log.find("\n 5:\n22:Lastfall\n 3: 1 0\n 4: End of Dokument\n"), std::string::npos) << log;
+        EXPECT_FALSE(std::filesystem::exists(job()));
+        EXPECT_FALSE(std::filesystem::exists(dir / "TEMP/#KVL0000.CTR"));
+        EXPECT_EQ(read_file(list_path()), before);
+    }
 }
 
 TEST_F(ProgramTest, DeviceListToolListsAndWritesVersion4) {

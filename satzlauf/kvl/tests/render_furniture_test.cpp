@@ -5,7 +5,9 @@
 #include "golden_png.h"
 #include "trov_test_dir.h"
 
+#include "plat/png.h"
 #include "plat/text.h"
+#include "viewer_test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +131,49 @@ TEST_F(RenderFurniture, ViewerControlLinesOfBookmarksAndContents) {
     std::ifstream want_in(fixture("marks.ctl"), std::ios::binary);
     std::string want((std::istreambuf_iterator<char>(want_in)), {});
     EXPECT_EQ(got, want);
+}
+
+TEST_F(RenderFurniture, ViewerFilesHoldThePrintedPages) {
+    // Two pages: a block that would cross the first page's end goes whole
+    // to the second. The viewer's rows are the pictures' printable areas.
+    std::string list = "#BOOKMARK\n1\n Anfang\n#SHOWTEXT\n";
+    for (int i = 1; i <= 30; ++i) list += " Zeile " + std::to_string(i) + " vor dem Block\n";
+    list += "#END_OF_TEXT\n#OPENBLOCK\n0\n#BOOKMARK\n2\n Block\n#SHOWTEXT\n";
+    for (int i = 1; i <= 20; ++i) list += " Blockzeile " + std::to_string(i) + "\n";
+    list += "#END_OF_TEXT\n#CLOSEBLOCK\n0\n";
+    std::ofstream(dir / "block.KVL", std::ios::binary) << list;
+    const std::string geometry = " --paper 100x150 --margins 10,12,8,9";
+    ASSERT_EQ(run("block.KVL" + geometry + " --out b-%d.png"), 0) << err;
+    ASSERT_EQ(run("block.KVL" + geometry + " --viewer ansicht"), 0) << err;
+    EXPECT_FALSE(fs::exists(dir / "ansicht-1.png"));
+    EXPECT_EQ(run("block.KVL --viewer ansicht --out b-%d.png"), 2); // one or the other
+
+    std::ifstream c(dir / "ansicht.CTR", std::ios::binary), d(dir / "ansicht.DAT", std::ios::binary);
+    const std::string ctr((std::istreambuf_iterator<char>(c)), {}), dat((std::istreambuf_iterator<char>(d)), {});
+    std::vector<ViewerPage> pages;
+    ASSERT_TRUE(Decode_Viewer_Data(dat, &pages));
+    ASSERT_EQ(pages.size(), 2u);
+    // 180 dpi: the printable area 82 x 129 mm, margins 10, 12, 8, 9 mm.
+    EXPECT_EQ(ctr, " 0: 582 914 70 85 56 63 0 0\n 5:\n22:Anfang\n 3: 1 0\n23:Block\n 3: 2 " +
+                       std::to_string(pages[1].offset) + "\n 4: End of Dokument\n");
+    for (int p = 0; p < 2; ++p) {
+        std::vector<uint32_t> px;
+        int w = 0, h = 0;
+        ASSERT_EQ(plat_png_read((dir / ("b-" + std::to_string(p + 1) + ".png")).c_str(), px, &w, &h), 0);
+        std::vector<std::vector<int>> ink(size_t(h), std::vector<int>(size_t(w), 0));
+        for (const ViewerRow& r : pages[size_t(p)].rows)
+            for (size_t i = 0; i < r.bytes.size() * 8; ++i)
+                if (r.bytes[i / 8] & (0x80 >> (i % 8))) ink[size_t(85 + r.number)][70 + i] = 1;
+        int differing = 0, inked = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int black = px[size_t(y) * size_t(w) + size_t(x)] != 0xFFFFFF;
+                differing += black != ink[size_t(y)][size_t(x)];
+                inked += black;
+            }
+        EXPECT_EQ(differing, 0) << "page " << p + 1;
+        EXPECT_GT(inked, 1000) << "page " << p + 1;
+    }
 }
 
 TEST_F(RenderFurniture, ParagraphsAndBlocksMoveAsTheyMust) {

@@ -142,7 +142,8 @@ TEST_F(Structure, ContentsMakesTheHeadingAndTheViewerLine) {
     EXPECT_STREQ(KVL_TITLE_TEXT, CP850("Träger"));
     EXPECT_STREQ(KVL_HEADER_TITLE, CP850("Träger")); // the heading was placed
     EXPECT_EQ(KVL_PENDING_HEADING, nullptr);
-    EXPECT_EQ(viewer_lines(), CP850(" 1:Träger\n"));
+    // The text placed: the first content of the file, then the held line.
+    EXPECT_EQ(viewer_lines(), CP850(" 5:\n 1:Träger\n"));
     struct Case {
         const char* title;
         const char* heading;
@@ -184,7 +185,9 @@ TEST_F(Structure, RewindTakesBackTheViewerLinesOfTheBlock) {
     KVL_CURRENT_Y = KVL_BOTTOM_LIMIT - 200;
     open("#BOOKMARK\n1\n Vorher\n#OPENBLOCK\n0\n#BOOKMARK\n1\n Im Block\n" + text_lines(30) + "#CLOSEBLOCK\n0\n");
     run_keywords();
-    EXPECT_EQ(viewer_lines(), "22:Vorher\n22:Im Block\n");
+    // The lines of the block's first setting are cut off; the pending line
+    // from before the block comes once.
+    EXPECT_EQ(viewer_lines(), " 5:\n22:Vorher\n22:Im Block\n");
 }
 
 TEST_F(Structure, ProgramNameMustBeAPlainName) {

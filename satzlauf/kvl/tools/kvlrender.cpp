@@ -3,7 +3,7 @@
 //           [--pages 2-3,5] [--select alle|ungerade|gerade] [--programm DIR]
 //           [--devices DEVICES.KVL --device NAME [--date TEXT]] [--first-page N]
 //           [--job JOB] [--viewer-ctrl FILE]
-//           --out seite-%03d.png
+//           --out seite-%03d.png | --viewer NAME
 //
 // Prints print lists unattended into pictures of whole sheets: one PNG per
 // printed page (the page number fills the name's number), or with --out -
@@ -15,7 +15,9 @@
 // (--date prints a fixed date in them). --first-page numbers the first page.
 // --job reads a print job for the title lines, program name and version
 // the header shows. --viewer-ctrl writes the viewer control lines
-// (bookmarks, chapter titles) into a file.
+// (bookmarks, chapter titles) into a file. --viewer writes, instead of
+// pictures, the files the print-list viewer reads: NAME.CTR (page
+// geometry, page index, bookmarks) and NAME.DAT (the coded page rows).
 #include "kvl/furniture.h"
 #include "kvl/graphic.h"
 #include "kvl/identity.h"
@@ -306,7 +308,7 @@ int usage() {
                        "[--bitmaps] [--pages 2-3,5] [--select alle|ungerade|gerade] [--programm ORDNER] "
                        "[--devices GERAETE.KVL --device NAME [--date TEXT]] [--first-page N] [--job AUFTRAG] "
                        "[--viewer-ctrl DATEI] "
-                       "--out seite-%03d.png\n"));
+                       "--out seite-%03d.png | --viewer NAME\n"));
     return 2;
 }
 
@@ -360,7 +362,7 @@ int main(int argc, char** argv) {
     float margins[4] = {20, 15, 15, 15};
     bool colour = false, bitmaps = false;
     std::string pages, select = "alle";
-    std::string devices, device_name, job, viewer_ctrl, date;
+    std::string devices, device_name, job, viewer_ctrl, date, viewer;
     int first_page = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -416,14 +418,18 @@ int main(int argc, char** argv) {
             if (!value(viewer_ctrl)) return usage();
         } else if (a == "--out") {
             if (!value(out_pattern)) return usage();
+        } else if (a == "--viewer") {
+            if (!value(viewer)) return usage();
         } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
             return usage();
         } else {
             lists.push_back(a);
         }
     }
-    if (lists.empty() || out_pattern.empty() || devices.empty() != device_name.empty()) return usage();
-    if (!pattern_ok(out_pattern)) {
+    if (lists.empty() || out_pattern.empty() == viewer.empty() || !viewer_ctrl.empty() + !viewer.empty() > 1 ||
+        devices.empty() != device_name.empty())
+        return usage();
+    if (viewer.empty() && !pattern_ok(out_pattern)) {
         plat_write_message(stderr, CP850("Der Name der Seiten darf nur eine Zahl (%d) enthalten\n"));
         return 2;
     }
@@ -515,6 +521,19 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    if (!viewer.empty()) {
+        const std::string name = plat_native(viewer);
+        if (!Open_Viewer_Ctrl_File((name + ".CTR").c_str(), (name + ".DAT").c_str())) {
+            plat_message(stderr, CP850("Die Viewer-Dateien %s.CTR und .DAT können nicht geschrieben werden\n"),
+                         plat_utf8_to_cp850(viewer).c_str());
+            return 1;
+        }
+        Viewer_Ctrl_Page_Geometry(KVL_PAGE_WIDTH, KVL_PAGE_HEIGHT, sheet.left, sheet.top,
+                                  Mm_To_Pixels(margins[2], dpi), Mm_To_Pixels(margins[3], dpi), 0);
+        Viewer_Set_Last_Indexed_Page(KVL_PAGE_NUMBER - 1);
+        KVL_VIEWER_FILE_MODE = 1;
+    }
+
     Begin_KVL_Run();
     int result = 0;
     for (const std::string& l : lists) {
@@ -532,6 +551,10 @@ int main(int argc, char** argv) {
         }
     }
     End_KVL_Run();
+    if (KVL_VIEWER_FILE_MODE) {
+        KVL_VIEWER_FILE_MODE = 0;
+        Viewer_Ctrl_Printf(" 4: End of Dokument\n");
+    }
     Close_Viewer_Ctrl_File();
     Free_Page_Furniture();
     KVL_RUN_DEVICE = nullptr;

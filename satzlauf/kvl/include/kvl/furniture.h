@@ -5,6 +5,7 @@
 // the program name that selects the resolution folders.
 #pragma once
 #include "kvl/interp.h"
+#include "kvloutput/viewer.h"
 
 #include <cstdio>
 
@@ -86,7 +87,7 @@ struct KVL_OPEN_BLOCK {
     int include_depth;
     int layout_word;
     int text_flags;
-    long viewer_state; // saved viewer control position (-1: none)
+    VIEWER_CTRL_STATE* viewer_state; // the viewer lines at the opening (null: none)
     char title[80];
 };
 extern KVL_OPEN_BLOCK KVL_OPEN_BLOCKS[KVL_OPEN_BLOCK_MAX];
@@ -113,11 +114,10 @@ void SETPROGNAME_Handler();
 // furniture's hooks into the page end.
 void Reset_Structure_State();
 
-// ---- Viewer control file ----------------------------------------------------------
-// Lines "%2d:%s" / "%2d:%d" while a control file is open.
-int Open_Viewer_Ctrl_File(const char* path);
+// ---- Viewer files ----------------------------------------------------------------
+// Opens the viewer's control file (and, when named, its data file) and
+// sends the bookmarks, titles and captions of the lists there; 0 when a
+// file does not open (nothing stays open then).
+int Open_Viewer_Ctrl_File(const char* path, const char* data_path = nullptr);
+// Writes the pending lines and closes both files.
 void Close_Viewer_Ctrl_File();
-void Viewer_Ctrl_Text(int code, const char* text);
-void Viewer_Ctrl_Int(int code, int n);
-long Save_Viewer_Ctrl_State();
-void Restore_Viewer_Ctrl_State(long state);

@@ -5,6 +5,7 @@
 // odd/even selection, and the resolution-dependent folders from which
 // fonts, pictures and layouts are loaded.
 #pragma once
+#include <cstdio>
 #include <string>
 
 // ---- Resolution and scaling -------------------------------------------------
@@ -57,8 +58,10 @@ extern KVL_DEVICE_PAGE KVL_DEVICE_PAGE_SETTINGS;
 // 0 without a driver, when the query or the open fails.
 int Driver_Set_Page_Records(int* width, int* height);
 // The page raster's size from the device's margins at its resolution
-// class; sets the device resolution, scale factors and folders. 1.
-int Setup_Page_Geometry(int* width, int* height);
+// class; sets the device resolution, scale factors and folders. With the
+// viewer's control file, its page-geometry line and the object's name go
+// there. 1.
+int Setup_Page_Geometry(int* width, int* height, FILE* viewer_control = nullptr);
 
 // ---- Page numbers and print range -------------------------------------------
 extern int KVL_PAGE_NUMBER;  // the current page's number

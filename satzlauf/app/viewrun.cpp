@@ -1,0 +1,164 @@
+// The viewer run: the lists of the table set once more into page rows that
+// go to the viewer's data file, with the control file beside it, and the
+// viewer or checker started on the pair.
+#include "druckhof/viewrun.h"
+#include "druckhof/busybox.h"
+#include "druckhof/devices.h"
+#include "druckhof/job.h"
+#include "druckhof/listsel.h"
+#include "druckhof/printrun.h"
+
+#include "kvl/furniture.h"
+#include "kvl/interp.h"
+#include "kvloutput/bitfonts.h"
+#include "kvloutput/driver.h"
+#include "kvloutput/geometry.h"
+#include "kvloutput/viewer.h"
+
+#include "qveproc.h"
+#include "qvesheet.h"
+
+#include "plat/fs.h"
+#include "plat/path.h"
+#include "plat/text.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+int KVL_CHECKER_RUN = 0;
+
+namespace {
+
+std::string base_name;
+
+FILE* console() { return KVL_APP_CONSOLE ? KVL_APP_CONSOLE : stderr; }
+
+// A message of two lines: a box when somebody watches, else the console.
+void tell(const char* line1, const char* line2) {
+    if (KVL_UNATTENDED_RUN) {
+        plat_message(console(), "Druckhof: %s %s\n", line1, line2);
+        return;
+    }
+    Init_Message();
+    Fill_Message(line1);
+    Fill_Message(line2);
+    Show_Message();
+}
+
+// The first number whose control file does not exist yet; the control file
+// is made at once (exclusively), so that no other run takes the number.
+bool claim_file_number(std::string* base) {
+    const std::string temp = KVL_TEMP_PATH[0] ? KVL_TEMP_PATH : ".";
+    for (int n = 0; n <= 9999; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "\\#KVL%4.4d", n);
+        const std::string ctr = plat_native(temp + name + ".CTR");
+        const int fd = open(ctr.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            close(fd);
+            *base = temp + name;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+void remove_files(const std::string& base) {
+    std::remove(plat_native(base + ".CTR").c_str());
+    std::remove(plat_native(base + ".DAT").c_str());
+}
+
+// The page of the device as the print run lays it out: fonts, width, the
+// header and footer with the page body between them.
+void prepare_page(int width, int height) {
+    int row_bytes = ((width + 15) / 8) & ~1;
+    if (row_bytes > 4000) width = 32000;
+    Load_Bit_Fonts();
+    KVL_PAGE_WIDTH = width;
+    KVL_PAGE_HEIGHT = height;
+    KVL_HEADER_HEIGHT = KVL_BODY_TOP = 0;
+    KVL_BOTTOM_LIMIT = height;
+    KVL_RUN_DEVICE = KVL_CURRENT_DEVICE;
+    KVL_LOGO_NUMBER = Current_Logo_Number;
+    KVL_JOB_HEADER_FLAGS = KVL_JOB.options & 0x3;
+    Prepare_Page_Furniture();
+}
+
+// Starts the viewer or checker on the files and waits for it; 0 when it
+// does not start.
+int start_program(int checker, const std::string& base) {
+    const char* exec = KVL_EXEC_PATH[0] ? KVL_EXEC_PATH : "";
+    std::string program = plat_native(std::string(exec) + (checker ? "\\Blattprobe.EXE" : "\\Blattschau.EXE"));
+    std::string file = plat_native(base);
+    char* argv[] = {program.data(), file.data(), nullptr};
+    const int code = QVESpawnv(QVE_SPAWN_WAIT, argv[0], argv);
+    if (code == QVE_SPAWN_FAILED) {
+        plat_message(console(), "Druckhof: %s l\x84sst sich nicht starten\n", checker ? "Blattprobe" : "Blattschau");
+        return 0;
+    }
+    return 1;
+}
+
+} // namespace
+
+const char* Viewer_Run_Base_Name() { return base_name.c_str(); }
+
+int Make_Viewer_Files(int mode) {
+    const int checker = KVL_CHECKER_RUN;
+    KVL_CHECKER_RUN = mode == 1;
+    base_name.clear();
+    std::string base;
+    if (!claim_file_number(&base) ||
+        !Open_Viewer_Ctrl_File(plat_native(base + ".CTR").c_str(), plat_native(base + ".DAT").c_str())) {
+        if (!base.empty()) remove_files(base);
+        tell("Die f\x81r den Viewer erforderlichen", "Dateien k\x94nnen nicht erzeugt werden!");
+        KVL_CHECKER_RUN = checker;
+        return 0;
+    }
+    base_name = plat_native(base);
+    if (!Init_Device_Output(1)) {
+        // The files stay in TEMP as they are.
+        Close_Viewer_Ctrl_File();
+        KVL_VIEWER_FILE_MODE = 0;
+        KVL_CHECKER_RUN = checker;
+        End_Device_Output();
+        return 0;
+    }
+    int width = 0, height = 0;
+    Setup_Page_Geometry(&width, &height, Viewer_Control_File());
+    Viewer_Set_Last_Indexed_Page(KVL_PAGE_NUMBER - 1);
+    Show_Busy_Box("erzeuge Viewer-Informationen", 1, 1);
+    Attach_Busy_Box_To_Interpreter();
+    prepare_page(width, height);
+
+    Begin_KVL_Run();
+    for (const char* list = First_Print_List(); list; list = Next_Print_List()) {
+        if (!Run_KVL_List(list)) {
+            plat_message(console(), "Druckhof: Druckliste %s l\x84sst sich nicht \x94" "ffnen\n", list);
+            break;
+        }
+    }
+    End_KVL_Run();
+    KVL_VIEWER_FILE_MODE = 0;
+    Viewer_Ctrl_Printf(" 4: End of Dokument\n");
+    Check_Busy_Box(nullptr);
+    Close_Viewer_Ctrl_File();
+    Free_Page_Furniture();
+    KVL_RUN_DEVICE = nullptr;
+    Free_Bit_Fonts();
+
+    Check_Busy_Box(mode == 1 ? "Der Checker wird gestartet" : "Der Viewer wird gestartet");
+    const int started = start_program(mode == 1, base);
+    KVL_CHECKER_RUN = checker;
+    Close_Busy_Box();
+    remove_files(base);
+    const int ended = End_Device_Output();
+    return started ? ended : 0;
+}
+
+void View_Lists() { Make_Viewer_Files(0); }
+void Check_Lists() { Make_Viewer_Files(1); }
