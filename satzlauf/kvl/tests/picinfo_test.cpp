@@ -131,7 +131,7 @@ TEST_F(PictureInfo, ReaderKeepsTheDefaultsOfWhatItCannotRead) {
 TEST_F(PictureInfo, TheToolAnswersThroughAPrivateFile) {
     const std::string picture = dir / "bauteil.png";
     std::vector<uint32_t> px(size_t(30) * 20, 0xFFFFFFFFu);
-    ASSERT_EQ(plat_png_write(picture.c_str(), px.data(), 30, 20, 30 * 4), 0);
+    ASSERT_EQ(plat_png_write(picture.c_str(), px.data(), 30, 20, 30), 0);
     const int before = temp_files();
     struct Case {
         const char* mode;

@@ -28,6 +28,9 @@
 
 namespace {
 
+// The tab of print-list texts: the escape byte and "t".
+#define TAB "\xCE" "t"
+
 int usage() {
     std::fputs("Aufruf: kvlwrite-demo LISTE.KVL [--picture-info DATEI] [--devmode BLOCK DATEI]\n", stderr);
     return 2;
@@ -40,8 +43,8 @@ bool write_picture(const std::string& path) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || x / 2 == y || (w - 1 - x) / 2 == y)
-                px[size_t(y) * w + x] = 0xFF000000u;
-    return plat_png_write(path.c_str(), px.data(), w, h, w * 4) == 0;
+                px[size_t(y) * w + x] = 0x000000u;
+    return plat_png_write(path.c_str(), px.data(), w, h, w) == 0;
 }
 
 int write_list(FILE* f, const std::string& picture) {
@@ -51,28 +54,30 @@ int write_list(FILE* f, const std::string& picture) {
     KVL_Begin_Paragraph();
     KVL_Set_Tab_Stops(2, nullptr, stops, 2);
     KVL_Set_Para_Flags(0x80);
-    failed |= KVL_Print_Text(f, "%s\t%s\t%s\n", CP850("Träger"), "Feld 1", "Feld 2");
-    failed |= KVL_Print_Text(f, "%s\t%.2f\t%.2f", "Moment [kNm]", 125.5, 98.25);
+    failed |= KVL_Print_Text(f, "%s" TAB "%s" TAB "%s\n", CP850("Träger"), "Feld 1", "Feld 2");
+    failed |= KVL_Print_Text(f, "%s" TAB "%.2f" TAB "%.2f", "Moment [kNm]", 125.5, 98.25);
     // Second paragraph after some space: indented, kept with the next
-    // block, one single tab stop.
-    KVL_Add_Vertical_Space(0.5);
+    // block, its own tab stop.
     KVL_Begin_Paragraph();
+    KVL_Add_Vertical_Space(0.5);
     KVL_Set_Left_Indent(1.0);
     KVL_Set_Para_Flags(0x100);
-    KVL_Set_Single_Tab(2, 6.0);
-    failed |= KVL_Print_Text(f, "%s\t%s\n", CP850("Nachweis erfüllt"), "ja");
-    failed |= KVL_Print_Text(f, "%s", CP850("Ausnutzung\t0,87"));
+    const double stop = 6.0;
+    KVL_Set_Tab_Stops(2, nullptr, &stop, 1);
+    failed |= KVL_Print_Text(f, "%s" TAB "%s\n", CP850("Nachweis erfüllt"), "ja");
+    failed |= KVL_Print_Text(f, "%s" TAB "%s", "Ausnutzung", "0,87");
     failed |= KVL_End_Text(f);
 
-    // A graphic block with the embedded picture.
+    // A graphic block of 10 x 5 cm with the embedded picture.
     KVL_GRAPHIC_HEADER_RECORD header;
     Default_Graphic_Header_Record(&header);
+    header.size_code = -1;
     failed |= Write_Graphic_Block_Header(f, &header);
     KVL_WRITE_PICTURE_OPTIONS options;
     Default_Picture_Options(&options);
-    options.flags = KVL_PICTURE_EMBED | 0x04;
-    options.width = 4;
-    options.height = 2;
+    options.flags = KVL_PICTURE_EMBED | 0x08; // size in centimetres
+    options.width = 3;
+    options.height = 1.5;
     failed |= Write_Picture_Record(f, 3, 1.5, picture.c_str(), &options);
     failed |= Write_Graphic_Block_End(f);
 
