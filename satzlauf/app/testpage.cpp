@@ -18,6 +18,7 @@
 #include "kvlraster/state.h"
 
 #include "plat/path.h"
+#include "plat/print.h"
 #include "plat/text.h"
 
 #include <algorithm>
@@ -243,5 +244,12 @@ int Print_Device_Test_Page() {
     if (!Select_Printer_Driver()) return 0;
     KVL_GET_COMPANY_LOGO = Get_Company_Logo;
     KVL_COMPANY_LOGO_INDEX = Get_Company_Logo_Index;
-    return Draw_Device_Test_Page(Device_Name(device), nullptr, nullptr, nullptr);
+    // The paper by the printer's form code; the driver's page record only
+    // names the printer.
+    const char* paper = nullptr;
+    if (const KVL_PRINTER_SETTINGS* p = device->printer; p && p->valid) {
+        const int code = p->devmode_head[PLAT_DM_PAPER_SIZE] | p->devmode_head[PLAT_DM_PAPER_SIZE + 1] << 8;
+        paper = Paper_Size_Name(code);
+    }
+    return Draw_Device_Test_Page(Device_Name(device), paper, nullptr, nullptr);
 }
