@@ -29,13 +29,19 @@
 
 namespace {
 
-int V(int n) { return Scale_To_Device_X(n); }
+int V(int n) {
+    return Scale_To_Device_X(n);
+}
 
-void solid(int x1, int y1, int x2, int y2, KVL_RASTER* r) { Raster_Fill_Rect(x1, y1, x2, y2, 55, r); }
+void solid(int x1, int y1, int x2, int y2, KVL_RASTER* r) {
+    Raster_Fill_Rect(x1, y1, x2, y2, 55, r);
+}
 
 int text_width(const BITFONT* f, const std::string& text) {
     BITFONT_BOX box{};
-    if (!f || text.empty() || Bitfont_String_Extent(f, 0, 0, text.data(), int(text.size()), &box) != 0) return 0;
+    if (!f || text.empty() ||
+        Bitfont_String_Extent(f, 0, 0, text.data(), int(text.size()), &box) != 0)
+        return 0;
     return box.px - box.ox;
 }
 
@@ -58,7 +64,9 @@ std::string trimmed(const char* text) {
     return t.substr(a, t.find_last_not_of(' ') - a + 1);
 }
 
-double half_mm(double v) { return double(int(2 * v + 1)) / 2; }
+double half_mm(double v) {
+    return double(int(2 * v + 1)) / 2;
+}
 
 // The picture drawn centred on the body, and its bits laid over the whole
 // body in a regular grid.
@@ -101,9 +109,12 @@ void value_table(const char* name, const std::vector<Row>& rows, KVL_RASTER* bod
     const int width = inner + 2 * pad;
     // Rows two font heights apart; a rule lies half way between two groups.
     int height = 2 * pad + fh + 2 * fh * int(rows.size());
-    for (const Row& row : rows) height += row.rule_before ? rule : 0;
-    const int x1 = std::max(0, (body->width - width) / 2), y1 = std::max(0, (body->height - height) / 2);
-    const int x2 = std::min(body->width - 1, x1 + width - 1), y2 = std::min(body->height - 1, y1 + height - 1);
+    for (const Row& row : rows)
+        height += row.rule_before ? rule : 0;
+    const int x1 = std::max(0, (body->width - width) / 2),
+              y1 = std::max(0, (body->height - height) / 2);
+    const int x2 = std::min(body->width - 1, x1 + width - 1),
+              y2 = std::min(body->height - 1, y1 + height - 1);
     Raster_Fill_Rect(x1, y1, x2, y2, 0, body);
     solid(x1, y1, x2, y1 + rule - 1, body);
     solid(x1, y2 - rule + 1, x2, y2, body);
@@ -133,7 +144,8 @@ void corner_marks(KVL_RASTER* r, bool top) {
     const int n = V(20), t = std::max(1, V(2));
     const int y = top ? 0 : r->height - 1;
     const int ys = top ? y : y - t + 1;
-    const int yl1 = top ? 0 : std::max(0, r->height - n), yl2 = top ? std::min(r->height, n) - 1 : r->height - 1;
+    const int yl1 = top ? 0 : std::max(0, r->height - n),
+              yl2 = top ? std::min(r->height, n) - 1 : r->height - 1;
     solid(0, ys, n - 1, ys + t - 1, r);
     solid(0, yl1, t - 1, yl2, r);
     solid(r->width - n, ys, r->width - 1, ys + t - 1, r);
@@ -142,8 +154,8 @@ void corner_marks(KVL_RASTER* r, bool top) {
 
 } // namespace
 
-int Draw_Device_Test_Page(const char* device_name, const char* paper_text, const char* resolution_text,
-                          const KVL_TEST_PAGE_GEOMETRY* geometry) {
+int Draw_Device_Test_Page(const char* device_name, const char* paper_text,
+                          const char* resolution_text, const KVL_TEST_PAGE_GEOMETRY* geometry) {
     int width = 0, height = 0;
     if (!Init_Device_Output(0)) {
         End_Device_Output();
@@ -156,19 +168,31 @@ int Draw_Device_Test_Page(const char* device_name, const char* paper_text, const
     }
     // What the driver found out about its page, when the caller brings none.
     KVL_TEST_PAGE_GEOMETRY g{};
-    std::string paper = paper_text ? paper_text : "", resolution = resolution_text ? resolution_text : "";
+    std::string paper = paper_text ? paper_text : "",
+                resolution = resolution_text ? resolution_text : "";
     const KVL_OUTPUT_DRIVER* d = KVL_CURRENT_DRIVER;
     if (geometry) {
         g = *geometry;
     } else if (d && d->page_records && d->page_record_count > 0) {
-        const KVL_PAGE_RECORD& p = d->page_records[std::clamp(int(d->page_record_index), 0, d->page_record_count - 1)];
-        g = {half_mm(p.paper_width), half_mm(p.paper_height), p.left, p.right, p.top, p.bottom,
-             p.unprintable_left, p.unprintable_right, p.unprintable_top, p.unprintable_bottom, p.origin_x, p.origin_y};
+        const KVL_PAGE_RECORD& p =
+            d->page_records[std::clamp(int(d->page_record_index), 0, d->page_record_count - 1)];
+        g = {half_mm(p.paper_width),
+             half_mm(p.paper_height),
+             p.left,
+             p.right,
+             p.top,
+             p.bottom,
+             p.unprintable_left,
+             p.unprintable_right,
+             p.unprintable_top,
+             p.unprintable_bottom,
+             p.origin_x,
+             p.origin_y};
         if (!paper_text) paper.assign(p.name, strnlen(p.name, sizeof p.name));
     }
     if (!resolution_text && d && d->resolution_records && d->resolution_record_count > 0) {
-        const KVL_RESOLUTION_RECORD& r =
-            d->resolution_records[std::clamp(int(d->resolution_record_index), 0, d->resolution_record_count - 1)];
+        const KVL_RESOLUTION_RECORD& r = d->resolution_records[std::clamp(
+            int(d->resolution_record_index), 0, d->resolution_record_count - 1)];
         resolution.assign(r.name, strnlen(r.name, sizeof r.name));
     }
 
@@ -248,7 +272,8 @@ int Print_Device_Test_Page() {
     // names the printer.
     const char* paper = nullptr;
     if (const KVL_PRINTER_SETTINGS* p = device->printer; p && p->valid) {
-        const int code = p->devmode_head[PLAT_DM_PAPER_SIZE] | p->devmode_head[PLAT_DM_PAPER_SIZE + 1] << 8;
+        const int code =
+            p->devmode_head[PLAT_DM_PAPER_SIZE] | p->devmode_head[PLAT_DM_PAPER_SIZE + 1] << 8;
         paper = Paper_Size_Name(code);
     }
     return Draw_Device_Test_Page(Device_Name(device), paper, nullptr, nullptr);

@@ -25,63 +25,116 @@ namespace {
 // The device's texts and the width they are padded to.
 char* device_text(KVL_DEVICE_SETTINGS& s, int slot, int* width) {
     switch (slot) {
-    case 0: *width = int(sizeof s.date_text) - 1; return s.date_text;
-    case 1: *width = int(sizeof s.sheet_prefix) - 1; return s.sheet_prefix;
-    case 2: *width = int(sizeof s.page_ranges) - 1; return s.page_ranges;
-    case 3: *width = int(sizeof s.header_text_1) - 1; return s.header_text_1;
-    case 4: *width = int(sizeof s.header_text_2) - 1; return s.header_text_2;
-    case 5: *width = int(sizeof s.header_text_3) - 1; return s.header_text_3;
-    default: return nullptr;
+    case 0:
+        *width = int(sizeof s.date_text) - 1;
+        return s.date_text;
+    case 1:
+        *width = int(sizeof s.sheet_prefix) - 1;
+        return s.sheet_prefix;
+    case 2:
+        *width = int(sizeof s.page_ranges) - 1;
+        return s.page_ranges;
+    case 3:
+        *width = int(sizeof s.header_text_1) - 1;
+        return s.header_text_1;
+    case 4:
+        *width = int(sizeof s.header_text_2) - 1;
+        return s.header_text_2;
+    case 5:
+        *width = int(sizeof s.header_text_3) - 1;
+        return s.header_text_3;
+    default:
+        return nullptr;
     }
 }
 
 char* identity_text(int slot, int* size) {
     KVL_IDENTITY& id = KVL_JOB_IDENTITY;
     switch (slot) {
-    case 6: *size = sizeof id.filer_name; return id.filer_name;
-    case 7: *size = sizeof id.basic_name; return id.basic_name;
-    case 8: *size = sizeof id.suffix_name; return id.suffix_name;
-    case 9: *size = sizeof id.program_name; return id.program_name;
-    case 10: *size = sizeof id.program_string; return id.program_string;
-    case 11: *size = sizeof id.identification; return id.identification;
-    case 12: *size = sizeof id.section_texts[0]; return id.section_texts[0];
-    case 13: *size = sizeof id.section_texts[1]; return id.section_texts[1];
-    default: return nullptr;
+    case 6:
+        *size = sizeof id.filer_name;
+        return id.filer_name;
+    case 7:
+        *size = sizeof id.basic_name;
+        return id.basic_name;
+    case 8:
+        *size = sizeof id.suffix_name;
+        return id.suffix_name;
+    case 9:
+        *size = sizeof id.program_name;
+        return id.program_name;
+    case 10:
+        *size = sizeof id.program_string;
+        return id.program_string;
+    case 11:
+        *size = sizeof id.identification;
+        return id.identification;
+    case 12:
+        *size = sizeof id.section_texts[0];
+        return id.section_texts[0];
+    case 13:
+        *size = sizeof id.section_texts[1];
+        return id.section_texts[1];
+    default:
+        return nullptr;
     }
 }
 
 // The integer slots the device keeps (slot 18 and 19 are reals there).
 int32_t* device_int(KVL_DEVICE_SETTINGS& s, int slot) {
     switch (slot) {
-    case 0: return &s.header_kind;
-    case 1: return &s.logo_on;
-    case 3: return &s.font_kind;
-    case 4: return &s.font_style;
-    case 5: return &s.colour;
-    case 6: return &s.language_index;
-    case 7: return &s.texts_on;
-    case 8: return &s.tables_on;
-    case 9: return &s.table_style;
-    case 10: return &s.graphics_on;
-    case 11: return &s.date_on;
-    case 12: return &s.date_mode;
-    case 13: return &s.page_numbers_on;
-    case 14: return &s.sheet_numbers_on;
-    case 15: return &s.sheet_prefix_on;
-    case 16: return &s.print_range;
-    case 17: return &s.print_selection;
-    case 22: return &s.layout_index_kind;
-    case 23: return &s.layout_id;
-    default: return nullptr;
+    case 0:
+        return &s.header_kind;
+    case 1:
+        return &s.logo_on;
+    case 3:
+        return &s.font_kind;
+    case 4:
+        return &s.font_style;
+    case 5:
+        return &s.colour;
+    case 6:
+        return &s.language_index;
+    case 7:
+        return &s.texts_on;
+    case 8:
+        return &s.tables_on;
+    case 9:
+        return &s.table_style;
+    case 10:
+        return &s.graphics_on;
+    case 11:
+        return &s.date_on;
+    case 12:
+        return &s.date_mode;
+    case 13:
+        return &s.page_numbers_on;
+    case 14:
+        return &s.sheet_numbers_on;
+    case 15:
+        return &s.sheet_prefix_on;
+    case 16:
+        return &s.print_range;
+    case 17:
+        return &s.print_selection;
+    case 22:
+        return &s.layout_index_kind;
+    case 23:
+        return &s.layout_id;
+    default:
+        return nullptr;
     }
 }
 
 // Slots filled from the device but never written back into it.
-bool exported_only(int slot) { return slot >= 3 && slot <= 6; }
+bool exported_only(int slot) {
+    return slot >= 3 && slot <= 6;
+}
 
 std::string trimmed_right(const char* text) {
     std::string t = text;
-    while (!t.empty() && t.back() == ' ') t.pop_back();
+    while (!t.empty() && t.back() == ' ')
+        t.pop_back();
     return t;
 }
 
@@ -98,12 +151,14 @@ void set_program_folder(const char* name) {
     if (exec.empty()) return;
     const char* program = KVL_JOB_IDENTITY.program_name;
     if (!plain_name(name) || !plain_name(program)) {
-        std::fprintf(KVL_CONSOLE, "SETPRTPROPS: program definition %s\\%s ignored\n", program, name);
+        std::fprintf(KVL_CONSOLE, "SETPRTPROPS: program definition %s\\%s ignored\n", program,
+                     name);
         std::fflush(KVL_CONSOLE);
         return;
     }
     std::string path = exec + "\\" + program + "\\" + name;
-    if (path.size() < sizeof KVL_PROGRAM_FOLDER) Set_Identity_Text(KVL_PROGRAM_FOLDER, sizeof KVL_PROGRAM_FOLDER, path.c_str());
+    if (path.size() < sizeof KVL_PROGRAM_FOLDER)
+        Set_Identity_Text(KVL_PROGRAM_FOLDER, sizeof KVL_PROGRAM_FOLDER, path.c_str());
 }
 
 const char* last_component(const char* path) {
@@ -124,23 +179,28 @@ bool read_changes(FILE* f, KVL_PRINTER_PROPS* set) {
     if (std::fscanf(f, "%d", &count) != 1) return false;
     for (int i = 0; i < count; ++i) {
         int slot, value;
-        if (std::fscanf(f, "%d%d", &slot, &value) != 2 || Set_Printer_Prop_Int(set, slot, value) != 0) return false;
-    }
-    if (std::fscanf(f, "%d", &count) != 1) return false;
-    for (int i = 0; i < count; ++i) {
-        int slot;
-        double value;
-        if (std::fscanf(f, "%d%lf", &slot, &value) != 2 || Set_Printer_Prop_Real(set, slot, value) != 0)
+        if (std::fscanf(f, "%d%d", &slot, &value) != 2 ||
+            Set_Printer_Prop_Int(set, slot, value) != 0)
             return false;
     }
     if (std::fscanf(f, "%d", &count) != 1) return false;
     for (int i = 0; i < count; ++i) {
         int slot;
-        if (std::fscanf(f, "%d", &slot) != 1 || slot < 0 || slot >= KVL_PROPS_TEXT_SLOTS) return false;
+        double value;
+        if (std::fscanf(f, "%d%lf", &slot, &value) != 2 ||
+            Set_Printer_Prop_Real(set, slot, value) != 0)
+            return false;
+    }
+    if (std::fscanf(f, "%d", &count) != 1) return false;
+    for (int i = 0; i < count; ++i) {
+        int slot;
+        if (std::fscanf(f, "%d", &slot) != 1 || slot < 0 || slot >= KVL_PROPS_TEXT_SLOTS)
+            return false;
         Skip_Line(f);
         std::string text;
         int c;
-        while ((c = std::fgetc(f)) != EOF && c != '\n') text += char(c);
+        while ((c = std::fgetc(f)) != EOF && c != '\n')
+            text += char(c);
         if (!text.empty() && text.back() == '\r') text.pop_back();
         if (c == EOF && text.empty()) return false;
         if (text.size() > KVL_PROPS_TEXT_MAX) text.resize(KVL_PROPS_TEXT_MAX);
@@ -175,7 +235,8 @@ void Fill_Printer_Props_From_Device(const KVL_DEVICE* device, KVL_PRINTER_PROPS*
         Set_Printer_Prop_Int(set, 18, int(s.first_page_number + 0.1));
         Set_Printer_Prop_Int(set, 19, int(s.first_sheet_number + 0.1));
         const double geometry[4] = {s.margin_top, s.margin_left, s.margin_bottom, s.margin_right};
-        for (int i = 0; i < 4; ++i) Set_Printer_Prop_Real(set, i, geometry[i]);
+        for (int i = 0; i < 4; ++i)
+            Set_Printer_Prop_Real(set, i, geometry[i]);
         Set_Printer_Prop_Real(set, 4, s.graphics_factor);
         for (int slot = 0; slot <= 5; ++slot) {
             int width = 0;
@@ -247,7 +308,8 @@ void Apply_Printer_Props(const KVL_PRINTER_PROPS* set, KVL_DEVICE* device) {
         KVL_SHEET_NUMBER = int(base + s.first_sheet_number + 0.1);
     }
     KVL_DEVICE_RANGE.range = s.print_range == 2 ? KVL_RANGE_SELECTED : KVL_RANGE_ALL;
-    std::snprintf(KVL_DEVICE_RANGE.page_list, sizeof KVL_DEVICE_RANGE.page_list, "%s", s.page_ranges);
+    std::snprintf(KVL_DEVICE_RANGE.page_list, sizeof KVL_DEVICE_RANGE.page_list, "%s",
+                  s.page_ranges);
     KVL_DEVICE_RANGE.selection = s.print_selection;
     Parse_Page_Range(KVL_PAGE_NUMBER - base, base);
     Update_Page_Output();
@@ -270,7 +332,8 @@ void SETPRTPROPS_Handler() {
     if (action == KVL_PROPS_PUSH) {
         // Entries exist for depths 0..9 only: an unbalanced pop before may
         // have left the depth below 0.
-        if (st.depth >= 0 && st.depth < KVL_PROPS_STACK_MAX) Copy_Printer_Props(&st.current, &st.stack[st.depth]);
+        if (st.depth >= 0 && st.depth < KVL_PROPS_STACK_MAX)
+            Copy_Printer_Props(&st.current, &st.stack[st.depth]);
         else if (st.depth >= KVL_PROPS_STACK_MAX) {
             std::fprintf(KVL_CONSOLE, "Push_KVL_PRINTER_Properties: Stack Overflow\n");
             std::fflush(KVL_CONSOLE);

@@ -12,11 +12,12 @@
 namespace {
 
 class TestPage : public AppTest {
-protected:
+  protected:
     void SetUp() override {
         AppTest::SetUp();
         std::filesystem::create_directory(dir / "PDF");
-        write_file(dir / "drucker.txt", "Probe180 | 180 | 210 | 297 | 4 | | standard=ja | ablage=" + dir / "PDF" + "\n");
+        write_file(dir / "drucker.txt",
+                   "Probe180 | 180 | 210 | 297 | 4 | | standard=ja | ablage=" + dir / "PDF" + "\n");
     }
     // The device list with one printer device on the virtual printer.
     void write_devices() {
@@ -32,18 +33,23 @@ protected:
         Clear_Device_List();
     }
     int kvldevices(const std::vector<std::string>& args, std::string* out) {
-        std::vector<std::string> argv = {std::string(TROV_BIN_DIR) + "/kvldevices", dir / "DEVICES.KVL"};
+        std::vector<std::string> argv = {std::string(TROV_BIN_DIR) + "/kvldevices",
+                                         dir / "DEVICES.KVL"};
         argv.insert(argv.end(), args.begin(), args.end());
         std::string path;
         plat_env_get("PATH", path);
-        const std::vector<std::string> env = {"PATH=" + path, "HOME=" + dir.path(), "TEMP=" + dir / "TEMP",
+        const std::vector<std::string> env = {"PATH=" + path,
+                                              "HOME=" + dir.path(),
+                                              "TEMP=" + dir / "TEMP",
                                               "DATA=" + std::string(TROV_DATA_OUT) + "/DATA",
-                                              "TROVPRINTERS=" + dir / "drucker.txt", "TROVDISPLAY=headless"};
+                                              "TROVPRINTERS=" + dir / "drucker.txt",
+                                              "TROVDISPLAY=headless"};
         return run_program(argv, env, dir / "work", dir / "kvldevices.log", out);
     }
     std::vector<std::string> pdfs() {
         std::vector<std::string> out;
-        for (const auto& e : std::filesystem::directory_iterator(dir / "PDF")) out.push_back(e.path());
+        for (const auto& e : std::filesystem::directory_iterator(dir / "PDF"))
+            out.push_back(e.path());
         return out;
     }
 };
@@ -55,12 +61,12 @@ TEST_F(TestPage, PrintedThroughTheVirtualPrinter) {
     const std::vector<std::string> files = pdfs();
     ASSERT_EQ(files.size(), 1u) << out;
     std::string log;
-    ASSERT_EQ(run_program({"pdftoppm", "-r", "180", "-mono", "-png", files[0], dir / "seite"}, {"PATH=/usr/bin:/bin"},
-                          dir.path(), dir / "pdftoppm.log", &log),
+    ASSERT_EQ(run_program({"pdftoppm", "-r", "180", "-mono", "-png", files[0], dir / "seite"},
+                          {"PATH=/usr/bin:/bin"}, dir.path(), dir / "pdftoppm.log", &log),
               0)
         << log;
-    EXPECT_TRUE(png_equals_new_golden(dir / "seite-1.png",
-                                      std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/testpage_180.png"));
+    EXPECT_TRUE(png_equals_new_golden(dir / "seite-1.png", std::string(TROV_TEST_SOURCE_DIR) +
+                                                               "/fixtures/testpage_180.png"));
     EXPECT_FALSE(std::filesystem::exists(dir / "seite-2.png"));
 }
 

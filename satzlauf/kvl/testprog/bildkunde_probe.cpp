@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
     Init_Tool_Runtime();
     if (const char* log = std::getenv("BILDKUNDE_PROBE_LOG"))
         if (FILE* f = std::fopen(log, "a")) {
-            for (int i = 1; i < argc; ++i) std::fprintf(f, "%s%s", i > 1 ? "|" : "", argv[i]);
+            for (int i = 1; i < argc; ++i)
+                std::fprintf(f, "%s%s", i > 1 ? "|" : "", argv[i]);
             std::fputc('\n', f);
             std::fclose(f);
         }

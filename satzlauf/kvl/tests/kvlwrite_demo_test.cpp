@@ -22,7 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string fixture(const std::string& name) { return std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/" + name; }
+std::string fixture(const std::string& name) {
+    return std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/" + name;
+}
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -32,13 +34,13 @@ std::string read_file(const std::string& path) {
 }
 
 class KvlWriteDemo : public ::testing::Test {
-protected:
+  protected:
     TempDir dir{"kvlwritedemo"};
     std::string err;
     int run(const std::string& program, const std::string& args) {
-        std::string cmd = "cd '" + dir.path() + "' && DATA='" + TROV_DATA_OUT + "/DATA' TROVTOP='" + TROV_DATA_OUT +
-                          "' EXEC='" + TROV_BIN_DIR + "' '" + TROV_BIN_DIR + "/" + program + "' " + args +
-                          " 2>stderr.txt";
+        std::string cmd = "cd '" + dir.path() + "' && DATA='" + TROV_DATA_OUT + "/DATA' TROVTOP='" +
+                          TROV_DATA_OUT + "' EXEC='" + TROV_BIN_DIR + "' '" + TROV_BIN_DIR + "/" +
+                          program + "' " + args + " 2>stderr.txt";
         int rc = std::system(cmd.c_str());
         err = read_file(dir / "stderr.txt");
         return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -72,14 +74,16 @@ TEST_F(KvlWriteDemo, TheListAndItsPages) {
     ASSERT_EQ(run("kvlwrite-demo", "demo.KVL"), 0) << err;
     EXPECT_EQ(read_file(dir / "demo.KVL"), read_file(fixture("kvlwrite_demo.KVL")));
     write_devices();
-    ASSERT_EQ(run("kvlrender", "demo.KVL --dpi 180 --devices DEVICES.KVL --device Zaehler --date 01.02.2026 "
-                               "--out seite-%d.png"),
+    ASSERT_EQ(run("kvlrender",
+                  "demo.KVL --dpi 180 --devices DEVICES.KVL --device Zaehler --date 01.02.2026 "
+                  "--out seite-%d.png"),
               0)
         << err;
     // Page 1, then 5 after the change and 6 after the pop.
     std::vector<std::string> pages;
     for (const auto& e : fs::directory_iterator(dir.path()))
-        if (e.path().filename().string().rfind("seite-", 0) == 0) pages.push_back(e.path().filename());
+        if (e.path().filename().string().rfind("seite-", 0) == 0)
+            pages.push_back(e.path().filename());
     std::sort(pages.begin(), pages.end());
     EXPECT_EQ(pages, (std::vector<std::string>{"seite-1.png", "seite-5.png", "seite-6.png"}));
     for (int n : {1, 5, 6}) {
@@ -92,11 +96,15 @@ TEST_F(KvlWriteDemo, TheListAndItsPages) {
 TEST_F(KvlWriteDemo, PictureInfoAndDevmodeFiles) {
     // A DEVMODE block of 156 bytes and 12 driver bytes.
     std::string block(168, '\0');
-    for (size_t i = 0; i < block.size(); ++i) block[i] = char(i * 5 + 1);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = char(i * 5 + 1);
     block[36] = char(156), block[37] = 0, block[38] = 12, block[39] = 0;
     std::ofstream(dir / "block.bin", std::ios::binary) << block;
-    ASSERT_EQ(run("kvlwrite-demo", "demo.KVL --picture-info bild.txt --devmode block.bin devmode.txt"), 0) << err;
-    EXPECT_EQ(read_file(dir / "bild.txt"), "KVL_GRAPHIC_Picture_Info\n\xAE" "demo.png\xAF\n24 12\n300\n0.2032 0.1016\n");
+    ASSERT_EQ(
+        run("kvlwrite-demo", "demo.KVL --picture-info bild.txt --devmode block.bin devmode.txt"), 0)
+        << err;
+    EXPECT_EQ(read_file(dir / "bild.txt"), "KVL_GRAPHIC_Picture_Info\n\xAE"
+                                           "demo.png\xAF\n24 12\n300\n0.2032 0.1016\n");
     const std::string text = read_file(dir / "devmode.txt");
     EXPECT_EQ(text.substr(0, 7), "156 12\n");
     EXPECT_EQ(text.substr(7, 22), "1 6 11 16 21 26 31 36 ");

@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class PictureInfo : public ::testing::Test {
-protected:
+  protected:
     TempDir dir{"kvlpicinfo"};
     std::string exec, temp;
     void SetUp() override {
@@ -49,7 +49,8 @@ protected:
     // Files left in the process's temporary folder.
     int temp_files() {
         int n = 0;
-        for (const auto& e : fs::directory_iterator(Tool_Temp_Folder())) n += e.is_regular_file();
+        for (const auto& e : fs::directory_iterator(Tool_Temp_Folder()))
+            n += e.is_regular_file();
         return n;
     }
 };
@@ -75,7 +76,9 @@ TEST_F(PictureInfo, WrittenAndReadBack) {
     info.width_cm = 10.83733, info.height_cm = 8.128;
     Scratch t;
     ASSERT_EQ(Write_Picture_Info(t.f, &info), 1);
-    EXPECT_EQ(t.text(), "KVL_GRAPHIC_Picture_Info\n\xAEplan mit blank.png\xAF\n640 480\n150\n10.8373 8.1280\n");
+    EXPECT_EQ(
+        t.text(),
+        "KVL_GRAPHIC_Picture_Info\n\xAEplan mit blank.png\xAF\n640 480\n150\n10.8373 8.1280\n");
     std::rewind(t.f);
     KVL_PICTURE_INFO back;
     ASSERT_EQ(Read_Picture_Info(t.f, &back), 1);
@@ -99,14 +102,28 @@ TEST_F(PictureInfo, ReaderKeepsTheDefaultsOfWhatItCannotRead) {
         const char* name;
         int width, resolution;
     } cases[] = {
-        {"25-character name", "KVL_GRAPHIC_Picture_Info\n\xAE" "abcdefghijklmnopqrstuvwxy\xAF\n3 4\n72\n1 2\n", 1,
-         "abcdefghijklmnopqrs", 3, 72},
-        {"other tag", "KVL_OTHER\n\xAE" "a\xAF\n3 4\n72\n1 2\n", 0, "???", 0, 300},
+        {"25-character name",
+         "KVL_GRAPHIC_Picture_Info\n\xAE"
+         "abcdefghijklmnopqrstuvwxy\xAF\n3 4\n72\n1 2\n",
+         1, "abcdefghijklmnopqrs", 3, 72},
+        {"other tag",
+         "KVL_OTHER\n\xAE"
+         "a\xAF\n3 4\n72\n1 2\n",
+         0, "???", 0, 300},
         {"empty name", "KVL_GRAPHIC_Picture_Info\n\xAE\xAF\n3 4\n72\n1 2\n", 0, "???", 0, 300},
         {"name without marks", "KVL_GRAPHIC_Picture_Info\nplan\n3 4\n72\n1 2\n", 0, "???", 0, 300},
-        {"sizes missing", "KVL_GRAPHIC_Picture_Info\n\xAE" "b\xAF\n3\n", 0, "b", 0, 300},
-        {"resolution missing", "KVL_GRAPHIC_Picture_Info\n\xAE" "b\xAF\n3 4\n", 0, "b", 3, 300},
-        {"centimetres missing", "KVL_GRAPHIC_Picture_Info\n\xAE" "b\xAF\n3 4\n96\n1\n", 0, "b", 3, 96},
+        {"sizes missing",
+         "KVL_GRAPHIC_Picture_Info\n\xAE"
+         "b\xAF\n3\n",
+         0, "b", 0, 300},
+        {"resolution missing",
+         "KVL_GRAPHIC_Picture_Info\n\xAE"
+         "b\xAF\n3 4\n",
+         0, "b", 3, 300},
+        {"centimetres missing",
+         "KVL_GRAPHIC_Picture_Info\n\xAE"
+         "b\xAF\n3 4\n96\n1\n",
+         0, "b", 3, 96},
         {"empty file", "", 0, "???", 0, 300},
     };
     for (const Case& c : cases) {

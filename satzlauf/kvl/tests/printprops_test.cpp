@@ -5,6 +5,8 @@
 
 #include "trov_test_dir.h"
 
+#include "plat/env.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -16,7 +18,7 @@ using writertest::Scratch;
 namespace {
 
 class PrinterProps : public ::testing::Test {
-protected:
+  protected:
     TempDir dir{"kvlprops"};
     void SetUp() override { writertest::register_stdio(); }
 };
@@ -34,9 +36,12 @@ TEST_F(PrinterProps, SlotsKeepTheirValuesAndCutTexts) {
     struct Bad {
         int slot;
     } bad_ints[] = {{-1}, {24}}, bad_reals[] = {{-1}, {5}}, bad_texts[] = {{-1}, {15}};
-    for (Bad b : bad_ints) EXPECT_EQ(Set_Printer_Prop_Int(&p, b.slot, 1), -1);
-    for (Bad b : bad_reals) EXPECT_EQ(Set_Printer_Prop_Real(&p, b.slot, 1), -1);
-    for (Bad b : bad_texts) EXPECT_EQ(Set_Printer_Prop_Text(&p, b.slot, "x"), -1);
+    for (Bad b : bad_ints)
+        EXPECT_EQ(Set_Printer_Prop_Int(&p, b.slot, 1), -1);
+    for (Bad b : bad_reals)
+        EXPECT_EQ(Set_Printer_Prop_Real(&p, b.slot, 1), -1);
+    for (Bad b : bad_texts)
+        EXPECT_EQ(Set_Printer_Prop_Text(&p, b.slot, "x"), -1);
     EXPECT_EQ(Set_Printer_Prop_Int(nullptr, 0, 1), -1);
     EXPECT_EQ(Set_Printer_Prop_Int(&p, 23, -4), 0);
     EXPECT_EQ(Set_Printer_Prop_Real(&p, 4, 1.25), 0);
@@ -104,7 +109,8 @@ TEST_F(PrinterProps, ADerivedCopyFollowsItsSourceUntilCopied) {
 
 TEST_F(PrinterProps, PrtSectionOfAProgramDefinition) {
     const std::string def = dir / "PROG.DEF";
-    std::ofstream(def, std::ios::binary) << "#NAME\nSTAB\n#PRT\nTitel eins\nTitel zwei\n   STABWERK  \n 12 34\n";
+    std::ofstream(def, std::ios::binary)
+        << "#NAME\nSTAB\n#PRT\nTitel eins\nTitel zwei\n   STABWERK  \n 12 34\n";
     KVL_PRINTER_PROPS p;
     Init_Printer_Props(&p, 0);
     EXPECT_EQ(Read_PRT_Section(&p, def.c_str()), 0);
@@ -133,6 +139,22 @@ TEST_F(PrinterProps, PrtSectionOfAProgramDefinition) {
     EXPECT_EQ(Read_PRT_Section(nullptr, def.c_str()), -1);
 }
 
+TEST_F(PrinterProps, AMissingCurrentObjectClearsTheIdentityTexts) {
+    // No current-object file: every value is missing and clears its slot.
+    plat_env_set("TROVOBJ", (dir / "fehlt.OBJ").c_str());
+    plat_env_set("TEMP", dir.path().c_str());
+    KVL_PRINTER_PROPS p;
+    Init_Printer_Props(&p, 0);
+    for (int slot = 6; slot <= 12; ++slot) Set_Printer_Prop_Text(&p, slot, "alt");
+    EXPECT_EQ(Fill_Printer_Props_From_Current_Object(&p), 0);
+    char text[100];
+    for (int slot = 6; slot <= 11; ++slot) EXPECT_EQ(Get_Printer_Prop_Text(&p, slot, text, sizeof text), -1) << slot;
+    EXPECT_EQ(Get_Printer_Prop_Text(&p, 12, text, sizeof text), 0);
+    EXPECT_EQ(Fill_Printer_Props_From_Current_Object(nullptr), -1);
+    plat_env_unset("TROVOBJ");
+    plat_env_unset("TEMP");
+}
+
 TEST_F(PrinterProps, WrittenForms) {
     KVL_PRINTER_PROPS p;
     Init_Printer_Props(&p, 0x20000);
@@ -155,10 +177,10 @@ TEST_F(PrinterProps, WrittenForms) {
          "#SETPRTPROPS\n131072\n2\n3 2\n20 7\n0\n1\n12\nAbschnitt\n"},
         {"reals and texts", Write_SETPRTPROPS, &reals,
          "#SETPRTPROPS\n1\n0\n2\n0 -1.25000000e-01\n4 1.50000000e+00\n2\n0\n\n1\nS.\n"},
-        {"push", [](FILE* f, const KVL_PRINTER_PROPS*) { return Write_Push_Printer_Props(f); }, nullptr,
-         "#SETPRTPROPS\n2\n"},
-        {"pop", [](FILE* f, const KVL_PRINTER_PROPS*) { return Write_Pop_Printer_Props(f); }, nullptr,
-         "#SETPRTPROPS\n3\n"},
+        {"push", [](FILE* f, const KVL_PRINTER_PROPS*) { return Write_Push_Printer_Props(f); },
+         nullptr, "#SETPRTPROPS\n2\n"},
+        {"pop", [](FILE* f, const KVL_PRINTER_PROPS*) { return Write_Pop_Printer_Props(f); },
+         nullptr, "#SETPRTPROPS\n3\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -178,9 +200,11 @@ TEST_F(PrinterProps, WrittenForms) {
 // A DEVMODE block of size + extra bytes with both fields set.
 std::vector<unsigned char> devmode(int size, int extra) {
     std::vector<unsigned char> b(size_t(size + extra));
-    for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<unsigned char>(i * 7 + 3);
+    for (size_t i = 0; i < b.size(); ++i)
+        b[i] = static_cast<unsigned char>(i * 7 + 3);
     b[36] = static_cast<unsigned char>(size & 0xFF), b[37] = static_cast<unsigned char>(size >> 8);
-    b[38] = static_cast<unsigned char>(extra & 0xFF), b[39] = static_cast<unsigned char>(extra >> 8);
+    b[38] = static_cast<unsigned char>(extra & 0xFF),
+    b[39] = static_cast<unsigned char>(extra >> 8);
     return b;
 }
 
@@ -211,9 +235,9 @@ TEST_F(PrinterProps, DevmodeRoundTripAndItsTextForm) {
     ASSERT_EQ(Write_DEVMODE(s.f, small.data()), 1);
     const std::string text = s.text();
     EXPECT_EQ(text.substr(text.rfind('\n', text.size() - 2) + 1),
-              std::to_string(small[110]) + " " + std::to_string(small[111]) + " " + std::to_string(small[112]) +
-                  " " + std::to_string(small[113]) + " " + std::to_string(small[114]) + " " +
-                  std::to_string(small[115]) + " \n");
+              std::to_string(small[110]) + " " + std::to_string(small[111]) + " " +
+                  std::to_string(small[112]) + " " + std::to_string(small[113]) + " " +
+                  std::to_string(small[114]) + " " + std::to_string(small[115]) + " \n");
     EXPECT_EQ(Write_DEVMODE(nullptr, small.data()), 0);
     EXPECT_EQ(Write_DEVMODE(s.f, nullptr), 0);
     Free_If_Set(nullptr);
@@ -223,7 +247,8 @@ TEST_F(PrinterProps, DevmodeRoundTripAndItsTextForm) {
 TEST_F(PrinterProps, ReadDevmodeRefusesUnsoundFiles) {
     auto numbers = [](const std::vector<unsigned char>& b, size_t count) {
         std::string t;
-        for (size_t i = 0; i < count; ++i) t += std::to_string(b[i]) + " ";
+        for (size_t i = 0; i < count; ++i)
+            t += std::to_string(b[i]) + " ";
         return t;
     };
     const std::vector<unsigned char> good = devmode(156, 0);

@@ -17,7 +17,7 @@
 namespace {
 
 class SetPrinterProps : public ConsoleInterpreter {
-protected:
+  protected:
     KVL_DEVICE* device = nullptr;
     void SetUp() override {
         ConsoleInterpreter::SetUp();
@@ -33,7 +33,8 @@ protected:
         s.date_on = 0;
         KVL_RUN_DEVICE = device;
         KVL_JOB_IDENTITY = KVL_IDENTITY{};
-        Set_Identity_Text(KVL_JOB_IDENTITY.program_name, sizeof KVL_JOB_IDENTITY.program_name, "STAB");
+        Set_Identity_Text(KVL_JOB_IDENTITY.program_name, sizeof KVL_JOB_IDENTITY.program_name,
+                          "STAB");
         KVL_PROGRAM_FOLDER[0] = 0;
         Reset_Printer_Props_State();
     }
@@ -50,13 +51,15 @@ protected:
     // Runs the keywords of a list.
     void run(const std::string& text) {
         open(text);
-        while (const KVL_KEYWORD* k = Find_Next_Keyword()) k->handler();
+        while (const KVL_KEYWORD* k = Find_Next_Keyword())
+            k->handler();
         Close_All_KVL_Files();
     }
     int overflow_lines() {
         const std::string t = console_text();
         int n = 0;
-        for (size_t at = 0; (at = t.find("Stack Overflow", at)) != std::string::npos; ++at) ++n;
+        for (size_t at = 0; (at = t.find("Stack Overflow", at)) != std::string::npos; ++at)
+            ++n;
         return n;
     }
 };
@@ -64,8 +67,8 @@ protected:
 const std::string push = "#SETPRTPROPS\n2\n", pop = "#SETPRTPROPS\n3\n";
 // A change of integer slot `slot` to `value` on the base set.
 std::string change(int slot, int value, int word = 0) {
-    return "#SETPRTPROPS\n" + std::to_string(word) + "\n1\n" + std::to_string(slot) + " " + std::to_string(value) +
-           "\n0\n0\n";
+    return "#SETPRTPROPS\n" + std::to_string(word) + "\n1\n" + std::to_string(slot) + " " +
+           std::to_string(value) + "\n0\n0\n";
 }
 
 TEST_F(SetPrinterProps, PopAppliesThePushedSetAgain) {
@@ -80,7 +83,8 @@ TEST_F(SetPrinterProps, PopAppliesThePushedSetAgain) {
 
 TEST_F(SetPrinterProps, ElevenPushesOverflowOnceAndTheSecondPopRestoresEntryNine) {
     std::string list;
-    for (int i = 0; i < 9; ++i) list += push;
+    for (int i = 0; i < 9; ++i)
+        list += push;
     list += change(11, 1) + push + push + change(11, 0);
     run(list);
     EXPECT_EQ(overflow_lines(), 1);
@@ -89,7 +93,8 @@ TEST_F(SetPrinterProps, ElevenPushesOverflowOnceAndTheSecondPopRestoresEntryNine
     EXPECT_EQ(device->settings.date_on, 0);
     run(pop); // entry 9 holds the set of date_on 1
     EXPECT_EQ(device->settings.date_on, 1);
-    for (int i = 0; i < 9; ++i) run(pop);
+    for (int i = 0; i < 9; ++i)
+        run(pop);
     EXPECT_EQ(device->settings.date_on, 0);
     EXPECT_EQ(console_text().find("Underflow"), std::string::npos);
 }
@@ -115,9 +120,9 @@ TEST_F(SetPrinterProps, PageNumbersRestartOrContinue) {
         int page_before;
         int page_after, sheet_after;
     } cases[] = {
-        {0x20000, 3, 5, 1},  // restart at 5 (the sheet number from the device's first)
-        {0x30000, 3, 7, 3},  // relative to the current page: base 2
-        {0x10000, 3, 3, 3},  // no new numbers
+        {0x20000, 3, 5, 1}, // restart at 5 (the sheet number from the device's first)
+        {0x30000, 3, 7, 3}, // relative to the current page: base 2
+        {0x10000, 3, 3, 3}, // no new numbers
         {0, 3, 3, 3},
     };
     for (const Case& c : cases) {
@@ -140,7 +145,8 @@ TEST_F(SetPrinterProps, PageNumbersRestartOrContinue) {
 }
 
 TEST_F(SetPrinterProps, APageWithBlocksEndsBeforeTheChange) {
-    run("#SHOWTEXT\n Seite eins\n#END_OF_TEXT\n" + change(18, 5, 0x20000) + "#SHOWTEXT\n Seite fünf\n#END_OF_TEXT\n");
+    run("#SHOWTEXT\n Seite eins\n#END_OF_TEXT\n" + change(18, 5, 0x20000) +
+        "#SHOWTEXT\n Seite fünf\n#END_OF_TEXT\n");
     ASSERT_EQ(recorded_pages().size(), 1u);
     EXPECT_EQ(recorded_pages()[0].number, 1);
     Output_Page();
@@ -152,8 +158,11 @@ TEST_F(SetPrinterProps, ViewerAndRtfDevicesKeepTheirHeaderKindAndLayouts) {
     struct Case {
         int kind;
         bool changes;
-    } cases[] = {{KVL_KIND_PRINTER, true}, {KVL_KIND_VIEWER, false}, {KVL_KIND_TEXT_FILE, true},
-                 {KVL_KIND_RTF_FILE, false}, {KVL_KIND_PDF_WRITER, true}};
+    } cases[] = {{KVL_KIND_PRINTER, true},
+                 {KVL_KIND_VIEWER, false},
+                 {KVL_KIND_TEXT_FILE, true},
+                 {KVL_KIND_RTF_FILE, false},
+                 {KVL_KIND_PDF_WRITER, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         Reset_Printer_Props_State();
@@ -248,7 +257,8 @@ TEST_F(SetPrinterProps, TheProgramDefinitionStaysInsideExec) {
         SCOPED_TRACE(c.name);
         Reset_Printer_Props_State();
         std::strcpy(KVL_PROGRAM_FOLDER, "C:\\PROG\\ALT");
-        Set_Identity_Text(KVL_JOB_IDENTITY.program_name, sizeof KVL_JOB_IDENTITY.program_name, c.program);
+        Set_Identity_Text(KVL_JOB_IDENTITY.program_name, sizeof KVL_JOB_IDENTITY.program_name,
+                          c.program);
         const std::string before = console_text();
         run(std::string("#SETPRTPROPS\n0\n0\n0\n1\n14\n") + c.name + "\n");
         EXPECT_EQ(std::string(KVL_PROGRAM_FOLDER), c.folder ? c.folder : "C:\\PROG\\ALT");

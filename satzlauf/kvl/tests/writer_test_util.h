@@ -45,11 +45,14 @@ struct Scratch {
         std::string s;
         char b[512];
         size_t n;
-        while ((n = std::fread(b, 1, sizeof b, f)) > 0) s.append(b, n);
+        while ((n = std::fread(b, 1, sizeof b, f)) > 0)
+            s.append(b, n);
         return s;
     }
 };
 
 // A stream every write to which fails at once (opened for reading).
-inline FILE* failing_stream() { return std::fopen("/dev/null", "r"); }
+inline FILE* failing_stream() {
+    return std::fopen("/dev/null", "r");
+}
 } // namespace writertest

@@ -16,11 +16,15 @@ using writertest::Scratch;
 
 namespace {
 
-int caption(FILE* f, int user) { return std::fprintf(f, "1 0 %d\n Titel\n", user) > 0; }
-int refusing(FILE*, int) { return 0; }
+int caption(FILE* f, int user) {
+    return std::fprintf(f, "1 0 %d\n Titel\n", user) > 0;
+}
+int refusing(FILE*, int) {
+    return 0;
+}
 
 class PrintListWriters : public ::testing::Test {
-protected:
+  protected:
     TempDir dir{"kvlwriters"};
     void SetUp() override {
         writertest::register_stdio();
@@ -63,31 +67,40 @@ TEST_F(PrintListWriters, RecordsAreWrittenByteForByte) {
         int result;
         std::string bytes;
     } cases[] = {
-        {"null paragraph record", [](FILE* f) { return Write_SHOWPARA_Record(f, nullptr, 0); }, 0, "0x0\n4\n"},
-        {"with the keyword", [](FILE* f) { return Write_SHOWPARA(f, nullptr); }, 0, "\n#SHOWPARA\n0x0\n4\n"},
-        {"factor 1.5, addition 3 in dots", [&](FILE* f) { return Write_SHOWPARA_Record(f, &spacing, 0); }, 0,
-         "0xc00\n4\n1.5\n1 3\n"},
+        {"null paragraph record", [](FILE* f) { return Write_SHOWPARA_Record(f, nullptr, 0); }, 0,
+         "0x0\n4\n"},
+        {"with the keyword", [](FILE* f) { return Write_SHOWPARA(f, nullptr); }, 0,
+         "\n#SHOWPARA\n0x0\n4\n"},
+        {"factor 1.5, addition 3 in dots",
+         [&](FILE* f) { return Write_SHOWPARA_Record(f, &spacing, 0); }, 0, "0xc00\n4\n1.5\n1 3\n"},
         {"every field", [&](FILE* f) { return Write_SHOWPARA_Record(f, &full, 0); }, 0,
          "0x2b1\n1 0 7\n Titel\n6\n2 0.25\n4 1 2 2.5\n2 0\n"},
         {"tab list", [&](FILE* f) { return Write_Tab_List(f, 2, units, stops, 3); }, 1,
          "0x0 3\n2 1\n1 2.5\n4 12.125\n"},
-        {"tab list of one unit", [&](FILE* f) { return Write_Tab_List(f, 1, nullptr, stops, 2); }, 1,
-         "0x0 2\n1 1\n1 2.5\n"},
-        {"negative tab count", [&](FILE* f) { return Write_Tab_List(f, 1, nullptr, stops, -4); }, 1, "0x0 0\n"},
+        {"tab list of one unit", [&](FILE* f) { return Write_Tab_List(f, 1, nullptr, stops, 2); },
+         1, "0x0 2\n1 1\n1 2.5\n"},
+        {"negative tab count", [&](FILE* f) { return Write_Tab_List(f, 1, nullptr, stops, -4); }, 1,
+         "0x0 0\n"},
         {"single tab", [](FILE* f) { return Write_Single_Tab(f, 2, 4.5); }, 1, "0x2\n2 4.5\n"},
         {"closing with space after",
-         [&](FILE* f) { return Write_Text_Closing(f, &with_space, nullptr); }, 0, "0x1004\n2 0.4\n0x0\n4\n"},
+         [&](FILE* f) { return Write_Text_Closing(f, &with_space, nullptr); }, 0,
+         "0x1004\n2 0.4\n0x0\n4\n"},
         {"closing without space",
-         [&](FILE* f) { return Write_Text_Closing(f, &without_space, &spacing); }, 0, "0x2004\n0xc00\n4\n1.5\n1 3\n"},
-        {"closing without a record", [](FILE* f) { return Write_Text_Closing(f, nullptr, nullptr); }, 0,
-         "0x4\n0x0\n4\n"},
-        {"end with space after", [&](FILE* f) { return Write_Text_End(f, &with_space); }, 0, "0x1000\n2 0.4\n-1\n"},
-        {"end without space", [&](FILE* f) { return Write_Text_End(f, &without_space); }, 0, "0x2000\n-1\n"},
+         [&](FILE* f) { return Write_Text_Closing(f, &without_space, &spacing); }, 0,
+         "0x2004\n0xc00\n4\n1.5\n1 3\n"},
+        {"closing without a record",
+         [](FILE* f) { return Write_Text_Closing(f, nullptr, nullptr); }, 0, "0x4\n0x0\n4\n"},
+        {"end with space after", [&](FILE* f) { return Write_Text_End(f, &with_space); }, 0,
+         "0x1000\n2 0.4\n-1\n"},
+        {"end without space", [&](FILE* f) { return Write_Text_End(f, &without_space); }, 0,
+         "0x2000\n-1\n"},
         {"minus one and end of text",
-         [](FILE* f) { return Write_Minus_One(f) | Write_End_Of_Text(f); }, 0, "-1\n#END_OF_TEXT\n"},
+         [](FILE* f) { return Write_Minus_One(f) | Write_End_Of_Text(f); }, 0,
+         "-1\n#END_OF_TEXT\n"},
         {"null graphic header", [](FILE* f) { return Write_Graphic_Block_Header(f, nullptr); }, 0,
          "\n\n#SHOWGRAFIC\n0 0 0\n0 0 0\n1\n0 10 0 5\n"},
-        {"fixed scale with page margins", [&](FILE* f) { return Write_Graphic_Block_Header(f, &fixed); }, 0,
+        {"fixed scale with page margins",
+         [&](FILE* f) { return Write_Graphic_Block_Header(f, &fixed); }, 0,
          "\n\n#SHOWGRAFIC\n0 0 0\n1 0 0\n Titel\n-999 65536 -3\n1.5 0 2 0\n0 10 0 5\n50\n"},
         {"block end", [](FILE* f) { return Write_Graphic_Block_End(f); }, 0, "0\n\n"},
         {"refusing caption writer",
@@ -110,7 +123,8 @@ TEST_F(PrintListWriters, RecordsAreWrittenByteForByte) {
 TEST_F(PrintListWriters, PictureRecords) {
     // 65 bytes: one full line of 64 and one byte on the next.
     std::string bytes;
-    for (int i = 0; i < 65; ++i) bytes += char(i * 3);
+    for (int i = 0; i < 65; ++i)
+        bytes += char(i * 3);
     const std::string file = dir / "bild.dat";
     std::ofstream(file, std::ios::binary) << bytes;
     std::string hex;
@@ -140,9 +154,11 @@ TEST_F(PrintListWriters, PictureRecords) {
     } cases[] = {
         {"embedded 65 bytes", file, &embed, 0, "75 4096 1 2 \xAE.dat\xAF\n{" + hex + "}\n"},
         {"by name with every operand", "C:\\BILDER\\plan.bmp", &all, 0,
-         "75 63 1 2 300 0.5 1 4 10 \xAE" "C:\\BILDER\\plan.bmp\xAF\n"},
+         "75 63 1 2 300 0.5 1 4 10 \xAE"
+         "C:\\BILDER\\plan.bmp\xAF\n"},
         {"default options", "plan.pcx", nullptr, 0, "75 0 1 2 \xAEplan.pcx\xAF\n"},
-        {"embedded without extension", plain_dir + "/bild", &embed, 0, "75 4096 1 2 \xAE\xAF\n{78}\n"},
+        {"embedded without extension", plain_dir + "/bild", &embed, 0,
+         "75 4096 1 2 \xAE\xAF\n{78}\n"},
         {"embedded file missing", dir / "fehlt.png", &embed, -1, ""},
     };
     for (const Case& c : cases) {
@@ -188,9 +204,11 @@ TEST_F(PrintListWriters, RunningTextJoinsPiecesAndOpensParagraphsOnChanges) {
     KVL_Mark_Space_After();
     EXPECT_EQ(KVL_Print_Text(s.f, "f"), 0);
     EXPECT_EQ(KVL_End_Text(s.f), 0);
-    EXPECT_EQ(s.text(), "\n#SHOWPARA\n0x0\n4\n-1\n ab\n c\n#END_OF_TEXT\n0x1004\n2 0.5\n0x80\n4\n-1\n \n d\n"
-                        "#END_OF_TEXT\n0x104\n0xa0\n4\n2 1.5 2 0\n-1\n e\n#END_OF_TEXT\n0x2104\n0xa0\n4\n2 1.5 2 0\n-1\n"
-                        " f\n#END_OF_TEXT\n0x100\n-1\n");
+    EXPECT_EQ(s.text(),
+              "\n#SHOWPARA\n0x0\n4\n-1\n ab\n c\n#END_OF_TEXT\n0x1004\n2 0.5\n0x80\n4\n-1\n \n d\n"
+              "#END_OF_TEXT\n0x104\n0xa0\n4\n2 1.5 2 0\n-1\n e\n#END_OF_TEXT\n0x2104\n0xa0\n4\n2 "
+              "1.5 2 0\n-1\n"
+              " f\n#END_OF_TEXT\n0x100\n-1\n");
     // Closed: the next text opens a new run with the default record.
     EXPECT_EQ(KVL_End_Text(s.f), -1);
     EXPECT_EQ(KVL_Get_Left_Indent(), 0);
@@ -210,7 +228,8 @@ TEST_F(PrintListWriters, RunningTextRefusesLongTextsAndClosesOnlyOpenOnes) {
 
 TEST_F(PrintListWriters, TabStopsOfTheRunningText) {
     std::vector<double> stops(150);
-    for (int i = 0; i < 150; ++i) stops[size_t(i)] = 0.5 * (i + 1);
+    for (int i = 0; i < 150; ++i)
+        stops[size_t(i)] = 0.5 * (i + 1);
     KVL_Set_Tab_Stops(2, nullptr, stops.data(), 150);
     EXPECT_EQ(KVL_Tab_Stop_Count(), KVL_TAB_STOPS_MAX);
     Scratch s;
@@ -229,7 +248,9 @@ TEST_F(PrintListWriters, TabStopsOfTheRunningText) {
     EXPECT_EQ(KVL_Print_Text(p.f, "z"), 0);
     KVL_Clear_Tab_Stops(); // already empty: no change
     EXPECT_EQ(KVL_Print_Text(p.f, "w"), 0);
-    EXPECT_EQ(p.text(), "\n#SHOWPARA\n0x40\n4\n0x2\n1 4\n-1\n x\ty\n#END_OF_TEXT\n0x4\n0x40\n4\n0x0 0\n-1\n zw");
+    EXPECT_EQ(
+        p.text(),
+        "\n#SHOWPARA\n0x40\n4\n0x2\n1 4\n-1\n x\ty\n#END_OF_TEXT\n0x4\n0x40\n4\n0x0 0\n-1\n zw");
 }
 
 } // namespace

@@ -29,10 +29,13 @@
 namespace {
 
 // The tab of print-list texts: the escape byte and "t".
-#define TAB "\xCE" "t"
+#define TAB                                                                                        \
+    "\xCE"                                                                                         \
+    "t"
 
 int usage() {
-    std::fputs("Aufruf: kvlwrite-demo LISTE.KVL [--picture-info DATEI] [--devmode BLOCK DATEI]\n", stderr);
+    std::fputs("Aufruf: kvlwrite-demo LISTE.KVL [--picture-info DATEI] [--devmode BLOCK DATEI]\n",
+               stderr);
     return 2;
 }
 
@@ -101,7 +104,8 @@ int write_picture_info(const char* path, const std::string& picture) {
     KVL_PICTURE_INFO info;
     Default_Picture_Info(&info);
     const size_t slash = picture.find_last_of('/');
-    std::snprintf(info.name, sizeof info.name, "%s", picture.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
+    std::snprintf(info.name, sizeof info.name, "%s",
+                  picture.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
     std::vector<uint32_t> px;
     if (plat_png_read(picture.c_str(), px, &info.width, &info.height) != 0) return 1;
     info.width_cm = info.width / double(info.resolution) * 2.54;
@@ -118,9 +122,11 @@ int write_devmode(const char* block_path, const char* path) {
     if (!in) return 1;
     std::vector<unsigned char> block;
     int c;
-    while ((c = std::fgetc(in)) != EOF) block.push_back(static_cast<unsigned char>(c));
+    while ((c = std::fgetc(in)) != EOF)
+        block.push_back(static_cast<unsigned char>(c));
     std::fclose(in);
-    if (block.size() < 40 || block.size() != size_t(Devmode_Size(block.data()) + Devmode_Driver_Extra(block.data()))) {
+    if (block.size() < 40 ||
+        block.size() != size_t(Devmode_Size(block.data()) + Devmode_Driver_Extra(block.data()))) {
         std::fputs("kvlwrite-demo: der Block passt nicht zu dmSize und dmDriverExtra\n", stderr);
         return 1;
     }
@@ -145,15 +151,20 @@ int main(int argc, char** argv) {
     const char* devmode_block = nullptr;
     const char* devmode_out = nullptr;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--picture-info") == 0 && i + 1 < argc) info = argv[++i];
-        else if (std::strcmp(argv[i], "--devmode") == 0 && i + 2 < argc) devmode_block = argv[++i], devmode_out = argv[++i];
-        else if (!list && argv[i][0] != '-') list = argv[i];
-        else return usage();
+        if (std::strcmp(argv[i], "--picture-info") == 0 && i + 1 < argc)
+            info = argv[++i];
+        else if (std::strcmp(argv[i], "--devmode") == 0 && i + 2 < argc)
+            devmode_block = argv[++i], devmode_out = argv[++i];
+        else if (!list && argv[i][0] != '-')
+            list = argv[i];
+        else
+            return usage();
     }
     if (!list) return usage();
     std::string picture = list;
     const size_t dot = picture.find_last_of('.');
-    if (dot != std::string::npos && picture.find('/', dot) == std::string::npos) picture.resize(dot);
+    if (dot != std::string::npos && picture.find('/', dot) == std::string::npos)
+        picture.resize(dot);
     picture += ".png";
     if (!write_picture(picture)) {
         std::fprintf(stderr, "kvlwrite-demo: %s nicht schreibbar\n", picture.c_str());

@@ -27,12 +27,16 @@ void Default_Picture_Info(KVL_PICTURE_INFO* record) {
 int Write_Picture_Info(FILE* file, const KVL_PICTURE_INFO* record) {
     if (!file) return 0;
     KVL_PICTURE_INFO r;
-    if (record) r = *record;
-    else Default_Picture_Info(&r);
+    if (record)
+        r = *record;
+    else
+        Default_Picture_Info(&r);
     r.name[sizeof r.name - 1] = 0;
     if (Kvl_Put(file, "%s\n", KVL_PICTURE_INFO_TAG)) return 0;
-    if (Write_Delimited_Field(file, r.name, QVE_TEXT_OPEN, QVE_TEXT_CLOSE) || Kvl_Put(file, "\n")) return 0;
-    if (Kvl_Put(file, "%d %d\n", r.width, r.height) || Kvl_Put(file, "%d\n", r.resolution)) return 0;
+    if (Write_Delimited_Field(file, r.name, QVE_TEXT_OPEN, QVE_TEXT_CLOSE) || Kvl_Put(file, "\n"))
+        return 0;
+    if (Kvl_Put(file, "%d %d\n", r.width, r.height) || Kvl_Put(file, "%d\n", r.resolution))
+        return 0;
     return Kvl_Put(file, "%.4f %.4f\n", r.width_cm, r.height_cm) ? 0 : 1;
 }
 
@@ -41,7 +45,9 @@ int Read_Picture_Info(FILE* file, KVL_PICTURE_INFO* record) {
     Default_Picture_Info(record);
     if (!file) return 0;
     char tag[40];
-    if (QVE_STDIO_FCT->fscanf(file, " %39s", tag) != 1 || std::strcmp(tag, KVL_PICTURE_INFO_TAG) != 0) return 0;
+    if (QVE_STDIO_FCT->fscanf(file, " %39s", tag) != 1 ||
+        std::strcmp(tag, KVL_PICTURE_INFO_TAG) != 0)
+        return 0;
     char name[sizeof record->name];
     if (Read_Delimited_Field(file, name, sizeof name, QVE_TEXT_OPEN, QVE_TEXT_CLOSE) <= 0) return 0;
     std::memcpy(record->name, name, sizeof name);
@@ -60,7 +66,8 @@ int Get_Picture_Info(const char* picture_path, KVL_PICTURE_INFO* record) {
     if (record) Default_Picture_Info(record);
     if (!picture_path || !record) return 0;
     std::string exec = plat_env_str("EXEC");
-    if (const size_t semicolon = exec.find(';'); semicolon != std::string::npos) exec.resize(semicolon);
+    if (const size_t semicolon = exec.find(';'); semicolon != std::string::npos)
+        exec.resize(semicolon);
     if (exec.empty()) return 0;
     // The answer file exists already, made exclusively (mode 0600) in the
     // process's private temporary folder: the tool writes into it, and no

@@ -11,30 +11,43 @@
 #include <cstdlib>
 #include <cstring>
 
-const int KVL_PROPS_TEXT_SIZE[KVL_PROPS_TEXT_SLOTS] = {11, 6, 101, 100, 150, 200, 80, 80,
-                                                       80, 20, 20, 261, 30, 30, 261};
+const int KVL_PROPS_TEXT_SIZE[KVL_PROPS_TEXT_SLOTS] = {11, 6,  101, 100, 150, 200, 80, 80,
+                                                       80, 20, 20,  261, 30,  30,  261};
 
 namespace {
 
 int text_offset(int slot) {
     int at = 0;
-    for (int i = 0; i < slot; ++i) at += KVL_PROPS_TEXT_SIZE[i];
+    for (int i = 0; i < slot; ++i)
+        at += KVL_PROPS_TEXT_SIZE[i];
     return at;
 }
-char* text_of(KVL_PRINTER_PROPS* r, int slot) { return r->store + text_offset(slot); }
-const char* text_of(const KVL_PRINTER_PROPS* r, int slot) { return r->store + text_offset(slot); }
+char* text_of(KVL_PRINTER_PROPS* r, int slot) {
+    return r->store + text_offset(slot);
+}
+const char* text_of(const KVL_PRINTER_PROPS* r, int slot) {
+    return r->store + text_offset(slot);
+}
 
-bool int_slot(int slot) { return slot >= 0 && slot < KVL_PROPS_INT_SLOTS; }
-bool real_slot(int slot) { return slot >= 0 && slot < KVL_PROPS_REAL_SLOTS; }
-bool text_slot(int slot) { return slot >= 0 && slot < KVL_PROPS_TEXT_SLOTS; }
+bool int_slot(int slot) {
+    return slot >= 0 && slot < KVL_PROPS_INT_SLOTS;
+}
+bool real_slot(int slot) {
+    return slot >= 0 && slot < KVL_PROPS_REAL_SLOTS;
+}
+bool text_slot(int slot) {
+    return slot >= 0 && slot < KVL_PROPS_TEXT_SLOTS;
+}
 
 // The value a set slot reads: its own, or through the chain of sources.
 int int_value(const KVL_PRINTER_PROPS* r, int slot) {
-    while (!r->ints[slot].own && r->source) r = r->source;
+    while (!r->ints[slot].own && r->source)
+        r = r->source;
     return r->ints[slot].value;
 }
 double real_value(const KVL_PRINTER_PROPS* r, int slot) {
-    while (!r->reals[slot].own && r->source) r = r->source;
+    while (!r->reals[slot].own && r->source)
+        r = r->source;
     return r->reals[slot].value;
 }
 
@@ -117,8 +130,10 @@ int Derive_Printer_Props(const KVL_PRINTER_PROPS* source, KVL_PRINTER_PROPS* tar
     if (!source) return 0;
     target->flags = int(unsigned(source->flags) & 0xFFFF0000u);
     target->source = source;
-    for (int i = 0; i < KVL_PROPS_INT_SLOTS; ++i) target->ints[i].set = source->ints[i].set;
-    for (int i = 0; i < KVL_PROPS_REAL_SLOTS; ++i) target->reals[i].set = source->reals[i].set;
+    for (int i = 0; i < KVL_PROPS_INT_SLOTS; ++i)
+        target->ints[i].set = source->ints[i].set;
+    for (int i = 0; i < KVL_PROPS_REAL_SLOTS; ++i)
+        target->reals[i].set = source->reals[i].set;
     for (int i = 0; i < KVL_PROPS_TEXT_SLOTS; ++i)
         if (source->text_set[i]) Set_Printer_Prop_Text(target, i, text_of(source, i));
     return 0;
@@ -139,9 +154,10 @@ int Copy_Printer_Props(const KVL_PRINTER_PROPS* source, KVL_PRINTER_PROPS* targe
 
 int Fill_Printer_Props_From_Current_Object(KVL_PRINTER_PROPS* record) {
     if (!record) return -1;
-    char* (*const names[6])() = {CurOb_Filername,   CurOb_Basicname,    CurOb_Suffixname,
+    char* (*const names[6])() = {CurOb_Filername,   CurOb_Basicname,     CurOb_Suffixname,
                                  CurOb_Programname, CurOb_Programstring, CurOb_Identification};
-    for (int i = 0; i < 6; ++i) Set_Printer_Prop_Text(record, 6 + i, names[i]());
+    for (int i = 0; i < 6; ++i)
+        Set_Printer_Prop_Text(record, 6 + i, names[i]());
     return 0;
 }
 
@@ -174,25 +190,33 @@ int Write_SETPRTPROPS(FILE* file, const KVL_PRINTER_PROPS* record) {
     if (!file || !record) return -1;
     if (Kvl_Put(file, "#SETPRTPROPS\n%d\n", record->flags)) return -1;
     int n = 0;
-    for (const auto& s : record->ints) n += s.set != 0;
+    for (const auto& s : record->ints)
+        n += s.set != 0;
     if (Kvl_Put(file, "%d\n", n)) return -1;
     for (int i = 0; i < KVL_PROPS_INT_SLOTS; ++i)
         if (record->ints[i].set && Kvl_Put(file, "%d %d\n", i, int_value(record, i))) return -1;
     n = 0;
-    for (const auto& s : record->reals) n += s.set != 0;
+    for (const auto& s : record->reals)
+        n += s.set != 0;
     if (Kvl_Put(file, "%d\n", n)) return -1;
     for (int i = 0; i < KVL_PROPS_REAL_SLOTS; ++i)
-        if (record->reals[i].set && Kvl_Put(file, "%d %.8le\n", i, real_value(record, i))) return -1;
+        if (record->reals[i].set && Kvl_Put(file, "%d %.8le\n", i, real_value(record, i)))
+            return -1;
     n = 0;
-    for (int s : record->text_set) n += s != 0;
+    for (int s : record->text_set)
+        n += s != 0;
     if (Kvl_Put(file, "%d\n", n)) return -1;
     for (int i = 0; i < KVL_PROPS_TEXT_SLOTS; ++i)
         if (record->text_set[i] && Kvl_Put(file, "%d\n%s\n", i, text_of(record, i))) return -1;
     return 0;
 }
 
-int Write_Push_Printer_Props(FILE* file) { return Kvl_Put(file, "#SETPRTPROPS\n%d\n", KVL_PROPS_PUSH); }
-int Write_Pop_Printer_Props(FILE* file) { return Kvl_Put(file, "#SETPRTPROPS\n%d\n", KVL_PROPS_POP); }
+int Write_Push_Printer_Props(FILE* file) {
+    return Kvl_Put(file, "#SETPRTPROPS\n%d\n", KVL_PROPS_PUSH);
+}
+int Write_Pop_Printer_Props(FILE* file) {
+    return Kvl_Put(file, "#SETPRTPROPS\n%d\n", KVL_PROPS_POP);
+}
 
 // ---- DEVMODE ------------------------------------------------------------------------
 

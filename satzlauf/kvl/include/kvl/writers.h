@@ -44,7 +44,8 @@ struct KVL_TEXT_CLOSING {
     double space_after;
     int unit;
 };
-int Write_Text_Closing(FILE* file, const KVL_TEXT_CLOSING* closing, const KVL_WRITE_PARA_RECORD* record);
+int Write_Text_Closing(FILE* file, const KVL_TEXT_CLOSING* closing,
+                       const KVL_WRITE_PARA_RECORD* record);
 int Write_Text_End(FILE* file, const KVL_TEXT_CLOSING* closing);
 int Write_Minus_One(FILE* file);
 int Write_End_Of_Text(FILE* file);
@@ -75,7 +76,8 @@ struct KVL_WRITE_PICTURE_OPTIONS {
     double width, height;
 };
 void Default_Picture_Options(KVL_WRITE_PICTURE_OPTIONS* options);
-int Write_Picture_Record(FILE* file, double x, double y, const char* path, const KVL_WRITE_PICTURE_OPTIONS* options);
+int Write_Picture_Record(FILE* file, double x, double y, const char* path,
+                         const KVL_WRITE_PICTURE_OPTIONS* options);
 
 // ---- The running text writer (one per program) ----------------------------------------
 enum { KVL_TAB_STOPS_MAX = 100, KVL_PRINT_TEXT_MAX = 999 };
