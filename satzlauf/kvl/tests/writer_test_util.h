@@ -1,37 +1,15 @@
 // The writers' test bench: the C library's stream calls as the stdio hook
-// table (as a program registers them), and a scratch stream whose bytes a
-// test reads back.
+// table, and a scratch stream whose bytes a test reads back.
 #pragma once
-#include "qvestdio.h"
+#include "satzutil/toolrt.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 
 namespace writertest {
-inline int hook_fprintf(FILE* f, const char* format, ...) {
-    va_list a;
-    va_start(a, format);
-    int r = std::vfprintf(f, format, a);
-    va_end(a);
-    return r;
-}
-inline int hook_fscanf(FILE* f, const char* format, ...) {
-    va_list a;
-    va_start(a, format);
-    int r = std::vfscanf(f, format, a);
-    va_end(a);
-    return r;
-}
-inline void register_stdio() {
-    QVE_STDIO_FCT_TABLE t{};
-    t.count = QVE_STDIO_FCT_COUNT;
-    t.fprintf = hook_fprintf;
-    t.fscanf = hook_fscanf;
-    t.fgetc = std::fgetc;
-    t.ungetc = std::ungetc;
-    QVESetStdioFctPtr(&t);
-}
+// The program's start-up hands the C library's stream calls to the hook
+// table, as every program linking the writers does.
+inline void register_stdio() { Init_Tool_Runtime(); }
 
 // A scratch stream; text() is everything written to it.
 struct Scratch {
