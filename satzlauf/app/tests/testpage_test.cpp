@@ -7,6 +7,7 @@
 #include "druckhof/printrun.h"
 #include "druckhof/testpage.h"
 
+#include "kvl/identity.h"
 #include "kvloutput/printer.h"
 
 namespace {
@@ -68,6 +69,34 @@ TEST_F(TestPage, PrintedThroughTheVirtualPrinter) {
     EXPECT_TRUE(png_equals_new_golden(dir / "seite-1.png", std::string(TROV_TEST_SOURCE_DIR) +
                                                                "/fixtures/testpage_180.png"));
     EXPECT_FALSE(std::filesystem::exists(dir / "seite-2.png"));
+}
+
+// With the program identity of a job the page carries the device's page
+// header and footer with marks in their outer corners.
+TEST_F(TestPage, HeaderAndFooterWithCornerMarks) {
+    plat_env_set("DATA", (std::string(TROV_DATA_OUT) + "/DATA").c_str());
+    KVL_DEVICE* d = add("Kopfdrucker", KVL_KIND_PRINTER, 1, "Probe180");
+    d->settings.header_kind = KVL_HEADER_TROV;
+    d->settings.logo_on = 0;
+    d->settings.date_on = 1;
+    d->settings.date_mode = 2;
+    std::snprintf(d->settings.date_text, sizeof d->settings.date_text, "01.02.2026");
+    KVL_CURRENT_DEVICE = d;
+    KVL_JOB_IDENTITY = KVL_IDENTITY{};
+    KVL_JOB_IDENTITY.present = 1;
+    Set_Identity_Text(KVL_JOB_IDENTITY.basic_name, sizeof KVL_JOB_IDENTITY.basic_name, "Halle");
+    KVL_UNATTENDED_RUN = 1;
+    Install_Printer_Port();
+    const std::string pattern = dir / "kopf-%d.png";
+    plat_env_set("TROVPRINTPNG", pattern.c_str());
+    const int printed = Print_Device_Test_Page();
+    plat_env_unset("TROVPRINTPNG");
+    Release_Printer_DC();
+    KVL_JOB_IDENTITY = KVL_IDENTITY{};
+    ASSERT_EQ(printed, 1);
+    EXPECT_TRUE(png_equals_new_golden(dir / "kopf-1.png",
+                                      std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/testpage_kopf_180.png"));
+    EXPECT_EQ(pdfs().size(), 1u);
 }
 
 TEST_F(TestPage, DevicesThatCannotPrintIt) {
