@@ -202,7 +202,6 @@ int Draw_Device_Test_Page(const char* device_name, const char* paper_text,
     KVL_PAGE_WIDTH = width;
     KVL_PAGE_HEIGHT = height;
     Reset_Margins();
-    KVL_BLOCK_MARGIN_X = KVL_BLOCK_MARGIN_Y = 0;
     Load_Bit_Fonts();
     KVL_HEADER_HEIGHT = 0;
     KVL_BODY_TOP = 0;
@@ -220,6 +219,7 @@ int Draw_Device_Test_Page(const char* device_name, const char* paper_text,
     }
     Init_Stroke_Fonts();
     Init_KVL_Interpreter();
+    KVL_BLOCK_MARGIN_X = KVL_BLOCK_MARGIN_Y = 0;
     Reset_KVL_State();
     Reset_Page_State();
     Unpack_Text_Flags(KVL_FLAG_REPLACE);
