@@ -10,6 +10,7 @@
 #include "kvl/furniture.h"
 #include "kvl/identity.h"
 #include "kvl/interp.h"
+#include "kvl/prtprops.h"
 #include "kvloutput/bitfonts.h"
 #include "kvloutput/geometry.h"
 #include "kvloutput/printer.h"
@@ -210,6 +211,7 @@ int Print_Lists(int mode) {
     // page body lies between them.
     KVL_RUN_DEVICE = KVL_CURRENT_DEVICE;
     KVL_LOGO_NUMBER = Current_Logo_Number;
+    KVL_GET_COMPANY_LOGO = Get_Company_Logo, KVL_COMPANY_LOGO_INDEX = Get_Company_Logo_Index;
     KVL_JOB_HEADER_FLAGS = KVL_JOB.options & 0x3;
     Prepare_Page_Furniture();
     KVL_OUTPUT_DRIVER* driver = KVL_CURRENT_DRIVER;

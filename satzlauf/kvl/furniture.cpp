@@ -490,7 +490,8 @@ int build_footer_kind3() {
 // Hands a furniture raster to the driver at page row y.
 void put_raster(KVL_RASTER* r, int y) {
     if (Driver_Wants_Page_Bitmap()) {
-        Driver_Put_Page_Bitmap(r, 0, y, 0, r->height - 1, y, 0, KVL_PAGE_WIDTH);
+        // First and last row are page rows, as for every placed block.
+        Driver_Put_Page_Bitmap(r, 0, y, y, y + r->height - 1, y, 0, KVL_PAGE_WIDTH);
         return;
     }
     for (int row = 0; row < r->height; ++row)

@@ -6,6 +6,7 @@
 #include "kvl/furniture.h"
 #include "kvl/paragraph.h"
 #include "kvl/plot.h"
+#include "kvl/prtprops.h"
 #include "kvl/table.h"
 
 #include "kvloutput/geometry.h"
@@ -38,14 +39,6 @@ FILE* KVL_CONSOLE = stdout;
 char KVL_UNKNOWN_KEYWORD_TEXT[100];
 char KVL_UNKNOWN_KEYWORD_FILE[KVL_PATH_MAX + 1];
 
-namespace {
-
-// Keywords of later parts: found like every other one, their operand lines
-// are skipped by the next search.
-void ignored() {}
-
-} // namespace
-
 const KVL_KEYWORD KVL_KEYWORD_TABLE[KVL_KEYWORD_COUNT] = {
     {"ACTIONSTRING", ACTIONSTRING_Handler}, {"BOOKMARK", BOOKMARK_Handler},    {"CLOSEBLOCK", CLOSEBLOCK_Handler},
     {"CONTENTS", CONTENTS_Handler},     {"CONVERT", CONVERT_Handler},     {"CONVERSION", Ignore_Keyword_Handler},
@@ -56,7 +49,7 @@ const KVL_KEYWORD KVL_KEYWORD_TABLE[KVL_KEYWORD_COUNT] = {
     {"SETMARGINS", SETMARGINS_Handler}, {"SETPROGNAME", SETPROGNAME_Handler}, {"SETYPOS", SETYPOS_Handler},
     {"SHOWCON", SHOWCON_Handler},      {"SHOWCUT", SHOWCUT_Handler},     {"SHOWGRAFIC", SHOWGRAFIC_Handler},
     {"SHOWNET", SHOWNET_Handler},      {"SHOWPARA", SHOWPARA_Handler},    {"SHOWPOS", SHOWPOS_Handler},
-    {"SETPRTPROPS", ignored},  {"SHOWTABLE", SHOWTABLE_Handler},   {"SHOWTEXT", SHOWTEXT_Handler},
+    {"SETPRTPROPS", SETPRTPROPS_Handler},  {"SHOWTABLE", SHOWTABLE_Handler},   {"SHOWTEXT", SHOWTEXT_Handler},
     {"SHOWXYPLOT", SHOWXYPLOT_Handler},   {"STOREPAGENR", STOREPAGENR_Handler}, {"STRIPEGRAFIC", STRIPEGRAFIC_Handler},
     {"UNLIBMACRO", Ignore_Keyword_Handler},   {"UNLIBMASK", Ignore_Keyword_Handler},   {"UNLOADMACRO", UNLOADMACRO_Handler},
     {"UNLOADMASK", UNLOADMASK_Handler},   {"ZTVK", ZTVK_Handler},

@@ -4,6 +4,7 @@
 #include "kvl/graphic.h"
 #include "kvl/stroke.h"
 #include "kvl/furniture.h"
+#include "kvl/prtprops.h"
 
 #include "cltn/namedlib.h"
 #include "kvloutput/bitfonts.h"
@@ -57,6 +58,7 @@ void Reset_KVL_State() {
     }
     KVL_GRAPHICS_SWITCH = KVL_GRAPHICS_DEFAULT;
     Reset_Structure_State();
+    Reset_Printer_Props_State();
     Set_Resolution_Folders(KVL_DEVICE_RES_X, nullptr);
     Update_Font_Folder_Step();
 }

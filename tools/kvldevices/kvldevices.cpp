@@ -1,15 +1,21 @@
 // kvldevices: shows a device list of the print manager (DEVICES.KVL of
 // any version) and writes it as version 4.
 //
-//   kvldevices FILE [--write OUT]
+//   kvldevices FILE [--write OUT] [--testpage NAME]
 //
 // One block a device: its kind, symbol, standard mark, sheet and margins,
 // its page style, fonts and language, and for devices with a printer the
 // printer's names, print mode and DEVMODE fields. The file itself is never
 // changed; --write puts the list into OUT (the current device first).
+// --testpage prints the test page of the device NAME through the print
+// run on its printer (unattended: a PDF writer does not ask for a file).
 // Exit status 0 when the list was read without errors, 1 otherwise, 2 for
 // a wrong call or a file that cannot be opened or written.
 #include "druckhof/devices.h"
+#include "druckhof/printrun.h"
+#include "druckhof/testpage.h"
+
+#include "kvloutput/printer.h"
 
 #include "satzutil/lines.h"
 #include "satzutil/toolrt.h"
@@ -85,7 +91,7 @@ void list_device(std::string& out, const KVL_DEVICE* d) {
 }
 
 int usage() {
-    plat_message(stderr, "Aufruf: kvldevices DATEI [--write AUSGABE]\n");
+    plat_message(stderr, "Aufruf: kvldevices DATEI [--write AUSGABE] [--testpage GER\x8eT]\n");
     return 2;
 }
 
@@ -95,8 +101,10 @@ int main(int argc, char** argv) {
     Init_Tool_Runtime();
     const char* file = nullptr;
     const char* write = nullptr;
+    const char* testpage = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--write") == 0 && i + 1 < argc) write = argv[++i];
+        else if (std::strcmp(argv[i], "--testpage") == 0 && i + 1 < argc) testpage = argv[++i];
         else if (!file && argv[i][0] != '-') file = argv[i];
         else return usage();
     }
@@ -127,6 +135,25 @@ int main(int argc, char** argv) {
         if (!written) {
             plat_message(stderr, "kvldevices: %s nicht schreibbar\n", plat_utf8_to_cp850(write).c_str());
             return 2;
+        }
+    }
+    if (testpage) {
+        const std::string wanted = trimmed(plat_utf8_to_cp850(testpage).c_str());
+        KVL_DEVICE* device = nullptr;
+        for (KVL_DEVICE* d = KVL_DEVICES.first; d && !device; d = d->next)
+            if (wanted == Device_Name(d)) device = d;
+        if (!device || !Is_Printer_Kind(device->kind)) {
+            plat_message(stderr, CP850("kvldevices: kein Drucker \"%s\" in der Liste\n"), wanted.c_str());
+            return 2;
+        }
+        KVL_CURRENT_DEVICE = device;
+        KVL_UNATTENDED_RUN = 1;
+        Install_Printer_Port();
+        const int printed = Print_Device_Test_Page();
+        Release_Printer_DC();
+        if (!printed) {
+            plat_message(stderr, CP850("kvldevices: Testseite von \"%s\" nicht gedruckt\n"), wanted.c_str());
+            return 1;
         }
     }
     return ok ? 0 : 1;

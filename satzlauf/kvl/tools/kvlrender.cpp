@@ -22,6 +22,7 @@
 #include "kvl/graphic.h"
 #include "kvl/identity.h"
 #include "kvl/interp.h"
+#include "kvl/prtprops.h"
 
 #include "druckhof/devices.h"
 #include "druckhof/job.h"
@@ -513,6 +514,8 @@ int main(int argc, char** argv) {
         KVL_CURRENT_DEVICE = device;
         KVL_RUN_DEVICE = device;
         KVL_LOGO_NUMBER = Current_Logo_Number;
+        KVL_GET_COMPANY_LOGO = Get_Company_Logo;
+        KVL_COMPANY_LOGO_INDEX = Get_Company_Logo_Index;
         Prepare_Page_Furniture();
     }
     if (!viewer_ctrl.empty() && !Open_Viewer_Ctrl_File(plat_native(viewer_ctrl).c_str())) {
