@@ -300,6 +300,9 @@ bool lay_out(KVL_PARA_RECORD* head) {
         Init_Text_Context(&ctx, nullptr, f, KVL_INDEX_FONT_TABLE[p->font], (p->flags & KVL_PARA_MONO) ? 1 : 0,
                           KVL_COLOR_OUTPUT, current);
         ctx.measure_only = 1;
+        // Measured without its tabs, a line's raster ended at its first tab
+        // stop and cut off the text behind it.
+        ctx.on_tab = Advance_To_Tab;
         int width = Text_Measure_Run(0, f ? f->baseline : 0, 0, 0, 32000, 32000, line.text.data(),
                                      int(line.text.size()), &ctx);
         int text_height = ctx.bounds_valid ? std::max(ctx.y_max - ctx.y_min + 1, f ? f->height : 0)

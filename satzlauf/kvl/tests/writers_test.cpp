@@ -76,12 +76,12 @@ TEST_F(PrintListWriters, RecordsAreWrittenByteForByte) {
         {"every field", [&](FILE* f) { return Write_SHOWPARA_Record(f, &full, 0); }, 0,
          "0x2b1\n1 0 7\n Titel\n6\n2 0.25\n4 1 2 2.5\n2 0\n"},
         {"tab list", [&](FILE* f) { return Write_Tab_List(f, 2, units, stops, 3); }, 1,
-         "0x0 3\n2 1\n1 2.5\n4 12.125\n"},
+         "0x0 3\n1 1\n0 2.5\n2 12.125\n"},
         {"tab list of one unit", [&](FILE* f) { return Write_Tab_List(f, 1, nullptr, stops, 2); },
-         1, "0x0 2\n1 1\n1 2.5\n"},
+         1, "0x0 2\n0 1\n0 2.5\n"},
         {"negative tab count", [&](FILE* f) { return Write_Tab_List(f, 1, nullptr, stops, -4); }, 1,
          "0x0 0\n"},
-        {"single tab", [](FILE* f) { return Write_Single_Tab(f, 2, 4.5); }, 1, "0x2\n2 4.5\n"},
+        {"single tab", [](FILE* f) { return Write_Single_Tab(f, 2, 4.5); }, 1, "0x2\n1 4.5\n"},
         {"closing with space after",
          [&](FILE* f) { return Write_Text_Closing(f, &with_space, nullptr); }, 0,
          "0x1004\n2 0.4\n0x0\n4\n"},
@@ -236,8 +236,8 @@ TEST_F(PrintListWriters, TabStopsOfTheRunningText) {
     EXPECT_EQ(Write_Tab_Stops(s.f, 0), 1);
     const std::string text = s.text();
     EXPECT_EQ(text.substr(0, 8), "0x0 100\n");
-    EXPECT_NE(text.find("\n2 50\n"), std::string::npos);
-    EXPECT_EQ(text.find("\n2 50.5\n"), std::string::npos);
+    EXPECT_NE(text.find("\n1 50\n"), std::string::npos);
+    EXPECT_EQ(text.find("\n1 50.5\n"), std::string::npos);
 
     Scratch p;
     KVL_Set_Single_Tab(1, 4);
@@ -250,7 +250,7 @@ TEST_F(PrintListWriters, TabStopsOfTheRunningText) {
     EXPECT_EQ(KVL_Print_Text(p.f, "w"), 0);
     EXPECT_EQ(
         p.text(),
-        "\n#SHOWPARA\n0x40\n4\n0x2\n1 4\n-1\n x\ty\n#END_OF_TEXT\n0x4\n0x40\n4\n0x0 0\n-1\n zw");
+        "\n#SHOWPARA\n0x40\n4\n0x2\n0 4\n-1\n x\ty\n#END_OF_TEXT\n0x4\n0x40\n4\n0x0 0\n-1\n zw");
 }
 
 } // namespace

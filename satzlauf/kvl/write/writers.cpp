@@ -23,6 +23,13 @@ int Para_Unit_Code(int unit_flags) {
     return unit_flags & 2 ? 2 : unit_flags & 1 ? 1 : 4;
 }
 
+// A tab stop's kind word is read by the text run with its own unit codes
+// (1 centimetres, 2 character cells, otherwise dots), not the lengths' ones:
+// written with the length code a stop in centimetres was set in cells.
+int Tab_Unit_Code(int unit_flags) {
+    return unit_flags & 2 ? 1 : unit_flags & 1 ? 0 : 2;
+}
+
 namespace {
 
 int set_bit(int flags, int bit, bool on) {
@@ -85,14 +92,14 @@ int Write_Tab_List(FILE* file, int unit, const int* units, const double* positio
     if (!file || (count > 0 && !positions)) return 0;
     if (Kvl_Put(file, "0x%x %d\n", 0, count)) return 0;
     for (int i = 0; i < count; ++i)
-        if (Kvl_Put(file, "%d %.6g\n", Para_Unit_Code(units ? units[i] : unit), positions[i]))
+        if (Kvl_Put(file, "%d %.6g\n", Tab_Unit_Code(units ? units[i] : unit), positions[i]))
             return 0;
     return 1;
 }
 
 int Write_Single_Tab(FILE* file, int unit, double position) {
     if (Kvl_Put(file, "0x%x\n", 2)) return 0;
-    return Kvl_Put(file, "%d %.6g\n", Para_Unit_Code(unit), position) ? 0 : 1;
+    return Kvl_Put(file, "%d %.6g\n", Tab_Unit_Code(unit), position) ? 0 : 1;
 }
 
 int Write_Text_Closing(FILE* file, const KVL_TEXT_CLOSING* closing,

@@ -32,6 +32,8 @@ struct KVL_WRITE_PARA_RECORD {
 void Default_Para_Record(KVL_WRITE_PARA_RECORD* record);
 // 2 for centimetres, 1 for dots, 4 for characters.
 int Para_Unit_Code(int unit_flags);
+// The code of a tab stop's unit in a tab list (the text run's tab kinds).
+int Tab_Unit_Code(int unit_flags);
 
 int Write_SHOWPARA_Record(FILE* file, const KVL_WRITE_PARA_RECORD* record, int with_keyword);
 int Write_SHOWPARA(FILE* file, const KVL_WRITE_PARA_RECORD* record);
