@@ -59,6 +59,9 @@ int Print_Mode_Dialog() {
     pxBuff(update);
     pxFlsh();
     msStCu(x1 + 25, y1 + 192);
+    // Registered before the loop: the sheet adds where the user drags it.
+    int dx = 0, dy = 0;
+    Prop_Sheet_Displacement(&dx, &dy);
 
     int code;
     for (;;) {
@@ -72,8 +75,6 @@ int Print_Mode_Dialog() {
             pxFlsh();
         }
     }
-    int dx = 0, dy = 0;
-    Prop_Sheet_Displacement(&dx, &dy);
     g_cx += dx, g_cy += dy;
     Undefine_Prop_Sheet();
     pxFlsh();
