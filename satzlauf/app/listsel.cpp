@@ -2,6 +2,7 @@
 // which lists an output run takes.
 #include "druckhof/listsel.h"
 #include "druckhof/job.h"
+#include "druckhof/sheetplace.h"
 
 #include "kvl/furniture.h"
 
@@ -275,9 +276,7 @@ namespace {
 
 const char* const REMOVE_PICTURE = "KVL\\KVL-Remove.bmp";
 
-// Where the user left the question (first: the middle of the screen).
-bool g_delete_centre_known = false;
-int g_delete_cx = 0, g_delete_cy = 0;
+KVL_SHEET_PLACE g_delete_place = {};
 
 // A path cut to `room` characters: its end stays, "..." stands for the rest.
 std::string cut_path(const char* path, int room) {
@@ -290,16 +289,9 @@ std::string cut_path(const char* path, int room) {
 // them by path, titles may be alike), the question, OK and cancel with the
 // pointer on cancel. 1 for OK.
 int ask_delete(const std::vector<const PRINT_LIST_ENTRY*>& lists) {
-    if (!g_delete_centre_known) {
-        g_delete_cx = NPIXEL_X / 2;
-        g_delete_cy = NPIXEL_Y / 2;
-        g_delete_centre_known = true;
-    }
-    const int w = 304, h = 207;
     int update = pxBuff(-1);
-    int x1 = g_delete_cx - w / 2, y1 = g_delete_cy - h / 2, x2 = x1 + w - 1, y2 = y1 + h - 1;
-    Check_Prop_Sheet_Frames(&x1, &y1, &x2, &y2);
-    g_delete_cx = x1 + w / 2, g_delete_cy = y1 + h / 2;
+    int x1, y1, x2, y2;
+    Place_Small_Sheet(&g_delete_place, 304, 207, &x1, &y1, &x2, &y2);
     Define_Prop_Sheet(x1, y1, x2, y2, 1, 0, "Nachfrage", 4, 1);
     Draw_Funny_Area_to_PS(4, x1 + 14, y1 + 40, x1 + 87, y1 + 113, 0);
     pxDrawDIB(REMOVE_PICTURE, x1 + 19, y1 + 45, x1 + 82, y1 + 108, 0, PX_COLOR(0x80000000u));
@@ -329,7 +321,7 @@ int ask_delete(const std::vector<const PRINT_LIST_ENTRY*>& lists) {
     int code;
     do code = Edit_Prop_Sheet();
     while (code != 1 && code != 2);
-    g_delete_cx += dx, g_delete_cy += dy;
+    g_delete_place.cx += dx, g_delete_place.cy += dy;
     Undefine_Prop_Sheet();
     pxFlsh();
     return code == 2;
