@@ -2,8 +2,15 @@
 // which lists an output run takes.
 #include "druckhof/listsel.h"
 #include "druckhof/job.h"
+#include "druckhof/sheetplace.h"
+
+#include "kvl/furniture.h"
 
 #include "qvecurob.h"
+#include "qvefont.h"
+#include "qvegraf.h"
+#include "qvemouse.h"
+#include "qvepx.h"
 #include "qvesheet.h"
 #include "qvetext.h"
 
@@ -17,6 +24,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 PRINT_LIST_TABLE KVL_LIST_TABLE = {{}, 0, 1, 99, 0, 1, 0, 0};
 
@@ -58,8 +66,11 @@ bool file_facts(const char* name, int64_t* time, int64_t* size) {
     return false;
 }
 
+// Every step of the walk begins a list: positions saved in the list
+// before it mean nothing there.
 const char* walk(int from) {
     static char name[260];
+    Empty_Open_Block_Stack();
     for (int i = from; i < T.count; ++i) {
         const PRINT_LIST_ENTRY& e = T.entries[i];
         if (e.presence == 1 && e.size > 0 && e.chosen) {
@@ -261,17 +272,74 @@ int Get_Chosen_List_Count() {
 
 int Get_Selection_View_Height() { return T.count > 0 ? T.view_height : 0; }
 
+namespace {
+
+const char* const REMOVE_PICTURE = "KVL\\KVL-Remove.bmp";
+
+KVL_SHEET_PLACE g_delete_place = {};
+
+// A path cut to `room` characters: its end stays, "..." stands for the rest.
+std::string cut_path(const char* path, int room) {
+    std::string p = path;
+    if (room < 4 || int(p.size()) <= room) return p;
+    return "..." + p.substr(p.size() - size_t(room - 3));
+}
+
+// The question before deleting: the lists by their paths (the job named
+// them by path, titles may be alike), the question, OK and cancel with the
+// pointer on cancel. 1 for OK.
+int ask_delete(const std::vector<const PRINT_LIST_ENTRY*>& lists) {
+    int update = pxBuff(-1);
+    int x1, y1, x2, y2;
+    Place_Small_Sheet(&g_delete_place, 304, 207, &x1, &y1, &x2, &y2);
+    Define_Prop_Sheet(x1, y1, x2, y2, 1, 0, "Nachfrage", 4, 1);
+    Draw_Funny_Area_to_PS(4, x1 + 14, y1 + 40, x1 + 87, y1 + 113, 0);
+    pxDrawDIB(REMOVE_PICTURE, x1 + 19, y1 + 45, x1 + 82, y1 + 108, 0, PX_COLOR(0x80000000u));
+    // Up to four paths; more are counted.
+    Pop_RFont(4096);
+    const int room = std::max(1, (x2 - 14 - (x1 + 100)) / std::max(1, RFONT_WIDTH));
+    Push_RFont();
+    const int shown = int(lists.size()) > 4 ? 3 : int(lists.size());
+    for (int i = 0; i < shown; ++i)
+        Draw_Funny_Text_to_PS(x1 + 100, y1 + 58 + 16 * i, cut_path(lists[size_t(i)]->file, room).c_str(), 4096, 2);
+    if (shown < int(lists.size())) {
+        char more[48];
+        std::snprintf(more, sizeof more, "und %d weitere", int(lists.size()) - shown);
+        Draw_Funny_Text_to_PS(x1 + 100, y1 + 58 + 16 * shown, more, 4096, 2);
+    }
+    Draw_Funny_Text_to_PS(x1 + 16, y1 + 143, CP850("ausgewählte Drucklisten löschen?"), 4096, 2);
+    Draw_Funny_Line_to_PS(1, x1 + 7, y1 + 155, x2 - 7, y1 + 155);
+    Add_Single_Button_to_PS(x1 + 17, y1 + 168, 1, 1, nullptr, &SYMBOLIC_BREAK_RASTER);
+    Add_Single_Button_to_PS(x1 + 262, y1 + 168, 1, 2, nullptr, &SYMBOLIC_OK_RASTER);
+    Activate_Prop_Sheet();
+    pxBuff(update);
+    pxFlsh();
+    msStCu(x1 + 25, y1 + 176);
+    // The sheet adds where the user drags it to these two.
+    int dx = 0, dy = 0;
+    Prop_Sheet_Displacement(&dx, &dy);
+    int code;
+    do code = Edit_Prop_Sheet();
+    while (code != 1 && code != 2);
+    g_delete_place.cx += dx, g_delete_place.cy += dy;
+    Undefine_Prop_Sheet();
+    pxFlsh();
+    return code == 2;
+}
+
+} // namespace
+
 int Delete_Selected_Print_Lists() {
-    Init_Message();
-    Set_Message_Title("Nachfrage");
-    Fill_Message(CP850("ausgewählte Drucklisten löschen?"));
+    std::vector<const PRINT_LIST_ENTRY*> chosen;
     for (int i = 0; i < T.count; ++i)
-        if (T.entries[i].chosen && T.entries[i].size > 0) Fill_Message(T.entries[i].file);
-    if (!Answer_is_Yes(0)) return 0;
+        if (T.entries[i].chosen && T.entries[i].size > 0) chosen.push_back(&T.entries[i]);
+    if (!ask_delete(chosen)) return 0;
     for (int i = 0; i < T.count; ++i) {
         PRINT_LIST_ENTRY& e = T.entries[i];
         if (!e.chosen || e.size <= 0) continue;
-        std::remove(plat_native(e.file).c_str());
+        // A list that stays (no right to remove it) is not named as deleted;
+        // the refresh shows it again.
+        if (std::remove(plat_native(e.file).c_str()) != 0) continue;
         std::printf("%s\n", e.file);
         e.size = 0;
         e.chosen = 0;

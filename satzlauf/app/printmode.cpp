@@ -2,6 +2,7 @@
 // builds a page, block-wise or line by line (from the top or the bottom,
 // optimised or not).
 #include "druckhof/devices.h"
+#include "druckhof/sheetplace.h"
 
 #include "qvegraf.h"
 #include "qvemouse.h"
@@ -11,9 +12,7 @@
 
 namespace {
 
-// Where the user left the sheet (first: the middle of the screen).
-bool g_centre_known = false;
-int g_cx = 0, g_cy = 0;
+KVL_SHEET_PLACE g_place = {};
 
 } // namespace
 
@@ -24,16 +23,9 @@ int Print_Mode_Dialog() {
         return 0;
     }
     KVL_PRINTER_SETTINGS* p = d->printer;
-    if (!g_centre_known) {
-        g_cx = NPIXEL_X / 2;
-        g_cy = NPIXEL_Y / 2;
-        g_centre_known = true;
-    }
-    const int w = 305, h = 213;
     int update = pxBuff(-1);
-    int x1 = g_cx - w / 2, y1 = g_cy - h / 2, x2 = x1 + w - 1, y2 = y1 + h - 1;
-    Check_Prop_Sheet_Frames(&x1, &y1, &x2, &y2);
-    g_cx = x1 + w / 2, g_cy = y1 + h / 2;
+    int x1, y1, x2, y2;
+    Place_Small_Sheet(&g_place, 305, 213, &x1, &y1, &x2, &y2);
     Define_Prop_Sheet(x1, y1, x2, y2, 1, 0, "Aufbau des Druckdokumentes", 12, 1);
     Draw_Funny_Line_to_PS(1, x1 + 7, y1 + 81, x2 - 7, y1 + 81);
 
@@ -59,6 +51,9 @@ int Print_Mode_Dialog() {
     pxBuff(update);
     pxFlsh();
     msStCu(x1 + 25, y1 + 192);
+    // Registered before the loop: the sheet adds where the user drags it.
+    int dx = 0, dy = 0;
+    Prop_Sheet_Displacement(&dx, &dy);
 
     int code;
     for (;;) {
@@ -72,9 +67,7 @@ int Print_Mode_Dialog() {
             pxFlsh();
         }
     }
-    int dx = 0, dy = 0;
-    Prop_Sheet_Displacement(&dx, &dy);
-    g_cx += dx, g_cy += dy;
+    g_place.cx += dx, g_place.cy += dy;
     Undefine_Prop_Sheet();
     pxFlsh();
     if (code != 2) return 0;

@@ -63,6 +63,13 @@ const KVL_WIN_FONT_SET* device_font_set(FontSet& out, const KVL_WIN_FONT_SET* tm
 
 float job_margins[4];
 
+// A fixed-width text of the device record without its padding.
+std::string trimmed(const char* field, size_t size) {
+    std::string t(field, strnlen(field, size));
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return t;
+}
+
 // ---- The printer driver's access to the device -----------------------------------
 
 int port_open(PLAT_PAGE_SETUP* setup, PLAT_PRINT_CAPS* caps) {
@@ -135,7 +142,14 @@ int Init_Device_Output(int mode) {
     Parse_Page_Range(KVL_PAGE_NUMBER, 0);
     // The device's text settings become the run's.
     KVL_FONT_CLASS = std::min(7, 2 * s.font_kind + s.font_style);
-    KVL_GRAPHICS_SWITCH = s.graphics_on ? 1 : 0;
+    // Each list starts from the device's graphics setting, not only the first.
+    KVL_GRAPHICS_DEFAULT = KVL_GRAPHICS_SWITCH = s.graphics_on ? 1 : 0;
+    KVL_TEXTS_SWITCH = s.texts_on ? 1 : 0;
+    // Tables: 0 sets none; else the table fonts, 1 normal, 2 compact.
+    KVL_MONO_SIZE_DEFAULT = s.tables_on ? (s.table_style == 2 ? 2 : 1) : 0;
+    // The print language (0: the lists' own), its name for the language folders.
+    KVL_TRANSLATION_MODE = std::max(0, int(s.language_index));
+    KVL_PRINT_LANGUAGE = KVL_TRANSLATION_MODE ? trimmed(s.language_name, sizeof s.language_name) : "";
     KVL_GRAPHIC_FACTOR = s.graphics_factor > 0 ? float(s.graphics_factor) : 1.0f;
     KVL_TEXT_FONT_SET = device_font_set(text_set, Text_Win_Font_Set_Template(), s.text_font);
     KVL_TABLE_FONT_SET = device_font_set(table_set, Table_Win_Font_Set_Template(), s.table_font);
@@ -201,6 +215,8 @@ int Print_Lists(int mode) {
     Attach_Busy_Box_To_Interpreter();
     int row_bytes = ((width + 15) / 8) & ~1;
     if (row_bytes > 4000) width = 32000;
+    KVL_STANDARD_LINE_WIDTH_X = std::max(1, int(6 * KVL_SCALE_X));
+    KVL_STANDARD_LINE_WIDTH_Y = std::max(1, int(6 * KVL_SCALE_Y));
     Load_Bit_Fonts();
     KVL_PAGE_WIDTH = width;
     KVL_PAGE_HEIGHT = height;
@@ -216,6 +232,7 @@ int Print_Lists(int mode) {
     Prepare_Page_Furniture();
     KVL_OUTPUT_DRIVER* driver = KVL_CURRENT_DRIVER;
     Begin_KVL_Run();
+    Start_Translation(nullptr);
     for (const char* list = First_Print_List(); list; list = Next_Print_List()) {
         // A list that does not open ends the loop; the document still ends.
         if (!Run_KVL_List(list)) {

@@ -7,7 +7,6 @@
 #include "kvl/furniture.h"
 #include "kvl/graphic.h"
 
-#include "druckhof/devices.h"
 #include "kvloutput/bitfonts.h"
 #include "kvloutput/geometry.h"
 #include "kvloutput/viewer.h"
@@ -399,7 +398,7 @@ void Place_Paragraph_Rasters(int width, int height, KVL_RASTER* upper, KVL_RASTE
 }
 
 void SHOWPARA_Handler() {
-    if (KVL_RUN_DEVICE && !KVL_RUN_DEVICE->settings.texts_on) return;
+    if (!KVL_TEXTS_SWITCH) return;
     const int margin_x = KVL_BLOCK_MARGIN_X, margin_y = KVL_BLOCK_MARGIN_Y;
     KVL_BLOCK_MARGIN_X = KVL_BLOCK_MARGIN_Y = 0;
     const KVL_TAB_RECORD* page_tabs = KVL_PAGE_TABS;

@@ -16,6 +16,8 @@
 #include <string>
 
 int (*KVL_CHECK_ABORT)(const char*) = nullptr;
+int KVL_TEXTS_SWITCH = 1;
+int KVL_STANDARD_LINE_WIDTH_X = 0, KVL_STANDARD_LINE_WIDTH_Y = 0;
 
 namespace {
 
@@ -41,8 +43,8 @@ void Init_KVL_Interpreter() {
     Set_Picture_Finder(Find_Picture_File);
     Lib_Set_Free_Macro(Free_Macro);
     KVL_LINE_WIDTH_SCALER = Scale_Line_Width;
-    KVL_BLOCK_MARGIN_X = Scale_To_Device_Y(6);
-    KVL_BLOCK_MARGIN_Y = Scale_To_Device_X(6);
+    KVL_BLOCK_MARGIN_X = KVL_STANDARD_LINE_WIDTH_X > 0 ? KVL_STANDARD_LINE_WIDTH_X : Scale_To_Device_Y(6);
+    KVL_BLOCK_MARGIN_Y = KVL_STANDARD_LINE_WIDTH_Y > 0 ? KVL_STANDARD_LINE_WIDTH_Y : Scale_To_Device_X(6);
 }
 
 void Reset_KVL_State() {

@@ -314,6 +314,8 @@ int Rewind_Open_Block() {
     return result;
 }
 
+void Empty_Open_Block_Stack() { set_open_count(0); }
+
 void Reset_Structure_State() {
     KVL_TITLE_TEXT[0] = 0;
     KVL_HEADER_TITLE[0] = 0;

@@ -5,6 +5,9 @@
 
 #include "druckhof/listsel.h"
 
+#include "kvl/furniture.h"
+#include "kvl/interp.h"
+
 #include "plat/clock.h"
 
 #include <utime.h>
@@ -103,6 +106,26 @@ TEST_F(ListTable, TheWalkTakesPresentChosenListsWithContent) {
     EXPECT_EQ(walked, (std::vector<std::string>{"L1", "L5"}));
     EXPECT_EQ(KVL_LIST_TABLE.entries[2].presence, -1);
     EXPECT_STREQ(KVL_LIST_TABLE.entries[0].title, "Druckliste 1");
+}
+
+// Each step of the walk forgets the blocks a list left open: the reading
+// positions they saved belong to the list before.
+TEST_F(ListTable, TheWalkEmptiesTheStackOfSavedPositions) {
+    write_file("L1", "#OPENBLOCK 0\n#OPENBLOCK 1\n");
+    write_file("L2", "b");
+    const char* names[] = {"L1", "L2"};
+    Take_Job_List_Names(2, names, 0, nullptr);
+    for (const char* (*step)() : {First_Print_List, Next_Print_List}) {
+        Close_All_KVL_Files();
+        ASSERT_NE(Open_KVL_File("L1", "rb"), nullptr);
+        // Both blocks read; the list is still open.
+        for (int i = 0; i < 2; ++i)
+            if (const KVL_KEYWORD* k = Find_Next_Keyword()) k->handler();
+        EXPECT_EQ(KVL_OPEN_BLOCK_COUNT, 2);
+        EXPECT_NE(step(), nullptr);
+        EXPECT_EQ(KVL_OPEN_BLOCK_COUNT, 0);
+    }
+    Close_All_KVL_Files();
 }
 
 TEST_F(ListTable, AgeCheckMarksFromTheFirstOlderListOn) {

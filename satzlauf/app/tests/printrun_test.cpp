@@ -7,7 +7,9 @@
 #include "druckhof/listsel.h"
 #include "druckhof/printrun.h"
 
+#include "kvl/graphic.h"
 #include "kvl/identity.h"
+#include "kvl/interp.h"
 
 #include "kvloutput/driver.h"
 #include "kvloutput/geometry.h"
@@ -16,6 +18,7 @@
 #include "plat/png.h"
 
 #include <algorithm>
+#include <regex>
 
 namespace {
 
@@ -28,6 +31,14 @@ struct Page {
         int best = -1;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w && (best < 0 || x < best); ++x)
+                if (px[size_t(y) * w + x] != 0xFFFFFF) best = x;
+        return best;
+    }
+    // The last column holding ink, -1 for a blank page.
+    int last_ink_column() const {
+        int best = -1;
+        for (int y = 0; y < h; ++y)
+            for (int x = w - 1; x > best; --x)
                 if (px[size_t(y) * w + x] != 0xFFFFFF) best = x;
         return best;
     }
@@ -48,13 +59,18 @@ protected:
         write_file(dir / "drucker.txt", "Probe180 | 180 | 210 | 297 | 4 | | standard=ja | ablage=" + dir / "PDF" +
                                             "\nProbe600 | 600 | 105 | 148 | 4 | | ablage=" + dir / "PDF" +
                                             "\nDuplex | 180 | 210 | 297 | 4 | | duplex=lang | ablage=" + dir / "PDF" +
-                                            "\nSchlange | 180 | 210 | 297 | 4 | buero\n");
+                                            "\nSchlange | 180 | 210 | 297 | 4 | buero" +
+                                            "\nProbe360 | 360 | 105 | 148 | 4 | | ablage=" + dir / "PDF" + "\n");
         KVL_UNATTENDED_RUN = 1;
         Suppress_Busy_Box();
         Install_Printer_Port();
         Clear_Print_List_Table();
     }
     void TearDown() override {
+        KVL_START_TRANSLATION = nullptr;
+        KVL_END_TRANSLATION = nullptr;
+        KVL_TRANSLATE_LIST = nullptr;
+        KVL_TRANSLATION_ACTIVE = 0;
         Release_Printer_DC();
         plat_env_unset("TROVPRINTPNG");
         AppTest::TearDown();
@@ -298,5 +314,129 @@ TEST_F(PrintRunTest, TheDeviceAndTheHeaderTextsComeBackAfterARun) {
     EXPECT_STREQ(Print_Run_Error(), "das Ger\x84t hat kein brauchbares Papierformat");
 }
 
-} // namespace
+// The device's switches reach every list of the run: a keyword switched off
+// leaves the page as if the lists did not hold it; tables come in the
+// normal (wider) or the compact fonts.
+TEST_F(PrintRunTest, TheDeviceSwitchesTextsTablesAndGraphics) {
+    const std::string anchor = "#SHOWTEXT\n Anfang\n#END_OF_TEXT\n";
+    const std::string para = "#SHOWPARA\n0\n4\n1\n Ein Absatz mit etwas Text\n0\n";
+    const std::string table =
+        "#SHOWTABLE\n1 0 0\n Tabelle 1\n1 0 3 24 0 5\n 5\n Kopfzeile der Tabelle\n Zeile 0\n Zeile 1\n Zeile 2\n";
+    const std::string graphic = "#SHOWGRAFIC\n0 0 0\n0 0 0\n100000000\n0 19 0 10\n4 4\n"
+                                "1 0.8 2.7 10 2.7\n24 0.5 9.5 4 7\n0\n";
+    write_file("ABCDKVL3", anchor);
+    write_file("ABCDKVL4", anchor);
+    std::vector<Page> plain;
+    ASSERT_EQ(print(printer("Probe180", 1, 1, 1), {"ABCDKVL3", "ABCDKVL4"}, &plain), 1) << Print_Run_Error();
+    ASSERT_EQ(plain.size(), 1u);
+    struct Case {
+        const char* what;
+        const std::string& keyword;
+        void (*set)(KVL_DEVICE_SETTINGS&);
+        bool shown;
+    } cases[] = {
+        {"Texte an", para, [](KVL_DEVICE_SETTINGS& s) { s.texts_on = 1; }, true},
+        {"Texte aus", para, [](KVL_DEVICE_SETTINGS& s) { s.texts_on = 0; }, false},
+        {"Tabellen normal", table, [](KVL_DEVICE_SETTINGS& s) { s.tables_on = 1, s.table_style = 1; }, true},
+        {"Tabellen kompakt", table, [](KVL_DEVICE_SETTINGS& s) { s.tables_on = 1, s.table_style = 2; }, true},
+        {"Tabellen aus", table, [](KVL_DEVICE_SETTINGS& s) { s.tables_on = 0; }, false},
+        {"Grafiken an", graphic, [](KVL_DEVICE_SETTINGS& s) { s.graphics_on = 1; }, true},
+        {"Grafiken aus", graphic, [](KVL_DEVICE_SETTINGS& s) { s.graphics_on = 0; }, false},
+    };
+    int normal_width = -1, compact_width = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file("ABCDKVL1", anchor + c.keyword);
+        write_file("ABCDKVL2", anchor + c.keyword);
+        KVL_DEVICE* d = printer("Probe180", 1, 1, 1);
+        c.set(d->settings);
+        std::vector<Page> pages;
+        ASSERT_EQ(print(d, {"ABCDKVL1", "ABCDKVL2"}, &pages), 1) << Print_Run_Error();
+        ASSERT_GE(pages.size(), 1u);
+        EXPECT_EQ(pages.size() == 1 && pages[0] == plain[0], !c.shown);
+        if (std::string(c.what) == "Tabellen normal") normal_width = pages[0].last_ink_column();
+        if (std::string(c.what) == "Tabellen kompakt") compact_width = pages[0].last_ink_column();
+    }
+    EXPECT_GT(normal_width, compact_width);
+}
 
+// Translation hooks that stand in for the translation tables: the lists
+// are read with "Zeile" turned into "Linie".
+struct Translation {
+    int language = -1;
+    std::string name;
+    bool program = false;
+    int ended = 0;
+} g_translation;
+
+int translate_list(const char* path, const char* copy) {
+    std::string t = read_file(path);
+    write_file(copy, std::regex_replace(t, std::regex("Zeile"), "Linie"));
+    return 1;
+}
+void start_translation(const char* program, int language) {
+    g_translation.language = language;
+    g_translation.name = KVL_PRINT_LANGUAGE;
+    g_translation.program = program != nullptr;
+    KVL_TRANSLATE_LIST = translate_list;
+    KVL_TRANSLATION_ACTIVE = 1;
+}
+void end_translation() {
+    ++g_translation.ended;
+    KVL_TRANSLATION_ACTIVE = 0;
+}
+
+// The device's print language starts the translation for the run (no
+// program), the lists are read through their translated copies, which
+// go afterwards, and the translation ends with the run; German (0) prints
+// the lists as they stand.
+TEST_F(PrintRunTest, ThePrintLanguageTranslatesTheLists) {
+    const std::string german = list("ABCDKVL1", 1);
+    std::string translated = read_file(german);
+    write_file("ABCDKVL2", std::regex_replace(translated, std::regex("Zeile"), "Linie"));
+    KVL_START_TRANSLATION = start_translation;
+    KVL_END_TRANSLATION = end_translation;
+    std::vector<Page> as_written, in_german, in_english;
+    ASSERT_EQ(print(printer("Probe180", 1, 1, 1), {"ABCDKVL2"}, &as_written), 1) << Print_Run_Error();
+    ASSERT_EQ(print(printer("Probe180", 1, 1, 1), {german}, &in_german), 1) << Print_Run_Error();
+    EXPECT_EQ(g_translation.language, -1);
+    EXPECT_EQ(g_translation.ended, 0);
+    KVL_DEVICE* d = printer("Probe180", 1, 1, 1);
+    d->settings.language_index = 1;
+    std::snprintf(d->settings.language_name, sizeof d->settings.language_name, "%-100s", "englisch");
+    ASSERT_EQ(print(d, {german}, &in_english), 1) << Print_Run_Error();
+    EXPECT_EQ(g_translation.language, 1);
+    EXPECT_EQ(g_translation.name, "englisch");
+    EXPECT_FALSE(g_translation.program);
+    EXPECT_EQ(g_translation.ended, 1);
+    EXPECT_EQ(KVL_TRANSLATION_ACTIVE, 0);
+    ASSERT_EQ(in_english.size(), 1u);
+    ASSERT_EQ(in_german.size(), 1u);
+    EXPECT_TRUE(in_english == as_written);
+    EXPECT_FALSE(in_english == in_german);
+    for (const auto& e : std::filesystem::directory_iterator(dir / "work"))
+        EXPECT_EQ(e.path().extension(), "") << e.path();
+}
+
+// The standard line widths follow the resolution class of the printer:
+// 6 base units are 3 pixels at 180, 6 at 300 and 7 at 360 dots per inch;
+// picture blocks rest at them.
+TEST_F(PrintRunTest, TheRunSetsTheStandardLineWidthsOfItsClass) {
+    const std::string one = list("ABCDKVL1", 1);
+    struct Case {
+        const char* printer;
+        int want;
+    } cases[] = {{"Probe180", 3}, {"Probe600", 6}, {"Probe360", 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printer);
+        KVL_STANDARD_LINE_WIDTH_X = KVL_STANDARD_LINE_WIDTH_Y = 0;
+        std::vector<Page> pages;
+        ASSERT_EQ(print(printer(c.printer, 1, 1, 1), {one}, &pages), 1) << Print_Run_Error();
+        EXPECT_EQ(KVL_STANDARD_LINE_WIDTH_X, c.want);
+        EXPECT_EQ(KVL_STANDARD_LINE_WIDTH_Y, c.want);
+        EXPECT_EQ(KVL_BLOCK_MARGIN_X, c.want);
+        EXPECT_EQ(KVL_BLOCK_MARGIN_Y, c.want);
+    }
+}
+
+} // namespace

@@ -513,6 +513,7 @@ int main(int argc, char** argv) {
     if (device) {
         KVL_CURRENT_DEVICE = device;
         KVL_RUN_DEVICE = device;
+        KVL_TEXTS_SWITCH = device->settings.texts_on ? 1 : 0;
         KVL_LOGO_NUMBER = Current_Logo_Number;
         KVL_GET_COMPANY_LOGO = Get_Company_Logo;
         KVL_COMPANY_LOGO_INDEX = Get_Company_Logo_Index;

@@ -55,8 +55,10 @@ void Format_List_Size(int64_t bytes, char* out, int size);
 void Format_List_Date(int64_t time, char* out, int size);
 int Get_Chosen_List_Count();
 int Get_Selection_View_Height();
-// Asks "ausgewählte Drucklisten löschen?" (the paths shown) and deletes the
-// chosen lists; their names go to standard output. 1 when deleted.
+// Asks "ausgewählte Drucklisten löschen?" in the sheet "Nachfrage" (the
+// paths of the chosen lists with content shown) and on OK deletes them;
+// the name of each list removed goes to standard output. 1 for OK, 0 for
+// cancel.
 int Delete_Selected_Print_Lists();
 // Plain-text lists: "_TXT" right after the first four characters.
 bool Is_Plain_Text_List(const char* file_name);

@@ -94,6 +94,9 @@ extern KVL_OPEN_BLOCK KVL_OPEN_BLOCKS[KVL_OPEN_BLOCK_MAX];
 extern int KVL_OPEN_BLOCK_COUNT;
 // 1 when the reading went back to the start of the outermost open block.
 int Rewind_Open_Block();
+// Forgets every open block with the reading position it saved (the walk
+// from one list of a run to the next).
+void Empty_Open_Block_Stack();
 void Set_Header_Title(const char* text, int heading);
 void Set_Action_String(const char* text);
 int Read_Text_Line(char* out);

@@ -100,6 +100,12 @@ int Run_KVL_List(const char* path);
 // Before the first list and after the last one.
 void Begin_KVL_Run();
 void End_KVL_Run();
+// Run settings the print run takes from the device: whether paragraphs
+// (SHOWPARA) are set, and the standard line widths in device pixels (6 base
+// units across and down), which picture blocks keep as their resting inner
+// margins; 0 until a run sets them (the interpreter then scales them itself).
+extern int KVL_TEXTS_SWITCH;
+extern int KVL_STANDARD_LINE_WIDTH_X, KVL_STANDARD_LINE_WIDTH_Y;
 
 // ---- Page state (device pixels) -------------------------------------------------
 extern int KVL_BODY_TOP, KVL_BOTTOM_LIMIT, KVL_HEADER_HEIGHT;
