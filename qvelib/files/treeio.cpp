@@ -851,6 +851,19 @@ inline int compare_bytes(const uint8_t* a, const uint8_t* b, size_t n)
             return x < y ? -1 : 1;
         }
     }
+    if (i == n) return 0;
+    if (n >= 8) {
+        // The last word again, from n - 8: the bytes before i are equal.
+        uint64_t x, y;
+        std::memcpy(&x, a + n - 8, 8);
+        std::memcpy(&y, b + n - 8, 8);
+        if (x == y) return 0;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        x = __builtin_bswap64(x);
+        y = __builtin_bswap64(y);
+#endif
+        return x < y ? -1 : 1;
+    }
     for (; i < n; ++i)
         if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
     return 0;
@@ -861,6 +874,11 @@ inline void copy_bytes(uint8_t* to, const uint8_t* from, size_t n)
 {
     size_t i = 0;
     for (; i + 8 <= n; i += 8) std::memcpy(to + i, from + i, 8);
+    if (i == n) return;
+    if (n >= 8) {
+        std::memcpy(to + n - 8, from + n - 8, 8); // the tail as one word
+        return;
+    }
     for (; i < n; ++i) to[i] = from[i];
 }
 
