@@ -3,7 +3,7 @@
 // transaction) and LMDB (one write transaction), on the same file system,
 // with the same random 36-byte keys (int32 type + 32-byte name) and int32
 // values. Per size: insert all and commit once, random point lookups of
-// every key, a full cursor scan (the median of five), delete a random half
+// every key, a full cursor scan (the median of eleven), delete a random half
 // and commit.
 //
 //   bench_keyindex [--dir FOLDER] [--sizes 100000,1000000] [--cache ENTRIES]
@@ -33,7 +33,7 @@
 namespace {
 
 constexpr int kKeyLen = 36;
-constexpr int kScanPasses = 5; // the scan's time is the median of these
+constexpr int kScanPasses = 11; // the scan's time is the median of these
 
 struct Key {
     unsigned char b[kKeyLen];
@@ -294,7 +294,8 @@ void register_engine(Engine* e, int n) {
     });
     // A scan takes a few milliseconds at the smaller size, where one
     // interruption by another program would decide the ratio: the median
-    // of several passes counts, for every engine alike.
+    // of several passes counts, for every engine alike (eleven: on a
+    // machine shared with builds, five still left the ratio to chance).
     reg("scan", [e, n, tag](benchmark::State& state) {
         for (auto _ : state) {
             std::vector<double> ms;

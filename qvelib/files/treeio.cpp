@@ -851,6 +851,19 @@ inline int compare_bytes(const uint8_t* a, const uint8_t* b, size_t n)
             return x < y ? -1 : 1;
         }
     }
+    if (i == n) return 0;
+    if (n >= 8) {
+        // The last word again, from n - 8: the bytes before i are equal.
+        uint64_t x, y;
+        std::memcpy(&x, a + n - 8, 8);
+        std::memcpy(&y, b + n - 8, 8);
+        if (x == y) return 0;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        x = __builtin_bswap64(x);
+        y = __builtin_bswap64(y);
+#endif
+        return x < y ? -1 : 1;
+    }
     for (; i < n; ++i)
         if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
     return 0;
@@ -861,6 +874,11 @@ inline void copy_bytes(uint8_t* to, const uint8_t* from, size_t n)
 {
     size_t i = 0;
     for (; i + 8 <= n; i += 8) std::memcpy(to + i, from + i, 8);
+    if (i == n) return;
+    if (n >= 8) {
+        std::memcpy(to + n - 8, from + n - 8, 8); // the tail as one word
+        return;
+    }
     for (; i < n; ++i) to[i] = from[i];
 }
 
@@ -1254,6 +1272,39 @@ Entry get_entry(Slot& s, Node& n, int i)
     e.value = n.data[i];
     e.child = n.child[i];
     return e;
+}
+
+// Places entry e at position p of the node at `off` in its cache image,
+// when the node has room: 1 done, 0 the node is full (nothing changed),
+// -1 on error. The image ends as a write of the decoded node would leave
+// it (keys and pairs moved over, the rest zero), without decoding it.
+int place_in_image(Slot& s, int32_t off, int p, const Entry& e)
+{
+    const uint8_t* cur = fetch_node(off);
+    if (!cur) return -1;
+    const int n = img_count(cur);
+    if (n >= kMaxKeys) return 0;
+    if (p < 0 || p > n) {
+        set_error(TIO_ERR_READ);
+        return -1;
+    }
+    int ent = change_entry(off); // the entry just fetched: a hit
+    if (ent < 0) return -1;
+    uint8_t* img = image_of(ent);
+    const size_t kl = static_cast<size_t>(s.keylen);
+    uint8_t* old_keys = img + 8 + 8 * n;
+    uint8_t* new_keys = old_keys + 8;
+    // Right to left: the keys behind p, the keys before it, then the pairs.
+    std::memmove(new_keys + kl * size_t(p + 1), old_keys + kl * size_t(p), kl * size_t(n - p));
+    std::memmove(new_keys, old_keys, kl * size_t(p));
+    std::memcpy(new_keys + kl * size_t(p), e.key, kl);
+    std::memmove(img + 8 + 8 * (p + 1), img + 8 + 8 * p, size_t(8 * (n - p)));
+    put32(img + 8 + 8 * p, e.child);
+    put32(img + 12 + 8 * p, e.value);
+    put32(img, n + 1);
+    size_t used = 8 + (8 + kl) * size_t(n + 1);
+    std::memset(img + used, 0, size_t(s.node_size) - used);
+    return 1;
 }
 
 // Places entry e at position p of n; a full node splits and `up` receives
@@ -1756,6 +1807,14 @@ int tioInsert(int handle, const void* key, int32_t value)
     for (int level = depth - 1; level >= 0; --level) {
         Entry up;
         int p = positions[level] + 1;
+        // A node with room takes the entry in place; a full one splits.
+        int in_place = place_in_image(s, path[level], p, e);
+        if (in_place < 0) return -1;
+        if (in_place > 0) {
+            placed_at = p;
+            handed_up = false;
+            break;
+        }
         Node n;
         if (!read_node(path[level], n)) return -1;
         int rc = place(s, n, p, e, up);

@@ -85,6 +85,7 @@ struct Slot {
     int64_t dirMapBase;              // file offset of the mapping's start
     int32_t dirMapPos, dirMapSize;   // the directory it was made for
     bool dirMapRefused;              // mapping that directory failed
+    bool dirWritten;                 // the directory was written whole since it moved last
     // The block header this file wrote last: taking that block again (the
     // head of the free list, mostly) then needs no read.
     int64_t hdrOff; // -1: none
@@ -246,6 +247,13 @@ uint8_t* mapped_entry(Slot* s, int32_t r)
         s->dirMap = static_cast<uint8_t*>(m);
         s->dirMapLen = size_t(end - base);
         s->dirMapBase = base;
+#ifdef MADV_POPULATE_WRITE
+        // A directory that was just written whole (it moved) holds only
+        // changed pages: they are entered writable at once, in place of a
+        // fault at the first entry of each page.
+        if (s->dirWritten && !s->readonly) madvise(m, s->dirMapLen, MADV_POPULATE_WRITE);
+#endif
+        s->dirWritten = false;
     }
     if (!s->dirMap) return nullptr;
     return s->dirMap + (h.dirPos - s->dirMapBase) + int64_t(r) * h.entrySize;
@@ -282,6 +290,7 @@ bool move_directory(Slot* s)
     h.dirPos = static_cast<int32_t>(dest);
     h.dirSize = static_cast<int32_t>(old_size + grow);
     h.storageEnd = h.dirPos + h.dirSize;
+    s->dirWritten = true;
     // The header on disk follows at once (the file stays marked in work):
     // a repair after a crash then finds the directory where it now is.
     return write_header(s);
@@ -657,7 +666,11 @@ int flush_slot(Slot* s)
     if (s->raw[7] == kClean) return 0;
     if (!s->readonly) {
         // Data and entry first, committed; then the header that calls them clean.
-        if (!write_back(s) || plat_fs_sync(s->fd) != 0) return fail(VIO_ERR_WRITE);
+        // The directory's mapping goes before the commit: pages that no
+        // mapping holds are written out without being taken from it one by one.
+        if (!write_back(s)) return fail(VIO_ERR_WRITE);
+        unmap_directory(s);
+        if (plat_fs_sync(s->fd) != 0) return fail(VIO_ERR_WRITE);
         s->raw[7] = kClean;
         encode_header(s->h, s->raw);
         if (!pwrite_all(s, s->raw, kHeaderSize, 0) || plat_fs_sync(s->fd) != 0) {
@@ -882,6 +895,7 @@ int vioOpen(const char* path, int32_t mode, int32_t bufSize)
     s->entDirty = false;
     s->dirMap = nullptr;
     s->dirMapRefused = false;
+    s->dirWritten = false;
     s->dirMapPos = s->dirMapSize = -1;
     s->hdrOff = -1;
     forget_block(s);

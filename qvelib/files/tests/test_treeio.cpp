@@ -213,6 +213,47 @@ TEST(TreeIo, OpenCorrectsANodeCountThatCannotHoldTheKeys) {
     EXPECT_EQ(real_nodes, le32(read_file(path), 92));
 }
 
+// A key placed into a node that has room leaves the node as a fresh write
+// would: stray bytes in its unused room (another program's leftovers, a
+// torn write) are cleared, so that the file equals one built cleanly.
+TEST(TreeIo, InsertIntoANodeWithRoomClearsItsUnusedBytes) {
+    TempDir d;
+    for (int at : {1, 3, 6}) { // the new key first, in the middle, last
+        SCOPED_TRACE(at);
+        std::vector<int> stored;
+        for (int i = 1; i <= 6; ++i)
+            if (i != at) stored.push_back(i);
+        const std::string path = d / "g.idx", clean = d / "c.idx";
+        std::remove(path.c_str());
+        std::remove(clean.c_str());
+        ASSERT_EQ(0, tioCreat(path.c_str(), 8, TIO_CMP_MEMCMP, 0));
+        int h = tioOpen(path.c_str(), 1, nullptr);
+        ASSERT_GE(h, 0);
+        for (int i : stored) ASSERT_EQ(i, tioInsert(h, K(key_name(i)).data(), i));
+        ASSERT_EQ(0, tioClose(h));
+        std::string bytes = read_file(path);
+        const size_t root = size_t(le32(bytes, 84)), node = 8 * 14 + 120;
+        ASSERT_EQ(116u + node, bytes.size());
+        for (size_t i = root + 8 + 16 * stored.size(); i < root + node; ++i) bytes[i] = char(0xA5);
+        write_file(path, bytes);
+
+        h = tioOpen(path.c_str(), 1, nullptr);
+        ASSERT_GE(h, 0);
+        EXPECT_EQ(at, tioInsert(h, K(key_name(at)).data(), at));
+        char out[9] = {};
+        EXPECT_EQ(at, tioSearch(h, K(key_name(at)).data()));
+        EXPECT_EQ(1, tioFirst(h, out));
+        for (int i = 2; i <= 6; ++i) EXPECT_EQ(i, tioNext(h, out));
+        ASSERT_EQ(0, tioClose(h));
+
+        ASSERT_EQ(0, tioCreat(clean.c_str(), 8, TIO_CMP_MEMCMP, 0));
+        h = tioOpen(clean.c_str(), 1, nullptr);
+        for (int i = 1; i <= 6; ++i) ASSERT_EQ(i, tioInsert(h, K(key_name(i)).data(), i));
+        ASSERT_EQ(0, tioClose(h));
+        EXPECT_EQ(read_file(clean).substr(80), read_file(path).substr(80)); // past the name
+    }
+}
+
 TEST(TreeIo, SearchInsertAndSteppingEdges) {
     TempDir d;
     int h = make_index(d / "s.idx", 2, 40); // even keys are what we store below
