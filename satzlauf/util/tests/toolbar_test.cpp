@@ -1,0 +1,71 @@
+// The toolbar as the demo shows it: hover pictures, a tooltip after one
+// rest, a sub-list unfolding below its button, picks from the bar and from
+// the sub-list, and leaving the bar; the screens against reviewed goldens.
+#include "demo_run_util.h"
+#include "golden_png.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ToolbarDemo : public DemoRunTest {
+  protected:
+    void SetUp() override {
+        DemoRunTest::SetUp();
+        env.push_back(std::string("DATA=") + TROV_DATA_DIR);
+    }
+    std::string golden(const char* name) {
+        return std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/" + name;
+    }
+};
+
+TEST_F(ToolbarDemo, TooltipSubListAndPicks) {
+    const std::string tip = dir + "/tip.png", sub = dir + "/sub.png", rest = dir + "/rest.png";
+    const std::string script = "+600 move 38 34\n" // onto "neues Ausgabegerät erzeugen" and rest
+                               "+600 screenshot " +
+                               tip +
+                               "\n"
+                               "+100 move 628 34\n" // "Hilfe" unfolds its sub-list
+                               "+500 move 628 60\n" // down through the gap ...
+                               "+50 move 628 80\n"  // ... onto the sub-list's first button
+                               "+600 screenshot " +
+                               sub +
+                               "\n"
+                               "+100 move 670 92\n"
+                               "+300 click left\n" // the sub-list's second button: 22
+                               "+400 move 188 34\n"
+                               "+300 click left\n"   // the bar's third button: 3
+                               "+400 move 400 34\n"  // a gap of the bar ...
+                               "+300 move 400 200\n" // ... and out of it: 0
+                               "+400 screenshot " +
+                               rest +
+                               "\n"
+                               "+100 key Escape\n";
+    std::ofstream(dir + "/in.txt") << script;
+    std::vector<std::string> e = env;
+    e.push_back("TROVINPUT=" + dir + "/in.txt");
+    int code = 0;
+    std::string out = run_argv({std::string(TROV_BIN_DIR) + "/viewarea_demo", "toolbar"}, e, &code);
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_EQ(out, "Bereit\nAuswahl 22\nAuswahl 3\nAuswahl 0\n");
+    EXPECT_TRUE(png_equals_new_golden(tip, golden("toolbar_tooltip.png")));
+    EXPECT_TRUE(png_equals_new_golden(sub, golden("toolbar_sublist.png")));
+    EXPECT_TRUE(png_equals_new_golden(rest, golden("toolbar_rest.png")));
+}
+
+TEST_F(ToolbarDemo, BusyDisplaysAndSteppedBars) {
+    const std::string shot = dir + "/busy.png";
+    const std::string script =
+        "+1500 key F2\n+100 key F2\n+200 screenshot " + shot + "\n+100 key Escape\n";
+    std::vector<std::string> args{std::string(TROV_BIN_DIR) + "/viewarea_demo", "busy"};
+    std::ofstream(dir + "/in.txt") << script;
+    std::vector<std::string> e = env;
+    e.push_back("TROVINPUT=" + dir + "/in.txt");
+    int code = 0;
+    std::string out = run_argv(args, e, &code);
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_EQ(out, "Bereit\nFortschritt 0.6\nFortschritt 0.7\n");
+    EXPECT_TRUE(png_equals_new_golden(shot, golden("busy_bars.png")));
+}
+
+} // namespace
