@@ -77,6 +77,10 @@ int Get_Pick_Tolerance();
 // length 0 never matches).
 int Point_Near_Segment(int x1, int y1, int x2, int y2, int px, int py);
 
+// ---- Sheets --------------------------------------------------------------------------
+// Resets a button of the current sheet: its frame and action state (0);
+// with coloured the coloured single-button layout; a comment when given.
+void Reset_Sheet_Button(int button, int coloured, const char* comment);
 // ---- Picture sheet and key question -------------------------------------------
 // The picture file (width x height pixels) centred in a modal sheet with
 // the title and one OK button; returns when the sheet is closed.

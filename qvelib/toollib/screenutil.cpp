@@ -129,6 +129,13 @@ int Point_Near_Segment(int x1, int y1, int x2, int y2, int px, int py) {
     return std::fabs(dx * (py - y1) - dy * (px - x1)) / length <= g ? 1 : 0;
 }
 
+void Reset_Sheet_Button(int button, int coloured, const char* comment) {
+    Reset_Button_Frame(button);
+    Change_Action_State_PS(button, 0);
+    if (coloured) Snap_Colored_Layout_of_Single_Button(button);
+    if (comment) Set_Comment_to_Button_PS(button, comment);
+}
+
 void Show_Picture_Sheet(const char* title, const char* picture, int width, int height) {
     PX_INFO info{};
     pxInfo(0, &info);

@@ -4,8 +4,8 @@
 //                           mouse left the bar); ESC or closing ends it
 //   viewarea_demo busy      the busy animation while the program sleeps,
 //                           the sand clock, then a plain and a boxed
-//                           progress bar that F2 steps by a tenth; ESC or
-//                           closing ends it
+//                           progress bar that F2 steps by a tenth; ESC asks
+//                           whether to stop; at the end a picture sheet
 #include "satzutil/toolbar.h"
 #include "satzutil/toolrt.h"
 
@@ -18,6 +18,8 @@
 #include "qvepx.h"
 #include "qvesheet.h"
 #include "qvetoolbusy.h"
+
+#include "plat/text.h"
 
 #include <cstdio>
 #include <cstring>
@@ -48,14 +50,6 @@ void background() {
     pxFgc(GetQVEColor(-1));
     pxRect(0, 0, NPIXEL_X - 1, NPIXEL_Y - 1);
     pxFlsh();
-}
-
-// The next key, or -1 when the program is asked to end.
-int wait_key() {
-    QVE_MESSAGE m;
-    InitQVEMessage(&m);
-    unsigned got = GetQVEMessage(QVE_KEY_REMOVE, &m);
-    return got & QVE_LOOP_ENDED ? -1 : m.key;
 }
 
 int toolbar() {
@@ -98,17 +92,34 @@ int busy() {
     Set_Progress_Bar(boxed, 0.5);
     std::printf("Bereit\n");
     std::fflush(stdout);
+    // F2 steps the bars; ESC asks whether to stop.
     double fraction = 0.5;
-    for (int key = wait_key(); key >= 0 && key != ESC; key = wait_key()) {
-        if (key != F2) continue;
-        fraction = fraction >= 1.0 ? 0.0 : fraction + 0.1;
-        Set_Progress(plain, fraction);
-        Set_Progress_Bar(boxed, fraction);
-        std::printf("Fortschritt %.1f\n", fraction);
-        std::fflush(stdout);
+    for (;;) {
+        QVE_MESSAGE m;
+        InitQVEMessage(&m);
+        m.timeout = 100;
+        if (GetQVEMessage(QVE_KEY | QVE_TIMEOUT, &m) & QVE_LOOP_ENDED) break;
+        if (hitkey() == F2) {
+            getkey();
+            fraction = fraction >= 1.0 ? 0.0 : fraction + 0.1;
+            Set_Progress(plain, fraction);
+            Set_Progress_Bar(boxed, fraction);
+            std::printf("Fortschritt %.1f\n", fraction);
+            std::fflush(stdout);
+            continue;
+        }
+        int answer = Ask_On_Key(CP850("Soll der Vorgang abgebrochen werden?"), ESC);
+        if (answer == 1) break;
+        if (answer == 0) {
+            std::printf("weiter\n");
+            std::fflush(stdout);
+        }
     }
     Close_Progress_Bar(boxed);
     Remove_Progress_Bar(plain);
+    // At the end a picture in its sheet, until OK.
+    Show_Picture_Sheet("Ergebnis", "Davod3.bmp", 144, 108);
+    std::printf("Ende\n");
     return 0;
 }
 

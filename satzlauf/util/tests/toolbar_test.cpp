@@ -1,12 +1,24 @@
 // The toolbar as the demo shows it: hover pictures, a tooltip after one
 // rest, a sub-list unfolding below its button, picks from the bar and from
-// the sub-list, and leaving the bar; the screens against reviewed goldens.
+// the sub-list, and leaving the bar; the busy displays with their bars, the
+// question on ESC and the picture sheet. Screens against reviewed goldens.
 #include "demo_run_util.h"
 #include "golden_png.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The demo's own lines, without the window library's diagnostics (which
+// name their function before a colon).
+std::string demo_lines(const std::string& out) {
+    std::string kept;
+    for (size_t a = 0, b; (b = out.find('\n', a)) != std::string::npos; a = b + 1) {
+        std::string line = out.substr(a, b - a);
+        if (line.find(": ") == std::string::npos) kept += line + "\n";
+    }
+    return kept;
+}
 
 class ToolbarDemo : public DemoRunTest {
   protected:
@@ -47,16 +59,21 @@ TEST_F(ToolbarDemo, TooltipSubListAndPicks) {
     int code = 0;
     std::string out = run_argv({std::string(TROV_BIN_DIR) + "/viewarea_demo", "toolbar"}, e, &code);
     EXPECT_EQ(code, 0) << out;
-    EXPECT_EQ(out, "Bereit\nAuswahl 22\nAuswahl 3\nAuswahl 0\n");
+    EXPECT_EQ(demo_lines(out), "Bereit\nAuswahl 22\nAuswahl 3\nAuswahl 0\n") << out;
     EXPECT_TRUE(png_equals_new_golden(tip, golden("toolbar_tooltip.png")));
     EXPECT_TRUE(png_equals_new_golden(sub, golden("toolbar_sublist.png")));
     EXPECT_TRUE(png_equals_new_golden(rest, golden("toolbar_rest.png")));
 }
 
 TEST_F(ToolbarDemo, BusyDisplaysAndSteppedBars) {
-    const std::string shot = dir + "/busy.png";
-    const std::string script =
-        "+1500 key F2\n+100 key F2\n+200 screenshot " + shot + "\n+100 key Escape\n";
+    const std::string shot = dir + "/busy.png", ask = dir + "/ask.png", picture = dir + "/picture.png";
+    const std::string script = "+1500 key F2\n+200 key F2\n+300 screenshot " + shot +
+                               "\n+100 key Escape\n" // the question; Return keeps "nein"
+                               "+800 key Return\n"
+                               "+500 key Escape\n" // again: "ja"
+                               "+800 screenshot " +
+                               ask + "\n+100 click left 466 183\n+1000 screenshot " + picture +
+                               "\n+100 click left 380 220\n"; // OK
     std::vector<std::string> args{std::string(TROV_BIN_DIR) + "/viewarea_demo", "busy"};
     std::ofstream(dir + "/in.txt") << script;
     std::vector<std::string> e = env;
@@ -64,8 +81,10 @@ TEST_F(ToolbarDemo, BusyDisplaysAndSteppedBars) {
     int code = 0;
     std::string out = run_argv(args, e, &code);
     EXPECT_EQ(code, 0) << out;
-    EXPECT_EQ(out, "Bereit\nFortschritt 0.6\nFortschritt 0.7\n");
+    EXPECT_EQ(demo_lines(out), "Bereit\nFortschritt 0.6\nFortschritt 0.7\nweiter\nEnde\n") << out;
     EXPECT_TRUE(png_equals_new_golden(shot, golden("busy_bars.png")));
+    EXPECT_TRUE(png_equals_new_golden(ask, golden("busy_question.png")));
+    EXPECT_TRUE(png_equals_new_golden(picture, golden("picture_sheet.png")));
 }
 
 } // namespace
