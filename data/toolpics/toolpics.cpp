@@ -1,6 +1,9 @@
 // toolpics DATADIR: draws the pictures of the tool utilities as
-// uncompressed 24-bit bitmaps into DATADIR:
-//  - KVL/KVL-Buts.bmp: the print manager's toolbar strip, 740 x 340; every
+// uncompressed 24-bit bitmaps into DATADIR (Anima2, animsandclock, Davod3).
+// toolpics --leiste FILE: the print manager's toolbar strip KVL-Buts.bmp
+// (16 colours), whose copy stands in data/kvl beside the sample lists;
+// toolpics --vergleich FILE: 0 when FILE is the strip the generator draws.
+//  - KVL-Buts.bmp: the print manager's toolbar strip, 740 x 340; every
 //    button is 67 pixels high and lies in its own column at y 68 (normal),
 //    136 (hover), 204 (pressed) and 272 (disabled), on the transparent grey
 //    (192, 192, 192);
@@ -16,6 +19,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -79,25 +84,31 @@ void put32(std::vector<uint8_t>& o, unsigned v) {
     put16(o, v >> 16);
 }
 
-bool write_bmp(const std::string& path, const Picture& p) {
-    const unsigned row = unsigned(p.w * 3 + 3) & ~3u;
-    std::vector<uint8_t> o;
+void header(std::vector<uint8_t>& o, const Picture& p, int bits, unsigned row, unsigned colours) {
+    const unsigned offset = 54 + 4 * colours;
     o.push_back('B');
     o.push_back('M');
-    put32(o, 54 + row * unsigned(p.h));
+    put32(o, offset + row * unsigned(p.h));
     put32(o, 0);
-    put32(o, 54);
+    put32(o, offset);
     put32(o, 40);
     put32(o, unsigned(p.w));
     put32(o, unsigned(p.h));
     put16(o, 1);
-    put16(o, 24);
+    put16(o, unsigned(bits));
     put32(o, 0); // no compression
     put32(o, row * unsigned(p.h));
     put32(o, 2835);
     put32(o, 2835);
+    put32(o, colours);
     put32(o, 0);
-    put32(o, 0);
+}
+
+// 24 bits a pixel, rows bottom-up.
+std::vector<uint8_t> bmp24(const Picture& p) {
+    const unsigned row = unsigned(p.w * 3 + 3) & ~3u;
+    std::vector<uint8_t> o;
+    header(o, p, 24, row, 0);
     for (int y = p.h - 1; y >= 0; --y) {
         size_t start = o.size();
         for (int x = 0; x < p.w; ++x) {
@@ -109,6 +120,47 @@ bool write_bmp(const std::string& path, const Picture& p) {
         while (o.size() - start < row)
             o.push_back(0);
     }
+    return o;
+}
+
+// 16 colours (4 bits a pixel) from the colours the picture uses: the
+// toolbar strip travels with the sample lists, so it is kept small.
+std::vector<uint8_t> bmp4(const Picture& p) {
+    std::vector<Rgb> palette;
+    auto index = [&palette](Rgb c) {
+        for (size_t i = 0; i < palette.size(); ++i)
+            if (palette[i].r == c.r && palette[i].g == c.g && palette[i].b == c.b) return int(i);
+        palette.push_back(c);
+        return int(palette.size()) - 1;
+    };
+    std::vector<int> idx(p.px.size());
+    for (size_t i = 0; i < p.px.size(); ++i)
+        idx[i] = index(p.px[i]);
+    if (palette.size() > 16) return {};
+    const unsigned row = unsigned((p.w + 1) / 2 + 3) & ~3u;
+    std::vector<uint8_t> o;
+    header(o, p, 4, row, 16);
+    palette.resize(16, BLACK);
+    for (const Rgb& c : palette) {
+        o.push_back(c.b);
+        o.push_back(c.g);
+        o.push_back(c.r);
+        o.push_back(0);
+    }
+    for (int y = p.h - 1; y >= 0; --y) {
+        size_t start = o.size();
+        for (int x = 0; x < p.w; x += 2) {
+            int hi = idx[size_t(y) * p.w + x], lo = x + 1 < p.w ? idx[size_t(y) * p.w + x + 1] : 0;
+            o.push_back(uint8_t(hi << 4 | lo));
+        }
+        while (o.size() - start < row)
+            o.push_back(0);
+    }
+    return o;
+}
+
+bool write_file(const std::string& path, const std::vector<uint8_t>& o) {
+    if (o.empty()) return false;
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
     bool ok = std::fwrite(o.data(), 1, o.size(), f) == o.size();
@@ -250,17 +302,24 @@ Picture comment_buttons() {
 } // namespace
 
 int main(int argc, char** argv) {
+    const std::string first = argc > 1 ? argv[1] : "";
+    if (argc == 3 && first == "--vergleich") {
+        std::ifstream in(argv[2], std::ios::binary);
+        std::vector<uint8_t> have((std::istreambuf_iterator<char>(in)), {});
+        if (have == bmp4(toolbar())) return 0;
+        std::fprintf(stderr, "toolpics: %s ist nicht die gezeichnete Leiste\n", argv[2]);
+        return 1;
+    }
+    if (argc == 3 && first == "--leiste") return write_file(argv[2], bmp4(toolbar())) ? 0 : 1;
     if (argc != 2) {
-        std::fprintf(stderr, "Aufruf: toolpics DATENORDNER\n");
+        std::fprintf(stderr, "Aufruf: toolpics DATENORDNER | --leiste DATEI | --vergleich DATEI\n");
         return 2;
     }
     const std::string dir = argv[1];
     mkdir(dir.c_str(), 0755);
-    mkdir((dir + "/KVL").c_str(), 0755);
-    bool ok = write_bmp(dir + "/KVL/KVL-Buts.bmp", toolbar()) &&
-              write_bmp(dir + "/Anima2.bmp", animation()) &&
-              write_bmp(dir + "/animsandclock.bmp", sand_clock()) &&
-              write_bmp(dir + "/Davod3.bmp", comment_buttons());
+    bool ok = write_file(dir + "/Anima2.bmp", bmp24(animation())) &&
+              write_file(dir + "/animsandclock.bmp", bmp24(sand_clock())) &&
+              write_file(dir + "/Davod3.bmp", bmp24(comment_buttons()));
     if (!ok) {
         std::fprintf(stderr, "toolpics: %s nicht beschreibbar\n", dir.c_str());
         return 1;

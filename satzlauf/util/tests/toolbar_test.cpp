@@ -2,8 +2,17 @@
 // rest, a sub-list unfolding below its button, picks from the bar and from
 // the sub-list, and leaving the bar; the busy displays with their bars, the
 // question on ESC and the picture sheet. Screens against reviewed goldens.
+#include "satzutil/toolbar.h"
+
 #include "demo_run_util.h"
 #include "golden_png.h"
+
+#include "qveframe.h"
+#include "qvepx.h"
+
+#include "plat/display.h"
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +33,15 @@ class ToolbarDemo : public DemoRunTest {
   protected:
     void SetUp() override {
         DemoRunTest::SetUp();
-        env.push_back(std::string("DATA=") + TROV_DATA_DIR);
+        // The build's pictures and, below KVL, the sample lists' folder with
+        // the toolbar strip, as an installation lays them out.
+        namespace fs = std::filesystem;
+        const fs::path data = fs::path(dir) / "DATA";
+        fs::create_directories(data);
+        for (const auto& e : fs::directory_iterator(TROV_DATA_DIR))
+            fs::create_symlink(e.path(), data / e.path().filename());
+        fs::create_directory_symlink(TROV_KVL_SAMPLE_DIR, data / "KVL");
+        env.push_back("DATA=" + data.string());
     }
     std::string golden(const char* name) {
         return std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/" + name;
@@ -85,6 +102,40 @@ TEST_F(ToolbarDemo, BusyDisplaysAndSteppedBars) {
     EXPECT_TRUE(png_equals_new_golden(shot, golden("busy_bars.png")));
     EXPECT_TRUE(png_equals_new_golden(ask, golden("busy_question.png")));
     EXPECT_TRUE(png_equals_new_golden(picture, golden("picture_sheet.png")));
+}
+
+} // namespace
+
+namespace {
+
+std::vector<uint32_t> whole_screen() {
+    PLAT_SURFACE* s = plat_window_back_buffer(QVEFrameHandle());
+    return std::vector<uint32_t>(s->pixels, s->pixels + size_t(s->stride) * s->height);
+}
+
+TEST(PictureRowList, AMissingStripDrawsNothingAndClearModeFillsTheButtons) {
+    ASSERT_EQ(pxGmd(8), 0);
+    pxBuff(1);
+    pxDrawMode(1);
+    pxFgc(0x20102030);
+    pxRect(0, 0, 799, 99);
+    PICTURE_ROW_ITEM items[2];
+    std::memcpy(items, KVL_TOOLBAR.items, sizeof items);
+    PICTURE_ROW_LIST list = {2, 12, 0, 731, 67, "fehlt.bmp", items};
+    Set_Picture_Row_Clear_Mode(0);
+    std::vector<uint32_t> before = whole_screen();
+    EXPECT_EQ(Draw_Picture_Row_List(&list), 2);
+    EXPECT_EQ(whole_screen(), before);
+    // Clear mode: each button's rectangle takes the sheet background first.
+    Set_Picture_Row_Clear_Mode(1);
+    Draw_Picture_Row_List(&list);
+    PLAT_SURFACE* s = plat_window_back_buffer(QVEFrameHandle());
+    const uint32_t bg = Get_PX_Pixel_Value(GetQVEColor(-1));
+    EXPECT_EQ(s->pixels[0 * s->stride + 12], bg);
+    EXPECT_EQ(s->pixels[66 * s->stride + 12 + 52 + 54], bg); // the second button's last pixel
+    const uint32_t paint = Get_PX_Pixel_Value(0x20102030);
+    EXPECT_EQ(s->pixels[0 * s->stride + 11], paint);
+    EXPECT_EQ(s->pixels[67 * s->stride + 12], paint); // below the buttons
 }
 
 } // namespace
