@@ -20,6 +20,9 @@
 namespace {
 
 std::mutex g_mutex; // guards the window list, the theme and the rop report
+// Held by a drawing second thread for each of its frames and by every
+// transfer, so that no window is sent a half-drawn back buffer.
+std::recursive_mutex g_back_buffer_mutex;
 std::vector<PLAT_WINDOW*> g_windows;
 bool g_atexit_done = false;
 
@@ -423,9 +426,13 @@ void plat_window_set_minimized(PLAT_WINDOW* win, bool minimized) {
     if (win) win->minimized = minimized;
 }
 
+void plat_back_buffer_lock() { g_back_buffer_mutex.lock(); }
+void plat_back_buffer_unlock() { g_back_buffer_mutex.unlock(); }
+
 int plat_window_transfer(PLAT_WINDOW* win, int x0, int y0, int x1, int y1, int scroll_x,
                          int scroll_y) {
     if (!win) return -1;
+    std::lock_guard<std::recursive_mutex> hold(g_back_buffer_mutex);
     if (x1 < x0) std::swap(x0, x1);
     if (y1 < y0) std::swap(y0, y1);
     if (win->log_on) win->log.push_back(PLAT_TRANSFER{x0, y0, x1, y1});

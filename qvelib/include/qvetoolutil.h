@@ -6,3 +6,12 @@
 void Set_Timeout(double seconds);
 // 1 once the process clock has reached the deadline, else 0.
 int Timeout_Reached();
+
+// ---- Start-up link --------------------------------------------------------------
+// Hands the program's own stdio functions to the window library (the
+// 18-slot table of QVESetStdioFctPtr; vsprintf stays the library's), so
+// that files opened by either are the same kind of object.
+void Hand_Stdio_To_Window_Library();
+// First call of a tool program after reading its command line: the stdio
+// hand-over, then the mouse wheel on.
+void Init_Window_Library_Link();

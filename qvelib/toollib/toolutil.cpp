@@ -3,7 +3,12 @@
 // hurries anything paced by it.
 #include "qvetoolutil.h"
 
+#include "qvemouse.h"
+#include "qvestdio.h"
+
 #include "plat/clock.h"
+
+#include <cstdio>
 
 namespace {
 double deadline_seconds = 0;
@@ -14,3 +19,34 @@ double clock_seconds() { return double(plat_clock_ms()) / 1000.0; }
 void Set_Timeout(double seconds) { deadline_seconds = clock_seconds() + seconds; }
 
 int Timeout_Reached() { return clock_seconds() >= deadline_seconds ? 1 : 0; }
+
+void Hand_Stdio_To_Window_Library() {
+    static QVE_STDIO_FCT_TABLE table = {
+        18,
+        std::fopen,
+        std::fclose,
+        std::fread,
+        std::fwrite,
+        std::ferror,
+        std::fscanf,
+        std::fprintf,
+        std::fseek,
+        std::ftell,
+        std::fsetpos,
+        std::fgetpos,
+        std::fgets,
+        std::fgetc,
+        std::fputs,
+        std::fputc,
+        std::ungetc,
+        std::sscanf,
+        std::sprintf,
+        nullptr,
+    };
+    QVESetStdioFctPtr(&table);
+}
+
+void Init_Window_Library_Link() {
+    Hand_Stdio_To_Window_Library();
+    Set_MouseWheel_Activity(1);
+}

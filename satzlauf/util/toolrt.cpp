@@ -2,9 +2,8 @@
 #include "satzutil/toolrt.h"
 
 #include "qvedos.h"
-#include "qvemouse.h"
-#include "qvestdio.h"
 #include "qvetext.h"
+#include "qvetoolutil.h"
 
 #include "plat/dialog.h"
 #include "plat/env.h"
@@ -208,32 +207,7 @@ int Close_Temp_File(FILE* file) {
 int Text_Pixel_Width(const char* text) { return Text_Width_in_Current_Font(text); }
 int Text_Pixel_Width_In_Font(const char* text, int font) { return Text_Width_in_Font(text, font); }
 
-void Init_Tool_Runtime() {
-    static QVE_STDIO_FCT_TABLE table = {
-        18,
-        std::fopen,
-        std::fclose,
-        std::fread,
-        std::fwrite,
-        std::ferror,
-        std::fscanf,
-        std::fprintf,
-        std::fseek,
-        std::ftell,
-        std::fsetpos,
-        std::fgetpos,
-        std::fgets,
-        std::fgetc,
-        std::fputs,
-        std::fputc,
-        std::ungetc,
-        std::sscanf,
-        std::sprintf,
-        nullptr,
-    };
-    QVESetStdioFctPtr(&table);
-    Set_MouseWheel_Activity(1);
-}
+void Init_Tool_Runtime() { Init_Window_Library_Link(); }
 
 void Out_Of_Memory_Stop() {
     plat_message_box(nullptr, "Druckhof",

@@ -112,6 +112,12 @@ void plat_window_screen_size(PLAT_WINDOW* win, int* w, int* h);
 bool plat_window_minimized(PLAT_WINDOW* win);
 void plat_window_set_minimized(PLAT_WINDOW* win, bool minimized);
 
+// The back-buffer lock (recursive, one for the process). A second thread
+// that draws (a busy animation) holds it for each whole frame; transfers
+// take it, so a window is never sent a half-drawn frame.
+void plat_back_buffer_lock();
+void plat_back_buffer_unlock();
+
 // Copies the back-buffer rectangle [x0, x1) x [y0, y1) to the window, shown
 // shifted by (-scroll_x, -scroll_y); clipped to buffer and window. 0, or -1
 // for a null window.

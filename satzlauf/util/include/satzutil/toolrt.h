@@ -47,7 +47,8 @@ int Text_Pixel_Width_In_Font(const char* text, int font);
 
 // ---- Run-time hooks ----------------------------------------------------------
 // First call of a program's main: hands the stdio table to the window
-// library and switches the mouse wheel on.
+// library and switches the mouse wheel on (Init_Window_Library_Link of the
+// shared program library, under the print manager's name).
 void Init_Tool_Runtime();
 // The message about exhausted memory, then the end of the program with the
 // exit code of a start that cannot go on (2).

@@ -1,0 +1,171 @@
+// 7-Zip archives through 7za (see plat/archive.h).
+#include "plat/archive.h"
+
+#include "plat/process.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Runs 7za with the arguments; its output goes to `out_file` (appended).
+// The exit code, or PLAT_ARCHIVE_NO_PROGRAM.
+int run_7za(const std::vector<std::string>& args, const std::string& out_file) {
+    std::string program;
+    if (!plat_find_program("7za", program)) return PLAT_ARCHIVE_NO_PROGRAM;
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    PLAT_SPAWN_OPTS opts;
+    opts.output_file = out_file.c_str();
+    opts.stop_pipe = false;
+    int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC); // never waits for an answer
+    opts.stdin_fd = in;
+    PLAT_PROC proc;
+    int rc = plat_spawn(argv, &opts, &proc);
+    if (in >= 0) ::close(in);
+    if (rc != 0) return PLAT_ARCHIVE_NO_PROGRAM;
+    return plat_proc_wait(&proc);
+}
+
+std::string trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t\r"), b = s.find_last_not_of(" \t\r");
+    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+// A scratch file for one listing (removed by the caller).
+std::string scratch_file() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string name = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/trov-7zl-XXXXXX";
+    int fd = mkstemp(name.data());
+    if (fd < 0) return {};
+    ::close(fd);
+    return name;
+}
+
+void append_file(const std::string& from, const char* log) {
+    if (!log) return;
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(log, std::ios::binary | std::ios::app);
+    out << in.rdbuf();
+}
+
+bool bad_name(const std::string& base) {
+    return base.empty() || base == "." || base == "..";
+}
+
+} // namespace
+
+std::string plat_archive_base_name(const std::string& entry_path) {
+    size_t end = entry_path.find_last_not_of("/\\");
+    if (end == std::string::npos) return {};
+    size_t start = entry_path.find_last_of("/\\", end);
+    start = start == std::string::npos ? 0 : start + 1;
+    return entry_path.substr(start, end - start + 1);
+}
+
+int plat_archive_list(const std::string& archive, std::vector<PLAT_ARCHIVE_ENTRY>& entries,
+                      const char* log) {
+    entries.clear();
+    std::string listing = scratch_file();
+    if (listing.empty()) return PLAT_ARCHIVE_FAILED;
+    int rc = run_7za({"l", "-slt", "--", archive}, listing);
+    append_file(listing, log);
+    std::ifstream in(listing);
+    std::string line;
+    bool in_entries = false;
+    PLAT_ARCHIVE_ENTRY* e = nullptr;
+    while (std::getline(in, line)) {
+        line = trim(line);
+        if (line == "----------") {
+            in_entries = true;
+            continue;
+        }
+        if (!in_entries) continue;
+        size_t eq = line.find(" = ");
+        std::string key =
+            eq == std::string::npos ? trim(line.substr(0, line.find('='))) : line.substr(0, eq);
+        std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 3);
+        if (key == "Path") {
+            entries.push_back({});
+            e = &entries.back();
+            e->path = value;
+        } else if (!e) {
+            continue;
+        } else if (key == "Folder") {
+            e->folder = value == "+";
+        } else if (key == "Size") {
+            e->size = std::strtoull(value.c_str(), nullptr, 10);
+        } else if (key == "Attributes") {
+            // "D drwxr-xr-x", "A lrwxrwxrwx": the Windows letters, then the
+            // Unix mode when the archive keeps one.
+            std::istringstream words(value);
+            std::string first, mode;
+            words >> first >> mode;
+            if (first.find('D') != std::string::npos) e->folder = true;
+            if (mode.empty() && first.size() == 10) mode = first;
+            if (!mode.empty() && mode[0] == 'l') e->link = true;
+            if (!mode.empty() && mode[0] == 'd') e->folder = true;
+        } else if ((key == "Symbolic Link" || key == "Hard Link" || key == "Link") &&
+                   !value.empty()) {
+            e->link = true;
+        }
+    }
+    std::remove(listing.c_str());
+    if (rc == PLAT_ARCHIVE_NO_PROGRAM) return rc;
+    return rc == 0 ? PLAT_ARCHIVE_OK : PLAT_ARCHIVE_FAILED;
+}
+
+int plat_archive_extract(const std::string& archive, const std::vector<std::string>& names,
+                         const std::string& folder, const char* log) {
+    if (log) std::ofstream(log, std::ios::binary | std::ios::trunc);
+    std::vector<PLAT_ARCHIVE_ENTRY> entries;
+    int rc = plat_archive_list(archive, entries, log);
+    if (rc != PLAT_ARCHIVE_OK) return rc;
+    for (const PLAT_ARCHIVE_ENTRY& e : entries) {
+        if (e.link) return PLAT_ARCHIVE_REFUSED;
+        if (!e.folder && bad_name(plat_archive_base_name(e.path))) return PLAT_ARCHIVE_REFUSED;
+    }
+
+    // A private folder inside the target: 7za writes only there.
+    std::string work = folder + "/.7za-XXXXXX";
+    if (!mkdtemp(work.data())) return PLAT_ARCHIVE_FAILED;
+    ::chmod(work.c_str(), 0700);
+    std::vector<std::string> args{"e", "-y", "-bd", "-o" + work, "--", archive};
+    args.insert(args.end(), names.begin(), names.end());
+    std::string out = log ? std::string(log) : "/dev/null";
+    rc = run_7za(args, out);
+    int result = rc == PLAT_ARCHIVE_NO_PROGRAM ? rc
+                 : rc == 0                     ? PLAT_ARCHIVE_OK
+                                               : PLAT_ARCHIVE_FAILED;
+
+    if (result == PLAT_ARCHIVE_OK) {
+        // Only regular files move; rename() replaces a target file or link
+        // itself and never follows it.
+        if (DIR* d = opendir(work.c_str())) {
+            while (dirent* de = readdir(d)) {
+                std::string name = de->d_name;
+                if (bad_name(name)) continue;
+                std::string from = work + "/" + name;
+                struct stat st;
+                if (lstat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+                if (std::rename(from.c_str(), (folder + "/" + name).c_str()) != 0)
+                    result = PLAT_ARCHIVE_FAILED;
+            }
+            closedir(d);
+        } else {
+            result = PLAT_ARCHIVE_FAILED;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(work, ec);
+    return result;
+}

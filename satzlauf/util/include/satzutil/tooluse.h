@@ -1,0 +1,55 @@
+// Companion tools of the system and small services around them: the 3D
+// picture view, the component chooser and the plan editor started from the
+// EXEC folder (the two last waited for with a small animated box), the
+// chooser's result file, 7-Zip archives, the check of typed file names and
+// the breaking of texts into lines of a pixel width.
+#pragma once
+#include <cstdio>
+
+// ---- Launchers ------------------------------------------------------------------
+// Starts "Bildraum.EXE" from EXEC with the component; while a view started
+// here still runs, its window comes to the front instead.
+void Start_3D_View(int component_id);
+
+// The chooser's answer (one static record).
+struct KVL_COMPONENT_CHOICE {
+    int number1, number2, extra;
+    char text1[40], text2[40], text3[40], text4[260], text5[40], text6[40], text7[260];
+};
+// Starts "Teilwahl.exe" and waits for its window; its answer from
+// TEMP\Teilwahl.tmp (the file is deleted), or null.
+KVL_COMPONENT_CHOICE* Choose_Component(int number);
+// Starts "Planschau.exe" and waits for its window: 1 after a run, 0 when it
+// was already running or could not be started.
+int Edit_Plan(const char* plan, const char* second);
+int Edit_Plan_File(const char* plan);
+// Reads a chooser result into the record (extra flag and text 7 cleared
+// first; a text without its opening byte stays as it was). 1 when the two
+// numbers were read.
+int Read_Component_Choice(FILE* file, KVL_COMPONENT_CHOICE* choice);
+
+// ---- Archives ----------------------------------------------------------------------
+// Extracts the files `names` (blank-separated 7-Zip wildcards, quotes
+// group; null or empty: all) of the archive into the folder, without their
+// paths; the archiver's output goes to TEMP\7zprot.txt. 0 done, 1 archive
+// not readable, 2 folder not writable, 3 EXEC not set, 4 TEMP not set, 5
+// the extraction failed or was refused (a link or a bad name in the
+// archive).
+int Extract_With_7za(const char* archive, const char* names, const char* folder);
+
+// ---- File names ---------------------------------------------------------------------
+// 1 for an acceptable name (empty counts), 0 for "." or ".." or a name with
+// one of \/:*?"<>|; with show the reason is shown in a message.
+int Check_File_Name(const char* name, int show);
+
+// ---- Wrapping ------------------------------------------------------------------------
+// Breaks text into lines at most `width` pixels wide in the current raster
+// font: a line ends after its last blank once it grew too wide, a word
+// wider than the width is cut after the character that made it too wide.
+// emit gets each line without its newline (an empty text line as length 0).
+typedef void (*WRAP_LINE_FCT)(const char* line, int length, void* user);
+void Wrap_Text_Lines(const char* text, int width, WRAP_LINE_FCT emit, void* user);
+// The same with a caller's width measure (tests, other fonts).
+void Wrap_Text_Lines_Measured(const char* text, int width,
+                              int (*measure)(const char* text, int length), WRAP_LINE_FCT emit,
+                              void* user);
