@@ -4,6 +4,10 @@
 #include "qvetoolutil.h"
 
 #include "plat/clock.h"
+#include "plat/dialog.h"
+#include "plat/text.h"
+
+#include <cstdlib>
 
 namespace {
 double deadline_seconds = 0;
@@ -14,3 +18,12 @@ double clock_seconds() { return double(plat_clock_ms()) / 1000.0; }
 void Set_Timeout(double seconds) { deadline_seconds = clock_seconds() + seconds; }
 
 int Timeout_Reached() { return clock_seconds() >= deadline_seconds ? 1 : 0; }
+
+void Out_Of_Memory_Stop() {
+    plat_message_box(nullptr, "Druckhof",
+                     CP850("Die Aktion erfordert eine Speicherkapazität, die\n"
+                           "vom Rechner zur Zeit nicht zur Verfügung gestellt\n"
+                           "wird. Die Sitzung muß leider abgebrochen werden."),
+                     PLAT_MB_OK, PLAT_MB_ICON_ERROR);
+    std::exit(2);
+}

@@ -235,11 +235,3 @@ void Init_Tool_Runtime() {
     Set_MouseWheel_Activity(1);
 }
 
-void Out_Of_Memory_Stop() {
-    plat_message_box(nullptr, "Druckhof",
-                     CP850("Die Aktion erfordert eine Speicherkapazität, die\n"
-                           "vom Rechner zur Zeit nicht zur Verfügung gestellt\n"
-                           "wird. Die Sitzung muß leider abgebrochen werden."),
-                     PLAT_MB_OK, PLAT_MB_ICON_ERROR);
-    std::exit(2);
-}
