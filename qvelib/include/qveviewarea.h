@@ -283,6 +283,24 @@ int View_Area_Draw_Callback(int mode, int sx, int sy, int x1, int y1, int x2, in
 void Draw_Scrollable_View_Area(int sx, int sy, int x1, int y1, int x2, int y2,
                                SCROLLABLE_VIEW_AREA* area);
 
+// ---- Events ------------------------------------------------------------------------
+// Waits over the area (hover images, cursors, tooltips), then handles one
+// click or short key: 1 when a client variable changed or a short key
+// fired, else 0. Clicks outside the visible rectangle are left to the sheet.
+int Edit_Scrollable_View_Area(int slot);
+void Wait_For_View_Area_Event(int slot);
+void Track_View_Area_Hover(SCROLLABLE_VIEW_AREA* area);
+// A white box with the text's lines next to the mouse, kept inside the
+// screen; the screen under it comes back when it is removed.
+void Show_Tooltip(const char* text);
+void Remove_Tooltip();
+
+// ---- Drop-down lists of selectors ----------------------------------------------------
+// 1 when the user chose with Enter, else 0; the item's target index is set
+// on a choice (Enter or a click inside the list) and kept otherwise.
+int Pick_From_Selector_Dropdown(int x, int y, VIEW_AREA_ITEM* item);
+int Pick_From_Picture_Dropdown(int area_top, int area_bottom, int x, int y, VIEW_AREA_ITEM* item);
+
 // ============================================================================
 // Tool program names
 // ============================================================================
@@ -325,6 +343,14 @@ int Is_Outside_View(int x0, int y0, int x1, int y1, int left, int right, int top
 PX_COLOR Blend_Colours(PX_COLOR a, PX_COLOR b, double f);
 void Clip_To_View_Area(int area);
 
+int Handle_View_Area_Events(int area);
+void Wait_View_Area_Event(int area);
+// The hover text in a yellow box (show non-zero) or its removal.
+void Show_Hover_Text(const char* text, int show);
+int Text_Extent_Width(const char* text, int n);
+int Choose_From_Text_List(int x, int y, VIEW_AREA_ITEM* item);
+int Choose_From_Image_List(int ax0, int ay0, int ax1, int ay1, int x, int y, VIEW_AREA_ITEM* item);
+
 // ============================================================================
 // Multi-line edit field
 // ============================================================================
@@ -333,6 +359,9 @@ void Add_Edit_Field_to_View_Area(int area, int x, int y, int x2, int y2, char* b
 // Draws the field with its canvas origin at (dx, dy) on the screen.
 void Draw_Edit_Field(VIEW_AREA_ITEM* item, int dx, int dy);
 void Free_Edit_Field_State(VIEW_AREA_ITEM* item);
+// Edits the field until the user clicks outside it; the caller has clipped
+// to the area. (dx, dy): the canvas origin on the screen.
+void Edit_Field_Mouse(VIEW_AREA_ITEM* item, int dx, int dy);
 // Width of the first n characters: 8 n - 3 while a field of font 0 is
 // edited, else measured in the current raster font.
 int Edit_Text_Width(const char* text, int n);
@@ -343,3 +372,18 @@ char* New_Edit_Text_Buffer(const char* text, int length);
 // String length + 1, 0 for null.
 int Text_Block_Size(const char* text);
 void Free_Text_Block(char* text);
+
+// Parts of the edit field's editing (the field being edited).
+void Show_Edit_Cursor(EDIT_FIELD_STATE* state);
+void Hide_Edit_Cursor(EDIT_FIELD_STATE* state);
+void Scroll_Edit_Field_To_Cursor(EDIT_FIELD_STATE* state);
+void Place_Edit_Cursor_At_Mouse(EDIT_FIELD_STATE* state);
+void Move_Edit_Cursor(EDIT_FIELD_STATE* state, int characters, int lines);
+void Insert_Edit_Field_Char(EDIT_FIELD_STATE* state, int ch);
+void Delete_Edit_Selection(EDIT_FIELD_STATE* state);
+void Clear_Edit_Selection(EDIT_FIELD_STATE* state);
+// Menu function: the character picked in the special-character sheet into
+// the field being edited.
+void Insert_Special_Character();
+void Copy_Text_To_Clipboard(const char* start, const char* end);
+void Draw_Edit_Field_Gauges(EDIT_FIELD_STATE* state);
