@@ -18,12 +18,7 @@ void activate(int s) {
     Activate_Prop_Sheet();
     Layout_Scrollable_View_Area(s);
 }
-// Moves the mouse to (x, y) before the engine is called.
-void mouse_at(int x, int y) {
-    ViewInput in;
-    in.move(x, y);
-    ViewInput::settle();
-}
+void mouse_at(int x, int y) { ViewInput::mouse_to(x, y); }
 } // namespace
 
 TEST_F(ViewAreaTest, CheckItemsToggleInsideTheirBox) {

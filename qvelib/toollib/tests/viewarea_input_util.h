@@ -41,7 +41,10 @@ class ViewInput {
         Define_Call_Allways_Function(view_input_feed);
         Activate_Call_Allways_Function(1);
     }
+    // What the engine left (the release of a click that ended it) is
+    // taken before the next script.
     ~ViewInput() {
+        settle();
         Activate_Call_Allways_Function(0);
         Define_Call_Allways_Function(nullptr);
         view_input_steps().clear();
@@ -100,6 +103,13 @@ class ViewInput {
             }
         ADD_FAILURE() << "unknown key " << name;
         return *this;
+    }
+    // Puts the mouse at (x, y) before the engine is called (no script may
+    // be open then).
+    static void mouse_to(int x, int y) {
+        ViewInput in;
+        in.move(x, y);
+        settle();
     }
     // Takes the events waiting now (for the mouse position before a call).
     static void settle() {

@@ -53,8 +53,10 @@ class ViewAreaTest : public ::testing::Test {
         Set_Prop_Sheet_Screen_Base(0, 0, 1023, 767);
         clear(va_px(7, 7, 7));
         Define_Prop_Sheet(0, 0, 1000, 700, 0, 0, nullptr, 60, 0);
+        wheel_was = Set_MouseWheel_Activity(1);
     }
     void TearDown() override {
+        Set_MouseWheel_Activity(wheel_was);
         Release_All_View_Areas();
         out_of([] { Undefine_Prop_Sheet(); });
         plat_env_set("TROVREGISTRY", had_reg ? old_reg.c_str() : nullptr);
@@ -91,4 +93,5 @@ class ViewAreaTest : public ::testing::Test {
 
     std::string dir, old_reg;
     bool had_reg = false;
+    int wheel_was = 0;
 };
