@@ -17,3 +17,15 @@ if(TARGET trovtools_tests)
   target_compile_definitions(trovtools_tests PRIVATE
     TROV_DEMO_DATA_DIR="${CMAKE_SOURCE_DIR}/data/demo/DATA")
 endif()
+
+# Demo programs of the shared program library: one source file each in
+# toollib/demo/.
+file(GLOB TROVTOOLS_DEMOS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/toollib/demo/*.cpp)
+foreach(src ${TROVTOOLS_DEMOS})
+  get_filename_component(demo ${src} NAME_WE)
+  add_executable(${demo} ${src})
+  target_link_libraries(${demo} PRIVATE trovtools)
+  if(TARGET trovtools_tests)
+    add_dependencies(trovtools_tests ${demo})
+  endif()
+endforeach()
