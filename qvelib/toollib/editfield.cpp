@@ -349,27 +349,13 @@ QVE_MENUE_ITEM g_menu_items[1] = {
     {const_cast<char*>("Sonderzeichen"), 1, nullptr, 0, nullptr, Insert_Special_Character}};
 QVE_MENUE g_menu = {1, {0, 0, 0, 0}, g_menu_items};
 
-unsigned wait(unsigned flags, int timeout = 0) {
-    QVE_MESSAGE r;
-    InitQVEMessage(&r);
-    r.x = M_XPOS;
-    r.y = M_YPOS;
-    r.left = M_LEFT;
-    r.timeout = timeout;
-    return GetQVEMessage(flags | (timeout ? QVE_TIMEOUT : 0u), &r);
-}
-
-void wait_release() {
-    while (M_LEFT)
-        if (wait(QVE_LEFT_UP) & QVE_LOOP_ENDED) break;
-}
 
 void drag_select(EDIT_FIELD_STATE* st) {
     char* anchor = st->cursor;
     int px = M_XPOS, py = M_YPOS;
     bool dragging = false;
     while (M_LEFT) {
-        if (wait(QVE_MOVE | QVE_LEFT_UP, 50) & QVE_LOOP_ENDED) break;
+        if (va_wait(QVE_MOVE | QVE_LEFT_UP, 50) & QVE_LOOP_ENDED) break;
         if (!dragging && (std::abs(M_XPOS - px) > 5 || std::abs(M_YPOS - py) > 5)) dragging = true;
         if (!dragging || !M_LEFT) continue;
         if (M_YPOS >= st->y2 && st->first_line + st->visible_lines < st->line_count - 2) {
@@ -513,7 +499,7 @@ void Edit_Field_Mouse(VIEW_AREA_ITEM* item, int dx, int dy) {
     Place_Edit_Cursor_At_Mouse(st);
     Show_Edit_Cursor(st);
     Draw_Edit_Field_Gauges(st);
-    wait_release();
+    va_wait_release();
     for (;;) {
         QVE_MESSAGE r;
         InitQVEMessage(&r);
@@ -542,7 +528,7 @@ void Edit_Field_Mouse(VIEW_AREA_ITEM* item, int dx, int dy) {
             drag_select(st);
         } else if (M_RIGHT) {
             while (M_RIGHT)
-                if (wait(QVE_RIGHT_UP) & QVE_LOOP_ENDED) break;
+                if (va_wait(QVE_RIGHT_UP) & QVE_LOOP_ENDED) break;
             Menue_Manager(&g_menu);
             after_change(st);
         }

@@ -4,6 +4,7 @@
 
 #include "qvefont.h"
 #include "qvemenu.h"
+#include "qvemouse.h"
 #include "qvereg.h"
 #include "qvesheet.h"
 #include "qvetext.h"
@@ -269,6 +270,21 @@ void va_redraw(SCROLLABLE_VIEW_AREA* a) {
     va_sheet_offsets(a, &sx, &sy);
     va_screen_rect(a, &x1, &y1, &x2, &y2);
     va_draw(a, sx, sy, x1, y1, x2, y2);
+}
+
+unsigned va_wait(unsigned flags, int timeout) {
+    QVE_MESSAGE r;
+    InitQVEMessage(&r);
+    r.x = M_XPOS;
+    r.y = M_YPOS;
+    r.left = M_LEFT;
+    r.timeout = timeout;
+    return GetQVEMessage(flags | (timeout ? QVE_TIMEOUT : 0u), &r);
+}
+
+void va_wait_release() {
+    while (M_LEFT)
+        if (va_wait(QVE_LEFT_UP) & QVE_LOOP_ENDED) break;
 }
 
 // ---- Creation and placement --------------------------------------------------------

@@ -62,20 +62,6 @@ bool inside_list(const DropList& l, int x, int y) {
 
 bool on_scroll_bar(const DropList& l, int x) { return l.thumb > 0 && x >= l.right - 14 && x < l.right - 3; }
 
-unsigned wait(QVE_MESSAGE* r, unsigned flags, int timeout = 0) {
-    InitQVEMessage(r);
-    r->x = M_XPOS;
-    r->y = M_YPOS;
-    r->left = M_LEFT;
-    r->timeout = timeout;
-    return GetQVEMessage(flags | (timeout ? QVE_TIMEOUT : 0u), r);
-}
-
-void wait_release() {
-    QVE_MESSAGE r;
-    while (M_LEFT)
-        if (wait(&r, QVE_LEFT_UP) & QVE_LOOP_ENDED) break;
-}
 } // namespace
 
 void Draw_Dropdown_List(const DropList& l, int highlighted) {
@@ -228,8 +214,7 @@ int run_list(DropList& l) {
     int result = 0;
     bool chosen = false;
     for (bool done = false; !done;) {
-        QVE_MESSAGE r;
-        unsigned got = wait(&r, QVE_KEY | QVE_WHEEL | QVE_MOVE | QVE_LEFT_DOWN);
+        unsigned got = va_wait(QVE_KEY | QVE_WHEEL | QVE_MOVE | QVE_LEFT_DOWN);
         if (got & QVE_LOOP_ENDED) break;
         if (got & QVE_KEY) {
             int key = getkey();
@@ -260,20 +245,20 @@ int run_list(DropList& l) {
                 while (M_LEFT) {
                     set_first(l, l.first + step);
                     Draw_Dropdown_List(l, 1);
-                    if (wait(&r, QVE_LEFT_UP, 100) & QVE_LOOP_ENDED) break;
+                    if (va_wait(QVE_LEFT_UP, 100) & QVE_LOOP_ENDED) break;
                 }
             } else if (my < l.top + 16 + l.pos) {
                 set_first(l, 0);
                 Draw_Dropdown_List(l, 1);
-                wait_release();
+                va_wait_release();
             } else if (my > l.top + 16 + l.pos + l.thumb) {
                 set_first(l, l.n - l.rows);
                 Draw_Dropdown_List(l, 1);
-                wait_release();
+                va_wait_release();
             } else {
                 int start = my, start_pos = l.pos;
                 while (M_LEFT) {
-                    if (wait(&r, QVE_LEFT_UP | QVE_MOVE) & QVE_LOOP_ENDED) break;
+                    if (va_wait(QVE_LEFT_UP | QVE_MOVE) & QVE_LOOP_ENDED) break;
                     double f = (M_YPOS + start_pos - start - 0.5) / l.scale;
                     int first = l.dialect == VA_DIALECT_TOOL ? int(f) : int(std::lround(f));
                     if (std::clamp(first, 0, l.n - l.rows) != l.first) {
@@ -288,7 +273,7 @@ int run_list(DropList& l) {
             // Any other press ends the list: inside it chooses.
             chosen = in;
             done = true;
-            wait_release();
+            va_wait_release();
             break;
         }
         if (!in) {

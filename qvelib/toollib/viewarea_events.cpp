@@ -44,14 +44,6 @@ bool short_key_waiting() {
     return (key == kEscape && k.escape) || (key == kEnter && k.enter) || (key == kF1 && k.help);
 }
 
-void wait_release() {
-    while (M_LEFT) {
-        QVE_MESSAGE r;
-        InitQVEMessage(&r);
-        if (GetQVEMessage(QVE_LEFT_UP, &r) & QVE_LOOP_ENDED) break;
-    }
-}
-
 struct Screen {
     int X1, Y1, X2, Y2, sx, sy;
 };
@@ -279,7 +271,7 @@ int edit_field(SCROLLABLE_VIEW_AREA* a, VIEW_AREA_ITEM* it, const Screen& s) {
     }
     if (it->type == VA_TEXT_FIELD || it->type == VA_NUMBER)
         if (it->field_length >= 0 && it->field_length < int(sizeof work)) work[it->field_length] = 0;
-    wait_release();
+    va_wait_release();
     while (hitkey() >= 0) getkey();
     int r = 0;
     bool tool = a->dialect == VA_DIALECT_TOOL;
@@ -405,7 +397,7 @@ int handle(int slot) {
             break;
         case VA_BITMAP_BUTTON:
             draw_button(a, hit, 3);
-            wait_release();
+            va_wait_release();
             draw_button(a, hit, 1);
             if (hit->target) *hit->target = hit->value;
             changed = 1;
@@ -428,7 +420,7 @@ int handle(int slot) {
         }
     }
     if (changed) va_redraw(a);
-    wait_release();
+    va_wait_release();
     return changed;
 }
 } // namespace

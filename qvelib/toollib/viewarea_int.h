@@ -39,3 +39,9 @@ void va_draw_edit_field(VIEW_AREA_ITEM* item, int dx, int dy);
 extern const unsigned char VA_DROPDOWN_MASK[26];
 // Dotted frame of the box in the colour; the solid style afterwards.
 void va_dotted_frame(int x1, int y1, int x2, int y2, PX_COLOR colour);
+
+// One message of the window layer for the flags (a timeout in ms when
+// given), the mouse's present state as the reference for changes.
+unsigned va_wait(unsigned flags, int timeout = 0);
+// Waits until the left button is up.
+void va_wait_release();
