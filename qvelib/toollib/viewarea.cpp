@@ -147,22 +147,28 @@ int take_style(int* font, bool shadows) {
     return style;
 }
 
+// A new item anchored at (x, y), its style taken from the font flags.
+VIEW_AREA_ITEM* anchored_item(int slot, int type, int x, int y, int font, PX_COLOR colour) {
+    VIEW_AREA_ITEM* item = Append_View_Area_Item(slot);
+    item->type = type;
+    item->style = take_style(&font, type == VA_TEXT);
+    item->font = font;
+    item->colour = colour;
+    item->x1 = x;
+    item->y1 = y;
+    return item;
+}
+
 // The check-like items (7, 8): width x + text width + 10.
 VIEW_AREA_ITEM* add_choice(int slot, int type, int x, int y, const char* text, int font,
                            PX_COLOR colour, int* target, int* enable, int* extent) {
     SCROLLABLE_VIEW_AREA* a = va_area(slot);
     if (!a) return nullptr;
-    VIEW_AREA_ITEM* item = Append_View_Area_Item(slot);
-    item->type = type;
-    item->style = take_style(&font, false);
-    item->font = font;
-    item->colour = colour;
-    item->x1 = x;
-    item->y1 = y;
+    VIEW_AREA_ITEM* item = anchored_item(slot, type, x, y, font, colour);
     item->text = va_copy(text);
     item->target = target;
     item->enable = enable;
-    int w = va_text_width(text, font);
+    int w = va_text_width(text, item->font);
     grow(a, x + w + 10, y + 10);
     if (extent) *extent = x + w + 10;
     return item;
@@ -172,14 +178,9 @@ void add_text(int slot, int type, int x, int y, const char* text, int font, PX_C
               int align) {
     SCROLLABLE_VIEW_AREA* a = va_area(slot);
     if (!a) return;
-    VIEW_AREA_ITEM* item = Append_View_Area_Item(slot);
-    item->type = type;
-    item->style = take_style(&font, type == VA_TEXT);
-    item->font = font;
-    item->colour = colour;
-    int w = va_text_width(text, font);
-    item->x1 = align == 1 ? x - w : x;
-    item->y1 = y;
+    VIEW_AREA_ITEM* item = anchored_item(slot, type, x, y, font, colour);
+    int w = va_text_width(text, item->font);
+    if (align == 1) item->x1 = x - w;
     item->text = va_copy(text);
     grow(a, item->x1 + w + 10, y + 10);
 }
@@ -452,16 +453,10 @@ void Add_View_Area_Rotated_Text(int slot, int x, int y, const char* text, int fo
                                 PX_COLOR colour, int angle) {
     SCROLLABLE_VIEW_AREA* a = va_area(slot);
     if (!a) return;
-    VIEW_AREA_ITEM* item = Append_View_Area_Item(slot);
-    item->type = VA_ROTATED_TEXT;
-    item->style = take_style(&font, false);
-    item->font = font;
-    item->colour = colour;
-    item->x1 = x;
-    item->y1 = y;
+    VIEW_AREA_ITEM* item = anchored_item(slot, VA_ROTATED_TEXT, x, y, font, colour);
     item->text = va_copy(text);
     item->turn = angle == 90 ? 0x100 : angle == 180 ? 0x200 : angle == 270 ? 0x400 : 0;
-    int w = va_text_width(text, font);
+    int w = va_text_width(text, item->font);
     if (item->turn == 0)
         grow(a, x + w + 10, y + 10);
     else if (item->turn == 0x400)
@@ -503,13 +498,8 @@ void Add_View_Area_Number_Field(int slot, int x, int y, double* value, const cha
                                 int font, PX_COLOR colour, int* enable) {
     SCROLLABLE_VIEW_AREA* a = va_area(slot);
     if (!a) return;
-    VIEW_AREA_ITEM* item = Append_View_Area_Item(slot);
-    item->type = VA_NUMBER;
-    item->style = take_style(&font, false);
-    item->font = font & ~0x1000;
-    item->colour = colour;
-    item->x1 = x;
-    item->y1 = y;
+    VIEW_AREA_ITEM* item = anchored_item(slot, VA_NUMBER, x, y, font, colour);
+    item->font &= ~0x1000;
     item->number = value;
     item->enable = enable;
     item->text = va_copy(format ? format : "%g");
@@ -568,13 +558,8 @@ void Add_View_Area_Text_Field(int slot, int x, int y, char* buffer, int font, PX
                               int* enable) {
     SCROLLABLE_VIEW_AREA* a = va_area(slot);
     if (!a || !buffer) return;
-    VIEW_AREA_ITEM* item = Append_View_Area_Item(slot);
-    item->type = VA_TEXT_FIELD;
-    item->style = take_style(&font, false);
-    item->font = font & ~0x1000;
-    item->colour = colour;
-    item->x1 = x;
-    item->y1 = y;
+    VIEW_AREA_ITEM* item = anchored_item(slot, VA_TEXT_FIELD, x, y, font, colour);
+    item->font &= ~0x1000;
     item->text = buffer;
     item->enable = enable;
     item->field_length = int(std::strlen(buffer));
@@ -586,14 +571,8 @@ void Add_View_Area_Selector(int slot, int x, int y, const SELECTOR_ENTRY* entrie
                             int width_chars, int count, int* target, int* enable) {
     SCROLLABLE_VIEW_AREA* a = va_area(slot);
     if (!a) return;
-    VIEW_AREA_ITEM* item = Append_View_Area_Item(slot);
-    item->type = VA_SELECTOR;
-    item->style = take_style(&font, false);
-    item->font = font;
-    item->colour = width_chars;
+    VIEW_AREA_ITEM* item = anchored_item(slot, VA_SELECTOR, x, y, font, width_chars);
     item->width_chars = width_chars;
-    item->x1 = x;
-    item->y1 = y;
     item->entries = entries;
     item->count = count;
     item->target = target;
