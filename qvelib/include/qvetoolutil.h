@@ -15,3 +15,7 @@ void Hand_Stdio_To_Window_Library();
 // First call of a tool program after reading its command line: the stdio
 // hand-over, then the mouse wheel on.
 void Init_Window_Library_Link();
+
+// The message about exhausted memory, then the end of the program with the
+// exit code of a start that cannot go on (2).
+[[noreturn]] void Out_Of_Memory_Stop();

@@ -209,11 +209,3 @@ int Text_Pixel_Width_In_Font(const char* text, int font) { return Text_Width_in_
 
 void Init_Tool_Runtime() { Init_Window_Library_Link(); }
 
-void Out_Of_Memory_Stop() {
-    plat_message_box(nullptr, "Druckhof",
-                     CP850("Die Aktion erfordert eine Speicherkapazität, die\n"
-                           "vom Rechner zur Zeit nicht zur Verfügung gestellt\n"
-                           "wird. Die Sitzung muß leider abgebrochen werden."),
-                     PLAT_MB_OK, PLAT_MB_ICON_ERROR);
-    std::exit(2);
-}
