@@ -57,17 +57,100 @@ int Edit_Text_Width(const char* text, int n) {
     return va_extent(text, n);
 }
 
-int ef_line_length(const char* p, int wrap) {
+namespace {
+// One glyph measured alone in the current font: pen advance and the ink's
+// left and right end relative to its pen.
+struct GlyphMetric {
+    int advance = 0, left = 0, right = 0;
+    bool known = false;
+};
+
+// The glyphs of the current font as far as measured; one per layout, as the
+// font stays put while a text is wrapped.
+struct GlyphCache {
+    GlyphMetric glyph[256];
+    bool failed = false;
+    const GlyphMetric* of(unsigned char c) {
+        GlyphMetric& g = glyph[c];
+        if (!g.known) {
+            char t = char(c);
+            int ex, ey, xs[4], ys[4];
+            if (pxQTxX(&t, 1, &ex, &ey, xs, ys) != 0) {
+                failed = true;
+                return nullptr;
+            }
+            g.advance = ex;
+            g.left = xs[0];
+            g.right = xs[1] + 1;
+            g.known = true;
+        }
+        return &g;
+    }
+};
+
+// The widths of the growing prefixes of a text, each from the one before:
+// the numbers Edit_Text_Width gives for 1, 2, 3 ... characters, without
+// measuring the whole prefix again. The ink box of a prefix spans the least
+// left and greatest right end of its glyphs placed at their pens; a pen
+// moves by the glyph's advance and the pair's kerning, which a measure of
+// the pair alone shows.
+class PrefixWidth {
+  public:
+    PrefixWidth(const char* text, GlyphCache& cache)
+        : text_(text), cache_(cache),
+          fixed_metric_(Active_Edit_Field && Active_Edit_Field->font == 0) {}
+
+    // Takes the next character; returns the width of all taken so far.
+    int take() {
+        int i = n_++;
+        if (fixed_metric_) return 8 * n_ - 3;
+        if (exact_) return Edit_Text_Width(text_, n_);
+        const GlyphMetric* g = cache_.of(static_cast<unsigned char>(text_[i]));
+        if (!g) return fall_back();
+        if (i > 0) {
+            int ex, ey, xs[4], ys[4];
+            if (pxQTxX(text_ + i - 1, 2, &ex, &ey, xs, ys) != 0) return fall_back();
+            pen_ += ex - g->advance;
+        }
+        int l = pen_ + g->left, r = pen_ + g->right;
+        if (i == 0 || l < left_) left_ = l;
+        if (i == 0 || r > right_) right_ = r;
+        // Far out the measure keeps its ends in 16 bits; leave that to it.
+        if (std::abs(pen_) > 30000 || right_ - left_ > 30000) return fall_back();
+        return right_ - 1 - left_;
+    }
+
+  private:
+    int fall_back() {
+        exact_ = true;
+        return Edit_Text_Width(text_, n_);
+    }
+    const char* text_;
+    GlyphCache& cache_;
+    bool fixed_metric_;
+    bool exact_ = false;
+    int n_ = 0, pen_ = 0, left_ = 0, right_ = 0;
+};
+
+// Characters of the line at p: up to the first prefix wider than the wrap
+// width, then back to after the last blank of that prefix, else cut hard.
+int line_length(const char* p, int wrap, GlyphCache& cache) {
     if (*p == 0) return -1;
     if (*p == '\n') return 1;
+    PrefixWidth width(p, cache);
     int k = 1;
-    while (p[k] && p[k] != '\n' && Edit_Text_Width(p, k) <= wrap) ++k;
+    while (p[k] && p[k] != '\n' && width.take() <= wrap) ++k;
     if (p[k] == '\n') return k + 1;
     if (p[k] == 0) return k;
-    // Broken on the width at k: after the last blank of 1..k, else hard.
     for (int j = k; j >= 1; --j)
         if (p[j] == ' ') return j + 1;
     return k;
+}
+} // namespace
+
+int ef_line_length(const char* p, int wrap) {
+    GlyphCache cache;
+    return line_length(p, wrap, cache);
 }
 
 void ef_append_line(EDIT_FIELD_STATE* st, char* start) {
@@ -94,9 +177,10 @@ void ef_layout(EDIT_FIELD_STATE* st, int x0, int y0, int x1, int y1) {
     int wrap = x1 - x0 - 20;
     st->line_count = 0;
     char* p = st->text;
+    GlyphCache cache;
     for (int line = 0;; ++line) {
         ef_append_line(st, p);
-        int n = ef_line_length(p, wrap);
+        int n = line_length(p, wrap, cache);
         if (n < 0) break;
         int rel = line - st->first_line;
         if (rel >= 0 && rel <= st->visible_lines) {

@@ -1,13 +1,17 @@
 // The multi-line edit field: line breaking, editing keys, drags, the
 // clipboard, gauges and buffers.
 #include "editfield_int.h"
+#include "test_bff_util.h"
 #include "viewarea_input_util.h"
 
 #include "qveclip.h"
+#include "qvefont.h"
 #include "qvetext.h"
 
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 // Line lengths of the text at a wrap width, with font 0's fixed metric of
@@ -227,4 +231,77 @@ TEST_F(ViewAreaTest, EditBuffersAndTextBlocks) {
     EXPECT_EQ(Text_Block_Size(nullptr), 0);
     Free_Text_Block(b);
     Free_Text_Block(nullptr);
+}
+
+namespace {
+// The breaking rule as first written: every prefix measured whole.
+int line_length_measured_whole(const char* p, int wrap) {
+    if (*p == 0) return -1;
+    if (*p == '\n') return 1;
+    int k = 1;
+    while (p[k] && p[k] != '\n' && Edit_Text_Width(p, k) <= wrap) ++k;
+    if (p[k] == '\n') return k + 1;
+    if (p[k] == 0) return k;
+    for (int j = k; j >= 1; --j)
+        if (p[j] == ' ') return j + 1;
+    return k;
+}
+
+std::vector<int> breaks(const std::string& text, int wrap, int (*rule)(const char*, int)) {
+    std::vector<int> out;
+    for (const char* p = text.c_str();;) {
+        int n = rule(p, wrap);
+        if (n < 0) break;
+        out.push_back(n);
+        p += n;
+    }
+    return out;
+}
+} // namespace
+
+TEST_F(ViewAreaTest, RunningWidthsBreakAsWholeMeasures) {
+    // A proportional font with kerned pairs, a glyph standing out left of its
+    // pen and one wider than its advance, so that the ink box of a prefix is
+    // not the sum of its advances; characters outside A..C fall back to A.
+    TempDir fonts;
+    BffBuilder b = small_font();
+    b.glyphs[1] = {7, 0, 1, 0, -4, 7, 4, 7, 3, 0};
+    b.glyphs[2] = {14, 0, 1, 0, 0, 7, 3, 7, 1, 0};
+    b.spacing = 1;
+    b.write(fonts.file("FONT4.BFF"));
+    ASSERT_EQ(pxSetFontDirectory(fonts.path.c_str()), 0);
+
+    EDIT_FIELD_STATE font0{};
+    struct Case {
+        const char* name;
+        int font;                     // for pxSFnt
+        EDIT_FIELD_STATE* active;     // font 0's fixed metric when set
+    } cases[] = {
+        {"font 0's metric of a field being edited", 0, &font0},
+        {"fixed cells of font 1", 1, nullptr},
+        {"fixed cells of font 2", 2, nullptr},
+        {"a bitmap font with kerning and overhangs", 0x1004, nullptr},
+    };
+    const char alphabet[] = "ABCAB   x\n";
+    unsigned seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    EDIT_FIELD_STATE* saved = Active_Edit_Field;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(pxSFnt(c.font), 0);
+        Active_Edit_Field = c.active;
+        for (int round = 0; round < 200; ++round) {
+            std::string text;
+            int length = int(next() % 300);
+            for (int i = 0; i < length; ++i) text += alphabet[next() % (sizeof alphabet - 1)];
+            if (next() % 2) text += '\n';
+            int wrap = int(next() % 120) - 5;
+            SCOPED_TRACE("\"" + text + "\" in " + std::to_string(wrap));
+            ASSERT_EQ(breaks(text, wrap, ef_line_length),
+                      breaks(text, wrap, line_length_measured_whole));
+        }
+    }
+    Active_Edit_Field = saved;
+    pxSetFontDirectory(nullptr);
+    pxSFnt(0);
 }
