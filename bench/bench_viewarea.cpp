@@ -47,10 +47,10 @@ constexpr int kAreaW = 1000, kAreaH = 700, kColumns = 10, kRows = 25;
 
 // German-looking words in paragraphs, ending with the field's line feed.
 std::string field_text() {
-    static const char* const words[] = {"Der",     "Träger", "wird",   "mit",     "einer",
-                                        "Streckenlast", "von", "12,5", "kN/m",  "belastet",
-                                        "und",     "an",     "beiden", "Enden",   "gelenkig",
-                                        "gelagert", "Nachweis", "der",  "Durchbiegung", "erfüllt"};
+    static const char* const words[] = {
+        "Der",      "Träger",   "wird",     "mit", "einer",        "Streckenlast", "von",
+        "12,5",     "kN/m",     "belastet", "und", "an",           "beiden",       "Enden",
+        "gelenkig", "gelagert", "Nachweis", "der", "Durchbiegung", "erfüllt"};
     std::string t;
     unsigned seed = 7;
     int paragraph = 0;
@@ -60,9 +60,12 @@ std::string field_text() {
         // The umlauts as code page 850 bytes, as the field holds them.
         std::string word;
         for (const char* c = w; *c; ++c) {
-            if (std::strncmp(c, "ä", 2) == 0) word += '\x84', ++c;
-            else if (std::strncmp(c, "ü", 2) == 0) word += '\x81', ++c;
-            else word += *c;
+            if (std::strncmp(c, "ä", 2) == 0)
+                word += '\x84', ++c;
+            else if (std::strncmp(c, "ü", 2) == 0)
+                word += '\x81', ++c;
+            else
+                word += *c;
         }
         t += word;
         paragraph += int(word.size()) + 1;
@@ -76,7 +79,8 @@ std::string field_text() {
 
 QString cp850_to_qt(const std::string& s) {
     QString q;
-    for (char c : s) q += c == '\x84' ? QChar(0xE4) : c == '\x81' ? QChar(0xFC) : QChar(uchar(c));
+    for (char c : s)
+        q += c == '\x84' ? QChar(0xE4) : c == '\x81' ? QChar(0xFC) : QChar(uchar(c));
     return q;
 }
 
@@ -160,7 +164,8 @@ void BM_qt_keystroke(benchmark::State& state) {
     font.setPixelSize(15);
     font.setStyleStrategy(QFont::NoAntialias);
     std::vector<std::unique_ptr<QTextLayout>> layouts;
-    for (const QString& p : paragraphs) layouts.push_back(std::make_unique<QTextLayout>(p, font));
+    for (const QString& p : paragraphs)
+        layouts.push_back(std::make_unique<QTextLayout>(p, font));
     QImage image(kFieldW, kFieldH, QImage::Format_RGB32);
     const qreal wrap = kFieldW - 20;
     long keys = 0, lines = 0;
@@ -221,7 +226,8 @@ void BM_area_redraw(benchmark::State& state) {
     int dx = 0, dy = 0;
     Inquire_Prop_Sheet_Displacement(&dx, &dy);
     int n = 0;
-    for (VIEW_AREA_ITEM* it = a->first; it; it = it->next) ++n;
+    for (VIEW_AREA_ITEM* it = a->first; it; it = it->next)
+        ++n;
     if (n != 2 * kColumns * kRows) state.SkipWithError("items missing");
     for (auto _ : state)
         Draw_Scrollable_View_Area(0, 0, a->x1 + dx, a->y1 + dy, a->x2 + dx, a->y2 + dy, a);
@@ -240,7 +246,8 @@ void BM_cairo_area(benchmark::State& state) {
     cairo_set_font_size(cr, 15);
     const int cw = kAreaW / kColumns, ch = kAreaH / kRows;
     std::vector<std::string> texts;
-    for (int i = 0; i < kColumns * kRows; ++i) texts.push_back(item_text(i));
+    for (int i = 0; i < kColumns * kRows; ++i)
+        texts.push_back(item_text(i));
     for (auto _ : state) {
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_paint(cr);
