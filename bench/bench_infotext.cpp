@@ -16,6 +16,7 @@
 #include "qvesheet.h"
 
 #include <benchmark/benchmark.h>
+#include "bench_sheets.h"
 #include "bench_times.h"
 #include <cairo.h>
 
@@ -29,21 +30,8 @@ constexpr int kW = 800, kH = 400;
 
 const char* const k_beams[] = {"HEA 200", "HEB 240", "IPE 300", "HEM 160", "IPE 220"};
 
-void px_start() {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    plat_env_set("TROVMONITORS", "1024x768+0+0");
-    pxGmd(8);
-    pxBuff(-1);
-    Init_RFont();
-    Init_Mouse_Move_Restriction(0, 0, 1023, 767);
-    Init_Prop_Sheets();
-    Set_Prop_Sheet_Screen_Base(0, 0, 1023, 767);
-}
-
 void BM_infotext(benchmark::State& state) {
-    px_start();
+    bench_start_sheets();
     const int rows = int(state.range(0));
     for (auto _ : state) {
         Define_Prop_Sheet(0, 0, 1023, 767, 0, 0, nullptr, 20, 0);

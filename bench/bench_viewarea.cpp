@@ -25,6 +25,7 @@
 #include "qveviewarea.h"
 
 #include <benchmark/benchmark.h>
+#include "bench_sheets.h"
 #include "bench_times.h"
 #include <cairo.h>
 
@@ -84,22 +85,8 @@ QString cp850_to_qt(const std::string& s) {
     return q;
 }
 
-void px_start() {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    plat_env_set("TROVMONITORS", "1024x768+0+0");
-    pxGmd(8);
-    pxBuff(-1);
-    pxSetFontDirectory(TROV_SCREEN_FONTS);
-    Init_RFont();
-    Init_Mouse_Move_Restriction(0, 0, 1023, 767);
-    Init_Prop_Sheets();
-    Set_Prop_Sheet_Screen_Base(0, 0, 1023, 767);
-}
-
 void BM_edit_keystroke(benchmark::State& state) {
-    px_start();
+    bench_start_sheets(TROV_SCREEN_FONTS);
     std::string text = field_text();
     std::vector<char> buffer(kTextLength + 100, 0);
     std::memcpy(buffer.data(), text.data(), text.size());
@@ -208,7 +195,7 @@ std::string item_text(int i) {
 }
 
 void BM_area_redraw(benchmark::State& state) {
-    px_start();
+    bench_start_sheets(TROV_SCREEN_FONTS);
     Define_Prop_Sheet(0, 0, 1023, 767, 0, 0, nullptr, 20, 0);
     int slot = Create_View_Area(10, 10, 10 + kAreaW - 1, 10 + kAreaH - 1, 0, 0);
     const int cw = kAreaW / kColumns, ch = kAreaH / kRows;
