@@ -106,8 +106,9 @@ void Run_SpecialCharacter_Sheet() {
     int highlighted = -1;
     for (;;) {
         int code = Edit_Prop_Sheet();
-        // Look at the button before drawing: drawing handles queued window
-        // messages, and a quick click's release among them would clear M_LEFT.
+        // Look at the button before drawing: drawing reads the events that
+        // wait for the frame, and a quick click's release among them would
+        // clear M_LEFT.
         const bool clicked = M_LEFT != 0;
         int ox = x1 + dx, oy = y1 + dy;
         if (code == 2) {

@@ -1,6 +1,6 @@
-// The OpenCASCADE window that stands for a Qt widget: OpenCASCADE draws its
-// view into the widget's native window and asks the widget for size,
-// position and mapping. Only the view sources include this header.
+// The 3D view's drawing surface is a Qt widget: OpenCASCADE draws into the
+// widget's native window and asks the widget for its size, position and
+// mapping. Only the view sources include this header.
 #pragma once
 #include <Aspect_Window.hxx>
 #include <Quantity_NameOfColor.hxx>

@@ -1,5 +1,5 @@
-// The OpenCASCADE window over a widget, the value conversions and the box
-// and fitting helpers.
+// The widget as OpenCASCADE's drawing surface, the value conversions and the
+// box and fitting helpers.
 #include "gui_env.h"
 #include "qtocaspect.h"
 #include "viewerhelpers.h"
