@@ -6,6 +6,8 @@
 #include "qvecurob.h"
 #include "qvekvlprint.h"
 
+#include <algorithm>
+
 namespace {
 
 const char* const COLOURS = "0 1 2 3 4 5 6 7 8 9 10 11\n";
@@ -217,6 +219,41 @@ TEST_F(JobTest, DispatchByModeListAndFlags) {
     EXPECT_EQ(Dispatch_Print_Job(1, &action), KVL_RUN_OUTPUT);
     EXPECT_EQ(action, 0);
     EXPECT_EQ(KVL_CURRENT_DEVICE, KVL_STANDARD_PRINTER);
+}
+
+TEST_F(JobTest, OutputsWithoutTheirDriverAreNamedNotFaked) {
+    // No current device: the action comes back.
+    KVL_CURRENT_DEVICE = nullptr;
+    EXPECT_EQ(Run_Output_For_Device(2), 2);
+    EXPECT_EQ(console_text(), "");
+    struct Case {
+        const char* name;
+        int kind, action;
+        const char* line; // null: the kind does nothing for the action
+    } cases[] = {
+        {"Textdatei", KVL_KIND_TEXT_FILE, 0, "die Ausgabe in eine Textdatei ist in dieser Fassung noch nicht vorhanden"},
+        {"RTF-Datei", KVL_KIND_RTF_FILE, 0, "der RTF-Export ist in dieser Fassung noch nicht vorhanden"},
+        {"Vorlix", KVL_KIND_VORLIX_FILE, 0, "der Vorlix-Export ist in dieser Fassung noch nicht vorhanden"},
+        {"Textdatei", KVL_KIND_TEXT_FILE, 1, nullptr},
+        {"RTF-Datei", KVL_KIND_RTF_FILE, 2, nullptr},
+        {"Viewer", KVL_KIND_VIEWER, 0, nullptr},
+        {"Viewer", KVL_KIND_VIEWER, 2, nullptr},
+    };
+    for (const Case& c : cases) {
+        Clear_Device_List();
+        KVL_CURRENT_DEVICE = add(c.name, c.kind);
+        std::rewind(console);
+        (void)!ftruncate(fileno(console), 0);
+        EXPECT_EQ(Run_Output_For_Device(c.action), 0) << c.name << " " << c.action;
+        const std::string text = console_text();
+        if (!c.line) {
+            EXPECT_EQ(text, "") << c.name << " " << c.action;
+            continue;
+        }
+        EXPECT_NE(text.find(c.line), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("\"") + c.name + "\""), std::string::npos) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    }
 }
 
 } // namespace
