@@ -232,9 +232,11 @@ void read_class_block(FILE* f, PROGRAM_CLASS* e) {
 }
 
 // The class's group: the last valid #GROUP occurrence; +n for the first
-// class of this load with n, -n for every later one.
+// class of this load with n, -n for every later one. Every valid
+// occurrence marks its n as used, also one a later occurrence overrides.
 void read_group(FILE* f, PROGRAM_CLASS* e, bool used[10]) {
-    int n_found = 0;
+    bool earlier[10];
+    std::memcpy(earlier, used, sizeof earlier);
     for (int first = 1; Seek_Marker_Line(f, "#GROUP", first); first = 0) {
         int n, number2 = 0;
         char name[112], desc[112];
@@ -242,15 +244,12 @@ void read_group(FILE* f, PROGRAM_CLASS* e, bool used[10]) {
         if (Read_Marked_String(f, name) <= 0 || n < 1 || n > 9) continue;
         if (std::fscanf(f, "%d", &number2) != 1) number2 = 0;
         Skip_Rest_of_Line(f);
-        n_found = n;
+        e->group = static_cast<int16_t>(earlier[n] ? -n : n);
+        used[n] = true;
         Copy_Cut(e->group_name, sizeof e->group_name, name);
         e->group_number2 = number2;
         if (Read_Marked_String(f, desc) > 0)
             Copy_Cut(e->group_description, sizeof e->group_description, desc);
-    }
-    if (n_found) {
-        e->group = static_cast<int16_t>(used[n_found] ? -n_found : n_found);
-        used[n_found] = true;
     }
 }
 

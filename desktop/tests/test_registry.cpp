@@ -85,23 +85,29 @@ TEST_F(Registry, WithoutProgramFoldersOnlyTheBuiltInEntriesStand)
 }
 
 TEST_F(Registry, GroupsOsMasksAndNamesFollowTheirSections) {
-    // Folders come in byte order: A1, A2, B.
+    // Folders come in byte order: A1, A2, B, C, D.
     def("A1", "APP0102.DEF",
         simple_def("#GROUP\n3 «Stahl» 7\n«Beschreibung»\n#NAMEXYZ\n«Stütze»\n"));
     def("A1", "APP0103.DEF", simple_def("#GROUP\n3 «Stahl» 8\n«B»\n#OSTEST\n1f\n"));
     def("A2", "APP0104.DEF",
         simple_def("#GROUP\n0 «Null» 1\n«B»\n#GROUP\n10 «Zehn» 1\n«B»\n#EGROUP\n4\n#EGROUP\n5\n"));
     def("B", "APP0105.DEF", simple_def("#GROUP\n3 «Holz» 9\n«B»\n"));
+    // The last valid occurrence gives the group, but the one it overrides
+    // has used its number too.
+    def("C", "APP0106.DEF", simple_def("#GROUP\n6 «Sechs» 1\n«B»\n#GROUP\n5 «Fünf» 2\n«B»\n"));
+    def("D", "APP0107.DEF", simple_def("#GROUP\n6 «Sechs» 1\n«B»\n"));
     Load_Program_Registry();
-    ASSERT_EQ(7, Program_Class_Count);
+    ASSERT_EQ(9, Program_Class_Count);
     struct {
         int class_no, group, os_mask, display_group;
         const char* program;
     } want[] = {{102, 3, 6, 0, "Stütze"},
                 {103, -3, 0x1F, 0, "A1"},
                 {104, 0, 6, 5, "A2"},
-                {105, -3, 6, 0, "B"}};
-    for (int i = 0; i < 4; ++i) {
+                {105, -3, 6, 0, "B"},
+                {106, 5, 6, 0, "C"},
+                {107, -6, 6, 0, "D"}};
+    for (int i = 0; i < 6; ++i) {
         const PROGRAM_CLASS& e = Program_Class_Table[3 + i];
         SCOPED_TRACE(e.class_no);
         EXPECT_EQ(want[i].class_no, e.class_no);
