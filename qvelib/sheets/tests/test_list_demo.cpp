@@ -12,6 +12,7 @@
 #include "plat/process.h"
 #include "plat/shm.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -81,6 +82,18 @@ class ListDemo : public DemoRunTest {
     return png_equals_new_golden(got, k_golden + name);
 }
 
+// 1.5 typed into "Last", Return, "bestätigen".
+std::vector<std::string> type_load_1_5() {
+    return {k_loads, "click left 300 137", "key F5", "text 1.5", "key Return", k_ok};
+}
+
+// Right button in "Last", "Zahlenablage", its first entry, Return,
+// "bestätigen".
+std::vector<std::string> take_first_stored() {
+    return {k_loads, std::string("click left ") + k_load, std::string("click right ") + k_load,
+            "click left 355 149", "+400 click left 320 186", "+300 key Return", k_ok};
+}
+
 struct DemoRun {
     const char* name;
     std::vector<std::string> lines;
@@ -115,8 +128,14 @@ TEST_F(ListDemo, ScriptedRunsTable) {
         {"the colour steps go to the variable loads",
          {k_material, "click left 386 192", "click left 386 192", k_ok},
          values("IPE 80", "2.00", "5.00", 0, "Erdbeben", "0.000", 2)},
-        {"the load typed", {k_loads, "click left 300 137", "key F5", "text 1.5", "key Return", k_ok},
+        {"the load typed", type_load_1_5(),
          values("IPE 80", "2.00", "5.00", 0, "Schnee", "1.500", 3)},
+        // The calculator sheet at (300, 50): 6*7=, then its button that hands
+        // the result to the field, which is edited again with it.
+        {"the calculator of the float menu hands its result to the field",
+         {k_loads, std::string("click left ") + k_load, std::string("click right ") + k_load,
+          "click left 355 167", "+400 text 6*7=", "click left 400 302", "+300 key Return", k_ok},
+         values("IPE 80", "2.00", "5.00", 0, "Schnee", "42.000", 3)},
     };
     for (const DemoRun& r : runs) {
         SCOPED_TRACE(r.name);
@@ -163,23 +182,54 @@ class ListDemoStore : public ListDemo {
 
 TEST_F(ListDemoStore, EnterStoresAndAnotherDemoTakesTheNumberBack) {
     int code = -1;
-    demo({k_loads, "click left 300 137", "key F5", "text 1.5", "key Return", k_ok}, &code);
+    demo(type_load_1_5(), &code);
     EXPECT_EQ(first_slot(), "       1.50000");
     // A second demo: right button in "Last", "Zahlenablage", the first entry.
-    std::string out = demo({k_loads, std::string("click left ") + k_load,
-                            std::string("click right ") + k_load, "click left 355 149",
-                            "+400 click left 320 186", "+300 key Return", k_ok},
-                           &code);
+    std::string out = demo(take_first_stored(), &code);
     EXPECT_EQ(value_line(out), values("IPE 80", "2.00", "5.00", 0, "Schnee", "1.500", 3));
     // A click on a visual number stores its value.
     demo({k_loads, "click left 380 266", "+2500 " + std::string(k_ok)}, &code);
     EXPECT_EQ(first_slot(), "      47.25000");
 }
 
+// The block made by the tool as the desktop will make it: what the field
+// stores, the tool lists, and a second demo takes it back from the store.
+TEST_F(ListDemo, WithNumstoreHostingTheToolListsWhatTheFieldStored) {
+    const std::string tool = std::string(TROV_BIN_DIR) + "/numstore";
+    int feed[2];
+    ASSERT_EQ(::pipe2(feed, O_CLOEXEC), 0);
+    const std::string host_out = dir + "/host.txt";
+    PLAT_SPAWN_OPTS o;
+    o.env = &env;
+    o.stdin_fd = feed[0];
+    o.output_file = host_out.c_str();
+    o.stop_pipe = false;
+    PLAT_PROC host;
+    ASSERT_EQ(plat_spawn({tool, "host"}, &o, &host), 0);
+    ::close(feed[0]);
+    auto ready = [&] { return slurp(host_out).find("Zahlenablage bereit") != std::string::npos; };
+    const uint64_t until = plat_clock_ms() + 20000;
+    while (!ready() && plat_clock_ms() < until)
+        plat_sleep_ms(20);
+    ASSERT_TRUE(ready()) << slurp(host_out);
+
+    int code = -1;
+    demo(type_load_1_5(), &code);
+    EXPECT_EQ(run_argv({tool, "list"}, env, &code), "       1.50000\n");
+    EXPECT_EQ(code, 0);
+    std::string out = demo(take_first_stored(), &code);
+    EXPECT_EQ(value_line(out), values("IPE 80", "2.00", "5.00", 0, "Schnee", "1.500", 3));
+
+    // Its input ended, the host gives the block up.
+    ::close(feed[1]);
+    int host_code = -1;
+    if (plat_proc_wait_ms(&host, 10000, &host_code) != 1) plat_proc_terminate(&host);
+    EXPECT_EQ(host_code, 0);
+}
+
 TEST_F(ListDemo, WithoutAStoreNothingIsStored) {
     int code = -1;
-    std::string out = demo({k_loads, "click left 300 137", "key F5", "text 1.5", "key Return", k_ok},
-                           &code);
+    std::string out = demo(type_load_1_5(), &code);
     EXPECT_NE(out.find("Can't access MapFile"), std::string::npos);
     EXPECT_EQ(value_line(out), values("IPE 80", "2.00", "5.00", 0, "Schnee", "1.500", 3));
 }
