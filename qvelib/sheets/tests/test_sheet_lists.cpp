@@ -1,10 +1,9 @@
 // Lists, step buttons, float fields, slide controls and registers: the
 // records and their messages, and the engines driven by posted events (what
 // the client's variables hold afterwards).
+#include "calc_link_util.h"
 #include "sheet_events_util.h"
 #include "tool_run_util.h"
-
-#include "qvecalc.h"
 
 #include "plat/clock.h"
 #include "plat/shm.h"
@@ -715,56 +714,24 @@ TEST_F(NumberStore, TheStoresSheetHandsANumberOn) {
 }
 
 // A float field linked to the calculator program through the desk's block:
-// a value the calculator sends (message 2) comes into the field, which goes
-// on editing it; when the calculator asks (message 1) the field's value goes
-// to it, answered with 3. The field gives the link up when it ends.
-unsigned char* g_link_block = nullptr;
-int32_t link_word(int at) {
-    int32_t v;
-    std::memcpy(&v, g_link_block + at, 4);
-    return v;
-}
-
+// a value the calculator sends comes into the field, which goes on editing
+// it; when the calculator asks, the field's value goes to it. The field
+// gives the link up when it ends.
 TEST_F(NumberStore, TheCalculatorLinkedToAFloatField) {
-    g_link_block = block();
-    struct Case {
-        const char* name;
-        int message;  // what the calculator says once the field has taken up the link
-        int answered; // the message word once the field has answered
-        double want_field, want_sent;
-    } cases[] = {
-        {"it sends 42.5: the field takes it and Return keeps it", 2, 0, 42.5, 42.5},
-        {"it asks: the field's 1.5 goes to it, the field stays", 1, 3, 1.5, 1.5},
-    };
-    for (const Case& c : cases) {
+    for (const CalcLinkCase& c : k_calc_link_cases) {
         SCOPED_TRACE(c.name);
-        std::memset(block(), 0, GLOBAL_DATA_STORAGE_SIZE);
-        int32_t window = 0x1234;
-        std::memcpy(block() + CALC_LINK_WINDOW, &window, 4);
-        double sent = 42.5;
-        std::memcpy(block() + CALC_LINK_VALUE, &sent, 8);
         open_sheet();
         double v = 1.5;
         int f = Add_Float_to_PS(100, 100, 8, "%8.2f", 1, 3, &v);
         Activate_Prop_Sheet();
-        static int s_message, s_answered;
-        s_message = c.message, s_answered = c.answered;
         SheetInput in;
-        in.then(false, [] {
-            if (link_word(CALC_LINK_ACTIVE) != 1) return false;
-            int32_t m = s_message;
-            std::memcpy(g_link_block + CALC_LINK_MESSAGE, &m, 4);
-            return true;
-        });
-        in.then(false, [] { return link_word(CALC_LINK_MESSAGE) == s_answered; }).key("Return");
+        calc_link_script(block(), c, in, "Return");
         M_XPOS = member(f).x1 + 10, M_YPOS = member(f).y1 + 5;
         EXPECT_EQ(Quick_Edit_Prop_Sheet(f), f);
         EXPECT_TRUE(sheet_input_stages().empty());
         EXPECT_DOUBLE_EQ(v, c.want_field);
-        double got = 0;
-        std::memcpy(&got, block() + CALC_LINK_VALUE, 8);
-        EXPECT_EQ(got, c.want_sent);
-        EXPECT_EQ(link_word(CALC_LINK_ACTIVE), 0) << "the link is given up with the field";
+        EXPECT_EQ(calc_value(), c.want_sent);
+        EXPECT_EQ(calc_word(CALC_LINK_ACTIVE), 0) << "the link is given up with the field";
         settle();
         Undefine_Prop_Sheet();
     }
