@@ -1,7 +1,7 @@
 // list_demo end to end on the headless display: event scripts and the line
 // of values it prints, a held step button, the number store shared with the
-// test through a block of the test's own, and screenshots against reviewed
-// goldens.
+// test through a block of the test's own or one held by numstore host, and
+// screenshots against reviewed goldens; and one run under Xvfb.
 #include "demo_run_util.h"
 #include "x11_demo_util.h"
 #include "golden_png.h"
@@ -12,6 +12,7 @@
 #include "plat/process.h"
 #include "plat/shm.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -81,6 +82,18 @@ class ListDemo : public DemoRunTest {
     return png_equals_new_golden(got, k_golden + name);
 }
 
+// 1.5 typed into "Last", Return, "bestätigen".
+std::vector<std::string> type_load_1_5() {
+    return {k_loads, "click left 300 137", "key F5", "text 1.5", "key Return", k_ok};
+}
+
+// Right button in "Last", "Zahlenablage", its first entry, Return,
+// "bestätigen".
+std::vector<std::string> take_first_stored() {
+    return {k_loads, std::string("click left ") + k_load, std::string("click right ") + k_load,
+            "click left 355 149", "+400 click left 320 186", "+300 key Return", k_ok};
+}
+
 struct DemoRun {
     const char* name;
     std::vector<std::string> lines;
@@ -115,8 +128,14 @@ TEST_F(ListDemo, ScriptedRunsTable) {
         {"the colour steps go to the variable loads",
          {k_material, "click left 386 192", "click left 386 192", k_ok},
          values("IPE 80", "2.00", "5.00", 0, "Erdbeben", "0.000", 2)},
-        {"the load typed", {k_loads, "click left 300 137", "key F5", "text 1.5", "key Return", k_ok},
+        {"the load typed", type_load_1_5(),
          values("IPE 80", "2.00", "5.00", 0, "Schnee", "1.500", 3)},
+        // The calculator sheet at (300, 50): 6*7=, then its button that hands
+        // the result to the field, which is edited again with it.
+        {"the calculator of the float menu hands its result to the field",
+         {k_loads, std::string("click left ") + k_load, std::string("click right ") + k_load,
+          "click left 355 167", "+400 text 6*7=", "click left 400 302", "+300 key Return", k_ok},
+         values("IPE 80", "2.00", "5.00", 0, "Schnee", "42.000", 3)},
     };
     for (const DemoRun& r : runs) {
         SCOPED_TRACE(r.name);
@@ -163,23 +182,72 @@ class ListDemoStore : public ListDemo {
 
 TEST_F(ListDemoStore, EnterStoresAndAnotherDemoTakesTheNumberBack) {
     int code = -1;
-    demo({k_loads, "click left 300 137", "key F5", "text 1.5", "key Return", k_ok}, &code);
+    demo(type_load_1_5(), &code);
     EXPECT_EQ(first_slot(), "       1.50000");
     // A second demo: right button in "Last", "Zahlenablage", the first entry.
-    std::string out = demo({k_loads, std::string("click left ") + k_load,
-                            std::string("click right ") + k_load, "click left 355 149",
-                            "+400 click left 320 186", "+300 key Return", k_ok},
-                           &code);
+    std::string out = demo(take_first_stored(), &code);
     EXPECT_EQ(value_line(out), values("IPE 80", "2.00", "5.00", 0, "Schnee", "1.500", 3));
     // A click on a visual number stores its value.
     demo({k_loads, "click left 380 266", "+2500 " + std::string(k_ok)}, &code);
     EXPECT_EQ(first_slot(), "      47.25000");
 }
 
+const std::string k_numstore = std::string(TROV_BIN_DIR) + "/numstore";
+
+// `numstore host`: the desk's block made as the desktop will make it, held
+// until the host's input ends.
+struct NumstoreHost {
+    PLAT_PROC proc;
+    int feed = -1;
+    // Empty once the block is there, else why not.
+    std::string start(const std::vector<std::string>& env, const std::string& dir) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return "no pipe";
+        const std::string out = dir + "/host.txt";
+        PLAT_SPAWN_OPTS o;
+        o.env = &env;
+        o.stdin_fd = fds[0];
+        o.output_file = out.c_str();
+        o.stop_pipe = false;
+        int r = plat_spawn({k_numstore, "host"}, &o, &proc);
+        ::close(fds[0]);
+        feed = fds[1];
+        if (r != 0) return "numstore host did not start";
+        auto ready = [&] { return slurp(out).find("Zahlenablage bereit") != std::string::npos; };
+        const uint64_t until = plat_clock_ms() + 20000;
+        while (!ready() && plat_clock_ms() < until)
+            plat_sleep_ms(20);
+        return ready() ? "" : "numstore host: " + slurp(out);
+    }
+    // Its input ended, the host gives the block up: its exit code.
+    int stop() {
+        if (feed < 0) return -1;
+        ::close(feed);
+        feed = -1;
+        int code = -1;
+        if (plat_proc_wait_ms(&proc, 10000, &code) != 1) plat_proc_terminate(&proc);
+        return code;
+    }
+    ~NumstoreHost() { stop(); }
+};
+
+// What the field stores into the host's block, the tool lists, and a second
+// demo takes it back from the store.
+TEST_F(ListDemo, WithNumstoreHostingTheToolListsWhatTheFieldStored) {
+    NumstoreHost host;
+    ASSERT_EQ(host.start(env, dir), "");
+    int code = -1;
+    demo(type_load_1_5(), &code);
+    EXPECT_EQ(run_argv({k_numstore, "list"}, env, &code), "       1.50000\n");
+    EXPECT_EQ(code, 0);
+    std::string out = demo(take_first_stored(), &code);
+    EXPECT_EQ(value_line(out), values("IPE 80", "2.00", "5.00", 0, "Schnee", "1.500", 3));
+    EXPECT_EQ(host.stop(), 0);
+}
+
 TEST_F(ListDemo, WithoutAStoreNothingIsStored) {
     int code = -1;
-    std::string out = demo({k_loads, "click left 300 137", "key F5", "text 1.5", "key Return", k_ok},
-                           &code);
+    std::string out = demo(type_load_1_5(), &code);
     EXPECT_NE(out.find("Can't access MapFile"), std::string::npos);
     EXPECT_EQ(value_line(out), values("IPE 80", "2.00", "5.00", 0, "Schnee", "1.500", 3));
 }
@@ -256,17 +324,19 @@ const std::vector<XStep>& x_steps() {
     return s;
 }
 
-class ListDemoX11 : public ListDemoStore {
+class ListDemoX11 : public ListDemo {
   protected:
     X11Demo x11;
+    NumstoreHost host;
     void SetUp() override {
-        ListDemoStore::SetUp();
+        ListDemo::SetUp();
         const std::string why_not = x11.start(env, dir);
         if (!why_not.empty()) GTEST_SKIP() << why_not;
+        ASSERT_EQ(host.start(env, dir), "");
         // One number in the store for its sheet.
-        std::memcpy(static_cast<char*>(host.addr) + NUMBER_STORAGE_SLOTS_AT, "       1.50000", 14);
-        int32_t one = 1;
-        std::memcpy(static_cast<char*>(host.addr) + NUMBER_STORAGE_COUNT_AT, &one, 4);
+        int code = -1;
+        run_argv({k_numstore, "put", "1.5"}, env, &code);
+        ASSERT_EQ(code, 0);
     }
     int tool(const std::vector<std::string>& argv, std::string* out = nullptr) {
         return x11.tool(argv, out);

@@ -1,6 +1,7 @@
 // Lists, step buttons, float fields, slide controls and registers: the
 // records and their messages, and the engines driven by posted events (what
 // the client's variables hold afterwards).
+#include "calc_link_util.h"
 #include "sheet_events_util.h"
 #include "tool_run_util.h"
 
@@ -709,6 +710,30 @@ TEST_F(NumberStore, TheStoresSheetHandsANumberOn) {
         }
         EXPECT_EQ(PS_Level, -1);
         settle();
+    }
+}
+
+// A float field linked to the calculator program through the desk's block:
+// a value the calculator sends comes into the field, which goes on editing
+// it; when the calculator asks, the field's value goes to it. The field
+// gives the link up when it ends.
+TEST_F(NumberStore, TheCalculatorLinkedToAFloatField) {
+    for (const CalcLinkCase& c : k_calc_link_cases) {
+        SCOPED_TRACE(c.name);
+        open_sheet();
+        double v = 1.5;
+        int f = Add_Float_to_PS(100, 100, 8, "%8.2f", 1, 3, &v);
+        Activate_Prop_Sheet();
+        SheetInput in;
+        calc_link_script(block(), c, in, "Return");
+        M_XPOS = member(f).x1 + 10, M_YPOS = member(f).y1 + 5;
+        EXPECT_EQ(Quick_Edit_Prop_Sheet(f), f);
+        EXPECT_TRUE(sheet_input_stages().empty());
+        EXPECT_DOUBLE_EQ(v, c.want_field);
+        EXPECT_EQ(calc_value(), c.want_sent);
+        EXPECT_EQ(calc_word(CALC_LINK_ACTIVE), 0) << "the link is given up with the field";
+        settle();
+        Undefine_Prop_Sheet();
     }
 }
 

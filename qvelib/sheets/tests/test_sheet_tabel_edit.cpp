@@ -3,6 +3,7 @@
 // cursor moves over inactive columns, Enter at the end of a table; the
 // cell editor's keys on number, text and choice-list cells; the sorts
 // against a plain transcription of their loops.
+#include "calc_link_util.h"
 #include "sheet_events_util.h"
 
 #include "qvecalc.h"
@@ -179,7 +180,9 @@ TEST_F(TabelEdit, BlockOperationsTable) {
         }
         EXPECT_EQ(marks(), c.want_marks);
         EXPECT_EQ(std::string(PS_Tabel_Last_Message), c.message);
-        if (c.locked_line_1) EXPECT_GE(g_locked_calls, 1);
+        if (c.locked_line_1) {
+            EXPECT_GE(g_locked_calls, 1);
+        }
         EXPECT_TRUE(sheet_input_stages().empty());
         sheet_input_stages().clear();
         Undefine_Prop_Sheet();
@@ -293,7 +296,9 @@ TEST_F(TabelEdit, ClicksTable) {
         EXPECT_EQ(Inquire_Tabel_Length(table), c.want_lines);
         EXPECT_EQ(TABEL_EDIT.line, c.want_line);
         EXPECT_EQ(TABEL_EDIT.column, 1);
-        if (c.lines == 0) EXPECT_EQ(Get_Doub_Column_of_Tabel(nr, 0), 1.0);
+        if (c.lines == 0) {
+            EXPECT_EQ(Get_Doub_Column_of_Tabel(nr, 0), 1.0);
+        }
         Undefine_Prop_Sheet();
     }
 }
@@ -385,52 +390,17 @@ TEST_F(TabelCells, NumberCellsTable) {
 
 // A number cell linked to the calculator through the shared block: the
 // calculator's value taken into the cell when it sends one (message 2), the
-// cell's value sent when it asks (message 1, answered with 3).
-PLAT_SHM* g_calc_block = nullptr;
-int32_t calc_word(int offset) {
-    int32_t v;
-    std::memcpy(&v, static_cast<char*>(g_calc_block->addr) + offset, 4);
-    return v;
-}
-void calc_set(int offset, int32_t v) {
-    std::memcpy(static_cast<char*>(g_calc_block->addr) + offset, &v, 4);
-}
-double calc_value() {
-    double v;
-    std::memcpy(&v, static_cast<char*>(g_calc_block->addr) + CALC_LINK_VALUE, 8);
-    return v;
-}
-
+// cell's value sent when it asks (message 1, answered with 3); Escape keeps
+// what the cell shows.
 TEST_F(TabelCells, TheCalculatorLinkedToANumberCell) {
-    g_calc_block = &host;
-    struct Case {
-        const char* name;
-        int message;     // what the calculator says once the cell has taken up the link
-        int answered;    // the message word once the cell has answered
-        double want_cell, want_sent;
-    } cases[] = {
-        {"it sends 42.5: the cell shows it, Esc keeps it", 2, 0, 42.5, 42.5},
-        {"it asks: the cell's 1.5 goes to it, the cell stays", 1, 3, 1.5, 1.5},
-    };
-    for (const Case& c : cases) {
+    for (const CalcLinkCase& c : k_calc_link_cases) {
         SCOPED_TRACE(c.name);
-        std::memset(host.addr, 0, GLOBAL_DATA_STORAGE_SIZE);
-        calc_set(CALC_LINK_WINDOW, 0x1234);
-        double sent = 42.5;
-        std::memcpy(static_cast<char*>(host.addr) + CALC_LINK_VALUE, &sent, 8);
         build(2);
-        static int s_message, s_answered;
-        s_message = c.message, s_answered = c.answered;
         SheetInput in;
-        in.then(false, [] {
-            if (calc_word(CALC_LINK_ACTIVE) != 1) return false;
-            calc_set(CALC_LINK_MESSAGE, s_message);
-            return true;
-        });
-        in.then(false, [] { return calc_word(CALC_LINK_MESSAGE) == s_answered; }).key("Escape");
+        calc_link_script(static_cast<unsigned char*>(host.addr), c, in, "Escape");
         Run_Editing_Tabel(table, 2, 1);
         EXPECT_TRUE(sheet_input_stages().empty());
-        EXPECT_EQ(Get_Doub_Column_of_Tabel(value, 1), c.want_cell);
+        EXPECT_EQ(Get_Doub_Column_of_Tabel(value, 1), c.want_field);
         EXPECT_EQ(calc_value(), c.want_sent);
         EXPECT_EQ(calc_word(CALC_LINK_ACTIVE), 0) << "the link is given up with the cell";
         Undefine_Prop_Sheet();
