@@ -1,12 +1,14 @@
 // calc_demo: runs the pocket calculator and prints what it leaves.
 //
-//   calc_demo [--extern VALUE] [--desk] [--again]
+//   calc_demo [--extern VALUE] [--desk] [--again] [--click]
 //
 // --extern opens it as a number field's float menu does (the field's
 // value VALUE, the four buttons of the last row); --desk creates the desk's
 // shared block first, as the desktop does, so that the calculator program
 // is raised or started; --again opens the calculator a second time when
-// the first call returns. Prints "Bereit" when the calculator is about to
+// the first call returns; --click waits after the calls for a left click
+// on the background and prints where it was, which shows that the mouse
+// may go anywhere again. Prints "Bereit" when the calculator is about to
 // open, then, after each call, its result, CALC_MEM, GET_FLOAT_EXTERN_MODE
 // and FLOAT_EXTERN_VALUE.
 #include "qvecalc.h"
@@ -33,20 +35,22 @@ const char* const k_strings[15] = {
 };
 
 int usage() {
-    std::fprintf(stderr, "Aufruf: calc_demo [--extern WERT] [--desk] [--again]\n");
+    std::fprintf(stderr, "Aufruf: calc_demo [--extern WERT] [--desk] [--again] [--click]\n");
     return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    bool desk = false, has_extern = false, again = false;
+    bool desk = false, has_extern = false, again = false, click = false;
     double extern_value = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--desk") == 0) {
             desk = true;
         } else if (std::strcmp(argv[i], "--again") == 0) {
             again = true;
+        } else if (std::strcmp(argv[i], "--click") == 0) {
+            click = true;
         } else if (std::strcmp(argv[i], "--extern") == 0 && i + 1 < argc) {
             char* end = nullptr;
             extern_value = std::strtod(argv[++i], &end);
@@ -86,6 +90,15 @@ int main(int argc, char** argv) {
         std::printf("Calculator = %d\nCALC_MEM = %.15g\nGET_FLOAT_EXTERN_MODE = %d\n"
                     "FLOAT_EXTERN_VALUE = %.15g\n",
                     r, CALC_MEM, GET_FLOAT_EXTERN_MODE, FLOAT_EXTERN_VALUE);
+        std::fflush(stdout);
+    }
+    if (click) {
+        QVE_MESSAGE m;
+        InitQVEMessage(&m);
+        do
+            GetQVEMessage(QVE_LEFT_DOWN, &m);
+        while (!M_LEFT);
+        std::printf("Klick = %d %d\n", M_XPOS, M_YPOS);
         std::fflush(stdout);
     }
     Exit_Prop_Sheets();

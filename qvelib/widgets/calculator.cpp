@@ -88,7 +88,8 @@ struct Calc {
     int depth = 0;
     bool extern_mode = false;
     bool done = false;
-    int l = 0, t = 0; // top-left corner
+    bool confined = false; // holds a level of the mouse's restriction stack
+    int l = 0, t = 0;      // top-left corner
 };
 
 double value(const Calc& c) { return c.sign * c.mag; }
@@ -493,6 +494,24 @@ int key_code(const Calc& c, int k) {
     return -1;
 }
 
+// ---- the mouse's range ----------------------------------------------------------------------
+
+// The calculator holds one level of the mouse's restriction stack from its
+// opening to its end; a new range replaces that level, so that the range
+// the program had comes back when the calculator ends. Without a level of
+// its own (the stack was full) the range is set directly.
+void confine(const Calc& c, int x0, int y0, int x1, int y1) {
+    if (c.confined) {
+        Push_Mouse_Move_Restriction();
+        Pop_Mouse_Move_Restriction(x0, y0, x1, y1);
+    } else {
+        msStAx(x0, x1);
+        msStAy(y0, y1);
+    }
+}
+
+void confine_to_sheet(const Calc& c) { confine(c, c.l, c.t, c.l + k_width, c.t + k_height); }
+
 // ---- typing into the display ----------------------------------------------------------------
 
 void edit_display(Calc& c, int mouse_x) {
@@ -559,7 +578,7 @@ void edit_display(Calc& c, int mouse_x) {
         while (M_RIGHT)
             GetQVEMessage(QVE_RIGHT_UP, &up);
     }
-    Pop_Mouse_Move_Restriction(c.l, c.t, c.l + k_width, c.t + k_height);
+    confine_to_sheet(c);
     if (out_of_range(c.mag)) c.error = true;
     draw_display(c);
     pxFlsh();
@@ -595,10 +614,8 @@ void move_sheet(Calc& c, int x, int y) {
     auto clampx = [&](int v) { return std::clamp(v, g_set.base[0], std::max(g_set.base[0], bx1)); };
     auto clampy = [&](int v) { return std::clamp(v, g_set.base[1], std::max(g_set.base[1], by1)); };
     int nx = clampx(c.l + mx - x), ny = clampy(c.t + my - y);
-    Push_Mouse_Move_Restriction();
-    Pop_Mouse_Move_Restriction(g_set.base[0] + (x - c.l), g_set.base[1] + (y - c.t),
-                               std::max(g_set.base[0], bx1) + (x - c.l),
-                               std::max(g_set.base[1], by1) + (y - c.t));
+    confine(c, g_set.base[0] + (x - c.l), g_set.base[1] + (y - c.t),
+            std::max(g_set.base[0], bx1) + (x - c.l), std::max(g_set.base[1], by1) + (y - c.t));
     outline(nx, ny);
     pxFlsh();
     while (M_LEFT) {
@@ -618,7 +635,7 @@ void move_sheet(Calc& c, int x, int y) {
     Save_Screen_Rectangle(c.l, c.t, c.l + k_width + g_set.shadow[0], c.t + k_height + g_set.shadow[1]);
     draw_face(c);
     Paste_Screen_Rectangle(c.l, c.t, c.l + k_width, c.t + k_height);
-    Pop_Mouse_Move_Restriction(c.l, c.t, c.l + k_width, c.t + k_height);
+    confine_to_sheet(c);
     msStCu(c.l + k_width / 2, c.t + k_height / 2);
     pxFlsh();
 }
@@ -659,6 +676,7 @@ int run_sheet() {
     Push_RFont();
     int update = pxBuff(-1);
     Define_Prop_Sheet(c.l, c.t, c.l + k_width, c.t + k_height, 0, 0, nullptr, 0, -2);
+    c.confined = Pop_Mouse_Move_Restriction(c.l, c.t, c.l + k_width, c.t + k_height) == 0;
     int cursor = currentMouseCursor();
     setMouseCursor(0);
     msHdCu();
@@ -713,6 +731,7 @@ int run_sheet() {
     setMouseCursor(cursor);
     pxBuff(update);
     Pop_RFont(0);
+    if (c.confined) Push_Mouse_Move_Restriction();
     msShCu();
     msStCu(keep_x, keep_y);
     if (call_always >= 0) Activate_Call_Allways_Function(call_always);

@@ -159,6 +159,29 @@ TEST_F(CalcDemo, AfterADragTheNextCallOpensThere) {
     EXPECT_EQ(at(200 + 5, 150 + 264), face);
 }
 
+// While it runs the mouse stays on the sheet; afterwards it may go
+// anywhere again, also after the display was typed into or the sheet
+// dragged (each sets the range anew).
+TEST_F(CalcDemo, TheMouseIsFreeAgainAfterwards) {
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"keys only", {"text 6*7=", k_ende}},
+        {"display typed", {k_display, "key Home", "text 8", "key Return", k_ende}},
+        {"dragged",
+         {"press left 305 100", "move 315 110", "move 205 200", "release left 205 200",
+          "click left 300 402"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> lines = c.lines;
+        lines.push_back("click left 5 5");
+        std::string out = calc({"--click"}, lines);
+        EXPECT_EQ(line(out, "Klick"), "Klick = 5 5") << c.name << "\n" << out;
+        EXPECT_EQ(out.find("Stack"), std::string::npos) << c.name << "\n" << out;
+    }
+}
+
 // ---- the link ------------------------------------------------------------------------------
 
 class CalcLink : public ::testing::Test {
