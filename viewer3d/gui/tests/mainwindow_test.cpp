@@ -14,9 +14,12 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTemporaryFile>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
+
+#include <csignal>
 
 namespace {
 
@@ -138,6 +141,23 @@ TEST(MainWindow, ExitCodesOfTheController) {
         EXPECT_EQ(runLoopAfter([asked = asked] { controller()->exitWithCode(asked); }), ended)
             << asked;
     registry()->remove("GUI/Ask_Before_Close");
+}
+
+TEST(MainWindow, ASigtermDuringTheStartEndsTheRunAsSoonAsItsLoopRuns) {
+    registry()->remove("GUI/Ask_Before_Close");
+    controller()->installTerminationHandler();
+    ProgramFolder folder;
+    const QString job = folder.job("frage.jsjb", true);
+    // Taken while the start shows its splash, before any loop runs.
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    ASSERT_EQ(controller()->processJob(0, job), 0);
+    // Without the question, although the job asks for it.
+    EXPECT_EQ(runLoopAfter([] {}), 6);
+    const QString session = controller()->settings()->sessionFile()->fileName();
+    controller()->onAboutToQuit();
+    EXPECT_FALSE(QFile::exists(session));
+    EXPECT_FALSE(registry()->contains("GUI/Ask_Before_Close"));
+    EXPECT_TRUE(ownLog().contains(" [Info] Beenden mit Code: 6 angefragt"));
 }
 
 namespace {
