@@ -415,6 +415,10 @@ void QtOcInitHandler::onTerminationSignal() {
     ssize_t got = ::read(g_termSockets[1], &byte, 1);
     (void)got;
     m_terminating = true;
+    // The launcher waits only briefly before it kills: a load running now
+    // (this slot runs inside its progress report) ends early.
+    for (QtOcDocument* document : m_documents)
+        document->stopLoading();
     endWith(6, false);
 }
 

@@ -1,8 +1,10 @@
 // The main window in the test process: tool bar, start-up geometry, log
 // dialog, progress, status bar, start modes and the closing procedure
 // through the controller.
+#include "qtocdocument.h"
 #include "qtocinithandler.h"
 #include "qtocmainwindow.h"
+#include "qtocmodels.h"
 #include "qtocsettings.h"
 #include "qtocviewcoordinatewidget.h"
 #include "raumschau_env.h"
@@ -158,6 +160,44 @@ TEST(MainWindow, ASigtermDuringTheStartEndsTheRunAsSoonAsItsLoopRuns) {
     EXPECT_FALSE(QFile::exists(session));
     EXPECT_FALSE(registry()->contains("GUI/Ask_Before_Close"));
     EXPECT_TRUE(ownLog().contains(" [Info] Beenden mit Code: 6 angefragt"));
+}
+
+TEST(MainWindow, ASigtermDuringADocumentsLoadEndsThatLoadEarly) {
+    ProgramFolder folder;
+    const int count = 3000;
+    QByteArray doc = "[{\"type\": \"objects\", \"parts\": [";
+    for (int i = 1; i <= count; ++i)
+        doc += QString("%1{\"id\": %2, \"type\": \"part\", \"prim\": \"box\", \"origin\": "
+                       "[%2, 0, 0], \"geometry\": [%3, 1, 1]}")
+                   .arg(i > 1 ? "," : "")
+                   .arg(i)
+                   .arg(i + 0.5)
+                   .toUtf8();
+    doc += "]}]\n";
+    writeFile(folder.path("gross.json"), doc);
+    writeFile(folder.path("gross.jsjb"), "[JSON]\n0=" + folder.path("gross.json").toUtf8() +
+                                             "\n1=" + folder.path("gross.json").toUtf8() + "\n");
+    controller()->installTerminationHandler();
+    // Once the first document has rows, the launcher's stop arrives.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const auto& documents = controller()->documents();
+        if (documents.empty() || !documents[0]->objectModel() ||
+            documents[0]->objectModel()->rowCount() == 0)
+            return;
+        watch.stop();
+        std::raise(SIGTERM);
+    });
+    watch.start(0);
+    ASSERT_EQ(controller()->processJob(0, folder.path("gross.jsjb")), 0);
+    ASSERT_EQ(controller()->documents().size(), 2u);
+    const int rows = controller()->documents()[0]->objectModel()->rowCount();
+    EXPECT_GT(rows, 0);
+    EXPECT_LT(rows, count);
+    // The second document is not loaded at all.
+    EXPECT_EQ(controller()->documents()[1]->widget(), nullptr);
+    EXPECT_EQ(runLoopAfter([] {}), 6);
+    controller()->onAboutToQuit();
 }
 
 namespace {
