@@ -39,6 +39,9 @@ class QtOcDocument : public QObject {
     // The state file's path for the document path and suffix. A suffix that
     // could lead out of the document's folder is refused for ".jsst".
     static QString stateFilePath(const QString& documentPath, const QString& ext);
+    // The viewer is ending: a running load ends after the object being
+    // built, and a reload asked for meanwhile is dropped.
+    void stopLoading();
 
   signals:
     void notifyAboutProgress(int index, int percent, QString msg = QString());

@@ -84,6 +84,10 @@ class QtOcInitHandler : public QObject {
     // The temporary job and session files of a start that ended early.
     void removeTemporaryFiles();
     void onWatchedFileChanged(const QString& path);
+    // A document deleted by its writer is watched again once the writer
+    // has made it anew: its folder is watched meanwhile.
+    void watchFolderOf(const QString& path);
+    void onWatchedFolderChanged(const QString& folder);
     void onTerminationSignal();
 
     int m_flags = 0;
@@ -101,6 +105,8 @@ class QtOcInitHandler : public QObject {
     // replaces the file by rename ends the watch on the old file.
     QPointer<QFileSystemWatcher> m_watcher;
     QPointer<QtOcCommunicationHandler> m_commandHandler;
-    // Set by SIGTERM: an open close question is then no answer.
+    // Set by SIGTERM: an open close question is then no answer, documents
+    // not loaded yet stay unloaded, and a start still running ends its
+    // event loop as soon as that runs.
     bool m_terminating = false;
 };

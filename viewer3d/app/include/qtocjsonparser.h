@@ -31,6 +31,9 @@ class QtOcJSONParser : public QObject {
 
     // One load of the file; the outcome comes only as signals and state().
     void parse();
+    // Ends a running load after the object being built (see
+    // QtOcObjectParser::stop).
+    void stop();
     // Drops the object parser of the last load and the state. The path
     // stays: a document caught mid-write must read its file again later.
     void reset();

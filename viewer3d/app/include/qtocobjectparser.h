@@ -43,6 +43,9 @@ class QtOcObjectParser : public QObject {
     // not. A top-level object whose tree goes deeper than a document may
     // nest is logged as a warning.
     bool parseObjects();
+    // Ends a run after the entry being built: the viewer is ending, and
+    // the rest of the document is not wanted any more.
+    void stop() { m_stopRequested = true; }
     // The row of one object under parent, with its shape built in the
     // context (none: the object's own placement and tools only); none for
     // hidden objects. False when the object or one below it lies deeper
@@ -76,6 +79,7 @@ class QtOcObjectParser : public QObject {
     QtOcObjectModel* m_model;
     int m_ready = 0;
     int m_objectCount = 0;
+    bool m_stopRequested = false;
     // Depth in the tree of the row being made (0: top level).
     int m_nesting = 0;
     // The one column of the row being added.

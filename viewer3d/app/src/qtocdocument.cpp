@@ -69,6 +69,11 @@ void QtOcDocument::onJsonChanged(int idx) {
     } while (m_reloadRequested);
 }
 
+void QtOcDocument::stopLoading() {
+    m_reloadRequested = false;
+    if (m_loading && m_parser) m_parser->stop();
+}
+
 void QtOcDocument::load() {
     info(tr("Dokument %1 -> Datei: %2 geladen/geändert").arg(m_index).arg(m_path));
     emit notifyAboutProgress(m_index, 0, tr("Dokument %1 Datei geladen/aktualisiert").arg(m_index));

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <utility>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -88,6 +89,7 @@ void QtOcInitHandler::removeTemporaryFiles() {
 
 int QtOcInitHandler::processJob(int flags, const QString& jobPath) {
     m_flags = flags;
+    m_terminating = false;
     // A new start (the tests start more than once) begins with new layers
     // and watches no file of the last one.
     delete m_watcher;
@@ -132,6 +134,10 @@ int QtOcInitHandler::processJob(int flags, const QString& jobPath) {
     if (m_commandHandler && m_commandHandler->pollTimer())
         m_commandHandler->pollTimer()->start(1000);
     if (!m_helpAssistant) m_helpAssistant = new QtOcHelpAssistant();
+    // A SIGTERM taken while the documents loaded asked to end a loop that
+    // did not run yet: the loop that runs now ends at once, and the
+    // clean-up at its end removes the temporary files as after any run.
+    if (m_terminating) QTimer::singleShot(0, this, [] { QCoreApplication::exit(6); });
     return 0;
 }
 
@@ -267,12 +273,18 @@ bool QtOcInitHandler::startGui() {
         info(tr("Aktualisierungen werden durch einen FileWatcher ausgefuert."));
         connect(m_watcher, &QFileSystemWatcher::fileChanged, this,
                 &QtOcInitHandler::onWatchedFileChanged);
+        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this,
+                &QtOcInitHandler::onWatchedFolderChanged);
     }
     // With a command buffer the documents are not watched: updates come
     // only as its commands.
 
-    for (QtOcDocument* document : m_documents)
+    // After a SIGTERM the launcher waits only briefly: the documents not
+    // loaded yet stay without their tab.
+    for (QtOcDocument* document : m_documents) {
+        if (m_terminating) break;
         document->onJsonChanged(document->index());
+    }
 
     // Loading is over: the document tabs repaint again even when the last
     // progress report never said 100.
@@ -295,11 +307,39 @@ bool QtOcInitHandler::startGui() {
 
 void QtOcInitHandler::onWatchedFileChanged(const QString& path) {
     // A file replaced by rename is a new file: watch that one from now on.
+    bool gone = false;
     if (m_watcher) {
         m_watcher->removePath(path);
-        if (QFileInfo(path).isFile()) m_watcher->addPath(path);
+        if (QFileInfo(path).isFile())
+            m_watcher->addPath(path);
+        else
+            gone = true;
     }
     onFileWatcher(path);
+    if (gone) watchFolderOf(path);
+}
+
+void QtOcInitHandler::watchFolderOf(const QString& path) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!m_watcher->directories().contains(folder)) m_watcher->addPath(folder);
+    // The writer may have made the file anew before the folder was watched.
+    onWatchedFolderChanged(folder);
+}
+
+void QtOcInitHandler::onWatchedFolderChanged(const QString& folder) {
+    if (!m_watcher) return;
+    bool missing = false;
+    for (const QString& path : std::as_const(m_documentPaths)) {
+        if (QFileInfo(path).absolutePath() != folder || m_watcher->files().contains(path)) continue;
+        if (!QFileInfo(path).isFile()) {
+            missing = true;
+            continue;
+        }
+        // Back again: a changed document.
+        m_watcher->addPath(path);
+        onFileWatcher(path);
+    }
+    if (!missing) m_watcher->removePath(folder);
 }
 
 void QtOcInitHandler::onFileWatcher(const QString& path) {
@@ -375,6 +415,10 @@ void QtOcInitHandler::onTerminationSignal() {
     ssize_t got = ::read(g_termSockets[1], &byte, 1);
     (void)got;
     m_terminating = true;
+    // The launcher waits only briefly before it kills: a load running now
+    // (this slot runs inside its progress report) ends early.
+    for (QtOcDocument* document : m_documents)
+        document->stopLoading();
     endWith(6, false);
 }
 

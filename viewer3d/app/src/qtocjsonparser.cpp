@@ -48,6 +48,10 @@ void QtOcJSONParser::reset() {
     m_state = 0;
 }
 
+void QtOcJSONParser::stop() {
+    if (m_objectParser) m_objectParser->stop();
+}
+
 void QtOcJSONParser::onElementParsed(QTOCPARSER::ParserType type) {
     if (type != QTOCPARSER::Action) emit processedObject();
 }

@@ -61,7 +61,9 @@ bool QtOcObjectParser::parseObjects() {
         if (entry && !part && !parseObject(entry, m_model->invisibleRootItem(), &context))
             qtocLog(QString::fromUtf8("Ein oder mehr Objekte konnten nicht übersetzt werden..."),
                     QtOcLogger::Warnung, QtWarningMsg);
+        // The progress report lets events run, a stop request among them.
         emit elementParsed(QTOCPARSER::Object);
+        if (m_stopRequested) break;
     }
     m_ready = 1;
     emit objectParserFinished(1);
@@ -93,8 +95,8 @@ bool QtOcObjectParser::parseObject(QVEDraw3dBaseObject* entry, QStandardItem* pa
     // exception from a shape builder leaks nothing.
     std::unique_ptr<QtOcObjectItem> item(QtOcObjectItem::checkedRow(
         text(entry->m_name), id,
-        object && (object->m_state & QVEDraw3dObject::StateChildOnly) ? 1 : 0,
-        names->second.first, names->second.second, text(entry->m_description)));
+        object && (object->m_state & QVEDraw3dObject::StateChildOnly) ? 1 : 0, names->second.first,
+        names->second.second, text(entry->m_description)));
 
     const TopoDS_Shape shape = makeItemShape(entry, context);
     QtOcShapeAttributes attributes = context && context->depth >= 1

@@ -163,6 +163,29 @@ TEST(Job, TheWatcherFollowsDocumentsReplacedByRename) {
     EXPECT_EQ(spy[1].at(0).toInt(), 1);
 }
 
+TEST(Job, TheWatcherFindsADocumentDeletedAndWrittenAgain) {
+    JobFolder folder;
+    ASSERT_EQ(controller()->processJob(0, folder.write("0=@a.json\n1=@b.json\n")), 0);
+    QFileSystemWatcher* watcher = controller()->fileWatcher();
+    ASSERT_NE(watcher, nullptr);
+    QSignalSpy spy(controller(), &QtOcInitHandler::jsonChanged);
+    const QString b = folder.path("b.json");
+    ASSERT_TRUE(QFile::remove(b));
+    ASSERT_TRUE(waitUntil([&] { return !spy.isEmpty(); }, 5000));
+    EXPECT_EQ(spy.first().at(0).toInt(), 1);
+    EXPECT_FALSE(watcher->files().contains(b));
+    // Written anew: reported, and watched again from then on.
+    for (const char* text : {"[]\n", "[]\n\n"}) {
+        spy.clear();
+        writeFile(b, text);
+        ASSERT_TRUE(waitUntil([&] { return !spy.isEmpty(); }, 5000)) << text;
+        EXPECT_EQ(spy.first().at(0).toInt(), 1);
+        EXPECT_TRUE(watcher->files().contains(b));
+    }
+    // The folder is watched only while a document is missing from it.
+    EXPECT_TRUE(watcher->directories().isEmpty()) << watcher->directories().join(' ').toStdString();
+}
+
 TEST(Job, ACommandBufferReplacesTheWatcher) {
     JobFolder folder;
     QString job = folder.write("0=@a.json\n");

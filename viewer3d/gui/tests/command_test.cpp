@@ -184,7 +184,12 @@ TEST(DocumentTab, TheDemoJobShowsItsObjectTree) {
     EXPECT_EQ(first->checkState(), Qt::Checked);
     widget->onFitViews();
     widget->saveSplitterStates();
-    EXPECT_TRUE(controller->settings()->registrySettings()->contains("GUI/Central_Splitter"));
+    QSettings* registry = controller->settings()->registrySettings();
+    EXPECT_TRUE(registry->contains("GUI/Central_Splitter"));
+    // The quit stores the current tab's splitters again.
+    registry->remove("GUI/Central_Splitter");
+    EXPECT_EQ(controller->currentDocument(), 0);
     controller->onAboutToQuit();
+    EXPECT_TRUE(registry->contains("GUI/Central_Splitter"));
     EXPECT_TRUE(QFile::exists(folder.path("probe.json.jsst")));
 }

@@ -1,8 +1,10 @@
 // The main window in the test process: tool bar, start-up geometry, log
 // dialog, progress, status bar, start modes and the closing procedure
 // through the controller.
+#include "qtocdocument.h"
 #include "qtocinithandler.h"
 #include "qtocmainwindow.h"
+#include "qtocmodels.h"
 #include "qtocsettings.h"
 #include "qtocviewcoordinatewidget.h"
 #include "raumschau_env.h"
@@ -14,9 +16,12 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTemporaryFile>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
+
+#include <csignal>
 
 namespace {
 
@@ -138,6 +143,61 @@ TEST(MainWindow, ExitCodesOfTheController) {
         EXPECT_EQ(runLoopAfter([asked = asked] { controller()->exitWithCode(asked); }), ended)
             << asked;
     registry()->remove("GUI/Ask_Before_Close");
+}
+
+TEST(MainWindow, ASigtermDuringTheStartEndsTheRunAsSoonAsItsLoopRuns) {
+    registry()->remove("GUI/Ask_Before_Close");
+    controller()->installTerminationHandler();
+    ProgramFolder folder;
+    const QString job = folder.job("frage.jsjb", true);
+    // Taken while the start shows its splash, before any loop runs.
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    ASSERT_EQ(controller()->processJob(0, job), 0);
+    // Without the question, although the job asks for it.
+    EXPECT_EQ(runLoopAfter([] {}), 6);
+    const QString session = controller()->settings()->sessionFile()->fileName();
+    controller()->onAboutToQuit();
+    EXPECT_FALSE(QFile::exists(session));
+    EXPECT_FALSE(registry()->contains("GUI/Ask_Before_Close"));
+    EXPECT_TRUE(ownLog().contains(" [Info] Beenden mit Code: 6 angefragt"));
+}
+
+TEST(MainWindow, ASigtermDuringADocumentsLoadEndsThatLoadEarly) {
+    ProgramFolder folder;
+    const int count = 3000;
+    QByteArray doc = "[{\"type\": \"objects\", \"parts\": [";
+    for (int i = 1; i <= count; ++i)
+        doc += QString("%1{\"id\": %2, \"type\": \"part\", \"prim\": \"box\", \"origin\": "
+                       "[%2, 0, 0], \"geometry\": [%3, 1, 1]}")
+                   .arg(i > 1 ? "," : "")
+                   .arg(i)
+                   .arg(i + 0.5)
+                   .toUtf8();
+    doc += "]}]\n";
+    writeFile(folder.path("gross.json"), doc);
+    writeFile(folder.path("gross.jsjb"), "[JSON]\n0=" + folder.path("gross.json").toUtf8() +
+                                             "\n1=" + folder.path("gross.json").toUtf8() + "\n");
+    controller()->installTerminationHandler();
+    // Once the first document has rows, the launcher's stop arrives.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const auto& documents = controller()->documents();
+        if (documents.empty() || !documents[0]->objectModel() ||
+            documents[0]->objectModel()->rowCount() == 0)
+            return;
+        watch.stop();
+        std::raise(SIGTERM);
+    });
+    watch.start(0);
+    ASSERT_EQ(controller()->processJob(0, folder.path("gross.jsjb")), 0);
+    ASSERT_EQ(controller()->documents().size(), 2u);
+    const int rows = controller()->documents()[0]->objectModel()->rowCount();
+    EXPECT_GT(rows, 0);
+    EXPECT_LT(rows, count);
+    // The second document is not loaded at all.
+    EXPECT_EQ(controller()->documents()[1]->widget(), nullptr);
+    EXPECT_EQ(runLoopAfter([] {}), 6);
+    controller()->onAboutToQuit();
 }
 
 namespace {
