@@ -2,16 +2,22 @@
 // compared element by element; a tenth of them repeat an earlier key and
 // are refused) into the red-black tree, glibc's tsearch and std::set with
 // the same comparison. At the end the ratio of our time to each peer's.
-#include "bench_times.h"
+//
+// The three take turns in random order over 15 repetitions and the ratios
+// are those of the medians: one run of each swung the ratio between 1.0
+// and 1.7 on a machine busy with other work. Flags given on the command
+// line (--benchmark_repetitions=...) take precedence.
 #include "treecomp.h"
 
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdio>
+#include <map>
 #include <random>
 #include <search.h>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -103,18 +109,40 @@ BENCHMARK(BM_rbtree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_tsearch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_std_set)->Unit(benchmark::kMillisecond);
 
+// The median of each benchmark's repetitions (its one time without them).
+class MedianCollector : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> median;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs) {
+            if (r.error_occurred) continue;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                median[r.run_name.str()] = r.GetAdjustedRealTime();
+            else if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !median.count(r.run_name.str()))
+                median[r.run_name.str()] = r.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    TimeCollector rep;
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=15", interleave = "--benchmark_enable_random_interleaving=true",
+                only = "--benchmark_display_aggregates_only=true";
+    args.insert(args.begin() + 1, {repetitions.data(), interleave.data(), only.data()});
+    int n = int(args.size());
+    benchmark::Initialize(&n, args.data());
+    MedianCollector rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
-    auto ours = rep.adjusted.find("BM_rbtree");
-    std::printf("\n%-10s %10s %10s %8s\n", "peer", "ours", "peer", "ratio");
+    auto ours = rep.median.find("BM_rbtree");
+    std::printf("\n%-10s %10s %10s %8s   (medians, ms)\n", "peer", "ours", "peer", "ratio");
     for (const char* name : {"BM_tsearch", "BM_std_set"}) {
-        auto peer = rep.adjusted.find(name);
-        if (ours == rep.adjusted.end() || peer == rep.adjusted.end()) continue;
+        auto peer = rep.median.find(name);
+        if (ours == rep.median.end() || peer == rep.median.end()) continue;
         std::printf("%-10s %10.2f %10.2f %8.2f\n", name + 3, ours->second, peer->second, ours->second / peer->second);
     }
     return 0;

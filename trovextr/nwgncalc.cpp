@@ -166,7 +166,10 @@ CALC_LGRP* Read_CALC_LGRP(FILE* stream, LastkollektivGruppe* group, EinwirkungsG
         std::string rest;
         int32_t option = 0;
         if (extr::rest_of_line(stream, rest)) extr::ints_of(rest, &option, 1);
-        Lastkollektiv* lc = Create_Lastkollektiv(type_of_flags(flags), number, gid + k, name);
+        // IDs count on from the group's in 32 bits: a group ID near the top
+        // of the range wraps instead of overflowing.
+        int32_t id = static_cast<int32_t>(static_cast<uint32_t>(gid) + static_cast<uint32_t>(k));
+        Lastkollektiv* lc = Create_Lastkollektiv(type_of_flags(flags), number, id, name);
         if (!lc || !extr::append(&payload->collectives, lc)) {
             Destroy_Lastkollektiv(lc);
             PrintMessage("Interner Fehler: Lastkollektivgruppe %d: Lastkollektiv %d.", gnum, number);

@@ -13,13 +13,18 @@
 typedef int (*RB_COMPARE_FCT)(const void* a, const void* b);
 typedef void (*RB_FREE_FCT)(void* value);
 
+// The descent reads key, left and right of every node it passes. They
+// stand together at the front, so that one cache line holds all three
+// unless the node begins in the last 16 bytes of a line; with right behind
+// info and red, a node 32 bytes into a line (where malloc's 64-byte blocks
+// put them) needed two lines at every step.
 struct RB_NODE {
     void* key;
-    void* info;
-    int32_t red; // 1 red, 0 black
     RB_NODE* left;
     RB_NODE* right;
     RB_NODE* parent;
+    void* info;
+    int32_t red; // 1 red, 0 black
 };
 
 struct RB_TREE {

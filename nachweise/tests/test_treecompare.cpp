@@ -173,7 +173,9 @@ TEST(RedBlackTree, DuplicatesRefusedOrKeptToTheRight)
     ASSERT_EQ(in_order.size(), 60u);
     for (size_t i = 1; i < in_order.size(); ++i) {
         EXPECT_LE(*in_order[i - 1], *in_order[i]);
-        if (*in_order[i - 1] == *in_order[i]) EXPECT_LT(in_order[i - 1], in_order[i]) << i;
+        if (*in_order[i - 1] == *in_order[i]) {
+            EXPECT_LT(in_order[i - 1], in_order[i]) << i;
+        }
     }
     RBTreeDestroy(keep);
 }

@@ -12,8 +12,9 @@ top=$(cd "$here/../.." && pwd)
 build=${2:-$top/build-fuzz}
 
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTROV_FUZZ=ON >/dev/null
-cmake --build "$build" --target fuzz_group_readers
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTROV_SANITIZE=ON -DTROV_BENCH=OFF \
+      -DTROV_FUZZ=ON >/dev/null
+cmake --build "$build" --target fuzz_group_readers -j4
 
 work="$build/fuzz-groups"
 mkdir -p "$work/corpus" "$work/seeds"

@@ -93,6 +93,12 @@ TEST(LoadGroupText, FlagWordsTargetsAndNames)
     EXPECT_EQ(with_block->param.n_int, 10);
     EXPECT_EQ(Count_Lastkollektiv_Elemente(with_block), 1);
 
+    // IDs count on from the group's and wrap at the end of the 32-bit range.
+    f.group.name.ID = 2147483647;
+    ASSERT_TRUE(f.read("2 /\n1 0 0 'A' /\n2 0 0 'B' /\n"));
+    EXPECT_EQ(Get_LastkollektivGruppe_Lastkollektiv(&f.group, 0)->name.ID, 2147483647);
+    EXPECT_EQ(Get_LastkollektivGruppe_Lastkollektiv(&f.group, 1)->name.ID, -2147483647 - 1);
+
     // A group without a table writes an empty text.
     LastkollektivGruppe bare{};
     WriteStream out;
