@@ -4,6 +4,8 @@
 #include "demo_run_util.h"
 #include "golden_png.h"
 
+#include "qvereg.h"
+
 #include <string>
 
 namespace {
@@ -72,4 +74,17 @@ TEST_F(ToolSheetDemo, ClicksAndKeysChangeTheVariables) {
         EXPECT_EQ(code, 0) << out;
         EXPECT_NE(last_line(out).find(c.want), std::string::npos) << out;
     }
+}
+
+TEST_F(ToolSheetDemo, EnterOverTheAreaStoresItsValueOnlyWithTheUsersEnterShortKey) {
+    const std::string script = "move 300 300\n+300 move 310 300\n+300 key Return\n+300 move 300 300\n";
+    int code = -1;
+    std::string out = run(kDemo, script + kEnd, &code);
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_NE(last_line(out).find("Klick=0 "), std::string::npos) << out;
+
+    with_registry([] { QVESetUserString("UseSheetOkShortKey", "1"); });
+    out = run(kDemo, script + kEnd, &code);
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_NE(last_line(out).find("Klick=77 "), std::string::npos) << out;
 }

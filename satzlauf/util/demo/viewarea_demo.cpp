@@ -6,13 +6,21 @@
 //                           the sand clock, then a plain and a boxed
 //                           progress bar that F2 steps by a tenth; ESC asks
 //                           whether to stop; at the end a picture sheet
+//   viewarea_demo comment OUT.KVL
+//                           the comment sheet with a first text; the text
+//                           it gives back is printed ("Anmerkung: ...",
+//                           newlines as |) and written as a comment block
+//                           into OUT.KVL
+#include "satzutil/comment.h"
 #include "satzutil/toolbar.h"
 #include "satzutil/toolrt.h"
 
 #include "qvebusy.h"
+#include "qveenv.h"
 #include "qvefont.h"
 #include "qveframe.h"
 #include "qvegraf.h"
+#include "qvehelp.h"
 #include "qvekeys.h"
 #include "qvemouse.h"
 #include "qvepx.h"
@@ -22,6 +30,7 @@
 #include "plat/text.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -38,11 +47,11 @@ const char* const k_strings[15] = {
 constexpr int ESC = 27, F2 = 316;
 
 // The sub-list below "Hilfe": the three buttons of Davod3.bmp, each a row
-// of four cells (normal, hover, pressed, disabled).
+// of four cells (disabled, normal, hover, pressed).
 PICTURE_ROW_ITEM help_items[3] = {
-    {36, 36, 0, 0, 36, 0, 108, 0, 72, 0, 0, 0, 1, 21, "abbrechen", nullptr},
-    {36, 36, 0, 36, 36, 36, 108, 36, 72, 36, 40, 0, 1, 22, "Hilfe", nullptr},
-    {36, 36, 0, 72, 36, 72, 108, 72, 72, 72, 80, 0, 0, 23, nullptr, nullptr},
+    {36, 36, 36, 0, 72, 0, 0, 0, 108, 0, 0, 0, 1, 21, "abbrechen", nullptr},
+    {36, 36, 36, 36, 72, 36, 0, 36, 108, 36, 40, 0, 1, 22, "Hilfe", nullptr},
+    {36, 36, 36, 72, 72, 72, 0, 72, 108, 72, 80, 0, 0, 23, nullptr, nullptr},
 };
 PICTURE_ROW_LIST help_list = {3, 612 + 0, 74, 612 + 115, 109, "Davod3.bmp", help_items};
 
@@ -123,22 +132,56 @@ int busy() {
     return 0;
 }
 
+int comment(const char* out) {
+    const char* first = "Vorbemerkung zur Statik\n";
+    char* text = static_cast<char*>(std::malloc(std::strlen(first) + 1));
+    if (!text) return 1;
+    std::strcpy(text, first);
+    std::printf("Bereit\n");
+    std::fflush(stdout);
+    text = Edit_User_Comment(text, "Anmerkung zur Druckliste");
+    std::string shown(text);
+    for (char& c : shown)
+        if (c == '\n') c = '|';
+    plat_write_message(stdout, "Anmerkung \"" + shown + "\"\n");
+    FILE* f = std::fopen(out, "w");
+    int r = f ? Write_User_Comment_Block(f, text) : -1;
+    if (f && std::fclose(f) != 0) r = -1;
+    std::free(text);
+    if (r != 0) {
+        std::fprintf(stderr, "viewarea_demo: %s nicht beschreibbar\n", out);
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode != "toolbar" && mode != "busy") {
-        std::fprintf(stderr, "Aufruf: viewarea_demo toolbar|busy\n");
+    if (!(argc == 2 && (mode == "toolbar" || mode == "busy")) && !(argc == 3 && mode == "comment")) {
+        std::fprintf(stderr, "Aufruf: viewarea_demo toolbar|busy|comment AUSGABE.KVL\n");
         return 2;
     }
     Init_Tool_Runtime();
-    QVESetClientStrings(k_strings, 15);
+    // The comment sheet needs a larger window than the toolbar.
+    const char* strings[15];
+    std::memcpy(strings, k_strings, sizeof strings);
+    if (mode == "comment") strings[3] = "800", strings[4] = "600";
+    QVESetClientStrings(strings, 15);
     if (Init_Grafik_Mode() != 0) {
         std::fprintf(stderr, "viewarea_demo: Grafikmodus nicht erreichbar\n");
         return 1;
     }
     Init_RFont();
+    // Messages and sheets confine the mouse and keep inside the screen:
+    // both start from the whole screen.
+    Init_Mouse_Move_Restriction(0, 0, NPIXEL_X - 1, NPIXEL_Y - 1);
     Init_Prop_Sheets();
+    Set_Prop_Sheet_Screen_Base(0, 0, NPIXEL_X - 10, NPIXEL_Y - 10);
+    const char* data = QVEGetEnv("DATA");
+    Init_Hilfsblick(data ? data : ".", "DEMO.HLP");
     background();
+    if (mode == "comment") return comment(argv[2]);
     return mode == "toolbar" ? toolbar() : busy();
 }
