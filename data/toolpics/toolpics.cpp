@@ -1,6 +1,6 @@
 // toolpics DATADIR: draws the pictures of the tool utilities as
 // uncompressed 24-bit bitmaps into DATADIR (Anima2, animsandclock, Davod3,
-// UComment).
+// UComment, Schraffur).
 // toolpics --leiste FILE: the print manager's toolbar strip KVL-Buts.bmp
 // (16 colours), whose copy stands in data/kvl beside the sample lists;
 // toolpics --vergleich FILE: 0 when FILE is the strip the generator draws.
@@ -17,7 +17,9 @@
 //    0, 36 and 72, each a row of four cells (disabled, normal, hover,
 //    pressed), as a view area's bitmap button takes them;
 //  - UComment.bmp: the comment sheet's picture, 62 x 66, on the
-//    transparent grey.
+//    transparent grey;
+//  - Schraffur.bmp: twelve hatchings of 40 x 16 one under the other,
+//    column 0 in ink, column 1 grey (a picture selector's strip).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -332,6 +334,36 @@ Picture comment_picture() {
     return p;
 }
 
+// Twelve hatchings of 40 x 16 one under the other, column 0 in ink, column 1
+// in grey: the pictures of a view area's picture selector.
+Picture hatchings() {
+    Picture p(80, 16 * 12, WHITE);
+    for (int k = 0; k < 12; ++k)
+        for (int c = 0; c < 2; ++c) {
+            const Rgb ink = c == 0 ? BLACK : OFF;
+            const int x0 = 40 * c, y0 = 16 * k;
+            p.frame(x0 + 1, y0 + 1, x0 + 38, y0 + 14, ink);
+            const int step = 3 + k / 3;
+            for (int x = 2; x < 38; ++x)
+                for (int y = 2; y < 14; ++y) {
+                    bool on = false;
+                    switch (k % 3) {
+                    case 0:
+                        on = (x + y) % step == 0;
+                        break;
+                    case 1:
+                        on = (x - y + 40) % step == 0;
+                        break;
+                    default:
+                        on = y % step == 0 || x % (2 * step) == 0;
+                        break;
+                    }
+                    if (on) p.put(x0 + x, y0 + y, ink);
+                }
+        }
+    return p;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -353,7 +385,8 @@ int main(int argc, char** argv) {
     bool ok = write_file(dir + "/Anima2.bmp", bmp24(animation())) &&
               write_file(dir + "/animsandclock.bmp", bmp24(sand_clock())) &&
               write_file(dir + "/Davod3.bmp", bmp24(comment_buttons())) &&
-              write_file(dir + "/UComment.bmp", bmp24(comment_picture()));
+              write_file(dir + "/UComment.bmp", bmp24(comment_picture())) &&
+              write_file(dir + "/Schraffur.bmp", bmp24(hatchings()));
     if (!ok) {
         std::fprintf(stderr, "toolpics: %s nicht beschreibbar\n", dir.c_str());
         return 1;

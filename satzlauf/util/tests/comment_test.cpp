@@ -310,3 +310,86 @@ TEST_F(CommentDemo, TheSheetWithASelectionAndTheListOfTheConfirmedText) {
 }
 
 } // namespace
+
+// ---- Every item type in viewarea_demo areas ------------------------------------------
+namespace {
+
+// The demo's 800 x 600 window: the area from (20, 50), canvas (x, y) on the
+// screen at (x + 20, y + 50); "Ende" at (40, 557).
+const std::string kAreasEnd = "+300 move 300 520\n+200 click left 40 557\n";
+
+class AreasDemo : public CommentDemo {
+  protected:
+    std::string run_areas(const std::string& script, int* code) {
+        std::ofstream(dir + "/in.txt") << "+300 move 300 520\n" + script + kAreasEnd;
+        std::vector<std::string> e = env;
+        e.push_back("TROVINPUT=" + dir + "/in.txt");
+        return run_argv({std::string(TROV_BIN_DIR) + "/viewarea_demo", "areas"}, e, code);
+    }
+    static std::string last_variables(const std::string& out) {
+        size_t at = out.rfind("Haken=");
+        return at == std::string::npos ? "" : out.substr(at, out.find('\n', at) - at);
+    }
+};
+
+} // namespace
+
+TEST_F(AreasDemo, EveryItemTypeEnabledAndDisabledThePictureListAndTheEditField) {
+    struct Case {
+        const char* golden;
+        std::string script;
+    } cases[] = {
+        {"areas.png", "+600 screenshot SHOT\n"},
+        // The picture selector's twelve hatchings fit neither below nor
+        // above it: the shortened list with its scroll bar.
+        {"areas_picture_list.png",
+         "+300 move 185 278\n+200 click left 185 278\n+500 screenshot SHOT\n+200 key Escape\n"},
+        // A selection over two lines; six lines in a field of four: both
+        // gauges.
+        {"areas_edit_field.png", "+300 click left 200 485\n+200 key ctrl+End\n+200 text x\n"
+                                 "+300 press left 150 481\n+100 move 120 470\n+100 move 100 467\n"
+                                 "+100 release left 100 467\n+400 screenshot SHOT\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        const std::string shot = dir + "/" + c.golden;
+        std::string script = c.script;
+        script.replace(script.find("SHOT"), 4, shot);
+        int code = -1;
+        std::string out = run_areas(script, &code);
+        EXPECT_EQ(code, 0) << out;
+        EXPECT_TRUE(png_equals_new_golden(shot, std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/" +
+                                                    c.golden));
+    }
+}
+
+TEST_F(AreasDemo, ClicksAndKeysOnTheItems) {
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* want; // part of the last printed line
+    } cases[] = {
+        {"nothing done", "",
+         "Haken=1 Wahl=2 Heiss=0 Klick=0 Zahl=12.50 Text=\"Stahl S235\" Profil=3 Muster=4"},
+        {"the check box toggles", "+200 click left 46 180\n", "Haken=0 "},
+        {"the disabled one does not", "+200 click left 406 180\n", "Haken=1 "},
+        {"a choice", "+200 click left 46 205\n", "Wahl=1 "},
+        {"the hot text", "+200 click left 400 105\n", "Heiss=1 "},
+        {"the hot rectangle", "+200 click left 280 110\n", "Klick=12 "},
+        {"the bitmap button", "+200 click left 78 388\n", "Klick=18 "},
+        {"the disabled bitmap button does not", "+200 click left 438 388\n", "Klick=0 "},
+        {"Down, Enter in the picture list",
+         "+200 click left 185 278\n+400 key Down\n+200 key Return\n", "Muster=5 "},
+        {"Escape keeps the picture", "+200 click left 185 278\n+400 key Down\n+200 key Escape\n",
+         "Muster=4 "},
+        {"Down, Enter in the selector list",
+         "+200 click left 190 310\n+400 key Down\n+200 key Return\n+300 key Escape\n", "Profil=4 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int code = -1;
+        std::string out = run_areas(c.script, &code);
+        EXPECT_EQ(code, 0) << out;
+        EXPECT_NE(last_variables(out).find(c.want), std::string::npos) << out;
+    }
+}
