@@ -65,7 +65,12 @@ int Write_Wrapped_Text(FILE* file, const char* text) {
     return w.result ? -1 : 0;
 }
 
-int Write_User_Comment_Block(FILE* file, const char* text) {
+namespace {
+
+// The comment's frame in the list: the flags that open it, what lies
+// between (the block's symbol and margins, or the paragraph alone), the flag
+// that closes it; every step is written even after a failed one.
+template <class Body> int comment_frame(FILE* file, const char* text, Body body) {
     if (nothing_to_write(text)) return 0;
     if (!file) return -1;
     int r = 0;
@@ -75,31 +80,28 @@ int Write_User_Comment_Block(FILE* file, const char* text) {
     step(KVL_setFlags(file, 0x1000000));
     step(KVL_setFlags(file, 0x8000000));
     step(KVL_setFlags(file, 512));
-    step(KVL_storeYPosition(file, 1));
-    // The comment symbol, a 1.2 cm square at the left margin.
-    step(Kvl_Put(file, "#SHOWGRAFIC\n0 0 0\n0 0 0\n-1\n0.0 1.2 1.2 0.0\n"
-                       "27 0.0 0.0 %%FONT%%\\UserCommentLogo.ocm\n-1\n"));
-    step(KVL_pushMargins(file));
-    step(KVL_setMarginsCM(file, 1, 1.4f, 0.0f));
-    step(KVL_restoreYPosition(file, 1));
-    step(paragraph(file, text, 600));
-    step(KVL_popMargins(file, 0x100000));
-    step(KVL_setYPositionCM(file, 4, 0.0f));
+    body(step);
     step(KVL_setFlags(file, 0x2000000));
     return r;
 }
 
+} // namespace
+
+int Write_User_Comment_Block(FILE* file, const char* text) {
+    return comment_frame(file, text, [file, text](auto step) {
+        step(KVL_storeYPosition(file, 1));
+        // The comment symbol, a 1.2 cm square at the left margin.
+        step(Kvl_Put(file, "#SHOWGRAFIC\n0 0 0\n0 0 0\n-1\n0.0 1.2 1.2 0.0\n"
+                           "27 0.0 0.0 %%FONT%%\\UserCommentLogo.ocm\n-1\n"));
+        step(KVL_pushMargins(file));
+        step(KVL_setMarginsCM(file, 1, 1.4f, 0.0f));
+        step(KVL_restoreYPosition(file, 1));
+        step(paragraph(file, text, 600));
+        step(KVL_popMargins(file, 0x100000));
+        step(KVL_setYPositionCM(file, 4, 0.0f));
+    });
+}
+
 int Write_User_Comment_Text(FILE* file, const char* text) {
-    if (nothing_to_write(text)) return 0;
-    if (!file) return -1;
-    int r = 0;
-    auto step = [&r](int result) {
-        if (result) r = -1;
-    };
-    step(KVL_setFlags(file, 0x1000000));
-    step(KVL_setFlags(file, 0x8000000));
-    step(KVL_setFlags(file, 512));
-    step(paragraph(file, text, 675));
-    step(KVL_setFlags(file, 0x2000000));
-    return r;
+    return comment_frame(file, text, [file, text](auto step) { step(paragraph(file, text, 675)); });
 }

@@ -7,7 +7,7 @@
 #include "satzutil/comment.h"
 #include "satzutil/toolrt.h"
 
-#include "demo_run_util.h"
+#include "data_demo_util.h"
 #include "golden_png.h"
 
 #include "kvl/writers.h"
@@ -211,17 +211,8 @@ const std::string kField = "+200 click left 400 400\n"; // below the text: at it
 const std::string kCancel = "+300 click left 598 133\n", kHelp = "+300 click left 638 133\n",
                   kConfirm = "+300 click left 678 133\n";
 
-class CommentDemo : public DemoRunTest {
+class CommentDemo : public DataDemoTest {
   protected:
-    void SetUp() override {
-        DemoRunTest::SetUp();
-        namespace fs = std::filesystem;
-        const fs::path data = fs::path(dir) / "DATA";
-        fs::create_directories(data);
-        for (const auto& e : fs::directory_iterator(TROV_DATA_DIR))
-            fs::create_symlink(e.path(), data / e.path().filename());
-        env.push_back("DATA=" + data.string());
-    }
     // The demo's printed comment, its list and its output.
     struct Result {
         int code;
