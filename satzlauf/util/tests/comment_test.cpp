@@ -13,6 +13,7 @@
 #include "kvl/writers.h"
 
 #include "qvefont.h"
+#include "qvereg.h"
 #include "qvetext.h"
 #include "qveviewarea.h"
 
@@ -276,6 +277,17 @@ TEST_F(CommentDemo, EndingsOfTheSheet) {
         // complaints.
         EXPECT_EQ(r.out.find("Check_Prop_Sheet_Frames"), std::string::npos) << r.out;
         EXPECT_EQ(r.out.find("Pop_Mouse_Move_Restriction"), std::string::npos) << r.out;
+    }
+}
+
+TEST_F(CommentDemo, WithTheUsersEscapeShortKeyEscapeCancelsAsWell) {
+    with_registry([] { QVESetUserString("UseSheetBreakShortKey", "1"); });
+    for (const std::string& script :
+         {kField + "+200 text xyz\n+200 key Escape\n", std::string("+300 key Escape\n")}) {
+        SCOPED_TRACE(script);
+        Result r = run_demo(script);
+        EXPECT_EQ(r.code, 0) << r.out;
+        EXPECT_EQ(r.comment, "Vorbemerkung zur Statik|") << r.out;
     }
 }
 
