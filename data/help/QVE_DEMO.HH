@@ -7,3 +7,4 @@
 #define @COPY_AND_SAVE_PSLIB 0x40000 bibliothek.htm#Sichern
 #define @LIB_ORGANIZER 0x40000 bibliothek.htm#Verwaltung
 #define @LIB_ENTITY_RENAME 0x40000 bibliothek.htm#Umbenennen
+#define USER_COMMENT 0 anmerkung

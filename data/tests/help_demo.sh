@@ -2,7 +2,8 @@
 # F1 in a demo program shows its help page, tried on a fresh demo
 # installation as a new user would: framedemo (headless, an event script
 # pressing F1) starts Hilfeleser on WINHELP/QVE_DEMO.qch below ZEDAZUR at
-# the page of the key "Framedemo"; Hilfsblick -x closes it again.
+# the page of the key "Framedemo"; Hilfsblick -x closes it again. The
+# comment sheet of viewarea_demo shows the page of "USER_COMMENT" the same way.
 #   help_demo.sh <make_demo.sh> <bin-folder> <data-folder>
 set -uo pipefail
 make_demo=$1 bin=$2 data=$3
@@ -76,5 +77,31 @@ viewer=
 if command -v identify >/dev/null; then
   colours=$(identify -format '%k' "$tmp/shot.png") || fail "Bild nicht lesbar"
   [ "$colours" -gt 2 ] || fail "Bild hat nur $colours Farben"
+fi
+# The comment sheet of a tool program: its "Hilfe" button shows the page of
+# the key USER_COMMENT, and the sheet goes on until ESC.
+if [ -x "$bin/viewarea_demo" ]; then
+  printf '+800 move 300 50\n+300 click left 638 133\n+3000 key Escape\n' > "$tmp/comment.txt"
+  (
+    unset DISPLAY WAYLAND_DISPLAY XDG_CACHE_HOME XDG_CONFIG_HOME XDG_DATA_HOME TROVSCREENSHOT ZEDAZUR EXEC
+    . "$tmp/demo/trov.env"
+    export HOME=$tmp/home XDG_RUNTIME_DIR=$tmp/run
+    export TROVDISPLAY=headless TROVMONITORS=1024x768+0+0 QT_QPA_PLATFORM=offscreen
+    export TROVHELPLOG=$tmp/log2 TROVINPUT=$tmp/comment.txt
+    timeout 60 "$EXEC/viewarea_demo" comment "$tmp/comment.kvl"
+  ) >"$tmp/comment_out.txt" 2>&1 || fail "viewarea_demo comment: $(cat "$tmp/comment_out.txt")"
+  viewer=$(pgrep -f -- "$qch" | head -n 1)
+  log_has "$tmp/log2" "zeige qthelp://de.trov.demo/demo/anmerkung.htm#USER_COMMENT" 30 ||
+    fail "Hilfe im Anmerkungsblatt zeigt die Seite USER_COMMENT nicht"
+  grep -q 'Anmerkung "Vorbemerkung zur Statik|"' "$tmp/comment_out.txt" ||
+    fail "das Anmerkungsblatt endet nicht mit ESC: $(cat "$tmp/comment_out.txt")"
+  (
+    . "$tmp/demo/trov.env"
+    export HOME=$tmp/home XDG_RUNTIME_DIR=$tmp/run
+    timeout 10 "$EXEC/Hilfsblick" -x
+  ) || fail "Hilfsblick -x nach dem Anmerkungsblatt nicht 0"
+  log_has "$tmp/log2" "ende" 5 || fail "Hilfeleser des Anmerkungsblatts schreibt kein ende"
+  [ -n "$viewer" ] && { ended "$viewer" || fail "Hilfeleser läuft nach Hilfsblick -x weiter"; }
+  viewer=
 fi
 echo "Demo-Hilfe in Ordnung"

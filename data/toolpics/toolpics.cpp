@@ -1,5 +1,6 @@
 // toolpics DATADIR: draws the pictures of the tool utilities as
-// uncompressed 24-bit bitmaps into DATADIR (Anima2, animsandclock, Davod3).
+// uncompressed 24-bit bitmaps into DATADIR (Anima2, animsandclock, Davod3,
+// UComment, Schraffur).
 // toolpics --leiste FILE: the print manager's toolbar strip KVL-Buts.bmp
 // (16 colours), whose copy stands in data/kvl beside the sample lists;
 // toolpics --vergleich FILE: 0 when FILE is the strip the generator draws.
@@ -13,8 +14,12 @@
 //  - animsandclock.bmp: twelve 31 x 62 frames of the sand clock at x = 31 k,
 //    the sand running from the upper bulb into the lower one;
 //  - Davod3.bmp: three 36 x 36 buttons (cancel, help, confirm) in the rows
-//    0, 36 and 72, each a row of four cells (normal, hover, pressed,
-//    disabled).
+//    0, 36 and 72, each a row of four cells (disabled, normal, hover,
+//    pressed), as a view area's bitmap button takes them;
+//  - UComment.bmp: the comment sheet's picture, 62 x 66, on the
+//    transparent grey;
+//  - Schraffur.bmp: twelve hatchings of 40 x 16 one under the other,
+//    column 0 in ink, column 1 grey (a picture selector's strip).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -293,9 +298,69 @@ Picture sand_clock() {
 Picture comment_buttons() {
     Picture p(144, 108, GREY);
     const int symbols[3] = {1, 7, 8}; // cancel, help, confirm
+    // The columns of a view area's bitmap button: disabled, normal, under
+    // the mouse, pressed.
+    const int states[4] = {3, 0, 1, 2};
     for (int b = 0; b < 3; ++b)
-        for (int s = 0; s < 4; ++s)
-            button(p, 36 * s, 36 * b, 36, 36, s, symbols[b]);
+        for (int c = 0; c < 4; ++c)
+            button(p, 36 * c, 36 * b, 36, 36, states[c], symbols[b]);
+    return p;
+}
+
+// The comment sheet's picture: a sheet of paper with lines of writing, a
+// speech bubble over its corner and a pencil across it.
+Picture comment_picture() {
+    Picture p(62, 66, GREY);
+    p.box(6, 10, 43, 61, WHITE);
+    p.frame(6, 10, 43, 61, DARK);
+    p.line(44, 11, 44, 62, BLACK);
+    p.line(7, 62, 44, 62, BLACK);
+    for (int y = 20; y <= 54; y += 6)
+        p.line(11, y, y == 54 ? 26 : 38, y, BLUE);
+    // The bubble.
+    p.box(30, 2, 59, 22, HOVER);
+    p.frame(30, 2, 59, 22, BLUE);
+    p.line(36, 23, 33, 29, BLUE);
+    p.line(33, 29, 42, 23, BLUE);
+    p.line(34, 23, 40, 23, HOVER);
+    for (int x = 36; x <= 52; x += 8)
+        p.disc(x, 12, 2, BLUE);
+    // The pencil, from the upper right down to its point on the paper.
+    p.line(57, 30, 30, 57, SAND, 5);
+    p.line(59, 32, 32, 59, DARK);
+    p.line(55, 28, 28, 55, DARK);
+    p.line(30, 57, 26, 61, BLACK, 2);
+    p.line(57, 30, 54, 27, RED, 5);
+    return p;
+}
+
+// Twelve hatchings of 40 x 16 one under the other, column 0 in ink, column 1
+// in grey: the pictures of a view area's picture selector.
+Picture hatchings() {
+    Picture p(80, 16 * 12, WHITE);
+    for (int k = 0; k < 12; ++k)
+        for (int c = 0; c < 2; ++c) {
+            const Rgb ink = c == 0 ? BLACK : OFF;
+            const int x0 = 40 * c, y0 = 16 * k;
+            p.frame(x0 + 1, y0 + 1, x0 + 38, y0 + 14, ink);
+            const int step = 3 + k / 3;
+            for (int x = 2; x < 38; ++x)
+                for (int y = 2; y < 14; ++y) {
+                    bool on = false;
+                    switch (k % 3) {
+                    case 0:
+                        on = (x + y) % step == 0;
+                        break;
+                    case 1:
+                        on = (x - y + 40) % step == 0;
+                        break;
+                    default:
+                        on = y % step == 0 || x % (2 * step) == 0;
+                        break;
+                    }
+                    if (on) p.put(x0 + x, y0 + y, ink);
+                }
+        }
     return p;
 }
 
@@ -319,7 +384,9 @@ int main(int argc, char** argv) {
     mkdir(dir.c_str(), 0755);
     bool ok = write_file(dir + "/Anima2.bmp", bmp24(animation())) &&
               write_file(dir + "/animsandclock.bmp", bmp24(sand_clock())) &&
-              write_file(dir + "/Davod3.bmp", bmp24(comment_buttons()));
+              write_file(dir + "/Davod3.bmp", bmp24(comment_buttons())) &&
+              write_file(dir + "/UComment.bmp", bmp24(comment_picture())) &&
+              write_file(dir + "/Schraffur.bmp", bmp24(hatchings()));
     if (!ok) {
         std::fprintf(stderr, "toolpics: %s nicht beschreibbar\n", dir.c_str());
         return 1;

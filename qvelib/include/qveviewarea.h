@@ -362,6 +362,10 @@ void Free_Edit_Field_State(VIEW_AREA_ITEM* item);
 // Edits the field until the user clicks outside it; the caller has clipped
 // to the area. (dx, dy): the canvas origin on the screen.
 void Edit_Field_Mouse(VIEW_AREA_ITEM* item, int dx, int dy);
+// While on, Escape ends the editing as a click outside the field does and
+// stays waiting for the caller, whose sheet ends on it (off: Escape
+// changes nothing in the field). The previous setting.
+int Set_Edit_Field_Escape_Ends(int on);
 // Width of the first n characters: 8 n - 3 while a field of font 0 is
 // edited, else measured in the current raster font.
 int Edit_Text_Width(const char* text, int n);

@@ -324,11 +324,13 @@ void Place_Edit_Cursor_At_Mouse(EDIT_FIELD_STATE* st) {
     int length = int(next_start(st, line) - start);
     int target = M_XPOS - st->x1 - 7;
     Pop_RFont(unsigned(st->font));
-    int k = 0, b = Edit_Text_Width(start, 0) + 2, prev = b;
+    GlyphCache cache;
+    PrefixWidth width(start, cache);
+    int k = 0, b = 2, prev = b;
     while (b <= target && k < length && start[k] != '\n' && start[k] != 0) {
         ++k;
         prev = b;
-        b = Edit_Text_Width(start, k) + 2;
+        b = width.take() + 2;
     }
     Push_RFont();
     if (k > 0 && target - prev < b - target) --k;
@@ -351,17 +353,18 @@ void Move_Edit_Cursor(EDIT_FIELD_STATE* st, int characters, int lines) {
             int j = std::clamp(i + lines, 0, st->line_count - 1);
             char* p = st->lines[j];
             char* end = next_start(st, j);
+            GlyphCache cache;
+            PrefixWidth width(p, cache);
+            auto inside_line = [&](int k) { return p + k < end - 1 && p[k] != '\n' && p[k]; };
+            int k = 0;
             if (st->dialect == VA_DIALECT_TOOL) {
                 // The first boundary right of the cursor's offset.
-                int k = 0;
-                while (p + k < end - 1 && p[k] != '\n' && p[k] && Edit_Text_Width(p, k) + 3 <= w) ++k;
-                p += k;
+                for (int wk = 0; inside_line(k) && wk + 3 <= w; wk = width.take()) ++k;
             } else {
                 // The first character whose right edge reaches the offset.
-                while (p < end - 1 && *p != '\n' && *p &&
-                       Edit_Text_Width(st->lines[j], int(p - st->lines[j]) + 1) + 2 < w)
-                    ++p;
+                while (inside_line(k) && width.take() + 2 < w) ++k;
             }
+            p += k;
             Push_RFont();
             st->cursor = p;
         }
@@ -432,6 +435,9 @@ namespace {
 QVE_MENUE_ITEM g_menu_items[1] = {
     {const_cast<char*>("Sonderzeichen"), 1, nullptr, 0, nullptr, Insert_Special_Character}};
 QVE_MENUE g_menu = {1, {0, 0, 0, 0}, g_menu_items};
+
+constexpr int kEscape = 27;
+int g_escape_ends = 0;
 
 
 void drag_select(EDIT_FIELD_STATE* st) {
@@ -560,6 +566,12 @@ void key(EDIT_FIELD_STATE* st, int k) {
 }
 } // namespace
 
+int Set_Edit_Field_Escape_Ends(int on) {
+    int previous = g_escape_ends;
+    g_escape_ends = on ? 1 : 0;
+    return previous;
+}
+
 void Edit_Field_Mouse(VIEW_AREA_ITEM* item, int dx, int dy) {
     if (!item || item->type != VA_EDIT_FIELD || !item->edit) return;
     EDIT_FIELD_STATE* st = item->edit;
@@ -590,6 +602,8 @@ void Edit_Field_Mouse(VIEW_AREA_ITEM* item, int dx, int dy) {
         unsigned got = GetQVEMessage(QVE_KEY | QVE_WHEEL | QVE_LEFT_DOWN | QVE_RIGHT_DOWN, &r);
         if (got & QVE_LOOP_ENDED) break;
         if (got & QVE_KEY) {
+            // Left waiting for the caller, whose sheet ends on it.
+            if (g_escape_ends && hitkey() == kEscape) break;
             key(st, getkey());
         } else if (M_SCROLL != 0) {
             if (M_SCROLL < 0 && st->first_line + st->visible_lines < st->line_count - 2) {

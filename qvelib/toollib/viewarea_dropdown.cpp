@@ -270,7 +270,9 @@ int run_list(DropList& l) {
             continue;
         }
         if (M_LEFT) {
-            // Any other press ends the list: inside it chooses.
+            // Any other press ends the list: inside it chooses the entry
+            // under the press, also when no move came before it.
+            if (in) l.current = std::clamp((M_YPOS - l.top - 2) / l.pitch + l.first, 0, l.n - 1);
             chosen = in;
             done = true;
             va_wait_release();

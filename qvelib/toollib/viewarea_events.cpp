@@ -413,6 +413,10 @@ int handle(int slot) {
             pxView(s.X1, s.Y1, s.X2, s.Y2);
             Edit_Field_Mouse(hit, s.X1 - s.sx, s.Y1 - s.sy);
             pxView(vx1, vy1, vx2, vy2);
+            // The press that ended the editing is the user's next click (a
+            // button of the area or the sheet): it is handled again, not
+            // swallowed.
+            if (M_LEFT) UnGet_Mouse_Event();
             return 0;
         }
         default:

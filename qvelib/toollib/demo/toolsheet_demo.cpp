@@ -9,7 +9,10 @@
 // number field and a disabled one with its second text, filled and hot
 // rectangles (with a hover text and a cursor), a tree image, a text field,
 // a 40-entry selector, a picture selector, two bitmap buttons and a
-// multi-line edit field of at most 300 characters. "Ende" ends the demo and
+// multi-line edit field of at most 300 characters; Enter over the area sets
+// the click value 77 when the user's Enter short key is on (the setting
+// "UseSheetOkShortKey"). It starts as a tool program does
+// (Init_Window_Library_Link). "Ende" ends the demo and
 // prints the variables. Its picture strips are drawn by the program into a
 // private folder below TEMP, which it removes again.
 #include "qveviewarea.h"
@@ -21,6 +24,7 @@
 #include "qvemouse.h"
 #include "qvepx.h"
 #include "qvesheet.h"
+#include "qvetoolutil.h"
 #include "treeview.h"
 
 #include "plat/env.h"
@@ -203,6 +207,9 @@ int build_area(const std::string& buttons, const std::string& styles) {
     Add_Text_to_View_Area(a, 40, 350, "Bemerkung", 0x1003, ink, 0);
     Add_Edit_Field_to_View_Area(a, 40, 360, 400, 460, g_edit, 300, ink, Nearest_RGB_Color(255, 255, 255), 1, &g_on);
     Add_View_Area_Bitmap(a, buttons.c_str(), 450, 360, 594, 431, 0xFFFFFF);
+    // With the user's Enter short key on, Enter over the area is a click
+    // value of its own.
+    Set_View_Area_Enter_Key(a, 77, &g_click);
     return a;
 }
 
@@ -241,6 +248,8 @@ int main(int argc, char** argv) {
     }
     make_images();
 
+    // A tool program: its stdio to the window library, the wheel on.
+    Init_Window_Library_Link();
     QVESetClientStrings(k_strings, 15);
     if (Init_Grafik_Mode() != 0) {
         std::fprintf(stderr, "toolsheet_demo: Grafikmodus nicht erreichbar\n");
@@ -250,7 +259,6 @@ int main(int argc, char** argv) {
     Init_Mouse_Move_Restriction(0, 0, NPIXEL_X - 1, NPIXEL_Y - 1);
     BLACK_CI = Nearest_Color_Index(0, 0, 0);
     Init_Prop_Sheets();
-    Set_MouseWheel_Activity(1);
     Set_Prop_Sheet_Screen_Base(0, 0, NPIXEL_X - 10, NPIXEL_Y - 10);
     Define_Prop_Sheet(40, 40, 700, 560, 1, 0, "Werkzeugblatt", 40, 0);
     int area = build_area(buttons, styles);

@@ -2,7 +2,10 @@
 // selector list against reviewed goldens, and event scripts whose printed
 // variables show what the clicks and keys changed.
 #include "demo_run_util.h"
+#include "x11_demo_util.h"
 #include "golden_png.h"
+
+#include "qvereg.h"
 
 #include <string>
 
@@ -29,7 +32,8 @@ TEST_F(ToolSheetDemo, TheSheetAndTheOpenSelectorListEqualTheirGoldens) {
         // Taken while the sheet waits, before the mouse enters the area.
         {"toolsheet.png", "+500 screenshot SHOT\n+100 move 300 300\n"},
         // The 40-entry selector opens its list with a scroll bar.
-        {"toolsheet_selector.png", "move 300 300\n+100 click left 240 310\n+300 screenshot SHOT\n+100 move 240 330\n+100 key Escape\n"},
+        {"toolsheet_selector.png", "move 300 300\n+100 click left 240 310\n+300 screenshot "
+                                   "SHOT\n+100 move 240 330\n+100 key Escape\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.golden);
@@ -39,7 +43,8 @@ TEST_F(ToolSheetDemo, TheSheetAndTheOpenSelectorListEqualTheirGoldens) {
         int code = -1;
         std::string out = run(kDemo, script + kEnd, &code);
         EXPECT_EQ(code, 0) << out;
-        EXPECT_TRUE(png_equals_new_golden(shot, std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/" + c.golden));
+        EXPECT_TRUE(png_equals_new_golden(shot, std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/" +
+                                                    c.golden));
     }
 }
 
@@ -57,7 +62,8 @@ TEST_F(ToolSheetDemo, ClicksAndKeysChangeTheVariables) {
         {"the hot rectangle", "+100 click left 250 387\n", "Klick=13"},
         {"a bitmap button", "+100 click left 118 388\n", "Klick=11"},
         {"Down, Down, Enter in the selector list, then Escape in the next field",
-         "+100 click left 240 310\n+300 key Down\n+100 key Down\n+100 key Return\n+300 key Escape\n",
+         "+100 click left 240 310\n+300 key Down\n+100 key Down\n+100 key Return\n+300 key "
+         "Escape\n",
          "Profil=9"},
         {"Escape keeps the selector", "+100 click left 240 310\n+300 key Down\n+100 key Escape\n",
          "Profil=7"},
@@ -72,4 +78,92 @@ TEST_F(ToolSheetDemo, ClicksAndKeysChangeTheVariables) {
         EXPECT_EQ(code, 0) << out;
         EXPECT_NE(last_line(out).find(c.want), std::string::npos) << out;
     }
+}
+
+TEST_F(ToolSheetDemo, EnterOverTheAreaStoresItsValueOnlyWithTheUsersEnterShortKey) {
+    const std::string script =
+        "move 300 300\n+300 move 310 300\n+300 key Return\n+300 move 300 300\n";
+    int code = -1;
+    std::string out = run(kDemo, script + kEnd, &code);
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_NE(last_line(out).find("Klick=0 "), std::string::npos) << out;
+
+    with_registry([] { QVESetUserString("UseSheetOkShortKey", "1"); });
+    out = run(kDemo, script + kEnd, &code);
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_NE(last_line(out).find("Klick=77 "), std::string::npos) << out;
+}
+
+// ---- under Xvfb ------------------------------------------------------------------------
+namespace {
+
+// Open the 40-entry selector with a click, turn the wheel in its list and
+// pick with a click; click into the edit field, type at the end of its first
+// line, Ctrl+A, Ctrl+C, and paste once more at the text's end (the platform
+// clipboard read back); the clipboard goes to a file while the demo still
+// owns it; a click outside the field, then "Ende".
+std::vector<XStep> x_steps(const std::string& clip_file) {
+    return {
+        {"move 300 300", x_at("300", "300", {}), 300},
+        {"click left 240 310", x_at("240", "310", {"click", "1"}), 700},
+        {"wheel -120 260 200", x_at("260", "200", {"click", "5"}), 500},
+        {"click left 260 150", x_at("260", "150", {"click", "1"}), 700},
+        {"click left 200 450", x_at("200", "450", {"click", "1"}), 500},
+        {"key End", {"key", "End"}, 300},
+        {"text Hallo", {"type", "--delay", "80", "Hallo"}, 500},
+        {"key ctrl+a", {"key", "ctrl+a"}, 300},
+        {"key ctrl+c", {"key", "ctrl+c"}, 300},
+        {"key ctrl+End", {"key", "ctrl+End"}, 300},
+        {"key ctrl+v", {"key", "ctrl+v"}, 500},
+        {"move 201 450",
+         x_at("201", "450",
+              {"exec", "--sync", "sh", "-c", "xclip -o -selection clipboard > " + clip_file}),
+         300},
+        {"click left 600 200", x_at("600", "200", {"click", "1"}), 500},
+        {"move 80 522", x_at("80", "522", {}), 300},
+        {"click left 80 522", {"click", "1"}, 500},
+    };
+}
+
+// The demo's lines of variables.
+std::string variable_lines(const std::string& out) {
+    std::string kept;
+    for (size_t a = 0, b; (b = out.find('\n', a)) != std::string::npos; a = b + 1)
+        if (out.compare(a, 9, "Pruefung=") == 0) kept += out.substr(a, b - a + 1);
+    return kept;
+}
+
+class ToolSheetDemoX11 : public ToolSheetDemo {
+  protected:
+    X11Demo x11;
+    void SetUp() override {
+        ToolSheetDemo::SetUp();
+        const std::string why_not = x11.start(env, dir, {"xdotool", "import", "xclip"});
+        if (!why_not.empty()) GTEST_SKIP() << why_not;
+    }
+};
+
+} // namespace
+
+TEST_F(ToolSheetDemoX11, TheSameLinesAsHeadlessTheClipboardAndTheScreen) {
+    const std::string clip_file = dir + "/clip.txt";
+    const std::vector<XStep> steps = x_steps(clip_file);
+    int code = -1;
+    const std::string headless = variable_lines(run(kDemo, x_steps_script(steps), &code));
+    EXPECT_EQ(code, 0);
+    // The text without its final newline, pasted once more before it.
+    const std::string typed = "Zeile einsHallo|ein etwas l\xc3\xa4ngerer Text, der umbrochen wird.";
+    // The wheel moved the list by one row: the row at y 150 is entry 9.
+    ASSERT_NE(headless.find("Profil=9 "), std::string::npos) << headless;
+    ASSERT_NE(headless.find("Bemerkung=\"" + typed + typed + "|\""), std::string::npos) << headless;
+
+    X11StepsRun r = x11_run_steps(x11, kDemo, {}, "^QVE - Werkzeugblatt$", steps);
+    ASSERT_EQ(r.width, 800);
+    ASSERT_EQ(r.height, 600);
+    EXPECT_EQ(variable_lines(r.out), headless) << r.out;
+    EXPECT_EQ(r.code, 0);
+    // The whole text but its final newline, in UTF-8.
+    EXPECT_EQ(slurp(clip_file),
+              "Zeile einsHallo\nein etwas l\xc3\xa4ngerer Text, der umbrochen wird.");
+    EXPECT_TRUE(png_equals_golden(r.screen_png, r.back_buffer_png));
 }

@@ -8,6 +8,7 @@
 #include "qvefont.h"
 #include "qveframe.h"
 #include "qvemouse.h"
+#include "qvescreen.h"
 #include "qvesheet.h"
 #include "screen_int.h"
 
@@ -48,6 +49,9 @@ class ViewAreaTest : public ::testing::Test {
         pxSLn(0);
         pxView(0, 0, 1023, 767);
         Init_RFont();
+        // Fresh swap files of its own: an earlier test of the program may
+        // have ended the screen-save stack.
+        ASSERT_EQ(Init_Screen_Rectangle((dir + "/#00500001").c_str()), 0);
         Init_Mouse_Move_Restriction(0, 0, 1023, 767);
         Init_Prop_Sheets();
         Set_Prop_Sheet_Screen_Base(0, 0, 1023, 767);
@@ -59,6 +63,7 @@ class ViewAreaTest : public ::testing::Test {
         Set_MouseWheel_Activity(wheel_was);
         Release_All_View_Areas();
         out_of([] { Undefine_Prop_Sheet(); });
+        Exit_Screen_Rectangle();
         plat_env_set("TROVREGISTRY", had_reg ? old_reg.c_str() : nullptr);
         std::filesystem::remove_all(dir);
     }

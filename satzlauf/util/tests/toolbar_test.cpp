@@ -4,7 +4,7 @@
 // question on ESC and the picture sheet. Screens against reviewed goldens.
 #include "satzutil/toolbar.h"
 
-#include "demo_run_util.h"
+#include "data_demo_util.h"
 #include "golden_png.h"
 
 #include "qveframe.h"
@@ -29,19 +29,13 @@ std::string demo_lines(const std::string& out) {
     return kept;
 }
 
-class ToolbarDemo : public DemoRunTest {
+class ToolbarDemo : public DataDemoTest {
   protected:
     void SetUp() override {
-        DemoRunTest::SetUp();
-        // The build's pictures and, below KVL, the sample lists' folder with
-        // the toolbar strip, as an installation lays them out.
-        namespace fs = std::filesystem;
-        const fs::path data = fs::path(dir) / "DATA";
-        fs::create_directories(data);
-        for (const auto& e : fs::directory_iterator(TROV_DATA_DIR))
-            fs::create_symlink(e.path(), data / e.path().filename());
-        fs::create_directory_symlink(TROV_KVL_SAMPLE_DIR, data / "KVL");
-        env.push_back("DATA=" + data.string());
+        DataDemoTest::SetUp();
+        // Below KVL, the sample lists' folder with the toolbar strip.
+        std::filesystem::create_directory_symlink(TROV_KVL_SAMPLE_DIR,
+                                                  std::filesystem::path(data) / "KVL");
     }
     std::string golden(const char* name) {
         return std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/" + name;
@@ -83,7 +77,8 @@ TEST_F(ToolbarDemo, TooltipSubListAndPicks) {
 }
 
 TEST_F(ToolbarDemo, BusyDisplaysAndSteppedBars) {
-    const std::string shot = dir + "/busy.png", ask = dir + "/ask.png", picture = dir + "/picture.png";
+    const std::string shot = dir + "/busy.png", ask = dir + "/ask.png",
+                      picture = dir + "/picture.png";
     const std::string script = "+1500 key F2\n+200 key F2\n+300 screenshot " + shot +
                                "\n+100 key Escape\n" // the question; Return keeps "nein"
                                "+800 key Return\n"
