@@ -165,7 +165,7 @@ VIEW_AREA_ITEM* add_choice(int slot, int type, int x, int y, const char* text, i
     SCROLLABLE_VIEW_AREA* a = va_area(slot);
     if (!a) return nullptr;
     VIEW_AREA_ITEM* item = anchored_item(slot, type, x, y, font, colour);
-    item->text = va_copy(text);
+    item->text = va_dup_text(text);
     item->target = target;
     item->enable = enable;
     int w = va_text_width(text, item->font);
@@ -181,7 +181,7 @@ void add_text(int slot, int type, int x, int y, const char* text, int font, PX_C
     VIEW_AREA_ITEM* item = anchored_item(slot, type, x, y, font, colour);
     int w = va_text_width(text, item->font);
     if (align == 1) item->x1 = x - w;
-    item->text = va_copy(text);
+    item->text = va_dup_text(text);
     grow(a, item->x1 + w + 10, y + 10);
 }
 
@@ -228,7 +228,7 @@ void* va_alloc(size_t bytes) {
     return p;
 }
 
-char* va_copy(const char* text) {
+char* va_dup_text(const char* text) {
     if (!text) return nullptr;
     size_t n = std::strlen(text) + 1;
     char* copy = static_cast<char*>(va_alloc(n));
@@ -431,7 +431,7 @@ void Add_View_Area_Bitmap(int slot, const char* file, int x1, int y1, int x2, in
                           PX_COLOR transparent) {
     if (!va_area(slot)) return;
     add_box(slot, VA_BITMAP, x1, y1, x2, y2, transparent, 10);
-    Scrollable_View_Areas[slot].last->text = va_copy(file);
+    Scrollable_View_Areas[slot].last->text = va_dup_text(file);
 }
 
 void Add_View_Area_Painted_Item(int slot, int x1, int y1, int x2, int y2, void* user,
@@ -454,7 +454,7 @@ void Add_View_Area_Rotated_Text(int slot, int x, int y, const char* text, int fo
     SCROLLABLE_VIEW_AREA* a = va_area(slot);
     if (!a) return;
     VIEW_AREA_ITEM* item = anchored_item(slot, VA_ROTATED_TEXT, x, y, font, colour);
-    item->text = va_copy(text);
+    item->text = va_dup_text(text);
     item->turn = angle == 90 ? 0x100 : angle == 180 ? 0x200 : angle == 270 ? 0x400 : 0;
     int w = va_text_width(text, item->font);
     if (item->turn == 0)
@@ -502,7 +502,7 @@ void Add_View_Area_Number_Field(int slot, int x, int y, double* value, const cha
     item->font &= ~0x1000;
     item->number = value;
     item->enable = enable;
-    item->text = va_copy(format ? format : "%g");
+    item->text = va_dup_text(format ? format : "%g");
     char buffer[512];
     item->field_length = std::snprintf(buffer, sizeof buffer, item->text, 0.0);
     item->field_length = std::clamp(item->field_length, 0, int(sizeof buffer) - 1);
@@ -597,7 +597,7 @@ void Add_View_Area_Picture_Selector(int slot, int x, int y, const char* strip, i
     item->type = VA_PICTURE_SELECTOR;
     item->x1 = x;
     item->y1 = y;
-    item->text = va_copy(strip);
+    item->text = va_dup_text(strip);
     item->cell_width = width;
     item->cell_height = height;
     item->x2 = width;
@@ -621,8 +621,8 @@ void Add_View_Area_Bitmap_Button(int slot, int x, int y, int width, int height,
     item->y1 = y;
     item->x2 = x + width;
     item->y2 = y + height;
-    item->text = va_copy(strip);
-    item->text2 = va_copy(tooltip);
+    item->text = va_dup_text(strip);
+    item->text2 = va_dup_text(tooltip);
     item->strip_row = row;
     item->colour = transparent;
     item->cursor = cursor;
@@ -695,7 +695,7 @@ void Set_Last_Hot_Rect_Tooltip(int slot, const char* text, int font, PX_COLOR co
     VIEW_AREA_ITEM* item = last_of(slot, VA_HOT_RECT);
     if (!item) return;
     std::free(item->text2);
-    item->text2 = va_copy(text);
+    item->text2 = va_dup_text(text);
     item->tooltip_flags = ((font & VA_BOLD) ? 1 : 0) | (mode == 1 ? 16 : 0);
     item->tooltip_font = font & ~VA_BOLD;
     item->tooltip_colour = colour;
@@ -709,7 +709,7 @@ void Set_Last_Field_Inactive_Text(int slot, const char* text) {
     if (!item) item = last_of(slot, VA_TEXT_FIELD);
     if (!item) return;
     std::free(item->text2);
-    item->text2 = va_copy(text);
+    item->text2 = va_dup_text(text);
 }
 void Set_Last_Item_Change_Callback(int slot, VIEW_AREA_CHANGE_FCT callback) {
     SCROLLABLE_VIEW_AREA* a = va_area(slot);

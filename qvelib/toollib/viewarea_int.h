@@ -9,7 +9,7 @@ SCROLLABLE_VIEW_AREA* va_area(int slot);
 // The area's slot number.
 int va_slot_of(const SCROLLABLE_VIEW_AREA* area);
 // A heap copy (null stays null); the program ends when memory runs out.
-char* va_copy(const char* text);
+char* va_dup_text(const char* text);
 // Allocation that ends the program when memory runs out (zero-filled).
 void* va_alloc(size_t bytes);
 // Width of the text in raster font `font` (0 for null).
