@@ -81,8 +81,12 @@ TEST_F(ToolSheetDemo, ClicksAndKeysChangeTheVariables) {
 }
 
 TEST_F(ToolSheetDemo, EnterOverTheAreaStoresItsValueOnlyWithTheUsersEnterShortKey) {
-    const std::string script =
-        "move 300 300\n+300 move 310 300\n+300 key Return\n+300 move 300 300\n";
+    // The screenshot holds what follows until the demo first waits: a key
+    // that came before the sheet's edit loop started would be thrown away
+    // with the keys found waiting there.
+    const std::string script = "+100 screenshot " + dir +
+                               "/start.png\n+100 move 300 300\n+300 move 310 300\n+300 key "
+                               "Return\n+300 move 300 300\n";
     int code = -1;
     std::string out = run(kDemo, script + kEnd, &code);
     EXPECT_EQ(code, 0) << out;
