@@ -177,7 +177,9 @@ void Draw_Bitfont_Text_Box(int x, int y, const char* text, double margin, int pa
     const int len = text_length(text);
     const int align = flags & 0xFFFF;
     if (pattern >= 0) {
-        const int l = int(font->height * margin);
+        // A margin or leader far beyond the raster (or not a number) stops
+        // at the coordinate limit, so that the box's sides stay inside an int.
+        const int l = Clamp_Coord_Float(font->height * margin);
         if (l != 0) {
             if ((align & 0x41) == 0x41) x += l;
             else if ((align & 0x44) == 0x44) x -= l;
@@ -238,7 +240,7 @@ void Draw_Leader_Label(int x, int y, float size, double margin, float direction,
     if (!font || !r) return;
     const int align = Line_Text_Align(direction);
     int tx, ty;
-    leader(x, y, int(font->height * size * 0.7), align, &tx, &ty, r);
+    leader(x, y, Clamp_Coord_Float(font->height * size * 0.7), align, &tx, &ty, r);
     Draw_Bitfont_Text_Box(tx, ty, text, margin, pattern, align | (flags & ~0xFFFF), font, r);
 }
 

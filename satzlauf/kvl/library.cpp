@@ -94,7 +94,9 @@ bool entry_name(const char* line, char* name) {
 KVL_MASK* Read_Mask(FILE* f, const char* path) {
     int ox, oy, w, h, bpr;
     if (!f || std::fscanf(f, " %d%d%d%d%d", &ox, &oy, &w, &h, &bpr) != 5) return nullptr;
-    if (w <= 0 || h <= 0 || bpr <= 0 || bpr < (w + 7) / 8) return nullptr;
+    // The row length in 64 bits: a width near the int limit must not wrap
+    // round to a short row that the drawing then reads past.
+    if (w <= 0 || h <= 0 || bpr <= 0 || bpr < (w + 7LL) / 8) return nullptr;
     const long long bytes = 2LL * bpr * h;
     if (bytes > KVL_MASK_MAX_BYTES) return nullptr;
     unsigned char* planes = static_cast<unsigned char*>(std::malloc(size_t(bytes)));

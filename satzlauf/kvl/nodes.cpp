@@ -80,12 +80,18 @@ void SHOWNET_Handler() {
                         for (int dy = -2; dy <= 2; ++dy) pixel_line(x0 + dx, y0 + dy, x1 + dx, y1 + dy, r);
                 continue;
             }
-            // An element with a node outside the table is left out whole.
+            // An element with a node outside the table is left out whole;
+            // one whose node numbers run out ends with the records, so that
+            // a count far beyond them does not go on reading nothing.
             std::vector<int> xs = {x0}, ys = {y0};
             bool all = ok;
             for (int i = 1; i < k; ++i) {
                 int node = -1, x, y;
-                if (!read_int(&node) || !node_point(node, &x, &y)) {
+                if (!read_int(&node)) {
+                    all = false;
+                    break;
+                }
+                if (!node_point(node, &x, &y)) {
                     all = false;
                     continue;
                 }

@@ -6,6 +6,7 @@
 #include "kvloutput/bitfonts.h"
 #include "kvloutput/geometry.h"
 #include "kvlraster/draw.h"
+#include "kvlraster/shapes.h"
 
 #include <algorithm>
 #include <cctype>
@@ -87,8 +88,12 @@ struct Diagram {
 
     float x(int k) const { return store[long(k) * (n + 1)]; }
     float v(int k, int i) const { return store[long(k) * (n + 1) + 1 + i]; }
-    int px(float at) const { return int((at - x1) * fx) + L0 - p / 2; }
-    int row(float value) const { return y0 - int(value * fy * s); }
+    // Values far outside the ranges (or not numbers) stop at the coordinate
+    // limit instead of wrapping round into the diagram.
+    int px(float at) const { return Clamp_Coord(Clamp_Coord_Float((at - x1) * fx) + L0 - p / 2); }
+    int row(float value) const {
+        return Clamp_Coord(y0 - (long long)Clamp_Coord_Float(value * fy * s));
+    }
 };
 
 void axis(const Diagram& d, KVL_RASTER* r) {
@@ -117,7 +122,7 @@ void ticks(const Diagram& d, KVL_RASTER* r) {
                       ((d.flags & BOTH_ARROWS) ? std::fabs(value) : value) + 0.0);
         draw_word(KVL_FONT_SMALL, d.ax + 3 * H(9), y + 3 * V(3), text, r);
     };
-    auto at = [&](double value) { return int(d.y0 - d.fy * d.s * value); };
+    auto at = [&](double value) { return Clamp_Coord_Float(d.y0 - d.fy * d.s * value); };
     // A flat block has no room for ticks; the count bound keeps a range
     // near the float limits from running on.
     if (!(d.fy > 0)) return;
@@ -265,7 +270,7 @@ void SHOWCUT_Handler() {
     d.vlo = std::min(d.vlo, 0.0f), d.vhi = std::max(d.vhi, 0.0f);
     if (d.vhi <= d.vlo) d.vhi = d.vlo + 1;
     d.fy = float(d.B0 - d.T0) / (d.vhi - d.vlo);
-    d.y0 = int(d.B0 + d.vlo * d.fy);
+    d.y0 = Clamp_Coord_Float(d.B0 + d.vlo * d.fy);
     d.s = (d.flags & TURNED_VALUES) ? -1 : 1;
     d.p = H(11) + H(2);
     const int k = std::max(0, (d.R0 - d.L0) / d.p);

@@ -98,6 +98,9 @@ void line(int x1, int y1, int x2, int y2, KVL_RASTER* r, bool fg)
 {
     if (!drawable(r))
         return;
+    // Ends far outside the raster are clamped: the walk's differences and
+    // accumulators then stay inside an int and its rows cannot wrap round.
+    x1 = Clamp_Coord(x1), y1 = Clamp_Coord(y1), x2 = Clamp_Coord(x2), y2 = Clamp_Coord(y2);
     unsigned char* o = r->origin;
     const int w = r->width, h = r->height, s = r->stride;
     if (r->depth == 1) {
@@ -394,6 +397,7 @@ void Raster_Draw_Thick_Line(int x1, int y1, int x2, int y2, int colour, int widt
 {
     if (!r || !KVL_PAGE_OUTPUT)
         return;
+    x1 = Clamp_Coord(x1), y1 = Clamp_Coord(y1), x2 = Clamp_Coord(x2), y2 = Clamp_Coord(y2);
     if (width > 1 && KVL_LINE_WIDTH_SCALER)
         width = KVL_LINE_WIDTH_SCALER(x2 - x1, y2 - y1, width);
     Raster_Thick_Line_Device(x1, y1, x2, y2, colour, width, r);

@@ -99,7 +99,9 @@ void Fill_Triangle(int x1, int y1, int x2, int y2, int x3, int y3, int pattern, 
 {
     if (!r || !KVL_PAGE_OUTPUT || r->height <= 0)
         return;
-    long long px[3] = {x1, x2, x3}, py[3] = {y1, y2, y3};
+    // Clamped, so that the edge products stay inside 64 bits.
+    long long px[3] = {Clamp_Coord(x1), Clamp_Coord(x2), Clamp_Coord(x3)};
+    long long py[3] = {Clamp_Coord(y1), Clamp_Coord(y2), Clamp_Coord(y3)};
     // Top, middle, bottom; equal rows keep their order.
     int order[3] = {0, 1, 2};
     std::stable_sort(order, order + 3, [&](int a, int b) { return py[a] < py[b]; });
@@ -182,6 +184,9 @@ void Raster_Thick_Line_Device(int x1, int y1, int x2, int y2, int colour, int w,
 {
     if (!r || !KVL_PAGE_OUTPUT)
         return;
+    // The band's corners lie a width beside the ends: clamped ends keep
+    // them inside an int.
+    x1 = Clamp_Coord(x1), y1 = Clamp_Coord(y1), x2 = Clamp_Coord(x2), y2 = Clamp_Coord(y2);
     int a = x2, b = y2, c = x1, d = y1;
     if (x1 > x2) {
         a = x1, b = y1, c = x2, d = y2;

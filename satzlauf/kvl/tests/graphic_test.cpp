@@ -542,6 +542,20 @@ TEST_F(Graphic, LeaderLabelWithGreyZeroClearsItsBox) {
     for (int y = 0; y < r->height; ++y)
         for (int x = 0; x < r->width; ++x) cleared += !ink(r, x, y);
     EXPECT_GT(cleared, 20);
+    // Leaders and margins far beyond the block run off it (a box with such
+    // a margin covers the block); the block goes on with its next record.
+    struct Far {
+        const char* label;
+        bool covered;
+    } far[] = {{"49 50 50 2 1e30 270 20 0 ", true},
+               {"49 50 50 1e9 0.2 225 20 1 ", false},
+               {"49 50 50 nan nan 180 20 0 ", false}};
+    for (const Far& f : far) {
+        r = show(PIXEL_BLOCK, f.label + txt("A") + "\n1 0 90 100 90\n");
+        ASSERT_NE(r, nullptr) << f.label;
+        EXPECT_TRUE(ink(r, X(50), Y(90))) << f.label;
+        if (f.covered) EXPECT_GT(ink_count(r), r->width * r->height / 50) << f.label;
+    }
 }
 
 TEST_F(Graphic, DelimitedStringStaysInItsBuffer) {

@@ -61,6 +61,8 @@ TEST_F(Library, MaskSlotsByKeyword) {
         {"#LOADMASK\n5 " + file("narrow.msk", "0 0 10 1 1\nff ff\n") + "\n", 5, 0},
         {"#LOADMASK\n5 " + file("empty.msk", "0 0 0 1 1\n") + "\n", 5, 0},
         {"#LOADMASK\n5 " + file("huge.msk", "0 0 8 2 1073741824\n") + "\n", 5, 0},
+        // A width whose row length would wrap round an int.
+        {"#LOADMASK\n5 " + file("wide.msk", "0 0 2147483647 1 2\nff ff\n00 00\n") + "\n", 5, 0},
     };
     for (const Case& c : cases) {
         keywords("#LOADMASK\n5 " + bar + "\n#LOADMASK\n199 " + bar + "\n");

@@ -58,12 +58,17 @@ TEST_F(Nets, ElementsOfOneTwoAndMoreNodes) {
         std::string records;
         std::vector<std::pair<int, int>> inked, blank; // world points
     } cases[] = {
-        {"1 3\n", {{50 + 6, 50}, {50, 50 + 6}}, {{50, 50}, {10, 10}}}, // a marker with a cleared inside
+        {"1 3\n",
+         {{50 + 6, 50}, {50, 50 + 6}},
+         {{50, 50}, {10, 10}}}, // a marker with a cleared inside
         {"3 0 1 2\n", {{50, 10}, {10, 50}, {50, 50}}, {{30, 30}, {90, 90}}},
         {"2 0 1\n", {{50, 10}, {50, 12}, {50, 8}}, {{50, 14}, {50, 6}}}, // five pixels wide
-        {"0 3\n1 3\n", {}, {{50 + 6, 50}}},                           // 0 ends the records
-        {"3 0 1 9\n1 3\n", {{50 + 6, 50}}, {{50, 10}}},               // node 9 is not there
+        {"0 3\n1 3\n", {}, {{50 + 6, 50}}},                              // 0 ends the records
+        {"3 0 1 9\n1 3\n", {{50 + 6, 50}}, {{50, 10}}},                  // node 9 is not there
         {"2 0 -1\n1 3\n", {{50 + 6, 50}}, {{50, 10}}},
+        // A node count far beyond the numbers that follow ends the records
+        // where they run out: the element is left out.
+        {"1 3\n2000000000 0 1 2\n", {{50 + 6, 50}}, {{50, 10}}},
     };
     for (const Case& c : cases) {
         KVL_RASTER* r = net(c.records);

@@ -206,6 +206,22 @@ TEST_F(Sections, BadCountsLeaveAnEmptyBlock) {
     }
 }
 
+// Values far beyond the value range, or not numbers, stop at the edge of
+// the coordinate range: the bars and outlines run off the block instead of
+// wrapping round into it, and the rest of the diagram is drawn.
+TEST_F(Sections, HugeValuesRunOffTheBlock) {
+    for (const char* values : {"0 1e30\n48 1e30\n", "0 -1e30\n48 10\n", "0 nan\n48 10\n"}) {
+        SCOPED_TRACE(values);
+        KVL_RASTER* legend = nullptr;
+        KVL_RASTER* r = cut(std::string("1 1 0\nM\nkN\n0 48 0 39\n") + values, &legend);
+        ASSERT_NE(r, nullptr);
+        EXPECT_NE(legend, nullptr);
+        EXPECT_TRUE(ink(r, 36, 300));  // the value axis
+        EXPECT_TRUE(ink(r, 600, 510)); // the base line
+        Reset_Page_State();
+    }
+}
+
 // A picture of 100 x 100 pixels (no inner margins) between an upper and
 // a lower caption, followed by stripes.
 const char* STRIPE_HEADER = "1 0 0\n Oben\n1 0 0\n Unten\n-2\n0 100 0 100\n1 0 50 100 50\n0\n";

@@ -4,6 +4,7 @@
 
 #include "raster_test_util.h"
 
+#include <climits>
 #include <cmath>
 #include <string>
 
@@ -171,6 +172,19 @@ TEST(Shapes, FarGeometryIsClampedNotWrapped)
     for (const auto& p : ink_points(r.get()))
         ASSERT_TRUE(p.second >= 47 && p.second <= 52) << p.first << "," << p.second;
     EXPECT_EQ(runs(r.get(), 50), "0-99");
+    // Ends at the limits of an int: their differences would overflow and
+    // the rows of the walk wrap round into the raster.
+    RasterPtr lines = make_raster(100, 100);
+    Raster_Draw_Line(20, INT_MIN + 300, 20, 60, lines.get());
+    Raster_Draw_Thick_Line(40, INT_MAX - 5, 40, 70, 1, 5, lines.get());
+    Raster_Draw_Line(INT_MIN, 90, INT_MAX, 90, lines.get());
+    for (const auto& p : ink_points(lines.get()))
+        ASSERT_TRUE((p.first == 20 && p.second <= 60) ||
+                    (p.first >= 37 && p.first <= 43 && p.second >= 67) || p.second == 90)
+            << p.first << "," << p.second;
+    EXPECT_EQ(runs(lines.get(), 90), "0-99");
+    EXPECT_EQ(runs(lines.get(), 0), "20-20");
+    EXPECT_EQ(runs(lines.get(), 99), "38-42");
     EXPECT_EQ(Clamp_Coord(1LL << 40), KVL_COORD_LIMIT);
     EXPECT_EQ(Clamp_Coord_Float(-1e30), -KVL_COORD_LIMIT);
     EXPECT_EQ(Clamp_Coord_Float(std::nan("")), 0);
