@@ -106,9 +106,9 @@ void Run_SpecialCharacter_Sheet() {
     int highlighted = -1;
     for (;;) {
         int code = Edit_Prop_Sheet();
-        // Look at the button before drawing: drawing reads the events that
-        // wait for the frame, and a quick click's release among them would
-        // clear M_LEFT.
+        // Read the button state first: drawing the highlight pumps pending
+        // events, so the release of a quick click could clear M_LEFT before
+        // it is seen.
         const bool clicked = M_LEFT != 0;
         int ox = x1 + dx, oy = y1 + dy;
         if (code == 2) {

@@ -1,6 +1,6 @@
-// The 3D view's drawing surface is a Qt widget: OpenCASCADE draws into the
-// widget's native window and asks the widget for its size, position and
-// mapping. Only the view sources include this header.
+// QtOcAspect lets OpenCASCADE render into a QWidget's native window and
+// answers its questions about size, position and visibility from the widget.
+// Only the view sources include this header.
 #pragma once
 #include <Aspect_Window.hxx>
 #include <Quantity_NameOfColor.hxx>

@@ -1,5 +1,5 @@
-// The widget as OpenCASCADE's drawing surface, the value conversions and the
-// box and fitting helpers.
+// QtOcAspect on a plain widget, the value conversions, and the box and
+// fitting helpers.
 #include "gui_env.h"
 #include "qtocaspect.h"
 #include "viewerhelpers.h"
