@@ -10,6 +10,7 @@
 #include "qveframe.h"
 #include "qvemouse.h"
 #include "screen_int.h"
+#include "screen_pixels_util.h"
 #include "golden_png.h"
 
 #include "plat/env.h"
@@ -32,7 +33,7 @@ constexpr uint32_t px(int r, int g, int b) { return uint32_t(r) << 16 | uint32_t
 constexpr PX_COLOR sheet_rgb(int k) { return rgb(10 * k, 100 + k, 200 - k); }
 constexpr uint32_t sheet_px(int k) { return px(10 * k, 100 + k, 200 - k); }
 
-class SheetTest : public ::testing::Test {
+class SheetTest : public ::testing::Test, public ScreenPixels {
 public:
     static void SetUpTestSuite() {
         static const char* const strings[15] = {nullptr, "0", "QVE - Blatttest", "1024", "768"};
@@ -80,36 +81,6 @@ public:
         std::filesystem::remove_all(dir);
     }
 
-    static void clear(uint32_t v) {
-        for (int y = 0; y < PXScreen.height; ++y)
-            for (int x = 0; x < PXScreen.width; ++x) PXScreen.bits[y * PXScreen.stride + x] = v;
-    }
-    static uint32_t at(int x, int y) { return PXScreen.bits[y * PXScreen.stride + x] & 0xFFFFFF; }
-    static std::vector<uint32_t> grab(int x0, int y0, int x1, int y1) {
-        std::vector<uint32_t> out;
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) out.push_back(at(x, y));
-        return out;
-    }
-    // Whether every pixel of the rectangle has value v.
-    static bool all(int x0, int y0, int x1, int y1, uint32_t v) {
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                if (at(x, y) != v) return false;
-        return true;
-    }
-    static int count(int x0, int y0, int x1, int y1, uint32_t v) {
-        int n = 0;
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) n += at(x, y) == v;
-        return n;
-    }
-    // Output of f on standard output.
-    template <class F> static std::string out_of(F f) {
-        testing::internal::CaptureStdout();
-        f();
-        return testing::internal::GetCapturedStdout();
-    }
     static PS_MEMBER& member(int i) { return PS_Stack[PS_Level].members[i]; }
     static PROP_SHEET& sheet() { return PS_Stack[PS_Level]; }
 

@@ -11,6 +11,7 @@
 #include "qvescreen.h"
 #include "qvesheet.h"
 #include "screen_int.h"
+#include "screen_pixels_util.h"
 
 #include "plat/env.h"
 #include "plat/registry.h"
@@ -27,7 +28,7 @@ constexpr uint32_t va_px(int r, int g, int b) {
     return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
 }
 
-class ViewAreaTest : public ::testing::Test {
+class ViewAreaTest : public ::testing::Test, public ScreenPixels {
   public:
     static void SetUpTestSuite() {
         static const char* const strings[15] = {nullptr, "0", "QVE - Ansichtstest", "1024", "768"};
@@ -68,28 +69,6 @@ class ViewAreaTest : public ::testing::Test {
         std::filesystem::remove_all(dir);
     }
 
-    static void clear(uint32_t v) {
-        for (int y = 0; y < PXScreen.height; ++y)
-            for (int x = 0; x < PXScreen.width; ++x) PXScreen.bits[y * PXScreen.stride + x] = v;
-    }
-    static uint32_t at(int x, int y) { return PXScreen.bits[y * PXScreen.stride + x] & 0xFFFFFF; }
-    static bool all(int x0, int y0, int x1, int y1, uint32_t v) {
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                if (at(x, y) != v) return false;
-        return true;
-    }
-    static int count(int x0, int y0, int x1, int y1, uint32_t v) {
-        int n = 0;
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) n += at(x, y) == v;
-        return n;
-    }
-    template <class F> static std::string out_of(F f) {
-        testing::internal::CaptureStdout();
-        f();
-        return testing::internal::GetCapturedStdout();
-    }
     // Draws the area as the sheet would, at its offsets.
     static void draw(int slot) {
         SCROLLABLE_VIEW_AREA& a = Scrollable_View_Areas[slot];
