@@ -402,7 +402,15 @@ void plat_window_destroy(PLAT_WINDOW* win) {
 
 PLAT_SURFACE* plat_window_back_buffer(PLAT_WINDOW* win) { return win ? &win->buffer : nullptr; }
 PLAT_SURFACE* plat_window_image(PLAT_WINDOW* win) {
-    return win && win->has_image ? &win->image : nullptr;
+    if (!win || !win->has_image) return nullptr;
+    plat_window_settle_image(win, true);
+    return &win->image;
+}
+
+void plat_window_settle_image(PLAT_WINDOW* win, bool for_good) {
+    if (!win || !win->has_image || !win->backend->settle) return;
+    std::lock_guard<std::recursive_mutex> hold(g_back_buffer_mutex);
+    win->backend->settle(win, for_good);
 }
 
 void plat_window_client_size(PLAT_WINDOW* win, int* w, int* h) {
@@ -448,6 +456,7 @@ int plat_window_scroll(PLAT_WINDOW* win, int x0, int y0, int x1, int y1, int dx,
                        int scroll_x, int scroll_y) {
     if (!win || !win->backend->scroll || !win->has_image || win->minimized) return 0;
     if (x1 <= x0 || y1 <= y0) return 1;
+    std::lock_guard<std::recursive_mutex> hold(g_back_buffer_mutex);
     // Target and source in window coordinates, both wholly inside the window.
     const int64_t tx0 = int64_t(x0) - scroll_x, ty0 = int64_t(y0) - scroll_y;
     const int64_t tx1 = int64_t(x1) - scroll_x, ty1 = int64_t(y1) - scroll_y;
@@ -476,7 +485,10 @@ PLAT_DC* plat_window_dc(PLAT_WINDOW* win, PLAT_DC_KIND kind) {
     if (!win) return nullptr;
     switch (kind) {
     case PLAT_DC_BACK_BUFFER: return &win->dc_buffer;
-    case PLAT_DC_WINDOW: return win->has_image ? &win->dc_window : nullptr;
+    case PLAT_DC_WINDOW:
+        if (!win->has_image) return nullptr;
+        plat_window_settle_image(win, true);
+        return &win->dc_window;
     case PLAT_DC_SCRATCH: return &win->dc_scratch;
     }
     return nullptr;
@@ -739,6 +751,7 @@ void plat_window_warp_pointer(PLAT_WINDOW* win, int x, int y) {
 void plat_window_fill(PLAT_WINDOW* win, int x, int y, int w, int h, uint32_t rgb) {
     if (!win || w <= 0 || h <= 0) return;
     if (win->has_image) {
+        plat_window_settle_image(win, false);
         int x0 = std::max(x, 0), y0 = std::max(y, 0);
         int x1 = int(std::min<int64_t>(int64_t(x) + w, win->image.width));
         int y1 = int(std::min<int64_t>(int64_t(y) + h, win->image.height));

@@ -115,7 +115,17 @@ struct PLAT_DISPLAY_BACKEND {
     // inside the window) by (dx, dy), the source inside too; false when it
     // cannot (the caller transfers instead). Null: never.
     bool (*scroll)(PLAT_WINDOW* win, int x0, int y0, int x1, int y1, int dx, int dy);
+    // A backend that keeps the window image may leave work on it pending
+    // (scrolls kept as a row map); this brings the pixels up to date before
+    // the image is read or written other than by transfer and scroll. With
+    // for_good the image has been handed out and is kept current from now
+    // on. Null: nothing is ever pending.
+    void (*settle)(PLAT_WINDOW* win, bool for_good);
 };
+
+// Brings the window image up to date (see settle above); under the back
+// buffer lock.
+void plat_window_settle_image(PLAT_WINDOW* win, bool for_good);
 
 extern const PLAT_DISPLAY_BACKEND plat_headless_backend;
 #ifdef TROV_HAVE_X11

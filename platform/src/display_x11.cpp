@@ -1140,6 +1140,8 @@ const PLAT_DISPLAY_BACKEND plat_x11_backend = {
     x11_wait_fd,    x11_set_title,  x11_move_resize, x11_show,    x11_raise,
     x11_set_cursor, x11_warp,       x11_fill,       x11_resize_buffer, x11_sync,
     x11_query_pointer, x11_beep,    x11_size_limits, x11_transient,
+    nullptr, // scroll: the rectangle is transferred instead
+    nullptr, // settle: the window system keeps the image
 };
 
 #endif

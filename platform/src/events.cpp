@@ -115,6 +115,7 @@ void plat_events_deliver(PLAT_WINDOW* win, PLAT_EVENT ev) {
             if (win->has_image) {
                 // The headless image follows the client size; what it showed
                 // stays where both overlap.
+                plat_window_settle_image(win, false);
                 std::vector<uint32_t> img(size_t(ev.width) * size_t(ev.height), 0);
                 for (int r = 0; r < std::min(ev.height, win->image.height); ++r)
                     for (int c = 0; c < std::min(ev.width, win->image.width); ++c)

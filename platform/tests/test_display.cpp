@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -183,6 +184,75 @@ TEST(DisplayWindow, TransfersReachTheImageAndTheLog) {
     plat_window_destroy(w);
     o.width = 0;
     EXPECT_EQ(plat_window_create(&o), nullptr);
+}
+
+// The headless image keeps scrolls pending until somebody looks at it. A
+// window looked at from the start (moved at once) and one looked at only
+// later must show the same pixels after any mix of drawing, transfers,
+// scrolls (the same rectangle again and again, others, sideways), fills
+// and resizes.
+TEST(DisplayWindow, PendingScrollsShowWhatImmediateOnesShow) {
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        std::mt19937 rng(seed);
+        auto pick = [&](int lo, int hi) { return lo + int(rng() % unsigned(hi - lo + 1)); };
+        PLAT_WINDOW_OPTS o;
+        o.width = 48;
+        o.height = 40;
+        o.buffer_width = 56;
+        o.buffer_height = 44;
+        PLAT_WINDOW* now = plat_window_create(&o);
+        PLAT_WINDOW* later = plat_window_create(&o);
+        ASSERT_TRUE(now && later);
+        plat_window_image(now); // handed out: kept current from here on
+        const int look_at = seed % 3 == 0 ? pick(0, 199) : -1;
+        for (int step = 0; step < 200; ++step) {
+            if (step == look_at) plat_window_image(later);
+            const int what = pick(0, 99);
+            if (what < 30) { // draw into both back buffers alike
+                const int x = pick(0, 55), y = pick(0, 43), w = pick(1, 20), h = pick(1, 12);
+                const uint32_t v = rng() & 0xFFFFFFu;
+                for (PLAT_WINDOW* win : {now, later}) {
+                    PLAT_SURFACE* b = plat_window_back_buffer(win);
+                    for (int r = y; r < std::min(y + h, b->height); ++r)
+                        for (int c = x; c < std::min(x + w, b->width); ++c)
+                            b->pixels[size_t(r) * b->stride + c] = v + uint32_t(r * 64 + c);
+                }
+            } else if (what < 60) {
+                const int x0 = pick(-4, 55), y0 = pick(-4, 43), x1 = x0 + pick(1, 30), y1 = y0 + pick(1, 20);
+                const int sx = what < 55 ? 0 : pick(-6, 6), sy = what < 55 ? 0 : pick(-6, 6);
+                for (PLAT_WINDOW* win : {now, later}) plat_window_transfer(win, x0, y0, x1, y1, sx, sy);
+            } else if (what < 90) {
+                // Mostly the text area's scroll: columns 5..40, rows 6..35.
+                int x0 = 5, x1 = 41, y0 = 6, y1 = 36, dx = 0, dy = pick(-9, 9);
+                if (what >= 80) {
+                    x0 = pick(0, 30), y0 = pick(0, 25), x1 = x0 + pick(1, 17), y1 = y0 + pick(1, 14);
+                    dx = what >= 86 ? pick(-4, 4) : 0;
+                }
+                if (dy > 0) y0 += dy; else y1 += dy; // target inside, source above or below it
+                int a = plat_window_scroll(now, x0, y0, x1, y1, dx, dy);
+                int b = plat_window_scroll(later, x0, y0, x1, y1, dx, dy);
+                ASSERT_EQ(a, b);
+            } else if (what < 96) {
+                const int x = pick(-3, 47), y = pick(-3, 39), w = pick(1, 15), h = pick(1, 15);
+                const uint32_t v = rng() & 0xFFFFFFu;
+                for (PLAT_WINDOW* win : {now, later}) plat_window_fill(win, x, y, w, h, v);
+            } else {
+                const int w = pick(30, 60), h = pick(25, 50);
+                for (PLAT_WINDOW* win : {now, later}) plat_window_move_resize(win, 0, 0, w, h);
+            }
+        }
+        const PLAT_SURFACE* a = plat_window_image(now);
+        const PLAT_SURFACE* b = plat_window_image(later);
+        ASSERT_EQ(a->width, b->width);
+        ASSERT_EQ(a->height, b->height);
+        int differ = 0;
+        for (int y = 0; y < a->height; ++y)
+            for (int x = 0; x < a->width; ++x)
+                differ += a->pixels[size_t(y) * a->stride + x] != b->pixels[size_t(y) * b->stride + x];
+        EXPECT_EQ(differ, 0) << "seed " << seed;
+        plat_window_destroy(now);
+        plat_window_destroy(later);
+    }
 }
 
 TEST(DisplayBlit, RasterOperationsMonoAndOverlap) {
