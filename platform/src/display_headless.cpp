@@ -15,11 +15,13 @@ namespace {
 // own. Transfers into the rectangle go into kept rows; everything outside
 // it is written to the image at once. Once the image has been handed out
 // (plat_window_image, the window context) the caller may hold its pixels,
-// so from then on every scroll moves them directly.
+// so from then on every scroll moves them directly; so too when several
+// areas take turns scrolling.
 struct KeptImage {
     bool eager = false;
     bool active = false;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0; // the rectangle, window coordinates
+    int scrolls = 0;                     // scrolls the map holds
     std::vector<int> src;                // per row: >= 0 image row, < 0 kept row -(k + 1)
     std::vector<int> scratch;
     std::vector<std::vector<uint32_t>> rows; // kept rows, x1 - x0 pixels each
@@ -155,13 +157,25 @@ bool headless_scroll(PLAT_WINDOW* win, int x0, int y0, int x1, int y1, int dx, i
     }
     // The map covers target and source.
     const int top = std::min(y0, y0 - dy), bottom = std::max(y1, y1 - dy);
-    if (k->active && (k->x0 != x0 || k->x1 != x1 || top < k->y0 || bottom > k->y1)) settle(win, false);
+    if (k->active && (k->x0 != x0 || k->x1 != x1 || top < k->y0 || bottom > k->y1)) {
+        // Bringing the image up to date copies the rectangle twice: when
+        // areas take turns after a scroll or two each, a map does not pay,
+        // and this window's image is moved at once from now on.
+        const bool pays = k->scrolls >= 4;
+        settle(win, !pays);
+        if (!pays) {
+            move_pixels(win, x0, y0, x1, y1, dx, dy);
+            return true;
+        }
+    }
     if (!k->active) {
         k->active = true;
+        k->scrolls = 0;
         k->x0 = x0, k->x1 = x1, k->y0 = top, k->y1 = bottom;
         k->src.resize(size_t(bottom - top));
         for (int y = top; y < bottom; ++y) k->src[size_t(y - top)] = y;
     }
+    ++k->scrolls;
     k->scratch = k->src;
     for (int y = y0; y < y1; ++y) {
         int& s = k->src[size_t(y - k->y0)];

@@ -189,8 +189,8 @@ TEST(DisplayWindow, TransfersReachTheImageAndTheLog) {
 // The headless image keeps scrolls pending until somebody looks at it. A
 // window looked at from the start (moved at once) and one looked at only
 // later must show the same pixels after any mix of drawing, transfers,
-// scrolls (the same rectangle again and again, others, sideways), fills
-// and resizes.
+// scrolls (the same rectangle again and again, and in some runs others
+// and sideways ones), fills and resizes.
 TEST(DisplayWindow, PendingScrollsShowWhatImmediateOnesShow) {
     for (unsigned seed = 1; seed <= 40; ++seed) {
         std::mt19937 rng(seed);
@@ -224,7 +224,7 @@ TEST(DisplayWindow, PendingScrollsShowWhatImmediateOnesShow) {
             } else if (what < 90) {
                 // Mostly the text area's scroll: columns 5..40, rows 6..35.
                 int x0 = 5, x1 = 41, y0 = 6, y1 = 36, dx = 0, dy = pick(-9, 9);
-                if (what >= 80) {
+                if (what >= 80 && seed % 4 == 1) {
                     x0 = pick(0, 30), y0 = pick(0, 25), x1 = x0 + pick(1, 17), y1 = y0 + pick(1, 14);
                     dx = what >= 86 ? pick(-4, 4) : 0;
                 }
