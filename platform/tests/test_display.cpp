@@ -195,11 +195,7 @@ TEST(DisplayWindow, PendingScrollsShowWhatImmediateOnesShow) {
     for (unsigned seed = 1; seed <= 40; ++seed) {
         std::mt19937 rng(seed);
         auto pick = [&](int lo, int hi) { return lo + int(rng() % unsigned(hi - lo + 1)); };
-        PLAT_WINDOW_OPTS o;
-        o.width = 48;
-        o.height = 40;
-        o.buffer_width = 56;
-        o.buffer_height = 44;
+        const PLAT_WINDOW_OPTS o{.width = 48, .height = 40, .buffer_width = 56, .buffer_height = 44};
         PLAT_WINDOW* now = plat_window_create(&o);
         PLAT_WINDOW* later = plat_window_create(&o);
         ASSERT_TRUE(now && later);
