@@ -103,6 +103,7 @@ struct Slot {
     int64_t tailBase;    // file offset of the mapping's start
     int64_t tailChunk;   // room taken last, 0 none since the last cut
     int64_t tailReady;   // pages of the mapping entered writable up to here
+    int64_t tailWindow;  // and how many are entered at a time
     bool tailRefused;    // taking room failed: writes only, until the next cut
 };
 
@@ -176,8 +177,12 @@ bool pread_all(Slot* s, void* buf, int64_t len, int64_t off)
 // Writes up to this size go through the mapping of the room ahead: the
 // blocks of small records, block headers, directory entries.
 constexpr int64_t kMappedWrite = 8192;
-constexpr int64_t kReadyWindow = 256 << 10;
-constexpr int64_t kFirstChunk = int64_t(1) << 20, kLastChunk = int64_t(16) << 20;
+// Room is taken in growing pieces: a small one first (a file that gets a
+// few records between flushes takes little), then whole large pages, whose
+// mappings need one entry per 2 MB instead of one per page.
+constexpr int64_t kHugeUnit = int64_t(2) << 20;
+constexpr int64_t kFirstChunk = 256 << 10, kLastChunk = int64_t(16) << 20;
+constexpr int64_t kSmallWindow = 64 << 10;
 
 void unmap_tail(Slot* s)
 {
@@ -193,8 +198,9 @@ bool take_room(Slot* s, int64_t from, int64_t need)
 {
     int64_t page = sysconf(_SC_PAGESIZE);
     if (page <= 0) return false;
-    int64_t chunk = s->tailChunk ? std::min(s->tailChunk * 2, kLastChunk) : kFirstChunk;
-    int64_t base = from / page * page, end = roundup(need, page) + chunk;
+    int64_t chunk = !s->tailChunk ? kFirstChunk : std::min(std::max(s->tailChunk * 2, kHugeUnit), kLastChunk);
+    bool huge = chunk >= kHugeUnit;
+    int64_t base = from / page * page, end = roundup(need, huge ? kHugeUnit : page) + chunk;
     unmap_tail(s);
     // The whole mapped range is allocated, holes left by earlier writes too.
     int rc;
@@ -209,15 +215,40 @@ bool take_room(Slot* s, int64_t from, int64_t need)
     }
     s->reserveEnd = std::max(s->reserveEnd, end);
     s->tailChunk = chunk;
-    void* m = mmap(nullptr, size_t(end - base), PROT_READ | PROT_WRITE, MAP_SHARED, s->fd, base);
+    size_t len = size_t(end - base);
+    void* m = MAP_FAILED;
+    if (huge) {
+        // An address that lies to the large pages as the file offset does:
+        // taken from a larger reservation, whose rest is given back.
+        void* r = mmap(nullptr, len + size_t(kHugeUnit), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (r != MAP_FAILED) {
+            uintptr_t lo = reinterpret_cast<uintptr_t>(r), want = uintptr_t(base % kHugeUnit);
+            uintptr_t at = (lo + uintptr_t(kHugeUnit) - 1) / uintptr_t(kHugeUnit) * uintptr_t(kHugeUnit) + want;
+            if (at - lo >= uintptr_t(kHugeUnit)) at -= uintptr_t(kHugeUnit);
+            m = mmap(reinterpret_cast<void*>(at), len, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, s->fd, base);
+            if (m == MAP_FAILED) {
+                munmap(r, len + size_t(kHugeUnit));
+            } else {
+                if (at > lo) munmap(r, at - lo);
+                uintptr_t hi = lo + len + uintptr_t(kHugeUnit);
+                if (at + len < hi) munmap(reinterpret_cast<void*>(at + len), hi - (at + len));
+#ifdef MADV_HUGEPAGE
+                madvise(m, len, MADV_HUGEPAGE);
+#endif
+            }
+        }
+    } else {
+        m = mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_SHARED, s->fd, base);
+    }
     if (m == MAP_FAILED) {
         s->tailRefused = true; // the room stays until the next cut
         return false;
     }
     s->tailMap = static_cast<uint8_t*>(m);
-    s->tailLen = size_t(end - base);
+    s->tailLen = len;
     s->tailBase = base;
     s->tailReady = base;
+    s->tailWindow = huge ? kHugeUnit : kSmallWindow;
     return true;
 }
 
@@ -234,9 +265,8 @@ uint8_t* mapped_place(Slot* s, int64_t off, int64_t len)
     // Pages are entered writable a window at a time, in place of a fault
     // at the first store to each.
     if (off + len > s->tailReady) {
-        int64_t first = off / kReadyWindow * kReadyWindow;
-        int64_t from = std::max(s->tailReady, first);
-        int64_t to = std::min(s->tailBase + int64_t(s->tailLen), first + 2 * kReadyWindow);
+        int64_t from = std::max(s->tailReady, off / s->tailWindow * s->tailWindow);
+        int64_t to = std::min(s->tailBase + int64_t(s->tailLen), roundup(off + len, s->tailWindow));
         if (madvise(s->tailMap + (from - s->tailBase), size_t(to - from), MADV_POPULATE_WRITE) == 0)
             s->tailReady = to;
     }
