@@ -253,13 +253,14 @@ bool take_room(Slot* s, int64_t from, int64_t need)
 }
 
 // Where bytes [off, off + len) are to be stored in the mapping, or null
-// when they go through a write: large ones, those inside the file but
-// outside the mapping, and all when no room can be had.
-uint8_t* mapped_place(Slot* s, int64_t off, int64_t len)
+// when they go through a write: large ones, those outside the mapping, and
+// all when no room can be had. Only the block of a small record at the
+// file's end (`grow`) takes room: large records go the ordinary way.
+uint8_t* mapped_place(Slot* s, int64_t off, int64_t len, bool grow)
 {
     if (len > kMappedWrite || s->readonly) return nullptr;
     if (!s->tailMap || off < s->tailBase || off + len > s->tailBase + int64_t(s->tailLen)) {
-        if (off + len <= s->reserveEnd || s->tailRefused || !take_room(s, off, off + len)) return nullptr;
+        if (!grow || off + len <= s->reserveEnd || s->tailRefused || !take_room(s, off, off + len)) return nullptr;
     }
 #ifdef MADV_POPULATE_WRITE
     // Pages are entered writable a window at a time, in place of a fault
@@ -287,10 +288,10 @@ bool cut_room(Slot* s)
     return true;
 }
 
-bool pwrite_all(Slot* s, const void* buf, int64_t len, int64_t off)
+bool pwrite_all(Slot* s, const void* buf, int64_t len, int64_t off, bool grow = false)
 {
     if (off < s->hdrOff + 8 && s->hdrOff < off + len) s->hdrOff = -1;
-    if (uint8_t* m = mapped_place(s, off, len)) {
+    if (uint8_t* m = mapped_place(s, off, len, grow)) {
         std::memcpy(m, buf, static_cast<size_t>(len));
         s->fileEnd = std::max(s->fileEnd, off + len);
         return true;
@@ -616,7 +617,7 @@ bool write_joined(Slot* s, int64_t off, int32_t next, int32_t len, const uint8_t
     put32(joined, next);
     put32(joined + 4, len);
     std::memcpy(joined + 8, data, static_cast<size_t>(n));
-    if (!pwrite_all(s, joined, 8 + n, off)) return false;
+    if (!pwrite_all(s, joined, 8 + n, off, true)) return false;
     remember_block(s, off, next, len);
     return true;
 }
