@@ -100,11 +100,11 @@ struct Slot {
     int64_t fileEnd, reserveEnd;
     uint8_t* tailMap; // null when not mapped
     size_t tailLen;
-    int64_t tailBase;    // file offset of the mapping's start
-    int64_t tailChunk;   // room taken last, 0 none since the last cut
-    int64_t tailReady;   // pages of the mapping entered writable up to here
-    int64_t tailWindow;  // and how many are entered at a time
-    bool tailRefused;    // taking room failed: writes only, until the next cut
+    int64_t tailBase;   // file offset of the mapping's start
+    int64_t tailChunk;  // room taken last, 0 none since the last cut
+    int64_t tailReady;  // pages of the mapping entered writable up to here
+    int64_t tailWindow; // and how many are entered at a time
+    bool tailRefused;   // taking room failed: writes only, until the next cut
 };
 
 Slot** slots = nullptr;
@@ -174,8 +174,8 @@ bool pread_all(Slot* s, void* buf, int64_t len, int64_t off)
     return plat_fs_pread(s->fd, buf, static_cast<size_t>(len), off) == len;
 }
 
-// Writes up to this size go through the mapping of the room ahead: the
-// blocks of small records, block headers, directory entries.
+// Writes up to this size that fall into the room ahead are stored through
+// its mapping: the blocks of small records and the block headers near them.
 constexpr int64_t kMappedWrite = 8192;
 // Room is taken in growing pieces: a small one first (a file that gets a
 // few records between flushes takes little), then whole large pages, whose
@@ -268,8 +268,9 @@ uint8_t* mapped_place(Slot* s, int64_t off, int64_t len, bool grow)
     if (off + len > s->tailReady) {
         int64_t from = std::max(s->tailReady, off / s->tailWindow * s->tailWindow);
         int64_t to = std::min(s->tailBase + int64_t(s->tailLen), roundup(off + len, s->tailWindow));
-        if (madvise(s->tailMap + (from - s->tailBase), size_t(to - from), MADV_POPULATE_WRITE) == 0)
-            s->tailReady = to;
+        // Where that is refused the stores fault page by page.
+        bool ready = madvise(s->tailMap + (from - s->tailBase), size_t(to - from), MADV_POPULATE_WRITE) == 0;
+        s->tailReady = ready ? to : s->tailBase + int64_t(s->tailLen);
     }
 #endif
     return s->tailMap + (off - s->tailBase);
