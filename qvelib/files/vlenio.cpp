@@ -174,9 +174,6 @@ bool pread_all(Slot* s, void* buf, int64_t len, int64_t off)
     return plat_fs_pread(s->fd, buf, static_cast<size_t>(len), off) == len;
 }
 
-// Writes up to this size that fall into the room ahead are stored through
-// its mapping: the blocks of small records and the block headers near them.
-constexpr int64_t kMappedWrite = 8192;
 // Room is taken in growing pieces: a small one first (a file that gets a
 // few records between flushes takes little), then whole large pages, whose
 // mappings need one entry per 2 MB instead of one per page.
@@ -244,6 +241,9 @@ bool take_room(Slot* s, int64_t from, int64_t need)
         s->tailRefused = true; // the room stays until the next cut
         return false;
     }
+    // No reading ahead when pages are entered: it would fill the next large
+    // page's place with small ones.
+    madvise(m, len, MADV_RANDOM);
     s->tailMap = static_cast<uint8_t*>(m);
     s->tailLen = len;
     s->tailBase = base;
@@ -253,15 +253,16 @@ bool take_room(Slot* s, int64_t from, int64_t need)
 }
 
 // Where bytes [off, off + len) are to be stored in the mapping, or null
-// when they go through a write: large ones, those outside the mapping, and
-// all when no room can be had. Only the block of a small record at the
-// file's end (`grow`) takes room: large records go the ordinary way.
+// when they go through a write. Bytes that fall into the mapped room go
+// there whatever their size; only writes marked `grow` take room when they
+// pass its end: the block of a small record and a moving directory.
+// Large records go the ordinary way.
 uint8_t* mapped_place(Slot* s, int64_t off, int64_t len, bool grow)
 {
-    if (len > kMappedWrite || s->readonly) return nullptr;
-    if (!s->tailMap || off < s->tailBase || off + len > s->tailBase + int64_t(s->tailLen)) {
-        if (!grow || off + len <= s->reserveEnd || s->tailRefused || !take_room(s, off, off + len)) return nullptr;
-    }
+    if (s->readonly) return nullptr;
+    bool inside = s->tailMap && off >= s->tailBase && off + len <= s->tailBase + int64_t(s->tailLen);
+    if (!inside && (!grow || off + len <= s->reserveEnd || s->tailRefused || !take_room(s, off, off + len)))
+        return nullptr;
 #ifdef MADV_POPULATE_WRITE
     // Pages are entered writable a window at a time, in place of a fault
     // at the first store to each.
@@ -417,7 +418,7 @@ bool move_directory(Slot* s)
     static uint8_t buf[65536];
     for (int64_t done = 0; done < old_size;) {
         int64_t piece = std::min<int64_t>(sizeof buf, old_size - done);
-        if (!pread_all(s, buf, piece, old_pos + done) || !pwrite_all(s, buf, piece, dest + done)) return false;
+        if (!pread_all(s, buf, piece, old_pos + done) || !pwrite_all(s, buf, piece, dest + done, true)) return false;
         done += piece;
     }
     int64_t grow = roundup(int64_t(std::max(h.nRec, 128)) * h.entrySize, h.blockUnit);
@@ -425,7 +426,7 @@ bool move_directory(Slot* s)
     std::memset(buf, 0, sizeof buf);
     for (int64_t done = 0; done < grow;) {
         int64_t piece = std::min<int64_t>(sizeof buf, grow - done);
-        if (!pwrite_all(s, buf, piece, dest + old_size + done)) return false;
+        if (!pwrite_all(s, buf, piece, dest + old_size + done, true)) return false;
         done += piece;
     }
     if (old_pos >= 0) {
