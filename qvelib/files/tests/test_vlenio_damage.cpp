@@ -270,3 +270,45 @@ TEST(VlenCrash, FullDiskFailsAtTheWriteNotBefore) {
     }
     EXPECT_EQ(0, vioClose(h));
 }
+
+// Room ahead that reached the disk while the in-work mark did not (a crash
+// of the machine, not of the program): a clean file followed by zeros. It
+// opens for reading and for writing, the check finds nothing, and new
+// records go on at the storage end as usual.
+TEST(VlenCrash, CleanFileWithZerosPastItsEndOpensAndGrows) {
+    TempDir d;
+    std::string f = d / "tail.dat";
+    write_small_records(f, 500, false);
+    std::string before = read_file(f);
+    write_file(f, before + std::string(3 << 20, '\0'));
+
+    VIO_CHECK_RESULT cr;
+    EXPECT_EQ(0, vioCheckFile(f.c_str(), nullptr, &cr));
+    EXPECT_EQ(0, cr.problems);
+    EXPECT_EQ(500, cr.in_use);
+    for (int mode : {0, 2}) {
+        int h = vioOpen(f.c_str(), mode, 0);
+        ASSERT_GE(h, 0) << mode;
+        for (int r = 0; r < 500; r += 7) {
+            std::string back(100, '\0');
+            ASSERT_EQ(100, vioRead(h, r, back.data())) << r;
+            ASSERT_EQ(pattern(100, unsigned(r)), back) << r;
+        }
+        if (mode == 2) {
+            for (int r = 500; r < 1500; ++r)
+                ASSERT_EQ(100, vioWrite(h, r, pattern(100, unsigned(r)).data(), 100)) << r;
+        }
+        EXPECT_EQ(0, vioClose(h));
+    }
+    EXPECT_EQ(0, vioCheckFile(f.c_str(), nullptr, &cr));
+    EXPECT_EQ(0, cr.problems);
+    EXPECT_EQ(1500, cr.in_use);
+    int h = vioOpen(f.c_str(), 0, 0);
+    ASSERT_GE(h, 0);
+    for (int r = 0; r < 1500; ++r) {
+        std::string back(100, '\0');
+        ASSERT_EQ(100, vioRead(h, r, back.data())) << r;
+        ASSERT_EQ(pattern(100, unsigned(r)), back) << r;
+    }
+    EXPECT_EQ(0, vioClose(h));
+}
