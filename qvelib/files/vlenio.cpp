@@ -104,6 +104,7 @@ struct Slot {
     int64_t tailChunk;  // room taken last, 0 none since the last cut
     int64_t tailReady;  // pages of the mapping entered writable up to here
     int64_t tailWindow; // and how many are entered at a time
+    int64_t tailRun;    // bytes appended by writes since the last cut
     bool tailRefused;   // taking room failed: writes only, until the next cut
 };
 
@@ -180,6 +181,7 @@ bool pread_all(Slot* s, void* buf, int64_t len, int64_t off)
 constexpr int64_t kHugeUnit = int64_t(2) << 20;
 constexpr int64_t kFirstChunk = 256 << 10, kLastChunk = int64_t(16) << 20;
 constexpr int64_t kSmallWindow = 64 << 10;
+constexpr int64_t kRunBeforeRoom = 64 << 10;
 
 void unmap_tail(Slot* s)
 {
@@ -261,8 +263,16 @@ uint8_t* mapped_place(Slot* s, int64_t off, int64_t len, bool grow)
 {
     if (s->readonly) return nullptr;
     bool inside = s->tailMap && off >= s->tailBase && off + len <= s->tailBase + int64_t(s->tailLen);
-    if (!inside && (!grow || off + len <= s->reserveEnd || s->tailRefused || !take_room(s, off, off + len)))
-        return nullptr;
+    if (!inside) {
+        if (!grow || off + len <= s->reserveEnd || s->tailRefused) return nullptr;
+        // A few records between flushes are written as they come: room
+        // pays only for a run of them.
+        if (s->tailRun < kRunBeforeRoom) {
+            s->tailRun += len;
+            return nullptr;
+        }
+        if (!take_room(s, off, off + len)) return nullptr;
+    }
 #ifdef MADV_POPULATE_WRITE
     // Pages are entered writable a window at a time, in place of a fault
     // at the first store to each.
@@ -282,6 +292,7 @@ bool cut_room(Slot* s)
 {
     unmap_tail(s);
     s->tailChunk = 0;
+    s->tailRun = 0;
     s->tailRefused = false;
     if (s->reserveEnd > s->fileEnd) {
         if (ftruncate(s->fd, s->fileEnd) != 0) return false;
@@ -1051,6 +1062,7 @@ int vioOpen(const char* path, int32_t mode, int32_t bufSize)
     s->fileEnd = s->reserveEnd = size;
     s->tailMap = nullptr;
     s->tailChunk = 0;
+    s->tailRun = 0;
     s->tailRefused = false;
     forget_block(s);
     std::snprintf(s->path, sizeof s->path, "%s", full.c_str());
