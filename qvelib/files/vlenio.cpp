@@ -91,12 +91,12 @@ struct Slot {
     // head of the free list, mostly) then needs no read.
     int64_t hdrOff; // -1: none
     int32_t hdrNext, hdrLen;
-    // Room taken ahead at the file's end for small writes, which then go
-    // through a mapping shared with the file instead of a write each: the
-    // file's contents end at fileEnd (where writes alone would have ended
-    // it); blocks up to reserveEnd are allocated, so that no store through
-    // the mapping can find the disk full. The room is cut off again at
-    // every sync, flush and close.
+    // Room taken ahead at the file's end for a run of small records (and
+    // moving directories), which then go through a mapping shared with the
+    // file instead of a write each: the file's contents end at fileEnd
+    // (where writes alone would have ended it); blocks up to reserveEnd are
+    // allocated, so that no store through the mapping can find the disk
+    // full. The room is cut off again at every sync, flush and close.
     int64_t fileEnd, reserveEnd;
     uint8_t* tailMap; // null when not mapped
     size_t tailLen;
