@@ -8,6 +8,7 @@
 #include <plat/fs.h>
 #include <plat/path.h>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -90,6 +91,21 @@ struct Slot {
     // head of the free list, mostly) then needs no read.
     int64_t hdrOff; // -1: none
     int32_t hdrNext, hdrLen;
+    // Room taken ahead at the file's end for a run of small records (and
+    // moving directories), which then go through a mapping shared with the
+    // file instead of a write each: the file's contents end at fileEnd
+    // (where writes alone would have ended it); blocks up to reserveEnd are
+    // allocated, so that no store through the mapping can find the disk
+    // full. The room is cut off again at every sync, flush and close.
+    int64_t fileEnd, reserveEnd;
+    uint8_t* tailMap; // null when not mapped
+    size_t tailLen;
+    int64_t tailBase;   // file offset of the mapping's start
+    int64_t tailChunk;  // room taken last, 0 none since the last cut
+    int64_t tailReady;  // pages of the mapping entered writable up to here
+    int64_t tailWindow; // and how many are entered at a time
+    int64_t tailRun;    // bytes appended by writes since the last cut
+    bool tailRefused;   // taking room failed: writes only, until the next cut
 };
 
 Slot** slots = nullptr;
@@ -153,13 +169,157 @@ void forget_block(Slot* s)
 
 bool pread_all(Slot* s, void* buf, int64_t len, int64_t off)
 {
+    // The room ahead reads as zeros; past the contents a read fails as
+    // it would at the file's end.
+    if (off + len > s->fileEnd && s->reserveEnd > s->fileEnd) return false;
     return plat_fs_pread(s->fd, buf, static_cast<size_t>(len), off) == len;
 }
 
-bool pwrite_all(Slot* s, const void* buf, int64_t len, int64_t off)
+// Room is taken in growing pieces: a small one first (a file that gets a
+// few records between flushes takes little), then whole large pages, whose
+// mappings need one entry per 2 MB instead of one per page.
+constexpr int64_t kHugeUnit = int64_t(2) << 20;
+constexpr int64_t kFirstChunk = 256 << 10, kLastChunk = int64_t(16) << 20;
+constexpr int64_t kSmallWindow = 64 << 10;
+constexpr int64_t kRunBeforeRoom = 64 << 10;
+
+void unmap_tail(Slot* s)
+{
+    if (s->tailMap) munmap(s->tailMap, s->tailLen);
+    s->tailMap = nullptr;
+}
+
+// Takes room ahead for a write that ends at `need` past the file's end and
+// maps the file from `from` to the room's end. False when that cannot be
+// had (no space, a file system without allocation ahead, no mapping): the
+// write then goes the ordinary way and fails there if it must.
+bool take_room(Slot* s, int64_t from, int64_t need)
+{
+    int64_t page = sysconf(_SC_PAGESIZE);
+    if (page <= 0) return false;
+    int64_t chunk = !s->tailChunk ? kFirstChunk : std::min(std::max(s->tailChunk * 2, kHugeUnit), kLastChunk);
+    bool huge = chunk >= kHugeUnit;
+    int64_t base = from / page * page, end = roundup(need, huge ? kHugeUnit : page) + chunk;
+    unmap_tail(s);
+    // The whole mapped range is allocated, holes left by earlier writes too.
+    int rc;
+    do rc = fallocate(s->fd, 0, base, end - base);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        // A part may have been taken: the file goes back to its length.
+        if (plat_fs_size(s->fd) != s->reserveEnd && ftruncate(s->fd, s->reserveEnd) != 0)
+            s->reserveEnd = std::max(s->reserveEnd, plat_fs_size(s->fd));
+        s->tailRefused = true;
+        return false;
+    }
+    s->reserveEnd = std::max(s->reserveEnd, end);
+    s->tailChunk = chunk;
+    size_t len = size_t(end - base);
+    void* m = MAP_FAILED;
+    if (huge) {
+        // An address that lies to the large pages as the file offset does:
+        // taken from a larger reservation, whose rest is given back.
+        void* r = mmap(nullptr, len + size_t(kHugeUnit), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (r != MAP_FAILED) {
+            uintptr_t lo = reinterpret_cast<uintptr_t>(r), want = uintptr_t(base % kHugeUnit);
+            uintptr_t at = (lo + uintptr_t(kHugeUnit) - 1) / uintptr_t(kHugeUnit) * uintptr_t(kHugeUnit) + want;
+            if (at - lo >= uintptr_t(kHugeUnit)) at -= uintptr_t(kHugeUnit);
+            m = mmap(reinterpret_cast<void*>(at), len, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, s->fd, base);
+            if (m == MAP_FAILED) {
+                munmap(r, len + size_t(kHugeUnit));
+            } else {
+                if (at > lo) munmap(r, at - lo);
+                uintptr_t hi = lo + len + uintptr_t(kHugeUnit);
+                if (at + len < hi) munmap(reinterpret_cast<void*>(at + len), hi - (at + len));
+#ifdef MADV_HUGEPAGE
+                madvise(m, len, MADV_HUGEPAGE);
+#endif
+            }
+        }
+    } else {
+        m = mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_SHARED, s->fd, base);
+    }
+    if (m == MAP_FAILED) {
+        s->tailRefused = true; // the room stays until the next cut
+        return false;
+    }
+    // No reading ahead when pages are entered: it would fill the next large
+    // page's place with small ones.
+    madvise(m, len, MADV_RANDOM);
+    s->tailMap = static_cast<uint8_t*>(m);
+    s->tailLen = len;
+    s->tailBase = base;
+    s->tailReady = base;
+    s->tailWindow = huge ? kHugeUnit : kSmallWindow;
+    return true;
+}
+
+// Where bytes [off, off + len) are to be stored in the mapping, or null
+// when they go through a write. Bytes that fall into the mapped room go
+// there whatever their size; only writes marked `grow` take room when they
+// pass its end: the block of a small record and a moving directory.
+// Large records go the ordinary way.
+uint8_t* mapped_place(Slot* s, int64_t off, int64_t len, bool grow)
+{
+    if (s->readonly) return nullptr;
+    bool inside = s->tailMap && off >= s->tailBase && off + len <= s->tailBase + int64_t(s->tailLen);
+    if (!inside) {
+        if (!grow || off + len <= s->reserveEnd || s->tailRefused) return nullptr;
+        // A few records between flushes are written as they come: room
+        // pays only for a run of them.
+        if (s->tailRun < kRunBeforeRoom) {
+            s->tailRun += len;
+            return nullptr;
+        }
+        if (!take_room(s, off, off + len)) return nullptr;
+    }
+#ifdef MADV_POPULATE_WRITE
+    // Pages are entered writable a window at a time, in place of a fault
+    // at the first store to each.
+    if (off + len > s->tailReady) {
+        int64_t from = std::max(s->tailReady, off / s->tailWindow * s->tailWindow);
+        int64_t to = std::min(s->tailBase + int64_t(s->tailLen), roundup(off + len, s->tailWindow));
+        // Where that is refused the stores fault page by page.
+        bool ready = madvise(s->tailMap + (from - s->tailBase), size_t(to - from), MADV_POPULATE_WRITE) == 0;
+        s->tailReady = ready ? to : s->tailBase + int64_t(s->tailLen);
+    }
+#endif
+    return s->tailMap + (off - s->tailBase);
+}
+
+// Cuts the room ahead off: the file ends where its contents end.
+bool cut_room(Slot* s)
+{
+    unmap_tail(s);
+    s->tailChunk = 0;
+    s->tailRun = 0;
+    s->tailRefused = false;
+    if (s->reserveEnd > s->fileEnd) {
+        if (ftruncate(s->fd, s->fileEnd) != 0) return false;
+        s->reserveEnd = s->fileEnd;
+    }
+    return true;
+}
+
+bool pwrite_all(Slot* s, const void* buf, int64_t len, int64_t off, bool grow = false)
 {
     if (off < s->hdrOff + 8 && s->hdrOff < off + len) s->hdrOff = -1;
-    return plat_fs_pwrite(s->fd, buf, static_cast<size_t>(len), off) == len;
+    if (uint8_t* m = mapped_place(s, off, len, grow)) {
+        std::memcpy(m, buf, static_cast<size_t>(len));
+        s->fileEnd = std::max(s->fileEnd, off + len);
+        return true;
+    }
+    bool ok = plat_fs_pwrite(s->fd, buf, static_cast<size_t>(len), off) == len;
+    if (ok) {
+        s->fileEnd = std::max(s->fileEnd, off + len);
+        s->reserveEnd = std::max(s->reserveEnd, s->fileEnd);
+    } else {
+        // A write that failed on its way may have made the file longer.
+        int64_t size = plat_fs_size(s->fd);
+        if (size > s->reserveEnd) s->reserveEnd = size;
+        s->fileEnd = std::max(s->fileEnd, std::min(size, off + len));
+    }
+    return ok;
 }
 
 // A block header: read and checked (offset, length inside the storage area).
@@ -269,7 +429,7 @@ bool move_directory(Slot* s)
     static uint8_t buf[65536];
     for (int64_t done = 0; done < old_size;) {
         int64_t piece = std::min<int64_t>(sizeof buf, old_size - done);
-        if (!pread_all(s, buf, piece, old_pos + done) || !pwrite_all(s, buf, piece, dest + done)) return false;
+        if (!pread_all(s, buf, piece, old_pos + done) || !pwrite_all(s, buf, piece, dest + done, true)) return false;
         done += piece;
     }
     int64_t grow = roundup(int64_t(std::max(h.nRec, 128)) * h.entrySize, h.blockUnit);
@@ -277,7 +437,7 @@ bool move_directory(Slot* s)
     std::memset(buf, 0, sizeof buf);
     for (int64_t done = 0; done < grow;) {
         int64_t piece = std::min<int64_t>(sizeof buf, grow - done);
-        if (!pwrite_all(s, buf, piece, dest + old_size + done)) return false;
+        if (!pwrite_all(s, buf, piece, dest + old_size + done, true)) return false;
         done += piece;
     }
     if (old_pos >= 0) {
@@ -470,7 +630,7 @@ bool write_joined(Slot* s, int64_t off, int32_t next, int32_t len, const uint8_t
     put32(joined, next);
     put32(joined + 4, len);
     std::memcpy(joined + 8, data, static_cast<size_t>(n));
-    if (!pwrite_all(s, joined, 8 + n, off)) return false;
+    if (!pwrite_all(s, joined, 8 + n, off, true)) return false;
     remember_block(s, off, next, len);
     return true;
 }
@@ -670,7 +830,7 @@ int flush_slot(Slot* s)
         // mapping holds are written out without being taken from it one by one.
         if (!write_back(s)) return fail(VIO_ERR_WRITE);
         unmap_directory(s);
-        if (plat_fs_sync(s->fd) != 0) return fail(VIO_ERR_WRITE);
+        if (!cut_room(s) || plat_fs_sync(s->fd) != 0) return fail(VIO_ERR_WRITE);
         s->raw[7] = kClean;
         encode_header(s->h, s->raw);
         if (!pwrite_all(s, s->raw, kHeaderSize, 0) || plat_fs_sync(s->fd) != 0) {
@@ -690,6 +850,7 @@ int flush_slot(Slot* s)
 void release_slot(Slot* s)
 {
     unmap_directory(s);
+    unmap_tail(s);
     QVEMemFree(__FILE__, __LINE__, "VLEN_SLOT", s->entKey);
     QVEMemFree(__FILE__, __LINE__, "VLEN_SLOT", s->native);
     s->entKey = nullptr;
@@ -898,6 +1059,11 @@ int vioOpen(const char* path, int32_t mode, int32_t bufSize)
     s->dirWritten = false;
     s->dirMapPos = s->dirMapSize = -1;
     s->hdrOff = -1;
+    s->fileEnd = s->reserveEnd = size;
+    s->tailMap = nullptr;
+    s->tailChunk = 0;
+    s->tailRun = 0;
+    s->tailRefused = false;
     forget_block(s);
     std::snprintf(s->path, sizeof s->path, "%s", full.c_str());
     s->state = kClean;
@@ -930,9 +1096,10 @@ int vioClose(int handle)
     if (s->state == kInWork || s->raw[7] == kInWork || s->entDirty) {
         if (flush_slot(s) != 0) return fail(VIO_ERR_CLOSE);
     }
+    bool cut = cut_room(s); // nothing left after a flush
     int rc = plat_fs_close(s->fd);
     release_slot(s);
-    return rc == 0 ? 0 : fail(VIO_ERR_CLOSE);
+    return rc == 0 && cut ? 0 : fail(VIO_ERR_CLOSE);
 }
 
 int vioFlush(int handle)
@@ -949,7 +1116,7 @@ int vioSync(int handle)
     Slot* s = checked(handle);
     if (!s) return -1;
     if (s->raw[7] == kClean || s->state == kClean) return 0;
-    if (!write_signature(s) || !write_header(s) || !write_back(s) || plat_fs_sync(s->fd) != 0)
+    if (!write_signature(s) || !write_header(s) || !write_back(s) || !cut_room(s) || plat_fs_sync(s->fd) != 0)
         return fail(VIO_ERR_WRITE);
     s->state = kClean;
     return 0;

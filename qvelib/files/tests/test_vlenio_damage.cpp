@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -147,4 +148,167 @@ TEST(VlenCrash, KilledInWorkThenRepaired) {
     EXPECT_GE(kept, 290);
     vioClose(h);
     EXPECT_EQ(0, vioCheckFile(f.c_str(), nullptr, &cr));
+}
+
+namespace {
+
+// Small records written by a child; `kill_it`: killed with every entry
+// written back but nothing flushed, else closed.
+void write_small_records(const std::string& f, int n, bool kill_it) {
+    ASSERT_EQ(0, vioCreat(f.c_str(), 256, 4));
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int h = vioOpen(f.c_str(), 2, 0);
+        for (int r = 0; r < n; ++r) {
+            vioWrite(h, r, pattern(100, unsigned(r)).data(), 100);
+            vioSetKey(h, r, &r, 4);
+        }
+        if (!kill_it) std::_Exit(vioClose(h) == 0 ? 0 : 1);
+        vioRecLen(h, 0); // the last entry goes to the directory
+        kill(getpid(), SIGKILL);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (kill_it)
+        ASSERT_TRUE(WIFSIGNALED(status));
+    else
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+} // namespace
+
+// Small records go through room taken ahead at the file's end. A program
+// killed then leaves that room behind, zeros past its last record: the file
+// stays refused (also for reading), the check finds no fault in it, and the
+// repair gives exactly the file that the same records give when written
+// and closed without the kill.
+TEST(VlenCrash, KilledWithRoomAheadLosesNothingAndRepairsAsIfClosed) {
+    TempDir d;
+    std::string killed = d / "killed.dat", closed = d / "closed.dat";
+    const int n = 3000;
+    write_small_records(killed, n, true);
+    write_small_records(closed, n, false);
+    EXPECT_GT(file_size(killed), file_size(closed)) << "room ahead left behind";
+
+    std::string out = stdout_of([&] { EXPECT_EQ(-1, vioOpen(killed.c_str(), 0, 0)); });
+    EXPECT_EQ("vlenio: vioOpen: File-System fehlerhaft ???\n", out);
+    VIO_CHECK_RESULT cr;
+    EXPECT_EQ(0, vioCheckFile(killed.c_str(), nullptr, &cr));
+    EXPECT_EQ(0, cr.problems);
+    EXPECT_EQ(0, cr.bad_records);
+    EXPECT_EQ(n, cr.in_use);
+    EXPECT_EQ(1, cr.in_work);
+
+    int32_t ndropped = -1;
+    ASSERT_EQ(0, vioRepairFile(killed.c_str(), nullptr, nullptr, 0, &ndropped));
+    EXPECT_EQ(0, ndropped);
+    ASSERT_EQ(0, vioRepairFile(closed.c_str(), nullptr, nullptr, 0, &ndropped));
+    EXPECT_TRUE(read_file(killed) == read_file(closed)) << "repaired files differ";
+
+    int h = vioOpen(killed.c_str(), 0, 0);
+    ASSERT_GE(h, 0);
+    ASSERT_EQ(n, vioNumRec(h));
+    for (int r = 0; r < n; ++r) {
+        std::string back(100, '\0');
+        int32_t key = -1;
+        ASSERT_EQ(100, vioRead(h, r, back.data())) << r;
+        ASSERT_EQ(pattern(100, unsigned(r)), back) << r;
+        ASSERT_EQ(0, vioInqKey(h, r, &key, 4));
+        ASSERT_EQ(r, key);
+    }
+    EXPECT_EQ(0, vioClose(h));
+}
+
+// A disk that fills up: room ahead that cannot be had leaves the records
+// to ordinary writes, which go on until the disk is full and then fail
+// with "Schreibfehler." (here the file size limit of the child stands for
+// the full disk). Every record written before is there after the close,
+// and the file holds no room beyond its last byte.
+TEST(VlenCrash, FullDiskFailsAtTheWriteNotBefore) {
+    TempDir d;
+    std::string f = d / "full.dat";
+    ASSERT_EQ(0, vioCreat(f.c_str(), 256, 4));
+    const rlim_t limit = 3 << 20;
+    int fds[2];
+    ASSERT_EQ(0, pipe(fds));
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit rl = {limit, limit};
+        setrlimit(RLIMIT_FSIZE, &rl);
+        int h = vioOpen(f.c_str(), 2, 0);
+        int32_t result[3] = {0, 0, -1};
+        while (vioWrite(h, result[0], pattern(100, unsigned(result[0])).data(), 100) == 100) ++result[0];
+        result[1] = vioGetErr();
+        result[2] = vioClose(h);
+        (void)!write(fds[1], result, sizeof result);
+        std::_Exit(0);
+    }
+    close(fds[1]);
+    int32_t result[3] = {};
+    ASSERT_EQ(ssize_t(sizeof result), read(fds[0], result, sizeof result));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    int32_t written = result[0];
+    EXPECT_EQ(VIO_ERR_WRITE, result[1]);
+    EXPECT_EQ(0, result[2]);
+    // Each record takes one block of 264 bytes; the directory takes 13
+    // bytes a record, and its moves leave free blocks that records fill.
+    EXPECT_GT(int64_t(written) * (264 + 13), int64_t(limit) * 9 / 10);
+    EXPECT_LE(file_size(f), int64_t(limit));
+
+    int h = vioOpen(f.c_str(), 0, 0);
+    ASSERT_GE(h, 0);
+    EXPECT_GE(vioNumRec(h), written);
+    for (int r = 0; r < written; ++r) {
+        std::string back(100, '\0');
+        ASSERT_EQ(100, vioRead(h, r, back.data())) << r;
+        ASSERT_EQ(pattern(100, unsigned(r)), back) << r;
+    }
+    EXPECT_EQ(0, vioClose(h));
+}
+
+// Room ahead that reached the disk while the in-work mark did not (a crash
+// of the machine, not of the program): a clean file followed by zeros. It
+// opens for reading and for writing, the check finds nothing, and new
+// records go on at the storage end as usual.
+TEST(VlenCrash, CleanFileWithZerosPastItsEndOpensAndGrows) {
+    TempDir d;
+    std::string f = d / "tail.dat";
+    write_small_records(f, 500, false);
+    std::string before = read_file(f);
+    write_file(f, before + std::string(3 << 20, '\0'));
+
+    VIO_CHECK_RESULT cr;
+    EXPECT_EQ(0, vioCheckFile(f.c_str(), nullptr, &cr));
+    EXPECT_EQ(0, cr.problems);
+    EXPECT_EQ(500, cr.in_use);
+    for (int mode : {0, 2}) {
+        int h = vioOpen(f.c_str(), mode, 0);
+        ASSERT_GE(h, 0) << mode;
+        for (int r = 0; r < 500; r += 7) {
+            std::string back(100, '\0');
+            ASSERT_EQ(100, vioRead(h, r, back.data())) << r;
+            ASSERT_EQ(pattern(100, unsigned(r)), back) << r;
+        }
+        if (mode == 2) {
+            for (int r = 500; r < 1500; ++r)
+                ASSERT_EQ(100, vioWrite(h, r, pattern(100, unsigned(r)).data(), 100)) << r;
+        }
+        EXPECT_EQ(0, vioClose(h));
+    }
+    EXPECT_EQ(0, vioCheckFile(f.c_str(), nullptr, &cr));
+    EXPECT_EQ(0, cr.problems);
+    EXPECT_EQ(1500, cr.in_use);
+    int h = vioOpen(f.c_str(), 0, 0);
+    ASSERT_GE(h, 0);
+    for (int r = 0; r < 1500; ++r) {
+        std::string back(100, '\0');
+        ASSERT_EQ(100, vioRead(h, r, back.data())) << r;
+        ASSERT_EQ(pattern(100, unsigned(r)), back) << r;
+    }
+    EXPECT_EQ(0, vioClose(h));
 }
