@@ -1940,13 +1940,43 @@ int tioLast(int handle, void* keyout) { return end_key("tioLast", handle, false,
 
 namespace {
 
+constexpr int kNotInLeaf = -100;
+
+// The step a scan makes most: to the next key of the same leaf, while no
+// node changed since the cursor was put on its key and the leaf is still in
+// the cache entry where the walk found it. The full step would come to the
+// same; kNotInLeaf when it is needed.
+int step_in_leaf(Slot& s, bool forward)
+{
+    Cursor& c = s.cur;
+    if (c.exact_at != node_changes + 1 || c.run != (forward ? 1 : -1) || c.depth < 1 || c.depth > kMaxDepth ||
+        s.keys == 0 || s.root == 0)
+        return kNotInLeaf;
+    int32_t e = c.ent[c.depth - 1];
+    if (e < 0 || e >= cache_used) return kNotInLeaf;
+    CacheEntry& ce = entry(e);
+    if (ce.off != c.path[c.depth - 1] || ce.slot != cur_slot || !ce.checked) return kNotInLeaf;
+    const uint8_t* img = image_of(e);
+    View n;
+    n.img = img;
+    n.count = img_count(img);
+    n.child0 = img_child0(img);
+    n.kl = s.keylen;
+    int k = c.index + (forward ? 1 : -1);
+    if (n.child0 != 0 || c.index < 0 || c.index >= n.count || k < 0 || k >= n.count) return kNotInLeaf;
+    ce.used = true;
+    c.exact_at = 0;
+    return land(s, n, k, forward);
+}
+
 // tioNext and tioPrev.
 int step_key(const char* name, int handle, bool forward, void* keyout)
 {
     Operation op(name);
     if (!check_handle(handle)) return -1;
     Slot& s = slots[handle];
-    int v = step(s, forward);
+    int v = step_in_leaf(s, forward);
+    if (v == kNotInLeaf) v = step(s, forward);
     if (v >= 0) copy_out(s, s.cur.key, keyout);
     return v;
 }
