@@ -882,7 +882,7 @@ inline void copy_bytes(uint8_t* to, const uint8_t* from, size_t n)
     for (; i < n; ++i) to[i] = from[i];
 }
 
-inline int compare(const Slot& s, const uint8_t* a, const uint8_t* b)
+[[gnu::always_inline]] inline int compare(const Slot& s, const uint8_t* a, const uint8_t* b)
 {
     if (s.type == TIO_CMP_MEMCMP && !s.dup) return compare_bytes(a, b, static_cast<size_t>(s.userlen));
     int r = s.cmp(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b), static_cast<size_t>(s.userlen));
@@ -1004,7 +1004,7 @@ bool enter(Slot& s, int32_t down, int way)
 // Data values are never negative: one that is would read as a failure or
 // the end, so it counts as damage (the cursor stays on its key all the same,
 // so that the next step goes beyond it).
-int settle(Slot& s, const View& n, int k)
+[[gnu::always_inline]] inline int settle(Slot& s, const View& n, int k)
 {
     Cursor& c = s.cur;
     c.index = static_cast<int16_t>(k);
@@ -1020,7 +1020,7 @@ int settle(Slot& s, const View& n, int k)
 
 // The cursor on key k of n when it lies beyond the current key in the
 // walk's direction; damage otherwise.
-int land(Slot& s, const View& n, int k, bool forward)
+[[gnu::always_inline]] inline int land(Slot& s, const View& n, int k, bool forward)
 {
     int r = compare(s, n.key(k), s.cur.key);
     if (forward ? r <= 0 : r >= 0) {
