@@ -1946,7 +1946,7 @@ constexpr int kNotInLeaf = -100;
 // node changed since the cursor was put on its key and the leaf is still in
 // the cache entry where the walk found it. The full step would come to the
 // same; kNotInLeaf when it is needed.
-int step_in_leaf(Slot& s, bool forward)
+int step_in_leaf(Slot& s, bool forward, void* keyout)
 {
     Cursor& c = s.cur;
     if (c.exact_at != node_changes + 1 || c.run != (forward ? 1 : -1) || c.depth < 1 || c.depth > kMaxDepth ||
@@ -1966,7 +1966,11 @@ int step_in_leaf(Slot& s, bool forward)
     if (n.child0 != 0 || c.index < 0 || c.index >= n.count || k < 0 || k >= n.count) return kNotInLeaf;
     ce.used = true;
     c.exact_at = 0;
-    return land(s, n, k, forward);
+    int v = land(s, n, k, forward);
+    // Out from the leaf: reading the cursor's copy back at once would wait
+    // for its last bytes to be written.
+    if (v >= 0) copy_out(s, n.key(k), keyout);
+    return v;
 }
 
 // tioNext and tioPrev.
@@ -1975,8 +1979,9 @@ int step_key(const char* name, int handle, bool forward, void* keyout)
     Operation op(name);
     if (!check_handle(handle)) return -1;
     Slot& s = slots[handle];
-    int v = step_in_leaf(s, forward);
-    if (v == kNotInLeaf) v = step(s, forward);
+    int v = step_in_leaf(s, forward, keyout);
+    if (v != kNotInLeaf) return v;
+    v = step(s, forward);
     if (v >= 0) copy_out(s, s.cur.key, keyout);
     return v;
 }
