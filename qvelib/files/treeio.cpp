@@ -85,6 +85,10 @@ struct Cursor {
     // of the path: the count of node changes then, plus one. While the
     // count stays, the key stands at the cursor's index.
     uint64_t exact_at = 0;
+    // The image of that node, while no cache entry took another node or was
+    // emptied since (the count of such moves then, see cache_moves).
+    const uint8_t* img = nullptr;
+    uint64_t img_moves = 0;
     // The walk in progress: its direction (0 none since the cursor was
     // placed) and the moves between nodes it has made.
     int8_t run = 0;
@@ -252,6 +256,10 @@ int cache_allocated = 0; // entries of the chunks taken so far
 int cache_used = 0;      // entries handed out at least once
 int free_entry = -1;     // emptied entries below cache_used
 int hand = 0;            // the clock hand
+// Counts every time an entry takes another node or is emptied: while it
+// stays, every image a walk found is still that node's, still checked and
+// still marked used (only a miss moves the clock hand).
+uint64_t cache_moves = 0;
 Place* table = nullptr; // open addressing, linear probing
 int table_bits = 0;
 int table_filled = 0;
@@ -364,6 +372,7 @@ void forget_entry(int e)
 {
     CacheEntry& c = entry(e);
     if (c.off == 0) return;
+    ++cache_moves;
     unindex_entry(e);
     c.off = 0;
     c.slot = -1;
@@ -469,6 +478,7 @@ int claim_entry(int32_t off, bool& hit)
         return e;
     }
     hit = false;
+    ++cache_moves;
     if (free_entry >= 0) {
         e = free_entry;
         free_entry = entry(e).next_free;
@@ -759,6 +769,7 @@ bool flush_cache()
 void empty_cache(int capacity)
 {
     for (int e = 0; e < cache_used; ++e) entry(e).off = 0;
+    ++cache_moves;
     last_found = -1;
     if (table) std::fill(table, table + (size_t(1) << table_bits), Place{0, -1});
     table_filled = 0;
@@ -1010,6 +1021,8 @@ bool enter(Slot& s, int32_t down, int way)
     c.index = static_cast<int16_t>(k);
     copy_bytes(c.key, n.key(k), static_cast<size_t>(s.keylen));
     c.exact_at = node_changes + 1;
+    c.img = n.img;
+    c.img_moves = cache_moves;
     int32_t v = n.value(k);
     if (v < 0) {
         set_error(TIO_ERR_READ);
@@ -1943,28 +1956,22 @@ namespace {
 constexpr int kNotInLeaf = -100;
 
 // The step a scan makes most: to the next key of the same leaf, while no
-// node changed since the cursor was put on its key and the leaf is still in
-// the cache entry where the walk found it. The full step would come to the
-// same; kNotInLeaf when it is needed.
+// node changed since the cursor was put on its key and no cache entry took
+// another node, so that the image the cursor keeps is still its node's.
+// The full step would come to the same; kNotInLeaf when it is needed.
 int step_in_leaf(Slot& s, bool forward, void* keyout)
 {
     Cursor& c = s.cur;
-    if (c.exact_at != node_changes + 1 || c.run != (forward ? 1 : -1) || c.depth < 1 || c.depth > kMaxDepth ||
+    if (c.exact_at != node_changes + 1 || c.img_moves != cache_moves || !c.img || c.run != (forward ? 1 : -1) ||
         s.keys == 0 || s.root == 0)
         return kNotInLeaf;
-    int32_t e = c.ent[c.depth - 1];
-    if (e < 0 || e >= cache_used) return kNotInLeaf;
-    CacheEntry& ce = entry(e);
-    if (ce.off != c.path[c.depth - 1] || ce.slot != cur_slot || !ce.checked) return kNotInLeaf;
-    const uint8_t* img = image_of(e);
     View n;
-    n.img = img;
-    n.count = img_count(img);
-    n.child0 = img_child0(img);
+    n.img = c.img;
+    n.count = img_count(n.img);
+    n.child0 = img_child0(n.img);
     n.kl = s.keylen;
     int k = c.index + (forward ? 1 : -1);
     if (n.child0 != 0 || c.index < 0 || c.index >= n.count || k < 0 || k >= n.count) return kNotInLeaf;
-    ce.used = true;
     c.exact_at = 0;
     int v = land(s, n, k, forward);
     // Out from the leaf: reading the cursor's copy back at once would wait
