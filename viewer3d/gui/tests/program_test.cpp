@@ -309,8 +309,15 @@ TEST(Raumschau, DemoJobAsksBeforeClosingAndEndsOnSigterm) {
     ASSERT_TRUE(waitUntil([&] { return (box = v.otherWindow()) != 0; }, 10000));
     const QString xdotool = QStandardPaths::findExecutable("xdotool");
     if (!xdotool.isEmpty()) {
-        QThread::msleep(300);
-        EXPECT_EQ(QProcess::execute(xdotool, {"windowfocus", "--sync", QString::number(box)}), 0);
+        // The box can still be on its way to the screen (focus refused as
+        // BadMatch then): focus it again until it takes the focus.
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                box = v.otherWindow();
+                return box != 0 &&
+                       QProcess::execute(xdotool, {"windowfocus", "--sync", QString::number(box)}) == 0;
+            },
+            10000));
         EXPECT_EQ(QProcess::execute(xdotool, {"key", "Return"}), 0);
         EXPECT_TRUE(waitUntil([&] { return v.otherWindow() == 0; }, 5000));
         QThread::msleep(500);
