@@ -1955,28 +1955,72 @@ namespace {
 
 constexpr int kNotInLeaf = -100;
 
-// The step a scan makes most: to the next key of the same leaf, while no
+// The steps a scan makes: to the next key of the same leaf, up from a
+// leaf's last key to the key beside it in the parent, and down from a key
+// of an inner node to the first key of the leaf beside it. Taken while no
 // node changed since the cursor was put on its key and no cache entry took
 // another node, so that the image the cursor keeps is still its node's.
 // The full step would come to the same; kNotInLeaf when it is needed.
-int step_in_leaf(Slot& s, bool forward, void* keyout)
+int quick_step(Slot& s, bool forward, void* keyout)
 {
     Cursor& c = s.cur;
     if (c.exact_at != node_changes + 1 || c.img_moves != cache_moves || !c.img || c.run != (forward ? 1 : -1) ||
-        s.keys == 0 || s.root == 0)
+        s.keys == 0 || s.root == 0 || c.depth < 1 || c.depth > kMaxDepth)
         return kNotInLeaf;
     View n;
     n.img = c.img;
     n.count = img_count(n.img);
     n.child0 = img_child0(n.img);
     n.kl = s.keylen;
-    int k = c.index + (forward ? 1 : -1);
-    if (n.child0 != 0 || c.index < 0 || c.index >= n.count || k < 0 || k >= n.count) return kNotInLeaf;
+    const int i = c.index;
+    if (i < 0 || i >= n.count) return kNotInLeaf;
+    if (n.child0 != 0) {
+        // Down beside the key, to the leftmost (rightmost) leaf.
+        const int way = forward ? i : i - 1;
+        if (n.down(way) == 0) return kNotInLeaf;
+        c.exact_at = 0;
+        if (!enter(s, n.down(way), way) || !down_to_leaf(s, n, forward)) return -1;
+        int v = land(s, n, forward ? 0 : n.count - 1, forward);
+        if (v >= 0) {
+            look_ahead(s, n, forward);
+            copy_out(s, c.key, keyout);
+        }
+        return v;
+    }
+    const int k = forward ? i + 1 : i - 1;
+    if (k >= 0 && k < n.count) {
+        c.exact_at = 0;
+        int v = land(s, n, k, forward);
+        // Out from the leaf: reading the cursor's copy back at once would
+        // wait for its last bytes to be written.
+        if (v >= 0) copy_out(s, n.key(k), keyout);
+        return v;
+    }
+    // Up to the parent, beside the way the walk came down, when the keys
+    // there say so.
+    if (c.depth < 2) return kNotInLeaf;
+    const int d = c.depth - 2, w = c.way[d];
+    const int32_t pe = c.ent[d];
+    if (w == kWayUnknown || pe < 0 || pe >= cache_used) return kNotInLeaf;
+    CacheEntry& pc = entry(pe);
+    if (pc.off != c.path[d] || pc.slot != cur_slot || !pc.checked) return kNotInLeaf;
+    View p;
+    p.img = image_of(pe);
+    p.count = img_count(p.img);
+    p.child0 = img_child0(p.img);
+    p.kl = s.keylen;
+    const int pk = forward ? w + 1 : w;
+    if (pk < 0 || pk >= p.count) return kNotInLeaf;
+    if (forward ? !(compare(s, p.key(pk), c.key) > 0 && (pk == 0 || compare(s, p.key(pk - 1), c.key) <= 0))
+                : !(compare(s, p.key(pk), c.key) < 0 &&
+                    (pk == p.count - 1 || compare(s, p.key(pk + 1), c.key) >= 0)))
+        return kNotInLeaf;
     c.exact_at = 0;
-    int v = land(s, n, k, forward);
-    // Out from the leaf: reading the cursor's copy back at once would wait
-    // for its last bytes to be written.
-    if (v >= 0) copy_out(s, n.key(k), keyout);
+    --c.depth;
+    if (!count_move(s)) return -1;
+    pc.used = true;
+    int v = settle(s, p, pk);
+    if (v >= 0) copy_out(s, p.key(pk), keyout);
     return v;
 }
 
@@ -1986,7 +2030,7 @@ int step_key(const char* name, int handle, bool forward, void* keyout)
     Operation op(name);
     if (!check_handle(handle)) return -1;
     Slot& s = slots[handle];
-    int v = step_in_leaf(s, forward, keyout);
+    int v = quick_step(s, forward, keyout);
     if (v != kNotInLeaf) return v;
     v = step(s, forward);
     if (v >= 0) copy_out(s, s.cur.key, keyout);
