@@ -106,9 +106,9 @@ void Run_SpecialCharacter_Sheet() {
     int highlighted = -1;
     for (;;) {
         int code = Edit_Prop_Sheet();
-        // Read the button state first: drawing the highlight pumps pending
-        // events, so the release of a quick click could clear M_LEFT before
-        // it is seen.
+        // Whether the left button is down is taken before the highlight is
+        // drawn: drawing handles the events already waiting, and the release
+        // of a short click among them would end the click unseen.
         const bool clicked = M_LEFT != 0;
         int ox = x1 + dx, oy = y1 + dy;
         if (code == 2) {

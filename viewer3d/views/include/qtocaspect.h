@@ -1,5 +1,5 @@
-// QtOcAspect lets OpenCASCADE render into a QWidget's native window and
-// answers its questions about size, position and visibility from the widget.
+// The window the 3D view draws into is a widget's own: this class tells the
+// renderer its size and place on the screen and whether it is shown.
 // Only the view sources include this header.
 #pragma once
 #include <Aspect_Window.hxx>

@@ -1,5 +1,5 @@
-// QtOcAspect on a plain widget, the value conversions, and the box and
-// fitting helpers.
+// The view's window on a plain widget, the stored colour and corner numbers,
+// and the box and fitting helpers.
 #include "gui_env.h"
 #include "qtocaspect.h"
 #include "viewerhelpers.h"
