@@ -193,8 +193,6 @@ bool headless_scroll(PLAT_WINDOW* win, int x0, int y0, int x1, int y1, int dx, i
     return true;
 }
 
-void headless_settle(PLAT_WINDOW* win, bool for_good) { settle(win, for_good); }
-
 // Nothing comes from a window system; the event script and the requests of
 // other programs are taken in by the event module.
 int headless_pump(PLAT_WINDOW*) { return 0; }
@@ -224,5 +222,5 @@ const PLAT_DISPLAY_BACKEND plat_headless_backend = {
     nullptr, // size_limits: scripted resizes are held to them on delivery
     nullptr, // transient: the record holds it
     headless_scroll,
-    headless_settle,
+    settle,
 };

@@ -580,25 +580,37 @@ struct View {
     const uint8_t* key(int i) const { return img + 8 + 8 * count + kl * i; }
     int32_t value(int i) const { return img_data(img, i); }
     int32_t down(int pos) const { return pos < 0 ? child0 : img_child(img, pos); }
+    static View of(const uint8_t* image)
+    {
+        View v;
+        v.img = image;
+        v.count = img_count(image);
+        v.child0 = img_child0(image);
+        v.kl = slots[cur_slot].keylen;
+        return v;
+    }
 };
+
+// The entry a walk found node `off` of the current file in, when it still
+// holds that node, checked; null otherwise.
+CacheEntry* still_there(int32_t e, int32_t off)
+{
+    if (e < 0 || e >= cache_used) return nullptr;
+    CacheEntry& c = entry(e);
+    return c.off == off && c.slot == cur_slot && c.checked ? &c : nullptr;
+}
 
 bool load(View& v, int32_t off, int32_t* hint = nullptr)
 {
     const uint8_t* img = nullptr;
     // A walk's own node, still where the walk found it: no further ado.
-    if (hint && *hint >= 0 && *hint < cache_used) {
-        CacheEntry& c = entry(*hint);
-        if (c.off == off && c.slot == cur_slot && c.checked) {
-            c.used = true;
-            img = image_of(*hint);
-        }
+    if (CacheEntry* c = hint ? still_there(*hint, off) : nullptr) {
+        c->used = true;
+        img = image_of(*hint);
     }
     if (!img) img = fetch_node(off, hint);
     if (!img) return false;
-    v.img = img;
-    v.count = img_count(img);
-    v.child0 = img_child0(img);
-    v.kl = slots[cur_slot].keylen;
+    v = View::of(img);
     return true;
 }
 
@@ -1164,9 +1176,7 @@ void look_ahead(Slot& s, const View& n, bool forward)
     int d = c.depth - 2;
     int w = c.way[d];
     int32_t pe = c.ent[d];
-    if (w == kWayUnknown || pe < 0 || pe >= cache_used) return;
-    const CacheEntry& pc = entry(pe);
-    if (pc.off != c.path[d] || pc.slot != cur_slot || !pc.checked) return;
+    if (w == kWayUnknown || !still_there(pe, c.path[d])) return;
     const uint8_t* img = image_of(pe);
     int count = img_count(img);
     auto child = [&](int way) { return way < -1 || way >= count ? 0 : way < 0 ? img_child0(img) : img_child(img, way); };
@@ -1180,6 +1190,18 @@ void look_ahead(Slot& s, const View& n, bool forward)
     if (e < 0) return;
     __builtin_prefetch(&entry(e));
     for (int b = 0; b < slots[cur_slot].node_size; b += 64) __builtin_prefetch(image_of(e) + b);
+}
+
+// Climbing from the node below way w of n: the key beside that way when
+// the keys there say that it follows the cursor's key, else -1.
+int beside_way(const Slot& s, const View& n, int w, bool forward)
+{
+    const uint8_t* key = s.cur.key;
+    int k = forward ? w + 1 : w;
+    if (w == kWayUnknown || k < 0 || k >= n.count) return -1;
+    bool follows = forward ? compare(s, n.key(k), key) > 0 && (k == 0 || compare(s, n.key(k - 1), key) <= 0)
+                           : compare(s, n.key(k), key) < 0 && (k == n.count - 1 || compare(s, n.key(k + 1), key) >= 0);
+    return follows ? k : -1;
 }
 
 int step(Slot& s, bool forward)
@@ -1242,13 +1264,7 @@ int step(Slot& s, bool forward)
         if (!count_move(s)) return -1;
         if (!load(n, c.path[c.depth - 1], &c.ent[c.depth - 1])) return -1;
         // Beside the way we came down, when the keys there still say so.
-        int w = c.way[c.depth - 1];
-        int k = forward ? w + 1 : w;
-        if (w != kWayUnknown && k >= 0 && k < n.count &&
-            (forward ? compare(s, n.key(k), c.key) > 0 && (k == 0 || compare(s, n.key(k - 1), c.key) <= 0)
-                     : compare(s, n.key(k), c.key) < 0 && (k == n.count - 1 || compare(s, n.key(k + 1), c.key) >= 0))) {
-            return settle(s, n, k);
-        }
+        if (int k = beside_way(s, n, c.way[c.depth - 1], forward); k >= 0) return settle(s, n, k);
         if (forward) {
             for (int k = 0; k < n.count; ++k)
                 if (compare(s, n.key(k), c.key) > 0) return settle(s, n, k);
@@ -1967,11 +1983,7 @@ int quick_step(Slot& s, bool forward, void* keyout)
     if (c.exact_at != node_changes + 1 || c.img_moves != cache_moves || !c.img || c.run != (forward ? 1 : -1) ||
         s.keys == 0 || s.root == 0 || c.depth < 1 || c.depth > kMaxDepth)
         return kNotInLeaf;
-    View n;
-    n.img = c.img;
-    n.count = img_count(n.img);
-    n.child0 = img_child0(n.img);
-    n.kl = s.keylen;
+    View n = View::of(c.img);
     const int i = c.index;
     if (i < 0 || i >= n.count) return kNotInLeaf;
     if (n.child0 != 0) {
@@ -1999,26 +2011,16 @@ int quick_step(Slot& s, bool forward, void* keyout)
     // Up to the parent, beside the way the walk came down, when the keys
     // there say so.
     if (c.depth < 2) return kNotInLeaf;
-    const int d = c.depth - 2, w = c.way[d];
-    const int32_t pe = c.ent[d];
-    if (w == kWayUnknown || pe < 0 || pe >= cache_used) return kNotInLeaf;
-    CacheEntry& pc = entry(pe);
-    if (pc.off != c.path[d] || pc.slot != cur_slot || !pc.checked) return kNotInLeaf;
-    View p;
-    p.img = image_of(pe);
-    p.count = img_count(p.img);
-    p.child0 = img_child0(p.img);
-    p.kl = s.keylen;
-    const int pk = forward ? w + 1 : w;
-    if (pk < 0 || pk >= p.count) return kNotInLeaf;
-    if (forward ? !(compare(s, p.key(pk), c.key) > 0 && (pk == 0 || compare(s, p.key(pk - 1), c.key) <= 0))
-                : !(compare(s, p.key(pk), c.key) < 0 &&
-                    (pk == p.count - 1 || compare(s, p.key(pk + 1), c.key) >= 0)))
-        return kNotInLeaf;
+    const int d = c.depth - 2;
+    CacheEntry* pc = still_there(c.ent[d], c.path[d]);
+    if (!pc) return kNotInLeaf;
+    View p = View::of(image_of(c.ent[d]));
+    const int pk = beside_way(s, p, c.way[d], forward);
+    if (pk < 0) return kNotInLeaf;
     c.exact_at = 0;
     --c.depth;
     if (!count_move(s)) return -1;
-    pc.used = true;
+    pc->used = true;
     int v = settle(s, p, pk);
     if (v >= 0) copy_out(s, p.key(pk), keyout);
     return v;
