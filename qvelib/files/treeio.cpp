@@ -47,7 +47,7 @@ int last_error = 0;
 const char* last_message = "";
 const char* op_name = "";
 
-void set_error(int code)
+[[gnu::noinline]] void set_error(int code)
 {
     last_error = code;
     last_message = kMessages[code];
@@ -580,27 +580,28 @@ struct View {
     const uint8_t* key(int i) const { return img + 8 + 8 * count + kl * i; }
     int32_t value(int i) const { return img_data(img, i); }
     int32_t down(int pos) const { return pos < 0 ? child0 : img_child(img, pos); }
-    static View of(const uint8_t* image)
+    static View of(const uint8_t* image, int keylen)
     {
         View v;
         v.img = image;
         v.count = img_count(image);
         v.child0 = img_child0(image);
-        v.kl = slots[cur_slot].keylen;
+        v.kl = keylen;
         return v;
     }
+    static View of(const uint8_t* image) { return of(image, slots[cur_slot].keylen); }
 };
 
 // The entry a walk found node `off` of the current file in, when it still
 // holds that node, checked; null otherwise.
-CacheEntry* still_there(int32_t e, int32_t off)
+[[gnu::always_inline]] inline CacheEntry* still_there(int32_t e, int32_t off)
 {
     if (e < 0 || e >= cache_used) return nullptr;
     CacheEntry& c = entry(e);
     return c.off == off && c.slot == cur_slot && c.checked ? &c : nullptr;
 }
 
-bool load(View& v, int32_t off, int32_t* hint = nullptr)
+[[gnu::always_inline]] inline bool load(View& v, int32_t off, int32_t* hint = nullptr)
 {
     const uint8_t* img = nullptr;
     // A walk's own node, still where the walk found it: no further ado.
@@ -892,26 +893,40 @@ inline int compare_bytes(const uint8_t* a, const uint8_t* b, size_t n)
     return 0;
 }
 
-// Keys in and out of the cursor, in line for the same reason.
-inline void copy_bytes(uint8_t* to, const uint8_t* from, size_t n)
+// Keys in and out of the cursor, in line for the same reason: pieces of
+// sixteen bytes from the front and one that ends at n, which may overlap
+// the one before it, so that no key takes a loop.
+static_assert(kMaxKeyLen <= 64, "four pieces cover the longest key");
+[[gnu::always_inline]] inline void copy_bytes(uint8_t* to, const uint8_t* from, size_t n)
 {
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) std::memcpy(to + i, from + i, 8);
-    if (i == n) return;
-    if (n >= 8) {
-        std::memcpy(to + n - 8, from + n - 8, 8); // the tail as one word
-        return;
+    auto piece = [&](size_t at, size_t len) { std::memcpy(to + at, from + at, len); };
+    if (n >= 16) {
+        piece(0, 16);
+        if (n > 32) piece(16, 16);
+        if (n > 48) piece(32, 16);
+        piece(n - 16, 16);
+    } else if (n >= 8) {
+        piece(0, 8);
+        piece(n - 8, 8);
+    } else {
+        for (size_t i = 0; i < n; ++i) to[i] = from[i];
     }
-    for (; i < n; ++i) to[i] = from[i];
+}
+
+// Keys of the other types: through the file's function (out of line, so
+// that the common case in line keeps its registers).
+[[gnu::noinline]] int compare_by_function(const Slot& s, const uint8_t* a, const uint8_t* b)
+{
+    int r = s.cmp(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b), static_cast<size_t>(s.userlen));
+    if (r != 0 || !s.dup) return r;
+    int32_t sa = get32(a + s.userlen), sb = get32(b + s.userlen);
+    return (sa > sb) - (sa < sb);
 }
 
 [[gnu::always_inline]] inline int compare(const Slot& s, const uint8_t* a, const uint8_t* b)
 {
     if (s.type == TIO_CMP_MEMCMP && !s.dup) return compare_bytes(a, b, static_cast<size_t>(s.userlen));
-    int r = s.cmp(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b), static_cast<size_t>(s.userlen));
-    if (r != 0 || !s.dup) return r;
-    int32_t sa = get32(a + s.userlen), sb = get32(b + s.userlen);
-    return (sa > sb) - (sa < sb);
+    return compare_by_function(s, a, b);
 }
 
 bool same_user_key(const Slot& s, const uint8_t* a, const uint8_t* b)
@@ -929,7 +944,7 @@ void op_key(const Slot& s, const void* key, uint8_t* out)
     std::memcpy(out, key, static_cast<size_t>(s.userlen));
 }
 
-void copy_out(const Slot& s, const uint8_t* key, void* out)
+[[gnu::always_inline]] inline void copy_out(const Slot& s, const uint8_t* key, void* out)
 {
     if (out) copy_bytes(static_cast<uint8_t*>(out), key, static_cast<size_t>(s.userlen));
 }
@@ -996,7 +1011,7 @@ void place_cursor(Cursor& c)
     c.moves = 0;
 }
 
-bool count_move(Slot& s)
+[[gnu::always_inline]] inline bool count_move(Slot& s)
 {
     if (++s.cur.moves <= int64_t(s.slots) * kMaxDepth) return true;
     set_error(TIO_ERR_READ);
@@ -1004,7 +1019,7 @@ bool count_move(Slot& s)
 }
 
 // Goes down from the end of the path to the node at `down` by way `way`.
-bool enter(Slot& s, int32_t down, int way)
+[[gnu::always_inline]] inline bool enter(Slot& s, int32_t down, int way)
 {
     Cursor& c = s.cur;
     if (c.depth >= kMaxDepth) {
@@ -1189,12 +1204,14 @@ void look_ahead(Slot& s, const View& n, bool forward)
     c.ahead_entry = e;
     if (e < 0) return;
     __builtin_prefetch(&entry(e));
-    for (int b = 0; b < slots[cur_slot].node_size; b += 64) __builtin_prefetch(image_of(e) + b);
+    const uint8_t* image = image_of(e);
+    const uint8_t* end = image + slots[cur_slot].node_size;
+    for (const uint8_t* line = image; line < end; line += 64) __builtin_prefetch(line);
 }
 
 // Climbing from the node below way w of n: the key beside that way when
 // the keys there say that it follows the cursor's key, else -1.
-int beside_way(const Slot& s, const View& n, int w, bool forward)
+[[gnu::always_inline]] inline int beside_way(const Slot& s, const View& n, int w, bool forward)
 {
     const uint8_t* key = s.cur.key;
     int k = forward ? w + 1 : w;
@@ -1977,12 +1994,13 @@ constexpr int kNotInLeaf = -100;
 // node changed since the cursor was put on its key and no cache entry took
 // another node, so that the image the cursor keeps is still its node's.
 // The full step would come to the same; kNotInLeaf when it is needed.
-int quick_step(Slot& s, bool forward, void* keyout)
+//
+// The step within the leaf is most of a scan and stays in line; leaving
+// the leaf is a call of its own.
+[[gnu::noinline]] int leave_leaf(Slot& s, bool forward, void* keyout)
 {
     Cursor& c = s.cur;
-    if (c.exact_at != node_changes + 1 || c.img_moves != cache_moves || !c.img || c.run != (forward ? 1 : -1) ||
-        s.keys == 0 || s.root == 0 || c.depth < 1 || c.depth > kMaxDepth)
-        return kNotInLeaf;
+    if (s.keys == 0 || s.root == 0 || c.depth < 1 || c.depth > kMaxDepth) return kNotInLeaf;
     View n = View::of(c.img);
     const int i = c.index;
     if (i < 0 || i >= n.count) return kNotInLeaf;
@@ -1999,18 +2017,9 @@ int quick_step(Slot& s, bool forward, void* keyout)
         }
         return v;
     }
-    const int k = forward ? i + 1 : i - 1;
-    if (k >= 0 && k < n.count) {
-        c.exact_at = 0;
-        int v = land(s, n, k, forward);
-        // Out from the leaf: reading the cursor's copy back at once would
-        // wait for its last bytes to be written.
-        if (v >= 0) copy_out(s, n.key(k), keyout);
-        return v;
-    }
     // Up to the parent, beside the way the walk came down, when the keys
     // there say so.
-    if (c.depth < 2) return kNotInLeaf;
+    if ((forward ? i + 1 < n.count : i > 0) || c.depth < 2) return kNotInLeaf;
     const int d = c.depth - 2;
     CacheEntry* pc = still_there(c.ent[d], c.path[d]);
     if (!pc) return kNotInLeaf;
@@ -2026,17 +2035,64 @@ int quick_step(Slot& s, bool forward, void* keyout)
     return v;
 }
 
-// tioNext and tioPrev.
-int step_key(const char* name, int handle, bool forward, void* keyout)
+// The step within the leaf, with what it reads taken into locals before it
+// writes the cursor's key (a write of bytes could change anything else).
+[[gnu::always_inline]] inline int in_leaf_step(Slot& s, bool forward, void* keyout)
+{
+    Cursor& c = s.cur;
+    const uint8_t* img = c.img;
+    if (c.exact_at != node_changes + 1 || c.img_moves != cache_moves || !img || c.run != (forward ? 1 : -1) ||
+        img_child0(img) != 0)
+        return kNotInLeaf;
+    const int count = img_count(img), i = c.index, k = forward ? i + 1 : i - 1;
+    if (i < 0 || i >= count || k < 0 || k >= count) return kNotInLeaf;
+    const int keylen = s.keylen, userlen = s.userlen;
+    const uint8_t* key = img_key(img, count, keylen, k);
+    // The cursor's key stands at i in the same image: compared there.
+    const int r = compare(s, key, img_key(img, count, keylen, i));
+    if (forward ? r <= 0 : r >= 0) {
+        c.exact_at = 0;
+        set_error(TIO_ERR_READ);
+        return -1;
+    }
+    const int32_t v = img_data(img, k);
+    c.index = static_cast<int16_t>(k);
+    copy_bytes(c.key, key, static_cast<size_t>(keylen));
+    if (v < 0) {
+        set_error(TIO_ERR_READ);
+        return -1;
+    }
+    if (keyout) copy_bytes(static_cast<uint8_t*>(keyout), key, static_cast<size_t>(userlen));
+    return v;
+}
+
+// Every other step of tioNext and tioPrev.
+[[gnu::noinline]] int step_on(const char* name, int handle, bool forward, void* keyout)
 {
     Operation op(name);
     if (!check_handle(handle)) return -1;
     Slot& s = slots[handle];
-    int v = quick_step(s, forward, keyout);
+    int v = kNotInLeaf;
+    if (s.cur.exact_at == node_changes + 1 && s.cur.img_moves == cache_moves && s.cur.img &&
+        s.cur.run == (forward ? 1 : -1))
+        v = leave_leaf(s, forward, keyout);
     if (v != kNotInLeaf) return v;
     v = step(s, forward);
     if (v >= 0) copy_out(s, s.cur.key, keyout);
     return v;
+}
+
+// tioNext and tioPrev. The step within a leaf takes no key store, so it
+// needs nothing of an operation but its name.
+[[gnu::always_inline]] inline int step_key(const char* name, int handle, bool forward, void* keyout)
+{
+    if (handle >= 0 && handle < TIO_MAX_FILES && slots[handle].in_use) {
+        op_name = name;
+        cur_slot = handle;
+        int v = in_leaf_step(slots[handle], forward, keyout);
+        if (v != kNotInLeaf) return v;
+    }
+    return step_on(name, handle, forward, keyout);
 }
 
 } // namespace
