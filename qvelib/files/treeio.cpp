@@ -899,15 +899,14 @@ inline int compare_bytes(const uint8_t* a, const uint8_t* b, size_t n)
 static_assert(kMaxKeyLen <= 64, "four pieces cover the longest key");
 [[gnu::always_inline]] inline void copy_bytes(uint8_t* to, const uint8_t* from, size_t n)
 {
-    auto piece = [&](size_t at, size_t len) { std::memcpy(to + at, from + at, len); };
     if (n >= 16) {
-        piece(0, 16);
-        if (n > 32) piece(16, 16);
-        if (n > 48) piece(32, 16);
-        piece(n - 16, 16);
+        std::memcpy(to, from, 16);
+        if (n > 32) std::memcpy(to + 16, from + 16, 16);
+        if (n > 48) std::memcpy(to + 32, from + 32, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
     } else if (n >= 8) {
-        piece(0, 8);
-        piece(n - 8, 8);
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
     } else {
         for (size_t i = 0; i < n; ++i) to[i] = from[i];
     }
@@ -2007,9 +2006,22 @@ constexpr int kNotInLeaf = -100;
     if (n.child0 != 0) {
         // Down beside the key, to the leftmost (rightmost) leaf.
         const int way = forward ? i : i - 1;
-        if (n.down(way) == 0) return kNotInLeaf;
+        const int32_t down = n.down(way);
+        if (down == 0) return kNotInLeaf;
         c.exact_at = 0;
-        if (!enter(s, n.down(way), way) || !down_to_leaf(s, n, forward)) return -1;
+        // The leaf looked up ahead is entered at once: a leaf is none of the
+        // inner nodes on the path above it, so it closes no circle.
+        CacheEntry* lc = down == c.ahead && c.depth < kMaxDepth ? still_there(c.ahead_entry, down) : nullptr;
+        if (lc && img_child0(image_of(c.ahead_entry)) == 0) {
+            if (!count_move(s)) return -1;
+            c.way[c.depth - 1] = static_cast<int16_t>(way);
+            c.ent[c.depth] = c.ahead_entry;
+            c.path[c.depth++] = down;
+            lc->used = true;
+            n = View::of(image_of(c.ahead_entry), s.keylen);
+        } else if (!enter(s, down, way) || !down_to_leaf(s, n, forward)) {
+            return -1;
+        }
         int v = land(s, n, forward ? 0 : n.count - 1, forward);
         if (v >= 0) {
             look_ahead(s, n, forward);
@@ -2035,15 +2047,21 @@ constexpr int kNotInLeaf = -100;
     return v;
 }
 
-// The step within the leaf, with what it reads taken into locals before it
-// writes the cursor's key (a write of bytes could change anything else).
+// The image the cursor keeps is still its node's, and the walk goes on in
+// the same direction.
+[[gnu::always_inline]] inline bool on_kept_image(const Cursor& c, bool forward)
+{
+    return c.exact_at == node_changes + 1 && c.img_moves == cache_moves && c.img && c.run == (forward ? 1 : -1);
+}
+
+// The step within the leaf, on the kept image, with what it reads taken
+// into locals before it writes the cursor's key (a write of bytes could
+// change anything else).
 [[gnu::always_inline]] inline int in_leaf_step(Slot& s, bool forward, void* keyout)
 {
     Cursor& c = s.cur;
     const uint8_t* img = c.img;
-    if (c.exact_at != node_changes + 1 || c.img_moves != cache_moves || !img || c.run != (forward ? 1 : -1) ||
-        img_child0(img) != 0)
-        return kNotInLeaf;
+    if (img_child0(img) != 0) return kNotInLeaf;
     const int count = img_count(img), i = c.index, k = forward ? i + 1 : i - 1;
     if (i < 0 || i >= count || k < 0 || k >= count) return kNotInLeaf;
     const int keylen = s.keylen, userlen = s.userlen;
@@ -2072,27 +2090,37 @@ constexpr int kNotInLeaf = -100;
     Operation op(name);
     if (!check_handle(handle)) return -1;
     Slot& s = slots[handle];
-    int v = kNotInLeaf;
-    if (s.cur.exact_at == node_changes + 1 && s.cur.img_moves == cache_moves && s.cur.img &&
-        s.cur.run == (forward ? 1 : -1))
-        v = leave_leaf(s, forward, keyout);
-    if (v != kNotInLeaf) return v;
-    v = step(s, forward);
+    int v = step(s, forward);
     if (v >= 0) copy_out(s, s.cur.key, keyout);
     return v;
 }
 
-// tioNext and tioPrev. The step within a leaf takes no key store, so it
-// needs nothing of an operation but its name.
-[[gnu::always_inline]] inline int step_key(const char* name, int handle, bool forward, void* keyout)
+// The steps a scan makes on the kept image take no key store, so they need
+// nothing of an operation but its name (set by the caller, as the slot).
+[[gnu::noinline]] int scan_step(const char* name, int handle, bool forward, void* keyout)
 {
-    if (handle >= 0 && handle < TIO_MAX_FILES && slots[handle].in_use) {
-        op_name = name;
-        cur_slot = handle;
-        int v = in_leaf_step(slots[handle], forward, keyout);
+    Slot& s = slots[handle];
+    if (on_kept_image(s.cur, forward)) {
+        int v = in_leaf_step(s, forward, keyout);
+        if (v == kNotInLeaf) v = leave_leaf(s, forward, keyout);
         if (v != kNotInLeaf) return v;
     }
     return step_on(name, handle, forward, keyout);
+}
+
+// tioNext and tioPrev. The step within a leaf of a file of plain keys is
+// in line; it calls nothing on its way, so it saves no registers.
+[[gnu::always_inline]] inline int step_key(const char* name, int handle, bool forward, void* keyout)
+{
+    if (handle < 0 || handle >= TIO_MAX_FILES || !slots[handle].in_use) return step_on(name, handle, forward, keyout);
+    op_name = name;
+    cur_slot = handle;
+    Slot& s = slots[handle];
+    if (s.type == TIO_CMP_MEMCMP && !s.dup && on_kept_image(s.cur, forward)) {
+        int v = in_leaf_step(s, forward, keyout);
+        if (v != kNotInLeaf) return v;
+    }
+    return scan_step(name, handle, forward, keyout);
 }
 
 } // namespace
