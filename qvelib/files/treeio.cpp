@@ -237,9 +237,16 @@ struct CacheEntry {
     int32_t next_free; // links the emptied entries
 };
 
+// Images start on cache lines, so that a node takes as few lines as its
+// bytes need.
+constexpr int kImageStride = (kImageSize + 63) / 64 * 64;
+
 struct Chunk {
     CacheEntry entries[kChunk];
-    uint8_t images[kChunk][kImageSize];
+    alignas(64) uint8_t images[kChunk][kImageStride];
+    // The lines of each image that hold the node (0: not known), as it was
+    // last checked: how much memory to ask for ahead (see look_ahead).
+    uint8_t lines[kChunk];
 };
 static_assert(sizeof(Chunk) <= kHugePage, "a chunk fills one large page");
 
@@ -266,6 +273,7 @@ int table_filled = 0;
 
 inline CacheEntry& entry(int e) { return chunks[e >> kChunkBits]->entries[e & (kChunk - 1)]; }
 inline uint8_t* image_of(int e) { return chunks[e >> kChunkBits]->images[e & (kChunk - 1)]; }
+inline uint8_t& lines_of(int e) { return chunks[e >> kChunkBits]->lines[e & (kChunk - 1)]; }
 
 inline uint32_t home_of(int slot, int32_t off)
 {
@@ -500,6 +508,7 @@ int claim_entry(int32_t off, bool& hit)
     c.off = off;
     c.dirty = false;
     c.checked = false;
+    lines_of(e) = 0;
     if (!index_entry(e)) {
         c.off = 0;
         c.slot = -1;
@@ -566,6 +575,7 @@ const uint8_t* fetch_node(int32_t off, int32_t* hint = nullptr)
             return nullptr;
         }
         c.checked = true;
+        lines_of(e) = static_cast<uint8_t>((8 + (8 + s.keylen) * img_count(image_of(e)) + 63) / 64);
     }
     return image_of(e);
 }
@@ -1204,7 +1214,10 @@ void look_ahead(Slot& s, const View& n, bool forward)
     if (e < 0) return;
     __builtin_prefetch(&entry(e));
     const uint8_t* image = image_of(e);
-    const uint8_t* end = image + slots[cur_slot].node_size;
+    // Only the lines that hold the node: asking for more would keep the
+    // memory busy with bytes a scan never reads.
+    const int lines = lines_of(e);
+    const uint8_t* end = image + (lines ? lines * 64 : slots[cur_slot].node_size);
     for (const uint8_t* line = image; line < end; line += 64) __builtin_prefetch(line);
 }
 
