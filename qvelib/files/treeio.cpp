@@ -2042,19 +2042,31 @@ constexpr int kNotInLeaf = -100;
         }
         return v;
     }
-    // Up to the parent, beside the way the walk came down, when the keys
-    // there say so.
+    // Up the path to the key beside the way the walk came down, when the
+    // keys there say so; past nodes that the walk left by their last way
+    // and whose keys all lie behind the cursor's key, as the full step
+    // climbs past them.
     if ((forward ? i + 1 < n.count : i > 0) || c.depth < 2) return kNotInLeaf;
-    const int d = c.depth - 2;
-    CacheEntry* pc = still_there(c.ent[d], c.path[d]);
-    if (!pc) return kNotInLeaf;
-    View p = View::of(image_of(c.ent[d]));
-    const int pk = beside_way(s, p, c.way[d], forward);
-    if (pk < 0) return kNotInLeaf;
+    int d = c.depth - 2;
+    View p;
+    int pk;
+    for (;; --d) {
+        if (d < 0 || !still_there(c.ent[d], c.path[d])) return kNotInLeaf;
+        p = View::of(image_of(c.ent[d]), s.keylen);
+        pk = beside_way(s, p, c.way[d], forward);
+        if (pk >= 0) break;
+        if (c.way[d] != (forward ? p.count - 1 : -1)) return kNotInLeaf;
+        for (int k = 0; k < p.count; ++k) {
+            const int r = compare(s, p.key(k), c.key);
+            if (forward ? r > 0 : r < 0) return kNotInLeaf;
+        }
+    }
     c.exact_at = 0;
-    --c.depth;
-    if (!count_move(s)) return -1;
-    pc->used = true;
+    while (c.depth > d + 1) {
+        --c.depth;
+        if (!count_move(s)) return -1;
+        entry(c.ent[c.depth - 1]).used = true;
+    }
     int v = settle(s, p, pk);
     if (v >= 0) copy_out(s, p.key(pk), keyout);
     return v;

@@ -418,3 +418,47 @@ TEST(TreeIoWalk, ChildPointingAtItsAncestorEndsScanAndListing) {
                   r.out);
     }
 }
+
+// A step up from a leaf's last key past an inner node goes where a fresh
+// walk goes: a key of that node that lies beyond the cursor's key (put
+// there by damage) comes next, not the key above the node.
+TEST(TreeIoWalk, StepUpPastANodeHandsOutItsKeyBeyondTheCursor) {
+    TempDir d;
+    std::string path = d / "t.idx";
+    ASSERT_EQ(0, tioCreat(path.c_str(), kKeyLen, TIO_CMP_MEMCMP, 0));
+    int h = tioOpen(path.c_str(), 1, nullptr);
+    for (int i = 0; i < 400; ++i) ASSERT_EQ(i, tioInsert(h, K(i).data(), i));
+    ASSERT_EQ(0, tioClose(h));
+    std::string b = read_file(path);
+    // The root's leftmost child, whose children are leaves; its second key
+    // becomes the largest of all (a search for a key of its last leaf
+    // never looks at it, with four keys or more).
+    int32_t node = le32(b, le32(b, 84) + 4);
+    ASSERT_NE(0, node);
+    ASSERT_NE(0, le32(b, node + 4));
+    ASSERT_EQ(0, le32(b, le32(b, node + 4) + 4)) << "three levels";
+    const int n = le32(b, node);
+    ASSERT_GE(n, 4);
+    b.replace(size_t(node) + 8 + 8 * size_t(n) + kKeyLen, kKeyLen, "K9999999");
+    const int32_t damaged_value = le32(b, size_t(node) + 12 + 8);
+    write_file(path, b);
+    // The last leaf below it, from its first key on.
+    const int32_t leaf = le32(b, child_field(node, n - 1));
+    const int leaf_keys = le32(b, leaf);
+    std::string from(b.data() + leaf + 8 + 8 * leaf_keys, kKeyLen);
+    const int at = std::atoi(from.c_str() + 1);
+
+    h = tioOpen(path.c_str(), 1, nullptr);
+    ASSERT_GE(h, 0);
+    ASSERT_EQ(at, tioSearch(h, from.data()));
+    char out[kKeyLen];
+    for (int i = 1; i < leaf_keys; ++i) {
+        ASSERT_EQ(at + i, tioNext(h, out));
+        EXPECT_EQ(K(at + i), std::string(out, kKeyLen));
+    }
+    EXPECT_EQ(damaged_value, tioNext(h, out));
+    EXPECT_EQ("K9999999", std::string(out, kKeyLen));
+    // Below that key lie smaller ones: the walk reports the damage.
+    EXPECT_EQ(-1, tioNext(h, out));
+    tioClose(h);
+}
