@@ -85,10 +85,11 @@ struct Cursor {
     // of the path: the count of node changes then, plus one. While the
     // count stays, the key stands at the cursor's index.
     uint64_t exact_at = 0;
-    // The image of that node, while no cache entry took another node or was
-    // emptied since (the count of such moves then, see cache_moves).
+    // The image of that node, while no node changed and no cache entry
+    // took another node or was emptied since: the count of such events
+    // then (see image_events), 0 when the cursor was not put on its key.
     const uint8_t* img = nullptr;
-    uint64_t img_moves = 0;
+    uint64_t kept_at = 0;
     // The walk in progress: its direction (0 none since the cursor was
     // placed) and the moves between nodes it has made.
     int8_t run = 0;
@@ -263,10 +264,11 @@ int cache_allocated = 0; // entries of the chunks taken so far
 int cache_used = 0;      // entries handed out at least once
 int free_entry = -1;     // emptied entries below cache_used
 int hand = 0;            // the clock hand
-// Counts every time an entry takes another node or is emptied: while it
-// stays, every image a walk found is still that node's, still checked and
-// still marked used (only a miss moves the clock hand).
-uint64_t cache_moves = 0;
+// Counts, from 1, every time an entry takes another node or is emptied and
+// every change of a node's image: while it stays, every image a walk found
+// is still that node's, unchanged, still checked and still marked used
+// (only a miss moves the clock hand).
+uint64_t image_events = 1;
 Place* table = nullptr; // open addressing, linear probing
 int table_bits = 0;
 int table_filled = 0;
@@ -380,7 +382,7 @@ void forget_entry(int e)
 {
     CacheEntry& c = entry(e);
     if (c.off == 0) return;
-    ++cache_moves;
+    ++image_events;
     unindex_entry(e);
     c.off = 0;
     c.slot = -1;
@@ -486,7 +488,7 @@ int claim_entry(int32_t off, bool& hit)
         return e;
     }
     hit = false;
-    ++cache_moves;
+    ++image_events;
     if (free_entry >= 0) {
         e = free_entry;
         free_entry = entry(e).next_free;
@@ -649,6 +651,7 @@ int change_entry(int32_t off)
 {
     Slot& s = slots[cur_slot];
     ++node_changes;
+    ++image_events;
     if (!s.header_marked && !mark_file(s)) return -1;
     bool hit;
     int e = claim_entry(off, hit);
@@ -792,7 +795,7 @@ bool flush_cache()
 void empty_cache(int capacity)
 {
     for (int e = 0; e < cache_used; ++e) entry(e).off = 0;
-    ++cache_moves;
+    ++image_events;
     last_found = -1;
     if (table) std::fill(table, table + (size_t(1) << table_bits), Place{0, -1});
     table_filled = 0;
@@ -1015,6 +1018,7 @@ int32_t way_down(const N& n, int pos) { return n.down(pos); }
 void place_cursor(Cursor& c)
 {
     c.exact_at = 0;
+    c.kept_at = 0;
     c.depth = 1;
     c.run = 0;
     c.moves = 0;
@@ -1058,7 +1062,7 @@ void place_cursor(Cursor& c)
     copy_bytes(c.key, n.key(k), static_cast<size_t>(s.keylen));
     c.exact_at = node_changes + 1;
     c.img = n.img;
-    c.img_moves = cache_moves;
+    c.kept_at = image_events;
     int32_t v = n.value(k);
     if (v < 0) {
         set_error(TIO_ERR_READ);
@@ -1193,6 +1197,8 @@ bool set_cursor_if_unset(Slot& s)
 // (whose hash place was asked for one leaf earlier), which the cursor
 // keeps for the step that enters it, and the hash place of the one after.
 // Only nodes the cache holds already; nothing changes in the cache.
+void look_ahead_below(Slot& s, const uint8_t* img, int w, bool forward);
+
 void look_ahead(Slot& s, const View& n, bool forward)
 {
     Cursor& c = s.cur;
@@ -1201,8 +1207,15 @@ void look_ahead(Slot& s, const View& n, bool forward)
     int w = c.way[d];
     int32_t pe = c.ent[d];
     if (w == kWayUnknown || !still_there(pe, c.path[d])) return;
-    const uint8_t* img = image_of(pe);
-    int count = img_count(img);
+    look_ahead_below(s, image_of(pe), w, forward);
+}
+
+// The same, for the leaf below way w of the node whose image `img` is,
+// known to be in the cache.
+void look_ahead_below(Slot& s, const uint8_t* img, int w, bool forward)
+{
+    Cursor& c = s.cur;
+    const int count = img_count(img);
     auto child = [&](int way) { return way < -1 || way >= count ? 0 : way < 0 ? img_child0(img) : img_child(img, way); };
     int32_t next = child(forward ? w + 1 : w - 1);
     if (next == 0) return;
@@ -1259,6 +1272,7 @@ int step(Slot& s, bool forward)
     bool at_index = c.index >= 0 && c.index < n.count &&
                     (c.exact_at == node_changes + 1 || compare(s, n.key(c.index), c.key) == 0);
     c.exact_at = 0;
+    c.kept_at = 0;
     if (forward) {
         if (at_index) {
             i = c.index;
@@ -2022,6 +2036,7 @@ constexpr int kNotInLeaf = -100;
         const int32_t down = n.down(way);
         if (down == 0) return kNotInLeaf;
         c.exact_at = 0;
+        c.kept_at = 0;
         // The leaf looked up ahead is entered at once: a leaf is none of the
         // inner nodes on the path above it, so it closes no circle.
         CacheEntry* lc = down == c.ahead && c.depth < kMaxDepth ? still_there(c.ahead_entry, down) : nullptr;
@@ -2031,10 +2046,16 @@ constexpr int kNotInLeaf = -100;
             c.ent[c.depth] = c.ahead_entry;
             c.path[c.depth++] = down;
             lc->used = true;
+            const uint8_t* parent = n.img;
             n = View::of(image_of(c.ahead_entry), s.keylen);
-        } else if (!enter(s, down, way) || !down_to_leaf(s, n, forward)) {
-            return -1;
+            int v = land(s, n, forward ? 0 : n.count - 1, forward);
+            if (v >= 0) {
+                look_ahead_below(s, parent, way, forward);
+                copy_out(s, c.key, keyout);
+            }
+            return v;
         }
+        if (!enter(s, down, way) || !down_to_leaf(s, n, forward)) return -1;
         int v = land(s, n, forward ? 0 : n.count - 1, forward);
         if (v >= 0) {
             look_ahead(s, n, forward);
@@ -2062,6 +2083,7 @@ constexpr int kNotInLeaf = -100;
         }
     }
     c.exact_at = 0;
+    c.kept_at = 0;
     while (c.depth > d + 1) {
         --c.depth;
         if (!count_move(s)) return -1;
@@ -2076,7 +2098,7 @@ constexpr int kNotInLeaf = -100;
 // the same direction.
 [[gnu::always_inline]] inline bool on_kept_image(const Cursor& c, bool forward)
 {
-    return c.exact_at == node_changes + 1 && c.img_moves == cache_moves && c.img && c.run == (forward ? 1 : -1);
+    return c.kept_at == image_events && c.run == (forward ? 1 : -1);
 }
 
 // The step within the leaf, on the kept image, with what it reads taken
@@ -2095,6 +2117,7 @@ constexpr int kNotInLeaf = -100;
     const int r = compare(s, key, img_key(img, count, keylen, i));
     if (forward ? r <= 0 : r >= 0) {
         c.exact_at = 0;
+        c.kept_at = 0;
         set_error(TIO_ERR_READ);
         return -1;
     }
@@ -2218,6 +2241,7 @@ int tioPutCur(int handle, const TIO_CURSOR* cursor)
         s.cur.ent[i] = -1;
     }
     s.cur.exact_at = 0;
+    s.cur.kept_at = 0;
     std::memcpy(s.cur.key, cursor->key, kMaxKeyLen);
     return 0;
 }
