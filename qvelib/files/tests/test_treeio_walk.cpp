@@ -358,15 +358,26 @@ TEST(KeyFileWalk, RandomDamageEndsListingsAndChecks) {
 
 // One child offset of the second level pointed at the root: the walks read
 // the keys before it, then give exactly the damage message.
+namespace {
+
+// An index of the keys K(0) .. K(count - 1) with values 0 .. count - 1,
+// inserted in order.
+void write_keys_in_order(const std::string& path, int count) {
+    ASSERT_EQ(0, tioCreat(path.c_str(), kKeyLen, TIO_CMP_MEMCMP, 0));
+    int h = tioOpen(path.c_str(), 1, nullptr);
+    ASSERT_GE(h, 0);
+    for (int i = 0; i < count; ++i) ASSERT_EQ(i, tioInsert(h, K(i).data(), i));
+    ASSERT_EQ(0, tioClose(h));
+}
+
+} // namespace
+
 TEST(TreeIoWalk, ChildPointingAtItsAncestorEndsScanAndListing) {
     TempDir d;
     // The index alone.
     {
         std::string path = d / "t.idx";
-        ASSERT_EQ(0, tioCreat(path.c_str(), kKeyLen, TIO_CMP_MEMCMP, 0));
-        int h = tioOpen(path.c_str(), 1, nullptr);
-        for (int i = 0; i < 400; ++i) ASSERT_EQ(i, tioInsert(h, K(i).data(), i));
-        ASSERT_EQ(0, tioClose(h));
+        ASSERT_NO_FATAL_FAILURE(write_keys_in_order(path, 400));
         std::string b = read_file(path);
         int32_t root = le32(b, 84);
         int32_t second = le32(b, int(child_field(root, 0))); // below the root's first key
@@ -425,10 +436,7 @@ TEST(TreeIoWalk, ChildPointingAtItsAncestorEndsScanAndListing) {
 TEST(TreeIoWalk, StepUpPastANodeHandsOutItsKeyBeyondTheCursor) {
     TempDir d;
     std::string path = d / "t.idx";
-    ASSERT_EQ(0, tioCreat(path.c_str(), kKeyLen, TIO_CMP_MEMCMP, 0));
-    int h = tioOpen(path.c_str(), 1, nullptr);
-    for (int i = 0; i < 400; ++i) ASSERT_EQ(i, tioInsert(h, K(i).data(), i));
-    ASSERT_EQ(0, tioClose(h));
+    ASSERT_NO_FATAL_FAILURE(write_keys_in_order(path, 400));
     std::string b = read_file(path);
     // The root's leftmost child, whose children are leaves; its second key
     // becomes the largest of all (a search for a key of its last leaf
@@ -448,7 +456,7 @@ TEST(TreeIoWalk, StepUpPastANodeHandsOutItsKeyBeyondTheCursor) {
     std::string from(b.data() + leaf + 8 + 8 * leaf_keys, kKeyLen);
     const int at = std::atoi(from.c_str() + 1);
 
-    h = tioOpen(path.c_str(), 1, nullptr);
+    int h = tioOpen(path.c_str(), 1, nullptr);
     ASSERT_GE(h, 0);
     ASSERT_EQ(at, tioSearch(h, from.data()));
     char out[kKeyLen];
