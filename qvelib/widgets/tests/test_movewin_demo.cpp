@@ -215,24 +215,37 @@ TEST_F(MoveWinDemoX11, DraggedWithXdotoolAsHeadless) {
     ASSERT_EQ(f.width, 800);
     ASSERT_EQ(f.height, 600);
     plat_sleep_ms(1000);
+    char crop[64];
+    std::snprintf(crop, sizeof crop, "%dx%d+%d+%d", f.width, f.height, f.x, f.y);
+    auto shoot = [&](const std::string& name) {
+        return x11.tool({"import", "-display", x11.x.display, "-window", "root", "-crop", crop, "+repage",
+                         dir + "/" + name});
+    };
+    ASSERT_EQ(shoot("before.png"), 0);
     const std::vector<std::vector<std::string>> steps = {
         {"mousemove", "--window", f.id, "380", "100", "mousedown", "1"},
         {"mousemove", "--window", f.id, "400", "110"},
         {"mousemove", "--window", f.id, "430", "140"},
         {"mouseup", "1"},
     };
-    for (const auto& step : steps) {
-        std::vector<std::string> argv = {"xdotool"};
-        argv.insert(argv.end(), step.begin(), step.end());
-        ASSERT_EQ(x11.tool(argv), 0);
-        plat_sleep_ms(300);
+    // The program looks at the button when it gets round to it: on a busy
+    // machine the whole drag can be over by then. Its window then still
+    // shows what it showed before, and the drag is made once more.
+    bool moved = false;
+    for (int attempt = 0; attempt < 3 && !moved; ++attempt) {
+        for (const auto& step : steps) {
+            std::vector<std::string> argv = {"xdotool"};
+            argv.insert(argv.end(), step.begin(), step.end());
+            ASSERT_EQ(x11.tool(argv), 0);
+            plat_sleep_ms(300);
+        }
+        for (int look = 0; look < 20 && !moved; ++look) {
+            plat_sleep_ms(300);
+            ASSERT_EQ(shoot("root.png"), 0);
+            moved = png_equals_golden(dir + "/root.png", shot_file("headless"));
+            if (!moved && look >= 3 && png_equals_golden(dir + "/root.png", dir + "/before.png")) break;
+        }
     }
-    plat_sleep_ms(600);
-    char crop[64];
-    std::snprintf(crop, sizeof crop, "%dx%d+%d+%d", f.width, f.height, f.x, f.y);
-    ASSERT_EQ(x11.tool({"import", "-display", x11.x.display, "-window", "root", "-crop", crop,
-                        "+repage", dir + "/root.png"}),
-              0);
     ASSERT_EQ(x11.tool({"xdotool", "key", "q"}), 0);
     std::string out = XvfbServer::wait_for_text(out_file, "Ende\n", 10000);
     EXPECT_EQ(window_lines(out), want) << out;
