@@ -106,9 +106,8 @@ void Run_SpecialCharacter_Sheet() {
     int highlighted = -1;
     for (;;) {
         int code = Edit_Prop_Sheet();
-        // Whether the left button is down is taken before the highlight is
-        // drawn: drawing handles the events already waiting, and the release
-        // of a short click among them would end the click unseen.
+        // M_LEFT is sampled before the redraw below, which dispatches queued
+        // mouse events and could clear it before the click is acted on.
         const bool clicked = M_LEFT != 0;
         int ox = x1 + dx, oy = y1 + dy;
         if (code == 2) {

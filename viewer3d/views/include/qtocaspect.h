@@ -1,6 +1,5 @@
-// The window the 3D view draws into is a widget's own: this class tells the
-// renderer its size and place on the screen and whether it is shown.
-// Only the view sources include this header.
+// Aspect_Window over a QWidget's native window: size, position, ratio and
+// visibility are read from the widget. Included by the view sources only.
 #pragma once
 #include <Aspect_Window.hxx>
 #include <Quantity_NameOfColor.hxx>

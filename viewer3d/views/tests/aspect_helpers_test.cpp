@@ -1,5 +1,5 @@
-// The view's window on a plain widget, the stored colour and corner numbers,
-// and the box and fitting helpers.
+// QtOcAspect over a plain QWidget, the numeric values of the colour and
+// corner enums, and the box and fitting helpers.
 #include "gui_env.h"
 #include "qtocaspect.h"
 #include "viewerhelpers.h"
@@ -12,8 +12,8 @@
 
 #include <QWidget>
 
-// Saved views hold these values as numbers; an OpenCASCADE upgrade that
-// renumbered them would quietly change every saved look, so it fails here.
+// Saved views hold these enum values as numbers; a library upgrade that
+// renumbered them would silently change every saved view, so it fails here.
 TEST(ViewEnums, StoredColourAndCornerNumbersMeanWhatTheyMeantWhenStored) {
     EXPECT_EQ(int(Quantity_NOC_GRAY40), 172);
     EXPECT_EQ(int(Quantity_NOC_GRAY70), 202);
