@@ -1197,21 +1197,9 @@ bool set_cursor_if_unset(Slot& s)
 // (whose hash place was asked for one leaf earlier), which the cursor
 // keeps for the step that enters it, and the hash place of the one after.
 // Only nodes the cache holds already; nothing changes in the cache.
-void look_ahead_below(Slot& s, const uint8_t* img, int w, bool forward);
-
-void look_ahead(Slot& s, const View& n, bool forward)
-{
-    Cursor& c = s.cur;
-    if (c.index != (forward ? 0 : n.count - 1) || c.depth < 2) return;
-    int d = c.depth - 2;
-    int w = c.way[d];
-    int32_t pe = c.ent[d];
-    if (w == kWayUnknown || !still_there(pe, c.path[d])) return;
-    look_ahead_below(s, image_of(pe), w, forward);
-}
-
-// The same, for the leaf below way w of the node whose image `img` is,
-// known to be in the cache.
+//
+// This one is for the leaf entered below way w of the node whose image `img` is (in
+// the cache, unchanged since the walk came down from it).
 void look_ahead_below(Slot& s, const uint8_t* img, int w, bool forward)
 {
     Cursor& c = s.cur;
@@ -1232,6 +1220,19 @@ void look_ahead_below(Slot& s, const uint8_t* img, int w, bool forward)
     const int lines = lines_of(e);
     const uint8_t* end = image + (lines ? lines * 64 : slots[cur_slot].node_size);
     for (const uint8_t* line = image; line < end; line += 64) __builtin_prefetch(line);
+}
+
+// The same for the leaf the cursor stands in, below the node before it on
+// the path.
+void look_ahead(Slot& s, const View& n, bool forward)
+{
+    Cursor& c = s.cur;
+    if (c.index != (forward ? 0 : n.count - 1) || c.depth < 2) return;
+    int d = c.depth - 2;
+    int w = c.way[d];
+    int32_t pe = c.ent[d];
+    if (w == kWayUnknown || !still_there(pe, c.path[d])) return;
+    look_ahead_below(s, image_of(pe), w, forward);
 }
 
 // Climbing from the node below way w of n: the key beside that way when
