@@ -3,6 +3,7 @@
 #include "desk_test_util.h"
 #include "golden_png.h"
 #include "tool_run_util.h"
+#include "x11_rest_util.h"
 #include "xvfb_server.h"
 
 #include "plat/clock.h"
@@ -85,7 +86,7 @@ TEST_F(AppDefInfo, TheServiceMenuOpensItsSubMenuAndRunsTheChosenEntry) {
               r.out);
 }
 
-TEST_F(AppDefInfo, UnderXvfbTheMenuEntryIsChosenWithXdotool) {
+TEST_F(AppDefInfo, X11MenuEntryIsChosenWithXdotool) {
     XvfbServer x;
     const std::string why_not = x.start_for_programs("1024x768x24", {"xdotool"});
     if (!why_not.empty()) GTEST_SKIP() << why_not;
@@ -126,9 +127,17 @@ TEST_F(AppDefInfo, UnderXvfbTheMenuEntryIsChosenWithXdotool) {
         }
         return code;
     };
-    ASSERT_EQ(0, xdotool({"search", "--sync", "--name", "^QVE - "}));
-    plat_sleep_ms(800);
-    ASSERT_EQ(0, xdotool({"key", "--delay", "150", "Down", "Down", "Right", "Down", "Return"}));
+    ASSERT_EQ(0, xdotool({"search", "--sync", "--onlyvisible", "--name", "^QVE - "}));
+    // The menu mapped and waiting for keys.
+    ASSERT_TRUE(wait_until_all_idle({program.pid, x.proc.pid}));
+    // Down to "Service" (the grey item is passed over), into its sub-menu,
+    // its second entry: a key at a time, each once the menu has taken the
+    // one before (Right opens the sub-menu).
+    for (const char* key : {"Down", "Down", "Right", "Down", "Return"}) {
+        SCOPED_TRACE(key);
+        ASSERT_EQ(0, xdotool({"key", key}));
+        ASSERT_TRUE(wait_until_all_idle({program.pid, x.proc.pid}));
+    }
     int code = -1;
     ASSERT_EQ(1, plat_proc_wait_ms(&program, 10000, &code));
     EXPECT_EQ(0, code);

@@ -146,7 +146,8 @@ TEST_F(HeadlessClipboard, FileOfAnotherKindOrALinkIsNotRead) {
 class X11Clipboard : public X11Test {
 protected:
     // Runs a program while pumping our window, so that we answer its
-    // selection requests; its standard output.
+    // selection requests; its standard output, complete once the program
+    // closes it (a loaded machine may take long to start it).
     std::string run_pumping(PLAT_WINDOW* win, std::vector<std::string> argv, int* code) {
         int fds[2];
         if (pipe(fds) != 0) return {};
@@ -162,7 +163,7 @@ protected:
             *code = -1;
             return out;
         }
-        uint64_t end = plat_clock_ms() + 10000;
+        uint64_t end = plat_clock_ms() + 60000;
         bool done = false;
         while (!done && plat_clock_ms() < end) {
             plat_display_pump(win);
@@ -224,10 +225,11 @@ TEST_F(X11Clipboard, TextOfAnotherOwnerReadsBack) {
     std::string f = dir + "/t.txt";
     { std::ofstream(f, std::ios::binary) << "Gr\xC3\xB6\xC3\x9F" "e\r\nzwei"; }
     ASSERT_EQ(server->run({"xclip", "-i", "-selection", "clipboard", f}), 0);
+    // xclip goes on in the background, and takes the selection there: until
+    // then there is nothing to read.
     std::string t;
-    uint64_t end = plat_clock_ms() + 3000;
     int rc = -1;
-    while ((rc = plat_clipboard_get_text(t)) != 0 && plat_clock_ms() < end) {}
+    wait_until([&] { return (rc = plat_clipboard_get_text(t)) == 0; }, 60000);
     ASSERT_EQ(rc, 0);
     EXPECT_EQ(t, "Gr\xC3\xB6\xC3\x9F" "e\r\nzwei"); // line ends are the caller's business
     std::remove(f.c_str());

@@ -16,7 +16,7 @@
 
 namespace {
 
-class PageSetupTest : public X11Test {
+class PageSetupX11 : public X11Test {
 protected:
     std::string dir;
     void SetUp() override {
@@ -36,17 +36,26 @@ protected:
         if (!dir.empty()) std::filesystem::remove_all(dir);
         X11Test::TearDown();
     }
-    // Waits until the set-up window is shown and has the keyboard.
-    bool wait_for_window(std::string* id = nullptr) {
-        for (int i = 0; i < 200; ++i) {
-            std::string found, focus;
-            server->run({"xdotool", "search", "--onlyvisible", "--name", "Seite einrichten"}, &found);
-            server->run({"xdotool", "getwindowfocus"}, &focus);
-            if (!found.empty() && found == focus) {
-                if (id) *id = found.substr(0, found.find('\n'));
-                return true;
-            }
-            plat_sleep_ms(30);
+    // The set-up windows of the cases before: closed, though the server
+    // may not have seen their end yet.
+    std::vector<std::string> closed_windows;
+    // Waits until a new set-up window is shown and has the keyboard (keys
+    // go to the window with the focus); its id, empty when none came.
+    std::string wait_for_window() {
+        std::string id = XvfbServer::wait_for_focused_window("^Seite einrichten", 60000, false,
+                                                             closed_windows);
+        if (!id.empty()) closed_windows.push_back(id);
+        return id;
+    }
+    // Waits until the window has given its answer (a loaded machine may
+    // take its time over the keys); a window still open then is a fault,
+    // and Escape closes it so that the test ends.
+    bool wait_for_answer(std::atomic<bool>& done) {
+        if (wait_until([&] { return done.load(); }, 60000)) return true;
+        for (int i = 0; i < 5 && !done; ++i) {
+            if (!XvfbServer::wait_for_focused_window("^Seite einrichten", 10000).empty())
+                server->run({"xdotool", "key", "Escape"});
+            wait_until([&] { return done.load(); }, 10000);
         }
         return false;
     }
@@ -64,7 +73,7 @@ struct Case {
     const char* file;
 };
 
-TEST_F(PageSetupTest, KeysChangeTheSetUpAndEnterTakesItEscapeCancels) {
+TEST_F(PageSetupX11, KeysChangeTheSetUpAndEnterTakesItEscapeCancels) {
     const std::string pdf = dir + "/ausgabe.pdf";
     const std::string type_pdf = "type:" + pdf;
     const Case cases[] = {
@@ -94,7 +103,7 @@ TEST_F(PageSetupTest, KeysChangeTheSetUpAndEnterTakesItEscapeCancels) {
             answer = plat_page_setup(nullptr, &ps);
             done = true;
         });
-        bool up = wait_for_window();
+        bool up = !wait_for_window().empty();
         for (const std::string& step : c.steps) {
             if (!up) break;
             if (step.rfind("type:", 0) == 0)
@@ -102,11 +111,7 @@ TEST_F(PageSetupTest, KeysChangeTheSetUpAndEnterTakesItEscapeCancels) {
             else
                 EXPECT_EQ(server->run({"xdotool", "key", "--delay", "30", step}), 0);
         }
-        // A window still open after the last key is a fault: close it so
-        // the test ends.
-        bool closed = false;
-        for (int i = 0; i < 100 && !(closed = done.load()); ++i) plat_sleep_ms(30);
-        if (!closed) server->run({"xdotool", "key", "Escape"});
+        bool closed = wait_for_answer(done);
         t.join();
         EXPECT_TRUE(closed) << c.name << ": Fenster nach den Tasten noch offen";
         ASSERT_TRUE(up) << c.name;
@@ -121,7 +126,7 @@ TEST_F(PageSetupTest, KeysChangeTheSetUpAndEnterTakesItEscapeCancels) {
 // The mouse: a click on the orientation flips it, a click on OK takes the
 // set-up. The positions are those of the window's layout in the 6x13 fixed
 // font: rows 31 pixels apart from y 16, fields from x 130, OK at (240, 258).
-TEST_F(PageSetupTest, ClicksFlipTheOrientationAndOkTakesIt) {
+TEST_F(PageSetupX11, ClicksFlipTheOrientationAndOkTakesIt) {
     PLAT_PAGE_SETUP ps;
     ps.printer = "Plotter A";
     std::atomic<bool> done{false};
@@ -130,15 +135,13 @@ TEST_F(PageSetupTest, ClicksFlipTheOrientationAndOkTakesIt) {
         answer = plat_page_setup(nullptr, &ps);
         done = true;
     });
-    std::string id;
-    bool up = wait_for_window(&id);
+    std::string id = wait_for_window();
+    bool up = !id.empty();
     if (up) {
         EXPECT_EQ(server->run({"xdotool", "mousemove", "--window", id, "200", "58", "click", "1"}), 0);
         EXPECT_EQ(server->run({"xdotool", "mousemove", "--window", id, "285", "270", "click", "1"}), 0);
     }
-    bool closed = false;
-    for (int i = 0; i < 100 && !(closed = done.load()); ++i) plat_sleep_ms(30);
-    if (!closed) server->run({"xdotool", "key", "Escape"});
+    bool closed = wait_for_answer(done);
     t.join();
     ASSERT_TRUE(up);
     EXPECT_TRUE(closed) << "Fenster nach den Klicks noch offen";

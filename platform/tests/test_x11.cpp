@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <string>
 #include <atomic>
+#include <memory>
 #include <poll.h>
 #include <thread>
 
@@ -34,10 +35,17 @@ std::string temp_dir() {
 // with Ctrl, C61 character, B1@x,y press, b1 release, W1 double click,
 // H120 wheel, X close, S10000 system command, L@x,y leave. Modifier keys, key releases,
 // motions and window housekeeping are left out.
-std::string drain(PLAT_WINDOW* w, int quiet_ms = 400, bool with_mod_keys = false) {
+//
+// Everything that reached the server before is taken, however slow the
+// machine: a tool that sent input has ended only after its last request was
+// carried out (its display's close waits for the server), and the server
+// sends us the events that input caused ahead of the reply to our own
+// round trip.
+std::string drain(PLAT_WINDOW* w, bool with_mod_keys = false) {
     std::string out;
     PLAT_EVENT e;
-    while (plat_events_next(w, &e, quiet_ms) == 1) {
+    plat_display_sync(w);
+    while (plat_events_next(w, &e, 0) == 1) {
         char buf[64];
         std::string mods;
         if (e.mods & PLAT_MOD_SHIFT) mods += 's';
@@ -85,7 +93,23 @@ std::string while_running(XvfbServer* server, PLAT_WINDOW* w, std::vector<std::s
     }
     t.join();
     EXPECT_EQ(rc, 0);
-    return drain(w, 400, with_mod_keys);
+    return drain(w, with_mod_keys);
+}
+
+// Waits until the new frame has the keyboard focus, which it takes itself
+// once the server reports it mapped (there is no window manager), then
+// takes what arrived meanwhile. Keys sent through XTEST go to the window
+// with the focus and would be lost before; a click before the window is
+// viewable would land on the root window. A loaded server may take
+// seconds for that.
+bool settle(PLAT_WINDOW* w) {
+    const uint64_t t0 = plat_clock_ms();
+    PLAT_EVENT e;
+    bool focused = false;
+    while (!focused && plat_clock_ms() - t0 < 60000)
+        focused = plat_events_next(w, &e, 1000) == 1 && e.type == PLAT_EV_FOCUS_IN;
+    drain(w);
+    return focused;
 }
 
 PLAT_WINDOW* make_frame(const char* cls = "QVE-Frame", const char* title = "QVE - Testrahmen",
@@ -110,16 +134,21 @@ TEST_F(X11Test, KeysArriveAsVirtualKeysAndCharacters) {
     ASSERT_EQ(plat_display_backend(), PLAT_BACKEND_X11);
     PLAT_WINDOW* w = make_frame();
     ASSERT_NE(w, nullptr);
-    drain(w, 200);
+    ASSERT_TRUE(settle(w));
     ASSERT_EQ(server->run({"xdotool", "key", "F1", "Up", "shift+Tab", "ctrl+a", "alt+a"}), 0);
     // Shift+Tab reaches X as ISO_Left_Tab: still the Tab key with its character.
-    EXPECT_EQ(drain(w, 400, true),
+    EXPECT_EQ(drain(w, true),
               "D70 D26 D10+s D09+s C09+s D11+c D41+c C01+c D12+a D41+a C61+a");
     // xdotool gives each borrowed key back after the delay: a long one lets
-    // a loaded machine look the key up while it is still mapped.
-    std::string typed = while_running(server, w, {"xdotool", "type", "--delay", "400", "äöü"});
+    // a loaded machine look the key up while it is still mapped. One that
+    // got its turn only after the key was given back read another key;
+    // the characters are typed again then (a few times at most).
+    const std::string umlauts = "DDE CE4 DC0 CF6 DBA CFC";
+    std::string typed;
+    for (int attempt = 0; attempt < 3 && typed != umlauts; ++attempt)
+        typed = while_running(server, w, {"xdotool", "type", "--delay", "400", "äöü"});
     // CP1252 characters; the keys get the places of the German keyboard.
-    EXPECT_EQ(typed, "DDE CE4 DC0 CF6 DBA CFC");
+    EXPECT_EQ(typed, umlauts);
     ASSERT_EQ(server->run({"xdotool", "key", "Return", "BackSpace", "Delete", "KP_Enter", "ctrl+BackSpace"}), 0);
     EXPECT_EQ(drain(w), "D0D C0D D08 C08 D2E D0D C0D D08+c C7F+c");
     plat_window_destroy(w);
@@ -129,7 +158,7 @@ TEST_F(X11Test, ClicksDoubleClicksAndWheel) {
     if (!have("xdotool")) GTEST_SKIP() << "xdotool nicht installiert";
     PLAT_WINDOW* w = make_frame();
     ASSERT_NE(w, nullptr);
-    drain(w, 200);
+    ASSERT_TRUE(settle(w));
     std::string id = id_text(w);
     ASSERT_EQ(server->run({"xdotool", "mousemove", "--window", id, "100", "50", "click", "1"}), 0);
     EXPECT_EQ(drain(w), "B1@100,50 b1");
@@ -138,10 +167,12 @@ TEST_F(X11Test, ClicksDoubleClicksAndWheel) {
     EXPECT_EQ(x, 100);
     EXPECT_EQ(y, 50);
     EXPECT_EQ(b, 0);
-    plat_sleep_ms(600); // the next press starts afresh
+    // The user's pause before the next click: more than the 500 ms in
+    // which a second press would pair with the first as a double click.
+    plat_sleep_ms(600);
     ASSERT_EQ(server->run({"xdotool", "click", "--repeat", "2", "--delay", "80", "1"}), 0);
     EXPECT_EQ(drain(w), "B1@100,50 b1 W1@100,50 b1");
-    plat_sleep_ms(600);
+    plat_sleep_ms(600); // the user's pause again
     ASSERT_EQ(server->run({"xdotool", "click", "3", "click", "2", "click", "4", "click", "5"}), 0);
     EXPECT_EQ(drain(w), "B2@100,50 b2 B3@100,50 b3 H120 H-120");
     plat_window_warp_pointer(w, 20, 30);
@@ -259,10 +290,10 @@ TEST_F(X11Test, FramesFindEachOtherAndTakeRequests) {
     EXPECT_EQ(plat_frame_send(uint64_t(stranger), PLAT_EV_KEY_DOWN), -1);
     XCloseDisplay(d);
 #endif
-    drain(w, 100);
+    drain(w);
     EXPECT_EQ(plat_frame_send(plat_window_frame_id(w), PLAT_EV_SYSCOMMAND, 10002), 0);
     EXPECT_EQ(plat_frame_send(plat_window_frame_id(w), PLAT_EV_CLOSE), 0);
-    EXPECT_EQ(drain(w, 300), "S10002 X");
+    EXPECT_EQ(drain(w), "S10002 X");
     EXPECT_EQ(plat_frame_send(0, PLAT_EV_CLOSE), -1);
     plat_window_destroy(fixed);
 
@@ -296,12 +327,15 @@ TEST_F(X11Test, FramesFindEachOtherAndTakeRequests) {
 TEST_F(X11Test, WaitsBlockUntilTimeOrWake) {
     PLAT_WINDOW* w = make_frame();
     ASSERT_NE(w, nullptr);
-    drain(w, 100);
+    // Its mapping, exposure and focus are in: nothing else may come.
+    ASSERT_TRUE(settle(w));
     PLAT_EVENT ev;
     uint64_t t0 = plat_clock_ms();
     EXPECT_EQ(plat_events_next(w, &ev, 150), 0);
     EXPECT_GE(plat_clock_ms() - t0, 150u);
     std::thread waker([w] {
+        // Meant to come while the wait below blocks; a wake that comes
+        // earlier is kept for it, so the pause only shapes the case.
         plat_sleep_ms(100);
         plat_events_wake(w);
     });
@@ -329,20 +363,43 @@ TEST_F(X11Test, MessageBoxAnswersTheKeyboard) {
     };
     int n = 0;
     for (const Case& c : cases) {
-        std::string title = "Frage " + std::to_string(++n);
-        int answer = 0;
-        std::thread box([&] { answer = plat_message_box(nullptr, title.c_str(), CP850("Weiter? Änderungen"), c.buttons, 0, c.default_button); });
-        std::string found;
-        for (int i = 0; i < 100 && found.empty(); ++i) {
-            server->run({"xdotool", "search", "--name", title}, &found);
-            if (found.empty()) plat_sleep_ms(50);
+        const std::string title = "Frage " + std::to_string(++n);
+        // Shared with the box's thread, which may outlive a failed case.
+        struct Box {
+            std::atomic<int> answer{0};
+            std::atomic<bool> done{false};
+        };
+        auto run = std::make_shared<Box>();
+        std::thread box([run, title, c] {
+            run->answer = plat_message_box(nullptr, title.c_str(), CP850("Weiter? Änderungen"), c.buttons,
+                                           0, c.default_button);
+            run->done = true;
+        });
+        // The keys go to the window with the focus: the box's only once it
+        // is on the screen and has taken it.
+        const std::string name = "^" + title + "$";
+        const bool up = !XvfbServer::wait_for_focused_window(name).empty();
+        EXPECT_TRUE(up) << title;
+        if (up) {
+            std::vector<std::string> argv = {"xdotool", "key", "--delay", "50"};
+            argv.insert(argv.end(), c.keys.begin(), c.keys.end());
+            EXPECT_EQ(server->run(argv), 0);
         }
-        ASSERT_FALSE(found.empty()) << title;
-        std::vector<std::string> argv = {"xdotool", "key", "--delay", "50"};
-        argv.insert(argv.end(), c.keys.begin(), c.keys.end());
-        EXPECT_EQ(server->run(argv), 0);
+        // A box still open after its keys is a fault; Return on its default
+        // button ends it, so that the next cases can run.
+        const bool closed = wait_until([&] { return run->done.load(); }, 60000);
+        EXPECT_TRUE(closed) << title << ": Meldung nach den Tasten noch offen";
+        for (int i = 0; i < 5 && !run->done; ++i) {
+            if (!XvfbServer::wait_for_focused_window(name, 10000).empty())
+                server->run({"xdotool", "key", "Return"});
+            wait_until([&] { return run->done.load(); }, 10000);
+        }
+        if (!run->done) {
+            box.detach();
+            FAIL() << title << ": Meldung laesst sich nicht schliessen";
+        }
         box.join();
-        EXPECT_EQ(answer, c.expect) << title;
+        EXPECT_EQ(run->answer, c.expect) << title;
     }
 }
 
@@ -446,7 +503,7 @@ TEST_F(X11Test, WindowManagerSeesWhatTheFrameIs) {
     e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
     XSendEvent(d, xw, False, NoEventMask, &e);
     XSync(d, False);
-    EXPECT_EQ(drain(w, 300), "X");
+    EXPECT_EQ(drain(w), "X");
     XCloseDisplay(d);
     // The screen of the private server is the one monitor.
     std::vector<PLAT_MONITOR> mons = plat_display_monitors();

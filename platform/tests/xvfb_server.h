@@ -10,14 +10,91 @@
 #include "plat/env.h"
 #include "plat/process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
 #include <poll.h>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+// The CPU time all threads of a process have used so far, in nanoseconds,
+// and whether one of them is running or waiting for a CPU; false when the
+// process is gone.
+inline bool proc_cpu_sample(int pid, uint64_t* cpu_ns, bool* runnable) {
+    *cpu_ns = 0;
+    *runnable = false;
+    const std::string base = "/proc/" + std::to_string(pid) + "/task";
+    DIR* d = opendir(base.c_str());
+    if (!d) return false;
+    bool any = false;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        const std::string t = base + "/" + e->d_name;
+        std::ifstream st(t + "/stat");
+        std::string line;
+        if (!std::getline(st, line)) continue;
+        const size_t paren = line.rfind(')');
+        if (paren == std::string::npos || paren + 2 >= line.size()) continue;
+        const char state = line[paren + 2];
+        if (state == 'R' || state == 'D') *runnable = true;
+        any = true;
+        // Nanoseconds on the CPU (schedstat); clock ticks of stat without it.
+        std::ifstream ss(t + "/schedstat");
+        unsigned long long ns = 0;
+        if (ss >> ns) {
+            *cpu_ns += ns;
+            continue;
+        }
+        std::string f;
+        std::istringstream rest(line.substr(paren + 2));
+        unsigned long long ut = 0, stime = 0;
+        for (int i = 3; i <= 15 && rest >> f; ++i) {
+            if (i == 14) ut = std::stoull(f);
+            if (i == 15) stime = std::stoull(f);
+        }
+        *cpu_ns += (ut + stime) * 10000000ull;
+    }
+    closedir(d);
+    return any;
+}
+
+// Waits until the program has done what it was given: no thread of it ran
+// or waited for a CPU, and its CPU time stood still, for quiet_ms on end (at
+// most limit_ms). Events an X client is sent wake it at once, so a program
+// found idle after the sending tool has ended has taken them. True when it
+// came to rest (or ended), false when it was still busy at the limit.
+inline bool wait_until_idle(int pid, int quiet_ms = 120, int limit_ms = 20000) {
+    const uint64_t t0 = plat_clock_ms();
+    uint64_t last_cpu = ~0ull, quiet_since = 0;
+    for (;;) {
+        uint64_t cpu = 0;
+        bool runnable = false;
+        if (!proc_cpu_sample(pid, &cpu, &runnable)) return true;
+        const uint64_t now = plat_clock_ms();
+        if (runnable || cpu != last_cpu) {
+            quiet_since = now;
+            last_cpu = cpu;
+        } else if (now - quiet_since >= uint64_t(quiet_ms)) {
+            return true;
+        }
+        if (now - t0 >= uint64_t(limit_ms)) return false;
+        plat_sleep_ms(10);
+    }
+}
+
+// Waits (at most ms) until pred() holds, asking every 20 ms; its last answer.
+template <class Pred> inline bool wait_until(Pred pred, int ms = 10000) {
+    const uint64_t t0 = plat_clock_ms();
+    for (;;) {
+        if (pred()) return true;
+        if (plat_clock_ms() - t0 >= uint64_t(ms)) return false;
+        plat_sleep_ms(20);
+    }
+}
 
 struct XvfbServer {
     PLAT_PROC proc;
@@ -107,6 +184,11 @@ struct XvfbServer {
     }
     // Runs a program against this display; its exit code.
     int run(std::vector<std::string> argv, std::string* out = nullptr) {
+        return run_program(std::move(argv), out);
+    }
+    // Runs a program against the display DISPLAY names (the tools find it
+    // there, also for tests that do not hold the server); its exit code.
+    static int run_program(std::vector<std::string> argv, std::string* out = nullptr) {
         int fds[2] = {-1, -1};
         PLAT_SPAWN_OPTS o;
         o.stop_pipe = false;
@@ -121,6 +203,54 @@ struct XvfbServer {
             close(fds[0]);
         }
         return rc == 0 ? plat_proc_wait(&p) : -1;
+    }
+    // The ids of the mapped windows (with all their ancestors mapped) whose
+    // title matches the pattern, as xdotool search --onlyvisible --name
+    // finds them.
+    static std::vector<std::string> visible_windows(const std::string& name) {
+        std::string out;
+        run_program({"xdotool", "search", "--onlyvisible", "--name", name}, &out);
+        std::vector<std::string> ids;
+        std::istringstream in(out);
+        for (std::string id; in >> id;) ids.push_back(id);
+        return ids;
+    }
+    // The window that has the keyboard focus; empty when none does.
+    static std::string focused_window() {
+        std::string out;
+        if (run_program({"xdotool", "getwindowfocus"}, &out) != 0) return {};
+        while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+        return out;
+    }
+    // Waits (at most ms) until a visible window whose title matches `name`
+    // has the keyboard focus, so that keys sent now (xdotool key without
+    // --window, through XTEST) reach it; its id, empty when none came. Our
+    // dialogs take the focus themselves when they are mapped; with focus_it
+    // the window is asked for it as a window manager would (a window that
+    // is not yet viewable refuses, so it is asked again). A window in
+    // `except` (one that was closed but whose end the server may not have
+    // seen yet) does not count.
+    static std::string wait_for_focused_window(const std::string& name, int ms = 60000,
+                                               bool focus_it = false,
+                                               const std::vector<std::string>& except = {}) {
+        std::string found;
+        wait_until(
+            [&] {
+                const std::string focus = focused_window();
+                for (const std::string& id : visible_windows(name)) {
+                    bool old = false;
+                    for (const std::string& e : except) old = old || e == id;
+                    if (old) continue;
+                    if (id == focus) {
+                        found = id;
+                        return true;
+                    }
+                    if (focus_it) run_program({"xdotool", "windowfocus", "--sync", id});
+                }
+                return false;
+            },
+            ms);
+        return found;
     }
     ~XvfbServer() {
         if (proc.pid > 0 && !proc.ended) plat_proc_terminate(&proc, 500);

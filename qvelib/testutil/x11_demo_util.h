@@ -4,6 +4,7 @@
 #pragma once
 #include "../../platform/tests/xvfb_server.h"
 #include "demo_run_util.h"
+#include "x11_rest_util.h"
 
 #include "plat/process.h"
 
@@ -57,19 +58,27 @@ struct X11Demo {
         if (out) *out = slurp(f);
         return code;
     }
-    // The frame window named by the pattern (xdotool search, waiting for it
-    // with sync): its id (empty when not found) and place on the root.
+    // The program and the server have done what they were given: both at
+    // rest together (see wait_until_all_idle).
+    bool settle(int pid, int limit_ms = 20000) {
+        return wait_until_all_idle({pid, x.proc.pid}, 150, limit_ms);
+    }
+    // What the program drew has reached its window (see wait_until_drawn).
+    bool drawn(int pid) { return wait_until_drawn(pid, x.proc.pid); }
+    // The frame window named by the pattern once it is viewable (xdotool
+    // search, waiting for it at most 20 s): its id (empty when not found)
+    // and place on the root. A program says it is ready when it has asked
+    // for its window; the server may map it a good while later.
     struct Frame {
         std::string id;
         int x = -1, y = -1, width = -1, height = -1;
     };
-    Frame frame(const std::string& name_pattern, bool sync = false) {
+    Frame frame(const std::string& name_pattern) {
         Frame f;
         std::string found, geometry;
-        std::vector<std::string> search = {"xdotool", "search"};
-        if (sync) search.push_back("--sync");
-        search.insert(search.end(), {"--name", name_pattern});
-        if (tool(search, &found) != 0) return f;
+        if (tool({"xdotool", "search", "--sync", "--onlyvisible", "--name", name_pattern},
+                 &found) != 0)
+            return f;
         std::string id = found.substr(0, found.find('\n'));
         if (tool({"xdotool", "getwindowgeometry", "--shell", id}, &geometry) != 0) return f;
         f.id = id;
@@ -78,15 +87,72 @@ struct X11Demo {
         f.height = xdotool_shell_value(geometry, "HEIGHT");
         return f;
     }
+    // xdotool with the arguments, "WIN" standing for the frame's id; its
+    // exit code. When the window is gone (BadWindow: the program has made a
+    // new one under the same name) the frame is looked up again and the
+    // action repeated with the new one, at most twice. xdotool stops at the
+    // first command that fails, so nothing after the bad window was done.
+    int act(Frame& f, const std::string& name_pattern, const std::vector<std::string>& args,
+            std::string* out = nullptr) {
+        std::string said;
+        int code = -1;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            std::vector<std::string> argv = {"xdotool"};
+            for (const std::string& a : args)
+                argv.push_back(a == "WIN" ? f.id : a);
+            code = tool(argv, &said);
+            if (code == 0 || said.find("BadWindow") == std::string::npos) break;
+            Frame again = frame(name_pattern);
+            if (again.id.empty() || again.id == f.id) break;
+            f = again;
+        }
+        if (out) *out = said;
+        return code;
+    }
+    // The screen under the frame into the file (import); true when written.
+    bool grab(const Frame& f, const std::string& file) {
+        char crop[64];
+        std::snprintf(crop, sizeof crop, "%dx%d+%d+%d", f.width, f.height, f.x, f.y);
+        return tool({"import", "-display", x.display, "-window", "root", "-crop", crop, "+repage",
+                     file}) == 0;
+    }
+    // Sends the key (through the keyboard: to the window under the pointer)
+    // until the program has ended, at most three times, each time once it
+    // is at rest; true when it ended, its code in *code.
+    bool end_with_key(PLAT_PROC* p, const std::string& key, int* code) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!settle(p->pid)) break;
+            if (tool({"xdotool", "key", key}) != 0) break;
+            if (plat_proc_wait_ms(p, 5000, code) == 1) return true;
+        }
+        return plat_proc_wait_ms(p, 5000, code) == 1;
+    }
+    // Clicks at (px, py) in the frame until the program has ended, as
+    // end_with_key (a click that ended it may find the window gone).
+    bool end_with_click(PLAT_PROC* p, Frame& f, const std::string& name_pattern,
+                        const std::string& px, const std::string& py, int* code) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!settle(p->pid)) break;
+            const int clicked =
+                act(f, name_pattern, {"mousemove", "--window", "WIN", px, py, "click", "1"});
+            if (plat_proc_wait_ms(p, 5000, code) == 1) return true;
+            if (clicked != 0) break;
+        }
+        return plat_proc_wait_ms(p, 5000, code) == 1;
+    }
 };
 
-// One step of a demo run: the line of the headless script and what xdotool
-// does for it ("WIN" stands for the frame's id), then the time the program
-// gets to settle.
+// One step of a demo run: the line of the headless script, what xdotool
+// does for it ("WIN" stands for the frame's id), and the time the headless
+// script gives the program before the next step. Under X11 the next step
+// comes once the program and the server are at rest, except after a short
+// press: its release (the next step) follows settle_ms later in the same
+// xdotool run, as a user lets go before the program repeats a held button.
 struct XStep {
     std::string script;
     std::vector<std::string> xdotool;
     int settle_ms;
+    bool short_press = false;
 };
 // xdotool's move to (x, y) in the frame, then what follows.
 inline std::vector<std::string> x_at(const char* x, const char* y, std::vector<std::string> then) {
@@ -105,10 +171,39 @@ inline std::string x_steps_script(const std::vector<XStep>& steps, int first_wai
     return script;
 }
 
+// Does the steps with xdotool on the frame of the running program (pid),
+// each once the one before has been taken; false (with a failure added)
+// when a step fails or the program does not come to rest.
+inline bool x11_do_steps(X11Demo& x11, int pid, X11Demo::Frame& f, const std::string& title_pattern,
+                         const std::vector<XStep>& steps) {
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const XStep& st = steps[i];
+        std::vector<std::string> args = st.xdotool;
+        if (st.short_press && i + 1 < steps.size()) {
+            char pause[32];
+            std::snprintf(pause, sizeof pause, "%.3f", st.settle_ms / 1000.0);
+            args.insert(args.end(), {"sleep", pause});
+            args.insert(args.end(), steps[i + 1].xdotool.begin(), steps[i + 1].xdotool.end());
+            ++i;
+        }
+        std::string said;
+        if (x11.act(f, title_pattern, args, &said) != 0) {
+            ADD_FAILURE() << "xdotool failed at " << st.script << ": " << said;
+            return false;
+        }
+        if (!x11.settle(pid)) {
+            ADD_FAILURE() << "the program does not come to rest after " << st.script;
+            return false;
+        }
+    }
+    return true;
+}
+
 // A demo started with "--halten" under the server, the steps done with
-// xdotool once it says "Bereit": what it printed up to "Ende", the frame's
-// size, its back buffer at the end (TROVSCREENSHOT) and the screen under its
-// frame (import); the program is ended with a space and its code kept.
+// xdotool once it says "Bereit" and its frame is viewable: what it printed
+// up to "Ende", the frame's size, its back buffer at the end
+// (TROVSCREENSHOT) and the screen under its frame (import); the program is
+// ended with a space and its code kept.
 struct X11StepsRun {
     std::string out;
     int code = -1;
@@ -142,34 +237,23 @@ inline X11StepsRun x11_run_steps(X11Demo& x11, const std::string& program,
             if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
         }
     } ender{&demo};
-    if (XvfbServer::wait_for_text(out_file, "Bereit\n", 10000).find("Bereit") == std::string::npos) {
+    if (XvfbServer::wait_for_text(out_file, "Bereit\n", 20000).find("Bereit") ==
+        std::string::npos) {
         ADD_FAILURE() << "no \"Bereit\" from " << program;
         return r;
     }
-    const X11Demo::Frame f = x11.frame(title_pattern);
+    X11Demo::Frame f = x11.frame(title_pattern);
     if (f.id.empty() || f.x < 0) {
         ADD_FAILURE() << "no frame " << title_pattern;
         return r;
     }
     r.width = f.width, r.height = f.height;
-    plat_sleep_ms(1000);
-    for (const XStep& st : steps) {
-        std::vector<std::string> x = {"xdotool"};
-        for (const std::string& a : st.xdotool) x.push_back(a == "WIN" ? f.id : a);
-        if (x11.tool(x) != 0) {
-            ADD_FAILURE() << "xdotool failed at " << st.script;
-            return r;
-        }
-        plat_sleep_ms(unsigned(st.settle_ms));
-    }
-    r.out = XvfbServer::wait_for_text(out_file, "Ende\n", 10000);
-    plat_sleep_ms(300);
-    char crop[64];
-    std::snprintf(crop, sizeof crop, "%dx%d+%d+%d", f.width, f.height, f.x, f.y);
-    if (x11.tool({"import", "-display", x11.x.display, "-window", "root", "-crop", crop, "+repage",
-                  r.screen_png}) != 0)
-        ADD_FAILURE() << "import failed";
-    if (x11.tool({"xdotool", "key", "space"}) != 0) ADD_FAILURE() << "xdotool key space failed";
-    if (plat_proc_wait_ms(&demo, 10000, &r.code) != 1) ADD_FAILURE() << program << " did not end";
+    // Mapped and its first exposures answered before the first input.
+    if (!x11.settle(demo.pid)) ADD_FAILURE() << program << " does not come to rest";
+    if (!x11_do_steps(x11, demo.pid, f, title_pattern, steps)) return r;
+    r.out = XvfbServer::wait_for_text(out_file, "Ende\n", 20000);
+    if (!x11.drawn(demo.pid)) ADD_FAILURE() << program << " does not come to rest after Ende";
+    if (!x11.grab(f, r.screen_png)) ADD_FAILURE() << "import failed";
+    if (!x11.end_with_key(&demo, "space", &r.code)) ADD_FAILURE() << program << " did not end";
     return r;
 }

@@ -157,25 +157,18 @@ TEST_F(KvlTableViewX11, SameScreenAsHeadless) {
         }
     } ender{&demo};
     ASSERT_NE(XvfbServer::wait_for_text(out_file, "Bereit\n", 10000).find("Bereit"), std::string::npos);
-    const X11Demo::Frame f = x11.frame("^QVE - Tabellenansicht$");
+    const char* const title = "^QVE - Tabellenansicht$";
+    X11Demo::Frame f = x11.frame(title);
     ASSERT_FALSE(f.id.empty());
     ASSERT_EQ(f.width, 1024);
     ASSERT_EQ(f.height, 768);
-    plat_sleep_ms(1000);
-    for (const XStep& st : x_steps()) {
-        SCOPED_TRACE(st.script);
-        std::vector<std::string> argv = {"xdotool"};
-        for (const std::string& a : st.xdotool) argv.push_back(a == "WIN" ? f.id : a);
-        ASSERT_EQ(x11.tool(argv), 0);
-        plat_sleep_ms(unsigned(st.settle_ms));
-    }
-    char crop[64];
-    std::snprintf(crop, sizeof crop, "%dx%d+%d+%d", f.width, f.height, f.x, f.y);
-    ASSERT_EQ(x11.tool({"import", "-display", x11.x.display, "-window", "root", "-crop", crop,
-                        "+repage", dir + "/root.png"}),
-              0);
-    ASSERT_EQ(x11.tool({"xdotool", "mousemove", "--window", f.id, "687", "50", "click", "1"}), 0);
-    ASSERT_EQ(plat_proc_wait_ms(&demo, 10000, &code), 1);
+    // Mapped and its first exposures answered before the first input.
+    ASSERT_TRUE(x11.settle(demo.pid));
+    ASSERT_TRUE(x11_do_steps(x11, demo.pid, f, title, x_steps()));
+    ASSERT_TRUE(x11.drawn(demo.pid));
+    ASSERT_TRUE(x11.grab(f, dir + "/root.png"));
+    // The close button.
+    ASSERT_TRUE(x11.end_with_click(&demo, f, title, "687", "50", &code));
     EXPECT_EQ(code, 0);
     const std::string x_out = slurp(out_file);
     // The same search result on both displays.

@@ -216,15 +216,15 @@ TEST_F(TreeViewDemoX11, ClickedAndEndedWithOk) {
     } ender{&demo};
     ASSERT_NE(XvfbServer::wait_for_text(out_file, "Bereit\n", 10000).find("Bereit"),
               std::string::npos);
-    const X11Demo::Frame f = x11.frame("^QVE - Baumansicht$");
+    const char* const title = "^QVE - Baumansicht$";
+    X11Demo::Frame f = x11.frame(title);
     ASSERT_FALSE(f.id.empty());
-    plat_sleep_ms(1000);
+    // Mapped and its first exposures answered before the click.
+    ASSERT_TRUE(x11.settle(demo.pid));
     // Querkraft's label, then OK.
-    ASSERT_EQ(x11.tool({"xdotool", "mousemove", "--window", f.id, "368", "358", "click", "1"}), 0);
-    plat_sleep_ms(500);
-    ASSERT_EQ(x11.tool({"xdotool", "mousemove", "--window", f.id, "745", "273", "click", "1"}), 0);
+    ASSERT_EQ(x11.act(f, title, {"mousemove", "--window", "WIN", "368", "358", "click", "1"}), 0);
     int code = -1;
-    ASSERT_EQ(plat_proc_wait_ms(&demo, 10000, &code), 1);
+    ASSERT_TRUE(x11.end_with_click(&demo, f, title, "745", "273", &code));
     EXPECT_EQ(code, 0);
     const std::string out = slurp(out_file);
     EXPECT_TRUE(has(out, "Ergebnis 1, Wort 0: 0x0\nPfad: -\n" + k_biegung_path + k_querkraft_path +

@@ -111,23 +111,21 @@ TEST_F(XYPlotView, X11ScreenAfterAClickEqualsTheHeadlessGolden) {
     } ender{&demo};
     ASSERT_NE(XvfbServer::wait_for_text(out_file, "Bereit\n", 10000).find("Bereit"),
               std::string::npos);
-    const X11Demo::Frame f = x11.frame("^QVE - XY-Diagramm$");
+    const char* const title = "^QVE - XY-Diagramm$";
+    X11Demo::Frame f = x11.frame(title);
     ASSERT_FALSE(f.id.empty());
     ASSERT_EQ(f.width, 800);
     ASSERT_EQ(f.height, 600);
-    plat_sleep_ms(800);
-    ASSERT_EQ(x11.tool({"xdotool", "mousemove", "--window", f.id, k_right_arrow[0],
-                        k_right_arrow[1], "click", "1"}),
-              0);
-    plat_sleep_ms(800);
-    char crop[64];
-    std::snprintf(crop, sizeof crop, "%dx%d+%d+%d", f.width, f.height, f.x, f.y);
-    ASSERT_EQ(x11.tool({"import", "-display", x11.x.display, "-window", "root", "-crop", crop,
-                        "+repage", dir + "/root.png"}),
-              0);
-    ASSERT_EQ(x11.tool({"xdotool", "mousemove", "--window", f.id, "40", "570", "click", "1"}), 0);
+    // Mapped and its first exposures answered before the click.
+    ASSERT_TRUE(x11.settle(demo.pid));
+    ASSERT_EQ(
+        x11.act(f, title,
+                {"mousemove", "--window", "WIN", k_right_arrow[0], k_right_arrow[1], "click", "1"}),
+        0);
+    ASSERT_TRUE(x11.drawn(demo.pid));
+    ASSERT_TRUE(x11.grab(f, dir + "/root.png"));
     int code = -1;
-    ASSERT_EQ(plat_proc_wait_ms(&demo, 10000, &code), 1);
+    ASSERT_TRUE(x11.end_with_click(&demo, f, title, "40", "570", &code));
     EXPECT_EQ(code, 0);
     EXPECT_NE(slurp(out_file).find("Code 99\n"), std::string::npos);
     EXPECT_TRUE(png_equals_golden(dir + "/root.png", k_fixtures + "/xyplot_view_hscrolled.png"));

@@ -307,7 +307,7 @@ const std::vector<XStep>& x_steps() {
     static const std::vector<XStep> s = {
         {"click left 300 137", x_at("300", "137", {"click", "1"}), 400},
         {"key Down Down Return", {"key", "--delay", "80", "Down", "Down", "Return"}, 400},
-        {"press left 338 170", x_at("338", "170", {"mousedown", "1"}), 150},
+        {"press left 338 170", x_at("338", "170", {"mousedown", "1"}), 150, true},
         {"release left 338 170", {"mouseup", "1"}, 300},
         {"press left 355 256", x_at("355", "256", {"mousedown", "1"}), 150},
         {"move 380 256", x_at("380", "256", {}), 150},

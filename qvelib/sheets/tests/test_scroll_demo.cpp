@@ -147,7 +147,7 @@ const std::vector<XStep>& x_steps() {
         {"wheel -120 200 200", {"click", "5"}, 400},
         {"wheel -120 200 200", {"click", "5"}, 400},
         {"wheel 120 200 200", {"click", "4"}, 400},
-        {"press left 428 335", x_at("428", "335", {"mousedown", "1"}), 150},
+        {"press left 428 335", x_at("428", "335", {"mousedown", "1"}), 150, true},
         {"release left 428 335", {"mouseup", "1"}, 400},
         {"press left 60 348", x_at("60", "348", {"mousedown", "1"}), 300},
         {"move 200 348", x_at("200", "348", {}), 300},

@@ -345,8 +345,13 @@ class SheetDemoX11 : public SheetDemo {
     X11Demo x11;
     void SetUp() override {
         SheetDemo::SetUp();
-        const std::string why_not = x11.start(env, dir, {"xdotool", "import", "xclip"});
+        const std::string why_not =
+            x11.start(env, dir, {"xdotool", "import", "xclip", "setxkbmap"});
         if (!why_not.empty()) GTEST_SKIP() << why_not;
+        // A German keyboard, as the users have: "ü" on a key of its own.
+        // Otherwise xdotool lends it a spare key code for a moment, and a
+        // busy program looks the key up after the loan has ended.
+        ASSERT_EQ(x11.tool({"setxkbmap", "-display", x11.x.display, "-layout", "de"}), 0);
     }
     int tool(const std::vector<std::string>& argv, std::string* out = nullptr) {
         return x11.tool(argv, out);
@@ -378,35 +383,28 @@ TEST_F(SheetDemoX11, DialogTypedWithXdotoolAsHeadless) {
             if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
         }
     } ender{&p};
-    const X11Demo::Frame f = x11.frame("^QVE - Blattdemo$", true);
+    const char* const title = "^QVE - Blattdemo$";
+    X11Demo::Frame f = x11.frame(title);
     ASSERT_FALSE(f.id.empty());
-    const std::string& id = f.id;
-    int wx = f.x, wy = f.y;
     ASSERT_EQ(f.width, 800);
     ASSERT_EQ(f.height, 600);
-    plat_sleep_ms(800);
+    // Mapped, its first exposures answered and the dialog waiting for input.
+    ASSERT_TRUE(x11.settle(p.pid));
     for (const DialogStep& s : x_steps()) {
         SCOPED_TRACE(s.script);
-        std::vector<std::string> argv = {"xdotool"};
-        for (const std::string& a : s.xdotool)
-            argv.push_back(a == "WIN" ? id : a);
-        ASSERT_EQ(tool(argv), 0);
-        plat_sleep_ms(250);
+        std::string said;
+        ASSERT_EQ(x11.act(f, title, s.xdotool, &said), 0) << said;
+        ASSERT_TRUE(x11.settle(p.pid));
     }
-    plat_sleep_ms(400);
     // The marked field on the clipboard, in UTF-8 with its padding blanks.
     std::string clip;
     ASSERT_EQ(tool({"xclip", "-o", "-selection", "clipboard"}, &clip), 0);
     EXPECT_EQ(clip, "Stütze" + std::string(14, ' '));
     // The client area shows what the back buffer holds.
-    char crop[64];
-    std::snprintf(crop, sizeof crop, "800x600+%d+%d", wx, wy);
-    ASSERT_EQ(tool({"import", "-display", x11.x.display, "-window", "root", "-crop", crop, "+repage",
-                    dir + "/x11.png"}),
-              0);
+    ASSERT_TRUE(x11.drawn(p.pid));
+    ASSERT_TRUE(x11.grab(f, dir + "/x11.png"));
     EXPECT_TRUE(png_equals_golden(dir + "/x11.png", dir + "/headless.png"));
-    ASSERT_EQ(tool({"xdotool", "key", "Return"}), 0);
-    ASSERT_EQ(plat_proc_wait_ms(&p, 10000, &code), 1);
+    ASSERT_TRUE(x11.end_with_key(&p, "Return", &code));
     EXPECT_EQ(code, 0);
     EXPECT_EQ(slurp(out_file), want);
 }

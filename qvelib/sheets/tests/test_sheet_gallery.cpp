@@ -23,27 +23,36 @@ const std::string k_demo = std::string(TROV_BIN_DIR) + "/sheet_gallery";
 const std::string k_golden = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/gallery";
 
 // One step of the input: an event-script line, the same for xdotool (WIN
-// stands for the frame's window id), the time to let it act, and the
-// screenshot the headless run takes after it (none when empty).
+// stands for the frame's window id), the time to let it act, the
+// screenshot the headless run takes after it (none when empty; under X11
+// the screen comes to show it) and the line the program prints when it
+// has done it (none when empty).
 struct Step {
     std::string script;
     std::vector<std::string> xdotool;
     int settle_ms;
     std::string screenshot;
+    std::string printed;
 };
 
 // Screenshots between digits that hide and grey members, and a mouse that
 // rests on the cancel picture and leaves it again.
 const std::vector<Step>& steps() {
     static const std::vector<Step> s = {
-        {"", {}, 900, "aktiv.png"},
+        {"", {}, 900, "aktiv.png", ""},
         {"key 1 2 2 4 4 7 8 8 9 9 6 6 3",
          {"key", "--delay", "60", "1", "2", "2", "4", "4", "7", "8", "8", "9", "9", "6", "6", "3"},
          400,
-         "grau.png"},
-        {"move 140 130", {"mousemove", "--window", "WIN", "140", "130"}, 1200, "kommentar.png"},
-        {"move 700 500", {"mousemove", "--window", "WIN", "700", "500"}, 900, ""},
-        {"key q", {"key", "q"}, 0, ""},
+         "grau.png",
+         "Taste 3: Mitglied 21 Aktivität 0\n"},
+        {"move 140 130", {"mousemove", "--window", "WIN", "140", "130"}, 1200, "kommentar.png", ""},
+        // The comment box closes when the pointer leaves; then the line.
+        {"move 700 500",
+         {"mousemove", "--window", "WIN", "700", "500"},
+         900,
+         "",
+         "Kommentar Mitglied 9\n"},
+        {"key q", {"key", "q"}, 0, "", "Ende\n"},
     };
     return s;
 }
@@ -167,38 +176,41 @@ TEST_F(SheetGalleryX11, SameStepsAndTheScreenShowsTheBackBuffer) {
     } ender{&gallery};
     ASSERT_NE(wait_for(out_file, "Verzierungen gezeichnet\n").find("Verzierungen"), std::string::npos)
         << slurp(out_file);
-    const X11Demo::Frame f = x11.frame("^QVE - Blattgalerie$");
+    const char* const title = "^QVE - Blattgalerie$";
+    X11Demo::Frame f = x11.frame(title);
     ASSERT_FALSE(f.id.empty());
-    const std::string& id = f.id;
-    int wx = f.x, wy = f.y, ww = f.width, wh = f.height;
-    ASSERT_GE(wx, 0);
-    ASSERT_GE(wy, 0);
-    ASSERT_EQ(ww, 800);
-    ASSERT_EQ(wh, 600);
-    // Under load the window may still be settling (mapped, first exposes
-    // answered) when the program has printed its line: give it a second.
-    plat_sleep_ms(1000);
+    ASSERT_GE(f.x, 0);
+    ASSERT_GE(f.y, 0);
+    ASSERT_EQ(f.width, 800);
+    ASSERT_EQ(f.height, 600);
+    // The window mapped and its first exposures answered before any key.
+    ASSERT_TRUE(x11.settle(gallery.pid));
     for (const Step& st : steps()) {
-        if (st.xdotool.empty()) continue;
         SCOPED_TRACE(st.script);
-        std::vector<std::string> argv = {"xdotool"};
-        for (const std::string& a : st.xdotool) argv.push_back(a == "WIN" ? id : a);
-        ASSERT_EQ(tool(argv), 0);
-        plat_sleep_ms(unsigned(st.settle_ms));
+        std::string said;
+        if (!st.xdotool.empty()) ASSERT_EQ(x11.act(f, title, st.xdotool, &said), 0) << said;
+        if (!st.printed.empty())
+            ASSERT_NE(wait_for(out_file, st.printed, 20000).find(st.printed), std::string::npos)
+                << slurp(out_file);
+        // What the headless run's screenshot shows comes to the screen (the
+        // comment box only after the pointer has rested a while: the
+        // program is at rest meanwhile).
+        if (!st.screenshot.empty()) {
+            const std::string golden = k_golden + "/" + st.screenshot,
+                              seen = dir + "/" + st.screenshot;
+            wait_until([&] { return x11.grab(f, seen) && png_equals_golden(seen, golden); }, 20000);
+            ASSERT_TRUE(png_equals_golden(seen, golden));
+        }
+        ASSERT_TRUE(x11.settle(gallery.pid));
     }
     std::string out = wait_for(out_file, "Ende\n");
     EXPECT_EQ(out, k_printed);
     // what the screen shows of the client area after q
-    plat_sleep_ms(300);
-    char crop[64];
-    std::snprintf(crop, sizeof crop, "%dx%d+%d+%d", ww, wh, wx, wy);
-    ASSERT_EQ(tool({"import", "-display", x11.x.display, "-window", "root", "-crop", crop, "+repage",
-                    dir + "/root.png"}),
-              0);
+    ASSERT_TRUE(x11.drawn(gallery.pid));
+    ASSERT_TRUE(x11.grab(f, dir + "/root.png"));
     // any key ends the held gallery; the back buffer is written at its end
-    ASSERT_EQ(tool({"xdotool", "key", "space"}), 0);
     int code = -1;
-    ASSERT_EQ(plat_proc_wait_ms(&gallery, 10000, &code), 1);
+    ASSERT_TRUE(x11.end_with_key(&gallery, "space", &code));
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(png_equals_golden(dir + "/root.png", shot));
     EXPECT_TRUE(png_equals_golden(shot, k_golden + "/danach.png"));

@@ -372,16 +372,24 @@ TEST_F(CalcDemoX11, TypedWithXdotoolItComputes) {
     BackgroundRun demo;
     ASSERT_TRUE(demo.start({k_demo}, x11.xenv, out_file));
     ASSERT_NE(XvfbServer::wait_for_text(out_file, "Bereit\n").find("Bereit"), std::string::npos);
-    const X11Demo::Frame f = x11.frame("^QVE - Taschenrechner$", true);
+    const char* const title = "^QVE - Taschenrechner$";
+    X11Demo::Frame f = x11.frame(title);
     ASSERT_FALSE(f.id.empty());
-    plat_sleep_ms(800);
-    ASSERT_EQ(x11.tool({"xdotool", "windowfocus", "--sync", f.id}), 0);
+    ASSERT_TRUE(x11.settle(demo.proc.pid));
+    // The keys go to the frame once it has the focus (no window manager
+    // gives it).
+    std::string focus;
+    ASSERT_TRUE(wait_until([&] {
+        return x11.act(f, title, {"windowfocus", "--sync", "WIN"}) == 0 &&
+               x11.tool({"xdotool", "getwindowfocus"}, &focus) == 0 &&
+               focus.substr(0, focus.find('\n')) == f.id;
+    })) << focus;
+    ASSERT_TRUE(x11.settle(demo.proc.pid));
     ASSERT_EQ(x11.tool({"xdotool", "type", "--delay", "80", "2+3*4="}), 0);
-    plat_sleep_ms(300);
+    ASSERT_TRUE(x11.settle(demo.proc.pid));
     // ENDE.
-    ASSERT_EQ(x11.tool({"xdotool", "mousemove", "--window", f.id, "400", "302", "click", "1"}), 0);
     int code = -1;
-    ASSERT_EQ(plat_proc_wait_ms(&demo.proc, 10000, &code), 1);
+    ASSERT_TRUE(x11.end_with_click(&demo.proc, f, title, "400", "302", &code));
     EXPECT_EQ(code, 0);
     std::string out = slurp(out_file);
     EXPECT_NE(out.find("CALC_MEM = 14\n"), std::string::npos) << out;

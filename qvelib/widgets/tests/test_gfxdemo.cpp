@@ -6,6 +6,7 @@
 #include "../../../platform/tests/xvfb_server.h"
 #include "demo_run_util.h"
 #include "golden_png.h"
+#include "x11_demo_util.h"
 
 #include "plat/clock.h"
 #include "plat/display.h"
@@ -103,58 +104,49 @@ TEST_F(GfxDemo, PictureRubberBandsSavesAndCopies) {
 
 class GfxDemoX11 : public GfxDemo {
 protected:
-    XvfbServer x;
+    X11Demo x11;
     void SetUp() override {
         GfxDemo::SetUp();
-        const std::string why_not = x.start_for_programs("1024x768x24");
+        const std::string why_not = x11.start(env, dir);
         if (!why_not.empty()) GTEST_SKIP() << why_not;
-        use_display(x.display);
-    }
-    int tool(std::vector<std::string> argv, std::string* out = nullptr) {
-        int code = -1;
-        std::string said = run_argv(argv, env, &code);
-        if (out) *out = said;
-        return code;
     }
     std::string wait_for(const std::string& file, const std::string& text, int ms = 15000) {
         return XvfbServer::wait_for_text(file, text, ms);
     }
     bool grab(const char* name) {
-        return tool({"import", "-display", x.display, "-window", "root", shot(name)}) == 0;
+        return x11.tool({"import", "-display", x11.x.display, "-window", "root", shot(name)}) == 0;
     }
 };
 
 TEST_F(GfxDemoX11, XdotoolDragsARubberRectangle) {
     const std::string out_file = dir + "/gfx.txt";
-    PLAT_SPAWN_OPTS o;
-    o.env = &env;
-    o.output_file = out_file.c_str();
-    o.stop_pipe = false;
-    PLAT_PROC demo;
-    ASSERT_EQ(plat_spawn({k_demo}, &o, &demo), 0);
+    BackgroundRun demo;
+    ASSERT_TRUE(demo.start({k_demo}, x11.xenv, out_file));
     ASSERT_NE(wait_for(out_file, "Bereit").find("Bereit"), std::string::npos) << slurp(out_file);
-    std::string id;
-    ASSERT_EQ(tool({"xdotool", "search", "--sync", "--name", "QVE - Grafik-Demo"}, &id), 0);
-    id = id.substr(0, id.find('\n'));
-    plat_sleep_ms(500); // the first picture reaches the window with the frame timer
+    const int pid = demo.proc.pid;
+    const char* const title = "^QVE - Grafik-Demo$";
+    X11Demo::Frame f = x11.frame(title);
+    ASSERT_FALSE(f.id.empty());
+    // The first picture reaches the window with the frame timer.
+    ASSERT_TRUE(x11.drawn(pid));
     ASSERT_TRUE(grab("x_before"));
 
-    ASSERT_EQ(tool({"xdotool", "mousemove", "--window", id, "100", "400", "mousedown", "1"}), 0);
-    plat_sleep_ms(200);
-    ASSERT_EQ(tool({"xdotool", "mousemove", "--window", id, "220", "470"}), 0);
-    plat_sleep_ms(800);
+    ASSERT_EQ(x11.act(f, title, {"mousemove", "--window", "WIN", "100", "400", "mousedown", "1"}),
+              0);
+    ASSERT_TRUE(x11.settle(pid));
+    ASSERT_EQ(x11.act(f, title, {"mousemove", "--window", "WIN", "220", "470"}), 0);
+    ASSERT_TRUE(x11.drawn(pid));
     ASSERT_TRUE(grab("x_drag"));
-    ASSERT_EQ(tool({"xdotool", "mouseup", "1"}), 0);
+    ASSERT_EQ(x11.tool({"xdotool", "mouseup", "1"}), 0);
     EXPECT_NE(wait_for(out_file, "Rechteck").find("Rechteck 100 400 220 470"), std::string::npos)
         << slurp(out_file);
-    plat_sleep_ms(800);
+    ASSERT_TRUE(x11.drawn(pid));
     ASSERT_TRUE(grab("x_after"));
     // Keys go where the pointer is (no window manager gives focus).
     std::string said;
-    EXPECT_EQ(tool({"xdotool", "mousemove", "--window", id, "400", "300", "key", "q"}, &said), 0)
-        << said;
+    EXPECT_EQ(x11.act(f, title, {"mousemove", "--window", "WIN", "400", "300"}, &said), 0) << said;
     int code = -1;
-    if (plat_proc_wait_ms(&demo, 10000, &code) != 1) plat_proc_terminate(&demo);
+    EXPECT_TRUE(x11.end_with_key(&demo.proc, "q", &code));
     EXPECT_EQ(code, 0);
 
     // During the drag the rectangle shows on the screen; afterwards the

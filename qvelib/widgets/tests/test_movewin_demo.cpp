@@ -210,47 +210,42 @@ TEST_F(MoveWinDemoX11, DraggedWithXdotoolAsHeadless) {
     } ender{&run};
     ASSERT_NE(XvfbServer::wait_for_text(out_file, "Bereit\n", 10000).find("Bereit"),
               std::string::npos);
-    const X11Demo::Frame f = x11.frame("^QVE - Schiebefenster$");
+    const char* const title = "^QVE - Schiebefenster$";
+    X11Demo::Frame f = x11.frame(title);
     ASSERT_FALSE(f.id.empty());
     ASSERT_EQ(f.width, 800);
     ASSERT_EQ(f.height, 600);
-    plat_sleep_ms(1000);
-    char crop[64];
-    std::snprintf(crop, sizeof crop, "%dx%d+%d+%d", f.width, f.height, f.x, f.y);
-    auto shoot = [&](const std::string& name) {
-        return x11.tool({"import", "-display", x11.x.display, "-window", "root", "-crop", crop, "+repage",
-                         dir + "/" + name});
-    };
-    ASSERT_EQ(shoot("before.png"), 0);
+    auto shoot = [&](const std::string& name) { return x11.grab(f, dir + "/" + name); };
+    // The first picture on the screen before anything moves.
+    ASSERT_TRUE(x11.drawn(run.pid));
+    ASSERT_TRUE(shoot("before.png"));
     const std::vector<std::vector<std::string>> steps = {
-        {"mousemove", "--window", f.id, "380", "100", "mousedown", "1"},
-        {"mousemove", "--window", f.id, "400", "110"},
-        {"mousemove", "--window", f.id, "430", "140"},
+        {"mousemove", "--window", "WIN", "380", "100", "mousedown", "1"},
+        {"mousemove", "--window", "WIN", "400", "110"},
+        {"mousemove", "--window", "WIN", "430", "140"},
         {"mouseup", "1"},
     };
-    // The program looks at the button when it gets round to it: on a busy
-    // machine the whole drag can be over by then. Its window then still
-    // shows what it showed before, and the drag is made once more.
+    // The program looks at the button when it gets round to it: should the
+    // whole drag be over by then, its window still shows what it showed
+    // before, and the drag is made once more.
     bool moved = false;
     for (int attempt = 0; attempt < 3 && !moved; ++attempt) {
         for (const auto& step : steps) {
-            std::vector<std::string> argv = {"xdotool"};
-            argv.insert(argv.end(), step.begin(), step.end());
-            ASSERT_EQ(x11.tool(argv), 0);
-            plat_sleep_ms(300);
+            std::string said;
+            ASSERT_EQ(x11.act(f, title, step, &said), 0) << said;
+            ASSERT_TRUE(x11.settle(run.pid));
         }
-        for (int look = 0; look < 20 && !moved; ++look) {
-            plat_sleep_ms(300);
-            ASSERT_EQ(shoot("root.png"), 0);
-            moved = png_equals_golden(dir + "/root.png", shot_file("headless"));
-            if (!moved && look >= 3 && png_equals_golden(dir + "/root.png", dir + "/before.png")) break;
-        }
+        ASSERT_TRUE(x11.drawn(run.pid));
+        ASSERT_TRUE(shoot("root.png"));
+        moved = png_equals_golden(dir + "/root.png", shot_file("headless"));
+        if (!moved && !png_equals_golden(dir + "/root.png", dir + "/before.png"))
+            break; // moved, but not as headless: the comparison below says how
     }
+    ASSERT_TRUE(x11.settle(run.pid));
     ASSERT_EQ(x11.tool({"xdotool", "key", "q"}), 0);
-    std::string out = XvfbServer::wait_for_text(out_file, "Ende\n", 10000);
+    std::string out = XvfbServer::wait_for_text(out_file, "Ende\n", 20000);
     EXPECT_EQ(window_lines(out), want) << out;
-    ASSERT_EQ(x11.tool({"xdotool", "key", "space"}), 0);
-    ASSERT_EQ(plat_proc_wait_ms(&run, 10000, &code), 1);
+    ASSERT_TRUE(x11.end_with_key(&run, "space", &code));
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(png_equals_golden(dir + "/root.png", shot_file("headless")));
 }

@@ -2,6 +2,7 @@
 // running frame (framedemo); the picture the frame then offers on CLIPBOARD,
 // read with xclip as PNG, equals the screen the frame shows (its screenshot).
 #include "../../../platform/tests/xvfb_server.h"
+#include "x11_rest_util.h"
 #include "plat/clock.h"
 #include "plat/display.h"
 #include "plat/env.h"
@@ -81,7 +82,7 @@ TEST(ClipX11, SystemCommandFromAnotherProgramPutsTheScreenOnTheClipboard) {
     ASSERT_EQ(plat_spawn({k_demo, "--title", title}, &o, &frame), 0);
     unsigned long long id = 0;
     uint64_t t0 = plat_clock_ms();
-    while (plat_clock_ms() - t0 < 10000) {
+    while (plat_clock_ms() - t0 < 20000) {
         std::string s = slurp(out_file);
         size_t p = s.find("frame ");
         int a, b, c, d;
@@ -91,7 +92,8 @@ TEST(ClipX11, SystemCommandFromAnotherProgramPutsTheScreenOnTheClipboard) {
         plat_sleep_ms(20);
     }
     ASSERT_NE(id, 0u) << slurp(out_file);
-    plat_sleep_ms(300);
+    // The frame drawn and waiting in its message loop.
+    ASSERT_TRUE(wait_until_all_idle({frame.pid, x.proc.pid}));
 
     ASSERT_EQ(plat_frame_send(id, PLAT_EV_SYSCOMMAND, 10000), 0);
     // The frame answers from its message pump; xclip waits for the answer.
@@ -99,7 +101,7 @@ TEST(ClipX11, SystemCommandFromAnotherProgramPutsTheScreenOnTheClipboard) {
     std::vector<uint32_t> got;
     int gw = 0, gh = 0;
     t0 = plat_clock_ms();
-    while (plat_clock_ms() - t0 < 8000) {
+    while (plat_clock_ms() - t0 < 20000) {
         std::filesystem::remove(clip);
         PLAT_SPAWN_OPTS xo;
         xo.env = &env;
@@ -173,7 +175,7 @@ TEST(ClipX11, ProgramTextIsUtf8ForOthersAndComesBackInCodePage850) {
     close(fds[1]);
     std::string out;
     uint64_t t0 = plat_clock_ms();
-    for (bool done = false; !done && plat_clock_ms() - t0 < 8000;) {
+    for (bool done = false; !done && plat_clock_ms() - t0 < 20000;) {
         plat_clipboard_service();
         pollfd pf{fds[0], POLLIN, 0};
         if (poll(&pf, 1, 20) == 1) {
@@ -198,7 +200,7 @@ TEST(ClipX11, ProgramTextIsUtf8ForOthersAndComesBackInCodePage850) {
     t0 = plat_clock_ms();
     // xclip's server process takes the selection a moment after xclip returns.
     while (((n = QVEGetClipboardText(buf, sizeof buf)) == 0 || buf[0] == 'L') &&
-           plat_clock_ms() - t0 < 3000)
+           plat_clock_ms() - t0 < 20000)
         plat_sleep_ms(10);
     EXPECT_EQ(n, 6);
     EXPECT_STREQ(buf, CP850("Größe\n"));
@@ -220,7 +222,8 @@ TEST(ClipX11, LargeTextInPiecesAndLatin1OnlyOwnersAreRead) {
     ASSERT_EQ(x.run({xclip, "-i", "-selection", "clipboard", f}), 0);
     std::string got;
     uint64_t t0 = plat_clock_ms();
-    while ((plat_clipboard_get_text(got) != 0 || got.size() != big.size()) && plat_clock_ms() - t0 < 5000)
+    while ((plat_clipboard_get_text(got) != 0 || got.size() != big.size()) &&
+           plat_clock_ms() - t0 < 20000)
         plat_sleep_ms(20);
     EXPECT_EQ(got.size(), big.size());
     EXPECT_TRUE(got == big);
@@ -230,7 +233,8 @@ TEST(ClipX11, LargeTextInPiecesAndLatin1OnlyOwnersAreRead) {
     std::ofstream(g, std::ios::binary) << "Ma\xDF und Gewicht";
     ASSERT_EQ(x.run({xclip, "-i", "-selection", "clipboard", "-t", "STRING", g}), 0);
     t0 = plat_clock_ms();
-    while ((plat_clipboard_get_text(got) != 0 || got.rfind("Ma", 0) != 0) && plat_clock_ms() - t0 < 5000)
+    while ((plat_clipboard_get_text(got) != 0 || got.rfind("Ma", 0) != 0) &&
+           plat_clock_ms() - t0 < 20000)
         plat_sleep_ms(20);
     EXPECT_EQ(got, "Ma\xC3\x9F und Gewicht");
     std::filesystem::remove_all(tmpl);

@@ -4,6 +4,7 @@
 // start there; the screen against the back buffer; a work-tool frame at the
 // pointer.
 #include "../../../platform/tests/xvfb_server.h"
+#include "x11_rest_util.h"
 #include "plat/clock.h"
 #include "plat/display.h"
 #include "plat/env.h"
@@ -47,12 +48,18 @@ struct InputRow {
 
 const std::vector<InputRow>& input_table() {
     static const std::vector<InputRow> rows = {
-        {"keys", "key F1 Up shift+Tab ctrl+a alt+a", {"key", "F1", "Up", "shift+Tab", "ctrl+a", "alt+a"}, 0,
+        {"keys",
+         "key F1 Up shift+Tab ctrl+a alt+a",
+         {"key", "F1", "Up", "shift+Tab", "ctrl+a", "alt+a"},
+         0,
          "key 315\nkey 328\nkey 271\nkey 1\nkey 286\n"},
-        // One umlaut at a time: xdotool lends each a spare key code for a
-        // moment, and a busy program could otherwise look a key up under the
-        // next one's loan.
-        {"umlauts", "text äöü", {"key", "--delay", "300", "adiaeresis", "odiaeresis", "udiaeresis"}, 0,
+        // Typed on the server's German keyboard (see FrameDemoX11): keys of
+        // their own, no key code lent by xdotool for a moment, which a busy
+        // program would look up after it was taken back.
+        {"umlauts",
+         "text äöü",
+         {"key", "adiaeresis", "odiaeresis", "udiaeresis"},
+         0,
          "key 132\nkey 148\nkey 129\n"},
         {"click at 100, 50",
          "click left 100 50",
@@ -203,11 +210,18 @@ protected:
     std::vector<std::string> env;
     void SetUp() override {
         FrameDemo::SetUp();
-        const std::string why_not = x.start_for_programs("1024x768x24");
+        const std::string why_not =
+            x.start_for_programs("1024x768x24", {"xdotool", "import", "setxkbmap"});
         if (!why_not.empty()) GTEST_SKIP() << why_not;
         env = base_env;
         env.push_back("DISPLAY=" + x.display);
+        // A German keyboard, as the users have: the umlauts on keys of their own.
+        ASSERT_EQ(run({"setxkbmap", "-display", x.display, "-layout", "de"}, env), 0)
+            << slurp(dir + "/run.txt");
     }
+    // The program (pid) and the server are at rest together: the program
+    // has taken what it was sent.
+    bool settle(int pid) { return wait_until_all_idle({pid, x.proc.pid}); }
     int xdo(std::vector<std::string> args, unsigned long long id) {
         std::vector<std::string> argv = {"xdotool"};
         for (std::string& a : args) argv.push_back(a == "WIN" ? std::to_string(id) : a);
@@ -224,17 +238,25 @@ TEST_F(FrameDemoX11, InputTableScreenCloseAndPlacement) {
     int x0, y0, w, h;
     unsigned long long id;
     ASSERT_TRUE(frame_line(wait_for(out_file, " id "), &x0, &y0, &w, &h, &id)) << slurp(out_file);
-    plat_sleep_ms(300);
-    std::string seen;
+    // The frame viewable (input goes to mapped windows only) and its first
+    // exposures answered.
+    ASSERT_EQ(
+        run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + title + "$"}, env), 0)
+        << slurp(dir + "/run.txt");
+    ASSERT_TRUE(settle(frame.pid));
     for (const InputRow& r : input_table()) {
         SCOPED_TRACE(r.what);
+        // The user's pause that keeps the clicks apart (the script's too),
+        // then the program at rest again.
         if (r.pause_ms) plat_sleep_ms(unsigned(r.pause_ms));
+        ASSERT_TRUE(settle(frame.pid));
         size_t before = slurp(out_file).size();
         ASSERT_EQ(xdo(r.xdotool, id), 0);
-        std::string out = wait_for(out_file, r.expect, 5000);
+        std::string out = wait_for(out_file, r.expect, 20000);
         EXPECT_EQ(out.substr(before), r.expect);
     }
     // what the screen shows of the client area is the back buffer
+    ASSERT_TRUE(wait_until_drawn(frame.pid, x.proc.pid));
     std::string grab = dir + "/root.png";
     char crop[64];
     std::snprintf(crop, sizeof crop, "%dx%d+%d+%d", w, h, x0, y0);

@@ -2,6 +2,7 @@
 // brings up the stand-in desktop, a second start only raises it, and
 // closing the frame ends the chain.
 #include "../../../platform/tests/xvfb_server.h"
+#include "../../../qvelib/testutil/x11_rest_util.h"
 #include "chain_fixture.h"
 
 #include <plat/png.h>
@@ -77,22 +78,30 @@ TEST_F(StartChainX11, QvestartBringsUpTheDesktopOnceAndClosingEndsTheChain) {
     const std::string exec = demo + "/TROV/WIN/EXEC";
     ASSERT_EQ(run({exec + "/qvestart"}), 0) << slurp(out);
     std::set<std::string> ids;
-    ASSERT_TRUE(wait_until([&] { return !(ids = windows()).empty(); }, 20000))
+    ASSERT_TRUE(chaintest::wait_until([&] { return !(ids = windows()).empty(); }, 20000))
         << slurp(temp + "/trovsh.log") << slurp(temp + "/QVEX0000.log");
     ASSERT_EQ(ids.size(), 1u);
     const std::string id = *ids.begin();
-    // what the screen shows of it
+    // what the screen shows of it, once the desktop has put its picture
+    // there (mapped, then drawn at a tick of its frame timer)
     std::string shot = t / "desk.png";
-    plat_sleep_ms(300);
-    ASSERT_EQ(run({"import", "-display", x.display, "-window", id, shot}), 0) << slurp(out);
     std::vector<uint32_t> px;
     int w = 0, h = 0;
-    ASSERT_EQ(plat_png_read(shot.c_str(), px, &w, &h), 0);
+    std::set<uint32_t> colours;
+    bool grabbed = false;
+    chaintest::wait_until(
+        [&] {
+            colours.clear();
+            grabbed = run({"import", "-display", x.display, "-window", id, shot}) == 0 &&
+                      plat_png_read(shot.c_str(), px, &w, &h) == 0;
+            for (uint32_t p : px)
+                colours.insert(p & 0xFFFFFF);
+            return grabbed && colours.size() > 4;
+        },
+        20000);
+    ASSERT_TRUE(grabbed) << slurp(out);
     EXPECT_GE(w, 640);
     EXPECT_GE(h, 400);
-    std::set<uint32_t> colours;
-    for (uint32_t p : px)
-        colours.insert(p & 0xFFFFFF);
     EXPECT_GT(colours.size(), 4u); // the demo's picture, not an empty window
 
     // the script logged the start variables, the copy is gone
@@ -103,14 +112,16 @@ TEST_F(StartChainX11, QvestartBringsUpTheDesktopOnceAndClosingEndsTheChain) {
 
     // a second start finds the desktop and raises it
     EXPECT_EQ(run({exec + "/qvestart"}), 1) << slurp(out);
-    plat_sleep_ms(500);
+    // Every program on the display at rest (a second desktop, had one been
+    // started, up and waiting): still the one window.
+    EXPECT_TRUE(wait_until_display_idle(x.display, x.proc.pid));
     EXPECT_EQ(windows(), ids);
 
     // closing it ends the chain: the script runs to its end
     EXPECT_EQ(run({exec + "/framedemo", "--close", title}), 0) << slurp(out);
-    log = XvfbServer::wait_for_text(temp + "/trovsh.log", "QVE-Start: Ende");
+    log = XvfbServer::wait_for_text(temp + "/trovsh.log", "QVE-Start: Ende", 30000);
     EXPECT_NE(log.find("QVE-Start: Ende 1"), std::string::npos) << log;
-    EXPECT_TRUE(wait_until([&] { return windows().empty(); }, 5000));
+    EXPECT_TRUE(chaintest::wait_until([&] { return windows().empty(); }, 20000));
 }
 
 } // namespace

@@ -93,7 +93,7 @@ QtOcMainWindow* startedWindow() {
     w->activateWindow();
     // The window reads its document before it comes up: on a loaded
     // machine that takes longer than the default five seconds.
-    EXPECT_TRUE(QTest::qWaitForWindowActive(w, 30000));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w, kWindowWaitMs));
     return w;
 }
 

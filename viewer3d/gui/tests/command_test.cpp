@@ -149,7 +149,7 @@ TEST(DocumentTab, TheDemoJobShowsItsObjectTree) {
     QtOcInitHandler* controller = QtOcInitHandler::instance();
     ASSERT_EQ(controller->processJob(0, job.fileName()), 0);
     QtOcMainWindow* window = controller->getMainWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 30000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kWindowWaitMs));
     QTabWidget* tabs = window->getDocumentsTabWidget();
     ASSERT_EQ(tabs->count(), 1);
     EXPECT_EQ(tabs->tabText(0), "probe");

@@ -42,13 +42,14 @@ struct StartedWindow {
         w = controller()->getMainWindow();
         if (mode == 0) {
             w->showNormal();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(w, kWindowWaitMs));
         }
     }
 };
 
-// Runs the event loop until something ends it; its code.
-int runLoopAfter(const std::function<void()>& action, int guardMs = 10000) {
+// Runs the event loop until something ends it; its code (-99 when nothing
+// did within the guard's time, generous for a loaded machine).
+int runLoopAfter(const std::function<void()>& action, int guardMs = kWindowWaitMs) {
     QTimer::singleShot(0, action);
     QTimer guard;
     guard.setSingleShot(true);
@@ -105,7 +106,7 @@ TEST(MainWindow, OpensAt00With1000x600AndRestoresAStoredGeometry) {
     QtOcMainWindow first;
     first.initialize();
     first.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&first, kWindowWaitMs));
     EXPECT_EQ(first.geometry(), QRect(0, 0, 1000, 600));
     first.setGeometry(30, 40, 700, 400);
     ASSERT_TRUE(waitUntil([&] { return first.geometry() == QRect(30, 40, 700, 400); }));
@@ -115,7 +116,7 @@ TEST(MainWindow, OpensAt00With1000x600AndRestoresAStoredGeometry) {
     QtOcMainWindow second;
     second.initialize();
     second.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second, kWindowWaitMs));
     EXPECT_EQ(second.geometry(), QRect(30, 40, 700, 400));
     registry()->remove("GUI/MainWindow_Geometry");
 }
@@ -213,6 +214,11 @@ struct Answer {
     bool cancelIsDefault = false, uncheckedAtFirst = false;
     std::function<void()> afterwards; // runs once the button is clicked
     void arm() {
+        // The close request runs in the same turn of the loop as arm(), so
+        // the question, if any, is the active modal widget from the start
+        // of its exec(), before this timer fires, however slow the machine.
+        // Where none comes, the loop is to end meanwhile, and can only
+        // once this wait has given up.
         QTimer::singleShot(50, [this] {
             QMessageBox* box = nullptr;
             if (!waitUntil(
@@ -304,7 +310,7 @@ TEST(MainWindow, TheCloseQuestionAndWhatItsAnswersStore) {
 TEST(MainWindow, CtrlShiftDShowsAndHidesOneLogDialog) {
     StartedWindow s;
     s.w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(s.w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s.w, kWindowWaitMs));
     auto dialogs = [&] { return s.w->findChildren<QtOcLoggerDialog*>(); };
     QTest::keyClick(s.w, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_EQ(dialogs().size(), 1);
@@ -314,7 +320,7 @@ TEST(MainWindow, CtrlShiftDShowsAndHidesOneLogDialog) {
     EXPECT_EQ(QtOcLogger::instance()->dialog(), dialog);
     EXPECT_TRUE(dialog->getConsole()->toPlainText().contains("Starte Initialisierung der GUI"));
     s.w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(s.w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s.w, kWindowWaitMs));
     QTest::keyClick(s.w, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialogs().size(), 1);

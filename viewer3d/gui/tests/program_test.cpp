@@ -6,7 +6,6 @@
 
 #include <QImage>
 #include <QStandardPaths>
-#include <QThread>
 
 TEST(Raumschau, CommandLineCasesEndWithTheirCodes) {
     struct Case {
@@ -108,7 +107,7 @@ struct RunningViewer {
     // The viewer's largest mapped top-level window, once the log says
     // the window is shown.
     bool findWindow(const char* shownLine) {
-        if (!waitUntil([&] { return folder.log().contains(shownLine); }, 30000)) return false;
+        if (!waitUntil([&] { return folder.log().contains(shownLine); }, 60000)) return false;
         return waitUntil(
             [&] {
                 Window root = DefaultRootWindow(dpy), parent = 0, *kids = nullptr;
@@ -126,7 +125,7 @@ struct RunningViewer {
                 if (kids) XFree(kids);
                 return win != 0 && best >= 500 * 300;
             },
-            30000);
+            60000);
     }
     // Another mapped top-level window of the viewer than its main window.
     Window otherWindow() const {
@@ -169,7 +168,7 @@ struct RunningViewer {
         XSync(dpy, False);
     }
     int waitForEnd() {
-        if (!p.waitForFinished(20000)) return -1;
+        if (!p.waitForFinished(60000)) return -1;
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
     QImage screen() const {
@@ -230,7 +229,7 @@ TEST(Raumschau, WindowToolBarCloseAndTheGeometryOfTheNextStart) {
                 return !shot.isNull() && findIcon(shot.convertToFormat(QImage::Format_RGB32),
                                                   firstIcon, QRect(0, 0, 700, 60)) >= 0;
             },
-            20000);
+            kWindowWaitMs);
         ASSERT_FALSE(shot.isNull());
         ASSERT_TRUE(shot.save(folder.path("bildschirm.png")));
         QImage png(folder.path("bildschirm.png"));
@@ -251,10 +250,11 @@ TEST(Raumschau, WindowToolBarCloseAndTheGeometryOfTheNextStart) {
                               .convertToFormat(QImage::Format_ARGB32);
             EXPECT_EQ(findIcon(png, icon, strip), -1) << hidden;
         }
-        // Moved and resized as a window manager would, then closed by it.
+        // Moved and resized as a window manager would, then closed by it
+        // once the viewer has taken the new geometry (and drawn for it).
         XMoveResizeWindow(v.dpy, v.win, 30, 40, 800, 500);
         XSync(v.dpy, False);
-        QThread::msleep(300);
+        EXPECT_TRUE(wait_until_idle(int(v.p.processId()), 200, 60000));
         v.requestClose();
         EXPECT_EQ(v.waitForEnd(), 6);
     }
@@ -303,24 +303,39 @@ TEST(Raumschau, DemoJobAsksBeforeClosingAndEndsOnSigterm) {
     QDir tmp(folder.path("tmp"));
     EXPECT_EQ(tmp.entryList({"QVE3DViewer.*"}, QDir::Files).size(), 1);
 
-    // Closing asks; Return takes the default answer, Cancel.
+    // Closing asks; Return takes the default answer, Cancel. The viewer may
+    // still be loading the demo's documents: it takes the request, then
+    // shows its question, when it gets to them.
     v.requestClose();
-    Window box = 0;
-    ASSERT_TRUE(waitUntil([&] { return (box = v.otherWindow()) != 0; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return folder.log().contains(" [Info] Beenden mit Code: 6 angefragt"); },
+                          60000))
+        << folder.log().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return v.otherWindow() != 0; }, 60000));
     const QString xdotool = QStandardPaths::findExecutable("xdotool");
     if (!xdotool.isEmpty()) {
-        // The box can still be on its way to the screen (focus refused as
-        // BadMatch then): focus it again until it takes the focus.
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                box = v.otherWindow();
-                return box != 0 &&
-                       QProcess::execute(xdotool, {"windowfocus", "--sync", QString::number(box)}) == 0;
-            },
-            10000));
-        EXPECT_EQ(QProcess::execute(xdotool, {"key", "Return"}), 0);
-        EXPECT_TRUE(waitUntil([&] { return v.otherWindow() == 0; }, 5000));
-        QThread::msleep(500);
+        // Return goes to the window with the focus. The box can still be
+        // on its way to the screen (focus refused as BadMatch then): focus
+        // it again until it has the focus, and let the viewer take that
+        // focus before the key, else the key may reach the main window.
+        // A Return that was lost all the same is given once more.
+        bool gone = false;
+        for (int attempt = 0; attempt < 3 && !gone; ++attempt) {
+            Window box = 0;
+            EXPECT_TRUE(waitUntil(
+                [&] {
+                    box = v.otherWindow();
+                    return box != 0 && QProcess::execute(xdotool, {"windowfocus", "--sync",
+                                                                   QString::number(box)}) == 0;
+                },
+                60000));
+            wait_until_idle(int(v.p.processId()), 200, 30000);
+            EXPECT_EQ(QProcess::execute(xdotool, {"key", "Return"}), 0);
+            gone = waitUntil([&] { return v.otherWindow() == 0; }, 30000);
+        }
+        EXPECT_TRUE(gone);
+        // Cancel keeps it running: once it has done what the answer asked
+        // for and rests, it is still there.
+        EXPECT_TRUE(wait_until_idle(int(v.p.processId()), 300, 60000));
         EXPECT_EQ(v.p.state(), QProcess::Running);
         EXPECT_FALSE(readText(folder.path("cfg/trov-GmbH/Raumschau.conf")).contains("Ask_Before"));
     }
@@ -343,7 +358,7 @@ TEST(Raumschau, AnOldOpenGlEndsWith11AfterItsMessage) {
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(folder.path());
     p.start(RAUMSCHAU_PROGRAM, {folder.job()});
-    ASSERT_TRUE(waitUntil([&] { return folder.log().contains("OpenGL < Version 4"); }, 30000))
+    ASSERT_TRUE(waitUntil([&] { return folder.log().contains("OpenGL < Version 4"); }, 60000))
         << folder.log().toStdString();
     // The message box waits for its Ok; Return gives it.
     const QString xdotool = QStandardPaths::findExecutable("xdotool");
@@ -352,11 +367,21 @@ TEST(Raumschau, AnOldOpenGlEndsWith11AfterItsMessage) {
         p.waitForFinished();
         GTEST_SKIP() << "xdotool fehlt";
     }
+    // Return goes to the window with the focus: the box's once it is on
+    // the screen, has been given the focus and the viewer has taken it. A
+    // Return that was lost all the same is given once more.
     bool ended = false;
-    for (int i = 0; i < 40 && !ended; ++i) {
-        QProcess::execute(xdotool, {"search", "--name", "Veraltete OpenGL-Version", "windowfocus",
-                                    "--sync", "key", "Return"});
-        ended = p.waitForFinished(500);
+    for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
+        const bool up = !XvfbServer::wait_for_focused_window("Veraltete OpenGL-Version", 60000, true).empty();
+        if (up) {
+            wait_until_idle(int(p.processId()), 200, 30000);
+            QProcess::execute(xdotool, {"key", "Return"});
+        }
+        ended = p.waitForFinished(30000);
+    }
+    if (!ended) {
+        p.kill();
+        p.waitForFinished();
     }
     ASSERT_TRUE(ended);
     EXPECT_EQ(p.exitCode(), 11);

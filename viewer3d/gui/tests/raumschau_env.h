@@ -32,7 +32,7 @@ inline const bool g_raumschauEnvironmentAdded =
      true);
 
 // Processes events until the condition holds or ms have passed.
-inline bool waitUntil(const std::function<bool()>& condition, int ms = 10000) {
+inline bool waitUntil(const std::function<bool()>& condition, int ms = kWindowWaitMs) {
     QElapsedTimer t;
     t.start();
     while (!condition()) {

@@ -47,7 +47,7 @@ struct ShownSample {
         QtOcInitHandler* controller = QtOcInitHandler::instance();
         EXPECT_EQ(controller->processJob(0, job.fileName()), 0);
         QtOcMainWindow* window = controller->getMainWindow();
-        if (!window || !QTest::qWaitForWindowExposed(window)) return;
+        if (!window || !QTest::qWaitForWindowExposed(window, kWindowWaitMs)) return;
         QTabWidget* tabs = window->getDocumentsTabWidget();
         if (tabs->count() != 1) return;
         widget = qobject_cast<QtOcDocumentWidget*>(tabs->widget(0));

@@ -189,7 +189,7 @@ struct Tab {
     }
     void show() {
         frame.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&frame, kWindowWaitMs));
     }
     void wheel(int steps, QPoint at) {
         for (int i = 0; i < steps; ++i) {
@@ -346,7 +346,7 @@ TEST(OverView, AResizeRefitsItAndMovesTheBandOnlyWhileTheTabIsActive) {
     other.resize(100, 100);
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, kWindowWaitMs));
     const CameraState before(o->view());
     // Taller: the width of the scene now decides the framing.
     o->setFixedHeight(300);
@@ -356,7 +356,7 @@ TEST(OverView, AResizeRefitsItAndMovesTheBandOnlyWhileTheTabIsActive) {
     EXPECT_EQ(o->rubberBand()->geometry(), band);
 
     tab.frame.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&tab.frame));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tab.frame, kWindowWaitMs));
     o->setFixedHeight(250);
     ASSERT_TRUE(waitUntil([&] { return o->height() == 250; }));
     QApplication::processEvents();

@@ -26,7 +26,7 @@ struct ShownView {
         w = std::make_unique<QtOcBaseViewWidget>();
         w->resize(width, height);
         w->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get(), kWindowWaitMs));
         w->setLights(false);
     }
     QtOcBaseViewWidget* operator->() const { return w.get(); }

@@ -16,6 +16,10 @@
 #include <memory>
 #include <string>
 
+// How long a window may take to be shown or activated: with software
+// OpenGL on a loaded machine, seconds. Only a fault waits that long.
+inline constexpr int kWindowWaitMs = 60000;
+
 class GuiEnvironment : public testing::Environment {
   public:
     // before runs before the application is made.

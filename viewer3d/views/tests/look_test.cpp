@@ -247,12 +247,22 @@ TEST(ViewCube, ClickOnAFaceTurnsTheCameraAndRefitsTheView) {
     // The cube sits 45 pixels from the lower left corner; its middle is the
     // corner that faces the camera, a face lies beside it.
     v.click(QPoint(45 - 9, v->height() - 45 + 4), Qt::NoModifier);
-    QTest::qWait(50);
-    v.flush();
-    gp_Dir after = v->view()->Camera()->Direction();
+    // The turn is an animation that frames the view at its end: drawn
+    // until the camera looks along an axis (at most a while).
+    gp_Dir after = before;
+    auto alongAnAxis = [&] {
+        return after.IsParallel(gp::DX(), 1e-6) || after.IsParallel(gp::DY(), 1e-6) ||
+               after.IsParallel(gp::DZ(), 1e-6);
+    };
+    wait_until(
+        [&] {
+            v.flush();
+            after = v->view()->Camera()->Direction();
+            return !after.IsEqual(before, 1e-3) && alongAnAxis();
+        },
+        kWindowWaitMs);
     EXPECT_FALSE(after.IsEqual(before, 1e-3));
-    EXPECT_TRUE(after.IsParallel(gp::DX(), 1e-6) || after.IsParallel(gp::DY(), 1e-6) ||
-                after.IsParallel(gp::DZ(), 1e-6));
+    EXPECT_TRUE(alongAnAxis());
     // Refitted with 5 %: what a fit from here gives.
     gp_Pnt eye = v->view()->Camera()->Eye();
     double scale = v->view()->Camera()->Scale();

@@ -1,0 +1,119 @@
+// Waiting for programs on a private X server to have taken their input,
+// without guessing times: the program and the server at rest together.
+#pragma once
+#include "../../platform/tests/xvfb_server.h"
+
+#include "plat/clock.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <deque>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+// Waits until all the processes are at rest together: a program and the X
+// server it talks to. A program found asleep while the server still works
+// on what it sent (a picture, a mapping) or on what a tool sent it has not
+// seen the outcome yet. At rest means: no thread running or waiting for a
+// CPU now, and little CPU time used (under 5 %) over the last quiet_ms.
+// The programs' message loops look for input every 100 ms when nothing
+// comes, a short wake-up each (which on a busy machine may wait a while
+// for a CPU), so CPU time that stands quite still, or never a thread
+// found runnable for quiet_ms, would never come. Processes that have ended
+// count as at rest. False when still busy at limit_ms.
+inline bool wait_until_all_idle(const std::vector<int>& pids, int quiet_ms = 150,
+                                int limit_ms = 20000) {
+    const uint64_t t0 = plat_clock_ms();
+    const uint64_t budget_ns = uint64_t(quiet_ms) * 1000000ull / 20;
+    struct Sample {
+        uint64_t ms, cpu;
+    };
+    std::deque<Sample> window; // the samples of the last quiet_ms, and the one before
+    for (;;) {
+        uint64_t cpu = 0;
+        bool runnable = false;
+        for (int pid : pids) {
+            uint64_t c = 0;
+            bool r = false;
+            if (pid > 0 && proc_cpu_sample(pid, &c, &r)) cpu += c, runnable = runnable || r;
+        }
+        const uint64_t now = plat_clock_ms();
+        window.push_back({now, cpu});
+        while (window.size() > 2 && now - window[1].ms >= uint64_t(quiet_ms))
+            window.pop_front();
+        if (!runnable && now - window.front().ms >= uint64_t(quiet_ms) &&
+            cpu - window.front().cpu <= budget_ns)
+            return true;
+        if (now - t0 >= uint64_t(limit_ms)) return false;
+        plat_sleep_ms(10);
+    }
+}
+
+// The frame timer's interval: a frame sends what was drawn into its back
+// buffer to the window at its ticks (unless it is flushed at once).
+constexpr int k_frame_tick_ms = 500;
+
+// What the program (pid) drew has reached its window on the server: at
+// rest together, then a tick of the frame timer later at rest again (the
+// tick sends the back buffer's changes).
+inline bool wait_until_drawn(int pid, int server_pid) {
+    if (!wait_until_all_idle({pid, server_pid})) return false;
+    const uint64_t t0 = plat_clock_ms();
+    while (plat_clock_ms() - t0 < uint64_t(k_frame_tick_ms + 30))
+        plat_sleep_ms(10);
+    return wait_until_all_idle({pid, server_pid});
+}
+
+// The processes (of this user) whose environment names the display: the
+// programs a test started on its private server, and what they started.
+inline std::vector<int> display_programs(const std::string& display) {
+    std::vector<int> pids;
+    const std::string want = "DISPLAY=" + display;
+    DIR* d = opendir("/proc");
+    if (!d) return pids;
+    while (dirent* e = readdir(d)) {
+        const int pid = std::atoi(e->d_name);
+        if (pid <= 0 || pid == getpid()) continue;
+        std::ifstream in("/proc/" + std::string(e->d_name) + "/environ", std::ios::binary);
+        const std::string env((std::istreambuf_iterator<char>(in)), {});
+        for (size_t at = 0; at < env.size();) {
+            const size_t end = env.find('\0', at);
+            if (env.compare(at, (end == std::string::npos ? env.size() : end) - at, want) == 0) {
+                pids.push_back(pid);
+                break;
+            }
+            if (end == std::string::npos) break;
+            at = end + 1;
+        }
+    }
+    closedir(d);
+    return pids;
+}
+
+// Every program on the display and the server at rest together; programs
+// that start meanwhile are waited for too. False when still busy at limit_ms.
+inline bool wait_until_display_idle(const std::string& display, int server_pid,
+                                    int limit_ms = 30000) {
+    const uint64_t t0 = plat_clock_ms();
+    std::vector<int> pids;
+    for (;;) {
+        std::vector<int> now = display_programs(display);
+        now.push_back(server_pid);
+        bool grown = false;
+        for (int p : now) {
+            bool known = false;
+            for (int q : pids)
+                known = known || q == p;
+            grown = grown || !known;
+        }
+        if (!grown && !pids.empty()) return true;
+        pids = now;
+        const int left = limit_ms - int(plat_clock_ms() - t0);
+        if (left <= 0 || !wait_until_all_idle(pids, 150, left)) return false;
+    }
+}
