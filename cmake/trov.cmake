@@ -9,7 +9,16 @@ target_link_libraries(trov_test_main PUBLIC GTest::gtest)
 # Test programs are mostly GoogleTest macros: optimising them took a third
 # of their compile time and debug info most of the rest. They need neither;
 # the code they test keeps the build type's flags.
-set(TROV_TEST_COMPILE_OPTIONS -O0 -g0 CACHE STRING
+# Under the sanitizers the libraries and programs they test are
+# instrumented, the test programs' own code is not: that halves their
+# compile time, and the run-time still watches every allocation and every
+# access the instrumented code makes.
+if(TROV_SANITIZE)
+  set(_trov_test_options -O0 -g0 -fno-sanitize=all)
+else()
+  set(_trov_test_options -O0 -g0)
+endif()
+set(TROV_TEST_COMPILE_OPTIONS ${_trov_test_options} CACHE STRING
     "Extra compile options of the test programs")
 
 # GoogleTest and the standard headers the tests share, parsed once: every
