@@ -6,25 +6,42 @@ add_library(trov_test_main STATIC ${CMAKE_SOURCE_DIR}/platform/tests/support/tes
 target_include_directories(trov_test_main PUBLIC ${CMAKE_SOURCE_DIR}/platform/tests/support)
 target_link_libraries(trov_test_main PUBLIC GTest::gtest)
 
-# Test programs are mostly GoogleTest macros: at -O2 with full debug info
-# they took two thirds of a clean build. They need neither; the code they
-# test keeps the build type's flags. Under the sanitizers the instrumented
-# optimiser doubles their compile time again, so there they are not
-# optimised at all (the libraries they test still are).
+# Test programs are mostly GoogleTest macros: optimising them took a third
+# of their compile time and debug info most of the rest. They need neither;
+# the code they test keeps the build type's flags.
+# Under the sanitizers the libraries and programs they test are
+# instrumented, the test programs' own code is not: that halves their
+# compile time, and the run-time still watches every allocation and every
+# access the instrumented code makes.
 if(TROV_SANITIZE)
-  set(_trov_test_options -O0 -g0)
+  set(_trov_test_options -O0 -g0 -fno-sanitize=all)
 else()
-  set(_trov_test_options -O1 -g0)
+  set(_trov_test_options -O0 -g0)
 endif()
 set(TROV_TEST_COMPILE_OPTIONS ${_trov_test_options} CACHE STRING
     "Extra compile options of the test programs")
 
-# trov_add_tests(<name> LIBS <libs...> [SOURCES <files...>] [TEST_DIR <dir>])
+# GoogleTest and the standard headers the tests share, parsed once: every
+# test program of the build takes this precompiled header (trov_add_tests).
+# A program of its own carries it, so that it is compiled with exactly the
+# flags of the test programs (executables: -fPIE) and none of the folder
+# macros a test program adds (they would make it unusable for the others).
+add_executable(trov_test_pch ${CMAKE_SOURCE_DIR}/cmake/pch_host.cpp)
+target_link_libraries(trov_test_pch PRIVATE GTest::gtest)
+target_compile_options(trov_test_pch PRIVATE ${TROV_TEST_COMPILE_OPTIONS})
+target_precompile_headers(trov_test_pch PRIVATE
+  <gtest/gtest.h> <algorithm> <cstdio> <cstdlib> <cstring> <filesystem> <fstream>
+  <functional> <iterator> <map> <memory> <set> <sstream> <string> <vector>)
+set_target_properties(trov_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TROV_TESTBIN_DIR})
+
+# trov_add_tests(<name> LIBS <libs...> [SOURCES <files...>] [TEST_DIR <dir>] [NO_PCH])
 # One test executable per library, area or program family; without SOURCES
 # every *.cpp of the tests folder is taken. TEST_DIR is that folder (the
-# fixtures lie there); by default tests/ of the calling folder.
+# fixtures lie there); by default tests/ of the calling folder. NO_PCH for
+# test programs on Qt: Qt compiles them position-independent (-fPIC), which
+# the shared precompiled header is not.
 function(trov_add_tests name)
-  cmake_parse_arguments(T "" "TEST_DIR" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(T "NO_PCH" "TEST_DIR" "LIBS;SOURCES" ${ARGN})
   if(NOT T_TEST_DIR)
     set(T_TEST_DIR ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   endif()
@@ -46,6 +63,9 @@ function(trov_add_tests name)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} trov_test_main pthread)
   target_compile_options(${name} PRIVATE ${TROV_TEST_COMPILE_OPTIONS})
+  if(NOT T_NO_PCH)
+    target_precompile_headers(${name} REUSE_FROM trov_test_pch)
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     TROV_TEST_SOURCE_DIR="${T_TEST_DIR}"
