@@ -13,8 +13,9 @@ target_link_libraries(trov_test_main PUBLIC GTest::gtest)
 # instrumented, the test programs' own code is not: that halves their
 # compile time, and the run-time still watches every allocation and every
 # access the instrumented code makes.
+# TROV_SANITIZED tells them that the run-time is there all the same.
 if(TROV_SANITIZE)
-  set(_trov_test_options -O0 -g0 -fno-sanitize=all)
+  set(_trov_test_options -O0 -g0 -fno-sanitize=all -DTROV_SANITIZED=1)
 else()
   set(_trov_test_options -O0 -g0)
 endif()

@@ -161,7 +161,7 @@ TEST_F(ContourTest, BadDefinitionsChangeNothing) {
 // When memory runs out a band scale falls back to its first colour and a
 // line scale is emptied. Run in a child with a small address-space limit.
 TEST_F(ContourTest, FailedAllocationResetsOrEmptiesTheScale) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(TROV_SANITIZED)
     GTEST_SKIP() << "address-space limits do not work under the address sanitizer";
 #else
     auto run = [] {
