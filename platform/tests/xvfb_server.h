@@ -11,6 +11,8 @@
 #include "plat/process.h"
 
 #include <dirent.h>
+#include <deque>
+#include <cstdint>
 #include <fcntl.h>
 #include <fstream>
 #include <initializer_list>
@@ -62,28 +64,50 @@ inline bool proc_cpu_sample(int pid, uint64_t* cpu_ns, bool* runnable) {
     return any;
 }
 
-// Waits until the program has done what it was given: no thread of it ran
-// or waited for a CPU, and its CPU time stood still, for quiet_ms on end (at
-// most limit_ms). Events an X client is sent wake it at once, so a program
-// found idle after the sending tool has ended has taken them. True when it
-// came to rest (or ended), false when it was still busy at the limit.
-inline bool wait_until_idle(int pid, int quiet_ms = 120, int limit_ms = 20000) {
+// Waits until all the processes are at rest together: say a program and the
+// X server it talks to. A program found asleep while the server still works
+// on what it sent (a picture, a mapping) or on what a tool sent it has not
+// seen the outcome yet. At rest means: no thread running or waiting for a
+// CPU now, and little CPU time used (under 5 %) over the last quiet_ms.
+// The programs' message loops look for input every 100 ms when nothing
+// comes, a short wake-up each (which on a busy machine may wait a while
+// for a CPU), so CPU time that stands quite still, or never a thread
+// found runnable for quiet_ms, would never come. Processes that have ended
+// count as at rest. False when still busy at limit_ms.
+inline bool wait_until_all_idle(const std::vector<int>& pids, int quiet_ms = 150,
+                                int limit_ms = 20000) {
     const uint64_t t0 = plat_clock_ms();
-    uint64_t last_cpu = ~0ull, quiet_since = 0;
+    const uint64_t budget_ns = uint64_t(quiet_ms) * 1000000ull / 20;
+    struct Sample {
+        uint64_t ms, cpu;
+    };
+    std::deque<Sample> window; // the samples of the last quiet_ms, and the one before
     for (;;) {
         uint64_t cpu = 0;
         bool runnable = false;
-        if (!proc_cpu_sample(pid, &cpu, &runnable)) return true;
-        const uint64_t now = plat_clock_ms();
-        if (runnable || cpu != last_cpu) {
-            quiet_since = now;
-            last_cpu = cpu;
-        } else if (now - quiet_since >= uint64_t(quiet_ms)) {
-            return true;
+        for (int pid : pids) {
+            uint64_t c = 0;
+            bool r = false;
+            if (pid > 0 && proc_cpu_sample(pid, &c, &r)) cpu += c, runnable = runnable || r;
         }
+        const uint64_t now = plat_clock_ms();
+        window.push_back({now, cpu});
+        while (window.size() > 2 && now - window[1].ms >= uint64_t(quiet_ms))
+            window.pop_front();
+        if (!runnable && now - window.front().ms >= uint64_t(quiet_ms) &&
+            cpu - window.front().cpu <= budget_ns)
+            return true;
         if (now - t0 >= uint64_t(limit_ms)) return false;
         plat_sleep_ms(10);
     }
+}
+
+// Waits until the program has done what it was given (at most limit_ms).
+// Events an X client is sent wake it at once, so a program found at rest
+// after the sending tool has ended has taken them. True when it came to
+// rest (or ended), false when it was still busy at the limit.
+inline bool wait_until_idle(int pid, int quiet_ms = 120, int limit_ms = 20000) {
+    return wait_until_all_idle({pid}, quiet_ms, limit_ms);
 }
 
 // Waits (at most ms) until pred() holds, asking every 20 ms; its last answer.

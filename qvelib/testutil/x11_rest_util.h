@@ -9,50 +9,11 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <deque>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
-
-// Waits until all the processes are at rest together: a program and the X
-// server it talks to. A program found asleep while the server still works
-// on what it sent (a picture, a mapping) or on what a tool sent it has not
-// seen the outcome yet. At rest means: no thread running or waiting for a
-// CPU now, and little CPU time used (under 5 %) over the last quiet_ms.
-// The programs' message loops look for input every 100 ms when nothing
-// comes, a short wake-up each (which on a busy machine may wait a while
-// for a CPU), so CPU time that stands quite still, or never a thread
-// found runnable for quiet_ms, would never come. Processes that have ended
-// count as at rest. False when still busy at limit_ms.
-inline bool wait_until_all_idle(const std::vector<int>& pids, int quiet_ms = 150,
-                                int limit_ms = 20000) {
-    const uint64_t t0 = plat_clock_ms();
-    const uint64_t budget_ns = uint64_t(quiet_ms) * 1000000ull / 20;
-    struct Sample {
-        uint64_t ms, cpu;
-    };
-    std::deque<Sample> window; // the samples of the last quiet_ms, and the one before
-    for (;;) {
-        uint64_t cpu = 0;
-        bool runnable = false;
-        for (int pid : pids) {
-            uint64_t c = 0;
-            bool r = false;
-            if (pid > 0 && proc_cpu_sample(pid, &c, &r)) cpu += c, runnable = runnable || r;
-        }
-        const uint64_t now = plat_clock_ms();
-        window.push_back({now, cpu});
-        while (window.size() > 2 && now - window[1].ms >= uint64_t(quiet_ms))
-            window.pop_front();
-        if (!runnable && now - window.front().ms >= uint64_t(quiet_ms) &&
-            cpu - window.front().cpu <= budget_ns)
-            return true;
-        if (now - t0 >= uint64_t(limit_ms)) return false;
-        plat_sleep_ms(10);
-    }
-}
 
 // The frame timer's interval: a frame sends what was drawn into its back
 // buffer to the window at its ticks (unless it is flushed at once).
