@@ -181,7 +181,9 @@ int pxArc(int rx, int ry, int cx, int cy, int sx, int sy, int ex, int ey, int di
         // Scaled by 30000 / max, truncated toward zero: the shape stays.
         a = a * 30000 / mx;
         b = b * 30000 / mx;
-        c = c * 30000 / mx;
+        // -(rx2 * ry2) * 30000 / mx, which is exact: mx is one of the two
+        // factors. Multiplied out first it would not fit for far radii.
+        c = -((rx2 > ry2 ? ry2 : rx2) * 30000);
     }
     if (c < INT64_MIN) return -1;
     return conic_walk(int64_t(a), int64_t(b), int64_t(c), cx, cy, x0, y0, int64_t(ex) - cx,

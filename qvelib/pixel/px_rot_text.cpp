@@ -131,8 +131,8 @@ int pxRotAlignMask(int x, int y, int ox, int oy, int w, int h, const unsigned ch
     bool first = true;
     for (int i : {0, w - 1})
         for (int j : {0, h - 1}) {
-            const long long u = (long long)a * (i - ox) + (long long)b * (j - oy);
-            const long long v = (long long)c * (i - ox) + (long long)d * (j - oy);
+            const long long u = (long long)a * ((long long)i - ox) + (long long)b * ((long long)j - oy);
+            const long long v = (long long)c * ((long long)i - ox) + (long long)d * ((long long)j - oy);
             if (first) minx = maxx = u, miny = maxy = v, first = false;
             minx = std::min(minx, u), maxx = std::max(maxx, u);
             miny = std::min(miny, v), maxy = std::max(maxy, v);

@@ -9,6 +9,7 @@
 #include "plat/path.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -149,11 +150,12 @@ int fixed_turned(int x, int y, const unsigned char* t, int len, int flags) {
     for (int i = 0; i < len; ++i) {
         GLYPH_RASTER in, out;
         in.bits = const_cast<unsigned char*>(cell_bits(t[i]));
-        in.x0 = int16_t(px - g_font.x_offset);
-        in.y0 = int16_t(py - g_font.y_offset);
+        // The raster keeps 16 bits of every coordinate (and so does the turn).
+        in.x0 = int16_t((long long)px - g_font.x_offset);
+        in.y0 = int16_t((long long)py - g_font.y_offset);
         in.x1 = int16_t(in.x0 + g_font.width - 1);
         in.y1 = int16_t(in.y0 + g_font.height - 1);
-        in.pen_x = int16_t(px + g_font.advance);
+        in.pen_x = int16_t((long long)px + g_font.advance);
         in.pen_y = int16_t(py);
         in.bytes_per_row = g_font.bytes_per_row;
         Rotate_Glyph_Raster(px, py, &in, g_turn.data(), &out, turn);
@@ -407,11 +409,15 @@ int place(int x0, int y0, int x1, int y1, const char* text, int len, int flags, 
         cx[k] = tx[(k + shift) % 4];
         cy[k] = ty[(k + shift) % 4];
     }
-    int left = cx[0], right = cx[1], top = cy[2], bottom = cy[0];
-    int x = x0, y = y0;
-    if (flags & 0x40) x = (flags & 1) ? x0 - left : (flags & 4) ? x1 - right : (x0 + x1 - right - left) / 2;
-    if (flags & 0x80) y = (flags & 8) ? y0 - top : (flags & 0x20) ? y1 - bottom : (y0 + y1 - bottom - top) / 2;
-    *px = x, *py = y, *ex = mx, *ey = my;
+    // A box near the ends of the coordinate range puts the pen beyond them:
+    // it stays at the end, outside every picture, rather than wrapping round.
+    const long long left = cx[0], right = cx[1], top = cy[2], bottom = cy[0];
+    long long x = x0, y = y0;
+    if (flags & 0x40) x = (flags & 1) ? x0 - left : (flags & 4) ? x1 - right : ((long long)x0 + x1 - right - left) / 2;
+    if (flags & 0x80) y = (flags & 8) ? y0 - top : (flags & 0x20) ? y1 - bottom : ((long long)y0 + y1 - bottom - top) / 2;
+    *px = int(std::clamp<long long>(x, INT_MIN, INT_MAX));
+    *py = int(std::clamp<long long>(y, INT_MIN, INT_MAX));
+    *ex = mx, *ey = my;
     for (int k = 0; k < 4; ++k) xs[k] = cx[k], ys[k] = cy[k];
     return 0;
 }

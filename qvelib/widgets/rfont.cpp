@@ -130,10 +130,12 @@ int Nearest_RFont(int wanted_height, int* height, int* advance) {
 
 void Rotate_Glyph_Raster(int a, int b, const GLYPH_RASTER* in, unsigned char* buffer,
                          GLYPH_RASTER* out, int flags) {
-    int x0 = in->x0, y0 = in->y0, x1 = in->x1, y1 = in->y1;
+    // Wide enough for a turn about any point: the raster keeps 16 bits of
+    // the result, the comparisons and the walk below need it exact.
+    long long x0 = in->x0, y0 = in->y0, x1 = in->x1, y1 = in->y1;
     int turn = (flags & 0x100) ? 1 : (flags & 0x200) ? 2 : (flags & 0x400) ? 3 : 0;
-    int nx0, ny0, nx1, ny1, npx, npy;
-    int px = in->pen_x, py = in->pen_y;
+    long long nx0, ny0, nx1, ny1, npx, npy;
+    long long px = in->pen_x, py = in->pen_y;
     switch (turn) {
     case 1:
         nx0 = a + (y0 - b), nx1 = a + (y1 - b), ny0 = b - (x1 - a), ny1 = b - (x0 - a);
@@ -161,8 +163,8 @@ void Rotate_Glyph_Raster(int a, int b, const GLYPH_RASTER* in, unsigned char* bu
         out->bytes_per_row = 0;
         return;
     }
-    int w = nx1 - nx0 + 1, h = ny1 - ny0 + 1;
-    int bpr = 2 * ((nx1 - nx0 + 16) >> 4);
+    int w = int(nx1 - nx0 + 1), h = int(ny1 - ny0 + 1);
+    int bpr = int(2 * ((nx1 - nx0 + 16) >> 4));
     out->bytes_per_row = int16_t(bpr);
     unsigned char* dst = buffer;
     if (!dst) dst = static_cast<unsigned char*>(std::malloc(std::size_t(bpr) * h));
@@ -171,15 +173,15 @@ void Rotate_Glyph_Raster(int a, int b, const GLYPH_RASTER* in, unsigned char* bu
     std::memset(dst, 0, std::size_t(bpr) * h);
     const unsigned char* src = in->bits;
     int ibpr = in->bytes_per_row;
-    int iw = x1 - x0 + 1, ih = y1 - y0 + 1;
-    auto get = [&](int c, int r) -> bool {
+    long long iw = x1 - x0 + 1, ih = y1 - y0 + 1;
+    auto get = [&](long long c, long long r) -> bool {
         if (!src || c < 0 || r < 0 || c >= iw || r >= ih) return false;
         return src[r * ibpr + (c >> 3)] & (0x80 >> (c & 7));
     };
     for (int r = 0; r < h; ++r) {
         for (int c = 0; c < w; ++c) {
             // The input point the mapping sends to output (c, r).
-            int ox = nx0 + c, oy = ny0 + r, ix, iy;
+            long long ox = nx0 + c, oy = ny0 + r, ix, iy;
             switch (turn) {
             case 1: ix = a + (b - oy), iy = b + (ox - a); break;
             case 2: ix = 2 * a - ox, iy = 2 * b - oy; break;
