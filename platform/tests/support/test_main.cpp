@@ -132,7 +132,14 @@ int run_forked() {
                 std::_Exit(2);
             }
             GTEST_FLAG_SET(filter, name);
-            std::exit(RUN_ALL_TESTS());
+            const int rc = RUN_ALL_TESTS();
+            // A name that chose no case (or several) is no verdict on it.
+            if (testing::UnitTest::GetInstance()->test_to_run_count() != 1) {
+                std::printf("trovtest: \"%s\" wählt %d Fälle statt einem\n", name.c_str(),
+                            testing::UnitTest::GetInstance()->test_to_run_count());
+                std::exit(3);
+            }
+            std::exit(rc);
         }
         const int status = wait_child(pid, timeout_ms);
         const long ms = long(std::chrono::duration_cast<std::chrono::milliseconds>(
