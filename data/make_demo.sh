@@ -73,7 +73,34 @@ if [ -n "$gen" ] && [ -d "$gen/layout" ]; then cp -a "$gen/layout/." "$top/layou
 printf '%s\n' "# Name | dpi | Breite mm | Hoehe mm | Rand mm | Warteschlange [| Schluessel=Wert]" \
   "Buerodrucker A4 | 600 | 210 | 297 | 4 | | standard=ja | ablage=$desk/PDF" \
   "Farbplotter A3 | 300 | 297 | 420 | 5 |" > "$top/DRUCKER.DEF"
-[ -f "$desk/DRAM/DEVICES.KVL" ] || cp "$here/demo/DESK/DEVICES.KVL" "$desk/DRAM/DEVICES.KVL"
+if [ ! -f "$desk/DRAM/DEVICES.KVL" ]; then
+  cp "$here/demo/DESK/DEVICES.KVL" "$desk/DRAM/DEVICES.KVL"
+elif ! LC_ALL=C grep -q $'^  \xaeDrucker englisch\xaf ' "$desk/DRAM/DEVICES.KVL"; then
+  # A list from before the English printer existed: the printer is added
+  # under the next free number, the user's devices stay as they are.
+  LC_ALL=C awk '
+    FNR == 1 { file++ }
+    file == 1 && prev == "#DEVICE" { n = $0; sub(/^.*\257/, "", n); split(n, f, " "); if (f[1] + 0 > top) top = f[1] + 0 }
+    file == 1 { prev = $0; next }
+    prev == "#DEVICE" && index($0, "\256Drucker englisch\257") { take = 1; print ""; print ""; print "#DEVICE" }
+    take && !started { started = 1; sub(/\257  [0-9]+ /, "\257  " top + 1 " "); print; next }
+    take { print }
+    { prev = $0 }
+  ' "$desk/DRAM/DEVICES.KVL" "$here/demo/DESK/DEVICES.KVL" > "$desk/DRAM/DEVICES.KVL.neu"
+  cat "$desk/DRAM/DEVICES.KVL.neu" >> "$desk/DRAM/DEVICES.KVL"
+  rm -f "$desk/DRAM/DEVICES.KVL.neu"
+fi
+
+# The demo component "ABCD" of the program TRAEGER: its current-object file
+# as the desktop writes it (a program started on it names the file in
+# TROVOBJ), its print list in the project folder, and desk 1's own
+# translation table of TRAEGER's lists (the installed ones lie in
+# EXEC/TRAEGER/LANG). What a user changed stays.
+[ -f "$desk/DRAM/ABCD.OBJ" ] || cp "$here/demo/DESK/ABCD.OBJ" "$desk/DRAM/ABCD.OBJ"
+[ -f "$desk/ROOT/ABCDKVL1" ] || cp "$here/kvl/demo.KVL" "$desk/ROOT/ABCDKVL1"
+for t in "$here/demo/DESK/LANG/"*.trn; do
+  [ -f "$desk/DRAM/$(basename "$t")" ] || cp "$t" "$desk/DRAM/"
+done
 
 # The desk register: one line per desk, "name=path".
 [ -f "$top/LOCATION.DEF" ] || printf '1=%s\n' "$desk" > "$top/LOCATION.DEF"
@@ -84,6 +111,11 @@ reg="$bin/qvereg"
 "$reg" set 'SOFTWARE\trov-GmbH\INST' TROVTOP "$top"
 "$reg" set 'SOFTWARE\trov-GmbH\INST' TROVWIN "$win"
 "$reg" set 'SOFTWARE\trov-GmbH\INST' TROVNET "$net"
+# The text export's first file: the installation's default C:\Drucklisten.txt
+# lies in the root folder, which users cannot write; a user's own choice
+# stays.
+"$reg" get 'SOFTWARE\trov-GmbH' KVLTextExportFile >/dev/null 2>&1 \
+  || "$reg" set 'SOFTWARE\trov-GmbH' KVLTextExportFile "$desk/Drucklisten.txt"
 
 cat > "$demo/trov.env" <<ENV
 # Demo installation: source this file in a POSIX shell.
@@ -102,4 +134,6 @@ export TROVDRIVES='C:=/'
 export TROVPRINTERS='$top/DRUCKER.DEF'
 export ZEDAZUR='$win'
 export PATH='$win/EXEC':"\$PATH"
+# Programs run on the demo component ABCD of TRAEGER with
+# export TROVOBJ='$desk/DRAM/ABCD.OBJ'
 ENV

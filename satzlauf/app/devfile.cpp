@@ -3,6 +3,7 @@
 // import of the older device files, the per-object title data file and the
 // backup kept around an outside program's run.
 #include "druckhof/devices.h"
+#include "druckhof/languages.h"
 
 #include "satzutil/lines.h"
 
@@ -251,9 +252,12 @@ int Write_Device_Record(const KVL_DEVICE_SETTINGS* s, FILE* f) {
     std::fprintf(f, "  %d\n", 5);
     std::fprintf(f, "  %d\n", s->print_selection);
     put(f, "  ", s->page_ranges, "\n");
-    // The language name as read: the language table refreshes it once it
-    // exists.
-    put(f, "  ", s->language_name, "\n");
+    // The name of the language the index stands for (the stored name when
+    // the table does not know the index).
+    char language[104];
+    std::memcpy(language, s->language_name, sizeof language);
+    Get_Language_Name_Padded(s->language_index, language, 100);
+    put(f, "  ", language, "\n");
     write_font(f, s->text_font);
     write_font(f, s->table_font);
     std::fprintf(f, "  %d\n", s->texts_on);
@@ -301,6 +305,8 @@ int Read_Device_Record(KVL_DEVICE_SETTINGS* s, FILE* f) {
     ok = ok && tail >= 0 && tail <= 5 && !std::ferror(f);
     reset_run_settings(s);
     take_title_fields(s);
+    // The index follows the name; an unknown name prints German.
+    Find_Language(&s->language_index, s->language_name, 100, 0);
     return ok ? 1 : 0;
 }
 

@@ -2,6 +2,7 @@
 // application definitions of the calling program, and the dispatch to the
 // device query, an unattended output or the main sheet.
 #include "druckhof/job.h"
+#include "druckhof/textexport.h"
 #include "druckhof/viewrun.h"
 #include "druckhof/devices.h"
 #include "druckhof/busybox.h"
@@ -360,6 +361,11 @@ int Run_Output_For_Device(int action) {
         const int result = Make_Viewer_Files(action == 2 ? 1 : 0);
         if (!result) g_print_status = 4;
         return result;
+    }
+    if (action == 0 && d->kind == KVL_KIND_TEXT_FILE) {
+        const int written = Run_Text_Export();
+        if (!written) g_print_status = 4;
+        return written;
     }
     // Each output comes with its own driver; until then the run says which
     // one it lacks, and fails.

@@ -500,10 +500,18 @@ void put_raster(KVL_RASTER* r, int y) {
 
 } // namespace
 
+const char* (*KVL_LANGUAGE_NAME)(int) = nullptr;
+
 const char* const* Header_Labels() {
     const KVL_DEVICE_SETTINGS* s = settings();
     if (!s) return KVL_HF_LABELS_DE;
-    std::string name = trimmed(s->language_name);
+    std::string name;
+    if (KVL_LANGUAGE_NAME) {
+        const char* n = KVL_LANGUAGE_NAME(s->language_index);
+        name = n ? n : "";
+    } else {
+        name = trimmed(s->language_name);
+    }
     for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
     return name == "englisch" ? KVL_HF_LABELS_EN : KVL_HF_LABELS_DE;
 }

@@ -3,6 +3,7 @@
 // interpreter reads (INCLUDE, CONVERT) and the hooks of the translation
 // into a print language.
 #include "kvl/graphic.h"
+#include "kvl/subst.h"
 
 #include "cltn/namedlib.h"
 #include "cltn/tree.h"
@@ -284,71 +285,6 @@ void INCLUDE_Handler() {
 
 // ---- Conversion through substitution texts ----------------------------------------------
 
-namespace {
-
-enum { CONVERT_LINE = 500 };
-
-// The substitution text of a name: the line "NAME=" and the text from the
-// next 0xAE to its matching 0xAF (nested pairs kept, lines included).
-bool substitution(const std::string& subst, const std::string& name, std::string& text) {
-    const std::string key = name + "=";
-    size_t at = 0;
-    while (at < subst.size()) {
-        const size_t end = subst.find('\n', at);
-        const size_t stop = end == std::string::npos ? subst.size() : end;
-        if (subst.compare(at, key.size(), key) == 0 && at + key.size() <= stop) {
-            size_t p = subst.find('\xAE', at + key.size());
-            if (p == std::string::npos) return false;
-            int depth = 1;
-            text.clear();
-            for (++p; p < subst.size(); ++p) {
-                const char c = subst[p];
-                if (c == '\xAE') ++depth;
-                else if (c == '\xAF' && --depth == 0) return true;
-                text += c;
-            }
-            return true; // the file ends inside the text: what stands is used
-        }
-        at = stop + 1;
-    }
-    return false;
-}
-
-// One line of the list with every escape name replaced.
-std::string convert_line(const char* line, char escape, const std::string& subst) {
-    std::string out;
-    for (const char* p = line; *p;) {
-        if (*p != escape) {
-            out += *p++;
-            continue;
-        }
-        const char* start = ++p;
-        while (*p && *p != ' ' && *p != '\n' && *p != '\r') ++p;
-        const std::string name(start, size_t(p - start));
-        std::string text;
-        if (substitution(subst, name, text)) out += text;
-        else std::fprintf(KVL_CONSOLE, "%s in SubFile nicht gefunden\n", name.c_str());
-    }
-    return out;
-}
-
-bool read_whole(FILE* f, std::string& s) {
-    char b[4096];
-    size_t n;
-    while ((n = std::fread(b, 1, sizeof b, f)) > 0) {
-        s.append(b, n);
-        if (s.size() > size_t(KVL_EMBEDDED_PICTURE_MAX)) return false;
-    }
-    return !std::ferror(f);
-}
-
-void convert_message(const char* first, const char* second, const char* third) {
-    const std::string text = std::string(first) + "\n" + second + "\n" + third;
-    Raster_Message(text.c_str());
-}
-
-} // namespace
-
 void CONVERT_Handler() {
     FILE* list = KVL_CURRENT_FILE;
     if (!list) return;
@@ -356,73 +292,22 @@ void CONVERT_Handler() {
     if (escape == EOF) return;
     // Reading goes on after the directive when the conversion fails.
     Skip_Line(list);
-    const long resume = std::ftell(list);
 
     std::string subst_path = plat_native(KVL_PROGRAM_FOLDER);
     if (!subst_path.empty() && subst_path.back() != '/') subst_path += '/';
     subst_path += "KVLSUBST.TXT";
-    std::string subst;
-    FILE* sf = std::fopen(subst_path.c_str(), "rb");
-    if (!sf || !read_whole(sf, subst)) {
-        if (sf) std::fclose(sf);
-        convert_message(CP850("Kann KVL-Ersatztextdatei"), subst_path.c_str(), CP850("nicht öffnen"));
-        return;
-    }
-    std::fclose(sf);
-
-    // The scratch file is made exclusively beside the list and renamed
-    // over it at the end, so that no other run's file is touched and the
-    // list is never missing.
     const std::string list_path = KVL_CURRENT_PATH;
-    const std::string native = plat_native(list_path);
-    const size_t slash = native.rfind('/');
-    std::string scratch = (slash == std::string::npos ? std::string() : native.substr(0, slash + 1)) +
-                          "####_XXXXXX.KVL";
-    const int fd = mkstemps(scratch.data(), 4);
-    FILE* out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
-    if (!out) {
-        if (fd >= 0) close(fd), unlink(scratch.c_str());
-        convert_message(CP850("Kann temporäre"), CP850("KVL-Zwischendatei ####.KVL"),
-                        CP850("nicht öffnen"));
-        return;
-    }
-    struct stat old_times;
-    const bool have_times = stat(native.c_str(), &old_times) == 0;
+    if (!Rewrite_KVL_Markers(char(escape), list_path.c_str(), subst_path.c_str(), 0, nullptr)) return;
 
-    std::rewind(list);
-    char line[CONVERT_LINE];
-    bool drop_next = false, ok = true;
-    while (ok && std::fgets(line, sizeof line, list)) {
-        if (drop_next) {
-            drop_next = false;
-            continue;
-        }
-        if (std::strncmp(line, "#CONVERT", 8) == 0) {
-            drop_next = true;
-            continue;
-        }
-        const std::string s = convert_line(line, char(escape), subst);
-        ok = std::fwrite(s.data(), 1, s.size(), out) == s.size();
-    }
-    ok = ok && !std::ferror(list);
-    ok = (std::fclose(out) == 0) && ok;
-    if (!ok) {
-        unlink(scratch.c_str());
-        std::fseek(list, resume, SEEK_SET);
-        return;
-    }
-    if (have_times) chmod(scratch.c_str(), old_times.st_mode & 07777);
+    // The rewritten list is read again from its start. A translated copy
+    // keeps being removed when it is closed for good.
+    const int temporary = KVL_INCLUDE_STACK[KVL_INCLUDE_DEPTH].temporary;
+    KVL_INCLUDE_STACK[KVL_INCLUDE_DEPTH].temporary = 0;
     Close_KVL_File();
-    if (std::rename(scratch.c_str(), native.c_str()) != 0) {
-        unlink(scratch.c_str());
-        if (FILE* again = Open_KVL_File(list_path.c_str(), "rb")) std::fseek(again, resume, SEEK_SET);
-        return;
-    }
-    if (have_times) {
-        const struct timespec times[2] = {old_times.st_atim, old_times.st_mtim};
-        utimensat(AT_FDCWD, native.c_str(), times, 0);
-    }
-    Open_KVL_File(list_path.c_str(), "rb");
+    if (!Open_KVL_File(list_path.c_str(), "rb") || !temporary) return;
+    KVL_INCLUDE_ENTRY& top = KVL_INCLUDE_STACK[KVL_INCLUDE_DEPTH];
+    if (std::strcmp(top.path, list_path.c_str()) == 0) top.temporary = 1;
+    else std::remove(plat_native(list_path).c_str());
 }
 
 // ---- Translation -----------------------------------------------------------------------

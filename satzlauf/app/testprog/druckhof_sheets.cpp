@@ -8,9 +8,18 @@
 //   druckhof_sheets busy-lauf    a run checking the box every 20 ms (at
 //                                most 6 seconds) until it is stopped
 //   druckhof_sheets busy-aus     the same with the box suppressed
+//   druckhof_sheets textexport LISTE...
+//                                the text export's sheet for the lists
+//   druckhof_sheets programmname [ORDNER...]
+//                                the program choice of the translation
+//                                export: the current object's programs and
+//                                those of the folders below EXEC
 // Prints what came back and the device list's state on standard output.
 #include "druckhof/busybox.h"
 #include "druckhof/devices.h"
+#include "druckhof/languages.h"
+#include "druckhof/listsel.h"
+#include "druckhof/textexport.h"
 
 #include "qvefont.h"
 #include "qveframe.h"
@@ -35,10 +44,12 @@ const char* const k_strings[15] = {nullptr, "0", "QVE - Druckhof", "640", "480",
 
 int main(int argc, char** argv) {
     const char* modes[] = {"druckmodus", "angebot", "busy-bild", "busy-lauf", "busy-aus"};
-    bool known = false;
+    bool known = argc >= 2 && std::strcmp(argv[1], "programmname") == 0;
+    known = known || (argc >= 3 && std::strcmp(argv[1], "textexport") == 0);
     for (const char* m : modes) known = known || (argc == 2 && std::strcmp(argv[1], m) == 0);
     if (!known) {
-        std::fprintf(stderr, "Aufruf: druckhof_sheets druckmodus|angebot|busy-bild|busy-lauf|busy-aus\n");
+        std::fprintf(stderr, "Aufruf: druckhof_sheets druckmodus|angebot|busy-bild|busy-lauf|busy-aus|"
+                             "programmname [ORDNER...]|textexport LISTE...\n");
         return 2;
     }
     Init_Tool_Runtime();
@@ -82,7 +93,19 @@ int main(int argc, char** argv) {
         Exit_Grafik_Mode();
         return 0;
     }
-    if (std::strcmp(argv[1], "druckmodus") == 0) {
+    if (std::strcmp(argv[1], "textexport") == 0) {
+        Take_Job_List_Names(argc - 2, argv + 2, 0, nullptr);
+        result = Run_Text_Export();
+        std::printf("Textexport %d\n", result);
+    } else if (std::strcmp(argv[1], "programmname") == 0) {
+        Read_Language_Table();
+        for (int i = 2; i < argc; ++i)
+            if (!Add_Program_By_Folder(argv[i])) std::printf("Ordner %s nicht aufgenommen\n", argv[i]);
+        result = Choose_Export_Program(0);
+        const PROGRAM_LANGUAGES* r = Get_Program_Record(result);
+        plat_message(stdout, "Programme %d, Wahl %d%s%s\n", Get_Program_Record_Count(), result, r ? " " : "",
+                     r ? r->program_string : "");
+    } else if (std::strcmp(argv[1], "druckmodus") == 0) {
         KVL_CURRENT_DEVICE = KVL_STANDARD_PRINTER;
         result = Print_Mode_Dialog();
         int b = 0, t = 0, o = 0;

@@ -161,7 +161,9 @@ TEST_F(DeviceFileTest, RunOnlySettingsReturnToTheirStartValues) {
     EXPECT_EQ(r.header_kind, KVL_HEADER_MINIMAL);
     EXPECT_STREQ(r.text_font.name, "Courier");
     EXPECT_NEAR(r.text_font.height, 12 * 300 / 72.0, 1e-9); // whole points
-    EXPECT_STREQ(Trim_Blanks(r.language_name), "englisch");
+    // The name is written from the index (0 here, no translation files):
+    // a name that names no known language does not survive.
+    EXPECT_STREQ(Trim_Blanks(r.language_name), "deutsch");
     EXPECT_EQ(r.print_range, 1);
     EXPECT_EQ(r.print_selection, 0);
     EXPECT_EQ(r.graphics_factor, 1.0);

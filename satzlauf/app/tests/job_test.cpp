@@ -231,7 +231,6 @@ TEST_F(JobTest, OutputsWithoutTheirDriverAreNamedNotFaked) {
         int kind, action;
         const char* line; // null: the kind does nothing for the action
     } cases[] = {
-        {"Textdatei", KVL_KIND_TEXT_FILE, 0, "die Ausgabe in eine Textdatei ist in dieser Fassung noch nicht vorhanden"},
         {"RTF-Datei", KVL_KIND_RTF_FILE, 0, "der RTF-Export ist in dieser Fassung noch nicht vorhanden"},
         {"Vorlix", KVL_KIND_VORLIX_FILE, 0, "der Vorlix-Export ist in dieser Fassung noch nicht vorhanden"},
         {"Textdatei", KVL_KIND_TEXT_FILE, 1, nullptr},
@@ -254,6 +253,16 @@ TEST_F(JobTest, OutputsWithoutTheirDriverAreNamedNotFaked) {
         EXPECT_NE(text.find(std::string("\"") + c.name + "\""), std::string::npos) << text;
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
     }
+    // The text file has its export now; with nobody to ask for a name and
+    // no stored one it writes nothing and says why.
+    Clear_Device_List();
+    KVL_CURRENT_DEVICE = add("Textdatei", KVL_KIND_TEXT_FILE);
+    std::rewind(console);
+    (void)!ftruncate(fileno(console), 0);
+    EXPECT_EQ(Run_Output_For_Device(0), 0);
+    const std::string text = console_text();
+    EXPECT_NE(text.find("KVLTextExportFile"), std::string::npos) << text;
+    EXPECT_EQ(text.find("noch nicht vorhanden"), std::string::npos) << text;
 }
 
 } // namespace

@@ -220,15 +220,7 @@ std::string ProgramTest::make_demo() {
         if (name.rfind("TROV", 0) != 0 && name != "EXEC" && name != "DATA" && name != "DRAM" && name != "TEMP")
             demo_env.push_back(e);
     }
-    std::istringstream trov_env(read_file(demo + "/trov.env"));
-    for (std::string line; std::getline(trov_env, line);) {
-        if (line.rfind("export ", 0) != 0 || line.find("PATH=") != std::string::npos) continue;
-        std::string kv = line.substr(7);
-        size_t eq = kv.find('=');
-        std::string v = kv.substr(eq + 1);
-        if (v.size() >= 2 && v.front() == '\'') v = v.substr(1, v.size() - 2);
-        demo_env.push_back(kv.substr(0, eq + 1) + v);
-    }
+    for (const std::string& e : demo_env_exports(demo)) demo_env.push_back(e);
     env = demo_env;
     return demo;
 }
@@ -244,11 +236,11 @@ TEST_F(ProgramTest, DeviceQueriesEndToEndInTheDemoInstallation) {
         int request;
         std::string want;
     } cases[] = {
-        {0, "ints 0 4 0 0 0 0 0 0 0 0 0 0 0 0 0 0\ndoubles 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00\ntexts \"\" \"\"\n"},
-        {1, "ints 0 4 0 0 1 1 0 600 600 300 300 1 0" + zeros + "\n" + floats + "texts \"Drucker\" \"Buerodrucker A4\"\n"},
-        {2, "ints 0 4 0 0 1 1 0 600 600 300 300 1 0" + zeros + "\n" + floats + "texts \"Drucker\" \"Buerodrucker A4\"\n"},
-        {3, "ints 0 4 1 1 1 1 0 300 300 300 300 2 13" + zeros + "\n" + floats + "texts \"Viewer\" \"\"\n"},
-        {4 | 4 << 16, "ints 0 4 3 3 0 1 0 300 300 300 300 4 10" + zeros + "\n" + floats + "texts \"RTF-Datei\" \"\"\n"},
+        {0, "ints 0 5 0 0 0 0 0 0 0 0 0 0 0 0 0 0\ndoubles 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00\ntexts \"\" \"\"\n"},
+        {1, "ints 0 5 0 0 1 1 0 600 600 300 300 1 0" + zeros + "\n" + floats + "texts \"Drucker\" \"Buerodrucker A4\"\n"},
+        {2, "ints 0 5 0 0 1 1 0 600 600 300 300 1 0" + zeros + "\n" + floats + "texts \"Drucker\" \"Buerodrucker A4\"\n"},
+        {3, "ints 0 5 1 1 1 1 0 300 300 300 300 2 13" + zeros + "\n" + floats + "texts \"Viewer\" \"\"\n"},
+        {4 | 4 << 16, "ints 0 5 3 3 0 1 0 300 300 300 300 4 10" + zeros + "\n" + floats + "texts \"RTF-Datei\" \"\"\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(run({"-q", std::to_string(c.request)}, &out, {}, "kvlprint"), 0) << out;

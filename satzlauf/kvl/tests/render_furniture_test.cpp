@@ -36,7 +36,7 @@ protected:
     void SetUp() override { write_devices(); }
     int run(const std::string& args) {
         std::string cmd = "cd '" + dir.path() + "' && DATA='" + TROV_DATA_OUT + "/DATA' TROVTOP='" +
-                          TROV_DATA_OUT + "' EXEC=/nonexistent '" + TROV_BIN_DIR + "/kvlrender' " + args +
+                          TROV_DATA_OUT + "' EXEC='" + dir.path() + "/EXEC' TROVOBJ='" + dir.path() + "/CUR.OBJ' '" + TROV_BIN_DIR + "/kvlrender' " + args +
                           " 2>stderr.txt";
         int rc = std::system(cmd.c_str());
         std::ifstream in(dir / "stderr.txt");
@@ -81,7 +81,14 @@ protected:
             s.title_value_2 = 0;
             s.title_value_3 = 30;
             text(s.language_name, sizeof s.language_name, i == 3 ? "englisch" : "deutsch");
+            s.language_index = i == 3 ? 1 : 0;
         }
+        // English is language 1 because the current object's program has
+        // an English translation file (an empty one: the labels alone tell).
+        fs::create_directories(dir / "EXEC/STAB/LANG");
+        std::ofstream(dir / "EXEC/STAB/APP0001.DEF", std::ios::binary) << "#PRT\nA\n#NAME\n\xAESTAB\xAF\n";
+        std::ofstream(dir / "EXEC/STAB/LANG/STAB#englisch.trn", std::ios::binary) << "\xAE\xAF\n";
+        std::ofstream(dir / "CUR.OBJ", std::ios::binary) << "Filer\nBasic\nSuffix\nSTAB\n1\n7\n1.0\nABCD\n";
         FILE* f = std::fopen((dir / "DEVICES.KVL").c_str(), "w");
         ASSERT_NE(f, nullptr);
         ASSERT_EQ(Write_Device_List_To(f), 1);

@@ -2,7 +2,7 @@
 //           [--margins L,T,R,B] [--class 0..7] [--colour] [--bitmaps]
 //           [--pages 2-3,5] [--select alle|ungerade|gerade] [--programm DIR]
 //           [--devices DEVICES.KVL --device NAME [--date TEXT]] [--first-page N]
-//           [--job JOB] [--viewer-ctrl FILE]
+//           [--job JOB] [--viewer-ctrl FILE] [--sprache NAME]
 //           --out seite-%03d.png | --viewer NAME
 //
 // Prints print lists unattended into pictures of whole sheets: one PNG per
@@ -18,6 +18,9 @@
 // (bookmarks, chapter titles) into a file. --viewer writes, instead of
 // pictures, the files the print-list viewer reads: NAME.CTR (page
 // geometry, page index, bookmarks) and NAME.DAT (the coded page rows).
+// --sprache prints the lists in a language of the current object's
+// translation files (as a device of that language does; without it the
+// device's language, else German).
 #include "kvl/furniture.h"
 #include "kvl/graphic.h"
 #include "kvl/identity.h"
@@ -26,6 +29,9 @@
 
 #include "druckhof/devices.h"
 #include "druckhof/job.h"
+#include "druckhof/languages.h"
+#include "druckhof/printrun.h"
+#include "druckhof/translate.h"
 
 #include "kvloutput/bitfonts.h"
 #include "kvloutput/geometry.h"
@@ -308,7 +314,7 @@ int usage() {
                        "[--paper 210x297] [--margins L,O,R,U] [--class 0..7] [--colour] "
                        "[--bitmaps] [--pages 2-3,5] [--select alle|ungerade|gerade] [--programm ORDNER] "
                        "[--devices GERAETE.KVL --device NAME [--date TEXT]] [--first-page N] [--job AUFTRAG] "
-                       "[--viewer-ctrl DATEI] "
+                       "[--viewer-ctrl DATEI] [--sprache NAME] "
                        "--out seite-%03d.png | --viewer NAME\n"));
     return 2;
 }
@@ -363,7 +369,7 @@ int main(int argc, char** argv) {
     float margins[4] = {20, 15, 15, 15};
     bool colour = false, bitmaps = false;
     std::string pages, select = "alle";
-    std::string devices, device_name, job, viewer_ctrl, date, viewer;
+    std::string devices, device_name, job, viewer_ctrl, date, viewer, language;
     int first_page = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -417,6 +423,8 @@ int main(int argc, char** argv) {
             if (!value(job)) return usage();
         } else if (a == "--viewer-ctrl") {
             if (!value(viewer_ctrl)) return usage();
+        } else if (a == "--sprache") {
+            if (!value(language) || language.empty() || language.size() > 100) return usage();
         } else if (a == "--out") {
             if (!value(out_pattern)) return usage();
         } else if (a == "--viewer") {
@@ -445,8 +453,32 @@ int main(int argc, char** argv) {
         std::fclose(f);
     }
 
+    // Nobody answers messages here: they go to the console.
+    KVL_UNATTENDED_RUN = 1;
+    Install_Translation_Hooks();
     KVL_DEVICE* device = nullptr;
     if (!devices.empty() && !(device = take_device(devices, device_name))) return 1;
+    // The print language: the one asked for (an unknown name prints
+    // German, saying so), else the device's.
+    int language_index = device ? std::max(0, int(device->settings.language_index)) : 0;
+    char language_name[104];
+    std::snprintf(language_name, sizeof language_name, "%s",
+                  device ? device->settings.language_name : "deutsch");
+    if (!language.empty()) {
+        language_index = 0;
+        std::snprintf(language_name, sizeof language_name, "%s", plat_utf8_to_cp850(language).c_str());
+        Find_Language(&language_index, language_name, 100, 1);
+        if (device) {
+            device->settings.language_index = language_index;
+            std::memcpy(device->settings.language_name, language_name, sizeof language_name);
+        }
+    }
+    KVL_TRANSLATION_MODE = language_index;
+    if (language_index > 0) {
+        std::string n = language_name;
+        while (!n.empty() && n.back() == ' ') n.pop_back();
+        KVL_PRINT_LANGUAGE = n;
+    }
     // A fixed date instead of today's (the device list keeps the date mode
     // for one program run only).
     if (device && !date.empty()) {
@@ -539,6 +571,7 @@ int main(int argc, char** argv) {
     }
 
     Begin_KVL_Run();
+    Start_Translation(nullptr);
     int result = 0;
     for (const std::string& l : lists) {
         if (!Run_KVL_List(l.c_str())) {

@@ -28,6 +28,10 @@ extern const char* const KVL_HF_LABELS_DE[KVL_HF_LABEL_COUNT];
 extern const char* const KVL_HF_LABELS_EN[KVL_HF_LABEL_COUNT];
 // The table of the device's print language ("englisch": English).
 const char* const* Header_Labels();
+// The name of print language n as the print manager's language table
+// knows it (null: no such language, the labels stay German); set at
+// start-up. Without it the device's stored language name is taken.
+extern const char* (*KVL_LANGUAGE_NAME)(int language);
 
 extern KVL_RASTER KVL_PAGE_HEADER, KVL_PAGE_FOOTER;
 extern int KVL_HEADER_KIND, KVL_FOOTER_KIND; // 1, 2, 3, 4 (nothing) or 5
