@@ -26,7 +26,7 @@ namespace {
 const int LINES = 100000, KEYS = 5000;
 
 struct Data {
-    std::string folder, list, keys_file, trn, copy;
+    std::string folder, list, keys_file, trn, copy, grep_out;
     Data() {
         char pattern[] = "/tmp/bench_translate.XXXXXX";
         folder = mkdtemp(pattern);
@@ -34,6 +34,8 @@ struct Data {
         keys_file = folder + "/keys.txt";
         trn = folder + "/BENCH#englisch.trn";
         copy = folder + "/ABCDKVL1_TMP";
+        // A file, not /dev/null: there GNU grep stops at the first line found.
+        grep_out = folder + "/grep.txt";
         std::mt19937 rng(4711);
         const char* const syllables[] = {"last", "feld", "trae", "ger", "stab", "auf", "la", "bie", "ge", "mo",
                                          "ment", "quer", "kraft", "nor", "mal", "span", "nung", "be", "mes",
@@ -109,7 +111,7 @@ void BM_grep(benchmark::State& state) {
     Data& d = data();
     for (auto _ : state) {
         PLAT_SPAWN_OPTS o;
-        o.output_file = "/dev/null";
+        o.output_file = d.grep_out.c_str();
         o.stop_pipe = false;
         PLAT_PROC p;
         // grep's exit code 0: lines were found.
