@@ -210,6 +210,13 @@ bool plain_folder_name(const char* folder) {
     return true;
 }
 
+// The records' texts are freed with the table, before the vector that
+// holds the records goes away at the end of the program (destroyed after
+// this object, as it was made before it).
+struct TableAtExit {
+    ~TableAtExit() { Free_Language_Table(); }
+} g_table_at_exit;
+
 } // namespace
 
 void Free_Language_Table() {
