@@ -73,7 +73,7 @@ function(trov_add_tests name)
     TROV_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}"
     TROV_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
     TROV_TESTBIN_DIR="${TROV_TESTBIN_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "TROVDISPLAY=headless")
 endfunction()
 

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -100,9 +101,11 @@ struct DemoRun {
     std::string want;
 };
 
-TEST_F(ListDemo, ScriptedRunsTable) {
+// The scripted runs; each is a test of its own, so that the test runner
+// spreads their scripted seconds over its slots.
+std::vector<DemoRun> scripted_runs() {
     const std::string start = values("IPE 80", "2.00", "5.00", 0, "Schnee", "0.000", 1);
-    const DemoRun runs[] = {
+    return {
         {"IPE 300 by Down and Return", {k_profile, "key Down Down Down Down Down Down Down Down Down Down Down", "key Return", k_ok},
          values("IPE 300", "2.00", "5.00", 0, "Schnee", "0.000", 1)},
         {"IPE 300 by the scroll button and a click",
@@ -137,14 +140,38 @@ TEST_F(ListDemo, ScriptedRunsTable) {
           "click left 355 167", "+400 text 6*7=", "click left 400 302", "+300 key Return", k_ok},
          values("IPE 80", "2.00", "5.00", 0, "Schnee", "42.000", 3)},
     };
-    for (const DemoRun& r : runs) {
-        SCOPED_TRACE(r.name);
-        int code = -1;
-        std::string out = demo(r.lines, &code);
-        EXPECT_EQ(value_line(out), r.want) << out;
-        EXPECT_EQ(code, 0);
-    }
 }
+
+// "IPE 300 by Down and Return" -> "Ipe300ByDownAndReturn".
+std::string run_test_name(const char* name) {
+    std::string out;
+    bool upper = true;
+    for (const char* c = name; *c; ++c) {
+        const unsigned char ch = static_cast<unsigned char>(*c);
+        if (!std::isalnum(ch)) {
+            upper = true;
+            continue;
+        }
+        out += static_cast<char>(upper ? std::toupper(ch) : std::tolower(ch));
+        upper = false;
+    }
+    return out;
+}
+
+class ListScriptDemo : public ListDemo, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(ListScriptDemo, ScriptedRun) {
+    const DemoRun r = scripted_runs()[GetParam()];
+    int code = -1;
+    std::string out = demo(r.lines, &code);
+    EXPECT_EQ(value_line(out), r.want) << out;
+    EXPECT_EQ(code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ListScriptDemo, ::testing::Range(size_t(0), scripted_runs().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return run_test_name(scripted_runs()[info.param].name);
+                         });
 
 TEST_F(ListDemo, AHeldStepButtonSteps) {
     int code = -1;

@@ -338,38 +338,51 @@ class BallsDemo : public DemoRunTest {
     }
 };
 
-TEST_F(BallsDemo, KeysMovesAndTheLeftAndRightButtonsEndIt) {
-    const struct {
-        const char* event;
-        bool ends;
-    } cases[] = {
-        {"key a", true},
-        {"move 120 100", true},
-        {"click left 100 100", true},
-        {"click right 100 100", true},
-        {"click middle 100 100", false},
-        {"wheel 120 100 100", false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.event);
-        const std::string shot = dir + "/shot.png";
-        fs::remove(shot);
-        std::string out = run_demo(TROV_DATA_DIR, c.event, shot);
-        EXPECT_NE(out.find("Play_Balls = "), std::string::npos) << out;
-        EXPECT_NE(out.find("hitkey = -1\n"), std::string::npos) << out;
-        int other = 0, black = 0;
-        count(shot, &other, &black);
-        if (c.ends) {
-            // The demo's screen is back.
-            EXPECT_LT(black, 100) << out;
-        } else {
-            // Still running: black but for the balls (two discs of 3117
-            // pixels at most).
-            EXPECT_GT(other, 500) << out;
-            EXPECT_LE(other, 2 * 3117) << out;
-        }
+struct BallsEvent {
+    const char* name;
+    const char* event;
+    bool ends;
+};
+// Each run is a test of its own, so that the test runner spreads the
+// runs' scripted seconds over its slots.
+const BallsEvent k_balls_events[] = {
+    {"Key", "key a", true},
+    {"Move", "move 120 100", true},
+    {"LeftButton", "click left 100 100", true},
+    {"RightButton", "click right 100 100", true},
+    {"MiddleButton", "click middle 100 100", false},
+    {"Wheel", "wheel 120 100 100", false},
+};
+
+// Test names carry the parameter: its name, not its bytes.
+void PrintTo(const BallsEvent& e, std::ostream* os) { *os << e.name; }
+
+class BallsEventsDemo : public BallsDemo, public ::testing::WithParamInterface<BallsEvent> {};
+
+TEST_P(BallsEventsDemo, KeysMovesAndTheLeftAndRightButtonsEndIt) {
+    const BallsEvent& c = GetParam();
+    const std::string shot = dir + "/shot.png";
+    fs::remove(shot);
+    std::string out = run_demo(TROV_DATA_DIR, c.event, shot);
+    EXPECT_NE(out.find("Play_Balls = "), std::string::npos) << out;
+    EXPECT_NE(out.find("hitkey = -1\n"), std::string::npos) << out;
+    int other = 0, black = 0;
+    count(shot, &other, &black);
+    if (c.ends) {
+        // The demo's screen is back.
+        EXPECT_LT(black, 100) << out;
+    } else {
+        // Still running: black but for the balls (two discs of 3117
+        // pixels at most).
+        EXPECT_GT(other, 500) << out;
+        EXPECT_LE(other, 2 * 3117) << out;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Demo, BallsEventsDemo, ::testing::ValuesIn(k_balls_events),
+                         [](const ::testing::TestParamInfo<BallsEvent>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(BallsDemo, WithoutPicturesItRunsOverBlack) {
     const std::string empty = dir + "/data";
