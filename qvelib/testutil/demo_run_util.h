@@ -15,6 +15,26 @@
 #include <string>
 #include <vector>
 
+// A test name made of a case's description, for the cases of a table
+// that run as tests of their own: "IPE 300 by Down and Return" ->
+// "Ipe300ByDownAndReturn".
+inline std::string Case_Test_Name(const char* description) {
+    std::string out;
+    bool upper = true;
+    for (const char* c = description; *c; ++c) {
+        const unsigned char ch = static_cast<unsigned char>(*c);
+        const bool alnum = (ch >= '0' && ch <= '9') || ((ch | 0x20) >= 'a' && (ch | 0x20) <= 'z');
+        if (!alnum) {
+            // Apostrophes and umlauts stay inside their word.
+            if (ch != '\'' && ch < 0x80) upper = true;
+            continue;
+        }
+        out += static_cast<char>(upper && ch >= 'a' ? ch - 0x20 : !upper && ch <= 'Z' && ch >= 'A' ? ch + 0x20 : ch);
+        upper = false;
+    }
+    return out;
+}
+
 inline std::string slurp(const std::string& f) {
     std::ifstream in(f, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});

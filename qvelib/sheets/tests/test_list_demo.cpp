@@ -15,7 +15,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -142,22 +141,6 @@ std::vector<DemoRun> scripted_runs() {
     };
 }
 
-// "IPE 300 by Down and Return" -> "Ipe300ByDownAndReturn".
-std::string run_test_name(const char* name) {
-    std::string out;
-    bool upper = true;
-    for (const char* c = name; *c; ++c) {
-        const unsigned char ch = static_cast<unsigned char>(*c);
-        if (!std::isalnum(ch)) {
-            upper = true;
-            continue;
-        }
-        out += static_cast<char>(upper ? std::toupper(ch) : std::tolower(ch));
-        upper = false;
-    }
-    return out;
-}
-
 class ListScriptDemo : public ListDemo, public ::testing::WithParamInterface<size_t> {};
 
 TEST_P(ListScriptDemo, ScriptedRun) {
@@ -170,7 +153,7 @@ TEST_P(ListScriptDemo, ScriptedRun) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, ListScriptDemo, ::testing::Range(size_t(0), scripted_runs().size()),
                          [](const ::testing::TestParamInfo<size_t>& info) {
-                             return run_test_name(scripted_runs()[info.param].name);
+                             return Case_Test_Name(scripted_runs()[info.param].name);
                          });
 
 TEST_F(ListDemo, AHeldStepButtonSteps) {

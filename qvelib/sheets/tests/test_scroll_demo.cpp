@@ -47,12 +47,14 @@ struct ScrollRun {
     std::string want;
 };
 
-TEST_F(ScrollDemo, ScriptedRunsTable) {
+// The runs of the table; each is a test of its own, so that the test
+// runner spreads their scripted seconds over its slots.
+std::vector<ScrollRun> scroll_runs() {
     // The plan: 400 x 300 onto 2000 x 2000, largest origin 1601, 1701.
     // Its horizontal thumb is 75 pixels long over 373, at x 33 to start.
     const std::vector<std::string> shift_drag = {"keydown shift", "press left 620 140", "move 620 100",
                                                  "move 620 60", "release left 620 60", "keyup shift"};
-    const ScrollRun runs[] = {
+    return {
         {"the wheel over the plan moves it by 50",
          {},
          {"move 200 200", "wheel -120 200 200", "wheel -120 200 200", "wheel 120 200 200", "wheel 120 200 200",
@@ -85,14 +87,22 @@ TEST_F(ScrollDemo, ScriptedRunsTable) {
         {"without the option Shift-drag only gives the code", {"--ohne-shift"}, shift_drag,
          "Code 20\nCode 99\n"},
     };
-    for (const ScrollRun& r : runs) {
-        SCOPED_TRACE(r.name);
-        int code = -1;
-        std::string out = demo(r.lines, &code, r.args);
-        EXPECT_EQ(shown(out), r.want) << out;
-        EXPECT_EQ(code, 0);
-    }
 }
+
+class ScrollScriptDemo : public ScrollDemo, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(ScrollScriptDemo, ScriptedRun) {
+    const ScrollRun r = scroll_runs()[GetParam()];
+    int code = -1;
+    std::string out = demo(r.lines, &code, r.args);
+    EXPECT_EQ(shown(out), r.want) << out;
+    EXPECT_EQ(code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ScrollScriptDemo, ::testing::Range(size_t(0), scroll_runs().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return Case_Test_Name(scroll_runs()[info.param].name);
+                         });
 
 TEST_F(ScrollDemo, AHeldArrowStepsByTheIncrement) {
     int code = -1;

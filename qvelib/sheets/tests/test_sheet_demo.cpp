@@ -110,8 +110,10 @@ struct DialogRun {
     int code;
 };
 
-TEST_F(SheetDemo, ScriptedDialogTable) {
-    const DialogRun runs[] = {
+// The runs of the table; each is a test of its own, so that the test
+// runner spreads their scripted seconds over its slots.
+std::vector<DialogRun> dialog_runs() {
+    return {
         {"Stütze typed into Bezeichnung",
          {},
          {k_name, "text Stütze", "key Return", k_ok},
@@ -186,17 +188,25 @@ TEST_F(SheetDemo, ScriptedDialogTable) {
          0},
         {"the window button", {}, {k_window}, "Code 2\n" + values("", "", 0, 1), 0},
     };
-    for (const DialogRun& r : runs) {
-        SCOPED_TRACE(r.name);
-        for (auto& [name, value] : r.settings)
-            set_user(name, value);
-        int code = -1;
-        EXPECT_EQ(demo({}, script(r.lines), &code), r.want);
-        EXPECT_EQ(code, r.code);
-        for (auto& [name, value] : r.settings)
-            set_user(name, "0");
-    }
 }
+
+class SheetDialogDemo : public SheetDemo, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(SheetDialogDemo, ScriptedDialog) {
+    const DialogRun r = dialog_runs()[GetParam()];
+    for (auto& [name, value] : r.settings)
+        set_user(name, value);
+    int code = -1;
+    EXPECT_EQ(demo({}, script(r.lines), &code), r.want);
+    EXPECT_EQ(code, r.code);
+    for (auto& [name, value] : r.settings)
+        set_user(name, "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, SheetDialogDemo, ::testing::Range(size_t(0), dialog_runs().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return Case_Test_Name(dialog_runs()[info.param].name);
+                         });
 
 TEST_F(SheetDemo, F1WithoutAnF1CodeShowsEveryHelpButtonsHelp) {
     set_user("UseSheetHelpShortKey", "1");

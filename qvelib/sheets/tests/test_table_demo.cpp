@@ -103,13 +103,17 @@ std::string ids_of(const std::string& out) {
     return ids;
 }
 
-TEST_F(TableDemo, EditingScriptsTable) {
-    struct Run {
-        const char* name;
-        std::vector<std::string> args, lines;
-        std::string ids;
-        const char* also = nullptr; // a line the run prints
-    } runs[] = {
+struct EditRun {
+    const char* name;
+    std::vector<std::string> args, lines;
+    std::string ids;
+    const char* also = nullptr; // a line the run prints
+};
+
+// The runs of the table; each is a test of its own, so that the test
+// runner spreads their scripted seconds over its slots.
+std::vector<EditRun> editing_runs() {
+    return {
         {"Alt+L on 2 and 3, Alt+Z on 3: copies -3 and -4 at 4 and 5", {"--lines", "6"},
          {"key Down", "key Down", "key alt+l", "key Down", "key alt+l", "key alt+z", "key Escape"},
          "1 2 3 4 -3 -4 5 6 "},
@@ -133,19 +137,27 @@ TEST_F(TableDemo, EditingScriptsTable) {
         {"with --max 2 it only goes back to the first column", {"--lines", "2", "--max", "2"},
          {"key Down", "key Tab", "key Tab", "key Return", "key Escape"}, "1 2 "},
     };
-    for (const Run& r : runs) {
-        SCOPED_TRACE(r.name);
-        std::vector<std::string> args = r.args;
-        args.push_back("--bearbeiten");
-        int code = -1;
-        std::string out = demo(r.lines, args, &code);
-        EXPECT_EQ(code, 0);
-        EXPECT_EQ(ids_of(after_ready(out)), r.ids) << out;
-        if (r.also) EXPECT_NE(out.find(r.also), std::string::npos) << out;
-        EXPECT_NE(out.find("Tabelle: erste 1 letzte 0 linke 1 rechte 0 Marke 0 Art 1"),
-                  std::string::npos);
-    }
 }
+
+class TableEditDemo : public TableDemo, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(TableEditDemo, EditingScript) {
+    const EditRun r = editing_runs()[GetParam()];
+    std::vector<std::string> args = r.args;
+    args.push_back("--bearbeiten");
+    int code = -1;
+    std::string out = demo(r.lines, args, &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ids_of(after_ready(out)), r.ids) << out;
+    if (r.also) EXPECT_NE(out.find(r.also), std::string::npos) << out;
+    EXPECT_NE(out.find("Tabelle: erste 1 letzte 0 linke 1 rechte 0 Marke 0 Art 1"),
+              std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, TableEditDemo, ::testing::Range(size_t(0), editing_runs().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return Case_Test_Name(editing_runs()[info.param].name);
+                         });
 
 // The cell menu: opened by the right button in the cell being edited (a
 // reviewed golden of it), its entries do what their keys do.
