@@ -6,7 +6,8 @@
 #                        WINHELP (compiled help; also ZEDAZUR)
 # <folder>/TROV/NET      TROVNET: the network node directory
 # <folder>/TROV/1        desk "1": HOME with DRAM, TEMP, ROOT (project folders), SPOOL, PDF
-# <folder>/TROV/layout   company logos; TROV/DRUCKER.DEF the virtual printers
+# <folder>/TROV/layout   company logos, the public header/footer layouts;
+#                        TROV/DRUCKER.DEF the virtual printers
 # <folder>/registry      the demo's own registry (TROVREGISTRY)
 # <folder>/trov.env      variables for a shell: `. <folder>/trov.env`
 # Running it again keeps what users left in the desk and refreshes the rest.
@@ -90,6 +91,41 @@ elif ! LC_ALL=C grep -q $'^  \xaeDrucker englisch\xaf ' "$desk/DRAM/DEVICES.KVL"
   cat "$desk/DRAM/DEVICES.KVL.neu" >> "$desk/DRAM/DEVICES.KVL"
   rm -f "$desk/DRAM/DEVICES.KVL.neu"
 fi
+# The printer with the office's header and footer layout: a list from
+# before it existed gets it in the same way, the user's devices stay.
+if ! LC_ALL=C grep -q $'^  \xaeDrucker Layout\xaf ' "$desk/DRAM/DEVICES.KVL"; then
+  LC_ALL=C awk -v name=$'\xaeDrucker Layout\xaf' '
+    FNR == 1 { file++ }
+    file == 1 && prev == "#DEVICE" { n = $0; sub(/^.*\257/, "", n); split(n, f, " "); if (f[1] + 0 > top) top = f[1] + 0 }
+    file == 1 { prev = $0; next }
+    prev == "#DEVICE" && index($0, name) { take = 1; sub(/\257  [0-9]+ /, "\257  " top + 1 " "); block[++k] = $0; prev = $0; next }
+    take && $0 == "#DEVICE" { take = 0 }
+    take { block[++k] = $0 }
+    { prev = $0 }
+    END {
+      while (k > 0 && block[k] == "") k--
+      if (k) { print ""; print ""; print "#DEVICE"; for (i = 1; i <= k; i++) print block[i] }
+    }
+  ' "$desk/DRAM/DEVICES.KVL" "$here/demo/DESK/DEVICES.KVL" > "$desk/DRAM/DEVICES.KVL.neu"
+  cat "$desk/DRAM/DEVICES.KVL.neu" >> "$desk/DRAM/DEVICES.KVL"
+  rm -f "$desk/DRAM/DEVICES.KVL.neu"
+fi
+
+# Header and footer layouts: the public index in the installation's layout
+# folder with the office layout (its picture for 300 and 360 dpi), and the
+# private index of desk 1 (HOME\Layout). The layout editor changes indexes
+# and layouts: what is there stays.
+mkdir -p "$top/layout/Buero" "$desk/Layout/Eigen"
+for f in "$here/layouts/Buero/"*; do
+  [ -f "$top/layout/Buero/$(basename "$f")" ] || cp "$f" "$top/layout/Buero/"
+done
+for f in "$here/layouts/Eigen/"*; do
+  [ -f "$desk/Layout/Eigen/$(basename "$f")" ] || cp "$f" "$desk/Layout/Eigen/"
+done
+[ -f "$top/layout/HFIndex.def" ] ||
+  printf '1 \256B\201rostandard\257 \256%s\257\n' "$top/layout/Buero" > "$top/layout/HFIndex.def"
+[ -f "$desk/Layout/HFIndex.def" ] ||
+  printf '1 \256Eigene Kopfzeile\257 \256%s\257\n' "$desk/Layout/Eigen" > "$desk/Layout/HFIndex.def"
 
 # The demo component "ABCD" of the program TRAEGER: its current-object file
 # as the desktop writes it (a program started on it names the file in

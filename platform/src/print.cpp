@@ -427,6 +427,11 @@ struct PLAT_PRINT_JOB {
 };
 
 namespace {
+// A job on the device; `sheet` (when given) is the page in device pixels,
+// all of it printable.
+PLAT_PRINT_JOB* open_job_on(const PLAT_PRINTER& dev, const PLAT_PAGE_SETUP* ps, const char* docname,
+                            std::string* why, bool doc, const PLAT_PRINT_CAPS* sheet = nullptr);
+
 PLAT_PRINT_JOB* open_job(const PLAT_PAGE_SETUP* ps, const char* docname, std::string* why, bool doc) {
     PLAT_PRINTER dev;
     std::vector<PLAT_PRINTER> all = plat_printers();
@@ -436,6 +441,11 @@ PLAT_PRINT_JOB* open_job(const PLAT_PAGE_SETUP* ps, const char* docname, std::st
         if (why) *why = "Drucker \"" + ps->printer + "\" nicht gefunden";
         return nullptr;
     }
+    return open_job_on(dev, ps, docname, why, doc);
+}
+
+PLAT_PRINT_JOB* open_job_on(const PLAT_PRINTER& dev, const PLAT_PAGE_SETUP* ps, const char* docname,
+                            std::string* why, bool doc, const PLAT_PRINT_CAPS* sheet) {
     bool to_folder = doc && dev.queue.empty() && ps->file.empty() && !dev.folder.empty();
     if (dev.queue.empty() && ps->file.empty() && !to_folder) {
         if (why) *why = "Keine Zieldatei f\x81r den PDF-Druck angegeben";
@@ -451,6 +461,7 @@ PLAT_PRINT_JOB* open_job(const PLAT_PAGE_SETUP* ps, const char* docname, std::st
     double h_mm = ps->landscape ? dev.paper_w_mm : dev.paper_h_mm;
     PLAT_PRINT_CAPS& c = job->caps;
     plat_printer_caps(dev, ps->landscape, &c);
+    if (sheet) c = *sheet;
     // The PDF is written in TEMP first; a file device renames it at the end.
     std::string tmpl = temp_folder() + "/trovdruck-XXXXXX.pdf";
     std::vector<char> name(tmpl.begin(), tmpl.end());
@@ -805,4 +816,38 @@ void plat_print_abort(PLAT_PRINT_JOB* j) {
     std::fclose(j->f);
     std::remove(j->pdf.c_str());
     delete j;
+}
+
+// ---- Documents of page pictures ------------------------------------------------
+
+PLAT_PRINT_JOB* plat_pdf_doc_start(const char* file, const char* docname, int dpi_x, int dpi_y, int width,
+                                   int height, std::string* why) {
+    if (!file || !*file || dpi_x <= 0 || dpi_y <= 0 || width <= 0 || height <= 0) {
+        if (why) *why = "PDF-Seite nicht anlegbar";
+        return nullptr;
+    }
+    PLAT_PRINTER dev = pdf_writer();
+    dev.dpi = dpi_x;
+    dev.dpi_y = dpi_y;
+    dev.paper_w_mm = width * 25.4 / dpi_x;
+    dev.paper_h_mm = height * 25.4 / dpi_y;
+    // The sheet exactly as given: no millimetres rounded back to pixels.
+    PLAT_PRINT_CAPS sheet{};
+    sheet.dpi_x = dpi_x, sheet.dpi_y = dpi_y;
+    sheet.phys_w = sheet.printable_w = width;
+    sheet.phys_h = sheet.printable_h = height;
+    sheet.raster = sheet.stretch = sheet.colour = true;
+    PLAT_PAGE_SETUP ps;
+    ps.printer = dev.name;
+    ps.file = file;
+    return open_job_on(dev, &ps, docname, why, true, &sheet);
+}
+
+int plat_print_outline(PLAT_PRINT_JOB* job, int parent, const char* text, int page, bool open) {
+    if (!job || !job->surface || page < 1 || parent < 0) return 0;
+    const std::string destination = "page=" + std::to_string(page);
+    const int id = cairo_pdf_surface_add_outline(job->surface, parent, plat_cp850_to_utf8(text ? text : "").c_str(),
+                                                 destination.c_str(),
+                                                 open ? CAIRO_PDF_OUTLINE_FLAG_OPEN : cairo_pdf_outline_flags_t(0));
+    return cairo_surface_status(job->surface) == CAIRO_STATUS_SUCCESS ? id : 0;
 }

@@ -7,6 +7,7 @@
 
 #include "kvl/graphic.h"
 #include "kvl/interp.h"
+#include "kvl/layout.h"
 #include "kvl/subst.h"
 
 #include "plat/text.h"
@@ -52,6 +53,9 @@ void Druckhof_Message_Text(const char* text) {
     for (const std::string& p : parts) lines.push_back(p.c_str());
     Druckhof_Message(lines.data(), int(lines.size()));
 }
+
+// The interpreter's layout code says what fails in the print manager's way.
+const bool g_layout_message_set = (KVL_LAYOUT_MESSAGE = Druckhof_Message_Text, true);
 
 int Druckhof_Watched() { return !KVL_UNATTENDED_RUN && QVEFrameHandle() != nullptr; }
 

@@ -193,6 +193,26 @@ int End_Device_Output() {
     return Restore_Header_Texts();
 }
 
+void Prepare_Run_Page(int width, int height) {
+    int row_bytes = ((width + 15) / 8) & ~1;
+    if (row_bytes > 4000) width = 32000;
+    KVL_STANDARD_LINE_WIDTH_X = std::max(1, int(6 * KVL_SCALE_X));
+    KVL_STANDARD_LINE_WIDTH_Y = std::max(1, int(6 * KVL_SCALE_Y));
+    Load_Bit_Fonts();
+    KVL_PAGE_WIDTH = width;
+    KVL_PAGE_HEIGHT = height;
+    KVL_HEADER_HEIGHT = 0;
+    KVL_BODY_TOP = 0;
+    KVL_BOTTOM_LIMIT = height;
+    // The page header and footer of the device, built once for the run; the
+    // page body lies between them.
+    KVL_RUN_DEVICE = KVL_CURRENT_DEVICE;
+    KVL_LOGO_NUMBER = Current_Logo_Number;
+    KVL_GET_COMPANY_LOGO = Get_Company_Logo, KVL_COMPANY_LOGO_INDEX = Get_Company_Logo_Index;
+    KVL_JOB_HEADER_FLAGS = KVL_JOB.options & 0x3;
+    Prepare_Page_Furniture();
+}
+
 int Print_Lists(int mode) {
     run_error.clear();
     run_pages = 0;
@@ -213,23 +233,7 @@ int Print_Lists(int mode) {
     Setup_Page_Geometry(&width, &height);
     Show_Busy_Box("sende Drucklisten zum Drucker", 1, 1);
     Attach_Busy_Box_To_Interpreter();
-    int row_bytes = ((width + 15) / 8) & ~1;
-    if (row_bytes > 4000) width = 32000;
-    KVL_STANDARD_LINE_WIDTH_X = std::max(1, int(6 * KVL_SCALE_X));
-    KVL_STANDARD_LINE_WIDTH_Y = std::max(1, int(6 * KVL_SCALE_Y));
-    Load_Bit_Fonts();
-    KVL_PAGE_WIDTH = width;
-    KVL_PAGE_HEIGHT = height;
-    KVL_HEADER_HEIGHT = 0;
-    KVL_BODY_TOP = 0;
-    KVL_BOTTOM_LIMIT = height;
-    // The page header and footer of the device, built once for the run; the
-    // page body lies between them.
-    KVL_RUN_DEVICE = KVL_CURRENT_DEVICE;
-    KVL_LOGO_NUMBER = Current_Logo_Number;
-    KVL_GET_COMPANY_LOGO = Get_Company_Logo, KVL_COMPANY_LOGO_INDEX = Get_Company_Logo_Index;
-    KVL_JOB_HEADER_FLAGS = KVL_JOB.options & 0x3;
-    Prepare_Page_Furniture();
+    Prepare_Run_Page(width, height);
     KVL_OUTPUT_DRIVER* driver = KVL_CURRENT_DRIVER;
     Begin_KVL_Run();
     Start_Translation(nullptr);

@@ -9,7 +9,9 @@
 #include "druckhof/printrun.h"
 
 #include "kvl/furniture.h"
+#include "kvl/graphic.h"
 #include "kvl/interp.h"
+#include "kvl/prtprops.h"
 #include "kvloutput/bitfonts.h"
 #include "kvloutput/driver.h"
 #include "kvloutput/geometry.h"
@@ -22,6 +24,7 @@
 #include "plat/path.h"
 #include "plat/text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -72,22 +75,6 @@ void remove_files(const std::string& base) {
     std::remove(plat_native(base + ".DAT").c_str());
 }
 
-// The page of the device as the print run lays it out: fonts, width, the
-// header and footer with the page body between them.
-void prepare_page(int width, int height) {
-    int row_bytes = ((width + 15) / 8) & ~1;
-    if (row_bytes > 4000) width = 32000;
-    Load_Bit_Fonts();
-    KVL_PAGE_WIDTH = width;
-    KVL_PAGE_HEIGHT = height;
-    KVL_HEADER_HEIGHT = KVL_BODY_TOP = 0;
-    KVL_BOTTOM_LIMIT = height;
-    KVL_RUN_DEVICE = KVL_CURRENT_DEVICE;
-    KVL_LOGO_NUMBER = Current_Logo_Number;
-    KVL_JOB_HEADER_FLAGS = KVL_JOB.options & 0x3;
-    Prepare_Page_Furniture();
-}
-
 // Starts the viewer or checker on the files and waits for it; 0 when it
 // does not start.
 int start_program(int checker, const std::string& base) {
@@ -121,8 +108,10 @@ int Make_Viewer_Files(int mode) {
     }
     base_name = plat_native(base);
     if (!Init_Device_Output(1)) {
-        // The files stay in TEMP as they are.
+        // Nobody reads the files of a run that never starts: they go.
         Close_Viewer_Ctrl_File();
+        remove_files(base);
+        base_name.clear();
         KVL_VIEWER_FILE_MODE = 0;
         KVL_CHECKER_RUN = checker;
         End_Device_Output();
@@ -133,9 +122,12 @@ int Make_Viewer_Files(int mode) {
     Viewer_Set_Last_Indexed_Page(KVL_PAGE_NUMBER - 1);
     Show_Busy_Box("erzeuge Viewer-Informationen", 1, 1);
     Attach_Busy_Box_To_Interpreter();
-    prepare_page(width, height);
+    Prepare_Run_Page(width, height);
 
+    // The lists in the device's print language, as on paper; the end of
+    // the run ends the translation.
     Begin_KVL_Run();
+    Start_Translation(nullptr);
     for (const char* list = First_Print_List(); list; list = Next_Print_List()) {
         if (!Run_KVL_List(list)) {
             plat_message(console(), "Druckhof: Druckliste %s l\x84sst sich nicht \x94" "ffnen\n", list);

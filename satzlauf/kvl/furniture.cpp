@@ -9,6 +9,7 @@
 #include "kvl/furniture.h"
 #include "kvl/graphic.h"
 #include "kvl/identity.h"
+#include "kvl/layout.h"
 
 #include "druckhof/devices.h"
 #include "kvloutput/bitfonts.h"
@@ -150,7 +151,7 @@ int device_kind(int job_bit) {
     const KVL_DEVICE_SETTINGS* s = settings();
     if (!s || (KVL_JOB_HEADER_FLAGS & job_bit)) return 4;
     int kind = s->header_kind;
-    if (kind == 5 && !Header_Layouts_Available()) kind = 3;
+    if (kind == KVL_HEADER_USER && !Header_Layouts_Available()) kind = KVL_HEADER_MINIMAL;
     return kind;
 }
 
@@ -516,7 +517,9 @@ const char* const* Header_Labels() {
     return name == "englisch" ? KVL_HF_LABELS_EN : KVL_HF_LABELS_DE;
 }
 
-int Header_Layouts_Available() { return 0; }
+// The layouts of the layout editor are part of the print manager; a
+// kind-5 device whose layout is missing gets the error picture.
+int Header_Layouts_Available() { return 1; }
 
 int Build_Page_Header() {
     reset(&KVL_PAGE_HEADER);
@@ -524,6 +527,7 @@ int Build_Page_Header() {
     switch (KVL_HEADER_KIND) {
     case 1: return build_header_kind1();
     case 2: return build_header_kind2();
+    case KVL_HEADER_USER: return Copy_Layout_Header();
     default: return 0;
     }
 }
@@ -535,6 +539,7 @@ int Build_Page_Footer() {
     case 1: return build_footer_kind1();
     case 2: return build_footer_kind2();
     case 3: return build_footer_kind3();
+    case KVL_HEADER_USER: return Copy_Layout_Footer();
     default: reset(&KVL_PAGE_FOOTER); return 0;
     }
 }
@@ -544,10 +549,13 @@ void Free_Page_Footer() { reset(&KVL_PAGE_FOOTER); }
 int Has_Page_Header() { return exists(KVL_PAGE_HEADER) ? 1 : 0; }
 int Has_Page_Footer() { return exists(KVL_PAGE_FOOTER) ? 1 : 0; }
 
-// The user layouts of kind 5 come with the layout files; until then kind 5
-// prints as kind 3 and nothing is loaded.
-void Load_Header_Footer_Layout() {}
-void Free_Header_Footer_Layout() {}
+void Load_Header_Footer_Layout() {
+    const KVL_DEVICE_SETTINGS* s = settings();
+    if (s && s->header_kind == KVL_HEADER_USER) Read_Header_Footer_Layout();
+}
+
+// Also after the device changed its kind since the layout was loaded.
+void Free_Header_Footer_Layout() { Free_Layout_Rasters(); }
 
 void Format_Header_Date(char* out, int size) {
     if (!out || size < 1) return;
@@ -604,6 +612,8 @@ void Draw_Page_Header() {
             Raster_Draw_Text(KVL_FONT_NORMAL, KVL_FONT_SMALL, (b.x1 + b.x2) / 2 - w / 2,
                              b.y1 + KVL_FONT_NORMAL->baseline, KVL_HEADER_TITLE, len, r, 0);
         }
+    } else if (KVL_HEADER_KIND == KVL_HEADER_USER) {
+        Draw_Layout_Header_Fields();
     }
     put_raster(r, 0);
 }
@@ -614,6 +624,8 @@ void Draw_Page_Footer() {
     if (KVL_FOOTER_KIND == 2) {
         Opaque opaque;
         Draw_Page_Number_Field(r);
+    } else if (KVL_FOOTER_KIND == KVL_HEADER_USER) {
+        Draw_Layout_Footer_Fields();
     }
     const int y = KVL_PAGE_HEIGHT - r->height;
     Driver_Skip_To_Row(y);

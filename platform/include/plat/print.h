@@ -161,3 +161,15 @@ void plat_print_abort(PLAT_PRINT_JOB* job);
 // A document of many pages ends with plat_print_end (which then adds no
 // page of its own).
 
+// ---- Documents of page pictures ------------------------------------------------
+// A PDF of pages `width` x `height` pixels at dpi_x x dpi_y (the paper is
+// that size, all of it printable), for pages drawn as above; it goes to
+// `file` (a path as PLAT_PAGE_SETUP::file) when plat_print_end succeeds.
+// Null with a German reason.
+PLAT_PRINT_JOB* plat_pdf_doc_start(const char* file, const char* docname, int dpi_x, int dpi_y, int width,
+                                   int height, std::string* why);
+// An entry of the document's outline (its bookmarks) leading to page `page`
+// (1: the first page of the document; the page may come later). `parent`
+// is 0 for the top level or an entry's id; `open` shows its children.
+// The text is CP850. The new entry's id, 0 when it cannot be added.
+int plat_print_outline(PLAT_PRINT_JOB* job, int parent, const char* text, int page, bool open);

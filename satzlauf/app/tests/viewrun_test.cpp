@@ -12,6 +12,12 @@
 #include "kvloutput/viewer.h"
 
 #include "viewer_test_util.h"
+// The outline of the viewer's PDFs, read as the viewer's own tests do.
+#include "pdf_outline_util.h"
+
+#include "golden_png.h"
+#include "plat/png.h"
+#include "plat/text.h"
 
 #include <sstream>
 
@@ -169,6 +175,264 @@ TEST_F(ViewRunTest, FailuresAreToldAndStartNothing) {
     EXPECT_EQ(Make_Viewer_Files(0), 1);
     EXPECT_EQ(read_file(dir / "got/log"), dir / "TEMP/#KVL0001" + "\n");
     EXPECT_EQ(read_file(dir / "TEMP/#KVL0000.CTR"), "alt");
+}
+
+// A device that cannot be prepared (no usable paper) starts nothing and
+// leaves no file in TEMP.
+TEST_F(ViewRunTest, ADeviceThatCannotBePreparedLeavesNothingInTemp) {
+    write_file("L.KVL", "#SHOWTEXT\n Text\n#END_OF_TEXT\n");
+    take_lists({"L.KVL"});
+    viewer->width = viewer->height = 0;
+    ASSERT_TRUE(Select_Viewer_Driver());
+    EXPECT_EQ(Make_Viewer_Files(0), 0);
+    EXPECT_TRUE(temp_files().empty()) << temp_files().front();
+    EXPECT_FALSE(std::filesystem::exists(dir / "got/log"));
+    EXPECT_EQ(KVL_VIEWER_FILE_MODE, 0);
+    EXPECT_EQ(KVL_CHECKER_RUN, 0);
+    EXPECT_STREQ(Viewer_Run_Base_Name(), "");
+    // The number is free again for the next run.
+    viewer->width = 210, viewer->height = 297;
+    ASSERT_TRUE(Select_Viewer_Driver());
+    EXPECT_EQ(Make_Viewer_Files(0), 1);
+    EXPECT_EQ(read_file(dir / "got/log"), "Blattschau 1 " + dir / "TEMP/#KVL0000" + "\n");
+}
+
+} // namespace
+
+namespace {
+
+const std::string kViewFixtures = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/viewrun/";
+
+// Non-white pixels of a page picture: their bounding box.
+struct Ink {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+};
+Ink ink_of(const std::vector<uint32_t>& px, int w, int h) {
+    Ink b;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((px[size_t(y) * w + x] & 0xFFFFFF) != 0xFFFFFF)
+                b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y), b.x1 = std::max(b.x1, x), b.y1 = std::max(b.y1, y);
+    return b;
+}
+
+// Two pictures of the same size.
+::testing::AssertionResult same_size(const std::string& a_file, const std::string& b_file) {
+    std::vector<uint32_t> a, b;
+    int aw = 0, ah = 0, bw = 0, bh = 0;
+    if (plat_png_read(a_file.c_str(), a, &aw, &ah) != 0 || plat_png_read(b_file.c_str(), b, &bw, &bh) != 0)
+        return ::testing::AssertionFailure() << "cannot read " << a_file << " or " << b_file;
+    if (aw != bw || ah != bh)
+        return ::testing::AssertionFailure() << "sizes " << aw << "x" << ah << " and " << bw << "x" << bh;
+    return ::testing::AssertionSuccess();
+}
+
+// Two pictures of one page show the same: the same pixels at the same
+// place on the sheet (sheets of the same paper may differ by a rounded
+// pixel at the right and bottom edge).
+::testing::AssertionResult same_page(const std::string& a_file, const std::string& b_file) {
+    std::vector<uint32_t> a, b;
+    int aw = 0, ah = 0, bw = 0, bh = 0;
+    if (plat_png_read(a_file.c_str(), a, &aw, &ah) != 0) return ::testing::AssertionFailure() << "cannot read " << a_file;
+    if (plat_png_read(b_file.c_str(), b, &bw, &bh) != 0) return ::testing::AssertionFailure() << "cannot read " << b_file;
+    if (std::abs(aw - bw) > 2 || std::abs(ah - bh) > 2)
+        return ::testing::AssertionFailure() << "sheets " << aw << "x" << ah << " and " << bw << "x" << bh;
+    const Ink ia = ink_of(a, aw, ah), ib = ink_of(b, bw, bh);
+    if (ia.x0 != ib.x0 || ia.y0 != ib.y0 || ia.x1 != ib.x1 || ia.y1 != ib.y1)
+        return ::testing::AssertionFailure() << "ink " << ia.x0 << "," << ia.y0 << "-" << ia.x1 << "," << ia.y1 << " and "
+                                             << ib.x0 << "," << ib.y0 << "-" << ib.x1 << "," << ib.y1;
+    if (ia.x1 < 0) return ::testing::AssertionFailure() << "blank pages";
+    size_t diff = 0;
+    for (int y = ia.y0; y <= ia.y1; ++y)
+        for (int x = ia.x0; x <= ia.x1; ++x)
+            if ((a[size_t(y) * aw + x] & 0xFFFFFF) != (b[size_t(y) * bw + x] & 0xFFFFFF)) ++diff;
+    if (diff) return ::testing::AssertionFailure() << diff << " pixels differ";
+    return ::testing::AssertionSuccess();
+}
+
+// The demo installation: its English printer views the demo list through
+// the print manager, the viewer stand-in Blattschau turns the files into a
+// PDF and hands it to the desktop's PDF program (a stand-in here).
+class ViewDemoTest : public AppTest {
+protected:
+    std::string demo, desk, root, exec;
+    std::vector<std::string> env;
+
+    void SetUp() override {
+        AppTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        demo = dir / "demo";
+        desk = demo + "/TROV/1";
+        root = desk + "/ROOT";
+        exec = demo + "/TROV/WIN/EXEC";
+        for (const std::string& e : plat_env_native()) {
+            const std::string name = e.substr(0, e.find('='));
+            if (name.rfind("TROV", 0) == 0 || name.rfind("XDG_", 0) == 0 || name == "DISPLAY" || name == "EXEC" ||
+                name == "TEMP" || name == "DATA" || name == "DRAM" || name == "HOME")
+                continue;
+            env.push_back(e);
+        }
+        env.push_back("DISPLAY=:97");
+        env.push_back("TROVDISPLAY=x11");
+        // A desktop of the test's own: only what it registers is known.
+        for (const char* d : {"home", "data/applications", "config", "sysdata", "sysconfig", "got"})
+            std::filesystem::create_directories(dir / d);
+        env.push_back("HOME=" + dir / "home");
+        env.push_back("XDG_DATA_HOME=" + dir / "data");
+        env.push_back("XDG_DATA_DIRS=" + dir / "sysdata");
+        env.push_back("XDG_CONFIG_HOME=" + dir / "config");
+        env.push_back("XDG_CONFIG_DIRS=" + dir / "sysconfig");
+        std::string out;
+        ASSERT_EQ(run_program({"/bin/bash", TROV_MAKE_DEMO, demo, TROV_BIN_DIR, TROV_DATA_OUT}, env, dir / "work",
+                              dir / "demo.txt", &out),
+                  0)
+            << out;
+        for (const std::string& e : demo_env_exports(demo)) env.push_back(e);
+        env.push_back("TROVOBJ=" + desk + "/DRAM/ABCD.OBJ");
+        // The devices print no date (it would change the pages every day);
+        // the one with the office's layout prints in English too.
+        const std::string devices = desk + "/DRAM/DEVICES.KVL";
+        std::string list = read_file(devices);
+        for (const char* name : {"\xAE" "Drucker englisch\xAF", "\xAE" "Drucker Layout\xAF"}) {
+            const size_t device = list.find(name);
+            const size_t dates = list.find("\n  1 1 1 0 0 1 1 1 1 999999 ", device);
+            ASSERT_NE(dates, std::string::npos) << name;
+            list[dates + 3] = '0';
+        }
+        const size_t layout = list.find("\xAE" "Drucker Layout\xAF");
+        const size_t language = list.find("\n  1 1 1 0 1 1 1 1.00\n", layout);
+        const size_t language_name = list.find("\n  \xAE" "deutsch\xAF\n", layout);
+        ASSERT_NE(language, std::string::npos);
+        ASSERT_NE(language_name, std::string::npos);
+        list[language + 9] = '2';
+        list.replace(language_name, 12, "\n  \xAE" "englisch\xAF");
+        write_file(devices, list);
+        // The demo list with bookmarks: a group, a chapter title and a
+        // level-1 and a level-2 mark on the pages after it (the English
+        // device translates them as the rest of the list).
+        std::string kvl = read_file(root + "/ABCDKVL1");
+        const size_t first = kvl.find("\n#SHOWTEXT\n"), second = kvl.find("\n#NEWPAGE\n");
+        const size_t third = second == std::string::npos ? second : kvl.find("\n#NEWPAGE\n", second + 1);
+        ASSERT_NE(third, std::string::npos);
+        kvl.insert(third + 10, "#BOOKMARK\n2\n St\x81tze\n");
+        kvl.insert(second + 10, "#BOOKMARK\n1\n Dachtr\x84ger\n");
+        kvl.insert(first + 1, "#BOOKMARK\n16\n Nachweise\n#CONTENTS\n Statische Berechnung\n");
+        write_file(root + "/ABCDKVL1", kvl + "#BOOKMARK\n17\n");
+    }
+    int run(const std::vector<std::string>& args, std::string* out, const std::vector<std::string>& more = {}) {
+        std::vector<std::string> argv = {exec + "/" + args[0]};
+        argv.insert(argv.end(), args.begin() + 1, args.end());
+        std::vector<std::string> e = env;
+        e.insert(e.end(), more.begin(), more.end());
+        return run_program(argv, e, root, dir / "run.txt", out);
+    }
+    int device_number(const std::string& name, std::string* out) {
+        if (run({"kvlprint", "-l"}, out) != 0) return -1;
+        const size_t at = out->find(": \"" + name + "\" ");
+        const size_t number = at == std::string::npos ? at : out->find(" number ", at);
+        return number == std::string::npos ? -1 : std::atoi(out->c_str() + number + 8);
+    }
+    // The desktop's program for PDF files: a stand-in that writes its
+    // arguments.
+    void pdf_program() {
+        write_exec(dir / "bin/pdfansicht", "#!/bin/sh\necho \"$@\" >> '" + dir / "got/pdfansicht.log" + "'\n");
+        write_file(dir / "data/applications/pdfansicht.desktop",
+                   "[Desktop Entry]\nType=Application\nName=PDF-Ansicht\nExec=" + dir / "bin/pdfansicht" +
+                       " %f\nMimeType=application/pdf;\n");
+        write_file(dir / "config/mimeapps.list", "[Default Applications]\napplication/pdf=pdfansicht.desktop\n");
+    }
+    void view_as_printed(const std::string& name, int dpi, const std::string& golden);
+    static std::vector<std::string> numbered(const std::string& prefix, const std::string& suffix) {
+        std::vector<std::string> files;
+        for (int n = 1; std::filesystem::exists(prefix + std::to_string(n) + suffix); ++n)
+            files.push_back(prefix + std::to_string(n) + suffix);
+        return files;
+    }
+};
+
+// The device views the demo list as it prints it at that resolution; its
+// control lines are the golden file's (when one is named).
+void ViewDemoTest::view_as_printed(const std::string& name, int dpi, const std::string& golden) {
+    write_file(demo + "/TROV/DRUCKER.DEF", "Buerodrucker A4 | " + std::to_string(dpi) +
+                                               " | 210 | 297 | 4 | | standard=ja | ablage=" + desk + "/PDF\n");
+    std::string out;
+    const int id = device_number(name, &out);
+    ASSERT_GT(id, 0) << out;
+    // The pages on paper.
+    ASSERT_EQ(run({"kvlprint", "-f", "0x1000", "-i", std::to_string(id), "Demo", "ABCDKVL1"}, &out,
+                  {"TROVPRINTPNG=" + dir / "druck-%d.png"}),
+              0)
+        << out;
+    const std::vector<std::string> printed = numbered(dir / "druck-", ".png");
+    ASSERT_EQ(printed.size(), 4u) << out;
+
+    // The same job viewed: the viewer keeps a copy of its files, then the
+    // built Blattschau makes the PDF and opens it.
+    pdf_program();
+    std::filesystem::remove(exec + "/Blattschau");
+    write_exec(exec + "/Blattschau", "#!/bin/sh\necho \"$@\" > '" + dir / "got/blattschau.log" + "'\ncp \"$1.CTR\" '" +
+                                         dir / "got/pair.CTR" + "'\ncp \"$1.DAT\" '" + dir / "got/pair.DAT" +
+                                         "'\nexec '" + TROV_BIN_DIR + "/Blattschau' \"$1\"\n");
+    const std::string temp = desk + "/TEMP";
+    ASSERT_EQ(run({"kvlprint", "-f", "0x4000", "-i", std::to_string(id), "Demo", "ABCDKVL1"}, &out), 0) << out;
+    const std::string base = temp + "/#KVL0000";
+    EXPECT_EQ(read_file(dir / "got/blattschau.log"), base + "\n") << out;
+    // The pair is gone; the PDF stays for the PDF program, which got it.
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(temp)) left.push_back(e.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"#KVL0000.pdf"}) << out;
+    EXPECT_EQ(read_file(dir / "got/pdfansicht.log"), base + ".pdf\n") << out;
+
+    // The viewer's pages are the printed ones; its control lines as kept.
+    ASSERT_EQ(run({"kvlviewdump", dir / "got/pair", "--png", dir / "view-%d.png"}, &out), 0) << out;
+    if (!golden.empty()) {
+        if (!std::filesystem::exists(golden) && std::getenv("TROVWRITEGOLDEN")) write_file(golden, out);
+        EXPECT_EQ(out, read_file(golden));
+    }
+    const std::vector<std::string> viewed = numbered(dir / "view-", ".png");
+    ASSERT_EQ(viewed.size(), printed.size());
+    for (size_t i = 0; i < viewed.size(); ++i) EXPECT_TRUE(same_page(viewed[i], printed[i])) << viewed[i];
+
+    // The PDF: the same pages as pictures at the printer's resolution, the
+    // bookmarks as its outline, each leading to its page.
+    ASSERT_EQ(run_program({"/usr/bin/pdfimages", "-png", base + ".pdf", dir / "bild"}, {"PATH=/usr/bin:/bin"}, "/",
+                          dir / "pdfimages.log", &out),
+              0)
+        << out;
+    for (size_t i = 0; i < viewed.size(); ++i) {
+        char picture[32];
+        std::snprintf(picture, sizeof picture, "bild-%03d.png", int(i));
+        EXPECT_TRUE(png_equals_golden(dir / picture, viewed[i])) << picture;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "bild-004.png"));
+    ASSERT_EQ(run_program({"/usr/bin/pdftoppm", "-r", std::to_string(dpi), "-png", base + ".pdf", dir / "pdf"},
+                          {"PATH=/usr/bin:/bin"},
+                          "/", dir / "pdftoppm.log", &out),
+              0)
+        << out;
+    const std::vector<std::string> rastered = numbered(dir / "pdf-", ".png");
+    ASSERT_EQ(rastered.size(), viewed.size());
+    for (size_t i = 0; i < viewed.size(); ++i) EXPECT_TRUE(same_size(rastered[i], viewed[i])) << rastered[i];
+    const std::vector<PDF_OUTLINE_ENTRY> want = {{"Nachweise", 0, 1},
+                                                 {"Structural Analysis", 1, 1},
+                                                 {"Roof beam", 1, 2},
+                                                 {"Column", 2, 3}};
+    EXPECT_EQ(Pdf_Outline(read_file(base + ".pdf")), want);
+}
+
+TEST_F(ViewDemoTest, TheEnglishPrinterViewsTheDemoListAsItPrintsIt) {
+    if (!std::filesystem::exists("/usr/bin/pdftoppm") || !std::filesystem::exists("/usr/bin/pdfimages"))
+        GTEST_SKIP() << "pdftoppm oder pdfimages fehlt";
+    view_as_printed("Drucker englisch", 180, kViewFixtures + "demo_englisch.txt");
+}
+
+// The header and footer of a user's layout come with the view as on paper.
+// The layout shows today's date: the page offsets of the control lines
+// change from day to day, so no golden file.
+TEST_F(ViewDemoTest, TheLayoutPrinterViewsTheDemoListAsItPrintsIt) {
+    if (!std::filesystem::exists("/usr/bin/pdftoppm") || !std::filesystem::exists("/usr/bin/pdfimages"))
+        GTEST_SKIP() << "pdftoppm oder pdfimages fehlt";
+    view_as_printed("Drucker Layout", 300, "");
 }
 
 } // namespace

@@ -60,7 +60,7 @@ TEST_F(Furniture, KindsWithoutFurnitureBuildNothing) {
     } cases[] = {{0, 0, false, false}, {4, 0, false, false}, {6, 0, false, false},
                  {1, 0, true, true},   {1, 1, false, true},  {1, 2, true, false},
                  {1, 3, false, false}, {2, 0, true, true},   {3, 0, false, true},
-                 {5, 0, false, true}}; // kind 5 without layouts prints as kind 3
+                 {5, 0, false, false}}; // kind 5 with no layout loaded: the layout's rasters are empty
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " job flags " << c.job_flags);
         device.settings.header_kind = c.kind;
@@ -70,7 +70,7 @@ TEST_F(Furniture, KindsWithoutFurnitureBuildNothing) {
         EXPECT_EQ(Has_Page_Header() != 0, c.header);
         EXPECT_EQ(Has_Page_Footer() != 0, c.footer);
         if (c.kind == 5) {
-            EXPECT_EQ(KVL_FOOTER_KIND, 3);
+            EXPECT_EQ(KVL_FOOTER_KIND, 5);
         }
     }
 }

@@ -9,6 +9,11 @@ int Init_Device_Output(int mode);
 // Puts the saved device record and header texts back; 0 when nothing was
 // saved.
 int End_Device_Output();
+// The page of a run on the current device (print run and viewer files
+// alike): line widths, bit fonts, page size (a row wider than 4000 bytes
+// counts as 32000 pixels), the device's header and footer with its user
+// layout and company logos, and the page body between them.
+void Prepare_Run_Page(int width, int height);
 // Prints the chosen lists on the current driver: mode 0 printer or PDF
 // writer (the printer driver is current), 2 RTF, 3 VXQ. 1 when the document
 // was made and ended; 0 when the device or the driver cannot be prepared

@@ -9,7 +9,8 @@ void View_Lists();
 void Check_Lists();
 // Mode 0 starts the viewer, 1 the checker. End_Device_Output's result, or
 // 0 after a failure (files not made, device not prepared, program not
-// started).
+// started). The lists are translated into the device's print language and
+// laid out on its page as the print run does; the files never stay in TEMP.
 int Make_Viewer_Files(int mode);
 // 1 while a checker run is under way.
 extern int KVL_CHECKER_RUN;

@@ -55,7 +55,7 @@ extern KVL_FOOTER_TEXT_BOX KVL_FOOTER_TEXT_BOXES[2];
 extern char KVL_TITLE_TEXT[80];
 extern char KVL_HEADER_TITLE[80];
 
-// User layouts for kind 5 are not available yet: kind 5 prints as kind 3.
+// Whether kind 5 prints the user layout (else it falls back to kind 3).
 int Header_Layouts_Available();
 int Build_Page_Header();
 int Build_Page_Footer();
