@@ -74,27 +74,11 @@ if [ -n "$gen" ] && [ -d "$gen/layout" ]; then cp -a "$gen/layout/." "$top/layou
 printf '%s\n' "# Name | dpi | Breite mm | Hoehe mm | Rand mm | Warteschlange [| Schluessel=Wert]" \
   "Buerodrucker A4 | 600 | 210 | 297 | 4 | | standard=ja | ablage=$desk/PDF" \
   "Farbplotter A3 | 300 | 297 | 420 | 5 |" > "$top/DRUCKER.DEF"
-if [ ! -f "$desk/DRAM/DEVICES.KVL" ]; then
-  cp "$here/demo/DESK/DEVICES.KVL" "$desk/DRAM/DEVICES.KVL"
-elif ! LC_ALL=C grep -q $'^  \xaeDrucker englisch\xaf ' "$desk/DRAM/DEVICES.KVL"; then
-  # A list from before the English printer existed: the printer is added
-  # under the next free number, the user's devices stay as they are.
-  LC_ALL=C awk '
-    FNR == 1 { file++ }
-    file == 1 && prev == "#DEVICE" { n = $0; sub(/^.*\257/, "", n); split(n, f, " "); if (f[1] + 0 > top) top = f[1] + 0 }
-    file == 1 { prev = $0; next }
-    prev == "#DEVICE" && index($0, "\256Drucker englisch\257") { take = 1; print ""; print ""; print "#DEVICE" }
-    take && !started { started = 1; sub(/\257  [0-9]+ /, "\257  " top + 1 " "); print; next }
-    take { print }
-    { prev = $0 }
-  ' "$desk/DRAM/DEVICES.KVL" "$here/demo/DESK/DEVICES.KVL" > "$desk/DRAM/DEVICES.KVL.neu"
-  cat "$desk/DRAM/DEVICES.KVL.neu" >> "$desk/DRAM/DEVICES.KVL"
-  rm -f "$desk/DRAM/DEVICES.KVL.neu"
-fi
-# The printer with the office's header and footer layout: a list from
-# before it existed gets it in the same way, the user's devices stay.
-if ! LC_ALL=C grep -q $'^  \xaeDrucker Layout\xaf ' "$desk/DRAM/DEVICES.KVL"; then
-  LC_ALL=C awk -v name=$'\xaeDrucker Layout\xaf' '
+# A device of the template that an older list lacks is appended under the
+# next free number; the user's devices stay as they are.
+add_missing_device() {
+  LC_ALL=C grep -q "^  $1 " "$desk/DRAM/DEVICES.KVL" && return 0
+  LC_ALL=C awk -v name="$1" '
     FNR == 1 { file++ }
     file == 1 && prev == "#DEVICE" { n = $0; sub(/^.*\257/, "", n); split(n, f, " "); if (f[1] + 0 > top) top = f[1] + 0 }
     file == 1 { prev = $0; next }
@@ -109,6 +93,15 @@ if ! LC_ALL=C grep -q $'^  \xaeDrucker Layout\xaf ' "$desk/DRAM/DEVICES.KVL"; th
   ' "$desk/DRAM/DEVICES.KVL" "$here/demo/DESK/DEVICES.KVL" > "$desk/DRAM/DEVICES.KVL.neu"
   cat "$desk/DRAM/DEVICES.KVL.neu" >> "$desk/DRAM/DEVICES.KVL"
   rm -f "$desk/DRAM/DEVICES.KVL.neu"
+}
+if [ ! -f "$desk/DRAM/DEVICES.KVL" ]; then
+  cp "$here/demo/DESK/DEVICES.KVL" "$desk/DRAM/DEVICES.KVL"
+else
+  # Lists from before the English printer, the printer with the office's
+  # header and footer layout and the Vorlix export existed.
+  add_missing_device $'\xaeDrucker englisch\xaf'
+  add_missing_device $'\xaeDrucker Layout\xaf'
+  add_missing_device $'\xaeVorlix\xaf'
 fi
 
 # Header and footer layouts: the public index in the installation's layout
@@ -152,6 +145,11 @@ reg="$bin/qvereg"
 # stays.
 "$reg" get 'SOFTWARE\trov-GmbH' KVLTextExportFile >/dev/null 2>&1 \
   || "$reg" set 'SOFTWARE\trov-GmbH' KVLTextExportFile "$desk/Drucklisten.txt"
+# The same for the RTF and Vorlix exports (C:\Drucklisten.rtf, .vxq).
+"$reg" get 'SOFTWARE\trov-GmbH' KVLRTFExportFile >/dev/null 2>&1 \
+  || "$reg" set 'SOFTWARE\trov-GmbH' KVLRTFExportFile "$desk/Drucklisten.rtf"
+"$reg" get 'SOFTWARE\trov-GmbH' KVLVorlixExportFile >/dev/null 2>&1 \
+  || "$reg" set 'SOFTWARE\trov-GmbH' KVLVorlixExportFile "$desk/Drucklisten.vxq"
 
 cat > "$demo/trov.env" <<ENV
 # Demo installation: source this file in a POSIX shell.

@@ -17,7 +17,8 @@
 //      (33 x 29, a printer and a hand: choose and set up the printer),
 //      row 97 (28 x 29, symbol choice), row 126 (28 x 29, start: test page,
 //      print mode and the other tab buttons), row 155 (34 x 31, choose all
-//      print lists), row 186 (34 x 31, choose none);
+//      print lists), row 186 (34 x 31, choose none), row 217 (34 x 31, the
+//      RTF settings' "Werte auf Standard setzen");
 //    - the standard mark, 18 x 18 at 140,100, on white (drawn with white
 //      transparent);
 //    - the 16 device symbols, 87 x 71 at x 2 + 89 (n mod 4),
@@ -29,6 +30,11 @@
 //  - KVL-PageFrames.bmp (173 x 130), KVL-ZTVKProps.bmp (571 x 257),
 //    KVL-TitleProps.bmp (287 x 226): the pictures behind the fields of the
 //    device tabs, on the tabs' background (236, 238, 246);
+//  - KVL-RTFExport.bmp and KVL-VorlixExport.bmp (438 x 200): the pictures of
+//    the two export sheets on the transparent grey, a printed page, an
+//    arrow and the file it becomes (an RTF document; a VXQ file with its
+//    pictures beside it); below y 135 they stay free for the sheet's check
+//    box and file-name field;
 //  - HF_Udef_Props.bmp (342 x 98): the user layouts' button (46 x 46, row 0)
 //    and their picture (0,49 to 341,97) on the transparent 255, 251, 240;
 //  - Anima2.bmp: twelve 84 x 84 frames of the busy animation at
@@ -310,6 +316,7 @@ const Glyph GLYPHS[] = {
     {'N', {"#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"}},
     {'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
     {'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
+    {'Q', {".###.", "#...#", "#...#", "#...#", "#.#.#", "#..#.", ".##.#"}},
     {'R', {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"}},
     {'S', {".####", "#....", "#....", ".###.", "....#", "....#", "####."}},
     {'T', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
@@ -615,6 +622,15 @@ void small_icon(Picture& p, int x0, int y0, int w, int h, int state, int icon) {
         for (int k = 0; k <= 7; ++k)
             p.line(cx - 4 + k, cy - 7 + k, cx - 4 + k, cy + 7 - k, blue);
         break;
+    case 5: // back to the defaults: an arrow turning back round to its start
+        for (int a = 40; a <= 320; a += 2) {
+            const double t = a * 3.14159265358979 / 180;
+            p.box(cx + int(std::lround(8 * std::cos(t))) - 1, cy - int(std::lround(8 * std::sin(t))) - 1,
+                  cx + int(std::lround(8 * std::cos(t))), cy - int(std::lround(8 * std::sin(t))), blue);
+        }
+        for (int k = 0; k <= 5; ++k) p.line(cx + 3 + k, cy - 11 + k, cx + 3 + k, cy - 1 - k, blue);
+        p.disc(cx, cy, 2, green);
+        break;
     default: // three list rows with boxes, all ticked (3) or all empty (4)
         for (int k = 0; k < 3; ++k) {
             int ty = cy - 10 + 7 * k;
@@ -642,7 +658,8 @@ Picture strip() {
     struct Row {
         int y, w, h, icon;
     };
-    const Row rows[5] = {{68, 33, 29, 0}, {97, 28, 29, 1}, {126, 28, 29, 2}, {155, 34, 31, 3}, {186, 34, 31, 4}};
+    const Row rows[6] = {{68, 33, 29, 0},  {97, 28, 29, 1},  {126, 28, 29, 2},
+                         {155, 34, 31, 3}, {186, 34, 31, 4}, {217, 34, 31, 5}};
     for (const Row& r : rows)
         for (int c = 0; c < 4; ++c)
             small_icon(q, r.w * c, r.y, r.w, r.h, CELL_STATES[c], r.icon);
@@ -953,6 +970,70 @@ Picture hatchings() {
     return p;
 }
 
+// ---- The pictures of the RTF and Vorlix export sheets ---------------------
+
+// The printed page on the left and the arrow to the file; the file is the
+// caller's.
+Picture export_picture() {
+    Picture p(438, 200, GREY);
+    const Rgb SHADE{150, 150, 156}, HEAD{200, 214, 236}, GRID{140, 150, 170}, TEXT{110, 118, 134},
+        TITLE{30, 60, 140}, ARROW{40, 140, 70};
+    const int x0 = 70, y0 = 8, x1 = 170, y1 = 128;
+    p.box(x0 + 4, y0 + 4, x1 + 4, y1 + 4, SHADE);
+    panel(p, x0, y0, x1, y1, PAPER);
+    p.box(x0 + 10, y0 + 10, x0 + 70, y0 + 14, TITLE);
+    p.box(x0 + 10, y0 + 26, x1 - 10, y0 + 33, HEAD);
+    for (int r = 0; r < 5; ++r) p.line(x0 + 10, y0 + 33 + 8 * r, x1 - 10, y0 + 33 + 8 * r, GRID);
+    for (int x : {x0 + 10, x0 + 40, x0 + 65, x1 - 10}) p.line(x, y0 + 26, x, y0 + 65, GRID);
+    p.box(x0 + 12, y0 + 72, x0 + 50, y0 + 96, SCREEN_LIGHT);
+    p.line(x0 + 12, y0 + 96, x0 + 30, y0 + 80, SCREEN, 2);
+    p.line(x0 + 30, y0 + 80, x0 + 50, y0 + 90, SCREEN, 2);
+    for (int l = 0; l < 4; ++l) p.box(x0 + 56, y0 + 74 + 7 * l, x1 - 10 - (l % 2) * 8, y0 + 75 + 7 * l, TEXT);
+    for (int l = 0; l < 2; ++l) p.box(x0 + 10, y0 + 104 + 7 * l, x1 - 10 - l * 20, y0 + 105 + 7 * l, TEXT);
+    p.box(186, 64, 236, 73, ARROW);
+    for (int i = 0; i < 16; ++i) p.line(236 + i, 53 + i, 236 + i, 84 - i, ARROW);
+    return p;
+}
+
+Picture rtf_export() {
+    Picture p = export_picture();
+    const int x0 = 268, y0 = 8, x1 = 368, y1 = 128;
+    p.box(x0 + 4, y0 + 4, x1 + 4, y1 + 4, Rgb{150, 150, 156});
+    document(p, x0, y0, x1, y1);
+    p.box(x0 + 8, y0 + 10, x0 + 44, y0 + 22, RTF_BLUE);
+    letters(p, x0 + 9, y0 + 12, "RTF", WHITE, 1);
+    // Editable text: lines of words in two weights, a table with its head.
+    for (int l = 0; l < 3; ++l)
+        for (int w = 0; w < 4; ++w) p.box(x0 + 8 + 21 * w, y0 + 30 + 6 * l, x0 + 24 + 21 * w - (w + l) % 3 * 2, y0 + 31 + 6 * l, l == 0 ? INK : LINES);
+    p.box(x0 + 8, y0 + 52, x1 - 8, y0 + 58, Rgb{200, 214, 236});
+    for (int r = 0; r < 4; ++r) p.line(x0 + 8, y0 + 58 + 7 * r, x1 - 8, y0 + 58 + 7 * r, Rgb{140, 150, 170});
+    for (int x : {x0 + 8, x0 + 40, x0 + 66, x1 - 8}) p.line(x, y0 + 52, x, y0 + 79, Rgb{140, 150, 170});
+    for (int l = 0; l < 4; ++l) p.box(x0 + 8, y0 + 88 + 7 * l, x1 - 8 - (l % 3) * 10, y0 + 89 + 7 * l, LINES);
+    return p;
+}
+
+Picture vorlix_export() {
+    Picture p = export_picture();
+    const int x0 = 262, y0 = 8, x1 = 344, y1 = 112;
+    p.box(x0 + 4, y0 + 4, x1 + 4, y1 + 4, Rgb{150, 150, 156});
+    document(p, x0, y0, x1, y1);
+    p.box(x0 + 8, y0 + 10, x0 + 44, y0 + 22, ORANGE);
+    letters(p, x0 + 9, y0 + 12, "VXQ", WHITE, 1);
+    // Text elements and the picture lines that name the files beside it.
+    for (int l = 0; l < 8; ++l)
+        p.box(x0 + 8, y0 + 30 + 9 * l, x1 - 8 - (l % 3) * 12, y0 + 32 + 9 * l, l % 3 == 1 ? ORANGE : LINES);
+    // The pictures beside the file, one behind the other.
+    for (int k = 2; k >= 0; --k) {
+        const int px = 354 + 10 * k, py = 40 + 14 * k;
+        panel(p, px, py, px + 44, py + 36, PAPER);
+        p.box(px + 4, py + 4, px + 40, py + 24, SCREEN_LIGHT);
+        p.line(px + 4, py + 24, px + 20, py + 10, SCREEN, 2);
+        p.line(px + 20, py + 10, px + 40, py + 18, SCREEN, 2);
+        letters(p, px + 13, py + 27, "EMF", INK, 1);
+    }
+    return p;
+}
+
 // The print manager's pictures in DATA\KVL, by file name.
 struct KvlPicture {
     const char* name;
@@ -964,6 +1045,8 @@ const KvlPicture KVL_PICTURES[] = {
     {"KVL-ZTVKProps.bmp", [] { return bmp24(ztvk_props()); }},
     {"KVL-TitleProps.bmp", [] { return bmp24(title_props()); }},
     {"HF_Udef_Props.bmp", [] { return bmp24(user_layout_props()); }},
+    {"KVL-RTFExport.bmp", [] { return bmp24(rtf_export()); }},
+    {"KVL-VorlixExport.bmp", [] { return bmp24(vorlix_export()); }},
 };
 
 std::vector<uint8_t> read_file(const std::string& path) {

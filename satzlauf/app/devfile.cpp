@@ -3,6 +3,7 @@
 // import of the older device files, the per-object title data file and the
 // backup kept around an outside program's run.
 #include "druckhof/devices.h"
+#include "druckhof/convert.h"
 #include "druckhof/languages.h"
 
 #include "satzutil/lines.h"
@@ -337,8 +338,12 @@ int Write_Device_List() {
     if (ok && std::rename(tmp.c_str(), target.c_str()) != 0) ok = false;
     if (!ok) {
         if (f) std::remove(tmp.c_str());
-        plat_message(console(), CP850("Druckhof: Geräteliste %s nicht geschrieben, die alte bleibt\n"),
-                     plat_utf8_to_cp850(target).c_str());
+        // The user must not take the settings for saved: a message box
+        // while the sheet is open, else a console line.
+        const std::string where = plat_utf8_to_cp850(target);
+        const std::string first = CP850("Die Geräteliste ") + where + " wurde nicht geschrieben,";
+        const char* lines[] = {first.c_str(), CP850("die zuletzt gespeicherten Einstellungen bleiben erhalten.")};
+        Druckhof_Message(lines, 2);
         return 0;
     }
     return 1;

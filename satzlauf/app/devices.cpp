@@ -1,6 +1,7 @@
 // The device list: records with their defaults, ids, the current device,
 // the standard printer and viewer, and the offer of the standard devices.
 #include "druckhof/devices.h"
+#include "druckhof/exportsheets.h"
 
 #include "qvesheet.h"
 #include "satzutil/lines.h"
@@ -375,7 +376,7 @@ int Attach_RTF_Settings(KVL_DEVICE* device) {
     e->read = Read_RTF_Settings;
     e->write = Write_RTF_Settings;
     e->release = Free_RTF_Settings;
-    e->edit = nullptr; // the settings sheet comes with the export sheets
+    e->edit = Edit_RTF_Settings;
     e->settings = &e->data;
     e->data = KVL_RTF_DEFAULTS;
     device->settings.extension = e;

@@ -8,11 +8,17 @@
 #include "druckhof/busybox.h"
 #include "druckhof/listsel.h"
 #include "druckhof/printrun.h"
+#include "druckhof/mainsheet.h"
+#include "druckhof/convert.h"
+#include "druckhof/exportsheets.h"
 
+#include "kvloutput/driver.h"
 #include "kvloutput/printer.h"
 
 #include "qvecurob.h"
 #include "qveenv.h"
+#include "qvegraf.h"
+#include "qvesheet.h"
 #include "satzutil/lines.h"
 #include "satzutil/toolrt.h"
 
@@ -30,7 +36,6 @@ char KVL_JOB_FILE[261] = "";
 
 namespace {
 
-int g_missing_parts = 0; // outputs this version lacks that the run needed
 int g_answer_written = 0;
 
 FILE* console() { return KVL_APP_CONSOLE ? KVL_APP_CONSOLE : stderr; }
@@ -161,15 +166,6 @@ void read_prt_section(FILE* def, const char* program_path) {
     line(def, folder);
     std::fscanf(def, "%d%d", &KVL_JOB.header_numbers[0], &KVL_JOB.header_numbers[1]);
     copy(KVL_JOB.program_folder, (std::string(program_path) + "\\" + Trim_Blanks(folder)).c_str());
-}
-
-const char* missing_output(int kind, int action) {
-    switch (kind) {
-    case KVL_KIND_TEXT_FILE: return action == 0 ? "die Ausgabe in eine Textdatei" : nullptr;
-    case KVL_KIND_RTF_FILE: return action == 0 ? "der RTF-Export" : nullptr;
-    case KVL_KIND_VORLIX_FILE: return action == 0 ? "der Vorlix-Export" : nullptr;
-    default: return nullptr;
-    }
 }
 
 } // namespace
@@ -326,15 +322,25 @@ int Find_Viewer_Device(int key) { return find_device(key, KVL_KIND_VIEWER, KVL_S
 int Find_Printer_Device(int key) { return find_device(key, KVL_KIND_PRINTER, KVL_STANDARD_PRINTER); }
 
 namespace {
+// A failure of an output: a message box when the user watches the main
+// sheet, else a console line.
+void tell(const char* line) {
+    const char* lines[] = {line};
+    Druckhof_Message(lines, 1);
+}
+
 // The document on the current printer device; its exit status.
 int print_on_printer(KVL_DEVICE* d) {
+    char line[400];
     if (!Select_Printer_Driver()) {
-        plat_message(console(), "Druckhof: der Drucker des Ger\x84ts \"%s\" l\x84sst sich nicht \x94" "ffnen\n",
-                     Device_Name(d));
+        std::snprintf(line, sizeof line, "der Drucker des Ger\x84ts \"%s\" l\x84sst sich nicht \x94" "ffnen",
+                      Device_Name(d));
+        tell(line);
         return 4;
     }
     if (!Print_Lists(0)) {
-        plat_message(console(), "Druckhof: nichts gedruckt auf \"%s\": %s\n", Device_Name(d), Print_Run_Error());
+        std::snprintf(line, sizeof line, "nichts gedruckt auf \"%s\": %s", Device_Name(d), Print_Run_Error());
+        tell(line);
         if (!Printer_Last_PDF().empty())
             plat_message(console(), "Druckhof: die PDF-Datei liegt in %s\n", Printer_Last_PDF().c_str());
         return 4;
@@ -367,12 +373,14 @@ int Run_Output_For_Device(int action) {
         if (!written) g_print_status = 4;
         return written;
     }
-    // Each output comes with its own driver; until then the run says which
-    // one it lacks, and fails.
-    if (const char* what = missing_output(d->kind, action)) {
-        plat_message(console(), "Druckhof: %s ist in dieser Fassung noch nicht vorhanden (Ger\x84t \"%s\")\n", what,
-                     Device_Name(d));
-        ++g_missing_parts;
+    if (action == 0 && (d->kind == KVL_KIND_RTF_FILE || d->kind == KVL_KIND_VORLIX_FILE)) {
+        const bool rtf = d->kind == KVL_KIND_RTF_FILE;
+        if (!(rtf ? Select_RTF_Driver() : Select_Text_Product_Driver())) return 0;
+        const int written = rtf ? RTF_Export_Sheet() : VXQ_Export_Sheet();
+        // A cancelled sheet leaves the driver it selected unused.
+        KVL_CURRENT_DRIVER = nullptr;
+        if (!written) g_print_status = 4;
+        return written;
     }
     return 0;
 }
@@ -427,7 +435,6 @@ int Druckhof_Main(int argc, char** argv) {
     Delete_Job_File(0);
     Load_Logos_And_Title_Data();
     int list_ok = Read_Device_List();
-    g_missing_parts = 0;
     int action = -1, status = 0;
     switch (Dispatch_Print_Job(list_ok, &action)) {
     case KVL_RUN_ANSWERED:
@@ -443,13 +450,19 @@ int Druckhof_Main(int argc, char** argv) {
         if (g_print_status) status = g_print_status;
         break;
     case KVL_RUN_MAIN_SHEET:
-        plat_message(console(), "Druckhof: das Hauptblatt des Druckmanagers ist in dieser Fassung noch nicht "
-                                "vorhanden\n");
-        ++g_missing_parts;
+        if (!Open_Print_Manager_Window()) {
+            status = 1;
+            break;
+        }
+        // "Abbruch ohne Speichern" and closing the frame end the program in
+        // the sheet; only "Ende mit Speichern" comes back here.
+        Main_Sheet(list_ok);
+        if (!Save_Device_List()) status = 4;
+        Exit_Prop_Sheets();
+        Exit_Grafik_Mode();
         break;
     default: break;
     }
-    if (g_missing_parts) status = 3;
     Delete_Job_File(0);
     Release_Printer_DC();
     return status;

@@ -13,6 +13,7 @@
 #include "qvepx.h"
 #include "qvesheet.h"
 #include "qvetext.h"
+#include "qveviewarea.h"
 
 #include "plat/clock.h"
 #include "plat/path.h"
@@ -352,4 +353,106 @@ int Delete_Selected_Print_Lists() {
 
 bool Is_Plain_Text_List(const char* name) {
     return name && std::strlen(name) >= 8 && std::strncmp(name + 4, "_TXT", 4) == 0;
+}
+
+// ---- The table on the main sheet ------------------------------------------------
+
+int KVL_LIST_ROW_CLICK = 0, KVL_LIST_ALL_REQUEST = 0;
+
+namespace {
+
+const char* const BUTTON_STRIP = "KVL\\KVL-Buts.bmp";
+const int LIST_FONT = 4096; // the proportional screen font: the columns are narrow
+
+int g_can_choose_all = 0, g_can_choose_none = 0;
+
+// Cuts the title in place to 160 pixels of the list font; more than six
+// characters left after a cut end in "...". It stays cut for the run.
+void shorten_title(char* title) {
+    size_t n = std::strlen(title);
+    bool cut = false;
+    while (n > 0 && Text_Width_in_Font(title, LIST_FONT) > 160) {
+        title[--n] = 0;
+        cut = true;
+    }
+    if (cut && n > 6) std::memcpy(title + n - 3, "...", 3);
+}
+
+// The list symbol: a small sheet of paper with lines.
+void list_symbol(int area, int y) {
+    const PX_COLOR edge = Nearest_RGB_Color(90, 100, 120), paper = Nearest_RGB_Color(255, 255, 255);
+    Add_View_Area_Rectangle(area, 16, y - 12, 28, y + 3, edge);
+    Add_View_Area_Rectangle(area, 17, y - 11, 27, y + 2, paper);
+    for (int k = 0; k < 4; ++k) Add_View_Area_Line(area, 19, y - 8 + 3 * k, 25, y - 8 + 3 * k, edge);
+}
+
+} // namespace
+
+void Draw_Print_List_Selection(int area) {
+    // What the user asked for by the last edit.
+    if (KVL_LIST_ALL_REQUEST == 1 || KVL_LIST_ALL_REQUEST == 2)
+        for (int i = 0; i < T.count; ++i)
+            if (T.entries[i].size > 0) T.entries[i].chosen = KVL_LIST_ALL_REQUEST == 1;
+    if (KVL_LIST_ROW_CLICK > 0 && KVL_LIST_ROW_CLICK <= T.count) {
+        PRINT_LIST_ENTRY& e = T.entries[KVL_LIST_ROW_CLICK - 1];
+        if (e.size > 0) e.chosen = !e.chosen;
+    }
+    KVL_LIST_ALL_REQUEST = KVL_LIST_ROW_CLICK = 0;
+
+    Clear_Scrollable_View_Area(area);
+    Set_View_Area_Background(area, Nearest_RGB_Color(236, 246, 238));
+    const PX_COLOR black = Nearest_RGB_Color(0, 0, 0), grey = Nearest_RGB_Color(120, 120, 140),
+                   red = Nearest_RGB_Color(255, 0, 0), chosen_fill = Nearest_RGB_Color(166, 208, 190);
+    int present = 0, chosen = 0;
+    for (int i = 0; i < T.count; ++i) {
+        PRINT_LIST_ENTRY& e = T.entries[i];
+        const int y = 40 + 20 * i;
+        shorten_title(e.title);
+        if (e.size <= 0) {
+            Add_View_Area_Text(area, 35, y, e.title, LIST_FONT, grey, 0);
+            Add_View_Area_Text(area, 205, y, "nicht vorhanden", LIST_FONT, grey, 0);
+            continue;
+        }
+        ++present;
+        if (e.chosen) {
+            ++chosen;
+            Add_View_Area_Rectangle(area, 11, y - 13, 430, y + 5, chosen_fill);
+        }
+        list_symbol(area, y);
+        Add_View_Area_Text(area, 35, y, e.title, LIST_FONT | VA_BOLD, black, 0);
+        // A date wider than its column comes in the smallest built-in font.
+        const int date_font = Text_Width_in_Font(e.date_text, LIST_FONT) <= 150 ? LIST_FONT : 2;
+        Add_View_Area_Text(area, 209, y, e.date_text, date_font, e.date_red ? red : black, 0);
+        Add_View_Area_Text(area, 422, y, e.size_text, LIST_FONT, black, 1);
+        Add_View_Area_Hot_Rect(area, 11, y - 13, 430, y + 5, i + 1, &KVL_LIST_ROW_CLICK);
+    }
+    Add_View_Area_Text(area, 35, 17, "Drucklistenauswahl", LIST_FONT | VA_BOLD, black, 0);
+    Add_View_Area_Text(area, 209, 17, "Erzeugungsdatum", LIST_FONT, black, 0);
+    Add_View_Area_Text(area, 422, 17, "Umfang", LIST_FONT, black, 1);
+    Add_View_Area_Text(area, 445, 17, "Bemerkungen", LIST_FONT, black, 0);
+    const int rows_end = 40 + 20 * std::max(0, T.count - 1) + 5;
+    Add_View_Area_Line(area, 10, 22, 580, 22, black);
+    for (int x : {199, 364, 434}) Add_View_Area_Line(area, x, 5, x, std::max(rows_end, 30), black);
+    if (T.age_warning) {
+        const char* lines[] = {"Bitte kontrollieren Sie", "Erzeugungsdatum und", "-uhrzeit der einzelnen",
+                               "Drucklisten!"};
+        for (int k = 0; k < 4; ++k) Add_View_Area_Text(area, 445, 40 + 16 * k, lines[k], LIST_FONT, red, 0);
+    }
+    if (T.count > 1) {
+        char count[32];
+        std::snprintf(count, sizeof count, "%d Drucklisten", chosen);
+        const int row = T.age_warning && T.count <= 5 ? 96 : std::max(40 + 20 * T.count - 52, 8);
+        Add_View_Area_Text(area, 445, row + 12, count, LIST_FONT, black, 0);
+        Add_View_Area_Text(area, 445, row + 28, CP850("ausgewählt"), LIST_FONT, black, 0);
+        g_can_choose_all = chosen < present;
+        g_can_choose_none = chosen > 0;
+        const PX_COLOR none = Nearest_RGB_Color(255, 0, 255);
+        Add_View_Area_Bitmap_Button(area, 525, row, 34, 31, BUTTON_STRIP, 155, none, 0,
+                                    CP850("alle Drucklisten\nauswählen"), 1, &KVL_LIST_ALL_REQUEST,
+                                    &g_can_choose_all);
+        Add_View_Area_Bitmap_Button(area, 557, row, 34, 31, BUTTON_STRIP, 186, none, 0,
+                                    CP850("alle Drucklisten\nabwählen"), 2, &KVL_LIST_ALL_REQUEST,
+                                    &g_can_choose_none);
+    }
+    Layout_Scrollable_View_Area(area);
 }

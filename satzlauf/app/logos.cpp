@@ -21,17 +21,6 @@ int KVL_COMPANY_LOGOS_FOUND = 0;
 
 namespace {
 
-std::string logo_folder() {
-    const char* top = QVEGetEnv("TROVTOP");
-    if (top && *top) {
-        std::string folder = std::string(top) + "\\layout";
-        std::string native;
-        if (plat_path_to_native(folder, native) == PLAT_PATH_OK && plat_fs_is_dir(native.c_str())) return folder;
-    }
-    const char* data = QVEGetEnv("DATA");
-    return data ? data : "";
-}
-
 // One variant by the extension list; `only` (>= 0) accepts just that form.
 void find_variant(const std::string& name, int colour, int only, KVL_LOGO_VARIANT* v) {
     std::memset(v, 0, sizeof *v);
@@ -55,9 +44,20 @@ bool has_picture(const KVL_COMPANY_LOGO& e) { return e.variant[0].present || e.v
 
 } // namespace
 
+std::string Logo_Folder() {
+    const char* top = QVEGetEnv("TROVTOP");
+    if (top && *top) {
+        std::string folder = std::string(top) + "\\layout";
+        std::string native;
+        if (plat_path_to_native(folder, native) == PLAT_PATH_OK && plat_fs_is_dir(native.c_str())) return folder;
+    }
+    const char* data = QVEGetEnv("DATA");
+    return data ? data : "";
+}
+
 void Load_Company_Logos() {
     KVL_COMPANY_LOGOS_FOUND = 0;
-    std::string folder = logo_folder();
+    std::string folder = Logo_Folder();
     for (int n = 1; n <= KVL_LOGO_COUNT; ++n) {
         KVL_COMPANY_LOGO& e = KVL_COMPANY_LOGOS[n - 1];
         std::string name = folder + "\\PRT_LOG" + std::to_string(n) + ".PIX";

@@ -2,7 +2,9 @@
 // current driver, the lists of the table, and the device put back.
 #include "druckhof/printrun.h"
 #include "druckhof/busybox.h"
+#include "druckhof/convert.h"
 #include "druckhof/devices.h"
+#include "druckhof/exportsheets.h"
 #include "druckhof/job.h"
 #include "druckhof/listsel.h"
 
@@ -14,6 +16,8 @@
 #include "kvloutput/bitfonts.h"
 #include "kvloutput/geometry.h"
 #include "kvloutput/printer.h"
+#include "kvloutput/rtf.h"
+#include "kvloutput/vxq.h"
 #include "kvlraster/state.h"
 
 #include "qvecurob.h"
@@ -101,6 +105,13 @@ int port_choose_target(PLAT_PAGE_SETUP* setup, std::string* why) {
     }
     setup->file = request.file_buffer;
     return 1;
+}
+
+// Why the RTF (mode 2) or VXQ (mode 3) writer failed last ("": it did not).
+std::string writer_failure(int mode) {
+    if (mode == 2) return RTF_Export_Failure();
+    if (mode == 3) return VXQ_Last_Error();
+    return "";
 }
 
 const KVL_PRINTER_PORT printer_port = {port_open, Printer_Print_Mode, port_document_name, port_choose_target};
@@ -222,10 +233,17 @@ int Print_Lists(int mode) {
         End_Device_Output();
         return 0;
     }
+    // The file writers take the device's settings and speak through the
+    // print manager's messages.
+    if (mode == 2) KVL_RTF_SETTINGS_SOURCE = Current_RTF_Settings;
+    if (mode == 3) VXQ_Message_Sink = Druckhof_Message_Text;
     if (!Driver_Set_Page_Records(&width, &height)) {
+        // The writers have told the user why their file could not be made.
+        const std::string writer = writer_failure(mode);
         run_error = KVL_CURRENT_DRIVER == &KVL_PRINTER_DRIVER && !Printer_Last_Error().empty()
                         ? Printer_Last_Error()
-                        : std::string("der Treiber l\x84sst sich nicht \x94" "ffnen");
+                        : !writer.empty() ? writer
+                                          : std::string("der Treiber l\x84sst sich nicht \x94" "ffnen");
         KVL_CURRENT_DRIVER = nullptr;
         End_Device_Output();
         return 0;
@@ -255,6 +273,12 @@ int Print_Lists(int mode) {
         run_pages = Printer_Page_Count();
         ended = Printer_Last_Error().empty();
         if (!ended) run_error = Printer_Last_Error();
+    } else if (mode == 2 || mode == 3) {
+        // A file that could not be completed is no export; the earlier file
+        // of that name stays.
+        run_error = writer_failure(mode);
+        ended = run_error.empty();
+        if (!ended && mode == 2) Druckhof_Message_Text(run_error.c_str());
     }
     KVL_CURRENT_DRIVER = nullptr;
     Close_Busy_Box();

@@ -14,6 +14,7 @@
 #include "druckhof/devices.h"
 #include "kvloutput/bitfonts.h"
 #include "kvloutput/geometry.h"
+#include "kvloutput/rtf.h"
 #include "kvlraster/draw.h"
 #include "kvlraster/picture.h"
 #include "kvlraster/state.h"
@@ -683,6 +684,8 @@ void Prepare_Page_Furniture() {
     KVL_DRAW_PAGE_HEADER = Draw_Page_Header;
     KVL_DRAW_PAGE_FOOTER = Draw_Page_Footer;
     KVL_HEADER_FIELD_TEXT = Get_Header_Field_Text;
+    // The RTF writer keeps the last gap of a page that has a footer.
+    KVL_RTF_PAGE_FOOTER_PRESENT = Has_Page_Footer;
 }
 
 void Free_Page_Furniture() {

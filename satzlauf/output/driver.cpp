@@ -3,6 +3,9 @@
 // spares a driver rows of nothing.
 #include "kvloutput/driver.h"
 #include "kvloutput/geometry.h"
+#include "kvloutput/rtf.h"
+#include "kvloutput/rtfexport.h"
+#include "kvloutput/vxq.h"
 
 KVL_OUTPUT_DRIVER* KVL_CURRENT_DRIVER = nullptr;
 int KVL_VIEWER_FILE_MODE = 0;
@@ -220,8 +223,26 @@ KVL_OUTPUT_DRIVER record(int32_t flags, const char* name, int32_t kind,
 }
 } // namespace
 
-KVL_OUTPUT_DRIVER KVL_RTF_DRIVER = record(0, "RTF", 3);
-KVL_OUTPUT_DRIVER KVL_TEXT_PRODUCT_DRIVER = record(0x1003, "Vorlix", 7);
+KVL_OUTPUT_DRIVER KVL_RTF_DRIVER = [] {
+    KVL_OUTPUT_DRIVER d = record(0, "RTF", 3, RTF_Open);
+    d.exporter = &KVL_RTF_EXPORTER;
+    d.query_flags = RTF_Query_Flags;
+    d.begin_page = RTF_Begin_Page;
+    d.put_page_bitmap = RTF_Put_Page_Bitmap;
+    d.put_blocks = RTF_Put_Blocks;
+    d.end_document = RTF_End_Document;
+    d.abort_document = RTF_Abort;
+    return d;
+}();
+KVL_OUTPUT_DRIVER KVL_TEXT_PRODUCT_DRIVER = [] {
+    KVL_OUTPUT_DRIVER d = record(0x1003, "Vorlix", 7, VXQ_Open);
+    d.exporter = &VXQ_EXPORTER;
+    d.begin_page = VXQ_Begin_Page;
+    d.put_page_bitmap = VXQ_Put_Page_Bitmap;
+    d.end_document = VXQ_End_Document;
+    d.abort_document = VXQ_Abort;
+    return d;
+}();
 KVL_OUTPUT_DRIVER KVL_VIEWER_DRIVER = record(0, "Viewer", 6, viewer_open);
 
 int Select_RTF_Driver() {

@@ -231,8 +231,8 @@ TEST_F(JobTest, OutputsWithoutTheirDriverAreNamedNotFaked) {
         int kind, action;
         const char* line; // null: the kind does nothing for the action
     } cases[] = {
-        {"RTF-Datei", KVL_KIND_RTF_FILE, 0, "der RTF-Export ist in dieser Fassung noch nicht vorhanden"},
-        {"Vorlix", KVL_KIND_VORLIX_FILE, 0, "der Vorlix-Export ist in dieser Fassung noch nicht vorhanden"},
+        {"RTF-Datei", KVL_KIND_RTF_FILE, 0, "nur unter dem gespeicherten Namen (KVLRTFExportFile) erzeugt"},
+        {"Vorlix", KVL_KIND_VORLIX_FILE, 0, "nur unter dem gespeicherten Namen (KVLVorlixExportFile) erzeugt"},
         {"Textdatei", KVL_KIND_TEXT_FILE, 1, nullptr},
         {"RTF-Datei", KVL_KIND_RTF_FILE, 2, nullptr},
         {"Viewer", KVL_KIND_VIEWER, 0, nullptr},

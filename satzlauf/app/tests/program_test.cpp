@@ -1,6 +1,6 @@
 // Druckhof as a program: device queries answered from a job file, the job
-// removed at once, refused answer paths, missing variables, and the runs
-// whose output this version lacks.
+// removed at once, refused answer paths, missing variables, and an
+// interactive job without a display.
 #include "app_test_util.h"
 #include "golden_png.h"
 
@@ -118,22 +118,18 @@ TEST_F(ProgramTest, MissingVariablesEndWithAStatusAndKeepTheJob) {
     }
 }
 
-TEST_F(ProgramTest, OutputsOfLaterVersionsAreNamedNotFaked) {
+TEST_F(ProgramTest, AnInteractiveJobNeedsItsWindow) {
     const std::string before = read_file(list_path());
     const std::string lists = "WINSPOOL 0 0 0 0 0\nspool\n1\nL.KVL\n";
-    struct Case {
-        std::string job; // empty: no job file
-        const char* line;
-    } cases[] = {
-        {"", "das Hauptblatt des Druckmanagers ist in dieser Fassung noch nicht vorhanden"},
-    };
-    for (const Case& c : cases) {
+    // Without a job, or with one of no flags, the main sheet opens; with no
+    // display it cannot, and the program ends with a status, its list
+    // untouched and the job gone.
+    for (const std::string& j : {std::string(), "0 1 2 3 4 5 6 7 8 9 10 11\n0\n0 0 0\nP\n\xAEW\xAF\nP\nABCD\nQ\n" + lists + "0\n"}) {
         std::filesystem::remove(job());
-        if (!c.job.empty()) write_file(job(), c.job);
+        if (!j.empty()) write_file(job(), j);
         std::string out;
-        EXPECT_EQ(run({}, &out), 3) << out;
-        EXPECT_NE(out.find(c.line), std::string::npos) << out;
-        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        EXPECT_NE(run({}, &out), 0) << out;
+        EXPECT_EQ(out.find("noch nicht vorhanden"), std::string::npos) << out;
         EXPECT_FALSE(std::filesystem::exists(job()));
         EXPECT_EQ(read_file(list_path()), before);
     }
@@ -236,11 +232,11 @@ TEST_F(ProgramTest, DeviceQueriesEndToEndInTheDemoInstallation) {
         int request;
         std::string want;
     } cases[] = {
-        {0, "ints 0 5 0 0 0 0 0 0 0 0 0 0 0 0 0 0\ndoubles 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00\ntexts \"\" \"\"\n"},
-        {1, "ints 0 5 0 0 1 1 0 600 600 300 300 1 0" + zeros + "\n" + floats + "texts \"Drucker\" \"Buerodrucker A4\"\n"},
-        {2, "ints 0 5 0 0 1 1 0 600 600 300 300 1 0" + zeros + "\n" + floats + "texts \"Drucker\" \"Buerodrucker A4\"\n"},
-        {3, "ints 0 5 1 1 1 1 0 300 300 300 300 2 13" + zeros + "\n" + floats + "texts \"Viewer\" \"\"\n"},
-        {4 | 4 << 16, "ints 0 5 3 3 0 1 0 300 300 300 300 4 10" + zeros + "\n" + floats + "texts \"RTF-Datei\" \"\"\n"},
+        {0, "ints 0 7 0 0 0 0 0 0 0 0 0 0 0 0 0 0\ndoubles 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00\ntexts \"\" \"\"\n"},
+        {1, "ints 0 7 0 0 1 1 0 600 600 300 300 1 0" + zeros + "\n" + floats + "texts \"Drucker\" \"Buerodrucker A4\"\n"},
+        {2, "ints 0 7 0 0 1 1 0 600 600 300 300 1 0" + zeros + "\n" + floats + "texts \"Drucker\" \"Buerodrucker A4\"\n"},
+        {3, "ints 0 7 1 1 1 1 0 300 300 300 300 2 13" + zeros + "\n" + floats + "texts \"Viewer\" \"\"\n"},
+        {4 | 4 << 16, "ints 0 7 3 3 0 1 0 300 300 300 300 4 10" + zeros + "\n" + floats + "texts \"RTF-Datei\" \"\"\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(run({"-q", std::to_string(c.request)}, &out, {}, "kvlprint"), 0) << out;

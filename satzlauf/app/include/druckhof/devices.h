@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "kvloutput/winfont.h"
 
@@ -46,6 +47,8 @@ extern KVL_COMPANY_LOGO KVL_COMPANY_LOGOS[KVL_LOGO_COUNT];
 extern int KVL_COMPANY_LOGOS_FOUND; // entries with at least one variant
 
 // Looks PRT_LOG1..9 up in %TROVTOP%\layout (when it exists), else in DATA.
+// The folder of the company logos: TROVTOP\layout when it exists, else DATA.
+std::string Logo_Folder();
 void Load_Company_Logos();
 KVL_COMPANY_LOGO* Get_Company_Logo(int n);
 int Get_Company_Logo_Index(const KVL_COMPANY_LOGO* entry);

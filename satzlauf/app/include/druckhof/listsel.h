@@ -55,6 +55,14 @@ void Format_List_Size(int64_t bytes, char* out, int size);
 void Format_List_Date(int64_t time, char* out, int size);
 int Get_Chosen_List_Count();
 int Get_Selection_View_Height();
+// Fills the main sheet's view area with the table: a pending click on a row
+// (toggles it) or on "alle Drucklisten auswählen / abwählen" is applied
+// first, then the rows, the column heads, the age warning and the two
+// buttons are laid out.
+void Draw_Print_List_Selection(int area);
+// The pending requests the table's items leave for the next drawing (the
+// row number from 1, 1 choose all, 2 choose none; 0 none).
+extern int KVL_LIST_ROW_CLICK, KVL_LIST_ALL_REQUEST;
 // Asks "ausgewählte Drucklisten löschen?" in the sheet "Nachfrage" (the
 // paths of the chosen lists with content shown) and on OK deletes them;
 // the name of each list removed goes to standard output. 1 for OK, 0 for

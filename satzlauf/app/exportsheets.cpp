@@ -1,0 +1,434 @@
+// The RTF and Vorlix export sheets and the sheet of an RTF device's export
+// settings. Both export sheets are one sheet for two targets: the file
+// name (kept for the run and as a user string), whether the file goes to
+// its standard application afterwards, and the print run into the file.
+#include "druckhof/exportsheets.h"
+
+#include "druckhof/convert.h"
+#include "druckhof/devices.h"
+#include "druckhof/printrun.h"
+#include "druckhof/sheetplace.h"
+
+#include "kvloutput/driver.h"
+#include "kvloutput/rtf.h"
+#include "kvloutput/vxq.h"
+
+#include "qvefilesel.h"
+#include "qvegraf.h"
+#include "qvekeys.h"
+#include "qvemenu.h"
+#include "qvemouse.h"
+#include "qvepx.h"
+#include "qvereg.h"
+#include "qvesheet.h"
+#include "qvetoolbusy.h"
+#include "qveviewarea.h"
+
+#include "plat/path.h"
+#include "plat/shellexec.h"
+#include "plat/text.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+enum { NAME_SIZE = 261 };
+
+// ---- Shared helpers ---------------------------------------------------------------
+
+void tell(std::initializer_list<const char*> lines) {
+    std::vector<const char*> v(lines);
+    Druckhof_Message(v.data(), int(v.size()));
+}
+
+std::string trimmed(const char* s) {
+    std::string t = s ? s : "";
+    const size_t a = t.find_first_not_of(' ');
+    if (a == std::string::npos) return "";
+    return t.substr(a, t.find_last_not_of(' ') - a + 1);
+}
+
+// A name as a full system path: relative names start at the current folder.
+std::string full_path(const std::string& name) {
+    if (name.empty() || plat_path_is_absolute(name)) return name;
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) return name;
+    return plat_path_from_native(std::string(cwd) + "/" + plat_native(name));
+}
+
+KVL_RTF_SETTINGS* device_settings(KVL_DEVICE* d) {
+    return d && d->settings.extension ? d->settings.extension->settings : nullptr;
+}
+
+// ---- The two targets ------------------------------------------------------------------
+
+struct Target {
+    int mode; // print-run mode
+    const char* title;
+    const char* picture;
+    const char* user_string;
+    const char* default_name;
+    const char* dialog_title;
+    const char* filter;
+    const char* extension;
+    // The file name for the rest of the run, and the sheet's place.
+    char name[NAME_SIZE];
+    bool name_known;
+    KVL_SHEET_PLACE place;
+};
+
+Target g_rtf = {2,
+                "Export der ausgew\x84hlten Drucklisten in eine RTF-Datei",
+                "KVL\\KVL-RTFExport.bmp",
+                "KVLRTFExportFile",
+                "C:\\Drucklisten.rtf",
+                "Name der RTF-Datei",
+                "RTF-Dateien (*.rtf)\0*.rtf\0\0",
+                "rtf",
+                "",
+                false,
+                {}};
+Target g_vxq = {3,
+                "Export der ausgew\x84hlten Drucklisten in eine Vorlix-Datei",
+                "KVL\\KVL-VorlixExport.bmp",
+                "KVLVorlixExportFile",
+                "C:\\Drucklisten.vxq",
+                "Name der Vorlix-Datei",
+                "Vorlix-Dateien (*.vxq)\0*.vxq\0\0",
+                "vxq",
+                "",
+                false,
+                {}};
+
+void set_export_path(int mode, const char* path) {
+    if (mode == 2) Set_RTF_Export_Path(path);
+    else Set_VXQ_Export_Path(path);
+}
+
+// A small folder: the button that opens the file selection.
+unsigned char FOLDER_BITS[] = {
+    0x00, 0x00, 0x00, 0x00, 0x3E, 0x00, 0x41, 0x00, 0x80, 0xFC, 0x80, 0x02, 0xFF, 0xFE, 0x80, 0x02,
+    0x80, 0x02, 0x80, 0x02, 0x80, 0x02, 0x80, 0x02, 0x80, 0x02, 0xFF, 0xFE, 0x00, 0x00, 0x00, 0x00,
+};
+RASTER_PICTURE FOLDER_PICTURE = {16, 16, 2, FOLDER_BITS};
+
+int export_sheet(Target& t) {
+    char stored[NAME_SIZE] = "";
+    const bool has_stored = QVEGetUserString(t.user_string, stored, sizeof stored) && stored[0];
+    if (!t.name_known) {
+        std::snprintf(t.name, sizeof t.name, "%s", has_stored ? stored : t.default_name);
+        t.name_known = true;
+    }
+    // Nobody to answer the sheet: only a name the user chose before is
+    // written to, and no application is started.
+    if (!Druckhof_Watched()) {
+        if (!has_stored) {
+            const std::string who = std::string(CP850("Ohne Benutzer wird die Exportdatei des Geräts \"")) +
+                                    Device_Name(KVL_CURRENT_DEVICE) + "\" nur unter dem gespeicherten Namen";
+            const std::string why = std::string("(") + t.user_string + ") erzeugt; es ist keiner gespeichert.";
+            tell({who.c_str(), why.c_str()});
+            return 0;
+        }
+        return Write_Export_File(t.mode, stored, 0);
+    }
+    // Shown padded with blanks over the whole field.
+    char field[NAME_SIZE];
+    std::snprintf(field, sizeof field, "%-260s", trimmed(t.name).c_str());
+    field[NAME_SIZE - 1] = 0;
+    int open_after = t.mode == 2 ? (Get_RTF_Open_After_Export() ? 1 : 0) : 1;
+
+    const int update = pxBuff(-1);
+    int x1, y1, x2, y2;
+    Place_Small_Sheet(&t.place, 446, 272, &x1, &y1, &x2, &y2);
+    Define_Prop_Sheet(x1, y1, x2, y2, 1, 1, t.title, 7, 1);
+    // The picture stays inside the sheet's frame.
+    pxDrawPartialTransparentDIB(t.picture, 0, 0, 438, 200, x1 + 4, y1 + 36, x1 + 441, y1 + 235, 201,
+                                PX_COLOR(0x80000000u), 192, 192, 192);
+    const int browse = Add_Single_Button_to_PS(x1 + 18, y1 + 194, 1, 1, nullptr, &FOLDER_PICTURE);
+    Reset_Sheet_Button(browse, 0, "Exportdatei mit dem\nDatei-Browser suchen");
+    const int text = Add_Text_to_PS(x1 + 44, y1 + 195, 46, 1, 4, field);
+    Set_Text_Button_to_ScrollMode(text, NAME_SIZE - 1);
+    const int check = Add_Logical_Button_to_PS(x1 + 44, y1 + 175, 1, 5, &open_after, nullptr, nullptr,
+                                               &CHBOX_BUTTON_LAYOUT, &CHBOX_BUTTON_LAYOUT);
+    Add_Connected_Text_to_Button_of_PS(check, x1 + 66, y1 + 187, "Standard Textverarbeitung nach Export aufrufen", 0,
+                                       0, BLACK_CI, PS_Sheet_Color(6));
+    Add_Single_Button_to_PS(x1 + 19, y1 + 243, 1, 3, nullptr, &SYMBOLIC_BREAK_RASTER);
+    Add_Help_to_PS(x1 + 216, y1 + 243, 1, 0, nullptr, "KVL");
+    const int ok = Add_Single_Button_to_PS(x1 + 413, y1 + 243, 1, 2, nullptr, &SYMBOLIC_OK_RASTER);
+    Activate_Prop_Sheet();
+    pxBuff(update);
+    pxFlsh();
+    Move_Mouse_Cursor_to_Button_of_PS(ok, 0, 0);
+    int dx = 0, dy = 0;
+    Prop_Sheet_Displacement(&dx, &dy);
+
+    int code;
+    for (;;) {
+        code = Edit_Prop_Sheet();
+        if (code == 2 || code == 3 || code < 0) break;
+        if (code != 1) continue;
+        const std::string start = full_path(trimmed(field));
+        QVE_GET_FILE_NAME_EX request;
+        InitQVEGetFileNameEx(&request, 8220, t.dialog_title, start.c_str(), t.filter, t.extension, nullptr, 0,
+                             NAME_SIZE);
+        if (QVEGetFileNameEx(&request) == 0 && request.file_buffer[0]) {
+            std::snprintf(field, sizeof field, "%-260s", full_path(request.file_buffer).c_str());
+            field[NAME_SIZE - 1] = 0;
+            Change_Activity_PS(text, 1); // drawn anew with the chosen name
+        }
+        pxFlsh();
+    }
+    t.place.cx += dx, t.place.cy += dy;
+    Undefine_Prop_Sheet();
+    pxFlsh();
+    if (code != 2) return 0;
+    const std::string name = full_path(trimmed(field));
+    std::snprintf(t.name, sizeof t.name, "%s", name.c_str());
+    if (t.mode == 2) Set_RTF_Open_After_Export(open_after);
+    return Write_Export_File(t.mode, name.c_str(), open_after);
+}
+
+// ---- The settings page ---------------------------------------------------------------
+
+const char* const BUTTONS = "KVL\\KVL-Buts.bmp";
+// The strip's row of the button "Werte auf Standard setzen": four cells of
+// 34 x 31 from x 0.
+const int RESET_ROW = 217, RESET_W = 34, RESET_H = 31;
+
+constexpr int FONT_TEXT = 4096;
+constexpr int FONT_TITLE = 0x11000;
+constexpr int FONT_VALUE = 0;
+
+struct Colours {
+    bool made = false;
+    PX_COLOR frame, background, black, grey;
+};
+Colours C;
+
+void make_colours() {
+    if (C.made) return;
+    C.frame = Nearest_RGB_Color(201, 206, 211);
+    C.background = Nearest_RGB_Color(236, 238, 246);
+    C.black = Nearest_RGB_Color(0, 0, 0);
+    C.grey = Nearest_RGB_Color(192, 192, 192);
+    C.made = true;
+}
+
+// The enable records the page's items point at.
+RTF_SETTINGS_ENABLED g_enabled = {1, 1, 1, 1};
+
+void title(int a, int y, const char* t) {
+    Add_View_Area_Rectangle(a, 20, y, 470, y + 19, C.frame);
+    Add_View_Area_Text(a, 30, y + 13, t, FONT_TITLE, C.black, 0);
+}
+void choice(int a, int x, int y, const char* t, int value, int32_t* target, int* enable = nullptr) {
+    Add_View_Area_Choice_Item(a, x, y, t, FONT_TEXT, C.black, value, target, enable);
+}
+void check(int a, int x, int y, const char* t, int32_t* target, int* enable = nullptr) {
+    Add_View_Area_Check_Item(a, x, y, t, FONT_TEXT, C.black, target, enable);
+}
+void percent(int a, int y, const char* t, double* value) {
+    Add_View_Area_Text(a, 100, y, t, FONT_TEXT, g_enabled.percentages ? C.black : C.grey, 0);
+    Add_View_Area_Number_Field(a, 220, y, value, "%3.0f", FONT_VALUE, C.black, &g_enabled.percentages);
+    Add_View_Area_Text(a, 262, y, "%", FONT_TEXT, g_enabled.percentages ? C.black : C.grey, 0);
+}
+
+// Runs the sheet on a copy of the settings; 1 and the copy stored in *s when
+// confirmed.
+int settings_sheet(KVL_RTF_SETTINGS* s) {
+    make_colours();
+    KVL_RTF_SETTINGS work = *s;
+    RTF_Settings_Enable_Rules(&work);
+    static KVL_SHEET_PLACE place = {};
+    const int w = 526, h = NPIXEL_Y - 50;
+    const int update = pxBuff(-1);
+    int x1, y1, x2, y2;
+    Place_Small_Sheet(&place, w, h, &x1, &y1, &x2, &y2);
+    Define_Prop_Sheet(x1, y1, x2, y2, 1, 1, "Einstellungen des RTF-Exports", 12, 1);
+    Set_KeyboardBreakEvent_to_PS(5);
+    const int ax1 = x1 + 8, ay1 = y1 + 30, ax2 = x2 - 8, ay2 = y2 - 44;
+    const int escape = Add_Escape_Area_to_PS(ax1, ay1, ax2, ay2, 1, 4);
+    Set_Escape_Area_to_MouseMoveEvent(escape, 1);
+    const int area = Create_Scrollable_View_Area(ax1, ay1, ax2, ay2, 0, 1);
+    // Escape must reach the sheet also while the pointer rests on the page.
+    Set_View_Area_Key_Break(area, 1);
+    int reset = 0;
+    Set_View_Area_Background(area, C.background);
+    Draw_RTF_Settings_Page(area, &work, &reset);
+    Layout_Scrollable_View_Area(area);
+    Add_Single_Button_to_PS(x1 + 19, y2 - 29, 1, 3, nullptr, &SYMBOLIC_BREAK_RASTER);
+    Add_Help_to_PS(x1 + w / 2 - 7, y2 - 29, 1, 0, nullptr, "KVL");
+    const int ok = Add_Single_Button_to_PS(x2 - 33, y2 - 29, 1, 2, nullptr, &SYMBOLIC_OK_RASTER);
+    Activate_Prop_Sheet();
+    pxBuff(update);
+    pxFlsh();
+    Move_Mouse_Cursor_to_Button_of_PS(ok, 0, 0);
+    int dx = 0, dy = 0;
+    Prop_Sheet_Displacement(&dx, &dy);
+    int code;
+    for (;;) {
+        code = Edit_Prop_Sheet();
+        if (code == 2 || code == 3 || code < 0) break;
+        if (code == 4 && Edit_Scrollable_View_Area(area)) {
+            if (reset) work = KVL_RTF_DEFAULTS, reset = 0;
+            RTF_Settings_Enable_Rules(&work);
+            // The page again with its new enable states, where it stood.
+            double fx = 0, fy = 0;
+            Get_View_Area_Scroll_Position(area, &fx, &fy);
+            Clear_Scrollable_View_Area(area);
+            Set_View_Area_Background(area, C.background);
+            Draw_RTF_Settings_Page(area, &work, &reset);
+            Set_View_Area_Scroll_Position(area, fx, fy);
+            Layout_Scrollable_View_Area(area);
+        }
+        // Escape cancels as the cancel button does; other keys are not the sheet's.
+        if (code == 5) {
+            const int key = hitkey();
+            if (key >= 0) getkey();
+            if (key == 27) {
+                code = 3;
+                break;
+            }
+        }
+        pxFlsh();
+    }
+    place.cx += dx, place.cy += dy;
+    Delete_Scrollable_View_Area(area);
+    Undefine_Prop_Sheet();
+    pxFlsh();
+    if (code != 2) return 0;
+    // Stored as the page showed them: its rules applied once more.
+    RTF_Settings_Enable_Rules(&work);
+    *s = work;
+    return 1;
+}
+
+} // namespace
+
+// ---- Settings ----------------------------------------------------------------------------
+
+void RTF_Settings_Enable_Rules(KVL_RTF_SETTINGS* s) {
+    if (s->text_export != 1 && s->text_export != 2) s->text_export = 1;
+    if (s->table_export != 1 && s->table_export != 2) s->table_export = 1;
+    if (s->table_form != 1 && s->table_form != 2) s->table_form = 1;
+    // The sheet lists the enhanced metafile first.
+    if (s->graphic_export < 1 || s->graphic_export > 3) s->graphic_export = 3;
+    if (s->positioning != 1 && s->positioning != 2) s->positioning = 1;
+    s->page_breaks = s->page_breaks ? 1 : 0;
+    s->multi_column = s->multi_column ? 1 : 0;
+    s->nested_areas = s->nested_areas ? 1 : 0;
+    s->open_after_export = s->open_after_export ? 1 : 0;
+    if (s->positioning == 2) s->page_breaks = 1;
+}
+
+RTF_SETTINGS_ENABLED RTF_Settings_Enabled(const KVL_RTF_SETTINGS* s) {
+    RTF_SETTINGS_ENABLED e;
+    e.page_breaks = s->positioning != 2;
+    e.multi_column = s->page_breaks != 0;
+    e.table_form = s->table_export == 1;
+    e.percentages = s->table_export == 1 && s->table_form == 1;
+    return e;
+}
+
+void Draw_RTF_Settings_Page(int a, KVL_RTF_SETTINGS* s, int* reset) {
+    make_colours();
+    g_enabled = RTF_Settings_Enabled(s);
+    Add_View_Area_Bitmap_Button(a, 30, 12, RESET_W, RESET_H, BUTTONS, RESET_ROW, C.grey, 0, nullptr, 1, reset,
+                                nullptr);
+    Add_View_Area_Text(a, 76, 32, "Werte auf Standard setzen", FONT_TEXT, C.black, 0);
+
+    title(a, 56, "Textexport");
+    choice(a, 50, 98, "als editierbarer Text", 1, &s->text_export);
+    choice(a, 260, 98, "als Rastergrafik", 2, &s->text_export);
+
+    title(a, 118, "Tabellenexport");
+    choice(a, 50, 160, "als editierbarer Text", 1, &s->table_export);
+    choice(a, 80, 184, "als RTF-Tabelle", 1, &s->table_form, &g_enabled.table_form);
+    percent(a, 208, "Zeilenbreite", &s->row_width);
+    percent(a, 232, CP850("Zeilenhöhe"), &s->row_height);
+    choice(a, 80, 256, "als RTF-Text", 2, &s->table_form, &g_enabled.table_form);
+    choice(a, 50, 280, "als Rastergrafik", 2, &s->table_export);
+    check(a, 50, 306, "mehrspaltig", &s->multi_column, &g_enabled.multi_column);
+
+    title(a, 326, "Grafikexport");
+    choice(a, 50, 368, "als \"Enhanced Metafile\"", 3, &s->graphic_export);
+    choice(a, 50, 392, "als \"Windows Metafile\"", 2, &s->graphic_export);
+    choice(a, 50, 416, "als \"Device Independent Bitmap\"", 1, &s->graphic_export);
+
+    title(a, 436, "Position der RTF-Paragrafen");
+    choice(a, 50, 478, "relativ zum vorigen Paragrafen", 1, &s->positioning);
+    choice(a, 50, 502, "absolut auf der Seite", 2, &s->positioning);
+
+    title(a, 522, "Sonstiges");
+    check(a, 50, 564, "Seitenvorschub erzeugen", &s->page_breaks, &g_enabled.page_breaks);
+    check(a, 50, 588, "geschachtelte Bereiche zulassen", &s->nested_areas);
+    Add_View_Area_Rectangle(a, 0, 604, 1, 612, C.background); // room below the last line
+}
+
+int Edit_RTF_Settings(KVL_DEVICE_EXTENSION* e) {
+    if (!e || !e->settings) {
+        tell({"Es sind keine Einstellungen des RTF-Exports vorhanden!"});
+        return 0;
+    }
+    if (!settings_sheet(e->settings)) return 0;
+    KVL_DEVICE* owner = e->owner;
+    if (!e->settings->page_breaks && owner && owner->settings.header_kind != KVL_HEADER_EMPTY) {
+        tell({CP850("Ohne Seitenvorschub werden keine Kopf- und Fußzeilen ausgegeben.")});
+        owner->settings.header_kind = KVL_HEADER_EMPTY;
+    }
+    return 1;
+}
+
+int Get_RTF_Open_After_Export() {
+    const KVL_RTF_SETTINGS* s = device_settings(KVL_CURRENT_DEVICE);
+    return s ? s->open_after_export : 1;
+}
+
+void Set_RTF_Open_After_Export(int value) {
+    if (KVL_RTF_SETTINGS* s = device_settings(KVL_CURRENT_DEVICE)) s->open_after_export = value;
+}
+
+const KVL_RTF_SETTINGS* Current_RTF_Settings() {
+    const KVL_RTF_SETTINGS* s = device_settings(KVL_CURRENT_DEVICE);
+    return s ? s : &KVL_RTF_DEFAULTS;
+}
+
+// ---- Export ----------------------------------------------------------------------------
+
+int Write_Export_File(int mode, const char* path, int open_after) {
+    Target& t = mode == 2 ? g_rtf : g_vxq;
+    const std::string name = full_path(trimmed(path));
+    if (name.empty()) return 0;
+    std::snprintf(t.name, sizeof t.name, "%s", name.c_str());
+    t.name_known = true;
+    QVESetUserString(t.user_string, name.c_str());
+    set_export_path(mode, name.c_str());
+    const int written = Print_Lists(mode);
+    set_export_path(mode, nullptr);
+    // The writer has told why; a file that was not made is neither opened
+    // nor announced.
+    if (!written) return 0;
+    if (!open_after) {
+        tell({"Datei", name.c_str(), "erzeugt"});
+        return 1;
+    }
+    const std::string native = plat_native(name);
+    if (plat_shell_open(native.c_str()) != PLAT_SHELL_OPENED)
+        tell({"Die Datei", name.c_str(), CP850("wurde erzeugt, lässt sich aber mit keinem Programm öffnen.")});
+    return 1;
+}
+
+int RTF_Export_Sheet() { return export_sheet(g_rtf); }
+int VXQ_Export_Sheet() { return export_sheet(g_vxq); }
+
+void Forget_Export_Sheets() {
+    for (Target* t : {&g_rtf, &g_vxq}) {
+        t->name[0] = 0;
+        t->name_known = false;
+        t->place = KVL_SHEET_PLACE{};
+    }
+}

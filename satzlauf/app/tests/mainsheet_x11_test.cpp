@@ -1,0 +1,126 @@
+// The main sheet end to end under a private Xvfb in a demo installation:
+// a list handed off by kvlprint opens the sheet, xdotool picks the printer,
+// renames it on the tab "Gerät", prints it to a PDF and ends with saving.
+#include "app_test_util.h"
+
+#include "golden_png.h"
+#include "x11_demo_util.h"
+
+#include "plat/clock.h"
+
+#include <utime.h>
+
+namespace {
+
+class MainSheetX11Test : public AppTest {
+protected:
+    std::vector<std::string> env;
+    X11Demo x11;
+    std::string demo;
+
+    void SetUp() override {
+        AppTest::SetUp();
+        std::vector<std::string> base;
+        for (const std::string& e : plat_env_native()) {
+            std::string name = e.substr(0, e.find('='));
+            if (name.rfind("TROV", 0) == 0 || name == "DISPLAY" || name == "EXEC" || name == "TEMP" ||
+                name == "DATA" || name == "DRAM" || name == "TZ")
+                continue;
+            base.push_back(e);
+        }
+        // The table's dates in one time zone.
+        base.push_back("TZ=UTC");
+        demo = dir / "demo";
+        std::string out;
+        ASSERT_EQ(run_program({"/bin/bash", TROV_MAKE_DEMO, demo, TROV_BIN_DIR, TROV_DATA_OUT}, base, dir / "work",
+                              dir / "demo.txt", &out),
+                  0)
+            << out;
+        env = base;
+        for (const std::string& e : demo_env_exports(demo)) env.push_back(e);
+        const std::string why_not = x11.start(env, dir.path());
+        if (!why_not.empty()) GTEST_SKIP() << why_not;
+    }
+};
+
+// Waits (at most 60 s) until the file exists.
+bool appears(const std::string& file) {
+    const uint64_t t0 = plat_clock_ms();
+    while (!std::filesystem::exists(file))
+        if (plat_clock_ms() - t0 > 60000) return false;
+        else plat_sleep_ms(50);
+    return true;
+}
+
+TEST_F(MainSheetX11Test, HandedOffListIsPrintedAndTheRenamedPrinterSaved) {
+    const std::string desk = demo + "/TROV/1", root = desk + "/ROOT", pdf = desk + "/PDF/Satzlauf.pdf";
+    write_file(root + "/ABCDKVL1", read_file(demo + "/TROV/WIN/DATA/KVL/demo.KVL"));
+    const time_t made = 1765792800; // 15.12.2025 10:00
+    utimbuf t{made, made};
+    ASSERT_EQ(utime((root + "/ABCDKVL1").c_str(), &t), 0);
+    std::filesystem::remove(pdf);
+
+    const std::string out_file = dir / "kvlprint.txt";
+    PLAT_SPAWN_OPTS o;
+    o.env = &x11.xenv;
+    o.output_file = out_file.c_str();
+    o.stop_pipe = false;
+    o.cwd = root.c_str();
+    PLAT_PROC run;
+    ASSERT_EQ(plat_spawn({demo + "/TROV/WIN/EXEC/kvlprint", "Demo", "ABCDKVL1"}, &o, &run), 0);
+    struct Ender {
+        PLAT_PROC* p;
+        ~Ender() {
+            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
+        }
+    } ender{&run};
+    const char* const title = "^QVE - Druckhof";
+    X11Demo::Frame f = x11.frame(title);
+    ASSERT_FALSE(f.id.empty()) << read_file(out_file);
+    EXPECT_EQ(f.width, 735);
+    EXPECT_EQ(f.height, 620);
+    // Druckhof is kvlprint's child: it is the one to wait for.
+    std::string pid_text;
+    ASSERT_EQ(x11.tool({"xdotool", "getwindowpid", f.id}, &pid_text), 0);
+    const int pid = std::atoi(pid_text.c_str());
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(x11.drawn(pid));
+    // Each move comes to rest before its click: the sheet hands the
+    // pointer from region to region.
+    auto at = [](int x, int y) {
+        return std::vector<std::string>{"mousemove", "--window", "WIN", std::to_string(x), std::to_string(y)};
+    };
+    const std::vector<std::vector<std::string>> steps = {
+        at(57, 114), {"click", "1"},                // the printer "Drucker"
+        at(190, 296), {"click", "1"},               // the tab "Gerät"
+        at(290, 391), {"click", "1"},               // "Bezeichnung"
+        {"type", "--delay", "40", "Buero neu"},
+        at(700, 600), {"click", "1"},               // the field is left
+        at(188, 8), at(188, 33), {"click", "1"},    // button 3: output
+    };
+    for (const auto& step : steps) {
+        std::string said;
+        ASSERT_EQ(x11.act(f, title, step, &said), 0) << said;
+        ASSERT_TRUE(x11.settle(pid)) << step[0];
+    }
+    ASSERT_TRUE(appears(pdf)) << read_file(out_file);
+    ASSERT_TRUE(x11.settle(pid));
+    // Away from the buttons: no tool tip in the picture.
+    ASSERT_EQ(x11.act(f, title, at(400, 200)), 0);
+    ASSERT_TRUE(x11.settle(pid));
+    ASSERT_TRUE(x11.drawn(pid));
+    ASSERT_TRUE(x11.grab(f, dir / "sheet.png"));
+    EXPECT_TRUE(png_equals_new_golden(dir / "sheet.png", std::string(TROV_TEST_SOURCE_DIR) +
+                                                             "/golden/mainsheet_x11_printer.png"));
+    // "Ende mit Speichern".
+    ASSERT_EQ(x11.act(f, title, at(666, 8)), 0);
+    ASSERT_TRUE(x11.settle(pid));
+    int code = -1;
+    ASSERT_TRUE(x11.end_with_click(&run, f, title, "666", "33", &code)) << read_file(out_file);
+    EXPECT_EQ(code, 0) << read_file(out_file);
+    const std::string list = read_file(desk + "/DRAM/DEVICES.KVL");
+    EXPECT_EQ(list.find("#DEVICE\n  \xAE" "Buero neu\xAF  1 0 0 1"), list.find("#DEVICE")) << list.substr(0, 200);
+    EXPECT_FALSE(std::filesystem::exists(desk + "/TEMP/#PRINT.JOB"));
+}
+
+} // namespace
