@@ -3,6 +3,7 @@
 // name (kept for the run and as a user string), whether the file goes to
 // its standard application afterwards, and the print run into the file.
 #include "druckhof/exportsheets.h"
+#include "druckhof/textexport.h"
 
 #include "druckhof/convert.h"
 #include "druckhof/devices.h"
@@ -45,20 +46,7 @@ void tell(std::initializer_list<const char*> lines) {
     Druckhof_Message(v.data(), int(v.size()));
 }
 
-std::string trimmed(const char* s) {
-    std::string t = s ? s : "";
-    const size_t a = t.find_first_not_of(' ');
-    if (a == std::string::npos) return "";
-    return t.substr(a, t.find_last_not_of(' ') - a + 1);
-}
 
-// A name as a full system path: relative names start at the current folder.
-std::string full_path(const std::string& name) {
-    if (name.empty() || plat_path_is_absolute(name)) return name;
-    char cwd[4096];
-    if (!getcwd(cwd, sizeof cwd)) return name;
-    return plat_path_from_native(std::string(cwd) + "/" + plat_native(name));
-}
 
 KVL_RTF_SETTINGS* device_settings(KVL_DEVICE* d) {
     return d && d->settings.extension ? d->settings.extension->settings : nullptr;
@@ -137,7 +125,7 @@ int export_sheet(Target& t) {
     }
     // Shown padded with blanks over the whole field.
     char field[NAME_SIZE];
-    std::snprintf(field, sizeof field, "%-260s", trimmed(t.name).c_str());
+    std::snprintf(field, sizeof field, "%-260s", Export_Trimmed(t.name).c_str());
     field[NAME_SIZE - 1] = 0;
     int open_after = t.mode == 2 ? (Get_RTF_Open_After_Export() ? 1 : 0) : 1;
 
@@ -171,12 +159,12 @@ int export_sheet(Target& t) {
         code = Edit_Prop_Sheet();
         if (code == 2 || code == 3 || code < 0) break;
         if (code != 1) continue;
-        const std::string start = full_path(trimmed(field));
+        const std::string start = Export_Full_Path(Export_Trimmed(field));
         QVE_GET_FILE_NAME_EX request;
         InitQVEGetFileNameEx(&request, 8220, t.dialog_title, start.c_str(), t.filter, t.extension, nullptr, 0,
                              NAME_SIZE);
         if (QVEGetFileNameEx(&request) == 0 && request.file_buffer[0]) {
-            std::snprintf(field, sizeof field, "%-260s", full_path(request.file_buffer).c_str());
+            std::snprintf(field, sizeof field, "%-260s", Export_Full_Path(request.file_buffer).c_str());
             field[NAME_SIZE - 1] = 0;
             Change_Activity_PS(text, 1); // drawn anew with the chosen name
         }
@@ -186,7 +174,7 @@ int export_sheet(Target& t) {
     Undefine_Prop_Sheet();
     pxFlsh();
     if (code != 2) return 0;
-    const std::string name = full_path(trimmed(field));
+    const std::string name = Export_Full_Path(Export_Trimmed(field));
     std::snprintf(t.name, sizeof t.name, "%s", name.c_str());
     if (t.mode == 2) Set_RTF_Open_After_Export(open_after);
     return Write_Export_File(t.mode, name.c_str(), open_after);
@@ -401,7 +389,7 @@ const KVL_RTF_SETTINGS* Current_RTF_Settings() {
 
 int Write_Export_File(int mode, const char* path, int open_after) {
     Target& t = mode == 2 ? g_rtf : g_vxq;
-    const std::string name = full_path(trimmed(path));
+    const std::string name = Export_Full_Path(Export_Trimmed(path));
     if (name.empty()) return 0;
     std::snprintf(t.name, sizeof t.name, "%s", name.c_str());
     t.name_known = true;

@@ -66,20 +66,7 @@ bool starts(const char* line, const char* keyword) {
     return std::strncmp(line, keyword, std::strlen(keyword)) == 0;
 }
 
-std::string trimmed(const char* s) {
-    std::string t = s ? s : "";
-    const size_t a = t.find_first_not_of(' ');
-    if (a == std::string::npos) return "";
-    return t.substr(a, t.find_last_not_of(' ') - a + 1);
-}
 
-// A name as a full system path: relative names start at the current folder.
-std::string full_path(const std::string& name) {
-    if (name.empty() || plat_path_is_absolute(name)) return name;
-    char cwd[4096];
-    if (!getcwd(cwd, sizeof cwd)) return name;
-    return plat_path_from_native(std::string(cwd) + "/" + plat_native(name));
-}
 
 void tell(std::initializer_list<const char*> lines) {
     std::vector<const char*> v(lines);
@@ -249,8 +236,22 @@ RASTER_PICTURE FOLDER_PICTURE = {16, 16, 2, FOLDER_BITS};
 
 } // namespace
 
+std::string Export_Trimmed(const char* s) {
+    std::string t = s ? s : "";
+    const size_t a = t.find_first_not_of(' ');
+    if (a == std::string::npos) return "";
+    return t.substr(a, t.find_last_not_of(' ') - a + 1);
+}
+
+std::string Export_Full_Path(const std::string& name) {
+    if (name.empty() || plat_path_is_absolute(name)) return name;
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) return name;
+    return plat_path_from_native(std::string(cwd) + "/" + plat_native(name));
+}
+
 int Write_Text_Export(const char* path, int open_in_editor) {
-    const std::string name = full_path(trimmed(path));
+    const std::string name = Export_Full_Path(Export_Trimmed(path));
     FILE* out = name.empty() ? nullptr : std::fopen(plat_native(name).c_str(), "wb");
     if (!out) {
         tell({"Die Datei", name.c_str(), CP850("kann nicht geöffnet werden!")});
@@ -298,7 +299,7 @@ int Run_Text_Export() {
     }
     // Shown padded with blanks over the whole field.
     char field[NAME_SIZE];
-    std::snprintf(field, sizeof field, "%-260s", trimmed(g_name).c_str());
+    std::snprintf(field, sizeof field, "%-260s", Export_Trimmed(g_name).c_str());
     field[NAME_SIZE - 1] = 0;
     int editor = 1;
     // Nobody to answer the sheet: only a name the user chose before is
@@ -344,12 +345,12 @@ int Run_Text_Export() {
         code = Edit_Prop_Sheet();
         if (code == 2 || code == 3) break;
         if (code != 1) continue;
-        const std::string start = full_path(trimmed(field));
+        const std::string start = Export_Full_Path(Export_Trimmed(field));
         QVE_GET_FILE_NAME_EX request;
         InitQVEGetFileNameEx(&request, 0x2000 | 0x0008, "Drucklisten-Exportdateiname", start.c_str(),
                              "Text-Dateien (*.txt)\0*.txt\0\0", "txt", nullptr, 0, 300);
         if (QVEGetFileNameEx(&request) == 0 && request.file_buffer[0]) {
-            std::snprintf(field, sizeof field, "%-260s", full_path(request.file_buffer).c_str());
+            std::snprintf(field, sizeof field, "%-260s", Export_Full_Path(request.file_buffer).c_str());
             field[NAME_SIZE - 1] = 0;
             Change_Activity_PS(text, 1); // drawn anew with the chosen name
         }
@@ -358,7 +359,7 @@ int Run_Text_Export() {
     g_place.cx += dx, g_place.cy += dy;
     Undefine_Prop_Sheet();
     pxFlsh();
-    std::snprintf(g_name, sizeof g_name, "%s", trimmed(field).c_str());
+    std::snprintf(g_name, sizeof g_name, "%s", Export_Trimmed(field).c_str());
     if (code != 2) return 0;
     return Write_Text_Export(g_name, editor);
 }

@@ -21,6 +21,7 @@
 // --sprache prints the lists in a language of the current object's
 // translation files (as a device of that language does; without it the
 // device's language, else German).
+#include "viewfiles.h"
 #include "kvl/furniture.h"
 #include "kvl/graphic.h"
 #include "kvl/identity.h"
@@ -289,25 +290,7 @@ int drv_end_document() {
 }
 
 // The name pattern may hold one number conversion (flags and width only).
-bool pattern_ok(const std::string& p) {
-    if (p == "-") return true;
-    int conversions = 0;
-    for (size_t i = 0; i < p.size(); ++i) {
-        if (p[i] != '%') continue;
-        if (i + 1 < p.size() && p[i + 1] == '%') {
-            ++i;
-            continue;
-        }
-        size_t j = i + 1;
-        while (j < p.size() && std::strchr("-0 +", p[j])) ++j;
-        int digits = 0;
-        while (j < p.size() && std::isdigit(static_cast<unsigned char>(p[j]))) ++j, ++digits;
-        if (digits > 2 || j >= p.size() || (p[j] != 'd' && p[j] != 'i' && p[j] != 'u')) return false;
-        ++conversions;
-        i = j;
-    }
-    return conversions <= 1;
-}
+bool pattern_ok(const std::string& p) { return p == "-" || View_Pattern_Ok(p); }
 
 int usage() {
     plat_write_message(stderr, CP850("Aufruf: kvlrender LISTE.KVL [LISTE ...] [--dpi 180|300|360] "

@@ -2,6 +2,7 @@
 // file for other programs (readable texts only, code page 1252, titles and
 // table heads underlined).
 #pragma once
+#include <string>
 
 // The sheet "Export der ausgewählten Drucklisten in eine Textdatei": asks
 // for the file and whether to open it in the standard editor, and on
@@ -14,6 +15,12 @@ int Run_Text_Export();
 // standard application or announced. 1 when the file was written.
 int Write_Text_Export(const char* path, int open_in_editor);
 
+
+// The file-name field of an export sheet: blanks around the name dropped,
+// and the name as a full system path (relative names start at the
+// current folder).
+std::string Export_Trimmed(const char* s);
+std::string Export_Full_Path(const std::string& name);
 
 // Forgets the file name and the place the sheet keeps for the run (the
 // start of a new run; tests).
