@@ -96,7 +96,11 @@ TEST_F(MainSheetX11Test, HandedOffListIsPrintedAndTheRenamedPrinterSaved) {
         at(290, 391), {"click", "1"},               // "Bezeichnung"
         {"type", "--delay", "40", "Buero neu"},
         at(700, 600), {"click", "1"},               // the field is left
-        at(188, 8), at(188, 33), {"click", "1"},    // button 3: output
+        // Button 3 (output), the pointer led onto the toolbar from above,
+        // at a hand's pace, and away again: over the toolbar the sheet
+        // follows the pointer on a 1-ms timer and is never quite at rest.
+        {"mousemove", "--window", "WIN", "188", "8", "sleep", "0.3", "mousemove", "--window", "WIN", "188", "33",
+         "sleep", "0.3", "click", "1", "sleep", "0.3", "mousemove", "--window", "WIN", "400", "200"},
     };
     for (const auto& step : steps) {
         std::string said;
@@ -112,11 +116,12 @@ TEST_F(MainSheetX11Test, HandedOffListIsPrintedAndTheRenamedPrinterSaved) {
     ASSERT_TRUE(x11.grab(f, dir / "sheet.png"));
     EXPECT_TRUE(png_equals_new_golden(dir / "sheet.png", std::string(TROV_TEST_SOURCE_DIR) +
                                                              "/golden/mainsheet_x11_printer.png"));
-    // "Ende mit Speichern".
-    ASSERT_EQ(x11.act(f, title, at(666, 8)), 0);
-    ASSERT_TRUE(x11.settle(pid));
+    // "Ende mit Speichern", reached over the toolbar as above.
+    x11.act(f, title,
+            {"mousemove", "--window", "WIN", "666", "8", "sleep", "0.3", "mousemove", "--window", "WIN", "666", "33",
+             "sleep", "0.3", "click", "1"});
     int code = -1;
-    ASSERT_TRUE(x11.end_with_click(&run, f, title, "666", "33", &code)) << read_file(out_file);
+    ASSERT_EQ(plat_proc_wait_ms(&run, 30000, &code), 1) << read_file(out_file);
     EXPECT_EQ(code, 0) << read_file(out_file);
     const std::string list = read_file(desk + "/DRAM/DEVICES.KVL");
     EXPECT_EQ(list.find("#DEVICE\n  \xAE" "Buero neu\xAF  1 0 0 1"), list.find("#DEVICE")) << list.substr(0, 200);
