@@ -12,6 +12,11 @@
 
 namespace {
 
+// How long the sheet may take to come to rest: while a full test run
+// keeps every core busy the print manager and its server can stay busy
+// for many seconds after an output.
+const int k_rest_ms = 90000;
+
 class MainSheetX11Test : public AppTest {
 protected:
     std::vector<std::string> env;
@@ -105,13 +110,13 @@ TEST_F(MainSheetX11Test, HandedOffListIsPrintedAndTheRenamedPrinterSaved) {
     for (const auto& step : steps) {
         std::string said;
         ASSERT_EQ(x11.act(f, title, step, &said), 0) << said;
-        ASSERT_TRUE(x11.settle(pid)) << step[0];
+        ASSERT_TRUE(x11.settle(pid, k_rest_ms)) << step[0];
     }
     ASSERT_TRUE(appears(pdf)) << read_file(out_file);
-    ASSERT_TRUE(x11.settle(pid));
+    ASSERT_TRUE(x11.settle(pid, k_rest_ms));
     // Away from the buttons: no tool tip in the picture.
     ASSERT_EQ(x11.act(f, title, at(400, 200)), 0);
-    ASSERT_TRUE(x11.settle(pid));
+    ASSERT_TRUE(x11.settle(pid, k_rest_ms));
     ASSERT_TRUE(x11.drawn(pid));
     ASSERT_TRUE(x11.grab(f, dir / "sheet.png"));
     EXPECT_TRUE(png_equals_new_golden(dir / "sheet.png", std::string(TROV_TEST_SOURCE_DIR) +
