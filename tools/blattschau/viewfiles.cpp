@@ -144,8 +144,10 @@ bool Read_View_Files(const std::string& base, VIEW_FILES* f, std::string* why) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
         const size_t colon = line.find(':');
+        // The code's characters stay alive while `end` points into them.
+        const std::string head = colon == std::string::npos ? std::string() : line.substr(0, colon);
         char* end = nullptr;
-        const long code = colon == std::string::npos ? -1 : std::strtol(line.substr(0, colon).c_str(), &end, 10);
+        const long code = colon == std::string::npos ? -1 : std::strtol(head.c_str(), &end, 10);
         if (colon == std::string::npos || colon > 2 || code < 0 || (end && *end)) {
             *why = "Zeile " + std::to_string(number + 1) + " der Steuerdatei ist keine Steuerzeile";
             return false;
