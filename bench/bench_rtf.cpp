@@ -1,26 +1,40 @@
-// The RTF export of a generated print list of many pages (a chapter title,
+// The RTF export of a generated print list of 200 pages (a chapter title,
 // a text block of 40 lines, a table of 12 rows and a small graphic block a
 // page) beside pandoc writing the same texts and tables from Markdown as
-// RTF; both documents land on disk, the time ratio is printed.
-//   bench_rtf [pages] [picture kind: 1 DIB, 2 WMF, 3 EMF]
-// Needs pandoc (Debian package pandoc) and the built fonts.
+// RTF (pandoc -s -f markdown -t rtf); both documents land on disk.
+//
+//   ours/DIB, ours/WMF, ours/EMF   the export with the graphic blocks as
+//                                  device-independent bitmaps, Windows or
+//                                  enhanced metafiles;
+//   pandoc                         the whole pandoc run (its start included:
+//                                  it is what a user waits for).
+//
+// After Google Benchmark's lines a table gives each picture kind's time,
+// pandoc's and the ratio ours / pandoc. Without pandoc (Debian package
+// pandoc) its benchmark is skipped with a message and there is no ratio.
+//
+//   bench_rtf [benchmark flags]
+// BENCH_RTF_PAGES=n changes the number of pages, BENCH_RTF_KEEP=folder
+// keeps the documents of the last runs there for a look.
+// Needs the built fonts.
 #include "rtf_run_harness.h"
 
-#include <chrono>
+#include "bench_times.h"
+
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-double seconds_since(std::chrono::steady_clock::time_point t) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
-}
+const char* const kKinds[] = {"", "DIB", "WMF", "EMF"};
 
 // The list, and the same texts and tables as Markdown.
 void generate(int pages, const fs::path& kvl, const fs::path& md) {
@@ -60,45 +74,104 @@ void generate(int pages, const fs::path& kvl, const fs::path& md) {
     }
 }
 
-} // namespace
+int pages_wanted() {
+    const char* n = std::getenv("BENCH_RTF_PAGES");
+    return n && std::atoi(n) > 0 ? std::atoi(n) : 200;
+}
 
-int main(int argc, char** argv) {
-    int pages = argc > 1 ? std::atoi(argv[1]) : 200;
-    int kind = argc > 2 ? std::atoi(argv[2]) : 3;
-    if (std::system("command -v pandoc >/dev/null 2>&1") != 0) {
-        std::fprintf(stderr, "pandoc fehlt (Paket pandoc)\n");
-        return 2;
+// The generated inputs, made once for all benchmarks.
+struct Inputs {
+    fs::path dir;
+    int pages = pages_wanted();
+    Inputs() {
+        dir = fs::temp_directory_path() / ("bench_rtf_" + std::to_string(getpid()));
+        fs::create_directories(dir);
+        generate(pages, dir / "LISTE.KVL", dir / "liste.md");
     }
-    fs::path dir = fs::temp_directory_path() / ("bench_rtf_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    generate(pages, dir / "LISTE.KVL", dir / "liste.md");
+    ~Inputs() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+Inputs& inputs() {
+    static Inputs in;
+    return in;
+}
+
+void keep(const fs::path& file) {
+    const char* folder = std::getenv("BENCH_RTF_KEEP");
+    if (!folder || !*folder) return;
+    std::error_code ec;
+    fs::copy_file(file, fs::path(folder) / file.filename(), fs::copy_options::overwrite_existing, ec);
+}
+
+void BM_ours(benchmark::State& state, int kind) {
+    Inputs& in = inputs();
+    const fs::path out = in.dir / (std::string("liste_") + kKinds[kind] + ".rtf");
     RTF_LIST_RUN run;
     run.data = std::string(TROV_DATA_OUT) + "/DATA";
     run.settings.graphic_export = kind;
-    auto t0 = std::chrono::steady_clock::now();
-    if (!run.run({(dir / "LISTE.KVL").string()}, (dir / "liste.rtf").string())) {
-        std::fprintf(stderr, "RTF-Datei nicht erzeugt: %s\n", run.error.c_str());
-        return 1;
-    }
-    double ours = seconds_since(t0);
+    for (auto _ : state)
+        if (!run.run({(in.dir / "LISTE.KVL").string()}, out.string())) {
+            state.SkipWithError(("RTF-Datei nicht erzeugt: " + run.error).c_str());
+            return;
+        }
+    state.counters["pages"] = in.pages;
+    state.counters["rtf_bytes"] = double(fs::file_size(out));
+    keep(out);
+}
 
-    auto t1 = std::chrono::steady_clock::now();
-    std::string cmd = "pandoc -s -f markdown -t rtf -o '" + (dir / "pandoc.rtf").string() + "' '" +
-                      (dir / "liste.md").string() + "'";
-    if (std::system(cmd.c_str()) != 0) return 1;
-    double theirs = seconds_since(t1);
-
-    long a = long(fs::file_size(dir / "liste.rtf")), b = long(fs::file_size(dir / "pandoc.rtf"));
-    const char* kinds[] = {"", "DIB", "WMF", "EMF"};
-    std::printf("Seiten: %d, Bilder als %s\n", pages, kind >= 1 && kind <= 3 ? kinds[kind] : "?");
-    std::printf("RTF-Export: %8.3f s (%ld Bytes)\n", ours, a);
-    std::printf("pandoc:     %8.3f s (%ld Bytes)\n", theirs, b);
-    std::printf("Zeitverhältnis (RTF-Export / pandoc): %5.2f\n", ours / theirs);
-    // BENCH_RTF_KEEP=folder keeps both documents for a look.
-    if (const char* keep = std::getenv("BENCH_RTF_KEEP"); keep && *keep) {
-        fs::copy_file(dir / "liste.rtf", fs::path(keep) / "liste.rtf", fs::copy_options::overwrite_existing);
-        fs::copy_file(dir / "pandoc.rtf", fs::path(keep) / "pandoc.rtf", fs::copy_options::overwrite_existing);
+void BM_pandoc(benchmark::State& state) {
+    if (std::system("command -v pandoc >/dev/null 2>&1") != 0) {
+        state.SkipWithError("pandoc fehlt (Debian-Paket pandoc): kein Vergleich");
+        return;
     }
-    fs::remove_all(dir);
+    Inputs& in = inputs();
+    const fs::path out = in.dir / "pandoc.rtf";
+    const std::string cmd =
+        "pandoc -s -f markdown -t rtf -o '" + out.string() + "' '" + (in.dir / "liste.md").string() + "'";
+    for (auto _ : state)
+        if (std::system(cmd.c_str()) != 0) {
+            state.SkipWithError("pandoc ist gescheitert");
+            return;
+        }
+    state.counters["pages"] = in.pages;
+    state.counters["rtf_bytes"] = double(fs::file_size(out));
+    keep(out);
+}
+
+// The time per iteration of the first benchmark whose name starts so.
+const double* time_of(const TimeCollector& rep, const std::string& name) {
+    for (const auto& [n, t] : rep.ns)
+        if (n == name || n.rfind(name + "/", 0) == 0) return &t;
+    return nullptr;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Each run takes about a second: a few runs each, in real time (pandoc
+    // works in a child process).
+    benchmark::RegisterBenchmark("pandoc", BM_pandoc)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+    for (int kind = 1; kind <= 3; ++kind)
+        benchmark::RegisterBenchmark((std::string("ours/") + kKinds[kind]).c_str(), BM_ours, kind)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(3.0);
+    benchmark::Initialize(&argc, argv);
+    TimeCollector rep;
+    benchmark::RunSpecifiedBenchmarks(&rep);
+    const double* theirs = time_of(rep, "pandoc");
+    std::printf("\n%d Seiten\n%-8s %12s %12s %8s\n", pages_wanted(), "Bilder", "ours ms", "pandoc ms",
+                "ratio");
+    for (int kind = 1; kind <= 3; ++kind) {
+        const double* ours = time_of(rep, std::string("ours/") + kKinds[kind]);
+        if (!ours) continue;
+        if (theirs)
+            std::printf("%-8s %12.1f %12.1f %8.2f\n", kKinds[kind], *ours / 1e6, *theirs / 1e6, *ours / *theirs);
+        else
+            std::printf("%-8s %12.1f %12s %8s\n", kKinds[kind], *ours / 1e6, "-", "-");
+    }
+    if (!theirs) std::printf("(pandoc nicht gemessen: kein Verhältnis)\n");
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "plat/text.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstdio>
@@ -18,6 +19,9 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -54,6 +58,8 @@ constexpr uint32_t UNDRAWN = 0xFF000000u; // the canvas before anything lands on
 struct Recording {
     int kind = 0;
     PLAT_METAFILE_SETUP setup;
+    // Wholly UNDRAWN when handed out; only the first window_w x window_h
+    // pixels are the canvas, the rest is spare room of a reused buffer.
     std::vector<uint32_t> canvas;
     PLAT_SURFACE surface;
     std::string native, temp; // the file and its temporary name (empty: memory)
@@ -62,6 +68,33 @@ struct Recording {
 
 std::mutex g_mutex;
 std::map<PLAT_DC*, std::unique_ptr<Recording>> g_recordings;
+
+// One canvas buffer kept between recordings, wholly UNDRAWN: exports record
+// a picture for every block, and clearing fresh memory of a window's size
+// each time (page faults included) cost more than all the rest of a
+// recording. Buffers above this size are given back to the system.
+constexpr size_t SPARE_CANVAS_MAX = size_t(1) << 22;
+std::vector<uint32_t> g_spare_canvas; // guarded by g_mutex
+
+// A canvas of at least n pixels, all UNDRAWN.
+std::vector<uint32_t> take_canvas(size_t n) {
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (g_spare_canvas.size() >= n) {
+            std::vector<uint32_t> c;
+            c.swap(g_spare_canvas);
+            return c;
+        }
+    }
+    return std::vector<uint32_t>(n, UNDRAWN);
+}
+
+// Hands a canvas back; it must be wholly UNDRAWN again.
+void give_canvas(std::vector<uint32_t>&& c) {
+    if (c.size() > SPARE_CANVAS_MAX) return;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (c.size() > g_spare_canvas.size()) g_spare_canvas = std::move(c);
+}
 
 std::string reason_of(int e) {
     switch (e) {
@@ -104,18 +137,18 @@ struct Dib {
     std::vector<uint8_t> info, bits;
 };
 
+// The box around every pixel that is not UNDRAWN: rows are searched from
+// both ends, so a canvas drawn from edge to edge costs two reads a row.
 bool drawn_box(const Recording& r, Dib* d) {
     const int W = r.setup.window_w, H = r.setup.window_h;
     int x0 = W, y0 = H, x1 = -1, y1 = -1;
     for (int y = 0; y < H; ++y) {
         const uint32_t* row = r.canvas.data() + size_t(y) * size_t(W);
-        int first = -1, last = -1;
-        for (int x = 0; x < W; ++x)
-            if (row[x] != UNDRAWN) {
-                if (first < 0) first = x;
-                last = x;
-            }
-        if (first < 0) continue;
+        int first = 0;
+        while (first < W && row[first] == UNDRAWN) ++first;
+        if (first == W) continue;
+        int last = W - 1;
+        while (row[last] == UNDRAWN) --last;
         x0 = std::min(x0, first), x1 = std::max(x1, last);
         y0 = std::min(y0, y), y1 = y;
     }
@@ -124,40 +157,102 @@ bool drawn_box(const Recording& r, Dib* d) {
     return true;
 }
 
-// Pixels inside the box that were never drawn on are paper (white).
-inline uint32_t canvas_px(const Recording& r, int x, int y) {
-    const uint32_t v = r.canvas[size_t(y) * size_t(r.setup.window_w) + size_t(x)];
-    return v == UNDRAWN ? 0xFFFFFFu : v;
+inline bool mono_px(uint32_t v) { return v == 0 || v == 0xFFFFFFu || v == UNDRAWN; }
+
+inline void put_bgr(uint8_t* out, uint32_t v) {
+    out[0] = uint8_t(v);
+    out[1] = uint8_t(v >> 8);
+    out[2] = uint8_t(v >> 16);
 }
 
-void make_dib(const Recording& r, Dib* d) {
+// Eight canvas pixels into one byte of a 1-bit DIB row (the first pixel
+// the most significant bit, 1 for white or paper) and back to UNDRAWN;
+// false, with the pixels untouched, when one of them is neither black nor
+// white nor paper.
+inline bool pack8(uint32_t* p, int* byte) {
+#if defined(__SSE2__)
+    const __m128i black = _mm_setzero_si128(), white = _mm_set1_epi32(0xFFFFFF),
+                  paper = _mm_set1_epi32(int(UNDRAWN));
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4));
+    const __m128i ka = _mm_cmpeq_epi32(a, black), kb = _mm_cmpeq_epi32(b, black);
+    const __m128i ok = _mm_and_si128(_mm_or_si128(ka, _mm_or_si128(_mm_cmpeq_epi32(a, white), _mm_cmpeq_epi32(a, paper))),
+                                     _mm_or_si128(kb, _mm_or_si128(_mm_cmpeq_epi32(b, white), _mm_cmpeq_epi32(b, paper))));
+    if (_mm_movemask_epi8(ok) != 0xFFFF) return false;
+    // Bit k of `dark`: pixel k is black.
+    const unsigned dark = unsigned(_mm_movemask_ps(_mm_castsi128_ps(ka))) |
+                          unsigned(_mm_movemask_ps(_mm_castsi128_ps(kb))) << 4;
+    static constexpr auto reversed = [] {
+        std::array<uint8_t, 256> t{};
+        for (unsigned i = 0; i < 256; ++i)
+            for (unsigned k = 0; k < 8; ++k)
+                if (i & (1u << k)) t[i] |= uint8_t(0x80u >> k);
+        return t;
+    }();
+    *byte = reversed[~dark & 0xFFu];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), paper);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4), paper);
+#else
+    unsigned b = 0;
+    for (int k = 0; k < 8; ++k) {
+        if (!mono_px(p[k])) return false;
+        b = (b << 1) | unsigned(p[k] != 0);
+    }
+    *byte = int(b);
+    std::fill_n(p, 8, UNDRAWN);
+#endif
+    return true;
+}
+
+// The drawn box as DIB rows, in one pass that also gives the box back to
+// UNDRAWN (the canvas is reused). Pixels inside the box that were never
+// drawn on are paper (white); the picture is black and white while every
+// pixel is black, white or paper. The first other pixel turns it into a
+// colour picture: the rows done so far come back from their bits, which
+// held nothing but black and white.
+void make_dib(Recording& r, Dib* d) {
+    const size_t W = size_t(r.setup.window_w);
+    const int w = d->w, h = d->h;
+    const size_t mono_stride = size_t((w + 31) / 32) * 4, colour_stride = size_t((w * 24 + 31) / 32) * 4;
     bool mono = true;
-    for (int y = d->y; y < d->y + d->h && mono; ++y)
-        for (int x = d->x; x < d->x + d->w; ++x) {
-            const uint32_t v = canvas_px(r, x, y);
-            if (v != 0 && v != 0xFFFFFFu) {
-                mono = false;
-                break;
-            }
-        }
-    d->bit_count = mono ? 1 : 24;
-    const int stride = ((d->w * d->bit_count + 31) / 32) * 4;
-    d->bits.assign(size_t(stride) * size_t(d->h), 0);
-    for (int row = 0; row < d->h; ++row) {
+    d->bits.assign(mono_stride * size_t(h), 0);
+    for (int row = 0; row < h; ++row) {
+        uint32_t* p = r.canvas.data() + size_t(d->y + row) * W + size_t(d->x);
         // Bottom-up: the first stored row is the lowest.
-        uint8_t* out = d->bits.data() + size_t(d->h - 1 - row) * size_t(stride);
-        const int y = d->y + row;
-        for (int c = 0; c < d->w; ++c) {
-            const uint32_t v = canvas_px(r, d->x + c, y);
-            if (mono) {
-                if (v) out[c >> 3] |= uint8_t(0x80 >> (c & 7)); // 1: white (colour 1)
-            } else {
-                out[3 * c] = uint8_t(v);
-                out[3 * c + 1] = uint8_t(v >> 8);
-                out[3 * c + 2] = uint8_t(v >> 16);
+        const size_t at = size_t(h - 1 - row);
+        int c = 0;
+        if (mono) {
+            uint8_t* out = d->bits.data() + at * mono_stride;
+            // 1: white (colour 1), paper included; 0 only for black.
+            for (; c + 8 <= w; c += 8) {
+                int byte;
+                if (!pack8(p + c, &byte)) break;
+                out[c >> 3] = uint8_t(byte);
             }
+            for (; c < w && mono_px(p[c]); ++c) {
+                if (p[c]) out[c >> 3] |= uint8_t(0x80 >> (c & 7));
+                p[c] = UNDRAWN;
+            }
+            if (c == w) continue;
+            // A colour: the black and white done so far as 24 bits.
+            std::vector<uint8_t> colour(colour_stride * size_t(h), 0);
+            for (int done = 0; done <= row; ++done) {
+                const size_t k = size_t(h - 1 - done);
+                const uint8_t* bits = d->bits.data() + k * mono_stride;
+                uint8_t* to = colour.data() + k * colour_stride;
+                const int n = done < row ? w : c;
+                for (int i = 0; i < n; ++i) put_bgr(to + 3 * i, bits[i >> 3] & (0x80 >> (i & 7)) ? 0xFFFFFFu : 0u);
+            }
+            d->bits.swap(colour);
+            mono = false;
+        }
+        uint8_t* out = d->bits.data() + at * colour_stride;
+        for (; c < w; ++c) {
+            put_bgr(out + 3 * c, p[c] == UNDRAWN ? 0xFFFFFFu : p[c]);
+            p[c] = UNDRAWN;
         }
     }
+    d->bit_count = mono ? 1 : 24;
     Out o;
     o.u32(40);                 // biSize
     o.i32(d->w);               // biWidth
@@ -196,6 +291,7 @@ std::vector<uint8_t> emf_bytes(const Recording& r, const Dib* d) {
     for (unsigned char c : s.description) desc.push_back(char16_t(c));
     const uint32_t desc_bytes = uint32_t(desc.size() * 2);
     const uint32_t header_size = EMF_HEADER_SIZE + ((desc_bytes + 3) & ~3u);
+    o.b.reserve(header_size + 44 + (d ? EMF_STRETCHDIBITS_FIXED + d->info.size() + d->bits.size() : 0) + 20);
     int bounds[4] = {0, 0, -1, -1};
     if (d) {
         to_device(d->x, d->w, s.window_w, s.viewport_w, &bounds[0], &bounds[2]);
@@ -253,6 +349,7 @@ std::vector<uint8_t> emf_bytes(const Recording& r, const Dib* d) {
 std::vector<uint8_t> wmf_bytes(const Recording& r, const Dib* d, bool disk) {
     const PLAT_METAFILE_SETUP& s = r.setup;
     Out o;
+    o.b.reserve(18 + 8 + 10 + (d ? WMF_STRETCHDIB_FIXED + d->info.size() + d->bits.size() : 0) + 6);
     o.u16(disk ? 2 : 1);
     o.u16(9);      // header words
     o.u16(0x0300);
@@ -331,7 +428,7 @@ PLAT_DC* plat_metafile_create(int kind, const char* file, const PLAT_METAFILE_SE
     r->kind = kind;
     r->setup = *setup;
     try {
-        r->canvas.assign(size_t(w) * size_t(h), UNDRAWN);
+        r->canvas = take_canvas(size_t(w) * size_t(h));
     } catch (...) {
         return fail("kein Speicher");
     }
@@ -355,6 +452,7 @@ PLAT_DC* plat_metafile_create(int kind, const char* file, const PLAT_METAFILE_SE
     r->surface.stride = w;
     PLAT_DC* dc = plat_dc_create_surface(&r->surface);
     if (!dc) {
+        give_canvas(std::move(r->canvas));
         if (r->fd >= 0) {
             ::close(r->fd);
             unlink(r->temp.c_str());
@@ -371,10 +469,87 @@ bool plat_metafile_is_recording(PLAT_DC* dc) {
     return dc && g_recordings.count(dc);
 }
 
+namespace {
+
+Recording* recording_of(PLAT_DC* dc) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto it = g_recordings.find(dc);
+    return it == g_recordings.end() ? nullptr : it->second.get();
+}
+
+// The part of a w x h bitmap at (x, y) that lands on the canvas: source
+// columns [c0, c1) and rows [r0, r1); false when none does.
+bool visible(const Recording& r, int x, int y, int w, int h, int* c0, int* c1, int* r0, int* r1) {
+    const long long W = r.setup.window_w, H = r.setup.window_h;
+    *c0 = int(std::max<long long>(0, -(long long)x));
+    *r0 = int(std::max<long long>(0, -(long long)y));
+    *c1 = int(std::min<long long>(w, W - x));
+    *r1 = int(std::min<long long>(h, H - y));
+    return *c0 < *c1 && *r0 < *r1;
+}
+
+} // namespace
+
+int plat_metafile_draw_mono(PLAT_DC* dc, int x, int y, int w, int h, const uint8_t* bits, long stride,
+                            bool one_is_black) {
+    Recording* r = recording_of(dc);
+    if (!r || !bits || w <= 0 || h <= 0 || stride < (w + 7L) / 8) return -1;
+    int c0, c1, r0, r1;
+    if (!visible(*r, x, y, w, h, &c0, &c1, &r0, &r1)) return 0;
+    const uint32_t one = one_is_black ? 0u : 0xFFFFFFu, zero = one ^ 0xFFFFFFu;
+    const size_t W = size_t(r->setup.window_w);
+    for (int row = r0; row < r1; ++row) {
+        const uint8_t* src = bits + row * stride;
+        uint32_t* line = r->canvas.data() + size_t(y + row) * W;
+        int c = c0;
+        for (; c < c1 && (c & 7); ++c) line[x + c] = (src[c >> 3] >> (7 - (c & 7))) & 1 ? one : zero;
+        for (; c + 8 <= c1; c += 8) {
+            uint32_t* out = line + (x + c);
+#if defined(__SSE2__)
+            // Each lane tests its own bit of the byte: set lanes take `one`.
+            const __m128i b = _mm_set1_epi32(src[c >> 3]);
+            const __m128i hi = _mm_set_epi32(0x10, 0x20, 0x40, 0x80), lo = _mm_set_epi32(0x01, 0x02, 0x04, 0x08);
+            const __m128i vone = _mm_set1_epi32(int(one)), vzero = _mm_set1_epi32(int(zero));
+            const __m128i sa = _mm_cmpeq_epi32(_mm_and_si128(b, hi), hi), sb = _mm_cmpeq_epi32(_mm_and_si128(b, lo), lo);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                             _mm_or_si128(_mm_and_si128(sa, vone), _mm_andnot_si128(sa, vzero)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4),
+                             _mm_or_si128(_mm_and_si128(sb, vone), _mm_andnot_si128(sb, vzero)));
+#else
+            const unsigned b = src[c >> 3];
+            for (int k = 0; k < 8; ++k) out[k] = b & (0x80u >> k) ? one : zero;
+#endif
+        }
+        for (; c < c1; ++c) line[x + c] = (src[c >> 3] >> (7 - (c & 7))) & 1 ? one : zero;
+    }
+    return 0;
+}
+
+int plat_metafile_draw_bgr(PLAT_DC* dc, int x, int y, int w, int h, const uint8_t* pixels, long stride,
+                           int bytes_per_pixel) {
+    Recording* r = recording_of(dc);
+    if (!r || !pixels || w <= 0 || h <= 0 || (bytes_per_pixel != 3 && bytes_per_pixel != 4) ||
+        stride < (long)w * bytes_per_pixel)
+        return -1;
+    int c0, c1, r0, r1;
+    if (!visible(*r, x, y, w, h, &c0, &c1, &r0, &r1)) return 0;
+    const size_t W = size_t(r->setup.window_w);
+    for (int row = r0; row < r1; ++row) {
+        const uint8_t* p = pixels + row * stride + size_t(c0) * size_t(bytes_per_pixel);
+        uint32_t* line = r->canvas.data() + size_t(y + row) * W;
+        for (int c = c0; c < c1; ++c, p += bytes_per_pixel)
+            line[x + c] = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    }
+    return 0;
+}
+
 void plat_metafile_discard(PLAT_DC* dc) {
     std::unique_ptr<Recording> r = take(dc);
     if (!r) return;
     plat_dc_destroy(dc);
+    // Whatever was drawn goes: the canvas is clean for the next recording.
+    std::fill_n(r->canvas.begin(), size_t(r->setup.window_w) * size_t(r->setup.window_h), UNDRAWN);
+    give_canvas(std::move(r->canvas));
     if (r->fd >= 0) {
         ::close(r->fd);
         unlink(r->temp.c_str());
@@ -394,6 +569,7 @@ PLAT_METAFILE* plat_metafile_close(PLAT_DC* dc, std::string* why) {
         Dib d;
         const bool drawn = drawn_box(*r, &d);
         if (drawn) make_dib(*r, &d);
+        give_canvas(std::move(r->canvas));
         mf->bytes = r->kind == PLAT_METAFILE_EMF ? emf_bytes(*r, drawn ? &d : nullptr)
                                                  : wmf_bytes(*r, drawn ? &d : nullptr, r->fd >= 0);
     } catch (...) {

@@ -308,6 +308,234 @@ TEST_F(Metafiles, ReaderRejectsDamagedBytes) {
     plat_metafile_delete(wmf);
 }
 
+// ---- Drawing straight into a recording -----------------------------------------
+
+// A bitmap as both drawing paths take it: 1-bit rows (1 white) or rows of
+// blue, green, red (and a fourth byte).
+struct Bitmap {
+    int w = 0, h = 0, bpp = 0; // bpp 0: 1 bit
+    long stride = 0;
+    std::vector<uint8_t> bytes;
+    uint32_t px(int x, int y) const { // 0x00RRGGBB, as a blit sees it
+        const uint8_t* row = bytes.data() + y * stride;
+        if (!bpp) return row[x / 8] & (0x80 >> (x % 8)) ? 0xFFFFFFu : 0u;
+        const uint8_t* p = row + x * bpp;
+        return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    }
+};
+
+// w x h with rows padded by `pad` bytes; colour(x, y) gives 0x00RRGGBB
+// (1 bit: white when not 0).
+Bitmap bitmap(int w, int h, int bpp, const std::function<uint32_t(int, int)>& colour, int pad = 3) {
+    Bitmap b;
+    b.w = w, b.h = h, b.bpp = bpp;
+    b.stride = (bpp ? long(w) * bpp : (w + 7) / 8) + pad;
+    b.bytes.assign(size_t(b.stride) * size_t(h), 0xA5); // padding that must not be read
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = b.bytes.data() + y * b.stride;
+        for (int x = 0; x < w; ++x) {
+            const uint32_t v = colour(x, y);
+            if (!bpp) {
+                uint8_t& byte = row[x / 8];
+                if (v) byte |= uint8_t(0x80 >> (x % 8));
+                else byte &= uint8_t(~(0x80 >> (x % 8)));
+            } else {
+                row[x * bpp] = uint8_t(v), row[x * bpp + 1] = uint8_t(v >> 8), row[x * bpp + 2] = uint8_t(v >> 16);
+                if (bpp == 4) row[x * bpp + 3] = 0x5A;
+            }
+        }
+    }
+    return b;
+}
+
+// Draws the bitmap the general way: a context holding it, blitted.
+void blit_bitmap(PLAT_DC* dc, int x, int y, const Bitmap& b) {
+    PLAT_DC* src = nullptr;
+    std::vector<uint32_t> px;
+    PLAT_SURFACE s;
+    if (!b.bpp) {
+        src = plat_dc_create_mono(b.w, b.h);
+        int mw, mh, st;
+        uint8_t* bits = plat_dc_mono_bits(src, &mw, &mh, &st);
+        for (int r = 0; r < b.h; ++r)
+            for (int c = 0; c < b.w; ++c)
+                if (b.px(c, r)) bits[r * st + c / 8] |= uint8_t(0x80 >> (c % 8));
+    } else {
+        for (int r = 0; r < b.h; ++r)
+            for (int c = 0; c < b.w; ++c) px.push_back(b.px(c, r));
+        s.pixels = px.data(), s.width = b.w, s.height = b.h, s.stride = b.w;
+        src = plat_dc_create_surface(&s);
+    }
+    plat_dc_blit(dc, x, y, b.w, b.h, src, 0, 0, PLAT_ROP_SRCCOPY);
+    plat_dc_destroy(src);
+}
+
+int draw_bitmap(PLAT_DC* dc, int x, int y, const Bitmap& b) {
+    return b.bpp ? plat_metafile_draw_bgr(dc, x, y, b.w, b.h, b.bytes.data(), b.stride, b.bpp)
+                 : plat_metafile_draw_mono(dc, x, y, b.w, b.h, b.bytes.data(), b.stride, false);
+}
+
+std::vector<uint8_t> recorded(int kind, int ww, int wh, const std::function<void(PLAT_DC*)>& draw) {
+    PLAT_METAFILE_SETUP s = setup_of(ww, wh, ww, wh);
+    PLAT_DC* dc = plat_metafile_create(kind, nullptr, &s);
+    if (!dc) return {};
+    draw(dc);
+    PLAT_METAFILE* mf = plat_metafile_close(dc);
+    if (!mf) return {};
+    std::vector<uint8_t> b = mf->bytes;
+    plat_metafile_delete(mf);
+    return b;
+}
+
+uint32_t grey_ramp(int x, int y) { return uint32_t((x * 16 + y * 3) & 0xFF) * 0x010101u; }
+uint32_t mono_of(int x, int y) { return checker(x, y) ? 0u : 0xFFFFFFu; }
+
+TEST_F(Metafiles, DrawingStraightInGivesTheBytesOfABlit) {
+    // Canvas 61 x 23. Positions inside, across every edge, wholly outside;
+    // widths that are no multiple of 8 and odd x offsets for the bit paths.
+    struct Case {
+        const char* what;
+        int x, y, w, h, bpp;
+        std::function<uint32_t(int, int)> colour;
+    } cases[] = {
+        {"mono inside", 5, 3, 37, 11, 0, mono_of},
+        {"mono whole canvas", 0, 0, 61, 23, 0, mono_of},
+        {"mono across left and top", -11, -4, 30, 10, 0, mono_of},
+        {"mono across right and bottom", 45, 17, 30, 10, 0, mono_of},
+        {"mono larger than the canvas", -3, -2, 70, 30, 0, mono_of},
+        {"mono all white", 9, 1, 17, 5, 0, [](int, int) { return 0xFFFFFFu; }},
+        {"mono left of the canvas", -40, 2, 30, 5, 0, mono_of},
+        {"mono below the canvas", 2, 23, 30, 5, 0, mono_of},
+        {"bgr inside", 7, 2, 13, 9, 3, grey_ramp},
+        {"bgrx across left", -5, 4, 19, 9, 4, grey_ramp},
+        {"bgr black and white stays 1 bit", 3, 3, 21, 7, 3, mono_of},
+        {"bgrx across right and bottom", 50, 20, 19, 9, 4, grey_ramp},
+    };
+    for (int kind : {PLAT_METAFILE_EMF, PLAT_METAFILE_WMF})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (kind == PLAT_METAFILE_EMF ? " EMF" : " WMF"));
+            const Bitmap b = bitmap(c.w, c.h, c.bpp, c.colour);
+            const std::vector<uint8_t> want = recorded(kind, 61, 23, [&](PLAT_DC* dc) { blit_bitmap(dc, c.x, c.y, b); });
+            int rc = -1;
+            const std::vector<uint8_t> got =
+                recorded(kind, 61, 23, [&](PLAT_DC* dc) { rc = draw_bitmap(dc, c.x, c.y, b); });
+            EXPECT_EQ(rc, 0);
+            ASSERT_FALSE(want.empty());
+            EXPECT_EQ(got, want);
+        }
+    // Mixed with blits, in order: a later picture covers an earlier one.
+    const Bitmap m = bitmap(30, 12, 0, mono_of), g = bitmap(9, 5, 3, grey_ramp);
+    const std::vector<uint8_t> want = recorded(PLAT_METAFILE_EMF, 61, 23, [&](PLAT_DC* dc) {
+        blit_bitmap(dc, 2, 2, m);
+        blit_bitmap(dc, 10, 4, g);
+        blit_bitmap(dc, 12, 6, m);
+    });
+    EXPECT_EQ(recorded(PLAT_METAFILE_EMF, 61, 23, [&](PLAT_DC* dc) {
+                  draw_bitmap(dc, 2, 2, m);
+                  blit_bitmap(dc, 10, 4, g);
+                  draw_bitmap(dc, 12, 6, m);
+              }),
+              want);
+    // Bits that hold ink as 1 are the same picture inverted.
+    Bitmap ink = m;
+    for (uint8_t& v : ink.bytes) v = uint8_t(~v);
+    EXPECT_EQ(recorded(PLAT_METAFILE_EMF, 61, 23,
+                       [&](PLAT_DC* dc) {
+                           plat_metafile_draw_mono(dc, 2, 2, ink.w, ink.h, ink.bytes.data(), ink.stride, true);
+                       }),
+              recorded(PLAT_METAFILE_EMF, 61, 23, [&](PLAT_DC* dc) { blit_bitmap(dc, 2, 2, m); }));
+}
+
+TEST_F(Metafiles, DrawingStraightInRefusesWhatItCannotDraw) {
+    const Bitmap b = bitmap(8, 4, 3, grey_ramp);
+    std::vector<uint32_t> px(64);
+    PLAT_SURFACE s;
+    s.pixels = px.data(), s.width = 8, s.height = 8, s.stride = 8;
+    PLAT_DC* plain = plat_dc_create_surface(&s);
+    PLAT_METAFILE_SETUP setup = setup_of(20, 20, 20, 20);
+    PLAT_DC* dc = plat_metafile_create(PLAT_METAFILE_EMF, nullptr, &setup);
+    ASSERT_NE(dc, nullptr);
+    uint8_t bits[8] = {0xFF};
+    EXPECT_EQ(plat_metafile_draw_bgr(plain, 0, 0, 8, 4, b.bytes.data(), b.stride, 3), -1) << "no recording";
+    EXPECT_EQ(plat_metafile_draw_mono(plain, 0, 0, 8, 1, bits, 1, false), -1) << "no recording";
+    EXPECT_EQ(plat_metafile_draw_bgr(nullptr, 0, 0, 8, 4, b.bytes.data(), b.stride, 3), -1);
+    EXPECT_EQ(plat_metafile_draw_bgr(dc, 0, 0, 8, 4, nullptr, b.stride, 3), -1) << "no pixels";
+    EXPECT_EQ(plat_metafile_draw_bgr(dc, 0, 0, 8, 4, b.bytes.data(), b.stride, 2), -1) << "2 bytes a pixel";
+    EXPECT_EQ(plat_metafile_draw_bgr(dc, 0, 0, 8, 4, b.bytes.data(), 23, 3), -1) << "rows shorter than the width";
+    EXPECT_EQ(plat_metafile_draw_mono(dc, 0, 0, 9, 1, bits, 1, false), -1) << "rows shorter than the width";
+    EXPECT_EQ(plat_metafile_draw_mono(dc, 0, 0, 0, 1, bits, 1, false), -1) << "empty";
+    EXPECT_EQ(px, std::vector<uint32_t>(64, 0));
+    // Nothing of that landed in the recording.
+    PLAT_METAFILE* mf = plat_metafile_close(dc);
+    ASSERT_NE(mf, nullptr);
+    PLAT_METAFILE_INFO info;
+    ASSERT_EQ(plat_metafile_read(mf->bytes.data(), mf->bytes.size(), &info), 0);
+    EXPECT_TRUE(info.bitmaps.empty());
+    plat_metafile_delete(mf);
+    // A closed recording is no recording any more.
+    EXPECT_EQ(plat_metafile_draw_mono(dc, 0, 0, 8, 1, bits, 1, false), -1);
+    plat_dc_destroy(plain);
+}
+
+TEST_F(Metafiles, EveryRecordingStartsOnAnEmptyCanvas) {
+    // Canvases are reused: what an earlier recording drew (closed or
+    // dropped, larger or of another width) must not show in a later one.
+    for (bool drop : {false, true}) {
+        SCOPED_TRACE(drop ? "dropped" : "closed");
+        PLAT_METAFILE_SETUP big = setup_of(300, 200, 300, 200);
+        PLAT_DC* dc = plat_metafile_create(PLAT_METAFILE_EMF, nullptr, &big);
+        ASSERT_NE(dc, nullptr);
+        blit_bitmap(dc, 0, 0, bitmap(300, 200, 3, grey_ramp));
+        if (drop) plat_metafile_discard(dc);
+        else plat_metafile_delete(plat_metafile_close(dc));
+        for (int kind : {PLAT_METAFILE_EMF, PLAT_METAFILE_WMF}) {
+            PLAT_METAFILE* empty = plat_metafile_close(plat_metafile_create(kind, nullptr, &big));
+            ASSERT_NE(empty, nullptr);
+            PLAT_METAFILE_INFO info;
+            ASSERT_EQ(plat_metafile_read(empty->bytes.data(), empty->bytes.size(), &info), 0);
+            EXPECT_TRUE(info.bitmaps.empty()) << "a canvas of the same size";
+            plat_metafile_delete(empty);
+        }
+        // Another width: a small picture in the middle is all there is.
+        PLAT_METAFILE* mf = record_mono(PLAT_METAFILE_EMF, 77, 50, 20, 9, 37, 11);
+        ASSERT_NE(mf, nullptr);
+        PLAT_METAFILE_INFO info;
+        ASSERT_EQ(plat_metafile_read(mf->bytes.data(), mf->bytes.size(), &info), 0);
+        ASSERT_EQ(info.bitmaps.size(), 1u);
+        EXPECT_EQ(info.bitmaps[0].dest_x, 20);
+        EXPECT_EQ(info.bitmaps[0].dest_y, 9);
+        EXPECT_EQ(info.bitmaps[0].pixels, expected_mono(37, 11, checker));
+        plat_metafile_delete(mf);
+    }
+}
+
+TEST_F(Metafiles, AColourFoundLateMakesAColourPicture) {
+    // Black and white rows first, then one colour pixel in the middle of a
+    // later row: the rows already packed as bits come back as 24 bits.
+    for (int kind : {PLAT_METAFILE_EMF, PLAT_METAFILE_WMF})
+        for (int cx : {0, 7, 8, 29, 36}) {
+            SCOPED_TRACE(cx);
+            const auto colour = [&](int x, int y) { return x == cx && y == 6 ? 0x123456u : mono_of(x, y); };
+            const Bitmap b = bitmap(37, 11, 4, colour);
+            PLAT_METAFILE_SETUP s = setup_of(50, 20, 50, 20);
+            PLAT_DC* dc = plat_metafile_create(kind, nullptr, &s);
+            ASSERT_NE(dc, nullptr);
+            draw_bitmap(dc, 3, 2, b);
+            PLAT_METAFILE* mf = plat_metafile_close(dc);
+            ASSERT_NE(mf, nullptr);
+            PLAT_METAFILE_INFO info;
+            std::string why;
+            ASSERT_EQ(plat_metafile_read(mf->bytes.data(), mf->bytes.size(), &info, &why), 0) << why;
+            ASSERT_EQ(info.bitmaps.size(), 1u);
+            EXPECT_EQ(info.bitmaps[0].bit_count, 24);
+            std::vector<uint32_t> want;
+            for (int y = 0; y < 11; ++y)
+                for (int x = 0; x < 37; ++x) want.push_back(colour(x, y));
+            EXPECT_EQ(info.bitmaps[0].pixels, want);
+            plat_metafile_delete(mf);
+        }
+}
+
 // Readers of other makers take our files for what they are: libwmf
 // (wmf2svg) for Windows metafiles and libemf2svg (emf2svg-conv) for
 // enhanced ones give back the bitmap we drew.

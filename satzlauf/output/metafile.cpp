@@ -2,6 +2,7 @@
 #include "kvloutput/metafile.h"
 
 #include "kvloutput/geometry.h"
+#include "kvlraster/block.h"
 #include "plat/metafile.h"
 
 #include <algorithm>
@@ -107,6 +108,16 @@ PLAT_DC* Create_Metafile_DC(const char* file, int kind, double width, double hei
         setup.description.assign("trov\0..\0\0", 9);
     }
     return plat_metafile_create(kind, file, &setup);
+}
+
+void Raster_To_Metafile(PLAT_DC* dc, KVL_RASTER* r) {
+    if (!dc || !r || !r->origin || r->width <= 0 || r->height <= 0) return;
+    // A 1-bit raster holds ink as 1: black.
+    const int done = r->depth == 1 ? plat_metafile_draw_mono(dc, 0, 0, r->width, r->height, r->origin, r->stride, true)
+                     : r->depth == 24 || r->depth == 32
+                         ? plat_metafile_draw_bgr(dc, 0, 0, r->width, r->height, r->origin, r->stride, r->depth / 8)
+                         : 0;
+    if (done != 0) Raster_To_DC(dc, r);
 }
 
 PLAT_METAFILE* Close_Metafile(int kind, PLAT_DC* dc, unsigned char** bytes, long* size) {

@@ -583,7 +583,7 @@ void RTF_Put_Picture(KVL_RASTER* raster, int x, int y, int top_row, int bottom_r
         long size = 0;
         PLAT_METAFILE* handle = nullptr;
         if (dc) {
-            Raster_To_DC(dc, r);
+            Raster_To_Metafile(dc, r);
             handle = Close_Metafile(kind, dc, &bytes, &size);
         }
         if (handle && bytes && size > 0) {

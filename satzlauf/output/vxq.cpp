@@ -275,7 +275,7 @@ int VXQ_Put_Picture(KVL_RASTER* raster, int x, int y, int first_row, int last_ro
     PLAT_DC* dc = Create_Metafile_DC(staged.c_str(), KVL_METAFILE_EMF, double(part.width) / KVL_DEVICE_RES_X,
                                      double(part.height) / KVL_DEVICE_RES_Y);
     if (!dc) return 0;
-    Raster_To_DC(dc, &part);
+    Raster_To_Metafile(dc, &part);
     PLAT_METAFILE* mf = Close_Metafile(KVL_METAFILE_EMF, dc, nullptr, nullptr);
     if (!mf) return 0;
     W.staged.emplace_back(staged, path);

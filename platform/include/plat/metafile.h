@@ -14,8 +14,9 @@
 // drawn pixels are only black and white) or 24 bits, uncompressed.
 //
 // The recording context is an ordinary PLAT_DC: whatever is copied into it
-// with plat_dc_blit lands on a canvas of the window extent; closing takes
-// the part that was drawn on as the picture. Pixels never drawn stay out of
+// with plat_dc_blit (or plat_metafile_draw_mono/_bgr) lands on a canvas of
+// the window extent; closing takes the part that was drawn on as the
+// picture. Pixels never drawn stay out of
 // the picture (a metafile has no background of its own).
 //
 // The reference screen is fixed (the metafile must not depend on the
@@ -71,6 +72,19 @@ PLAT_DC* plat_metafile_create(int kind, const char* file, const PLAT_METAFILE_SE
                               std::string* why = nullptr);
 // True for a context made by plat_metafile_create and not yet closed.
 bool plat_metafile_is_recording(PLAT_DC* dc);
+// Draws a bitmap straight into a recording at (x, y), exactly as
+// plat_dc_blit with PLAT_ROP_SRCCOPY from a context holding the bitmap would
+// (clipped to the window extent), without that context and its pixel by
+// pixel copying: what raster pictures of exports go through.
+//   mono: rows of `stride` bytes, the most significant bit leftmost; 1 is
+//         white and 0 black, or the other way round with `one_is_black`.
+//   bgr:  rows of `stride` bytes, 3 or 4 bytes a pixel in the order blue,
+//         green, red (a fourth byte is not looked at).
+// 0, or -1 when dc is no recording or the bitmap is unusable (nothing drawn).
+int plat_metafile_draw_mono(PLAT_DC* dc, int x, int y, int w, int h, const uint8_t* bits, long stride,
+                            bool one_is_black);
+int plat_metafile_draw_bgr(PLAT_DC* dc, int x, int y, int w, int h, const uint8_t* pixels, long stride,
+                           int bytes_per_pixel);
 // Ends the recording (the context is destroyed in any case) and returns the
 // metafile, or null when the bytes cannot be written to the file (the
 // temporary file is removed, an older file of that name stays).

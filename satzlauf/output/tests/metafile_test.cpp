@@ -5,6 +5,7 @@
 #include "kvlraster/block.h"
 #include "kvlraster/raster.h"
 
+#include "plat/display.h"
 #include "plat/metafile.h"
 #include "trov_test_dir.h"
 
@@ -210,6 +211,71 @@ TEST_F(MetafilePictures, ARasterReadsBackDotForDot) {
         EXPECT_EQ(wrong, 0);
         Delete_Metafile(kind, mf);
     }
+}
+
+std::vector<uint8_t> picture_bytes(int kind, KVL_RASTER* r, void (*draw)(PLAT_DC*, KVL_RASTER*)) {
+    PLAT_DC* dc = Create_Metafile_DC(nullptr, kind, r->width / 300.0, r->height / 300.0);
+    if (!dc) return {};
+    draw(dc, r);
+    PLAT_METAFILE* mf = Close_Metafile(kind, dc, nullptr, nullptr);
+    if (!mf) return {};
+    std::vector<uint8_t> b(mf->bytes);
+    Delete_Metafile(kind, mf);
+    return b;
+}
+
+TEST_F(MetafilePictures, RastersGoStraightIntoTheRecordingAsRasterToDCDrawsThem) {
+    // 1 bit with ink, and colour rasters of 24 and 32 bits (some black and
+    // white only, which stay 1-bit pictures), widths no multiple of 8.
+    struct Case {
+        int depth, width, height;
+        bool grey;
+    } cases[] = {{1, 301, 37, false}, {1, 8, 4, false}, {24, 45, 13, true}, {32, 45, 13, true}, {24, 29, 7, false}};
+    for (const Case& c : cases)
+        for (int kind : {KVL_METAFILE_EMF, KVL_METAFILE_WMF}) {
+            SCOPED_TRACE(std::to_string(c.depth) + " bits, " + std::to_string(c.width) + " wide, kind " +
+                         std::to_string(kind));
+            Raster r(Raster_Create_Page(c.width, c.height));
+            ASSERT_TRUE(r);
+            if (c.depth != 1) {
+                ASSERT_TRUE(Raster_Set_Depth(r.get(), c.depth));
+            }
+            const int bpp = c.depth / 8;
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x) {
+                    const bool dark = (x * 7 + y * 3) % 11 < 4;
+                    if (c.depth == 1) {
+                        if (dark) ink(r.get(), x, y);
+                        continue;
+                    }
+                    unsigned char* p = r->origin + (long long)y * r->stride + x * bpp;
+                    for (int k = 0; k < 3; ++k) p[k] = c.grey ? uint8_t(x * 5 + y * 11 + k) : dark ? 0 : 255;
+                }
+            const std::vector<uint8_t> want = picture_bytes(kind, r.get(), Raster_To_DC);
+            ASSERT_FALSE(want.empty());
+            EXPECT_EQ(picture_bytes(kind, r.get(), Raster_To_Metafile), want);
+        }
+}
+
+TEST_F(MetafilePictures, RastersOnOtherContextsGoThroughRasterToDC) {
+    Raster r(Raster_Create_Page(20, 3));
+    ASSERT_TRUE(r);
+    ink(r.get(), 2, 1);
+    std::vector<uint32_t> a(60, 0x123456), b(60, 0x123456);
+    PLAT_SURFACE sa{}, sb{};
+    sa.pixels = a.data(), sb.pixels = b.data();
+    sa.width = sb.width = sa.stride = sb.stride = 20;
+    sa.height = sb.height = 3;
+    PLAT_DC* da = plat_dc_create_surface(&sa);
+    PLAT_DC* db = plat_dc_create_surface(&sb);
+    Raster_To_DC(da, r.get());
+    Raster_To_Metafile(db, r.get());
+    EXPECT_EQ(b, a);
+    EXPECT_EQ(b[20 + 2], 0u);
+    EXPECT_EQ(b[0], 0xFFFFFFu);
+    plat_dc_destroy(da);
+    plat_dc_destroy(db);
+    Raster_To_Metafile(nullptr, r.get()); // nothing to draw on: nothing happens
 }
 
 TEST_F(MetafilePictures, OtherKindsDoNothing) {

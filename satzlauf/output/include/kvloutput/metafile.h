@@ -1,8 +1,9 @@
 // Metafile pictures of raster blocks, shared by the structured exporters
 // (RTF, VXQ): cutting a block's raster to the rows that lie on the page,
 // a metafile device context in the print device's dot coordinates into
-// which Raster_To_DC draws the block as one bitmap, closing it into a
-// handle and its bytes, and writing bytes as hexadecimal lines.
+// which Raster_To_Metafile (or Raster_To_DC) draws the block as one bitmap,
+// closing it into a handle and its bytes, and writing bytes as hexadecimal
+// lines.
 #pragma once
 #include "kvlraster/raster.h"
 
@@ -32,6 +33,11 @@ KVL_RASTER* Crop_Block_Raster(KVL_RASTER* result, const KVL_RASTER* raster, int 
 // path (CP850) or null for a metafile in memory. Null for another kind or
 // when the metafile cannot be made.
 PLAT_DC* Create_Metafile_DC(const char* file, int kind, double width, double height);
+// Draws the raster at (0, 0) into a metafile context: the same pixels as
+// Raster_To_DC, written straight into the recording (Raster_To_DC copies
+// them through a context of their own, pixel by pixel); any other context
+// goes through Raster_To_DC.
+void Raster_To_Metafile(PLAT_DC* dc, KVL_RASTER* r);
 // Closes the context and returns the metafile handle (null on failure; the
 // context is gone either way). With `size` the number of the metafile's
 // bytes goes there; with `bytes` too, a malloc'ed copy of them (null when it
