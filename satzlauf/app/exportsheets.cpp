@@ -3,18 +3,16 @@
 // name (kept for the run and as a user string), whether the file goes to
 // its standard application afterwards, and the print run into the file.
 #include "druckhof/exportsheets.h"
-#include "druckhof/textexport.h"
 
 #include "druckhof/convert.h"
 #include "druckhof/devices.h"
+#include "druckhof/exportfilesheet.h"
 #include "druckhof/printrun.h"
-#include "druckhof/sheetplace.h"
 
 #include "kvloutput/driver.h"
 #include "kvloutput/rtf.h"
 #include "kvloutput/vxq.h"
 
-#include "qvefilesel.h"
 #include "qvegraf.h"
 #include "qvekeys.h"
 #include "qvemenu.h"
@@ -22,7 +20,6 @@
 #include "qvepx.h"
 #include "qvereg.h"
 #include "qvesheet.h"
-#include "qvetoolbusy.h"
 #include "qveviewarea.h"
 
 #include "plat/path.h"
@@ -32,12 +29,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-enum { NAME_SIZE = 261 };
 
 // ---- Shared helpers ---------------------------------------------------------------
 
@@ -46,138 +40,62 @@ void tell(std::initializer_list<const char*> lines) {
     Druckhof_Message(v.data(), int(v.size()));
 }
 
-
-
 KVL_RTF_SETTINGS* device_settings(KVL_DEVICE* d) {
     return d && d->settings.extension ? d->settings.extension->settings : nullptr;
 }
 
 // ---- The two targets ------------------------------------------------------------------
 
+int write_rtf(const char* name, int open_after);
+int write_vxq(const char* name, int open_after);
+int rtf_unattended(const char* stored);
+int vxq_unattended(const char* stored);
+int rtf_open_after() { return Get_RTF_Open_After_Export(); }
+
 struct Target {
     int mode; // print-run mode
-    const char* title;
-    const char* picture;
-    const char* user_string;
-    const char* default_name;
-    const char* dialog_title;
-    const char* filter;
-    const char* extension;
-    // The file name for the rest of the run, and the sheet's place.
-    char name[NAME_SIZE];
-    bool name_known;
-    KVL_SHEET_PLACE place;
+    KVL_EXPORT_FILE_SHEET sheet;
+    KVL_EXPORT_FILE_STATE state;
 };
 
 Target g_rtf = {2,
-                "Export der ausgew\x84hlten Drucklisten in eine RTF-Datei",
-                "KVL\\KVL-RTFExport.bmp",
-                "KVLRTFExportFile",
-                "C:\\Drucklisten.rtf",
-                "Name der RTF-Datei",
-                "RTF-Dateien (*.rtf)\0*.rtf\0\0",
-                "rtf",
-                "",
-                false,
+                {"Export der ausgew\x84hlten Drucklisten in eine RTF-Datei", "KVL\\KVL-RTFExport.bmp",
+                 "Standard Textverarbeitung nach Export aufrufen", rtf_open_after, "Name der RTF-Datei",
+                 "RTF-Dateien (*.rtf)\0*.rtf\0\0", "rtf", 8220, KVL_EXPORT_NAME_SIZE, "KVLRTFExportFile",
+                 "C:\\Drucklisten.rtf", false, write_rtf, rtf_unattended},
                 {}};
 Target g_vxq = {3,
-                "Export der ausgew\x84hlten Drucklisten in eine Vorlix-Datei",
-                "KVL\\KVL-VorlixExport.bmp",
-                "KVLVorlixExportFile",
-                "C:\\Drucklisten.vxq",
-                "Name der Vorlix-Datei",
-                "Vorlix-Dateien (*.vxq)\0*.vxq\0\0",
-                "vxq",
-                "",
-                false,
+                {"Export der ausgew\x84hlten Drucklisten in eine Vorlix-Datei", "KVL\\KVL-VorlixExport.bmp",
+                 "Standard Textverarbeitung nach Export aufrufen", nullptr, "Name der Vorlix-Datei",
+                 "Vorlix-Dateien (*.vxq)\0*.vxq\0\0", "vxq", 8220, KVL_EXPORT_NAME_SIZE, "KVLVorlixExportFile",
+                 "C:\\Drucklisten.vxq", false, write_vxq, vxq_unattended},
                 {}};
+
+// The check box becomes the RTF device's open-after-export setting.
+int write_rtf(const char* name, int open_after) {
+    Set_RTF_Open_After_Export(open_after);
+    return Write_Export_File(2, name, open_after);
+}
+int write_vxq(const char* name, int open_after) { return Write_Export_File(3, name, open_after); }
+
+// Nobody to answer the sheet: only a name the user chose before is written
+// to, and no application is started.
+int unattended(const Target& t, const char* stored) {
+    if (!stored) {
+        const std::string who = std::string(CP850("Ohne Benutzer wird die Exportdatei des Geräts \"")) +
+                                Device_Name(KVL_CURRENT_DEVICE) + "\" nur unter dem gespeicherten Namen";
+        const std::string why = std::string("(") + t.sheet.user_string + ") erzeugt; es ist keiner gespeichert.";
+        tell({who.c_str(), why.c_str()});
+        return 0;
+    }
+    return Write_Export_File(t.mode, stored, 0);
+}
+int rtf_unattended(const char* stored) { return unattended(g_rtf, stored); }
+int vxq_unattended(const char* stored) { return unattended(g_vxq, stored); }
 
 void set_export_path(int mode, const char* path) {
     if (mode == 2) Set_RTF_Export_Path(path);
     else Set_VXQ_Export_Path(path);
-}
-
-// A small folder: the button that opens the file selection.
-unsigned char FOLDER_BITS[] = {
-    0x00, 0x00, 0x00, 0x00, 0x3E, 0x00, 0x41, 0x00, 0x80, 0xFC, 0x80, 0x02, 0xFF, 0xFE, 0x80, 0x02,
-    0x80, 0x02, 0x80, 0x02, 0x80, 0x02, 0x80, 0x02, 0x80, 0x02, 0xFF, 0xFE, 0x00, 0x00, 0x00, 0x00,
-};
-RASTER_PICTURE FOLDER_PICTURE = {16, 16, 2, FOLDER_BITS};
-
-int export_sheet(Target& t) {
-    char stored[NAME_SIZE] = "";
-    const bool has_stored = QVEGetUserString(t.user_string, stored, sizeof stored) && stored[0];
-    if (!t.name_known) {
-        std::snprintf(t.name, sizeof t.name, "%s", has_stored ? stored : t.default_name);
-        t.name_known = true;
-    }
-    // Nobody to answer the sheet: only a name the user chose before is
-    // written to, and no application is started.
-    if (!Druckhof_Watched()) {
-        if (!has_stored) {
-            const std::string who = std::string(CP850("Ohne Benutzer wird die Exportdatei des Geräts \"")) +
-                                    Device_Name(KVL_CURRENT_DEVICE) + "\" nur unter dem gespeicherten Namen";
-            const std::string why = std::string("(") + t.user_string + ") erzeugt; es ist keiner gespeichert.";
-            tell({who.c_str(), why.c_str()});
-            return 0;
-        }
-        return Write_Export_File(t.mode, stored, 0);
-    }
-    // Shown padded with blanks over the whole field.
-    char field[NAME_SIZE];
-    std::snprintf(field, sizeof field, "%-260s", Export_Trimmed(t.name).c_str());
-    field[NAME_SIZE - 1] = 0;
-    int open_after = t.mode == 2 ? (Get_RTF_Open_After_Export() ? 1 : 0) : 1;
-
-    const int update = pxBuff(-1);
-    int x1, y1, x2, y2;
-    Place_Small_Sheet(&t.place, 446, 272, &x1, &y1, &x2, &y2);
-    Define_Prop_Sheet(x1, y1, x2, y2, 1, 1, t.title, 7, 1);
-    // The picture stays inside the sheet's frame.
-    pxDrawPartialTransparentDIB(t.picture, 0, 0, 438, 200, x1 + 4, y1 + 36, x1 + 441, y1 + 235, 201,
-                                PX_COLOR(0x80000000u), 192, 192, 192);
-    const int browse = Add_Single_Button_to_PS(x1 + 18, y1 + 194, 1, 1, nullptr, &FOLDER_PICTURE);
-    Reset_Sheet_Button(browse, 0, "Exportdatei mit dem\nDatei-Browser suchen");
-    const int text = Add_Text_to_PS(x1 + 44, y1 + 195, 46, 1, 4, field);
-    Set_Text_Button_to_ScrollMode(text, NAME_SIZE - 1);
-    const int check = Add_Logical_Button_to_PS(x1 + 44, y1 + 175, 1, 5, &open_after, nullptr, nullptr,
-                                               &CHBOX_BUTTON_LAYOUT, &CHBOX_BUTTON_LAYOUT);
-    Add_Connected_Text_to_Button_of_PS(check, x1 + 66, y1 + 187, "Standard Textverarbeitung nach Export aufrufen", 0,
-                                       0, BLACK_CI, PS_Sheet_Color(6));
-    Add_Single_Button_to_PS(x1 + 19, y1 + 243, 1, 3, nullptr, &SYMBOLIC_BREAK_RASTER);
-    Add_Help_to_PS(x1 + 216, y1 + 243, 1, 0, nullptr, "KVL");
-    const int ok = Add_Single_Button_to_PS(x1 + 413, y1 + 243, 1, 2, nullptr, &SYMBOLIC_OK_RASTER);
-    Activate_Prop_Sheet();
-    pxBuff(update);
-    pxFlsh();
-    Move_Mouse_Cursor_to_Button_of_PS(ok, 0, 0);
-    int dx = 0, dy = 0;
-    Prop_Sheet_Displacement(&dx, &dy);
-
-    int code;
-    for (;;) {
-        code = Edit_Prop_Sheet();
-        if (code == 2 || code == 3 || code < 0) break;
-        if (code != 1) continue;
-        const std::string start = Export_Full_Path(Export_Trimmed(field));
-        QVE_GET_FILE_NAME_EX request;
-        InitQVEGetFileNameEx(&request, 8220, t.dialog_title, start.c_str(), t.filter, t.extension, nullptr, 0,
-                             NAME_SIZE);
-        if (QVEGetFileNameEx(&request) == 0 && request.file_buffer[0]) {
-            std::snprintf(field, sizeof field, "%-260s", Export_Full_Path(request.file_buffer).c_str());
-            field[NAME_SIZE - 1] = 0;
-            Change_Activity_PS(text, 1); // drawn anew with the chosen name
-        }
-        pxFlsh();
-    }
-    t.place.cx += dx, t.place.cy += dy;
-    Undefine_Prop_Sheet();
-    pxFlsh();
-    if (code != 2) return 0;
-    const std::string name = Export_Full_Path(Export_Trimmed(field));
-    std::snprintf(t.name, sizeof t.name, "%s", name.c_str());
-    if (t.mode == 2) Set_RTF_Open_After_Export(open_after);
-    return Write_Export_File(t.mode, name.c_str(), open_after);
 }
 
 // ---- The settings page ---------------------------------------------------------------
@@ -248,15 +166,8 @@ int settings_sheet(KVL_RTF_SETTINGS* s) {
     Set_View_Area_Background(area, C.background);
     Draw_RTF_Settings_Page(area, &work, &reset);
     Layout_Scrollable_View_Area(area);
-    Add_Single_Button_to_PS(x1 + 19, y2 - 29, 1, 3, nullptr, &SYMBOLIC_BREAK_RASTER);
-    Add_Help_to_PS(x1 + w / 2 - 7, y2 - 29, 1, 0, nullptr, "KVL");
-    const int ok = Add_Single_Button_to_PS(x2 - 33, y2 - 29, 1, 2, nullptr, &SYMBOLIC_OK_RASTER);
-    Activate_Prop_Sheet();
-    pxBuff(update);
-    pxFlsh();
-    Move_Mouse_Cursor_to_Button_of_PS(ok, 0, 0);
     int dx = 0, dy = 0;
-    Prop_Sheet_Displacement(&dx, &dy);
+    Show_Export_Sheet(x1 + 19, x1 + w / 2 - 7, x2 - 33, y2 - 29, update, &dx, &dy);
     int code;
     for (;;) {
         code = Edit_Prop_Sheet();
@@ -391,9 +302,8 @@ int Write_Export_File(int mode, const char* path, int open_after) {
     Target& t = mode == 2 ? g_rtf : g_vxq;
     const std::string name = Export_Full_Path(Export_Trimmed(path));
     if (name.empty()) return 0;
-    std::snprintf(t.name, sizeof t.name, "%s", name.c_str());
-    t.name_known = true;
-    QVESetUserString(t.user_string, name.c_str());
+    Keep_Export_File_Name(t.state, name.c_str());
+    QVESetUserString(t.sheet.user_string, name.c_str());
     set_export_path(mode, name.c_str());
     const int written = Print_Lists(mode);
     set_export_path(mode, nullptr);
@@ -410,13 +320,9 @@ int Write_Export_File(int mode, const char* path, int open_after) {
     return 1;
 }
 
-int RTF_Export_Sheet() { return export_sheet(g_rtf); }
-int VXQ_Export_Sheet() { return export_sheet(g_vxq); }
+int RTF_Export_Sheet() { return Run_Export_File_Sheet(g_rtf.sheet, g_rtf.state); }
+int VXQ_Export_Sheet() { return Run_Export_File_Sheet(g_vxq.sheet, g_vxq.state); }
 
 void Forget_Export_Sheets() {
-    for (Target* t : {&g_rtf, &g_vxq}) {
-        t->name[0] = 0;
-        t->name_known = false;
-        t->place = KVL_SHEET_PLACE{};
-    }
+    for (Target* t : {&g_rtf, &g_vxq}) Forget_Export_File_State(t->state);
 }

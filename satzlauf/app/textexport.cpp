@@ -4,23 +4,17 @@
 #include "druckhof/textexport.h"
 
 #include "druckhof/convert.h"
+#include "druckhof/exportfilesheet.h"
 #include "druckhof/listsel.h"
 #include "druckhof/printrun.h"
-#include "druckhof/sheetplace.h"
 
 #include "kvl/graphic.h"
 #include "kvl/interp.h"
 
-#include "qvefilesel.h"
-#include "qvegraf.h"
 #include "qvemenu.h"
-#include "qvemouse.h"
 #include "qvenumber.h"
-#include "qvepx.h"
 #include "qvereg.h"
-#include "qvesheet.h"
 #include "qvetext.h"
-#include "qvetoolbusy.h"
 
 #include "plat/path.h"
 #include "plat/text.h"
@@ -28,20 +22,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-enum { NAME_SIZE = 261, LINE = 300 };
+enum { LINE = 300 };
 
 const char* const PICTURE = "KVL\\KVL-Textexport.bmp";
 const char* const USER_STRING = "KVLTextExportFile";
-
-// The file name for the rest of the run, shown padded with blanks.
-char g_name[NAME_SIZE];
-bool g_name_known = false;
-KVL_SHEET_PLACE g_place = {};
 
 // A line without escape sequences, in code page 1252; its break stays.
 std::string clean(const char* line) {
@@ -65,8 +53,6 @@ std::string clean(const char* line) {
 bool starts(const char* line, const char* keyword) {
     return std::strncmp(line, keyword, std::strlen(keyword)) == 0;
 }
-
-
 
 void tell(std::initializer_list<const char*> lines) {
     std::vector<const char*> v(lines);
@@ -227,28 +213,7 @@ struct Export {
     }
 };
 
-// A small folder: the button that opens the file selection.
-unsigned char FOLDER_BITS[] = {
-    0x00, 0x00, 0x00, 0x00, 0x3E, 0x00, 0x41, 0x00, 0x80, 0xFC, 0x80, 0x02, 0xFF, 0xFE, 0x80, 0x02,
-    0x80, 0x02, 0x80, 0x02, 0x80, 0x02, 0x80, 0x02, 0x80, 0x02, 0xFF, 0xFE, 0x00, 0x00, 0x00, 0x00,
-};
-RASTER_PICTURE FOLDER_PICTURE = {16, 16, 2, FOLDER_BITS};
-
 } // namespace
-
-std::string Export_Trimmed(const char* s) {
-    std::string t = s ? s : "";
-    const size_t a = t.find_first_not_of(' ');
-    if (a == std::string::npos) return "";
-    return t.substr(a, t.find_last_not_of(' ') - a + 1);
-}
-
-std::string Export_Full_Path(const std::string& name) {
-    if (name.empty() || plat_path_is_absolute(name)) return name;
-    char cwd[4096];
-    if (!getcwd(cwd, sizeof cwd)) return name;
-    return plat_path_from_native(std::string(cwd) + "/" + plat_native(name));
-}
 
 int Write_Text_Export(const char* path, int open_in_editor) {
     const std::string name = Export_Full_Path(Export_Trimmed(path));
@@ -284,82 +249,40 @@ int Write_Text_Export(const char* path, int open_in_editor) {
     return 1;
 }
 
-void Forget_Text_Export_Sheet() {
-    g_name_known = false;
-    g_name[0] = 0;
-    g_place = KVL_SHEET_PLACE{};
+namespace {
+
+// Nobody to answer the sheet: only a name the user chose before is written
+// to, and no editor is started.
+int text_unattended(const char* stored) {
+    if (!stored) {
+        tell({"Ohne Benutzer wird die Textdatei nur unter dem gespeicherten Namen",
+              "(KVLTextExportFile) erzeugt; es ist keiner gespeichert."});
+        return 0;
+    }
+    return Write_Text_Export(stored, 0);
 }
 
-int Run_Text_Export() {
-    char stored[NAME_SIZE] = "";
-    const bool has_stored = QVEGetUserString(USER_STRING, stored, sizeof stored) && stored[0];
-    if (!g_name_known) {
-        std::snprintf(g_name, sizeof g_name, "%s", has_stored ? stored : "C:\\Drucklisten.txt");
-        g_name_known = true;
-    }
-    // Shown padded with blanks over the whole field.
-    char field[NAME_SIZE];
-    std::snprintf(field, sizeof field, "%-260s", Export_Trimmed(g_name).c_str());
-    field[NAME_SIZE - 1] = 0;
-    int editor = 1;
-    // Nobody to answer the sheet: only a name the user chose before is
-    // written to, and no editor is started.
-    if (!Druckhof_Watched()) {
-        if (!has_stored) {
-            tell({"Ohne Benutzer wird die Textdatei nur unter dem gespeicherten Namen",
-                  "(KVLTextExportFile) erzeugt; es ist keiner gespeichert."});
-            return 0;
-        }
-        return Write_Text_Export(g_name, 0);
-    }
+const KVL_EXPORT_FILE_SHEET TEXT_SHEET = {
+    CP850("Export der ausgewählten Drucklisten in eine Textdatei"),
+    PICTURE,
+    "Standard Editor nach Fertigstellung aufrufen",
+    nullptr, // the editor is on at first
+    "Drucklisten-Exportdateiname",
+    "Text-Dateien (*.txt)\0*.txt\0\0",
+    "txt",
+    0x2000 | 0x0008,
+    300,
+    USER_STRING,
+    "C:\\Drucklisten.txt",
+    true, // the name as edited stays for the next opening
+    Write_Text_Export,
+    text_unattended,
+};
 
-    const int update = pxBuff(-1);
-    int x1, y1, x2, y2;
-    Place_Small_Sheet(&g_place, 446, 272, &x1, &y1, &x2, &y2);
-    Define_Prop_Sheet(x1, y1, x2, y2, 1, 1, CP850("Export der ausgewählten Drucklisten in eine Textdatei"), 7, 1);
-    // The picture stays inside the sheet's frame.
-    pxDrawPartialTransparentDIB(PICTURE, 0, 0, 438, 200, x1 + 4, y1 + 36, x1 + 441, y1 + 235, 201,
-                                PX_COLOR(0x80000000u), 192, 192, 192);
-    const int browse = Add_Single_Button_to_PS(x1 + 18, y1 + 194, 1, 1, nullptr, &FOLDER_PICTURE);
-    Reset_Sheet_Button(browse, 0, CP850("Exportdatei mit dem\nDatei-Browser suchen"));
-    const int text = Add_Text_to_PS(x1 + 44, y1 + 195, 46, 1, 4, field);
-    Set_Text_Button_to_ScrollMode(text, NAME_SIZE - 1);
-    // The label in the sheets' raster font needs the width from the field's
-    // left edge on.
-    const int check = Add_Logical_Button_to_PS(x1 + 44, y1 + 175, 1, 5, &editor, nullptr, nullptr,
-                                               &CHBOX_BUTTON_LAYOUT, &CHBOX_BUTTON_LAYOUT);
-    Add_Connected_Text_to_Button_of_PS(check, x1 + 66, y1 + 187, "Standard Editor nach Fertigstellung aufrufen",
-                                       0, 0, BLACK_CI, PS_Sheet_Color(6));
-    Add_Single_Button_to_PS(x1 + 19, y1 + 243, 1, 3, nullptr, &SYMBOLIC_BREAK_RASTER);
-    Add_Help_to_PS(x1 + 216, y1 + 243, 1, 0, nullptr, "KVL");
-    const int ok = Add_Single_Button_to_PS(x1 + 413, y1 + 243, 1, 2, nullptr, &SYMBOLIC_OK_RASTER);
-    Activate_Prop_Sheet();
-    pxBuff(update);
-    pxFlsh();
-    Move_Mouse_Cursor_to_Button_of_PS(ok, 0, 0);
-    int dx = 0, dy = 0;
-    Prop_Sheet_Displacement(&dx, &dy);
+KVL_EXPORT_FILE_STATE g_sheet = {};
 
-    int code;
-    for (;;) {
-        code = Edit_Prop_Sheet();
-        if (code == 2 || code == 3) break;
-        if (code != 1) continue;
-        const std::string start = Export_Full_Path(Export_Trimmed(field));
-        QVE_GET_FILE_NAME_EX request;
-        InitQVEGetFileNameEx(&request, 0x2000 | 0x0008, "Drucklisten-Exportdateiname", start.c_str(),
-                             "Text-Dateien (*.txt)\0*.txt\0\0", "txt", nullptr, 0, 300);
-        if (QVEGetFileNameEx(&request) == 0 && request.file_buffer[0]) {
-            std::snprintf(field, sizeof field, "%-260s", Export_Full_Path(request.file_buffer).c_str());
-            field[NAME_SIZE - 1] = 0;
-            Change_Activity_PS(text, 1); // drawn anew with the chosen name
-        }
-        pxFlsh();
-    }
-    g_place.cx += dx, g_place.cy += dy;
-    Undefine_Prop_Sheet();
-    pxFlsh();
-    std::snprintf(g_name, sizeof g_name, "%s", Export_Trimmed(field).c_str());
-    if (code != 2) return 0;
-    return Write_Text_Export(g_name, editor);
-}
+} // namespace
+
+void Forget_Text_Export_Sheet() { Forget_Export_File_State(g_sheet); }
+
+int Run_Text_Export() { return Run_Export_File_Sheet(TEXT_SHEET, g_sheet); }

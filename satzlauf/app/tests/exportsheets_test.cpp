@@ -3,17 +3,12 @@
 // test's process), the export of the chosen lists into a file through each
 // driver (announced, opened by the desktop's program for the file, or the
 // writer's failure), and the two export sheets.
-#include "app_test_util.h"
-#include "sheet_events_util.h"
+#include "export_test_util.h"
 
 #include "druckhof/busybox.h"
-#include "druckhof/convert.h"
 #include "druckhof/exportsheets.h"
-#include "druckhof/listsel.h"
 #include "druckhof/mainsheet.h"
-#include "druckhof/printrun.h"
-
-#include "golden_png.h"
+#include "druckhof/textexport.h"
 
 #include "kvloutput/driver.h"
 #include "kvloutput/rtf.h"
@@ -31,20 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> MESSAGES;
-void record_message(const char* const* lines, int count) {
-    std::string m;
-    for (int i = 0; i < count; ++i) m += std::string(i ? "|" : "") + lines[i];
-    MESSAGES.push_back(m);
-}
-
-void choose(const std::vector<std::string>& names) {
-    std::vector<const char*> n;
-    for (const std::string& s : names) n.push_back(s.c_str());
-    Clear_Print_List_Table();
-    Take_Job_List_Names(int(n.size()), n.data(), 0, nullptr);
-}
-
 std::string golden(const std::string& name) {
     return std::string(TROV_TEST_SOURCE_DIR) + "/golden/exportsheets_" + name;
 }
@@ -58,8 +39,8 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        MESSAGES.clear();
-        Druckhof_Message_Sink = record_message;
+        EXPORT_MESSAGES.clear();
+        Druckhof_Message_Sink = record_export_message;
         plat_env_set("DATA", (std::string(TROV_DATA_OUT) + "/DATA").c_str());
         plat_env_set("TROVREGISTRY", (dir / "reg").c_str());
         plat_env_set("TROVDISPLAY", "headless");
@@ -68,7 +49,7 @@ protected:
         Suppress_Busy_Box();
         Forget_Export_Sheets();
         write_file(dir / "work/ABCDKVL1", LIST);
-        choose({"ABCDKVL1"});
+        choose_lists({"ABCDKVL1"});
     }
     void TearDown() override {
         Druckhof_Message_Sink = nullptr;
@@ -127,7 +108,9 @@ TEST_F(ExportTest, SettingsByTheirVersion) {
         e->data.row_width = 1; // whatever the device held before
         EXPECT_EQ(e->read(f, e, c.version), c.ok) << "version " << c.version << ": " << c.line;
         std::fclose(f);
-        if (c.ok) EXPECT_EQ(std::memcmp(&e->data, &c.want, sizeof c.want), 0) << "version " << c.version;
+        if (c.ok) {
+            EXPECT_EQ(std::memcmp(&e->data, &c.want, sizeof c.want), 0) << "version " << c.version;
+        }
     }
     // Written and read back as version 6.
     FILE* f = std::tmpfile();
@@ -195,7 +178,7 @@ TEST_F(ExportTest, PageRulesAndOpenAfterExport) {
     // Without settings nothing can be edited.
     KVL_DEVICE_EXTENSION bare{};
     EXPECT_EQ(Edit_RTF_Settings(&bare), 0);
-    EXPECT_EQ(MESSAGES, std::vector<std::string>{"Es sind keine Einstellungen des RTF-Exports vorhanden!"});
+    EXPECT_EQ(EXPORT_MESSAGES, std::vector<std::string>{"Es sind keine Einstellungen des RTF-Exports vorhanden!"});
 }
 
 // The chosen list through each driver into the file, announced.
@@ -213,29 +196,31 @@ TEST_F(ExportTest, ExportsAreWrittenAndAnnounced) {
     for (const Case& c : cases) {
         Clear_Device_List();
         device(c.kind);
-        MESSAGES.clear();
+        EXPORT_MESSAGES.clear();
         const std::string path = dir / ("work/" + std::string(c.file));
         ASSERT_EQ(c.mode == 2 ? Select_RTF_Driver() : Select_Text_Product_Driver(), 1);
         EXPECT_EQ(Write_Export_File(c.mode, c.file, 0), 1) << c.file << ": " << Print_Run_Error();
-        EXPECT_EQ(MESSAGES, std::vector<std::string>{"Datei|" + path + "|erzeugt"}) << c.file;
+        EXPECT_EQ(EXPORT_MESSAGES, std::vector<std::string>{"Datei|" + path + "|erzeugt"}) << c.file;
         const std::string text = read_file(path);
         EXPECT_EQ(text.rfind(c.starts, 0), 0u) << text.substr(0, 80);
         EXPECT_NE(text.find(c.contains), std::string::npos) << c.file;
         EXPECT_EQ(user_string(c.user_string), path);
         EXPECT_EQ(KVL_CURRENT_DRIVER, nullptr);
         // The writer's path is cleared after the run.
-        if (c.mode == 2) EXPECT_STREQ(Get_RTF_Export_Path(), "");
+        if (c.mode == 2) {
+            EXPECT_STREQ(Get_RTF_Export_Path(), "");
+        }
     }
 }
 
 // A file that cannot be made: the writer's message, nothing written,
 // nothing announced, and no list is read.
 TEST_F(ExportTest, AFileThatCannotBeMadeStopsTheRunBeforeTheFirstList) {
-    choose({"ABCDKVL1", "FEHLTKVL"});
+    choose_lists({"ABCDKVL1", "FEHLTKVL"});
     for (int kind : {KVL_KIND_RTF_FILE, KVL_KIND_VORLIX_FILE}) {
         Clear_Device_List();
         device(kind);
-        MESSAGES.clear();
+        EXPORT_MESSAGES.clear();
         const int mode = kind == KVL_KIND_RTF_FILE ? 2 : 3;
         ASSERT_EQ(mode == 2 ? Select_RTF_Driver() : Select_Text_Product_Driver(), 1);
         const std::string path = dir / "nirgends/Bericht.rtf";
@@ -244,7 +229,7 @@ TEST_F(ExportTest, AFileThatCannotBeMadeStopsTheRunBeforeTheFirstList) {
         const std::string why = Print_Run_Error();
         EXPECT_NE(why.find(path), std::string::npos) << why;
         EXPECT_EQ(why.find("Druckliste"), std::string::npos) << why;
-        for (const std::string& m : MESSAGES) EXPECT_EQ(m.find("erzeugt"), std::string::npos) << m;
+        for (const std::string& m : EXPORT_MESSAGES) EXPECT_EQ(m.find("erzeugt"), std::string::npos) << m;
         EXPECT_EQ(KVL_CURRENT_DRIVER, nullptr);
     }
 }
@@ -253,140 +238,95 @@ TEST_F(ExportTest, AFileThatCannotBeMadeStopsTheRunBeforeTheFirstList) {
 // the program the desktop names for it (a desktop entry in the test's own
 // XDG folders); without one the user hears which file was made.
 TEST_F(ExportTest, TheFileGoesToTheDesktopsProgram) {
-    std::vector<std::pair<std::string, std::string>> saved;
-    for (const char* v : {"HOME", "DISPLAY", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS",
-                          "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"}) {
-        std::string value;
-        saved.emplace_back(v, plat_env_get(v, value) ? value : std::string("\x01"));
-        plat_env_unset(v);
-    }
-    for (const char* d : {"home", "data/applications", "config", "sysdata", "sysconfig"}) fs::create_directories(dir / d);
-    plat_env_set("HOME", (dir / "home").c_str());
-    plat_env_set("DISPLAY", ":97");
-    plat_env_set("XDG_DATA_HOME", (dir / "data").c_str());
-    plat_env_set("XDG_DATA_DIRS", (dir / "sysdata").c_str());
-    plat_env_set("XDG_CONFIG_HOME", (dir / "config").c_str());
-    plat_env_set("XDG_CONFIG_DIRS", (dir / "sysconfig").c_str());
-    write_exec(dir / "bin/textverarbeitung",
-               "#!/bin/sh\necho \"$@\" > '" + dir / "got.tmp" + "'\nmv '" + dir / "got.tmp" + "' '" + dir / "got" + "'\n");
-    write_file(dir / "data/applications/textverarbeitung.desktop",
-               "[Desktop Entry]\nType=Application\nName=Textverarbeitung\nExec=" + dir / "bin/textverarbeitung" +
-                   " %f\nMimeType=text/rtf;application/rtf;\n");
-    write_file(dir / "config/mimeapps.list",
-               "[Default Applications]\ntext/rtf=textverarbeitung.desktop\napplication/rtf=textverarbeitung.desktop\n");
-
+    const DesktopProgram program(dir.path(), {"text/rtf", "application/rtf"});
+    const DesktopScope desktop(program);
     device(KVL_KIND_RTF_FILE);
     ASSERT_EQ(Select_RTF_Driver(), 1);
     const std::string rtf = dir / "work/Bericht.rtf";
     EXPECT_EQ(Write_Export_File(2, rtf.c_str(), 1), 1) << Print_Run_Error();
-    for (int i = 0; i < 1000 && !fs::exists(dir / "got"); ++i) plat_sleep_ms(10);
-    EXPECT_EQ(read_file(dir / "got"), rtf + "\n");
-    EXPECT_TRUE(MESSAGES.empty()) << MESSAGES[0];
+    EXPECT_EQ(program.opened(), std::vector<std::string>{rtf});
+    EXPECT_TRUE(EXPORT_MESSAGES.empty()) << EXPORT_MESSAGES[0];
     // Nothing knows Vorlix files: the message names the file, which stays.
     Clear_Device_List();
     device(KVL_KIND_VORLIX_FILE);
     ASSERT_EQ(Select_Text_Product_Driver(), 1);
     const std::string vxq = dir / "work/Bericht.vxq";
-    MESSAGES.clear();
+    EXPORT_MESSAGES.clear();
     EXPECT_EQ(Write_Export_File(3, vxq.c_str(), 1), 1) << Print_Run_Error();
-    ASSERT_EQ(MESSAGES.size(), 1u);
-    EXPECT_NE(MESSAGES[0].find(vxq), std::string::npos) << MESSAGES[0];
-    EXPECT_NE(MESSAGES[0].find(CP850("keinem Programm")), std::string::npos) << MESSAGES[0];
+    ASSERT_EQ(EXPORT_MESSAGES.size(), 1u);
+    EXPECT_NE(EXPORT_MESSAGES[0].find(vxq), std::string::npos) << EXPORT_MESSAGES[0];
+    EXPECT_NE(EXPORT_MESSAGES[0].find(CP850("keinem Programm")), std::string::npos) << EXPORT_MESSAGES[0];
     EXPECT_TRUE(fs::exists(vxq));
-    for (const auto& [name, value] : saved) {
-        if (value == "\x01") plat_env_unset(name.c_str());
-        else plat_env_set(name.c_str(), value.c_str());
+}
+
+// Nobody to answer the sheets (an output without the main sheet): only a
+// name the user chose before is written to and announced, and no program
+// is started even when the device says to open the file; without a stored
+// name nothing is written.
+TEST_F(ExportTest, UnattendedSheetsWriteOnlyTheStoredNameAndStartNothing) {
+    const DesktopProgram program(dir.path(), {"application/rtf", "text/rtf"});
+    const DesktopScope desktop(program);
+    struct Case {
+        int kind;
+        int (*select)();
+        int (*sheet)();
+        const char* device;
+        const char* user_string;
+        const char* file;
+    } cases[] = {
+        {KVL_KIND_RTF_FILE, Select_RTF_Driver, RTF_Export_Sheet, "RTF-Datei", "KVLRTFExportFile", "Bericht.rtf"},
+        {KVL_KIND_VORLIX_FILE, Select_Text_Product_Driver, VXQ_Export_Sheet, "Vorlix", "KVLVorlixExportFile",
+         "Bericht.vxq"},
+    };
+    for (const Case& c : cases) {
+        Clear_Device_List();
+        device(c.kind);
+        ASSERT_EQ(Get_RTF_Open_After_Export(), 1);
+        Forget_Export_Sheets();
+        EXPORT_MESSAGES.clear();
+        ASSERT_EQ(c.select(), 1);
+        EXPECT_EQ(c.sheet(), 0) << c.device;
+        ASSERT_EQ(EXPORT_MESSAGES.size(), 1u) << c.device;
+        EXPECT_NE(EXPORT_MESSAGES[0].find(std::string("\"") + c.device + "\""), std::string::npos)
+            << EXPORT_MESSAGES[0];
+        EXPECT_NE(EXPORT_MESSAGES[0].find(c.user_string), std::string::npos) << EXPORT_MESSAGES[0];
+        EXPECT_EQ(fs::directory_iterator(dir / "work")->path().filename(), "ABCDKVL1");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir / "work"), fs::directory_iterator()), 1);
+
+        const std::string path = dir / ("work/" + std::string(c.file));
+        ASSERT_TRUE(QVESetUserString(c.user_string, path.c_str()));
+        EXPORT_MESSAGES.clear();
+        ASSERT_EQ(c.select(), 1);
+        EXPECT_EQ(c.sheet(), 1) << Print_Run_Error();
+        EXPECT_EQ(EXPORT_MESSAGES, std::vector<std::string>{"Datei|" + path + "|erzeugt"});
+        EXPECT_NE(read_file(path).find(c.kind == KVL_KIND_RTF_FILE ? "Zweite Zeile" : "KAPITEL EINS"),
+                  std::string::npos);
+        fs::remove(path);
     }
+    // The program is started once a file is to be opened: the first start
+    // it sees is this one.
+    Clear_Device_List();
+    device(KVL_KIND_RTF_FILE);
+    ASSERT_EQ(Select_RTF_Driver(), 1);
+    const std::string witness = dir / "work/Zeuge.rtf";
+    ASSERT_EQ(Write_Export_File(2, witness.c_str(), 1), 1) << Print_Run_Error();
+    EXPECT_EQ(program.opened(), std::vector<std::string>{witness});
 }
 
 // ---- The sheets in the test's process --------------------------------------------------
 
-struct Seen {
-    bool taken = false;
-    std::string title;
-    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    int pointer_x = 0, pointer_y = 0;
-    PS_MEMBER browse{}, check{}, ok{}, cancel{}, page{};
-    std::vector<uint32_t> pixels;
-};
-Seen g_seen;
-const char* g_wanted_title = nullptr;
-
-void look_at_sheet() {
-    const PROP_SHEET* s = PS_Current();
-    if (!s || !s->activated || g_sheet_polls != 1 || !g_wanted_title || std::string(s->title) != g_wanted_title)
-        return;
-    if (!g_seen.taken) {
-        g_seen.taken = true;
-        g_seen.title = s->title;
-        g_seen.x1 = s->x1, g_seen.y1 = s->y1, g_seen.x2 = s->x2, g_seen.y2 = s->y2;
-        g_seen.pointer_x = M_XPOS, g_seen.pointer_y = M_YPOS;
-        for (int i = 0; i < s->capacity; ++i) {
-            const PS_MEMBER& m = s->members[i];
-            if (m.return_code == 1 && m.type != PS_TITLE_BAR) g_seen.browse = m;
-            if (m.return_code == 5) g_seen.check = m;
-            if (m.return_code == 2) g_seen.ok = m;
-            if (m.return_code == 3) g_seen.cancel = m;
-            if (m.return_code == 4 && m.type == PS_ESCAPE_AREA) g_seen.page = m;
-        }
-        g_seen.pixels = SheetTest::grab(s->x1, s->y1 - 10, s->x2, s->y2); // with the title bar
-    }
-    // Off the buttons, whose comment boxes would wait for the mouse.
-    msStCu(s->x1 + 300, s->y1 + 120);
-}
-
-class ExportSheetTest : public SheetTest {
+class ExportSheetTest : public ExportSheetFixture {
 protected:
+    ExportSheetTest() : ExportSheetFixture(true, LIST) {}
     void SetUp() override {
-        SheetTest::SetUp();
-        FlushQVEMessageQueue();
-        M_LEFT = M_RIGHT = M_MIDDLE = 0;
-        sheet_input_stages().clear();
-        g_seen = Seen{};
-        g_sheet_probe = look_at_sheet;
-        MESSAGES.clear();
-        Druckhof_Message_Sink = record_message;
-        PS_Short_Keys[0] = PS_Short_Keys[1] = 1;
-        // The installation's data with the sheets' pictures as they stand here.
-        fs::create_directories(dir + "/DATA");
-        const std::string data = std::string(TROV_DATA_OUT) + "/DATA";
-        for (const auto& e : fs::directory_iterator(data))
-            if (e.path().filename() != "KVL") fs::create_symlink(e.path(), dir + "/DATA/" + e.path().filename().string());
-        fs::create_directory_symlink(std::string(TROV_TEST_SOURCE_DIR) + "/../../../data/kvl", dir + "/DATA/KVL");
-        plat_env_set("DATA", (dir + "/DATA").c_str());
-        had_exec = plat_env_get("EXEC", old_exec);
-        plat_env_set("EXEC", TROV_BIN_DIR);
-        plat_env_set("TROVDISPLAY", "headless");
-        fs::create_directories(dir + "/work");
-        old_cwd = fs::current_path();
-        fs::current_path(dir + "/work");
-        Clear_Device_List();
-        Forget_Export_Sheets();
-        old_unattended = KVL_UNATTENDED_RUN;
-        KVL_UNATTENDED_RUN = 0;
+        ExportSheetFixture::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         Suppress_Busy_Box();
-        write_file(dir + "/work/ABCDKVL1", LIST);
-        choose({"ABCDKVL1"});
-        Define_Prop_Sheet(20, 20, 980, 680, 1, 0, "Druckhof", 1, 0);
-        Activate_Prop_Sheet();
+        Forget_Export_Sheets();
     }
     void TearDown() override {
-        Druckhof_Message_Sink = nullptr;
-        KVL_UNATTENDED_RUN = old_unattended;
-        Clear_Print_List_Table();
-        Clear_Device_List();
         Forget_Export_Sheets();
-        fs::current_path(old_cwd);
-        plat_env_set("EXEC", had_exec ? old_exec.c_str() : nullptr);
-        for (const char* v : {"DATA", "TROVANSWER", "TROVDISPLAY"}) plat_env_unset(v);
-        QVECloseAllDIBs();
-        FlushQVEMessageQueue();
-        M_LEFT = M_RIGHT = M_MIDDLE = 0;
-        g_sheet_probe = nullptr;
-        g_wanted_title = nullptr;
-        sheet_input_stages().clear();
-        PS_Short_Keys[0] = PS_Short_Keys[1] = 0;
-        SheetTest::TearDown();
+        ExportSheetFixture::TearDown();
     }
     KVL_DEVICE* device(int kind) {
         KVL_DEVICE* d = Create_Standard_Device(kind == KVL_KIND_RTF_FILE ? "RTF-Datei" : "Vorlix", kind,
@@ -397,24 +337,10 @@ protected:
         return d;
     }
     // The sheet as it was first seen, written and compared with its golden.
-    ::testing::AssertionResult looks(const std::string& name) {
-        if (!g_seen.taken) return ::testing::AssertionFailure() << "the sheet was not seen";
-        const int w = g_seen.x2 - g_seen.x1 + 1, h = g_seen.y2 - g_seen.y1 + 11;
-        const std::string shot = dir + "/" + name;
-        if (plat_png_write(shot.c_str(), g_seen.pixels.data(), w, h, w) != 0)
-            return ::testing::AssertionFailure() << "not written: " << shot;
-        return png_equals_new_golden(shot, golden(name));
-    }
-    static int centre_x(const PS_MEMBER& m) { return (m.x1 + m.x2) / 2; }
-    static int centre_y(const PS_MEMBER& m) { return (m.y1 + m.y2) / 2; }
+    ::testing::AssertionResult looks(const std::string& name) { return looks_like(name, golden(name)); }
     // Where an item of the settings page at (x, y) of the page is clicked.
-    static int page_x(const Seen& at, int x) { return at.page.x1 + x - 10; }
-    static int page_y(const Seen& at, int y) { return at.page.y1 + y - 4; }
-
-    std::string old_exec;
-    fs::path old_cwd;
-    bool had_exec = false;
-    int old_unattended = 0;
+    static int page_x(const SeenExportSheet& at, int x) { return at.page.x1 + x - 10; }
+    static int page_y(const SeenExportSheet& at, int y) { return at.page.y1 + y - 4; }
 };
 
 const char* const RTF_TITLE = "Export der ausgew\x84hlten Drucklisten in eine RTF-Datei";
@@ -436,19 +362,13 @@ TEST_F(ExportSheetTest, BothSheetsLookAndCancelExportsNothing) {
     for (const Case& c : cases) {
         Clear_Device_List();
         device(c.kind);
-        g_seen = Seen{};
-        g_wanted_title = c.title;
+        g_seen_sheet = SeenExportSheet{};
+        g_wanted_sheet_title = c.title;
         SheetInput().then(true).key("Escape");
         EXPECT_EQ(c.kind == KVL_KIND_RTF_FILE ? RTF_Export_Sheet() : VXQ_Export_Sheet(), 0);
-        ASSERT_TRUE(g_seen.taken) << c.title;
-        EXPECT_EQ(g_seen.x2 - g_seen.x1 + 1, 446);
-        EXPECT_EQ(g_seen.y2 - g_seen.y1 + 11, 272);
-        EXPECT_GE(g_seen.pointer_x, g_seen.ok.x1);
-        EXPECT_LE(g_seen.pointer_x, g_seen.ok.x2);
-        EXPECT_GE(g_seen.pointer_y, g_seen.ok.y1);
-        EXPECT_LE(g_seen.pointer_y, g_seen.ok.y2);
+        EXPECT_TRUE(opened_as_a_file_sheet()) << c.title;
         EXPECT_TRUE(looks(c.golden));
-        EXPECT_TRUE(MESSAGES.empty());
+        EXPECT_TRUE(EXPORT_MESSAGES.empty());
         EXPECT_EQ(PS_Level, 0);
         EXPECT_FALSE(fs::exists(dir + "/work" + c.default_file));
         EXPECT_FALSE(fs::exists(c.default_file));
@@ -460,29 +380,64 @@ TEST_F(ExportSheetTest, BothSheetsLookAndCancelExportsNothing) {
 // name offered again.
 TEST_F(ExportSheetTest, BrowseClearTheBoxAndConfirm) {
     KVL_DEVICE* d = device(KVL_KIND_RTF_FILE);
-    ASSERT_EQ(Select_RTF_Driver(), 1);
-    g_wanted_title = RTF_TITLE;
-    SheetInput().then(true).key("Escape");
-    RTF_Export_Sheet();
-    ASSERT_TRUE(g_seen.taken);
-    const Seen at = g_seen;
+    g_wanted_sheet_title = RTF_TITLE;
     const std::string target = dir + "/work/Ausgabe.rtf";
-    plat_env_set("TROVANSWER", target.c_str());
-    ASSERT_EQ(Select_RTF_Driver(), 1);
-    SheetInput()
-        .then(true)
-        .click(centre_x(at.browse), centre_y(at.browse))
-        .then(true)
-        .move(at.x1 + 300, at.y1 + 120)
-        .click(centre_x(at.check), centre_y(at.check))
-        .click(centre_x(at.ok), centre_y(at.ok));
-    EXPECT_EQ(RTF_Export_Sheet(), 1) << Print_Run_Error();
+    // Run as the device dispatch does: the driver selected first.
+    const auto export_rtf = [] { return Select_RTF_Driver() ? RTF_Export_Sheet() : -1; };
+    EXPECT_EQ(browse_clear_and_confirm(export_rtf, target), 1) << Print_Run_Error();
     EXPECT_EQ(read_file(target).rfind("{\\rtf1", 0), 0u);
-    EXPECT_EQ(MESSAGES, std::vector<std::string>{"Datei|" + target + "|erzeugt"});
+    EXPECT_EQ(EXPORT_MESSAGES, std::vector<std::string>{"Datei|" + target + "|erzeugt"});
     EXPECT_EQ(d->settings.extension->data.open_after_export, 0);
     char stored[300] = "";
     ASSERT_TRUE(QVEGetUserString("KVLRTFExportFile", stored, sizeof stored));
     EXPECT_EQ(std::string(stored), target);
+}
+
+// A file chosen with the browse button, then the sheet cancelled: the text
+// export offers the chosen name at the next opening, the RTF and Vorlix
+// sheets the name they offered before.
+TEST_F(ExportSheetTest, ACancelledChoiceIsOfferedAgainByTheTextExportOnly) {
+    struct Case {
+        int kind;
+        const char* title;
+        const char* user_string;
+        const char* extension;
+        bool chosen_kept;
+    } cases[] = {
+        {KVL_KIND_TEXT_FILE, CP850("Export der ausgewählten Drucklisten in eine Textdatei"), "KVLTextExportFile",
+         ".txt", true},
+        {KVL_KIND_RTF_FILE, RTF_TITLE, "KVLRTFExportFile", ".rtf", false},
+        {KVL_KIND_VORLIX_FILE, VXQ_TITLE, "KVLVorlixExportFile", ".vxq", false},
+    };
+    for (const Case& c : cases) {
+        Clear_Device_List();
+        int (*sheet)() = Run_Text_Export;
+        if (c.kind == KVL_KIND_TEXT_FILE) {
+            KVL_CURRENT_DEVICE = Create_Standard_Text_File();
+        } else {
+            device(c.kind);
+            sheet = c.kind == KVL_KIND_RTF_FILE ? RTF_Export_Sheet : VXQ_Export_Sheet;
+            ASSERT_EQ(c.kind == KVL_KIND_RTF_FILE ? Select_RTF_Driver() : Select_Text_Product_Driver(), 1);
+        }
+        Forget_Text_Export_Sheet();
+        Forget_Export_Sheets();
+        const std::string before = dir + "/work/vorher" + c.extension, chosen = dir + "/work/gewaehlt" + c.extension;
+        ASSERT_TRUE(QVESetUserString(c.user_string, before.c_str()));
+        g_wanted_sheet_title = c.title;
+        SeenExportSheet at;
+        browse_next(sheet, chosen, at).click(centre_x(at.cancel), centre_y(at.cancel));
+        ASSERT_TRUE(at.taken) << c.title;
+        EXPECT_EQ(sheet(), 0) << c.title;
+        plat_env_unset("TROVANSWER");
+        // Confirmed as offered, without opening the file.
+        SheetInput()
+            .then(true)
+            .click(centre_x(at.check), centre_y(at.check))
+            .click(centre_x(at.ok), centre_y(at.ok));
+        EXPECT_EQ(sheet(), 1) << c.title << ": " << Print_Run_Error();
+        EXPECT_EQ(fs::exists(chosen), c.chosen_kept) << c.title;
+        EXPECT_EQ(fs::exists(before), !c.chosen_kept) << c.title;
+    }
 }
 
 // The settings sheet: its look; "absolut auf der Seite" forces page breaks
@@ -494,29 +449,29 @@ TEST_F(ExportSheetTest, SettingsSheet) {
     d->settings.header_kind = KVL_HEADER_TROV;
     KVL_DEVICE_EXTENSION* e = d->settings.extension;
     ASSERT_NE(e, nullptr);
-    g_wanted_title = SETTINGS_TITLE;
+    g_wanted_sheet_title = SETTINGS_TITLE;
     // Its look as it opens, then cancelled.
     SheetInput().then(true).key("Escape");
     EXPECT_EQ(e->edit(e), 0);
-    ASSERT_TRUE(g_seen.taken);
-    EXPECT_EQ(g_seen.x2 - g_seen.x1 + 1, 526);
+    ASSERT_TRUE(g_seen_sheet.taken);
+    EXPECT_EQ(g_seen_sheet.x2 - g_seen_sheet.x1 + 1, 526);
     EXPECT_TRUE(looks("settings.png"));
     EXPECT_EQ(std::memcmp(&e->data, &KVL_RTF_DEFAULTS, sizeof e->data), 0);
-    EXPECT_TRUE(MESSAGES.empty());
+    EXPECT_TRUE(EXPORT_MESSAGES.empty());
     // On a screen of 768 rows the whole page fits: where its items are.
     const int old_x = NPIXEL_X, old_y = NPIXEL_Y;
     NPIXEL_X = 1024, NPIXEL_Y = 768;
     Set_Prop_Sheet_Screen_Base(0, 0, 1023, 767);
-    g_seen = Seen{};
+    g_seen_sheet = SeenExportSheet{};
     SheetInput().then(true).key("Escape");
     EXPECT_EQ(e->edit(e), 0);
-    ASSERT_TRUE(g_seen.taken);
-    EXPECT_EQ(g_seen.y2 - g_seen.y1 + 11, 768 - 50);
-    const Seen at = g_seen;
+    ASSERT_TRUE(g_seen_sheet.taken);
+    EXPECT_EQ(g_seen_sheet.y2 - g_seen_sheet.y1 + 11, 768 - 50);
+    const SeenExportSheet at = g_seen_sheet;
 
     // Absolute positioning and tables as pictures: page breaks forced on and
     // greyed, the table forms and percentages greyed.
-    g_seen = Seen{};
+    g_seen_sheet = SeenExportSheet{};
     SheetInput()
         .then(true)
         .click(page_x(at, 50), page_y(at, 502))
@@ -529,10 +484,10 @@ TEST_F(ExportSheetTest, SettingsSheet) {
     g_sheet_probe = [] {
         const PROP_SHEET* s = PS_Current();
         if (s && s->activated && std::string(s->title) == SETTINGS_TITLE && sheet_input_stages().size() == 1 &&
-            !g_seen.taken) {
-            g_seen.taken = true;
-            g_seen.x1 = s->x1, g_seen.y1 = s->y1, g_seen.x2 = s->x2, g_seen.y2 = s->y2;
-            g_seen.pixels = SheetTest::grab(s->x1, s->y1 - 10, s->x2, s->y2);
+            !g_seen_sheet.taken) {
+            g_seen_sheet.taken = true;
+            g_seen_sheet.x1 = s->x1, g_seen_sheet.y1 = s->y1, g_seen_sheet.x2 = s->x2, g_seen_sheet.y2 = s->y2;
+            g_seen_sheet.pixels = SheetTest::grab(s->x1, s->y1 - 10, s->x2, s->y2);
         }
     };
     EXPECT_EQ(e->edit(e), 1);
@@ -542,11 +497,11 @@ TEST_F(ExportSheetTest, SettingsSheet) {
     EXPECT_EQ(e->data.graphic_export, 3);
     EXPECT_EQ(d->settings.header_kind, KVL_HEADER_TROV);
     EXPECT_TRUE(looks("settings_absolute.png"));
-    EXPECT_TRUE(MESSAGES.empty());
+    EXPECT_TRUE(EXPORT_MESSAGES.empty());
 
     // "Werte auf Standard setzen", then page breaks off: the message and the
     // page style "leer".
-    g_sheet_probe = look_at_sheet;
+    g_sheet_probe = look_at_export_sheet;
     SheetInput()
         .then(true)
         .click(page_x(at, 40), page_y(at, 20))
@@ -556,16 +511,16 @@ TEST_F(ExportSheetTest, SettingsSheet) {
     KVL_RTF_SETTINGS want = KVL_RTF_DEFAULTS;
     want.page_breaks = 0;
     EXPECT_EQ(std::memcmp(&e->data, &want, sizeof want), 0);
-    EXPECT_EQ(MESSAGES,
+    EXPECT_EQ(EXPORT_MESSAGES,
               std::vector<std::string>{CP850("Ohne Seitenvorschub werden keine Kopf- und Fußzeilen ausgegeben.")});
     EXPECT_EQ(d->settings.header_kind, KVL_HEADER_EMPTY);
 
     // Cancel stores nothing, whatever was clicked.
-    MESSAGES.clear();
+    EXPORT_MESSAGES.clear();
     SheetInput().then(true).click(page_x(at, 50), page_y(at, 564)).click(centre_x(at.cancel), centre_y(at.cancel));
     EXPECT_EQ(e->edit(e), 0);
     EXPECT_EQ(std::memcmp(&e->data, &want, sizeof want), 0);
-    EXPECT_TRUE(MESSAGES.empty());
+    EXPECT_TRUE(EXPORT_MESSAGES.empty());
     EXPECT_EQ(PS_Level, 0);
     NPIXEL_X = old_x;
     NPIXEL_Y = old_y;
@@ -576,16 +531,23 @@ TEST_F(ExportSheetTest, SettingsSheet) {
 
 class ExportRunTest : public AppTest {
 protected:
-    // Runs Druckhof with the job and the event script; its exit code and output.
-    int run(const std::string& script, std::string* out) {
+    // Runs Druckhof with the job and the event script (`more`: variables
+    // set or replaced); its exit code and output.
+    int run(const std::string& script, std::string* out,
+            const std::vector<std::pair<std::string, std::string>>& more = {}) {
         std::vector<std::string> env;
+        const std::vector<std::string>& session = DesktopProgram::session_variables();
         for (const std::string& e : plat_env_native()) {
             std::string name = e.substr(0, e.find('='));
             if (name.rfind("TROV", 0) == 0 || name == "DISPLAY" || name == "TEMP" || name == "DRAM" ||
-                name == "DATA" || name == "EXEC" || name == "TZ")
+                name == "DATA" || name == "EXEC" || name == "TZ" ||
+                std::find(session.begin(), session.end(), name) != session.end())
                 continue;
-            env.push_back(e);
+            bool replaced = false;
+            for (const auto& [n, v] : more) replaced = replaced || n == name;
+            if (!replaced) env.push_back(e);
         }
+        for (const auto& [n, v] : more) env.push_back(n + "=" + v);
         write_file(dir / "in.txt", script);
         fs::create_directories(dir / "DATA");
         const std::string data = std::string(TROV_DATA_OUT) + "/DATA";
@@ -602,54 +564,85 @@ protected:
             env.push_back(v);
         return run_program({std::string(TROV_BIN_DIR) + "/Druckhof"}, env, dir / "work", dir / "out.txt", out);
     }
+    // The job of a run from the main sheet: the fixture's devices without a
+    // date (a picture must not change with the day; the standard devices
+    // already offered), the list ABCDKVL1 made at a fixed time, and the
+    // RTF export's file name stored as `stored`.
+    void prepare(const char* stored) {
+        write_file(list_path(), read_file(std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/devices_v4.kvl"));
+        ASSERT_EQ(Read_Device_List(), 1);
+        for (KVL_DEVICE* d = KVL_DEVICES.first; d; d = d->next) d->settings.date_on = 0;
+        KVL_DEVICES.flags |= 0x3;
+        KVL_CURRENT_DEVICE = nullptr;
+        FILE* f = std::fopen(list_path().c_str(), "wb");
+        ASSERT_TRUE(f);
+        Write_Device_List_To(f);
+        std::fclose(f);
+        write_file(dir / "work/ABCDKVL1", LIST);
+        const std::time_t made = 1765792800;
+        utimbuf t{made, made};
+        ASSERT_EQ(utime((dir / "work/ABCDKVL1").c_str(), &t), 0);
+        write_file(dir / "TEMP/#PRINT.JOB", "0 1 2 3 4 5 6 7 8 9 10 11\n0\n0 0 0\nP\n\xAEW\xAF\nP\nABCD\nQ\n"
+                                            "WINSPOOL 0 0 0 0 0\nspool\n1\nABCDKVL1\n0\n");
+        plat_env_set("TROVREGISTRY", (dir / "reg").c_str());
+        plat_reg_create_key(PLAT_HIVE_USER, "SOFTWARE\\trov-GmbH");
+        ASSERT_TRUE(QVESetUserString("KVLRTFExportFile", stored));
+        plat_env_unset("TROVREGISTRY");
+    }
+    // The RTF export's file name as Druckhof left it.
+    std::string stored_name() {
+        plat_env_set("TROVREGISTRY", (dir / "reg").c_str());
+        char stored[300] = "";
+        const bool found = QVEGetUserString("KVLRTFExportFile", stored, sizeof stored);
+        plat_env_unset("TROVREGISTRY");
+        return found ? stored : "";
+    }
+    // The sheet stands in the middle of the 735 x 620 window, its corner at
+    // (144, 174): the RTF device chosen (57, 384), button 3 (188, 33) opens
+    // the export sheet.
+    static std::string open_rtf_sheet() {
+        return "+1500 move 300 200\n+300 move 57 384\n+300 click left 57 384\n"
+               "+300 move 188 8\n+300 move 188 33\n+300 click left 188 33\n+800 move 300 260\n";
+    }
+    // Confirm (571, 429).
+    static std::string confirm() { return "+300 move 571 429\n+300 click left 571 429\n"; }
 };
 
 // Button 3 on the RTF device opens its export sheet; with the box cleared
 // and confirmed the chosen list is written to the stored name, and the
 // message says so.
 TEST_F(ExportRunTest, ButtonThreeExportsThroughTheSheet) {
-    // The fixture's devices without a date (a picture must not change with
-    // the day), the standard devices already offered.
-    write_file(list_path(), read_file(std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/devices_v4.kvl"));
-    ASSERT_EQ(Read_Device_List(), 1);
-    for (KVL_DEVICE* d = KVL_DEVICES.first; d; d = d->next) d->settings.date_on = 0;
-    KVL_DEVICES.flags |= 0x3;
-    KVL_CURRENT_DEVICE = nullptr;
-    FILE* f = std::fopen(list_path().c_str(), "wb");
-    ASSERT_TRUE(f);
-    Write_Device_List_To(f);
-    std::fclose(f);
-    write_file(dir / "work/ABCDKVL1", LIST);
-    const std::time_t made = 1765792800;
-    utimbuf t{made, made};
-    ASSERT_EQ(utime((dir / "work/ABCDKVL1").c_str(), &t), 0);
-    write_file(dir / "TEMP/#PRINT.JOB", "0 1 2 3 4 5 6 7 8 9 10 11\n0\n0 0 0\nP\n\xAEW\xAF\nP\nABCD\nQ\n"
-                                        "WINSPOOL 0 0 0 0 0\nspool\n1\nABCDKVL1\n0\n");
     // A name of the folder Druckhof runs in: the field shows it as stored,
     // the export makes it a full path.
+    prepare("Drucklisten.rtf");
+    ASSERT_FALSE(HasFatalFailure());
     const std::string target = dir / "work/Drucklisten.rtf";
-    plat_env_set("TROVREGISTRY", (dir / "reg").c_str());
-    plat_reg_create_key(PLAT_HIVE_USER, "SOFTWARE\\trov-GmbH");
-    ASSERT_TRUE(QVESetUserString("KVLRTFExportFile", "Drucklisten.rtf"));
-    plat_env_unset("TROVREGISTRY");
-    // The sheet stands in the middle of the 735 x 620 window: its corner at
-    // (144, 174).
-    const std::string script = "+1500 move 300 200\n+300 move 57 384\n+300 click left 57 384\n"
-                               "+300 move 188 8\n+300 move 188 33\n+300 click left 188 33\n"
-                               "+800 move 300 260\n+300 screenshot " + dir / "sheet.png\n" +
-                               "+300 click left 194 356\n+300 move 571 429\n+300 click left 571 429\n"
-                               "+3000 key Return\n+500 close\n";
+    const std::string script = open_rtf_sheet() + "+300 screenshot " + dir / "sheet.png\n" +
+                               "+300 click left 194 356\n" + confirm() + "+3000 key Return\n+500 close\n";
     std::string out;
     EXPECT_EQ(run(script, &out), 0) << out;
     EXPECT_EQ(read_file(target).rfind("{\\rtf1", 0), 0u) << out;
     EXPECT_NE(read_file(target).find("Zweite Zeile"), std::string::npos);
     EXPECT_TRUE(png_equals_new_golden(dir / "sheet.png", golden("druckhof_rtf.png")));
     // The name is kept as a full path.
-    plat_env_set("TROVREGISTRY", (dir / "reg").c_str());
-    char stored[300] = "";
-    EXPECT_TRUE(QVEGetUserString("KVLRTFExportFile", stored, sizeof stored));
-    EXPECT_EQ(std::string(stored), target);
-    plat_env_unset("TROVREGISTRY");
+    EXPECT_EQ(stored_name(), target);
+}
+
+// The box ticked (the device's setting) and confirmed: the file is written
+// and goes to the program the desktop names for RTF files, which Druckhof
+// starts with the file's full path.
+TEST_F(ExportRunTest, TickedBoxOpensTheFileWithTheDesktopsProgram) {
+    prepare("Bericht.rtf");
+    ASSERT_FALSE(HasFatalFailure());
+    const DesktopProgram program(dir.path(), {"application/rtf", "text/rtf"});
+    const std::string target = dir / "work/Bericht.rtf";
+    std::string out;
+    EXPECT_EQ(run(open_rtf_sheet() + confirm() + "+1000 close\n", &out, program.env), 0) << out;
+    EXPECT_EQ(program.opened(), std::vector<std::string>{target}) << out;
+    EXPECT_EQ(read_file(target).rfind("{\\rtf1", 0), 0u) << out;
+    EXPECT_NE(read_file(target).find("Zweite Zeile"), std::string::npos);
+    EXPECT_EQ(out.find("keinem Programm"), std::string::npos) << out;
+    EXPECT_EQ(stored_name(), target);
 }
 
 } // namespace

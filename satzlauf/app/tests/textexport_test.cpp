@@ -1,12 +1,8 @@
 // The text-file export: what each keyword writes (cleaned, in code page
 // 1252, titles and heads underlined), includes and #CONVERT on the way, the
 // failures told to the user, and the sheet answered in the test's process.
-#include "app_test_util.h"
-#include "sheet_events_util.h"
+#include "export_test_util.h"
 
-#include "druckhof/convert.h"
-#include "druckhof/listsel.h"
-#include "druckhof/printrun.h"
 #include "druckhof/textexport.h"
 
 #include "curob_int.h"
@@ -23,27 +19,12 @@ namespace fs = std::filesystem;
 
 const std::string FIXTURES = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/textexport";
 
-std::vector<std::string> MESSAGES;
-void record_message(const char* const* lines, int count) {
-    std::string m;
-    for (int i = 0; i < count; ++i) m += std::string(i ? "|" : "") + lines[i];
-    MESSAGES.push_back(m);
-}
-
-// The chosen lists of the table: every name given, all chosen.
-void choose(const std::vector<std::string>& names) {
-    std::vector<const char*> n;
-    for (const std::string& s : names) n.push_back(s.c_str());
-    Clear_Print_List_Table();
-    Take_Job_List_Names(int(n.size()), n.data(), 0, nullptr);
-}
-
 class TextExport : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        MESSAGES.clear();
-        Druckhof_Message_Sink = record_message;
+        EXPORT_MESSAGES.clear();
+        Druckhof_Message_Sink = record_export_message;
         plat_env_set("TROVREGISTRY", (dir / "reg").c_str());
         plat_reg_create_key(PLAT_HIVE_USER, "SOFTWARE\\trov-GmbH");
         fs::create_directory(dir / "EXEC/Prog");
@@ -69,8 +50,8 @@ protected:
     std::string out_path() { return dir / "export.txt"; }
     // Exports the lists into export.txt (editor off): the file's text.
     std::string exported(const std::vector<std::string>& lists) {
-        choose(lists);
-        MESSAGES.clear();
+        choose_lists(lists);
+        EXPORT_MESSAGES.clear();
         EXPECT_EQ(Write_Text_Export(out_path().c_str(), 0), 1);
         return read_file(out_path());
     }
@@ -103,7 +84,7 @@ TEST_F(TextExport, KeywordsCleaningAndUnderlines) {
     for (const Case& c : cases) {
         list("ABCDKVL1", c.list);
         EXPECT_EQ(exported({"ABCDKVL1"}), c.text + "\n\n\n") << c.what;
-        EXPECT_EQ(MESSAGES, std::vector<std::string>{created()}) << c.what;
+        EXPECT_EQ(EXPORT_MESSAGES, std::vector<std::string>{created()}) << c.what;
     }
     // A list named with "_TXT" is plain text: every line, cleaned.
     list("ABCD_TXT", "eins \x84\n#SHOWTEXT\n");
@@ -131,7 +112,7 @@ TEST_F(TextExport, ConvertRewritesTheFileThatHoldsIt) {
     EXPECT_EQ(exported({"ABCDKVL1"}), " wertist da\n ende\n\n\n\n");
     EXPECT_EQ(read_file(dir / "work/ABCDKVL1"), haupt);
     EXPECT_EQ(read_file(dir / "work/teil.KVL"), "#SHOWTEXT\n wertist da\n#END_OF_TEXT\n");
-    EXPECT_EQ(MESSAGES, std::vector<std::string>{created()});
+    EXPECT_EQ(EXPORT_MESSAGES, std::vector<std::string>{created()});
 }
 
 TEST_F(TextExport, WithoutSubstitutionFileTheListStaysAndTheExportGoesOn) {
@@ -141,34 +122,34 @@ TEST_F(TextExport, WithoutSubstitutionFileTheListStaysAndTheExportGoesOn) {
     EXPECT_EQ(read_file(dir / "work/ABCDKVL1"), text);
     const std::string missing = "Kann KVL-Ersatztextdatei|" + std::string(CurOb_Programpath()) +
                                 "\\KVLSUBST.TXT|nicht \x94" "ffnen";
-    EXPECT_EQ(MESSAGES, (std::vector<std::string>{missing, missing, created()}));
+    EXPECT_EQ(EXPORT_MESSAGES, (std::vector<std::string>{missing, missing, created()}));
 }
 
 TEST_F(TextExport, FailuresAreToldAndNothingIsLeftBehind) {
     list("ABCDKVL1", "#CONTENTS\n Titel\n");
-    choose({"ABCDKVL1"});
+    choose_lists({"ABCDKVL1"});
     // A file that cannot be opened: the message alone.
     const std::string bad = dir / "nirgends/export.txt";
     EXPECT_EQ(Write_Text_Export(bad.c_str(), 0), 0);
-    EXPECT_EQ(MESSAGES, std::vector<std::string>{"Die Datei|" + bad + "|kann nicht ge\x94" "ffnet werden!"});
+    EXPECT_EQ(EXPORT_MESSAGES, std::vector<std::string>{"Die Datei|" + bad + "|kann nicht ge\x94" "ffnet werden!"});
     EXPECT_FALSE(fs::exists(bad));
     char stored[300] = "";
     EXPECT_FALSE(QVEGetUserString("KVLTextExportFile", stored, sizeof stored) && stored[0]);
     // A device without a page: no export, the empty file removed, and never
     // "wurde erzeugt".
-    MESSAGES.clear();
+    EXPORT_MESSAGES.clear();
     KVL_CURRENT_DEVICE->width = 0;
     EXPECT_EQ(Write_Text_Export(out_path().c_str(), 0), 0);
     EXPECT_FALSE(fs::exists(out_path()));
-    ASSERT_EQ(MESSAGES.size(), 1u);
-    EXPECT_EQ(MESSAGES[0].find("wurde erzeugt"), std::string::npos);
-    EXPECT_NE(MESSAGES[0].find(out_path()), std::string::npos);
+    ASSERT_EQ(EXPORT_MESSAGES.size(), 1u);
+    EXPECT_EQ(EXPORT_MESSAGES[0].find("wurde erzeugt"), std::string::npos);
+    EXPECT_NE(EXPORT_MESSAGES[0].find(out_path()), std::string::npos);
     // A list that cannot be opened ends the export of the lists after it.
     KVL_CURRENT_DEVICE->width = 210;
     list("ABCDKVL2", "#CONTENTS\n Zwei\n");
-    choose({"ABCDKVL1", "ABCDKVL2"});
+    choose_lists({"ABCDKVL1", "ABCDKVL2"});
     fs::permissions(dir / "work/ABCDKVL1", fs::perms::none);
-    MESSAGES.clear();
+    EXPORT_MESSAGES.clear();
     if (std::FILE* f = std::fopen((dir / "work/ABCDKVL1").c_str(), "r")) {
         std::fclose(f); // running with rights over every file: nothing to see
     } else {
@@ -185,160 +166,64 @@ TEST_F(TextExport, OpenedInTheStandardEditor) {
                                      "[ \"$3\" = text/plain ] && echo editor.desktop\nexit 0\n");
     write_exec(dir / "bin/xdg-open", "#!/bin/sh\necho \"$1\" >> '" + dir / "geoeffnet" + "'\n");
     list("ABCDKVL1", "#CONTENTS\n Titel\n");
-    choose({"ABCDKVL1"});
+    choose_lists({"ABCDKVL1"});
     EXPECT_EQ(Write_Text_Export(out_path().c_str(), 1), 1);
     EXPECT_EQ(read_file(dir / "geoeffnet"), out_path() + "\n");
-    EXPECT_TRUE(MESSAGES.empty());
+    EXPECT_TRUE(EXPORT_MESSAGES.empty());
 }
 
 // Nobody to answer the sheet: only the name the user chose before is used.
 TEST_F(TextExport, UnattendedRunsUseTheStoredNameOnly) {
     list("ABCDKVL1", "#CONTENTS\n Titel\n");
-    choose({"ABCDKVL1"});
+    choose_lists({"ABCDKVL1"});
     Forget_Text_Export_Sheet();
     const int old = KVL_UNATTENDED_RUN;
     KVL_UNATTENDED_RUN = 1;
     EXPECT_EQ(Run_Text_Export(), 0);
-    ASSERT_EQ(MESSAGES.size(), 1u);
-    EXPECT_NE(MESSAGES[0].find("KVLTextExportFile"), std::string::npos);
+    ASSERT_EQ(EXPORT_MESSAGES.size(), 1u);
+    EXPECT_NE(EXPORT_MESSAGES[0].find("KVLTextExportFile"), std::string::npos);
     EXPECT_FALSE(fs::exists(out_path()));
-    MESSAGES.clear();
+    EXPORT_MESSAGES.clear();
     ASSERT_TRUE(QVESetUserString("KVLTextExportFile", out_path().c_str()));
     Forget_Text_Export_Sheet();
     EXPECT_EQ(Run_Text_Export(), 1);
     EXPECT_EQ(read_file(out_path()), "\n\n\n Titel\n =====\n\n\n\n");
-    EXPECT_EQ(MESSAGES, std::vector<std::string>{created()});
+    EXPECT_EQ(EXPORT_MESSAGES, std::vector<std::string>{created()});
     KVL_UNATTENDED_RUN = old;
     Forget_Text_Export_Sheet();
 }
 
 // ---- The sheet ----------------------------------------------------------------------
 
-struct Seen {
-    bool taken = false;
-    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    int pointer_x = 0, pointer_y = 0;
-    PS_MEMBER browse{}, check{}, ok{}, cancel{};
-    std::vector<uint32_t> pixels;
-};
-Seen g_seen;
-
-void look_at_sheet() {
-    const PROP_SHEET* s = PS_Current();
-    if (!s || !s->activated || g_sheet_polls != 1 || std::string(s->title) != CP850("Export der ausgewählten Drucklisten in eine Textdatei"))
-        return;
-    if (!g_seen.taken) {
-        g_seen.taken = true;
-        g_seen.x1 = s->x1, g_seen.y1 = s->y1, g_seen.x2 = s->x2, g_seen.y2 = s->y2;
-        g_seen.pointer_x = M_XPOS, g_seen.pointer_y = M_YPOS;
-        for (int i = 0; i < s->capacity; ++i) {
-            const PS_MEMBER& m = s->members[i];
-            if (m.return_code == 1 && m.type != PS_TITLE_BAR) g_seen.browse = m;
-            if (m.return_code == 5) g_seen.check = m;
-            if (m.return_code == 2) g_seen.ok = m;
-            if (m.return_code == 3) g_seen.cancel = m;
-        }
-        g_seen.pixels = SheetTest::grab(s->x1, s->y1 - 10, s->x2, s->y2); // with the title bar
-    }
-    // Off the browse button, whose comment box would wait for the mouse.
-    msStCu(s->x1 + 300, s->y1 + 120);
-}
-
-class TextExportSheet : public SheetTest {
+class TextExportSheet : public ExportSheetFixture {
 protected:
+    TextExportSheet() : ExportSheetFixture(false, read_file(FIXTURES + "/liste.KVL")) {}
     void SetUp() override {
-        SheetTest::SetUp();
-        FlushQVEMessageQueue();
-        M_LEFT = M_RIGHT = M_MIDDLE = 0;
-        sheet_input_stages().clear();
-        g_seen = Seen{};
-        g_sheet_probe = look_at_sheet;
-        MESSAGES.clear();
-        Druckhof_Message_Sink = record_message;
-        PS_Short_Keys[0] = PS_Short_Keys[1] = 1;
-        fs::create_directories(dir + "/DATA");
-        fs::create_directory_symlink(std::string(TROV_TEST_SOURCE_DIR) + "/../../../data/kvl", dir + "/DATA/KVL");
-        plat_env_set("DATA", (dir + "/DATA").c_str());
-        // The file selection's helper answers headless from TROVANSWER.
-        had_exec = plat_env_get("EXEC", old_exec);
-        plat_env_set("EXEC", TROV_BIN_DIR);
-        plat_env_set("TROVDISPLAY", "headless");
-        fs::create_directories(dir + "/work");
-        old_cwd = fs::current_path();
-        fs::current_path(dir + "/work");
-        Clear_Device_List();
+        ExportSheetFixture::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         KVL_CURRENT_DEVICE = Create_Standard_Text_File();
         Forget_Text_Export_Sheet();
-        old_unattended = KVL_UNATTENDED_RUN;
-        KVL_UNATTENDED_RUN = 0;
-        std::ofstream("ABCDKVL1", std::ios::binary) << read_file(FIXTURES + "/liste.KVL");
-        choose({"ABCDKVL1"});
-        Define_Prop_Sheet(20, 20, 980, 680, 1, 0, "Druckhof", 1, 0);
-        Activate_Prop_Sheet();
+        g_wanted_sheet_title = CP850("Export der ausgewählten Drucklisten in eine Textdatei");
     }
-    void TearDown() override {
-        Druckhof_Message_Sink = nullptr;
-        KVL_UNATTENDED_RUN = old_unattended;
-        Clear_Print_List_Table();
-        Clear_Device_List();
-        fs::current_path(old_cwd);
-        plat_env_set("EXEC", had_exec ? old_exec.c_str() : nullptr);
-        for (const char* v : {"DATA", "TROVANSWER", "TROVDISPLAY"}) plat_env_unset(v);
-        QVECloseAllDIBs();
-        FlushQVEMessageQueue();
-        M_LEFT = M_RIGHT = M_MIDDLE = 0;
-        g_sheet_probe = nullptr;
-        sheet_input_stages().clear();
-        PS_Short_Keys[0] = PS_Short_Keys[1] = 0;
-        SheetTest::TearDown();
-    }
-    static int centre_x(const PS_MEMBER& m) { return (m.x1 + m.x2) / 2; }
-    static int centre_y(const PS_MEMBER& m) { return (m.y1 + m.y2) / 2; }
-
-    std::string old_exec;
-    fs::path old_cwd;
-    bool had_exec = false;
-    int old_unattended = 0;
 };
 
 // Its look, with the pointer on the confirm button; cancel writes nothing.
 TEST_F(TextExportSheet, LooksAndCancels) {
     SheetInput().then(true).key("Escape");
     EXPECT_EQ(Run_Text_Export(), 0);
-    ASSERT_TRUE(g_seen.taken);
-    const int w = g_seen.x2 - g_seen.x1 + 1, h = g_seen.y2 - g_seen.y1 + 11;
-    EXPECT_EQ(w, 446);
-    EXPECT_EQ(h, 272);
-    EXPECT_GE(g_seen.pointer_x, g_seen.ok.x1);
-    EXPECT_LE(g_seen.pointer_x, g_seen.ok.x2);
-    EXPECT_GE(g_seen.pointer_y, g_seen.ok.y1);
-    EXPECT_LE(g_seen.pointer_y, g_seen.ok.y2);
-    const std::string shot = dir + "/textexport.png";
-    ASSERT_EQ(plat_png_write(shot.c_str(), g_seen.pixels.data(), w, h, w), 0);
-    EXPECT_TRUE(sheet_golden(shot, "textexport/sheet.png"));
-    EXPECT_TRUE(MESSAGES.empty());
+    EXPECT_TRUE(opened_as_a_file_sheet());
+    EXPECT_TRUE(looks_like("textexport.png", FIXTURES + "/sheet.png"));
+    EXPECT_TRUE(EXPORT_MESSAGES.empty());
     EXPECT_EQ(PS_Level, 0);
 }
 
 // Browse for the file, clear the check box, confirm: the file in code page
 // 1252 and the message that it was made.
 TEST_F(TextExportSheet, BrowseClearTheBoxAndConfirm) {
-    SheetInput().then(true).key("Escape");
-    Run_Text_Export();
-    ASSERT_TRUE(g_seen.taken);
-    const Seen at = g_seen;
     const std::string target = dir + "/work/Ausgabe.txt";
-    plat_env_set("TROVANSWER", target.c_str());
-    SheetInput()
-        .then(true)
-        .click(centre_x(at.browse), centre_y(at.browse))
-        .then(true)
-        .move(at.x1 + 300, at.y1 + 120)
-        .click(centre_x(at.check), centre_y(at.check))
-        .click(centre_x(at.ok), centre_y(at.ok));
-    EXPECT_EQ(Run_Text_Export(), 1);
+    EXPECT_EQ(browse_clear_and_confirm(Run_Text_Export, target), 1);
     EXPECT_EQ(read_file(target), read_file(FIXTURES + "/liste.txt"));
-    EXPECT_EQ(MESSAGES, std::vector<std::string>{"Die Datei|" + target + "|wurde erzeugt."});
+    EXPECT_EQ(EXPORT_MESSAGES, std::vector<std::string>{"Die Datei|" + target + "|wurde erzeugt."});
     // The next sheet offers the chosen name again.
     char stored[300] = "";
     ASSERT_TRUE(QVEGetUserString("KVLTextExportFile", stored, sizeof stored));

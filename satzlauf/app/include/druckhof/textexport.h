@@ -2,6 +2,8 @@
 // file for other programs (readable texts only, code page 1252, titles and
 // table heads underlined).
 #pragma once
+#include "druckhof/exportfilesheet.h" // Export_Trimmed, Export_Full_Path
+
 #include <string>
 
 // The sheet "Export der ausgewählten Drucklisten in eine Textdatei": asks
@@ -14,13 +16,6 @@ int Run_Text_Export();
 // path; kept as the user string "KVLTextExportFile"), then opened with the
 // standard application or announced. 1 when the file was written.
 int Write_Text_Export(const char* path, int open_in_editor);
-
-
-// The file-name field of an export sheet: blanks around the name dropped,
-// and the name as a full system path (relative names start at the
-// current folder).
-std::string Export_Trimmed(const char* s);
-std::string Export_Full_Path(const std::string& name);
 
 // Forgets the file name and the place the sheet keeps for the run (the
 // start of a new run; tests).
