@@ -44,12 +44,10 @@ int Init_Table_Layout(int* t) {
     int d = t[KVL_TL_ROW] - t[KVL_TL_HEAD2_ROW];
     if (d > 0) {
         t[KVL_TL_HEAD2_ROW] += d;
-        t[KVL_TL_BASE1] += d;
-        t[KVL_TL_ADD1] += d;
+        t[KVL_TL_ABOVE1] += d;
     } else if (d < 0) {
         t[KVL_TL_ROW] -= d;
-        t[KVL_TL_BASE0] -= d;
-        t[KVL_TL_ADD0] -= d;
+        t[KVL_TL_ABOVE0] -= d;
     }
     return 1;
 }
@@ -344,6 +342,11 @@ bool lay_out(KVL_PARA_RECORD* head) {
 }
 
 } // namespace
+
+namespace {
+const KVL_PARA_LINE_STORE line_store = {Para_Line_Text, Para_Line_Top, Para_Line_Bottom};
+} // namespace
+const KVL_PARA_LINE_STORE* const KVL_PARA_LINE_HOOKS = &line_store;
 
 int Para_Line_Count() { return int(run_lines.size()); }
 const char* Para_Line_Text(int i) {

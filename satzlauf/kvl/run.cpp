@@ -4,6 +4,7 @@
 #include "kvl/graphic.h"
 #include "kvl/stroke.h"
 #include "kvl/furniture.h"
+#include "kvl/paragraph.h"
 #include "kvl/prtprops.h"
 
 #include "cltn/namedlib.h"
@@ -39,6 +40,7 @@ int Check_Busy_Abort(const char* text) { return KVL_CHECK_ABORT ? KVL_CHECK_ABOR
 
 void Init_KVL_Interpreter() {
     KVL_DEFAULT_EXPORTER = &KVL_INTERPRETER_EXPORTER;
+    KVL_PARA_LINES = KVL_PARA_LINE_HOOKS;
     KVL_TEXT_HOOKS = &run_hooks;
     Set_Picture_Finder(Find_Picture_File);
     Lib_Set_Free_Macro(Free_Macro);

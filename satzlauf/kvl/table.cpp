@@ -56,10 +56,11 @@ KVL_RASTER* Table_Head_Raster(const KVL_TABLE_VIEW* table, const int* t) {
     // Group 1 in bold: drawn twice, one dot apart.
     for (int i = 0; i < h1; ++i)
         for (int dx = 0; dx < 2; ++dx)
-            text_line(KVL_FONT_TABLE[0], 0, t[KVL_TL_LEFT] + dx, t[KVL_TL_BASE0] + i * t[KVL_TL_ROW], table->head[0][i], r);
+            text_line(KVL_FONT_TABLE[0], 0, t[KVL_TL_LEFT] + dx, t[KVL_TL_ABOVE0] + t[KVL_TL_BASE0] + i * t[KVL_TL_ROW],
+                      table->head[0][i], r);
     for (int j = 0; j < h2; ++j)
         text_line(KVL_FONT_TABLE[1], 1, t[KVL_TL_LEFT],
-                  h1 * t[KVL_TL_ROW] + t[KVL_TL_BASE1] + j * t[KVL_TL_HEAD2_ROW], table->head[1][j], r);
+                  h1 * t[KVL_TL_ROW] + t[KVL_TL_ABOVE1] + t[KVL_TL_BASE1] + j * t[KVL_TL_HEAD2_ROW], table->head[1][j], r);
     const int rule = l - t[KVL_TL_RULE] - 1;
     Raster_Draw_Thick_Line(t[KVL_TL_LEFT], rule, t[KVL_TL_CHAR] * std::max(1, table->width), rule, 1, 1, r);
     Set_Page_Output(saved);
@@ -78,7 +79,7 @@ KVL_RASTER* Table_Rows_Raster(const KVL_TABLE_VIEW* table, const int* t, int fir
     for (int i = 0; i < count; ++i) {
         const char* text = table->rows[first + i];
         if (!text) continue;
-        const int box[6] = {t[KVL_TL_LEFT], t[KVL_TL_BASE0] + i * t[KVL_TL_ROW], 0, i * t[KVL_TL_ROW], width - 1,
+        const int box[6] = {t[KVL_TL_LEFT], t[KVL_TL_ABOVE0] + t[KVL_TL_BASE0] + i * t[KVL_TL_ROW], 0, i * t[KVL_TL_ROW], width - 1,
                             (i + 1) * t[KVL_TL_ROW] - 1};
         Raster_Draw_Text_Box(KVL_FONT_TABLE[0], KVL_INDEX_FONT_TABLE[0], box, text, int(std::strlen(text)), r, 0x4000);
     }
@@ -87,8 +88,9 @@ KVL_RASTER* Table_Rows_Raster(const KVL_TABLE_VIEW* table, const int* t, int fir
 }
 
 int Set_Table_On_Page(const KVL_TABLE_SOURCE* source, KVL_RASTER* caption, int h1, int h2, int S, int w) {
+    // The layout as the table keyword filled it and the output driver's
+    // exporter enlarged it at table begin.
     int* t = KVL_TABLE_LAYOUT;
-    Init_Table_Layout(t);
     const int E = caption ? Raster_Outer_Height(caption) + t[KVL_TL_CAPTION_GAP] : 0;
     BITFONT* f0 = KVL_FONT_TABLE[0];
     BITFONT* f1 = KVL_FONT_TABLE[1];
@@ -275,6 +277,10 @@ void SHOWTABLE_Handler() {
         KVL_RASTER* caption = Driver_Render_Caption(table, &lines);
         if (caption) Raster_Protect(caption);
         Select_Text_Fonts(body_option(table->print_options, option));
+        // The driver sees the metrics at table begin and may enlarge them
+        // for its own output; the table is then set in what it left.
+        Init_Table_Layout(KVL_TABLE_LAYOUT);
+        KVL_TABLE_METRICS = KVL_TABLE_LAYOUT;
         if (Driver_Table_Begin(table)) {
             Keyword k{table, KVL_Table_Row_Count(table)};
             const KVL_TABLE_SOURCE source{&k, head_of, rows_of, caption_to_viewer};
@@ -284,6 +290,7 @@ void SHOWTABLE_Handler() {
         } else {
             Update_Page_Output();
         }
+        KVL_TABLE_METRICS = nullptr;
         Release_Unless_Placed(caption);
         deleteKVLTable(table);
     }

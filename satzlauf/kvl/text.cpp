@@ -205,9 +205,13 @@ int margin_char_width(int index, bool driver_width) {
         // indices; without a table layout of its own the font's width holds.
         int code = index <= 1 ? Layout_Mono_Option_Code() : index >= 8 ? 2 : 3;
         Apply_Layout_Mono_Option(code | 0x10);
-        int32_t metrics[KVL_TABLE_METRIC_COUNT] = {};
+        int32_t metrics[KVL_TABLE_METRIC_COUNT];
+        Init_Table_Layout(metrics);
+        const int plain = metrics[KVL_TL_CHAR];
         Driver_Margins_Changed(metrics);
-        int w = Bit_Font_Char_Width(KVL_FONT_TABLE[index], nullptr);
+        // The font's width, grown as the driver grows a table's characters,
+        // so that margins in characters line up with its tables.
+        int w = Bit_Font_Char_Width(KVL_FONT_TABLE[index], nullptr) + metrics[KVL_TL_CHAR] - plain;
         Apply_Layout_Mono_Option(code);
         return w;
     }

@@ -12,6 +12,8 @@ int KVL_VIEWER_FILE_MODE = 0;
 int KVL_DRIVER_FLAGS = 0;
 const KVL_VIEWER_FILE_OPS* KVL_VIEWER_FILE_WRITER = nullptr;
 const KVL_CONTENT_EXPORTER* KVL_DEFAULT_EXPORTER = nullptr;
+int32_t* KVL_TABLE_METRICS = nullptr;
+const KVL_PARA_LINE_STORE* KVL_PARA_LINES = nullptr;
 
 namespace {
 int row_counter = 0;

@@ -8,6 +8,8 @@
 #include "kvltable.h"
 
 #include "kvloutput/bitfonts.h"
+#include "kvloutput/pararecord.h"
+#include "kvloutput/tablemetrics.h"
 #include "kvloutput/textrun.h"
 #include "kvlraster/state.h"
 
@@ -568,15 +570,41 @@ int Find_Text_Columns(std::vector<RTF_TEXT_COLUMN>& out, const std::vector<int>&
     return int(out.size());
 }
 
-int RTF_Table_Begin(KVL_TABLE* t) {
-    RTF_Write_Tables();
-    g_table = TableAnalysis{};
-    if (!t) return 1;
-    const BITFONT* f = table_font();
-    g_table.twips_per_char = f ? int(Bit_Font_Char_Width(f, nullptr) * 1000 * 4.8) * 0.001 : 0;
+int RTF_Adjust_Table_Metrics(int32_t* m) {
+    if (!m) return 1;
+    const KVL_RTF_SETTINGS* s = RTF_Current_Settings();
+    double height = 1.2, width = 1.03;
+    if (s && s->table_form == 2) {
+        height = 1.1, width = 1.01;
+    } else if (s) {
+        // A factor of nothing would squeeze the table to no size.
+        if (s->row_height > 0) height = s->row_height * 0.01;
+        if (s->row_width > 0) width = s->row_width * 0.01;
+    }
+    const int w = int(width * m[KVL_TL_CHAR] + 0.75);
+    const int dw = w - m[KVL_TL_CHAR];
+    m[KVL_TL_CHAR] = w;
+    m[KVL_TL_SPACING0] += dw;
+    m[KVL_TL_SPACING1] += dw;
+    const int rows[2][3] = {{KVL_TL_ROW, KVL_TL_ABOVE0, KVL_TL_BELOW0}, {KVL_TL_HEAD2_ROW, KVL_TL_ABOVE1, KVL_TL_BELOW1}};
+    for (const auto& r : rows) {
+        const int h = int(height * m[r[0]] + 0.75);
+        const int d = h - m[r[0]];
+        m[r[0]] = h;
+        m[r[1]] += int(0.3 * d);
+        m[r[2]] += d - int(0.3 * d);
+    }
+    return 1;
+}
+
+namespace {
+
+// The column analysis of the table's lines (nothing to analyse unless the
+// table has heads and rows, or separators).
+void analyse_columns(KVL_TABLE* t) {
     const int heads = std::max(0, t->head_count[0]) + std::max(0, t->head_count[1]);
     const int rows = row_count(t);
-    if (!((heads > 0 && rows > 0) || (t->columns && t->column_count > 0))) return 1;
+    if (!((heads > 0 && rows > 0) || (t->columns && t->column_count > 0))) return;
     const int width = std::max(1, t->width);
     g_table.counts.assign(size_t(width), 0);
     int counted = 0;
@@ -596,6 +624,25 @@ int RTF_Table_Begin(KVL_TABLE* t) {
     Find_Text_Columns(g_table.columns, g_table.counts, t->columns, t->columns ? t->column_count : 0,
                       size_t(width));
     g_table.active = true;
+}
+
+} // namespace
+
+int RTF_Table_Begin(KVL_TABLE* t) {
+    RTF_Write_Tables();
+    g_table = TableAnalysis{};
+    if (t) analyse_columns(t);
+    // The table is set in enlarged metrics, so that the RTF fonts, a bit
+    // wider than the bit fonts, fit the cells the pixels give.
+    int char_width = 0;
+    if (int32_t* m = KVL_TABLE_METRICS) {
+        RTF_Adjust_Table_Metrics(m);
+        char_width = m[KVL_TL_CHAR];
+        std::copy(m, m + KVL_TABLE_METRIC_COUNT, RTF_Table_Parameters());
+    } else if (const BITFONT* f = table_font()) {
+        char_width = Bit_Font_Char_Width(f, nullptr);
+    }
+    g_table.twips_per_char = int(char_width * 1000 * 4.8) * 0.001;
     return 1;
 }
 
@@ -628,7 +675,24 @@ void cell_text(std::string& out, const BITFONT* font, const BITFONT* second, con
                bool relative) {
     const int n = text ? int(std::strlen(text)) : 0;
     if (text_form) {
-        RTF_Write_Run(out, font, second, text, n, 0x4000, !last, 1);
+        if (!(borders & 8)) {
+            RTF_Write_Run(out, font, second, text, n, 0x4000, !last, 1);
+            return;
+        }
+        // The last head line is filled with blanks to the table's right
+        // edge, so that it spans the width the rows below it take.
+        RTF_Write_Run(out, font, second, text, n, 0x4000, 0, 1);
+        const int cell = RTF_Table_Parameters()[KVL_TL_CHAR] > 0 ? RTF_Table_Parameters()[KVL_TL_CHAR]
+                                                                 : Bit_Font_Char_Width(font, nullptr);
+        KVL_TEXT_CONTEXT c;
+        Init_Text_Context(&c, nullptr, font, second, 1, KVL_COLOR_OUTPUT, nullptr);
+        c.on_tab = Advance_To_Tab;
+        c.on_brace_escape = Text_Inline_Items;
+        const int end = n > 0 ? Text_Measure_Run(0, 0, -32000, -32000, 32000, 32000, text, n, &c) : 0;
+        const int right = cell * line_length;
+        const int blanks = end < right && cell > 0 ? (right - end + 1) / cell : 0;
+        const std::string fill(size_t(std::max(0, blanks)), ' ');
+        RTF_Write_Run(out, font, second, fill.c_str(), int(fill.size()), 0x4000, !last, 1);
         return;
     }
     const bool split = g_table.active && !flag && !g_table.columns.empty();
@@ -650,6 +714,7 @@ struct TableLine {
     const BITFONT* font;
     const BITFONT* second;
     int flag;
+    int pitch; // the line's row pitch (0: the raster's height shared out)
 };
 
 KVL_RASTER* table_raster(KVL_RASTER* r, const KVL_TABLE* t, const std::vector<TableLine>& lines, bool head) {
@@ -658,11 +723,12 @@ KVL_RASTER* table_raster(KVL_RASTER* r, const KVL_TABLE* t, const std::vector<Ta
     const KVL_RTF_SETTINGS* s = RTF_Current_Settings();
     const bool text_form = s && s->table_form == 2;
     const bool relative = !s || s->positioning != 2;
-    const int pitch = lines.empty() ? 0 : r->height / int(lines.size());
+    const int shared = lines.empty() ? 0 : r->height / int(lines.size());
+    auto pitch_of = [&](const TableLine& l) { return l.pitch > 0 ? l.pitch : shared; };
     std::string rtf;
     if (text_form) {
         char b[32];
-        std::snprintf(b, sizeof b, "\\sl%d\n", int(pitch * 4.8 + 0.9));
+        std::snprintf(b, sizeof b, "\\sl%d\n", int((lines.empty() ? 0 : pitch_of(lines.back())) * 4.8 + 0.9));
         rtf += b;
     } else {
         marker(rtf, "tp\n", {});
@@ -672,7 +738,7 @@ KVL_RASTER* table_raster(KVL_RASTER* r, const KVL_TABLE* t, const std::vector<Ta
     for (size_t i = 0; i < lines.size(); ++i) {
         const bool last = i + 1 == lines.size();
         cell_text(rtf, lines[i].font, lines[i].second, lines[i].text, lines[i].flag, head && last ? 8 : 0,
-                  pitch, std::max(1, t->width), head ? 1 : 0, last, text_form, relative);
+                  pitch_of(lines[i]), std::max(1, t->width), head ? 1 : 0, last, text_form, relative);
     }
     if (!append(r, rtf)) {
         Raster_Free(r);
@@ -691,7 +757,8 @@ KVL_RASTER* RTF_Table_Head_Raster(KVL_TABLE* t) {
     for (int g = 0; g < 2; ++g)
         for (int i = 0; i < std::max(0, t->head_count[g]); ++i, ++k)
             lines.push_back({t->head[g][i], KVL_FONT_TABLE[g], KVL_INDEX_FONT_TABLE[g],
-                             k < g_table.head_flags.size() ? g_table.head_flags[k] : 0});
+                             k < g_table.head_flags.size() ? g_table.head_flags[k] : 0,
+                             RTF_Table_Parameters()[g ? KVL_TL_HEAD2_ROW : KVL_TL_ROW]});
     if (lines.empty()) return nullptr;
     return table_raster(interpreter()->table_head_raster(t), t, lines, true);
 }
@@ -703,13 +770,114 @@ KVL_RASTER* RTF_Table_Rows_Raster(KVL_TABLE* t, int first, int count) {
     for (int i = first; i < first + count && i < row_count(t); ++i)
         if (i >= 0)
             lines.push_back({row_text(t, i), table_font(), table_second(),
-                             size_t(i) < g_table.body_flags.size() ? g_table.body_flags[size_t(i)] : 0});
+                             size_t(i) < g_table.body_flags.size() ? g_table.body_flags[size_t(i)] : 0,
+                             RTF_Table_Parameters()[KVL_TL_ROW]});
     if (lines.empty()) return nullptr;
     return table_raster(interpreter()->table_rows_raster(t, first, count), t, lines, false);
 }
 
+// ---- Paragraphs -------------------------------------------------------------------------
+
+namespace {
+
+const BITFONT* para_font(const KVL_PARA_RECORD* p) {
+    const BITFONT* f = p->font >= 0 && p->font < KVL_FONT_INDICES ? KVL_FONT_TABLE[p->font] : nullptr;
+    return f ? f : KVL_FONT_NORMAL;
+}
+const BITFONT* para_second(const KVL_PARA_RECORD* p) {
+    return p->font >= 0 && p->font < KVL_FONT_INDICES ? KVL_INDEX_FONT_TABLE[p->font] : nullptr;
+}
+
+void put_int(std::string& out, int v) {
+    for (int k = 0; k < 4; ++k) out += char((uint32_t(v) >> (8 * k)) & 0xFF);
+}
+
+// The tab stops of a paragraph as RTF, measured from `edge` (pixels from
+// the text's left); a repeating interval gives a stop at each multiple
+// up to `width`.
+void tab_stops(std::string& out, const KVL_PARA_RECORD* p, int edge, int width) {
+    KVL_TEXT_CONTEXT c;
+    Init_Text_Context(&c, nullptr, para_font(p), para_second(p), (p->flags & KVL_PARA_MONO) ? 1 : 0,
+                      KVL_COLOR_OUTPUT, nullptr);
+    auto stop = [&](int kind, int at) {
+        if (at <= edge) return;
+        if ((kind & 0xF0) == 0x20) out += "\\tqc";
+        else if ((kind & 0xF0) == 0x30) out += "\\tqr";
+        append_f(out, "\\tx%d\n", int((at - edge) * 4.8 + 0.9));
+    };
+    if (p->tab_flags & 0x2) {
+        const int step = Tab_Width_Pixels(&p->tabs[0], &c);
+        if (step < 1) return;
+        for (int at = step; at <= width; at += step) stop(p->tabs[0].kind, at);
+        return;
+    }
+    for (int i = 0; i < p->tab_count; ++i) stop(p->tabs[i].kind, Tab_Width_Pixels(&p->tabs[i], &c));
+}
+
+// The part of one paragraph in the raster: its lines from..to (indices
+// within the paragraph, `to` not included).
+struct ParaPart {
+    const KVL_PARA_RECORD* para;
+    int from, to;
+};
+
+} // namespace
+
+KVL_RASTER* RTF_Paragraph(int width, int height, KVL_PARA_RECORD* first, int first_index,
+                          KVL_PARA_RECORD* last, int last_index) {
+    RTF_Write_Tables();
+    if (!first || !interpreter() || !interpreter()->paragraph || !KVL_PARA_LINES) return nullptr;
+    KVL_RASTER* r = interpreter()->paragraph(width, height, first, first_index, last, last_index);
+    if (!r) return nullptr;
+    r->kind = KVL_RTF_PARAGRAPH_RASTER;
+    std::vector<ParaPart> parts;
+    for (const KVL_PARA_RECORD* p = first; p; p = p->next) {
+        const int from = p == first ? std::max(0, first_index) : 0;
+        const int to = p == last ? std::min(last_index, p->line_count) : p->line_count;
+        if (to > from) parts.push_back({p, from, to});
+        if (p == last) break;
+    }
+    const KVL_RTF_SETTINGS* settings = RTF_Current_Settings();
+    const bool relative = !settings || settings->positioning != 2;
+    const KVL_PARA_LINE_STORE& store = *KVL_PARA_LINES;
+    std::string rtf;
+    // Each part reaches from where the line before it ended to where its
+    // own last line ends (the last part to the raster's bottom): the parts
+    // share the raster's height without gaps.
+    int y = 0;
+    for (size_t k = 0; k < parts.size(); ++k) {
+        const ParaPart& part = parts[k];
+        const KVL_PARA_RECORD* p = part.para;
+        const bool first_line = part.from == 0, last_line = part.to == p->line_count;
+        const int end = k + 1 < parts.size() ? store.bottom(p->first_line + part.to - 1) : r->height;
+        const int before = first_line ? p->space_before : 0, after = last_line ? p->space_after : 0;
+        int flags = 0;
+        if (k == 0) flags |= 1;
+        if (k + 1 == parts.size()) flags |= 2;
+        for (int v : {flags, p->indent_left, 0, before, after, y, end - y}) put_int(rtf, v);
+        if (p->tabs && p->tab_count > 0) tab_stops(rtf, p, relative ? 0 : p->indent_left, width);
+        const int lines = part.to - part.from;
+        append_f(rtf, "\\sl%d\n", -int((end - y - before - after) * 4.8 / lines));
+        const int text_flags = (p->flags & KVL_PARA_MONO) ? 0x4000 : 0;
+        for (int i = part.from; i < part.to; ++i) {
+            const char* text = store.text(p->first_line + i);
+            // No break after the part's last line: a paragraph cut by the
+            // page goes on in the next page's raster.
+            RTF_Write_Run(rtf, para_font(p), para_second(p), text, text ? int(std::strlen(text)) : 0, text_flags,
+                          i + 1 < part.to, 1);
+        }
+        rtf += '\0';
+        y = end;
+    }
+    if (!append(r, rtf)) {
+        Raster_Free(r);
+        return nullptr;
+    }
+    return r;
+}
+
 const KVL_CONTENT_EXPORTER KVL_RTF_EXPORTER = {
     RTF_Convert_Text,      RTF_Text_Block,        RTF_Render_Caption,
-    nullptr,               RTF_Table_Begin,       RTF_Table_Head_Raster,
-    RTF_Table_Rows_Raster, RTF_Table_End,         nullptr,
+    RTF_Adjust_Table_Metrics, RTF_Table_Begin,    RTF_Table_Head_Raster,
+    RTF_Table_Rows_Raster, RTF_Table_End,         RTF_Paragraph,
 };

@@ -167,9 +167,13 @@ TEST_F(Paragraphs, TableLayoutEvensTheLineHeights) {
     EXPECT_EQ(t[KVL_TL_ROW], t[KVL_TL_HEAD2_ROW]);
     const int h0 = KVL_FONT_TABLE[0]->height, h1 = KVL_FONT_TABLE[1]->height;
     EXPECT_EQ(t[KVL_TL_ROW], std::max(h0, h1));
-    EXPECT_EQ(t[KVL_TL_ADD0], std::max(0, h1 - h0));
-    EXPECT_EQ(t[KVL_TL_ADD1], std::max(0, h0 - h1));
-    EXPECT_EQ(t[KVL_TL_BASE0], KVL_FONT_TABLE[0]->baseline + std::max(0, h1 - h0));
+    // The shorter kind is padded above its text; the baseline stands below
+    // that padding.
+    EXPECT_EQ(t[KVL_TL_ABOVE0], std::max(0, h1 - h0));
+    EXPECT_EQ(t[KVL_TL_ABOVE1], std::max(0, h0 - h1));
+    EXPECT_EQ(t[KVL_TL_BELOW0], 0);
+    EXPECT_EQ(t[KVL_TL_BELOW1], 0);
+    EXPECT_EQ(t[KVL_TL_ABOVE0] + t[KVL_TL_BASE0], KVL_FONT_TABLE[0]->baseline + std::max(0, h1 - h0));
     int excess = 0;
     EXPECT_EQ(t[KVL_TL_CHAR], Bit_Font_Char_Width(KVL_FONT_TABLE[0], &excess));
     EXPECT_EQ(t[KVL_TL_LEFT], Scale_To_Device_Y(3) + excess);

@@ -1,5 +1,6 @@
 // Tables on the page: column lines, head and rows rasters, slices side by
 // side and across pages under repeated captions and heads.
+#include "graphic_test_util.h"
 #include "kvl_test_util.h"
 
 #include "kvl/graphic.h"
@@ -174,6 +175,36 @@ KVL_RASTER* export_rows(KVL_TABLE* t, int first, int count) {
 const KVL_CONTENT_EXPORTER recording_exporter{nullptr, nullptr,     nullptr,    nullptr, export_begin,
                                               nullptr, export_rows, export_end, nullptr};
 
+// A driver that widens the table's characters and heightens its rows at
+// table begin, as the RTF exporter does: 3 pixels of the row's growth
+// above the text, the rest below.
+struct Enlarged {
+    bool seen_metrics = false;
+    int32_t* metrics = nullptr;
+};
+Enlarged enlarged;
+int enlarge_begin(KVL_TABLE*) {
+    int32_t* m = KVL_TABLE_METRICS;
+    enlarged.seen_metrics = m != nullptr;
+    if (!m) return 1;
+    m[KVL_TL_CHAR] += 4;
+    m[KVL_TL_SPACING0] += 4;
+    m[KVL_TL_SPACING1] += 4;
+    m[KVL_TL_ROW] += 10;
+    m[KVL_TL_ABOVE0] += 3;
+    m[KVL_TL_BELOW0] += 7;
+    return 1;
+}
+const KVL_CONTENT_EXPORTER enlarging_exporter{nullptr, nullptr, nullptr, nullptr, enlarge_begin,
+                                              nullptr, nullptr, nullptr, nullptr};
+
+int widen_by_four(int32_t* m) {
+    m[KVL_TL_CHAR] += 4;
+    return 1;
+}
+const KVL_CONTENT_EXPORTER widening_exporter{nullptr, nullptr, nullptr, widen_by_four, nullptr,
+                                             nullptr, nullptr, nullptr, nullptr};
+
 std::vector<std::pair<int, std::string>> viewer_entries;
 void viewer_entry(int code, const char* text) { viewer_entries.push_back({code, text}); }
 
@@ -270,6 +301,75 @@ TEST_F(TableKeyword, WidthZeroBecomesOne) {
     const int* t = KVL_TABLE_LAYOUT;
     EXPECT_EQ(KVL_PLACED_TAIL->placed.raster->width, t[KVL_TL_LEFT] + t[KVL_TL_CHAR] + t[KVL_TL_RIGHT]);
     driver.exporter = nullptr;
+}
+
+// The ink of a one-row table whose only mark is an "X" after 20 blanks:
+// its leftmost column and its top row.
+struct Mark {
+    int left = -1, top = -1, width = 0, height = 0;
+};
+Mark mark_of(const KVL_RASTER* r) {
+    Mark m;
+    if (!r) return m;
+    m.width = r->width, m.height = r->height;
+    for (int y = 0; y < r->height; ++y)
+        for (int x = 0; x < r->width; ++x)
+            if (ink(r, x, y)) {
+                if (m.left < 0 || x < m.left) m.left = x;
+                if (m.top < 0) m.top = y;
+            }
+    return m;
+}
+
+TEST_F(TableKeyword, TheDriversEnlargedMetricsSetTheTable) {
+    const std::string list = "#SHOWTABLE\n0 0 0\n0 0 1 30\n" + std::string(21, ' ') + "X\n";
+    run(list);
+    ASSERT_NE(KVL_PLACED_TAIL, nullptr);
+    const Mark plain = mark_of(KVL_PLACED_TAIL->placed.raster);
+    int t[KVL_TABLE_METRIC_COUNT];
+    std::copy(KVL_TABLE_LAYOUT, KVL_TABLE_LAYOUT + KVL_TABLE_METRIC_COUNT, t);
+
+    Reset_Page_State();
+    driver.exporter = &enlarging_exporter;
+    run(list);
+    driver.exporter = nullptr;
+    EXPECT_TRUE(enlarged.seen_metrics);
+    EXPECT_EQ(KVL_TABLE_METRICS, nullptr); // only while the table is set
+    ASSERT_NE(KVL_PLACED_TAIL, nullptr);
+    const Mark wide = mark_of(KVL_PLACED_TAIL->placed.raster);
+    // The raster and the glyph pitch follow the wider character: the "X"
+    // stands in the 21st of the wider cells; the row is 10 higher and its
+    // text 3 lower.
+    EXPECT_EQ(wide.width, plain.width + 30 * 4);
+    EXPECT_EQ(wide.height, plain.height + 10);
+    ASSERT_GE(plain.left, 0);
+    EXPECT_GE(wide.left, plain.left + 20 * 4);
+    EXPECT_GE(wide.left, t[KVL_TL_LEFT] + 20 * (t[KVL_TL_CHAR] + 4));
+    EXPECT_LT(wide.left, t[KVL_TL_LEFT] + 21 * (t[KVL_TL_CHAR] + 4));
+    EXPECT_EQ(wide.top, plain.top + 3);
+    // The fonts' spacing is given back after the table.
+    EXPECT_EQ(Bit_Font_Char_Width(KVL_FONT_TABLE[0], nullptr), t[KVL_TL_CHAR]);
+}
+
+TEST_F(TableKeyword, MarginsInTheDriversCharactersGrowWithThem) {
+    struct Case {
+        const char* list;
+        int grown; // pixels the left margin grows by
+    } cases[] = {
+        {"#SETMARGINS\n0x700 20 0 0 0\n", 20 * 4}, // the driver's characters
+        {"#SETMARGINS\n0x700 20 1 0 0\n", 20 * 4},
+        {"#SETMARGINS\n0x300 20 0 0 0\n", 0},      // the font's characters
+        {"#SETMARGINS\n0x700 20 4 0 0\n", 0},      // a proportional font
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        run(c.list);
+        const int plain = 8 * KVL_LEFT_COLUMN;
+        driver.exporter = &widening_exporter;
+        run(c.list);
+        driver.exporter = nullptr;
+        EXPECT_EQ(8 * KVL_LEFT_COLUMN - plain, c.grown);
+    }
 }
 
 TEST_F(TableKeyword, ViewerGetsTheCaption) {

@@ -11,6 +11,7 @@
 #include "kvloutput/rtf.h"
 #include "kvloutput/rtfexport.h"
 #include "kvloutput/rtfwriter.h"
+#include "kvloutput/tablemetrics.h"
 #include "kvlraster/state.h"
 
 #include "file_bytes_util.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -231,6 +233,117 @@ TEST_F(RtfTables, RightAlignedNumbersBecomeRightAlignedCellsWithRightPaddings) {
         size_t f = text.find(want, at);
         EXPECT_NE(f, std::string::npos) << want << "\n" << text;
         if (f != std::string::npos) at = f;
+    }
+}
+
+std::string stream_of(const KVL_RASTER* r) {
+    std::string s;
+    for (const KVL_STREAM_CHUNK* c = r ? &r->first : nullptr; c; c = c->next)
+        if (c->used > 0 && c->data) s.append(reinterpret_cast<const char*>(c->data), size_t(c->used));
+    return s;
+}
+
+// Table metrics as the interpreter computes them for 32-pixel characters
+// and 41-pixel rows, with 5 pixels above the body rows already.
+struct Metrics {
+    int32_t m[KVL_TABLE_METRIC_COUNT] = {};
+    Metrics() {
+        m[KVL_TL_ROW] = m[KVL_TL_HEAD2_ROW] = 41;
+        m[KVL_TL_CHAR] = 32;
+        m[KVL_TL_ABOVE0] = 5;
+        m[KVL_TL_LEFT] = m[KVL_TL_RIGHT] = 9;
+    }
+};
+
+TEST_F(RtfTables, TableBeginEnlargesTheMetricsByTheSettingsFactors) {
+    struct Case {
+        const char* what;
+        int table_form;
+        double row_width, row_height;
+        int chr, spacing, row, above0, below0, above1, below1;
+    } cases[] = {
+        {"RTF table, defaults", 1, 103, 120, 33, 1, 49, 5 + 2, 6, 2, 6},
+        {"RTF table, own factors", 1, 110, 150, 35, 3, 62, 5 + 6, 15, 6, 15},
+        // Table as text: the settings' factors do not count.
+        {"RTF text", 2, 110, 150, 33, 1, 45, 5 + 1, 3, 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_settings.table_form = c.table_form;
+        g_settings.row_width = c.row_width;
+        g_settings.row_height = c.row_height;
+        std::string path = (dir / "m.rtf").string();
+        Set_RTF_Export_Path(path.c_str());
+        int w, h;
+        ASSERT_EQ(KVL_RTF_DRIVER.open(&w, &h, &KVL_RTF_DRIVER), 1);
+        Metrics metrics;
+        KVL_TABLE_METRICS = metrics.m;
+        EXPECT_EQ(Driver_Table_Begin(&table), 1);
+        const int32_t* m = metrics.m;
+        EXPECT_EQ(m[KVL_TL_CHAR], c.chr);
+        EXPECT_EQ(m[KVL_TL_SPACING0], c.spacing);
+        EXPECT_EQ(m[KVL_TL_SPACING1], c.spacing);
+        EXPECT_EQ(m[KVL_TL_ROW], c.row);
+        EXPECT_EQ(m[KVL_TL_HEAD2_ROW], c.row);
+        EXPECT_EQ(m[KVL_TL_ABOVE0], c.above0);
+        EXPECT_EQ(m[KVL_TL_BELOW0], c.below0);
+        EXPECT_EQ(m[KVL_TL_ABOVE1], c.above1);
+        EXPECT_EQ(m[KVL_TL_BELOW1], c.below1);
+        EXPECT_EQ(m[KVL_TL_LEFT], 9); // margins are not built on the character
+        // The rows raster starts with the metrics as they were enlarged,
+        // or, as text, with the spacing of the enlarged row.
+        KVL_RASTER* rows = Driver_Table_Rows_Raster(&table, 0, 2);
+        const std::string s = stream_of(rows);
+        Raster_Free(rows);
+        Driver_Table_End(&table);
+        KVL_TABLE_METRICS = nullptr;
+        if (c.table_form == 2) {
+            EXPECT_EQ(s.substr(0, s.find('{')), "\\sl" + std::to_string(int(c.row * 4.8 + 0.9)) + "\n");
+        } else {
+            ASSERT_GE(s.size(), 4u + 80u);
+            EXPECT_EQ(s.substr(0, 4), "\xCEtp\n");
+            EXPECT_EQ(std::memcmp(s.data() + 4, m, 80), 0);
+        }
+        KVL_RTF_DRIVER.abort_document();
+    }
+}
+
+TEST_F(RtfTables, RowsAndCellsFollowTheEnlargedMetrics) {
+    Metrics metrics;
+    KVL_TABLE_METRICS = metrics.m;
+    std::string doc = export_table();
+    KVL_TABLE_METRICS = nullptr;
+    EXPECT_TRUE(Check_Rtf(doc).ok) << Check_Rtf(doc).why;
+    // Rows of 49 pixels: 7 of them the cell's padding above, 42 the row
+    // (202 twips); 158.4 twips a character: the first column of 3.5
+    // characters ends at 554.
+    EXPECT_NE(doc.find("\\trrh202\r\n"), std::string::npos);
+    EXPECT_NE(doc.find("\\clpadt33\\clpadft3"), std::string::npos);
+    EXPECT_NE(doc.find("\\cellx554\r\n"), std::string::npos);
+}
+
+TEST_F(RtfTables, LastHeadLineAsTextIsFilledToTheTablesRightEdge) {
+    g_settings.table_form = 2;
+    struct Case {
+        int width;
+        std::string fill; // the second run's text
+    } cases[] = {{15, "   "}, {12, ""}, {9, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        std::string path = (dir / "h.rtf").string();
+        Set_RTF_Export_Path(path.c_str());
+        int w, h;
+        ASSERT_EQ(KVL_RTF_DRIVER.open(&w, &h, &KVL_RTF_DRIVER), 1);
+        table.width = c.width;
+        EXPECT_EQ(Driver_Table_Begin(&table), 1);
+        KVL_RASTER* head = Driver_Table_Head_Raster(&table);
+        std::string s = std::regex_replace(stream_of(head), std::regex("\\\\f-?[0-9]+\\\\fs[0-9]+ "), "F ");
+        Raster_Free(head);
+        Driver_Table_End(&table);
+        // The head line without a break, then the blanks up to the edge
+        // (none when the line reaches it) as a run of their own.
+        EXPECT_EQ(s.substr(s.find('{')), "{F  Nr   Moment}\n{" + (c.fill.empty() ? "F " : "F " + c.fill) + "}\n");
+        KVL_RTF_DRIVER.abort_document();
     }
 }
 

@@ -35,7 +35,8 @@ struct KVL_TABLE_SOURCE {
 };
 // Sets a table of `rows` rows, `width` characters wide, with head groups
 // of h1 and h2 lines below the caption raster (or none) on the page,
-// ending pages as needed. The layout is KVL_TABLE_LAYOUT, filled. 0 when a
+// ending pages as needed. The layout is KVL_TABLE_LAYOUT as the caller
+// filled it (Init_Table_Layout, then the driver's table begin). 0 when a
 // page end went back to the start of an open block.
 int Set_Table_On_Page(const KVL_TABLE_SOURCE* source, KVL_RASTER* caption, int h1, int h2, int rows,
                       int width);

@@ -118,6 +118,22 @@ extern const KVL_VIEWER_FILE_OPS* KVL_VIEWER_FILE_WRITER;
 // driver's exporter leaves empty. Set by the interpreter at start-up.
 extern const KVL_CONTENT_EXPORTER* KVL_DEFAULT_EXPORTER;
 
+// The metrics record (kvloutput/tablemetrics.h) of the table being set,
+// from before Driver_Table_Begin until after Driver_Table_End; null
+// outside a table. An exporter may enlarge it at table begin.
+extern int32_t* KVL_TABLE_METRICS;
+
+// The line store of the paragraph run being set (#SHOWPARA): a line's text
+// and its top and bottom in the raster of the run's part on its page, by
+// the index a paragraph record counts from. Installed by the interpreter
+// at start-up (null: no paragraphs).
+struct KVL_PARA_LINE_STORE {
+    const char* (*text)(int index);
+    int (*top)(int index);
+    int (*bottom)(int index);
+};
+extern const KVL_PARA_LINE_STORE* KVL_PARA_LINES;
+
 // ---- Page-level dispatch --------------------------------------------------
 int Driver_Begin_Page();
 int Driver_Put_Row(int bits_per_pixel, const unsigned char* row, int length);

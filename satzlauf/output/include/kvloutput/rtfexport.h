@@ -1,7 +1,5 @@
 // The RTF driver's content exporter: content rasters whose pixels are the
 // interpreter's and whose byte stream holds the same content as RTF.
-// Slots left empty (tables, paragraphs) fall back to the interpreter, so
-// that those contents reach the document as pictures.
 #pragma once
 #include "kvloutput/driver.h"
 #include "kvloutput/textrun.h"
@@ -51,9 +49,23 @@ int Find_Text_Columns(std::vector<RTF_TEXT_COLUMN>& records, const std::vector<i
 // the line draws a box and so counts as no text line (nothing added).
 int Measure_Line_Columns(const char* text, std::vector<int>& marks, bool head);
 
+// Enlarges the table metrics (kvloutput/tablemetrics.h) for the RTF
+// fonts: the character width by the row width factor of the settings, the
+// two row pitches by the row height factor (table form RTF text: 1.01 and
+// 1.1), 3/10 of a row's growth above its text, the rest below. 1.
+int RTF_Adjust_Table_Metrics(int32_t* metrics);
+// Analyses the table's text columns and takes over the enlarged metrics
+// of the table being set (KVL_TABLE_METRICS) as the writer's table
+// parameters. 1.
 int RTF_Table_Begin(KVL_TABLE* table);
 KVL_RASTER* RTF_Table_Head_Raster(KVL_TABLE* table);
 KVL_RASTER* RTF_Table_Rows_Raster(KVL_TABLE* table, int first, int count);
 int RTF_Table_End(KVL_TABLE* table);
+// A part of a paragraph run (#SHOWPARA) as paragraph records: per
+// paragraph its indent, spaces before and after (where its first and last
+// line lie), place and height in the raster, tab stops, exact line
+// spacing and its lines as runs.
+KVL_RASTER* RTF_Paragraph(int width, int height, KVL_PARA_RECORD* first, int first_index,
+                          KVL_PARA_RECORD* last, int last_index);
 // Brings the attributes last written (the run state `state`) to `attributes`.
 void RTF_Run_Attributes(void* state, const KVL_TEXT_STATE* attributes);
