@@ -187,7 +187,7 @@ TEST_F(StartChecks, ReadDeskEnvironment) {
     EXPECT_EQ(flag, kind8);
     EXPECT_NE(out.find(std::string("OS = ")), std::string::npos) << out;
     EXPECT_EQ(g_messages.size(), size_t(kind8));
-    if (kind8) EXPECT_EQ(g_messages[0].rfind(std::string(os.name) + "| | |", 0), 0u) << g_messages[0];
+    if (kind8 && !g_messages.empty()) EXPECT_EQ(g_messages[0].rfind(std::string(os.name) + "| | |", 0), 0u) << g_messages[0];
     g_messages.clear();
     testing::internal::CaptureStdout();
     EXPECT_EQ(Read_Desk_Environment(), kind8);
