@@ -5,6 +5,7 @@
 // LOCATION.BAT is created exclusively and held open, so that of two
 // workstations starting together exactly one gets it.
 #include "desklock.h"
+#include "desksheet.h"
 
 #include "deskmsg.h"
 #include "deskstate.h"
@@ -62,19 +63,6 @@ PX_COLOR direct(int r, int g, int b) { return PX_COLOR(0x20000000 | b << 16 | g 
 
 void text(int x, int y, const char* s, int type = 2) { Draw_Funny_Text_to_PS(x, y, s, FONT_SMALL, type); }
 
-// Runs the current sheet: a key ends the edit with KEY_PRESSED, of which
-// Escape cancels and every other key is dropped.
-constexpr int KEY_PRESSED = 900;
-int edit_sheet(int cancel_code) {
-    Set_KeyboardBreakEvent_to_PS(KEY_PRESSED);
-    Set_ShortKeyBreak_Returnvalue(cancel_code);
-    for (;;) {
-        int code = Edit_Prop_Sheet();
-        if (code != KEY_PRESSED) return code;
-        if (hitkey() < 0) continue;
-        if (getkey() == 27) return cancel_code;
-    }
-}
 
 void pause_second() { std::this_thread::sleep_for(std::chrono::seconds(1)); }
 
@@ -147,7 +135,7 @@ int busy_sheet() {
     Move_Mouse_Cursor_to_Button_of_PS(ok, 0, 0);
     int dx = 0, dy = 0;
     Prop_Sheet_Displacement(&dx, &dy);
-    int code = edit_sheet(3);
+    int code = Edit_Desk_Sheet(3);
     g_busy_place.cx += dx, g_busy_place.cy += dy;
     Undefine_Prop_Sheet();
     pxFlsh();
@@ -199,7 +187,7 @@ int stale_sheet(const std::string& lock_path) {
     Move_Mouse_Cursor_to_Button_of_PS(cancel, 0, 0);
     int dx = 0, dy = 0;
     Prop_Sheet_Displacement(&dx, &dy);
-    int code = edit_sheet(1);
+    int code = Edit_Desk_Sheet(1);
     g_stale_place.cx += dx, g_stale_place.cy += dy;
     Undefine_Prop_Sheet();
     pxFlsh();
@@ -324,7 +312,7 @@ int Desk_Locked_Sheet(const DESK_ENTRY* entry, const char* workstation) {
     Move_Mouse_Cursor_to_Button_of_PS(cancel, 0, 0);
     int result = 0;
     for (;;) {
-        int code = edit_sheet(3);
+        int code = Edit_Desk_Sheet(3);
         if (code == 2) {
             result = 1;
             break;

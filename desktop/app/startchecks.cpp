@@ -8,6 +8,7 @@
 // one of number 10 to 19, and the end of one desktop never removes the
 // files of another.
 #include "startchecks.h"
+#include "desksheet.h"
 
 #include "deskmsg.h"
 #include "deskstate.h"
@@ -94,19 +95,6 @@ int create_exclusive(const std::string& native) {
     return fd;
 }
 
-// Runs the current sheet: a key ends the edit with KEY_PRESSED, of which
-// Escape cancels and every other key is dropped.
-constexpr int KEY_PRESSED = 900;
-int edit_sheet(int cancel_code) {
-    Set_KeyboardBreakEvent_to_PS(KEY_PRESSED);
-    Set_ShortKeyBreak_Returnvalue(cancel_code);
-    for (;;) {
-        int code = Edit_Prop_Sheet();
-        if (code != KEY_PRESSED) return code;
-        if (hitkey() < 0) continue;
-        if (getkey() == 27) return cancel_code;
-    }
-}
 
 void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -361,7 +349,7 @@ int exit_warning_sheet(int count) {
     Move_Mouse_Cursor_to_Button_of_PS(no, 0, 0);
     int code;
     do
-        code = edit_sheet(1);
+        code = Edit_Desk_Sheet(1);
     while (code != 1 && code != 2);
     Undefine_Prop_Sheet();
     pxFlsh();
