@@ -44,23 +44,27 @@ std::string cp(const char* utf8) {
     return plat_utf8_to_cp850(utf8);
 }
 
-void message(std::initializer_list<const char*> utf8) {
+// The lines in code page 850, and pointers to them for the message calls.
+struct Cp850Lines {
     std::vector<std::string> lines;
-    for (const char* l : utf8)
-        lines.push_back(cp(l));
     std::vector<const char*> p;
-    for (const std::string& l : lines)
-        p.push_back(l.c_str());
+    explicit Cp850Lines(std::initializer_list<const char*> utf8) {
+        for (const char* l : utf8)
+            lines.push_back(cp(l));
+        for (const std::string& l : lines)
+            p.push_back(l.c_str());
+    }
+};
+
+void message(std::initializer_list<const char*> utf8) {
+    Cp850Lines c(utf8);
+    std::vector<const char*>& p = c.p;
     Desk_Message(p.data(), static_cast<int>(p.size()));
 }
 
 int question(std::initializer_list<const char*> utf8) {
-    std::vector<std::string> lines;
-    for (const char* l : utf8)
-        lines.push_back(cp(l));
-    std::vector<const char*> p;
-    for (const std::string& l : lines)
-        p.push_back(l.c_str());
+    Cp850Lines c(utf8);
+    std::vector<const char*>& p = c.p;
     if (Desk_Choice_Question) return Desk_Choice_Question(p.data(), static_cast<int>(p.size()));
     Init_Message();
     for (const char* l : p)
