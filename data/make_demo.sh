@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Lays out a demo installation:
 #   make_demo.sh <folder> <bin-folder> [<data-folder>]
-# <folder>/TROV          TROVTOP: TEMP, LOCATION.DEF, the desks
-# <folder>/TROV/WIN      TROVWIN: EXEC (links to the built programs), DATA,
-#                        WINHELP (compiled help; also ZEDAZUR)
+# <folder>/TROV          TROVTOP: TEMP, LOCATION.DEF (the desk register), the desks
+# <folder>/TROV/WIN      TROVWIN and ZEDAZUR: EXEC (links to the built programs),
+#                        DATA, WINHELP (compiled help), USER (the prototype desk)
 # <folder>/TROV/NET      TROVNET: the network node directory
-# <folder>/TROV/1        desk "1": HOME with DRAM, TEMP, ROOT (project folders), SPOOL, PDF
+# <folder>/TROV/USER.1   desk "Büro": ROOT (project folders), TMP (scratch),
+#                        RAM (working data, DRAWER.DEF), SPOOL, USER.id; PDF, Layout
+# <folder>/TROV/USER.2   desk "Statik", laid out like a new desk
 # <folder>/TROV/layout   company logos, the public header/footer layouts;
 #                        TROV/DRUCKER.DEF the virtual printers
 # <folder>/registry      the demo's own registry (TROVREGISTRY)
 # <folder>/trov.env      variables for a shell: `. <folder>/trov.env`
-# Running it again keeps what users left in the desk and refreshes the rest.
+# Running it again keeps what users left in the desks and refreshes the rest.
+# A demo laid out before the desks were USER.<n> folders keeps its desk
+# "1" (TROV/1 with DRAM and TEMP): it becomes USER.1 with RAM and TMP.
 set -euo pipefail
 [ $# -ge 2 ] || { echo "Aufruf: $0 <Ordner> <Programmordner> [<Datenordner>]" >&2; exit 2; }
 mkdir -p "$1"
@@ -22,9 +26,61 @@ here=$(cd "$(dirname "$0")" && pwd)
 top=$demo/TROV
 win=$top/WIN
 net=$top/NET
-desk=$top/1
-mkdir -p "$top/TEMP" "$win/EXEC" "$win/DATA" "$net" \
-         "$desk/DRAM" "$desk/TEMP" "$desk/ROOT" "$desk/SPOOL" "$demo/registry"
+proto=$win/USER
+desk=$top/USER.1
+desk2=$top/USER.2
+old=$top/1
+# The drive letter of the installation's top folder (trov.env's drive
+# table): the register names the desks on it, so that the desk search
+# finds them there and the access check can look for them on other drives.
+drive=D
+
+# The desk "1" of an earlier layout becomes USER.1, once: its files move
+# along (DRAM is the desk's RAM, TEMP its TMP) and so do its register line,
+# the path in its header/footer index and the export files the registry
+# names in it (further below).
+moved=
+if [ -d "$old" ] && [ ! -L "$old" ] && [ ! -e "$desk" ]; then
+  mv "$old" "$desk"
+  if [ -d "$desk/DRAM" ] && [ ! -e "$desk/RAM" ]; then mv "$desk/DRAM" "$desk/RAM"; fi
+  if [ -d "$desk/TEMP" ] && [ ! -e "$desk/TMP" ]; then mv "$desk/TEMP" "$desk/TMP"; fi
+  moved=1
+elif [ -d "$old" ] && [ ! -L "$old" ]; then
+  echo "make_demo.sh: $old bleibt liegen, $desk gibt es schon" >&2
+fi
+# Replaces the text $from by $to (both from the environment, taken
+# literally) in every line, without looking at what it put in.
+replace_literal() {
+  LC_ALL=C awk '{
+    out = ""; rest = $0; from = ENVIRON["from"]; to = ENVIRON["to"]
+    while ((i = index(rest, from)) > 0) { out = out substr(rest, 1, i - 1) to; rest = substr(rest, i + length(from)) }
+    print out rest
+  }' "$1" > "$1.neu" && mv "$1.neu" "$1"
+}
+if [ -n "$moved" ] && [ -f "$desk/Layout/HFIndex.def" ]; then
+  from=$'\256'"$old/" to=$'\256'"$desk/" replace_literal "$desk/Layout/HFIndex.def"
+  from=$'\256'"$old"$'\257' to=$'\256'"$desk"$'\257' replace_literal "$desk/Layout/HFIndex.def"
+fi
+
+mkdir -p "$top/TEMP" "$win/EXEC" "$win/DATA" "$net" "$demo/registry"
+
+# The prototype desk (ZEDAZUR\USER), from which the desktop makes a new
+# desk: the four folders, the drawer's prototype and the object counter.
+mkdir -p "$proto/ROOT" "$proto/TMP" "$proto/RAM" "$proto/SPOOL"
+cp "$here/demo/USER/RAM/DRAWER.DEF" "$proto/RAM/DRAWER.DEF"
+[ -f "$proto/MAXOID.NUM" ] || printf '0\n' > "$proto/MAXOID.NUM"
+# The desks: what the prototype holds and a desk lacks is added; USER.id
+# (#NAME, then #OWNER with first name, last name and remark, each between
+# the bytes 0xAE and 0xAF in code page 850) is written when missing.
+lay_out_desk() { # folder, name, first name, last name, remark (CP850)
+  mkdir -p "$1/ROOT" "$1/TMP" "$1/RAM" "$1/SPOOL"
+  [ -f "$1/RAM/DRAWER.DEF" ] || cp "$proto/RAM/DRAWER.DEF" "$1/RAM/DRAWER.DEF"
+  [ -f "$1/MAXOID.NUM" ] || cp "$proto/MAXOID.NUM" "$1/MAXOID.NUM"
+  [ -f "$1/USER.id" ] ||
+    printf '#NAME\n\256%s\257\n#OWNER\n\256%s\257\n\256%s\257\n\256%s\257\n' "$2" "$3" "$4" "$5" > "$1/USER.id"
+}
+lay_out_desk "$desk" $'B\201ro' "Anna" "Muster" "Demo-Schreibtisch mit Bauteil ABCD"
+lay_out_desk "$desk2" "Statik" "Bernd" "Beispiel" "leerer Demo-Schreibtisch"
 
 # EXEC holds links to every built program, so a rebuild needs no new layout.
 find "$win/EXEC" -maxdepth 1 -type l -delete
@@ -42,6 +98,8 @@ if [ -n "$gen" ] && [ -d "$gen/WINHELP" ]; then
 fi
 if [ -d "$here/demo/EXEC" ]; then cp -a "$here/demo/EXEC/." "$win/EXEC/"; fi
 if [ -d "$here/demo/DATA" ]; then cp -a "$here/demo/DATA/." "$win/DATA/"; fi
+# The desktop's notice about the operating system has been read here.
+: > "$win/DATA/OSTEST"
 # Sample print lists for kvlrender and the print manager.
 if [ -d "$here/kvl" ]; then mkdir -p "$win/DATA/KVL" && cp -a "$here/kvl/." "$win/DATA/KVL/"; fi
 
@@ -68,7 +126,8 @@ mkdir -p "$win/EXEC/QTVIEW/Textures"
 rm -f "$win/EXEC/Raumprobe/APP0001.DEF"
 
 # The print manager: company logos, the virtual printers (TROVPRINTERS;
-# unattended PDFs go to the desk's PDF folder) and desk 1's device list.
+# unattended PDFs go to the desk's PDF folder) and the device list of desk
+# "Büro" (USER.1).
 mkdir -p "$top/layout" "$desk/PDF"
 if [ -n "$gen" ] && [ -d "$gen/layout" ]; then cp -a "$gen/layout/." "$top/layout/"; fi
 printf '%s\n' "# Name | dpi | Breite mm | Hoehe mm | Rand mm | Warteschlange [| Schluessel=Wert]" \
@@ -77,7 +136,7 @@ printf '%s\n' "# Name | dpi | Breite mm | Hoehe mm | Rand mm | Warteschlange [| 
 # A device of the template that an older list lacks is appended under the
 # next free number; the user's devices stay as they are.
 add_missing_device() {
-  LC_ALL=C grep -q "^  $1 " "$desk/DRAM/DEVICES.KVL" && return 0
+  LC_ALL=C grep -q "^  $1 " "$desk/RAM/DEVICES.KVL" && return 0
   LC_ALL=C awk -v name="$1" '
     FNR == 1 { file++ }
     file == 1 && prev == "#DEVICE" { n = $0; sub(/^.*\257/, "", n); split(n, f, " "); if (f[1] + 0 > top) top = f[1] + 0 }
@@ -90,12 +149,12 @@ add_missing_device() {
       while (k > 0 && block[k] == "") k--
       if (k) { print ""; print ""; print "#DEVICE"; for (i = 1; i <= k; i++) print block[i] }
     }
-  ' "$desk/DRAM/DEVICES.KVL" "$here/demo/DESK/DEVICES.KVL" > "$desk/DRAM/DEVICES.KVL.neu"
-  cat "$desk/DRAM/DEVICES.KVL.neu" >> "$desk/DRAM/DEVICES.KVL"
-  rm -f "$desk/DRAM/DEVICES.KVL.neu"
+  ' "$desk/RAM/DEVICES.KVL" "$here/demo/DESK/DEVICES.KVL" > "$desk/RAM/DEVICES.KVL.neu"
+  cat "$desk/RAM/DEVICES.KVL.neu" >> "$desk/RAM/DEVICES.KVL"
+  rm -f "$desk/RAM/DEVICES.KVL.neu"
 }
-if [ ! -f "$desk/DRAM/DEVICES.KVL" ]; then
-  cp "$here/demo/DESK/DEVICES.KVL" "$desk/DRAM/DEVICES.KVL"
+if [ ! -f "$desk/RAM/DEVICES.KVL" ]; then
+  cp "$here/demo/DESK/DEVICES.KVL" "$desk/RAM/DEVICES.KVL"
 else
   # Lists from before the English printer, the printer with the office's
   # header and footer layout and the Vorlix export existed.
@@ -106,7 +165,7 @@ fi
 
 # Header and footer layouts: the public index in the installation's layout
 # folder with the office layout (its picture for 300 and 360 dpi), and the
-# private index of desk 1 (HOME\Layout). The layout editor changes indexes
+# private index of desk "Büro" (HOME\Layout). The layout editor changes indexes
 # and layouts: what is there stays.
 mkdir -p "$top/layout/Buero" "$desk/Layout/Eigen"
 for f in "$here/layouts/Buero/"*; do
@@ -122,21 +181,57 @@ done
 
 # The demo component "ABCD" of the program TRAEGER: its current-object file
 # as the desktop writes it (a program started on it names the file in
-# TROVOBJ), its print list in the project folder, and desk 1's own
+# TROVOBJ), its print list in the project folder, and desk "Büro"'s own
 # translation table of TRAEGER's lists (the installed ones lie in
 # EXEC/TRAEGER/LANG). What a user changed stays.
-[ -f "$desk/DRAM/ABCD.OBJ" ] || cp "$here/demo/DESK/ABCD.OBJ" "$desk/DRAM/ABCD.OBJ"
+[ -f "$desk/RAM/ABCD.OBJ" ] || cp "$here/demo/DESK/ABCD.OBJ" "$desk/RAM/ABCD.OBJ"
 [ -f "$desk/ROOT/ABCDKVL1" ] || cp "$here/kvl/demo.KVL" "$desk/ROOT/ABCDKVL1"
 for t in "$here/demo/DESK/LANG/"*.trn; do
-  [ -f "$desk/DRAM/$(basename "$t")" ] || cp "$t" "$desk/DRAM/"
+  [ -f "$desk/RAM/$(basename "$t")" ] || cp "$t" "$desk/RAM/"
 done
 
-# The desk register: one line per desk, "name=path".
-[ -f "$top/LOCATION.DEF" ] || printf '1=%s\n' "$desk" > "$top/LOCATION.DEF"
+# The desk register: one line per desk, "name=path" in code page 850, the
+# paths on the installation's drive. A desk it lacks is added; what else it
+# lists stays.
+def=$top/LOCATION.DEF
+if [ -n "$moved" ] && [ -f "$def" ]; then
+  # The line of the old desk "1" names USER.1 now; the old default name
+  # becomes the demo's, a name of the user's own stays.
+  old=$old new="$drive:\\USER.1" name=$'B\201ro' LC_ALL=C awk '
+    { i = index($0, "=") }
+    i > 1 {
+      n = substr($0, 1, i - 1); p = substr($0, i + 1)
+      gsub(/^[ \t]+|[ \t]+$/, "", n); gsub(/^[ \t]+|[ \t]+$/, "", p); sub(/\/+$/, "", p)
+      if (p == ENVIRON["old"]) { if (n == "1") n = ENVIRON["name"]; print n "=" ENVIRON["new"]; next }
+    }
+    { print }' "$def" > "$def.neu"
+  mv "$def.neu" "$def"
+fi
+# Whether a line of the register names the desk folder (on the drive or as
+# the folder itself, in any case).
+listed() {
+  [ -f "$def" ] && on_drive="$drive:\\$1" folder="$top/$1" LC_ALL=C awk '
+    { i = index($0, "="); if (!i) next
+      p = tolower(substr($0, i + 1)); gsub(/^[ \t]+|[ \t]+$/, "", p); sub(/[\/\\]+$/, "", p)
+      if (p == tolower(ENVIRON["on_drive"]) || p == tolower(ENVIRON["folder"])) found = 1 }
+    END { exit !found }' "$def"
+}
+if [ -s "$def" ] && [ -n "$(tail -c 1 "$def")" ]; then echo >> "$def"; fi
+listed USER.1 || printf '%s=%s\n' $'B\201ro' "$drive:\\USER.1" >> "$def"
+listed USER.2 || printf '%s=%s\n' Statik "$drive:\\USER.2" >> "$def"
 
 export TROVREGISTRY=$demo/registry
 reg="$bin/qvereg"
 "$reg" mkkey 'SOFTWARE\trov-GmbH'
+# Export files the registry names in the old desk "1" follow it.
+if [ -n "$moved" ]; then
+  for v in KVLTextExportFile KVLRTFExportFile KVLVorlixExportFile; do
+    val=$("$reg" get 'SOFTWARE\trov-GmbH' "$v" 2>/dev/null) || continue
+    case $val in
+      "$old"/*) "$reg" set 'SOFTWARE\trov-GmbH' "$v" "$desk/${val#"$old"/}" ;;
+    esac
+  done
+fi
 "$reg" set 'SOFTWARE\trov-GmbH\INST' TROVTOP "$top"
 "$reg" set 'SOFTWARE\trov-GmbH\INST' TROVWIN "$win"
 "$reg" set 'SOFTWARE\trov-GmbH\INST' TROVNET "$net"
@@ -159,15 +254,15 @@ export TROVWIN='$win'
 export TROVNET='$net'
 export EXEC='$win/EXEC'
 export DATA='$win/DATA'
-export NAME='1'
-export DRAM='$desk/DRAM'
-export TEMP='$desk/TEMP'
+export NAME='Büro          '
+export DRAM='$desk/RAM'
+export TEMP='$desk/TMP'
 export ROOT='$desk/ROOT'
 export WORK='$desk/ROOT'
-export TROVDRIVES='C:=/'
+export TROVDRIVES='C:=/;$drive:=$top'
 export TROVPRINTERS='$top/DRUCKER.DEF'
 export ZEDAZUR='$win'
 export PATH='$win/EXEC':"\$PATH"
 # Programs run on the demo component ABCD of TRAEGER with
-# export TROVOBJ='$desk/DRAM/ABCD.OBJ'
+# export TROVOBJ='$desk/RAM/ABCD.OBJ'
 ENV

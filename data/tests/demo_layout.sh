@@ -8,15 +8,43 @@ trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FEHLER: $*" >&2; exit 1; }
 
 "$make_demo" "$tmp/demo" "$bin" "$data" >/dev/null
-for d in TROV/TEMP TROV/WIN/EXEC TROV/WIN/DATA TROV/NET TROV/1/DRAM TROV/1/TEMP TROV/1/ROOT; do
+for d in TROV/TEMP TROV/WIN/EXEC TROV/WIN/DATA TROV/NET; do
   [ -d "$tmp/demo/$d" ] || fail "Ordner $d fehlt"
 done
+# The desks and the prototype desk as the desktop knows them: a folder
+# USER.<n> with ROOT, TMP, RAM (with DRAWER.DEF) and SPOOL; the desks with
+# their USER.id (code page 850).
+top=$tmp/demo/TROV
+for d in USER.1 USER.2 WIN/USER; do
+  for sub in ROOT TMP RAM SPOOL; do [ -d "$top/$d/$sub" ] || fail "Ordner $d/$sub fehlt"; done
+  [ -s "$top/$d/RAM/DRAWER.DEF" ] || fail "$d/RAM/DRAWER.DEF fehlt"
+  [ -f "$top/$d/MAXOID.NUM" ] || fail "$d/MAXOID.NUM fehlt"
+done
+[ ! -e "$top/1" ] || fail "alter Schreibtisch TROV/1 angelegt"
+[ "$(cat "$top/USER.1/USER.id")" = $'#NAME\n\256B\201ro\257\n#OWNER\n\256Anna\257\n\256Muster\257\n\256Demo-Schreibtisch mit Bauteil ABCD\257' ] \
+  || fail "USER.1/USER.id falsch"
+head -2 "$top/USER.2/USER.id" | LC_ALL=C grep -qx $'\256Statik\257' || fail "USER.2/USER.id falsch"
+[ "$(cat "$top/LOCATION.DEF")" = $'B\201ro=D:\\USER.1\nStatik=D:\\USER.2' ] || fail "LOCATION.DEF falsch"
+# The tool icons, and the mark that keeps the OS notice away.
+for key in '#CLOCK' '#DRAWER1' '#CHAT'; do
+  LC_ALL=C grep -q "^[0-9]* [0-9]* [0-9]* $key  "$'\256' "$top/WIN/DATA/COOKIES.DEF" || fail "COOKIES.DEF ohne $key"
+done
+# Each tool icon and prototype drawer entry has its symbol <key>.MSK in DATA
+# (mask layers: a colour number and 256 hexadecimal words each).
+keys=$(LC_ALL=C awk '{ print $4 }' "$top/WIN/DATA/COOKIES.DEF" "$top/WIN/USER/RAM/DRAWER.DEF")
+[ -n "$keys" ] || fail "keine Werkzeugsymbole"
+for key in $keys QUESTION; do
+  msk=$top/WIN/DATA/$key.MSK
+  [ -f "$msk" ] || fail "$key.MSK fehlt in DATA"
+  [ "$(LC_ALL=C awk '{ for (i = 1; i <= NF; i++) n++ } END { print n % 257 }' "$msk")" = 0 ] \
+    || fail "$key.MSK ist keine Folge von Masken"
+done
+[ -f "$top/WIN/DATA/OSTEST" ] || fail "DATA/OSTEST fehlt"
 [ -L "$tmp/demo/TROV/WIN/EXEC/qvereg" ] || fail "EXEC enthält qvereg nicht"
 # An installation holds the system's programs only: no benchmarks, no test helpers.
 for p in "$tmp/demo/TROV/WIN/EXEC"/bench_* "$tmp/demo/TROV/WIN/EXEC"/spawn_child; do
   [ -e "$p" ] && fail "EXEC enthält $(basename "$p")"
 done
-grep -qx "1=$tmp/demo/TROV/1" "$tmp/demo/TROV/LOCATION.DEF" || fail "LOCATION.DEF falsch"
 # The start chain: console stage and viewer launcher under their installed
 # names, the archiver, the start script, and the sample program's "#CWD".
 exec_dir=$tmp/demo/TROV/WIN/EXEC
@@ -46,11 +74,51 @@ got=$("$bin/qvereg" get 'SOFTWARE\trov-GmbH\INST' TROVTOP)
 got=$("$bin/qvereg" get 'software\TROV-GMBH\inst' TROVNET)
 [ "$got" = "$tmp/demo/TROV/NET" ] || fail "TROVNET = '$got'"
 
-# A second run keeps what a user left in the desk.
-echo "Notiz" > "$tmp/demo/TROV/1/ROOT/notiz.txt"
+# A second run keeps what a user left in the desks and the register.
+echo "Notiz" > "$top/USER.1/ROOT/notiz.txt"
+printf '%s\n' '4 10 10 EIGEN  '$'\256''Eigenes|C:Druckhof'$'\257' > "$top/USER.2/RAM/DRAWER.DEF"
+printf 'Archiv=C:\\ARCHIV\\USER.7\n' >> "$top/LOCATION.DEF"
 "$make_demo" "$tmp/demo" "$bin" "$data" >/dev/null
-[ -f "$tmp/demo/TROV/1/ROOT/notiz.txt" ] || fail "zweiter Lauf hat Pultdaten gelöscht"
-( . "$tmp/demo/trov.env"; [ "$EXEC" = "$tmp/demo/TROV/WIN/EXEC" ] ) || fail "trov.env falsch"
+[ -f "$top/USER.1/ROOT/notiz.txt" ] || fail "zweiter Lauf hat Schreibtischdaten gelöscht"
+LC_ALL=C grep -q '^4 10 10 EIGEN ' "$top/USER.2/RAM/DRAWER.DEF" || fail "zweiter Lauf hat die Schublade ersetzt"
+[ "$(cat "$top/LOCATION.DEF")" = $'B\201ro=D:\\USER.1\nStatik=D:\\USER.2\nArchiv=C:\\ARCHIV\\USER.7' ] \
+  || fail "zweiter Lauf hat LOCATION.DEF verändert"
+# The shell's desk is USER.1; drive D: holds the installation, so that the
+# desk search finds the desks there.
+( . "$tmp/demo/trov.env"
+  [ "$EXEC" = "$top/WIN/EXEC" ] && [ "$DRAM" = "$top/USER.1/RAM" ] && [ "$TEMP" = "$top/USER.1/TMP" ] &&
+    [ "$ROOT" = "$top/USER.1/ROOT" ] && [ "$NAME" = "Büro          " ] && [ "$ZEDAZUR" = "$top/WIN" ] &&
+    [ "$TROVDRIVES" = "C:=/;D:=$top" ] ) || fail "trov.env falsch"
+
+# A demo of the earlier layout: its desk "1" becomes USER.1 once, with its
+# files, its register line, its header/footer index and the export files
+# the registry names in it; a register line of the user's own stays.
+old=$tmp/alt/TROV
+mkdir -p "$old/1/DRAM" "$old/1/TEMP" "$old/1/ROOT" "$old/1/SPOOL" "$old/1/Layout/Eigen" "$tmp/alt/registry"
+echo "Projekt" > "$old/1/ROOT/projekt.txt"
+echo "Liste" > "$old/1/DRAM/DEVICES.KVL"
+printf '1 \256Eigene Kopfzeile\257 \256%s\257\n' "$old/1/Layout/Eigen" > "$old/1/Layout/HFIndex.def"
+printf '1=%s\nArchiv=C:\\ARCHIV\\USER.7\n' "$old/1" > "$old/LOCATION.DEF"
+TROVREGISTRY=$tmp/alt/registry "$bin/qvereg" set 'SOFTWARE\trov-GmbH' KVLTextExportFile "$old/1/eigene.txt"
+for run in 1 2; do
+  "$make_demo" "$tmp/alt" "$bin" "$data" >/dev/null || fail "Lauf $run über die alte Demo"
+  [ ! -e "$old/1" ] || fail "TROV/1 nicht umgezogen (Lauf $run)"
+  [ "$(cat "$old/USER.1/ROOT/projekt.txt")" = Projekt ] || fail "Projektdatei verloren (Lauf $run)"
+  [ "$(head -1 "$old/USER.1/RAM/DEVICES.KVL")" = Liste ] || fail "Geräteliste ersetzt (Lauf $run)"
+  for sub in DRAM TEMP; do [ ! -e "$old/USER.1/$sub" ] || fail "USER.1/$sub nach Lauf $run"; done
+  [ "$(cat "$old/LOCATION.DEF")" = $'B\201ro=D:\\USER.1\nArchiv=C:\\ARCHIV\\USER.7\nStatik=D:\\USER.2' ] \
+    || fail "LOCATION.DEF nach Lauf $run: $(cat "$old/LOCATION.DEF")"
+  [ "$(cat "$old/USER.1/Layout/HFIndex.def")" = "1 "$'\256'"Eigene Kopfzeile"$'\257 \256'"$old/USER.1/Layout/Eigen"$'\257' ] \
+    || fail "HFIndex.def nach Lauf $run"
+  got=$(TROVREGISTRY=$tmp/alt/registry "$bin/qvereg" get 'SOFTWARE\trov-GmbH' KVLTextExportFile)
+  [ "$got" = "$old/USER.1/eigene.txt" ] || fail "KVLTextExportFile = '$got' nach Lauf $run"
+done
+# A name the user gave desk "1" stays with it.
+rm -rf "$tmp/alt"
+mkdir -p "$old/1/DRAM"
+printf 'Eigenes=%s/\n' "$old/1" > "$old/LOCATION.DEF"
+"$make_demo" "$tmp/alt" "$bin" "$data" >/dev/null || fail "Lauf über die umbenannte alte Demo"
+[ "$(cat "$old/LOCATION.DEF")" = $'Eigenes=D:\\USER.1\nStatik=D:\\USER.2' ] || fail "eigener Name verloren"
 # Compiled help lies below ZEDAZUR, as the library looks for it.
 if [ -d "$data/WINHELP" ]; then
   for f in QVE_DEMO.qch QVE_DEMO.HH; do

@@ -15,7 +15,7 @@ trap cleanup EXIT
 fail() { echo "FEHLER: $*" >&2; cat "$tmp/out.txt" >&2 2>/dev/null; exit 1; }
 
 "$make_demo" "$tmp/demo" "$bin" "$data" >/dev/null || fail "make_demo.sh"
-temp=$tmp/demo/TROV/1/TEMP
+temp=$tmp/demo/TROV/USER.1/TMP
 mkdir -m 700 "$tmp/home"
 title="QVE - Framedemo Arbeitspfad $$"
 printf 'hold\n' > "$tmp/input.txt"

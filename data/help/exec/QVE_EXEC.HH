@@ -2,3 +2,7 @@
 // number 0: page = target + ".htm#" + key; 0x40000: the target is the page.
 #define QVE_QVE_EXEC_INDEX 0x40000 kvl.htm
 #define KVL 0 kvl
+#define _DESKCHOICE 0 schreibtisch
+#define NETWORK_CONNECTION 0 schreibtisch
+#define _DESKTOP_IS_LOCKED 0 schreibtisch
+#define MESSENGER 0 nachrichten

@@ -21,6 +21,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -123,6 +125,11 @@ TEST(ExecHelp, KeysOpenTheirPagesFromAnyInstallationFolder) {
         {"/opt/trov/TROV/WIN/DATA", "KVL", {qch, "kvl.htm#KVL"}}, // the demo's layout
         {"/opt/trov/TROV/WIN/DATA", nullptr, {qch, "kvl.htm"}},   // the start page
         {"D:\\Statik\\DATA", "INDEX#", {qch, "kvl.htm"}},
+        // The desktop's sheets.
+        {"/opt/trov/TROV/WIN/DATA", "_DESKCHOICE", {qch, "schreibtisch.htm#_DESKCHOICE"}},
+        {"/opt/trov/TROV/WIN/DATA", "NETWORK_CONNECTION", {qch, "schreibtisch.htm#NETWORK_CONNECTION"}},
+        {"/opt/trov/TROV/WIN/DATA", "_DESKTOP_IS_LOCKED", {qch, "schreibtisch.htm#_DESKTOP_IS_LOCKED"}},
+        {"/opt/trov/TROV/WIN/DATA", "MESSENGER", {qch, "nachrichten.htm#MESSENGER"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.data) + " " + (c.key ? c.key : "(kein Schlüssel)"));
@@ -170,6 +177,29 @@ TEST(ExecHelp, EveryKeyOfTheMapHasItsPageAndAnchor) {
         EXPECT_TRUE(engine.fileData(QUrl("qthelp://" + ns + "/exec/keine.htm")).isEmpty());
     }
     fs::remove(collection);
+}
+
+// Every help key a sheet of the desktop names (its help button, or the
+// help it opens itself) is a key of the programs' help set.
+TEST(ExecHelp, EveryHelpKeyOfTheDesktopsSheetsIsInTheMap) {
+    ASSERT_TRUE(fs::exists(kHelpOut + "/" + kMap)) << "Ziel help_exec bauen";
+    std::set<std::string> in_map;
+    for (const MapEntry& e : read_map(kHelpOut + "/" + kMap)) in_map.insert(e.key);
+    const std::regex call(R"re((?:Add_Help_to_PS\([^;]*?|Hilfsblick\()"([^"]+)"\s*\))re");
+    std::set<std::string> keys;
+    for (const auto& f : fs::directory_iterator(std::string(TROV_SOURCE_DIR) + "/desktop/app")) {
+        if (f.path().extension() != ".cpp") continue;
+        std::ifstream in(f.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string source = text.str();
+        for (std::sregex_iterator m(source.begin(), source.end(), call), end; m != end; ++m) keys.insert((*m)[1]);
+    }
+    // The selection sheet, the access and lock sheets and the messenger at
+    // least: a scan that finds none of them looks in the wrong place.
+    for (const char* k : {"_DESKCHOICE", "NETWORK_CONNECTION", "_DESKTOP_IS_LOCKED", "MESSENGER"})
+        EXPECT_TRUE(keys.count(k)) << k << " in desktop/app nicht gefunden";
+    for (const std::string& k : keys) EXPECT_TRUE(in_map.count(k)) << "Hilfeschlüssel " << k << " fehlt in " << kMap;
 }
 
 } // namespace
