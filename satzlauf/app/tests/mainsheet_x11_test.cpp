@@ -58,7 +58,7 @@ bool appears(const std::string& file) {
 }
 
 TEST_F(MainSheetX11Test, HandedOffListIsPrintedAndTheRenamedPrinterSaved) {
-    const std::string desk = demo + "/TROV/1", root = desk + "/ROOT", pdf = desk + "/PDF/Satzlauf.pdf";
+    const std::string desk = demo + "/TROV/USER.1", root = desk + "/ROOT", pdf = desk + "/PDF/Satzlauf.pdf";
     write_file(root + "/ABCDKVL1", read_file(demo + "/TROV/WIN/DATA/KVL/demo.KVL"));
     const time_t made = 1765792800; // 15.12.2025 10:00
     utimbuf t{made, made};
@@ -128,9 +128,9 @@ TEST_F(MainSheetX11Test, HandedOffListIsPrintedAndTheRenamedPrinterSaved) {
     int code = -1;
     ASSERT_EQ(plat_proc_wait_ms(&run, 30000, &code), 1) << read_file(out_file);
     EXPECT_EQ(code, 0) << read_file(out_file);
-    const std::string list = read_file(desk + "/DRAM/DEVICES.KVL");
+    const std::string list = read_file(desk + "/RAM/DEVICES.KVL");
     EXPECT_EQ(list.find("#DEVICE\n  \xAE" "Buero neu\xAF  1 0 0 1"), list.find("#DEVICE")) << list.substr(0, 200);
-    EXPECT_FALSE(std::filesystem::exists(desk + "/TEMP/#PRINT.JOB"));
+    EXPECT_FALSE(std::filesystem::exists(desk + "/TMP/#PRINT.JOB"));
 }
 
 } // namespace

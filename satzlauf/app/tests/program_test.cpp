@@ -225,7 +225,7 @@ TEST_F(ProgramTest, DeviceQueriesEndToEndInTheDemoInstallation) {
     const std::string demo = make_demo();
     ASSERT_FALSE(HasFatalFailure());
     std::string out;
-    const std::string temp = demo + "/TROV/1/TEMP";
+    const std::string temp = demo + "/TROV/USER.1/TMP";
     const std::string zeros = " 0 0 0";
     const std::string floats = "doubles 297.00 210.00 10.00 20.00 10.00 10.00 0.00 0.00\n";
     struct Case {
@@ -273,16 +273,16 @@ TEST_F(ProgramTest, AHandedOffListIsPrintedToPdfInTheDemoInstallation) {
     if (!std::filesystem::exists("/usr/bin/pdftoppm")) GTEST_SKIP() << "pdftoppm fehlt";
     const std::string demo = make_demo();
     ASSERT_FALSE(HasFatalFailure());
-    const std::string desk = demo + "/TROV/1", pdfs = desk + "/PDF", root = desk + "/ROOT";
+    const std::string desk = demo + "/TROV/USER.1", pdfs = desk + "/PDF", root = desk + "/ROOT";
     // The standard printer at 180 dpi, and a queue device; the printer's
     // header kind "leer".
     write_file(demo + "/TROV/DRUCKER.DEF", "Buerodrucker A4 | 180 | 210 | 297 | 4 | | standard=ja | ablage=" + pdfs +
                                                "\nFarbplotter A3 | 300 | 297 | 420 | 5 | plotter\n");
-    std::string devices = read_file(desk + "/DRAM/DEVICES.KVL");
+    std::string devices = read_file(desk + "/RAM/DEVICES.KVL");
     size_t at = devices.find("\n  1 0 0 1 0 0 0 0 0 20.0");
     ASSERT_NE(at, std::string::npos);
     devices[at + 3] = '4';
-    write_file(desk + "/DRAM/DEVICES.KVL", devices);
+    write_file(desk + "/RAM/DEVICES.KVL", devices);
     std::string text = "#SETMARGINS\n256 2.0 1.5\n#SHOWTEXT\n \xCE" "B\xCE_Statische Berechnung\xCEr\n \n";
     for (int i = 1; i <= 120; ++i)
         text += " Zeile " + std::to_string(i) + ": Eigengewicht g = " + std::to_string(i) + ",5 kN/m\xFD\n";
@@ -294,7 +294,7 @@ TEST_F(ProgramTest, AHandedOffListIsPrintedToPdfInTheDemoInstallation) {
         return run_program(kvlprint, env, root, dir / "handoff.txt", &out);
     };
     ASSERT_EQ(hand_off(), 0) << out;
-    EXPECT_FALSE(std::filesystem::exists(desk + "/TEMP/#PRINT.JOB"));
+    EXPECT_FALSE(std::filesystem::exists(desk + "/TMP/#PRINT.JOB"));
     ASSERT_TRUE(std::filesystem::exists(pdfs + "/Satzlauf.pdf")) << out;
     std::vector<std::string> pages = raster_pdf(pdfs + "/Satzlauf.pdf", dir / "seite");
     ASSERT_EQ(pages.size(), 2u) << out;

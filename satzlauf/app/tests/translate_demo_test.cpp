@@ -26,7 +26,7 @@ protected:
         AppTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         demo = dir / "demo";
-        desk = demo + "/TROV/1";
+        desk = demo + "/TROV/USER.1";
         root = desk + "/ROOT";
         std::vector<std::string> base;
         // The demo generator gives the registry; its trov.env the rest.
@@ -45,7 +45,7 @@ protected:
         // The demo's own variables, and its component as the desktop hands
         // it to a program.
         for (const std::string& e : demo_env_exports(demo)) env.push_back(e);
-        env.push_back("TROVOBJ=" + desk + "/DRAM/ABCD.OBJ");
+        env.push_back("TROVOBJ=" + desk + "/RAM/ABCD.OBJ");
     }
 
     // The demo generator over the test's folder; true when it succeeded.
@@ -87,7 +87,7 @@ TEST_F(TranslateDemoTest, TheEnglishPrinterPrintsTheDemoListTranslatedAndLeavesN
                                                "/PDF\n");
     // Today's date would change the header every day: the device prints
     // none.
-    const std::string devices = desk + "/DRAM/DEVICES.KVL";
+    const std::string devices = desk + "/RAM/DEVICES.KVL";
     std::string list_file = read_file(devices);
     const size_t device = list_file.find("\xAE" "Drucker englisch\xAF");
     const size_t dates = list_file.find("\n  1 1 1 0 0 1 1 1 1 999999 ", device);
@@ -101,7 +101,7 @@ TEST_F(TranslateDemoTest, TheEnglishPrinterPrintsTheDemoListTranslatedAndLeavesN
 
     const std::string list = read_file(root + "/ABCDKVL1");
     ASSERT_EQ(list, read_file(demo + "/TROV/WIN/DATA/KVL/demo.KVL"));
-    const std::set<std::string> root_before = names_in(root), temp_before = names_in(desk + "/TEMP");
+    const std::set<std::string> root_before = names_in(root), temp_before = names_in(desk + "/TMP");
     const std::string pages = dir / "seite-%d.png";
     ASSERT_EQ(run({"kvlprint", "-f", "0x1000", "-i", std::to_string(id), "Demo", "ABCDKVL1"}, &out,
                   {"TROVPRINTPNG=" + pages}),
@@ -120,7 +120,7 @@ TEST_F(TranslateDemoTest, TheEnglishPrinterPrintsTheDemoListTranslatedAndLeavesN
     // the job is gone, the list is as it was, the PDF lies in the printer's
     // folder.
     EXPECT_EQ(names_in(root), root_before);
-    EXPECT_EQ(names_in(desk + "/TEMP"), temp_before);
+    EXPECT_EQ(names_in(desk + "/TMP"), temp_before);
     EXPECT_EQ(read_file(root + "/ABCDKVL1"), list);
     EXPECT_FALSE(names_in(desk + "/PDF").empty());
 }
@@ -135,7 +135,7 @@ TEST_F(TranslateDemoTest, TheDemoComponentAndItsTablesReachTheCopiesAndTheTextEx
     EXPECT_NE(out.find("/WIN/EXEC\\TRAEGER\""), std::string::npos) << out;
     // The translation tables under the names the program string gives.
     EXPECT_TRUE(std::filesystem::exists(demo + "/TROV/WIN/EXEC/TRAEGER/LANG/Tr\xC3\xA4ger#englisch.trn"));
-    EXPECT_TRUE(std::filesystem::exists(desk + "/DRAM/Tr\xC3\xA4ger#franzoesisch.trn"));
+    EXPECT_TRUE(std::filesystem::exists(desk + "/RAM/Tr\xC3\xA4ger#franzoesisch.trn"));
     // The copies the print manager reads: English from the installed table
     // (its pairs for all programs and those of TRAEGER's section, not those
     // of another program's), French from the desk's own.
@@ -174,7 +174,7 @@ TEST_F(TranslateDemoTest, TheDemoComponentAndItsTablesReachTheCopiesAndTheTextEx
 }
 
 TEST_F(TranslateDemoTest, ASecondLayoutKeepsTheDeskAndAddsTheEnglishPrinterToAnOlderList) {
-    const std::string devices = desk + "/DRAM/DEVICES.KVL";
+    const std::string devices = desk + "/RAM/DEVICES.KVL";
     const std::string full = read_file(devices);
     const size_t english = full.find("\n\n#DEVICE\n  \xAE" "Drucker englisch\xAF");
     ASSERT_NE(english, std::string::npos);
@@ -187,14 +187,14 @@ TEST_F(TranslateDemoTest, ASecondLayoutKeepsTheDeskAndAddsTheEnglishPrinterToAnO
     // A list from before: the printer is added once, with the next number;
     // the user's choices stay.
     write_file(devices, full.substr(0, english));
-    write_file(desk + "/DRAM/ABCD.OBJ", "Eigenes\n");
+    write_file(desk + "/RAM/ABCD.OBJ", "Eigenes\n");
     ASSERT_EQ(run({"qvereg", "set", "SOFTWARE\\trov-GmbH", "KVLTextExportFile", dir / "eigene.txt"}, &out), 0)
         << out;
     ASSERT_TRUE(lay_out());
     EXPECT_EQ(read_file(devices), full);
     ASSERT_TRUE(lay_out());
     EXPECT_EQ(read_file(devices), full);
-    EXPECT_EQ(read_file(desk + "/DRAM/ABCD.OBJ"), "Eigenes\n");
+    EXPECT_EQ(read_file(desk + "/RAM/ABCD.OBJ"), "Eigenes\n");
     ASSERT_EQ(run({"qvereg", "get", "SOFTWARE\\trov-GmbH", "KVLTextExportFile"}, &out), 0) << out;
     EXPECT_EQ(out, dir / "eigene.txt\n");
 

@@ -262,7 +262,7 @@ protected:
         AppTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         demo = dir / "demo";
-        desk = demo + "/TROV/1";
+        desk = demo + "/TROV/USER.1";
         root = desk + "/ROOT";
         exec = demo + "/TROV/WIN/EXEC";
         for (const std::string& e : plat_env_native()) {
@@ -288,10 +288,10 @@ protected:
                   0)
             << out;
         for (const std::string& e : demo_env_exports(demo)) env.push_back(e);
-        env.push_back("TROVOBJ=" + desk + "/DRAM/ABCD.OBJ");
+        env.push_back("TROVOBJ=" + desk + "/RAM/ABCD.OBJ");
         // The devices print no date (it would change the pages every day);
         // the one with the office's layout prints in English too.
-        const std::string devices = desk + "/DRAM/DEVICES.KVL";
+        const std::string devices = desk + "/RAM/DEVICES.KVL";
         std::string list = read_file(devices);
         for (const char* name : {"\xAE" "Drucker englisch\xAF", "\xAE" "Drucker Layout\xAF"}) {
             const size_t device = list.find(name);
@@ -373,7 +373,7 @@ void ViewDemoTest::view_as_printed(const std::string& name, int dpi, const std::
     write_exec(exec + "/Blattschau", "#!/bin/sh\necho \"$@\" > '" + dir / "got/blattschau.log" + "'\ncp \"$1.CTR\" '" +
                                          dir / "got/pair.CTR" + "'\ncp \"$1.DAT\" '" + dir / "got/pair.DAT" +
                                          "'\nexec '" + TROV_BIN_DIR + "/Blattschau' \"$1\"\n");
-    const std::string temp = desk + "/TEMP";
+    const std::string temp = desk + "/TMP";
     ASSERT_EQ(run({"kvlprint", "-f", "0x4000", "-i", std::to_string(id), "Demo", "ABCDKVL1"}, &out), 0) << out;
     const std::string base = temp + "/#KVL0000";
     EXPECT_EQ(read_file(dir / "got/blattschau.log"), base + "\n") << out;
