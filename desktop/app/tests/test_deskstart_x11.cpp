@@ -1,6 +1,6 @@
-// The desktop end to end under a private Xvfb, driven with xdotool: an
-// installation of the test's own with the desks "Büro" (USER.1) and
-// "Statik" (USER.2) in a network; the selection sheet, "Büro" occupied,
+// The desktop end to end under a private Xvfb, driven with xdotool, on the
+// demo installation (the desks "Büro", USER.1, and "Statik", USER.2) with
+// the workstation "ws1" in a network; the selection sheet, "Büro" occupied,
 // the change to "Statik" through the tool bar, "Ende" and "ja". What the
 // run leaves: its node in NODES.DAT, LastDesktop; no lock, no temp mark.
 #include "desk_test_util.h"
@@ -12,6 +12,8 @@
 #include "plat/env.h"
 #include "plat/registry.h"
 #include "qvereg.h"
+
+#include <sstream>
 
 namespace {
 
@@ -26,44 +28,66 @@ bool file_state(const std::string& file, bool exists) {
     return true;
 }
 
+// The values a line "export NAME='value'" of trov.env gives.
+std::vector<std::pair<std::string, std::string>> trov_env(const std::string& file) {
+    std::vector<std::pair<std::string, std::string>> out;
+    std::istringstream in(read_file(file));
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("export ", 0) != 0) continue;
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string value = line.substr(eq + 1);
+        if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
+            value = value.substr(1, value.size() - 2);
+        out.push_back({line.substr(7, eq - 7), value});
+    }
+    return out;
+}
+
 class DesktopX11Test : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.ok());
-        c_ = dir_ / "c";
-        top_ = c_ + "/TROV";
-        for (int n = 1; n <= 2; ++n) {
-            const std::string d = top_ + "/USER." + std::to_string(n);
-            for (const char* sub : {"ROOT", "TMP", "RAM", "SPOOL"}) fs::create_directories(d + "/" + sub);
-            write_file(d + "/RAM/DRAWER.DEF", "");
-            write_file(d + "/MAXOID.NUM", "0\n");
-            write_file(d + "/TMP/ALT.TMP", "x");
-        }
-        fs::create_directories(top_ + "/TEMP");
-        write_file(top_ + "/LOCATION.DEF", cp850("Büro=C:\\TROV\\USER.1\nStatik=C:\\TROV\\USER.2\n"));
-        // The installation's pictures and fonts, and the mark that the
-        // system's OS notice was seen.
-        const std::string data = dir_ / "DATA";
-        fs::create_directories(data);
-        for (const auto& e : fs::directory_iterator(std::string(TROV_DATA_OUT) + "/DATA"))
-            fs::create_symlink(e.path(), data + "/" + e.path().filename().string());
-        write_file(data + "/OSTEST", "");
-        fs::create_directories(dir_ / "EXEC");
-        const std::string reg = dir_ / "reg";
-        had_reg_ = plat_env_get("TROVREGISTRY", old_reg_);
-        plat_env_set("TROVREGISTRY", reg.c_str());
-        ASSERT_EQ(plat_reg_create_key(PLAT_HIVE_USER, "SOFTWARE\\trov-GmbH"), 0);
+        // The demo installation as scripts/run lays it out: the desks
+        // "Büro" (USER.1) and "Statik" (USER.2) on drive D:.
+        const std::string demo = dir_ / "demo";
+        PLAT_SPAWN_OPTS mo;
+        const std::string made = dir_ / "make_demo.txt";
+        mo.output_file = made.c_str();
+        mo.stop_pipe = false;
+        PLAT_PROC maker;
+        ASSERT_EQ(plat_spawn({"/bin/bash", TROV_MAKE_DEMO, demo, std::string(TROV_DATA_OUT) + "/../bin", TROV_DATA_OUT},
+                             &mo, &maker),
+                  0);
+        ASSERT_EQ(plat_proc_wait(&maker), 0) << read_file(made);
+        const auto vars = trov_env(demo + "/trov.env");
+        for (const auto& [name, value] : vars)
+            if (name == "TROVTOP") top_ = value;
+        ASSERT_FALSE(top_.empty()) << read_file(demo + "/trov.env");
+        write_file(desk(1) + "/TMP/ALT.TMP", "x");
 
         for (const std::string& e : plat_env_native()) {
             const std::string name = e.substr(0, e.find('='));
             if (name.rfind("TROV", 0) == 0 || name == "DISPLAY" || name == "EXEC" || name == "DATA" ||
-                name == "TEMP" || name == "XDG_CONFIG_HOME" || name == "DRAW" || name == "TMPNR")
+                name == "TEMP" || name == "XDG_CONFIG_HOME" || name == "DRAW" || name == "TMPNR" || name == "NAME" ||
+                name == "HOME" || name == "DRAM" || name == "ROOT" || name == "WORK" || name == "ZEDAZUR")
                 continue;
             env_.push_back(e);
         }
-        for (const std::string& e : std::vector<std::string>{"TROVTOP=" + top_, "TROVNET=ws1", "TROVDRIVES=C:=" + c_, "EXEC=" + (dir_ / "EXEC"), "DATA=" + data,
-              "TROVREGISTRY=" + reg, "TROVUSERHOME=" + (dir_ / "home"), "XDG_CONFIG_HOME=" + (dir_ / "home/.config")})
-            env_.push_back(e);
+        // The installation's variables; the desk's own ones are what the
+        // desktop sets. The workstation is "ws1" in the network.
+        for (const auto& [name, value] : vars) {
+            if (name == "NAME" || name == "DRAM" || name == "TEMP" || name == "ROOT" || name == "WORK" ||
+                name == "PATH" || name == "TROVNET")
+                continue;
+            if (name == "TROVREGISTRY") reg_ = value;
+            env_.push_back(name + "=" + value);
+        }
+        env_.push_back("TROVNET=ws1");
+        env_.push_back("TROVUSERHOME=" + (dir_ / "home"));
+        env_.push_back("XDG_CONFIG_HOME=" + (dir_ / "home/.config"));
+        had_reg_ = plat_env_get("TROVREGISTRY", old_reg_);
+        plat_env_set("TROVREGISTRY", reg_.c_str());
         const std::string why_not = x11_.start(env_, dir_.path());
         if (!why_not.empty()) GTEST_SKIP() << why_not;
     }
@@ -71,7 +95,7 @@ class DesktopX11Test : public ::testing::Test {
     std::string desk(int n) const { return top_ + "/USER." + std::to_string(n); }
 
     TempDir dir_{"deskx11"};
-    std::string c_, top_, old_reg_;
+    std::string top_, reg_, old_reg_;
     bool had_reg_ = false;
     std::vector<std::string> env_;
     X11Demo x11_;
@@ -146,7 +170,7 @@ TEST_F(DesktopX11Test, SelectChangeAndEnd) {
     EXPECT_TRUE(fs::is_empty(top_ + "/TEMP")) << fs::directory_iterator(top_ + "/TEMP")->path();
     char last[300] = "";
     EXPECT_EQ(QVEGetUserString("LastDesktop", last, sizeof last), 1);
-    EXPECT_STREQ(last, "C:\\TROV\\USER.2");
+    EXPECT_STREQ(last, "D:\\USER.2");
 }
 
 } // namespace
