@@ -28,6 +28,11 @@ struct SeenSheet {
 
 inline std::vector<SheetAnswer> g_answers;
 inline std::vector<SeenSheet> g_seen_sheets;
+// The sheet whose look was kept last: a sheet is answered only after its
+// look is kept, however its polls and the answers' input interleave on a
+// loaded machine.
+inline SheetIdentity g_answer_recorded;
+
 inline int g_answer_state = 0; // 0 idle, 1 press posted
 inline int g_answer_x = 0, g_answer_y = 0;
 
@@ -51,6 +56,7 @@ inline void post_mouse(int type, int x, int y) {
 // The answers for the sheets to come; the next sheet counts as new even
 // where it looks like the last one.
 inline void answer_with(const std::vector<SheetAnswer>& answers) {
+    g_answer_recorded = SheetIdentity{};
     g_answers = answers;
     g_seen_sheets.clear();
     g_answer_state = 0;
@@ -60,8 +66,14 @@ inline void answer_with(const std::vector<SheetAnswer>& answers) {
 
 inline void answer_sheets() {
     const PROP_SHEET* s = PS_Current();
-    if (!s || !s->activated) return;
-    if (g_sheet_polls == 1) {
+    if (!s || !s->activated) {
+        g_answer_recorded = SheetIdentity{};
+        return;
+    }
+    const SheetIdentity now{s, s->members, s->x1, s->y1, s->x2, s->y2, s->title};
+    if (!(now == g_answer_recorded)) {
+        if (g_sheet_polls < 1) return;
+        g_answer_recorded = now;
         SeenSheet seen;
         seen.title = s->title;
         seen.x1 = s->x1, seen.y1 = s->y1, seen.x2 = s->x2, seen.y2 = s->y2;
@@ -112,6 +124,7 @@ class DeskSheetTest : public SheetTest {
         sheet_input_stages().clear();
         g_answers.clear();
         g_seen_sheets.clear();
+        g_answer_recorded = SheetIdentity{};
         g_answer_state = 0;
         g_sheet_polls = 0;
         g_sheet_seen = SheetIdentity{};

@@ -258,8 +258,11 @@ TEST_F(DeskLock, CheckDeskLockTable) {
         EXPECT_EQ(g_messages, c.messages) << c.what;
         EXPECT_TRUE(g_answers.empty()) << c.what;
     }
-    // The OK button waits for the box.
+    // The OK button waits for the box. The cases before left the pointer
+    // on the cancel button, where the sheet opens again: it is taken off,
+    // so that the look does not depend on when the button sees it.
     write_file(desk(3) + "/LOCKFILE", "ws2\n");
+    msStCu(0, 0);
     answer_with({{LOCKED, 3, ""}});
     EXPECT_EQ(Check_Desk_Lock(2), 0);
     ASSERT_EQ(g_seen_sheets.size(), 1u);
