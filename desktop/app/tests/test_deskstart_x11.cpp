@@ -3,6 +3,7 @@
 // the workstation "ws1" in a network; the selection sheet, "Büro" occupied,
 // the change to "Statik" through the tool bar, "Ende" and "ja". What the
 // run leaves: its node in NODES.DAT, LastDesktop; no lock, no temp mark.
+#include "demo_env_util.h"
 #include "desk_test_util.h"
 
 #include "golden_png.h"
@@ -12,8 +13,6 @@
 #include "plat/env.h"
 #include "plat/registry.h"
 #include "qvereg.h"
-
-#include <sstream>
 
 namespace {
 
@@ -26,22 +25,6 @@ bool file_state(const std::string& file, bool exists) {
         if (plat_clock_ms() - t0 > 60000) return false;
         else plat_sleep_ms(50);
     return true;
-}
-
-// The values a line "export NAME='value'" of trov.env gives.
-std::vector<std::pair<std::string, std::string>> trov_env(const std::string& file) {
-    std::vector<std::pair<std::string, std::string>> out;
-    std::istringstream in(read_file(file));
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("export ", 0) != 0) continue;
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        std::string value = line.substr(eq + 1);
-        if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
-            value = value.substr(1, value.size() - 2);
-        out.push_back({line.substr(7, eq - 7), value});
-    }
-    return out;
 }
 
 class DesktopX11Test : public ::testing::Test {
@@ -60,9 +43,11 @@ class DesktopX11Test : public ::testing::Test {
                              &mo, &maker),
                   0);
         ASSERT_EQ(plat_proc_wait(&maker), 0) << read_file(made);
-        const auto vars = trov_env(demo + "/trov.env");
-        for (const auto& [name, value] : vars)
-            if (name == "TROVTOP") top_ = value;
+        std::vector<std::pair<std::string, std::string>> vars;
+        for (const std::string& e : demo_env_exports(demo)) {
+            vars.push_back({e.substr(0, e.find('=')), e.substr(e.find('=') + 1)});
+            if (vars.back().first == "TROVTOP") top_ = vars.back().second;
+        }
         ASSERT_FALSE(top_.empty()) << read_file(demo + "/trov.env");
         write_file(desk(1) + "/TMP/ALT.TMP", "x");
 

@@ -6,6 +6,7 @@
 #include "druckhof/devices.h"
 #include "druckhof/job.h"
 
+#include "demo_env_util.h"
 #include "trov_test_dir.h"
 
 #include "satzutil/lines.h"
@@ -39,22 +40,6 @@ inline void write_file(const std::string& path, const std::string& text) {
 // two minutes, -100 when it did not start) and the output in *out. The
 // limit only ends a program that hangs: on a loaded machine laying out the
 // demo installation alone takes half a minute.
-// The variables a demo installation's trov.env exports (all but PATH), as
-// "NAME=value" for a program's environment.
-inline std::vector<std::string> demo_env_exports(const std::string& demo) {
-    std::vector<std::string> out;
-    std::istringstream trov_env(read_file(demo + "/trov.env"));
-    for (std::string line; std::getline(trov_env, line);) {
-        if (line.rfind("export ", 0) != 0 || line.find("PATH=") != std::string::npos) continue;
-        std::string kv = line.substr(7);
-        size_t eq = kv.find('=');
-        std::string v = kv.substr(eq + 1);
-        if (v.size() >= 2 && v.front() == '\'') v = v.substr(1, v.size() - 2);
-        out.push_back(kv.substr(0, eq + 1) + v);
-    }
-    return out;
-}
-
 inline int run_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                        const std::string& cwd, const std::string& log, std::string* out) {
     PLAT_SPAWN_OPTS o;
