@@ -10,7 +10,9 @@
 // (a third of a second in the sanitizer build), and folders of its own.
 // After each case a line "[ TROVCASE ] <name> passed|failed <ms>"; exit code
 // 0 when every case passed. A case still running after TROV_TEST_FORK_TIMEOUT
-// seconds (300) is killed and fails.
+// seconds (300) is killed and fails; a passed case whose program has not
+// ended TROV_TEST_FORK_EXIT_TIMEOUT seconds (60) later is killed, its
+// threads' waits are printed, and it runs once more.
 #include "trov_test_dir.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +22,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
 #include <string>
@@ -83,26 +87,122 @@ const char* trov_test_private_root() { return g_root.c_str(); }
 
 namespace {
 
-// Waits for the child at most timeout_ms; its wait status, or -1 after
-// killing it at the limit.
-int wait_child(pid_t pid, int timeout_ms) {
+// What became of one forked case.
+struct CaseEnd {
+    int status = 0;       // wait status; -1: killed
+    bool verdict = false; // the case had ended when it was killed
+};
+
+// Prints what the threads of a hanging child wait in (their state, kernel
+// wait channel and system call), so that a hang can be told apart.
+void describe_hang(pid_t pid) {
+    const std::string task = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code ec;
+    for (const auto& t : std::filesystem::directory_iterator(task, ec)) {
+        auto first_line = [&](const char* what) {
+            std::string line;
+            if (FILE* f = std::fopen((t.path() / what).c_str(), "r")) {
+                char buf[256];
+                if (std::fgets(buf, sizeof buf, f)) line = buf;
+                std::fclose(f);
+            }
+            while (!line.empty() && line.back() == '\n') line.pop_back();
+            return line;
+        };
+        std::string stat = first_line("stat");
+        const size_t paren = stat.rfind(')');
+        std::printf("trovtest:   Thread %s (%s): Zustand %c, wartet in %s, Systemaufruf %s\n",
+                    t.path().filename().c_str(), first_line("comm").c_str(),
+                    paren != std::string::npos && paren + 2 < stat.size() ? stat[paren + 2] : '?',
+                    first_line("wchan").c_str(), first_line("syscall").c_str());
+    }
+}
+
+// Waits for the child: at most timeout_ms in all, and at most exit_ms after
+// it reported through verdict_fd that its case has ended (the leak check at
+// the end takes seconds, not minutes). Kills it at either limit.
+CaseEnd wait_child(pid_t pid, int verdict_fd, int timeout_ms, int exit_ms) {
+    CaseEnd end;
     const int fd = int(syscall(SYS_pidfd_open, pid, 0));
     if (fd >= 0) {
-        pollfd p{fd, POLLIN, 0};
-        int r;
-        while ((r = poll(&p, 1, timeout_ms)) < 0 && errno == EINTR) {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto since = [](std::chrono::steady_clock::time_point t) {
+            return int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - t)
+                           .count());
+        };
+        std::chrono::steady_clock::time_point verdict_at{};
+        bool exited = false, pipe_open = true;
+        while (!exited) {
+            int left = timeout_ms - since(t0);
+            if (end.verdict) left = std::min(left, exit_ms - since(verdict_at));
+            if (left <= 0) break;
+            pollfd p[2] = {{fd, POLLIN, 0}, {pipe_open ? verdict_fd : -1, POLLIN, 0}};
+            const int r = poll(p, 2, left);
+            if (r < 0 && errno != EINTR) break;
+            if (r <= 0) continue;
+            if (p[0].revents) exited = true;
+            if (p[1].revents) {
+                char c;
+                if (read(verdict_fd, &c, 1) == 1 && !end.verdict) {
+                    end.verdict = true;
+                    verdict_at = std::chrono::steady_clock::now();
+                } else {
+                    pipe_open = false; // closed: nothing more to hear
+                }
+            }
         }
         close(fd);
-        if (r == 0) {
+        if (!exited) {
+            describe_hang(pid);
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
-            return -1;
+            end.status = -1;
+            return end;
         }
     }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    return status;
+    end.status = status;
+    return end;
+}
+
+// Runs one case in a forked child.
+CaseEnd run_case(const std::string& name, int timeout_ms, int exit_ms) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    int verdict[2];
+    if (pipe2(verdict, O_CLOEXEC) != 0) {
+        std::perror("trovtest: pipe");
+        std::exit(2);
+    }
+    const pid_t pid = fork();
+    if (pid < 0) {
+        std::perror("trovtest: fork");
+        std::exit(2);
+    }
+    if (pid == 0) {
+        close(verdict[0]);
+        if (!make_private_folders()) {
+            std::perror("trovtest: private folders");
+            std::_Exit(2);
+        }
+        GTEST_FLAG_SET(filter, name);
+        const int rc = RUN_ALL_TESTS();
+        // A name that chose no case (or several) is no verdict on it.
+        if (testing::UnitTest::GetInstance()->test_to_run_count() != 1) {
+            std::printf("trovtest: \"%s\" wählt %d Fälle statt einem\n", name.c_str(),
+                        testing::UnitTest::GetInstance()->test_to_run_count());
+            std::exit(3);
+        }
+        if (rc == 0 && write(verdict[1], "1", 1) != 1) std::_Exit(2);
+        std::exit(rc);
+    }
+    close(verdict[1]);
+    CaseEnd end = wait_child(pid, verdict[0], timeout_ms, exit_ms);
+    close(verdict[0]);
+    return end;
 }
 
 int run_forked() {
@@ -116,37 +216,27 @@ int run_forked() {
     }
     const char* limit = std::getenv("TROV_TEST_FORK_TIMEOUT");
     const int timeout_ms = (limit && std::atoi(limit) > 0 ? std::atoi(limit) : 300) * 1000;
+    const char* exit_limit = std::getenv("TROV_TEST_FORK_EXIT_TIMEOUT");
+    const int exit_ms = (exit_limit && std::atoi(exit_limit) > 0 ? std::atoi(exit_limit) : 60) * 1000;
     std::vector<std::string> failed;
     for (const std::string& name : names) {
-        std::fflush(stdout);
-        std::fflush(stderr);
         const auto t0 = std::chrono::steady_clock::now();
-        const pid_t pid = fork();
-        if (pid < 0) {
-            std::perror("trovtest: fork");
-            return 2;
+        CaseEnd end = run_case(name, timeout_ms, exit_ms);
+        if (end.status < 0 && end.verdict) {
+            // The case passed and its program then hung on the way out (seen
+            // once in the sanitizers' leak check at the end): say so and run
+            // the case once more; a second hang fails it.
+            std::printf("trovtest: %s bestanden, endete aber nicht binnen %d s; noch einmal\n",
+                        name.c_str(), exit_ms / 1000);
+            end = run_case(name, timeout_ms, exit_ms);
         }
-        if (pid == 0) {
-            if (!make_private_folders()) {
-                std::perror("trovtest: private folders");
-                std::_Exit(2);
-            }
-            GTEST_FLAG_SET(filter, name);
-            const int rc = RUN_ALL_TESTS();
-            // A name that chose no case (or several) is no verdict on it.
-            if (testing::UnitTest::GetInstance()->test_to_run_count() != 1) {
-                std::printf("trovtest: \"%s\" wählt %d Fälle statt einem\n", name.c_str(),
-                            testing::UnitTest::GetInstance()->test_to_run_count());
-                std::exit(3);
-            }
-            std::exit(rc);
-        }
-        const int status = wait_child(pid, timeout_ms);
         const long ms = long(std::chrono::duration_cast<std::chrono::milliseconds>(
                                  std::chrono::steady_clock::now() - t0)
                                  .count());
+        const int status = end.status;
         const bool ok = status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        if (status < 0) std::printf("trovtest: %s nach %d s abgebrochen\n", name.c_str(), timeout_ms / 1000);
+        if (status < 0) std::printf("trovtest: %s nach %d s abgebrochen\n", name.c_str(),
+                                    (end.verdict ? exit_ms : timeout_ms) / 1000);
         else if (WIFSIGNALED(status)) std::printf("trovtest: %s endete durch Signal %d\n", name.c_str(), WTERMSIG(status));
         std::printf("[ TROVCASE ] %s %s %ld\n", name.c_str(), ok ? "passed" : "failed", ms);
         if (!ok) failed.push_back(name);
