@@ -190,6 +190,35 @@ for t in "$here/demo/DESK/LANG/"*.trn; do
   [ -f "$desk/RAM/$(basename "$t")" ] || cp "$t" "$desk/RAM/"
 done
 
+# The sample project tree of desk "Büro" (demo/PROJEKT): in ROOT the
+# component ABCD of TRAEGER, the project folder "Neubau Lagerhalle" (AAAA,
+# with the sub-folder "Anbau"), a notes object, a link to a folder on the
+# installation's drive, a print-list link and the Auftakt tool; components
+# of the classes 101 to 103 with titles, histories and the states 1 to 6.
+# Laid out only into a ROOT without folder index: a desk in use keeps its
+# own projects. Each component gets its class's symbol as <name>.MSK, and
+# the id counter covers the project's ids.
+if [ ! -e "$desk/ROOT/#DESKTOP" ]; then
+  cp -a "$here/demo/PROJEKT/." "$desk/ROOT/"
+  cp "$here/kvl/demo.KVL" "$desk/ROOT/AAAD.kvl"
+  symbol() { # class symbol below the program tree, component file (without .MSK)
+    [ -f "$win/$1" ] && cp "$win/$1" "$desk/ROOT/$2.MSK"
+    return 0
+  }
+  symbol 'DATA/#NOTES.MSK' AAAB
+  symbol 'DATA/#LINK.MSK' AAAC
+  symbol EXEC/TRAEGER/DATA/TRAEGER.MSK ABCD
+  symbol EXEC/AUFTAKT/DATA/Auftakt.msk AAAE
+  symbol EXEC/TRAEGER/DATA/TRAEGER.MSK AAAA/AAAA
+  symbol EXEC/STUETZE/DATA/STUETZE.MSK AAAA/AAAB
+  symbol EXEC/STUETZE/DATA/STUETZE.MSK AAAA/AAAC
+  symbol EXEC/TRAEGER/DATA/TRAEGER.MSK AAAA/AAAE
+  symbol EXEC/TRAEGER/DATA/TRAEGER.MSK AAAA/AAAD/AAAA
+  symbol EXEC/STUETZE/DATA/STUETZE.MSK AAAA/AAAD/AAAB
+  oid=$(LC_ALL=C awk 'NR == 1 && $1 ~ /^[0-9]+$/ { print $1 }' "$desk/MAXOID.NUM" 2>/dev/null)
+  [ "${oid:-0}" -ge 13 ] || printf '13\n' > "$desk/MAXOID.NUM"
+fi
+
 # The desk register: one line per desk, "name=path" in code page 850, the
 # paths on the installation's drive. A desk it lacks is added; what else it
 # lists stays.
@@ -266,3 +295,41 @@ export PATH='$win/EXEC':"\$PATH"
 # Programs run on the demo component ABCD of TRAEGER with
 # export TROVOBJ='$desk/RAM/ABCD.OBJ'
 ENV
+
+# The hardware file of this workstation, as the desktop names it in HARD:
+# <n>.HWD in TROVTOP, n the node's number in NODES.DAT (the node being
+# TROVNET; registered as the desktop registers it when it is not there
+# yet; 0 without a network). Its printer section "PARSERHRD" puts
+# "Drucker 1" on LPT1; a file that has the section keeps it, the file's
+# other sections stay as they are.
+node_no=0
+if [ -n "$net" ]; then
+  nodes=$top/NODES.DAT
+  node_no=$(node="$net" LC_ALL=C awk '
+    { sub(/\r$/, ""); if (!match($0, /^-?[0-9]+/)) next
+      n = substr($0, 1, RLENGTH) + 0; name = substr($0, RLENGTH + 2)
+      if (n > high) high = n; if (name == ENVIRON["node"] && !found) found = n }
+    END { print found ? found : -(high + 1) }' "$nodes" 2>/dev/null || echo -1)
+  if [ "$node_no" -lt 0 ]; then
+    node_no=$(( -node_no ))
+    if [ -s "$nodes" ] && [ -n "$(tail -c 1 "$nodes")" ]; then echo >> "$nodes"; fi
+    printf '%d %s\n' "$node_no" "$net" >> "$nodes"
+  fi
+fi
+hard=$top/$node_no.HWD
+if ! LC_ALL=C grep -q '^PARSERHRD' "$hard" 2>/dev/null; then
+  if [ -s "$hard" ] && [ -n "$(tail -c 1 "$hard")" ]; then echo >> "$hard"; fi
+  {
+    printf 'PARSERHRD\n'
+    # The ports LPT1..LPT3, "kein", COM1..COM4: five numbers each.
+    printf -- '-1 0 0 0 0\n-1 0 0 0 0\n-1 0 0 0 0\n-1 0 0 0 0\n'
+    printf -- '-1 9600 1 8 1\n-1 9600 1 8 1\n-1 9600 1 8 1\n-1 9600 1 8 1\n'
+    # The devices: two texts, their number and their port (0 LPT1, 3 none).
+    printf '\256Drucker 1\257 \256\257 0 0\n'
+    for d in 'Drucker 2' 'Drucker 3' 'Plotter 1' 'Plotter 2' 'Plotter 3' 'Tablett'; do
+      printf '\256%s\257 \256\257 0 3\n' "$d"
+    done
+    printf '\256Display\257 \256\257 0 -1\n'
+  } >> "$hard"
+fi
+grep -q '^export HARD=' "$demo/trov.env" || printf "export HARD='%s'\n" "$hard" >> "$demo/trov.env"

@@ -6,3 +6,5 @@
 #define NETWORK_CONNECTION 0 schreibtisch
 #define _DESKTOP_IS_LOCKED 0 schreibtisch
 #define MESSENGER 0 nachrichten
+#define WINSIZE_SHEET 0 projektordner
+#define _HISTORY 0 projektordner

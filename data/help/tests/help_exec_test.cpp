@@ -130,6 +130,8 @@ TEST(ExecHelp, KeysOpenTheirPagesFromAnyInstallationFolder) {
         {"/opt/trov/TROV/WIN/DATA", "NETWORK_CONNECTION", {qch, "schreibtisch.htm#NETWORK_CONNECTION"}},
         {"/opt/trov/TROV/WIN/DATA", "_DESKTOP_IS_LOCKED", {qch, "schreibtisch.htm#_DESKTOP_IS_LOCKED"}},
         {"/opt/trov/TROV/WIN/DATA", "MESSENGER", {qch, "nachrichten.htm#MESSENGER"}},
+        {"/opt/trov/TROV/WIN/DATA", "WINSIZE_SHEET", {qch, "projektordner.htm#WINSIZE_SHEET"}},
+        {"/opt/trov/TROV/WIN/DATA", "_HISTORY", {qch, "projektordner.htm#_HISTORY"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.data) + " " + (c.key ? c.key : "(kein Schlüssel)"));

@@ -1,8 +1,11 @@
 // The desktop end to end under a private Xvfb, driven with xdotool, on the
 // demo installation (the desks "Büro", USER.1, and "Statik", USER.2) with
 // the workstation "ws1" in a network; the selection sheet, "Büro" occupied,
-// the change to "Statik" through the tool bar, "Ende" and "ja". What the
-// run leaves: its node in NODES.DAT, LastDesktop; no lock, no temp mark.
+// the sample project's folder opened by a double click, its sub-folder,
+// "zurück" through the folder bar and a scroll, the change to "Statik"
+// through the tool bar, "Ende" and "ja". What the run leaves: its node in
+// NODES.DAT, LastDesktop, the folders opened in NAVIGATE.REM; no lock, no
+// temp mark.
 #include "demo_env_util.h"
 #include "desk_test_util.h"
 
@@ -25,6 +28,28 @@ bool file_state(const std::string& file, bool exists) {
         if (plat_clock_ms() - t0 > 60000) return false;
         else plat_sleep_ms(50);
     return true;
+}
+
+// The middle of a project folder's symbol (44 x 64) on the screen, from
+// its line in the folder's #DESKTOP (layout x and y from the desk area's
+// corner at 2, 73); (0, 0) when the folder is not listed.
+std::pair<int, int> folder_centre(const std::string& folder, const std::string& name) {
+    const std::string index = read_file(folder + "/#DESKTOP");
+    size_t from = 0;
+    while (from < index.size()) {
+        size_t end = index.find('\n', from);
+        if (end == std::string::npos) end = index.size();
+        const std::string line = index.substr(from, end - from);
+        from = end + 1;
+        int kind, sub, x, y;
+        unsigned a, b, c;
+        long id;
+        char n[13];
+        if (std::sscanf(line.c_str(), "%d %d %x %x %x %d %d %ld %12s", &kind, &sub, &a, &b, &c, &x, &y, &id, n) == 9 &&
+            kind == 2 && name == n)
+            return {2 + x + 22, 73 + y + 32};
+    }
+    return {0, 0};
 }
 
 class DesktopX11Test : public ::testing::Test {
@@ -111,13 +136,16 @@ TEST_F(DesktopX11Test, SelectChangeAndEnd) {
     EXPECT_TRUE(png_equals_new_golden(dir_ / "choice.png",
                                       std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/deskstart/choice_x11.png"));
 
-    auto click = [&](int x, int y) {
+    // The pointer is moved first and the click follows once the desktop is
+    // at rest, as a user's hand comes to a button before pressing it.
+    auto press = [&](int x, int y, std::vector<std::string> then) {
         std::string said;
-        EXPECT_EQ(x11_.act(f, title, {"mousemove", "--window", "WIN", std::to_string(x), std::to_string(y), "click", "1"},
-                           &said),
-                  0)
+        EXPECT_EQ(x11_.act(f, title, {"mousemove", "--window", "WIN", std::to_string(x), std::to_string(y)}, &said), 0)
             << said;
+        ASSERT_TRUE(x11_.settle(run.pid));
+        EXPECT_EQ(x11_.act(f, title, then, &said), 0) << said;
     };
+    auto click = [&](int x, int y) { press(x, y, {"click", "1"}); };
     // The sheet lies in the middle of the 1024 x 768 frame; its occupy
     // button at (615, 355). "Büro" is selected (no LastDesktop yet).
     click(615, 355);
@@ -126,9 +154,34 @@ TEST_F(DesktopX11Test, SelectChangeAndEnd) {
     EXPECT_FALSE(fs::exists(desk(1) + "/TMP/ALT.TMP"));
     ASSERT_TRUE(x11_.settle(run.pid));
 
+    // The sample project: "Neubau Lagerhalle" (AAAA) opened by a double
+    // click, then its sub-folder "Anbau" (AAAD); "zurück" in the folder bar
+    // leads back to the project, whose layout is larger than the desk area:
+    // one step of the vertical slider's lower arrow scrolls it.
+    const std::string root = desk(1) + "/ROOT";
+    auto [px, py] = folder_centre(root, "AAAA");
+    ASSERT_GT(px, 0) << read_file(root + "/#DESKTOP");
+    press(px, py, {"click", "--repeat", "2", "--delay", "80", "1"});
+    ASSERT_TRUE(x11_.settle(run.pid));
+    auto [ax, ay] = folder_centre(root + "/AAAA", "AAAD");
+    ASSERT_GT(ax, 0) << read_file(root + "/AAAA/#DESKTOP");
+    press(ax, ay, {"click", "--repeat", "2", "--delay", "80", "1"});
+    ASSERT_TRUE(x11_.settle(run.pid));
+    click(58, 56);
+    ASSERT_TRUE(x11_.settle(run.pid));
+    click(916, 740);
+    ASSERT_TRUE(x11_.settle(run.pid));
+    // The pointer rests on an empty place of the desk for the picture.
+    press(700, 600, {"mousemove_relative", "1", "1"});
+    ASSERT_TRUE(x11_.settle(run.pid));
+    ASSERT_TRUE(x11_.drawn(run.pid));
+    ASSERT_TRUE(x11_.grab(f, dir_ / "project.png"));
+    EXPECT_TRUE(png_equals_new_golden(dir_ / "project.png",
+                                      std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/deskstart/project_x11.png"));
+
     // "Schreibtisch wechseln": the sheet again; the list opened, "Statik"
     // taken and occupied.
-    click(95, 19);
+    click(22, 22);
     ASSERT_TRUE(file_state(top_ + "/LOCATION.BAT", true));
     ASSERT_TRUE(x11_.settle(run.pid));
     click(471, 333);
@@ -140,15 +193,26 @@ TEST_F(DesktopX11Test, SelectChangeAndEnd) {
     ASSERT_TRUE(file_state(top_ + "/LOCATION.BAT", false));
     EXPECT_FALSE(fs::exists(desk(1) + "/LOCKFILE"));
     ASSERT_TRUE(x11_.settle(run.pid));
+    // The desk left keeps the folders opened on it, newest last.
+    const std::string navigation = read_file(desk(1) + "/RAM/NAVIGATE.REM");
+    const size_t project = navigation.find("ROOT\\AAAA\xAF"), annex = navigation.find("ROOT\\AAAA\\AAAD\xAF");
+    EXPECT_NE(project, std::string::npos) << navigation;
+    EXPECT_NE(annex, std::string::npos) << navigation;
+    EXPECT_LT(annex, project) << navigation;
 
     // "Ende", then "ja" in the question.
-    click(520, 19);
+    click(516, 22);
     ASSERT_TRUE(x11_.settle(run.pid));
     int code = -1;
     ASSERT_TRUE(x11_.end_with_click(&run, f, title, "565", "425", &code)) << read_file(out_file);
     EXPECT_EQ(code, 0) << read_file(out_file);
 
-    EXPECT_EQ(read_file(top_ + "/NODES.DAT"), "1 ws1\n");
+    // The workstation's node once in NODES.DAT (the installation may list
+    // others before it).
+    const std::string nodes = "\n" + read_file(top_ + "/NODES.DAT");
+    const size_t node = nodes.find(" ws1\n");
+    EXPECT_NE(node, std::string::npos) << nodes;
+    EXPECT_EQ(nodes.find(" ws1\n", node + 1), std::string::npos) << nodes;
     EXPECT_FALSE(fs::exists(desk(1) + "/LOCKFILE"));
     EXPECT_FALSE(fs::exists(desk(2) + "/LOCKFILE"));
     EXPECT_FALSE(fs::exists(top_ + "/LOCATION.BAT"));

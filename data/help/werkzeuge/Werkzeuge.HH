@@ -1,0 +1,15 @@
+// Help keys of the tools' help set (Werkzeuge.hlp) and their pages.
+// number 0: page = target + ".htm#" + key; 0x40000: the target is the page.
+#define Editor 0x40000 editor.htm#Editor
+#define EDITOR_OVERVIEW 0x40000 editor.htm#EDITOR_OVERVIEW
+#define _ACTUAL_LINES 0x40000 editor.htm#_ACTUAL_LINES
+#define _ADD_LINE 0x40000 editor.htm#_ADD_LINE
+#define _SPLIT_JOIN 0x40000 editor.htm#_SPLIT_JOIN
+#define _DELETE_LINE 0x40000 editor.htm#_DELETE_LINE
+#define _MARKED_AREAS 0x40000 editor.htm#_MARKED_AREAS
+#define _ACTION1_MARKS 0x40000 editor.htm#_ACTION1_MARKS
+#define _ACTION2_MARKS 0x40000 editor.htm#_ACTION2_MARKS
+#define _SEARCHING 0x40000 editor.htm#_SEARCHING
+#define _CHANGE_FONT 0x40000 editor.htm#_CHANGE_FONT
+#define _EXIT_EDITOR 0x40000 editor.htm#_EXIT_EDITOR
+#define _ONLINE_PRINTING_SHEET 0x40000 editor.htm#_ONLINE_PRINTING_SHEET

@@ -1,0 +1,40 @@
+// What the desk's main sheet does with a code it returns and what the
+// desk's menus do with a menu key: one table of rows (code or key, a test
+// whether the row applies to the desk as it stands, the operation). The
+// later parts of the desktop add their rows.
+#pragma once
+
+struct DESK_ACTION {
+    int code;              // the main sheet's return code, 0: menu key only
+    const char* key;       // the menu key, null: code only
+    int (*applies)();      // null: always
+    void (*operation)();
+};
+
+// Adds a row; rows added later are asked first, so that a later part can
+// take a code over for the objects it knows.
+void Add_Desk_Action(const DESK_ACTION& action);
+// Runs the first row for the code (or key) that applies: 1 when one ran.
+int Dispatch_Desk_Code(int code);
+int Dispatch_Desk_Key(const char* key);
+// The rows of the desk itself (11, 17 on a folder, 23 without an active
+// object, 24, the tool bar 30, the folder bar 31, a key 32; "_DESKCHOICE",
+// "OPEN", "_CLOSE", "_WINSIZE", "_CHECK_DESKTOP").
+void Install_Desk_Dispatch();
+
+// The view areas of the tool bar and the folder bar of the main sheet.
+void Set_Desk_Bar_Views(int tool_view, int folder_view);
+// Code 30: a click on the tool bar, its button's code dispatched.
+void Tool_Bar_Event();
+// Code 31: a click on the folder bar; 1 when it led into another folder
+// (index written, the new one entered, read and drawn).
+int Folder_Bar_Event();
+// Code 32: the pressed key turned into its code and dispatched; the key
+// buffer emptied.
+void Key_Event();
+
+// The menu "Sonstiges" and the desk's context menu.
+void Show_Misc_Menu();
+void Show_Desk_Menu();
+// The active object deselected (drawn without its frame).
+void Deselect_Desk_Object();

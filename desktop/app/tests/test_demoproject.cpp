@@ -1,0 +1,167 @@
+// The demo installation's sample project: make_demo.sh lays the tree into
+// desk "Büro"'s ROOT, the folder reader finds the objects it is meant to
+// show (components of the demo classes bound to them, the states 1 to 6,
+// notes, folder link, print-list link, the Auftakt tool, two levels of
+// project folders), each with its description, title and history, and the
+// index written back is the index read. A ROOT with an index of its own is
+// left as it is.
+#include "desk_test_util.h"
+
+#include "deskindex.h"
+#include "deskview.h"
+#include "progreg.h"
+
+#include "plat/process.h"
+
+#include <regex>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DemoProject : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.ok());
+        demo_ = dir_ / "demo";
+        make_demo();
+        ASSERT_FALSE(HasFatalFailure());
+        root_ = demo_ + "/TROV/USER.1/ROOT";
+        QVESetEnv("EXEC", (demo_ + "/TROV/WIN/EXEC").c_str(), 1);
+        QVESetEnv("DATA", (demo_ + "/TROV/WIN/DATA").c_str(), 1);
+        Program_Registry_Hooks = PROGRAM_REGISTRY_HOOKS{};
+        Program_Registry_Hooks.help_file = [](const char*) {};
+        Load_Program_Registry();
+        saved_view_ = DESKV;
+        DESKV.head = DESKV.tail = nullptr;
+        DESKV.left = 2, DESKV.top = 73, DESKV.right = 800, DESKV.bottom = 600;
+        DESKV.multiple_choice = 0;
+        DESKV.saved_scroll_valid = 0;
+        DESKV.scroll_area = -1;
+        Check_Object_In_Process = nullptr;
+    }
+    void TearDown() override {
+        if (DESKV.head) Close_Desktop_Index();
+        // The folder symbol the reader loaded lives as long as the view.
+        MASK_LAYER* symbol = DESKV.folder_symbol;
+        DESKV = saved_view_;
+        if (symbol && symbol != saved_view_.folder_symbol) Free_Mask_Layers(symbol);
+        Program_Registry_Hooks = PROGRAM_REGISTRY_HOOKS{};
+        ASSERT_EQ(0, chdir(trov_test_private_root()));
+        for (const char* v : {"EXEC", "DATA"})
+            QVESetEnv(v, nullptr, 1);
+    }
+    void make_demo() {
+        PLAT_SPAWN_OPTS mo;
+        const std::string made = dir_ / "make_demo.txt";
+        mo.output_file = made.c_str();
+        mo.stop_pipe = false;
+        PLAT_PROC maker;
+        ASSERT_EQ(plat_spawn({"/bin/bash", TROV_MAKE_DEMO, demo_, std::string(TROV_DATA_OUT) + "/../bin",
+                              TROV_DATA_OUT},
+                             &mo, &maker),
+                  0);
+        ASSERT_EQ(plat_proc_wait(&maker), 0) << read_file(made);
+    }
+    // The objects of a folder as the reader leaves them, one line each:
+    // "name kind sub state x,y display".
+    std::vector<std::string> read_folder(const std::string& folder) {
+        if (DESKV.head) Close_Desktop_Index();
+        EXPECT_EQ(0, chdir(folder.c_str()));
+        std::snprintf(DESKV.folder_path, sizeof DESKV.folder_path, "%s", folder.c_str());
+        Read_Desktop_Index();
+        std::vector<std::string> out;
+        for (DESKTOP_OBJECT* o = DESKV.head; o; o = o->next) {
+            char l[200];
+            std::snprintf(l, sizeof l, "%s %d %d %d %d,%d %s", o->name, o->kind, o->sub, o->state, o->x, o->y,
+                          plat_cp850_to_utf8(o->display_name).c_str());
+            out.push_back(l);
+            // Components of the demo classes are bound to them and have
+            // their symbol; every object is described by its line.
+            if (o->kind == 1 && o->sub > 2) {
+                EXPECT_NE(o->class_entry, nullptr) << o->name;
+                EXPECT_GT(o->layer_count, 0) << o->name;
+                EXPECT_TRUE(fs::exists(folder + "/" + o->name + ".TIT")) << o->name;
+            }
+            // The print-list link's own symbol, the notes' and the folder
+            // link's the symbols of their classes.
+            if (o->kind == 7 || (o->kind == 1 && (o->sub == 1 || o->sub == 2))) {
+                EXPECT_GT(o->layer_count, 0) << o->name;
+            }
+            // History lines as the desktop writes them.
+            if (o->kind == 1 && o->sub > 2 && o->sub != 902) {
+                const std::string his = read_file(folder + "/" + o->name + ".HIS");
+                static const std::regex line("((Mo|Di|Mi|Do|Fr|Sa|So) [0-9]{2}\\.[0-9]{2}\\.[0-9]{4} "
+                                             "\\([0-9]{2}:[0-9]{2}\\) - [^\n]+\n)+");
+                EXPECT_TRUE(std::regex_match(his, line)) << o->name << ": " << his;
+            }
+        }
+        // Every line of the index is its object's description.
+        const std::string index = read_file(folder + "/#DESKTOP");
+        for (size_t at = 0; at < index.size();) {
+            const size_t end = index.find('\n', at);
+            const std::string l = index.substr(at, end - at + 1);
+            size_t p = 0;
+            for (int field = 0; field < 8; ++field)
+                p = l.find(' ', p) + 1;
+            EXPECT_EQ(read_file(folder + "/" + l.substr(p, 4) + ".QVE"), l);
+            at = end + 1;
+        }
+        return out;
+    }
+    TempDir dir_{"demoproject"};
+    std::string demo_, root_;
+    DESK_VIEW saved_view_{};
+};
+
+TEST_F(DemoProject, TreeReadsBackWithItsObjects) {
+    EXPECT_EQ(read_folder(root_), (std::vector<std::string>{
+                                      "ABCD 1 101 1 40,40 Dachträger|Pos. 1",
+                                      "AAAA 2 4 0 180,40 Neubau Lagerhalle",
+                                      "AAAB 1 2 0 320,40 Besprechung",
+                                      "AAAC 1 1 0 460,40 Pläne",
+                                      "AAAD 7 0 0 600,40 Druckliste Träger",
+                                      "AAAE 1 902 0 740,40 Auftakt",
+                                  }));
+    // Written back, the index is the one read.
+    const std::string index = read_file(root_ + "/#DESKTOP");
+    EXPECT_EQ(Write_Desktop_Index(1), 1);
+    EXPECT_EQ(read_file(root_ + "/#DESKTOP"), index);
+    // The links' and the notes' own files, the Auftakt tool's folder.
+    EXPECT_EQ(read_file(root_ + "/AAAC.PTH"), "D:\\layout");
+    EXPECT_TRUE(fs::exists(root_ + "/AAAB.TXB"));
+    EXPECT_TRUE(fs::exists(root_ + "/AAAD.kvl"));
+    EXPECT_TRUE(fs::exists(root_ + "/AAAD.msk"));
+    EXPECT_TRUE(fs::is_directory(root_ + "/AAAE"));
+    EXPECT_EQ(read_file(root_ + "/ABCD.HIS").substr(0, 25), "Mo 04.03.2024 (09:12) - B");
+
+    // The project folder: wider than the desk (scrolling shows its last
+    // component), states 2 to 4, the sub-folder.
+    EXPECT_EQ(read_folder(root_ + "/AAAA"), (std::vector<std::string>{
+                                                "AAAA 1 101 2 40,40 Pfette|Pos. 2",
+                                                "AAAB 1 102 3 180,40 Stütze|Pos. 4",
+                                                "AAAC 1 103 4 320,40 Holzstütze|Pos. 5",
+                                                "AAAD 2 5 0 460,40 Anbau",
+                                                "AAAE 1 101 0 1400,800 Randträger|Pos. 6",
+                                            }));
+    EXPECT_EQ(DESKV.layout_width, 1600);
+    EXPECT_EQ(DESKV.layout_height, 1000);
+    // Its sub-folder: state 5 without a running program reads as 6.
+    EXPECT_EQ(read_folder(root_ + "/AAAA/AAAD"), (std::vector<std::string>{
+                                                     "AAAA 1 101 6 40,40 Wechsel|Pos. 7",
+                                                     "AAAB 1 102 6 180,40 Eckstütze|Pos. 8",
+                                                 }));
+    // The id counter covers the project's ids.
+    EXPECT_EQ(read_file(demo_ + "/TROV/USER.1/MAXOID.NUM"), "13\n");
+}
+
+TEST_F(DemoProject, DeskWithItsOwnIndexKeepsIt) {
+    const std::string own = cp850("1 101 0000 0000 0000 10 10 20 ABCD «Eigenes»\n");
+    write_file(root_ + "/#DESKTOP", own);
+    fs::remove(root_ + "/AAAB.TXB");
+    make_demo();
+    EXPECT_EQ(read_file(root_ + "/#DESKTOP"), own);
+    EXPECT_FALSE(fs::exists(root_ + "/AAAB.TXB"));
+}
+
+} // namespace
