@@ -112,3 +112,37 @@ void Quick_KVL_Device_Infos(int32_t request, int32_t* ints, int int_count, doubl
 void Quick_KVL_Device_List_Infos(int32_t* status, int32_t* count, int32_t** ints, int int_count, double** doubles,
                                  int double_count, char*** texts, const int* text_sizes, int text_count,
                                  int capacity);
+
+// ---- For programs that write the print manager's job themselves ----------------------
+// The twelve colour indices of a job's first line, with its newline, as the
+// hand-off writes them: the length (the buffer holds size - 1 characters and
+// its NUL), 0 without a buffer.
+int KVL_Job_Colour_Line(char* buffer, int size);
+// The hand-off's spool name: the first "%d.SRC" from 1 that does not exist
+// in the SPOOL folder of the desk folder `home`, into the buffer; its
+// number, or 0 when there is no home or the name does not fit.
+int KVL_Free_Spool_Name(const char* home, char* buffer, int size);
+
+// The busy check before a job is written to TEMP\#PRINT.JOB (the desktop's
+// text printing and the text editor). 1 when the print may go on: no job
+// there, or a job left behind by a print manager that no longer runs
+// (deleted), or the user chose to cancel the running print. 0 when the
+// user postponed the print or switched to the print manager's window.
+// With a print manager running it asks in the sheet "Der Veriduvavara ist
+// beschäftigt" (three switches acting as one choice). Cancelling closes the
+// print manager's window and waits until it is gone, since it deletes its
+// job file when it ends and would take the new one with it; one that does
+// not end within the wait postpones the print with a message.
+int Check_Print_Manager_Busy();
+// How long the busy check waits for a closed print manager to end
+// (milliseconds, at least 1); the previous value.
+int KVL_Set_Busy_Close_Wait(int ms);
+// The sheet's switches, in the sheet's order.
+enum { KVL_BUSY_POSTPONE = 0, KVL_BUSY_SHOW = 1, KVL_BUSY_CANCEL = 2 };
+// The switch `which` was set to `state[which]`: the two others take the
+// opposite.
+void KVL_Busy_Switched(int state[3], int which);
+// What a confirmation decides, the first set switch in the order postpone,
+// cancel, show: KVL_BUSY_POSTPONE, KVL_BUSY_CANCEL or KVL_BUSY_SHOW
+// (postpone when none is set).
+int KVL_Busy_Decision(const int state[3]);

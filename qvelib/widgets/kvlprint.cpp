@@ -18,6 +18,7 @@
 #include "plat/process.h"
 #include "plat/text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -508,3 +509,19 @@ int Quick_KVL_Files_Check_ID(const char* title, const char* const* names, const 
 
 // The job name of the last hand-off (shared with the device query).
 char* kvl_job_name_buffer() { return g_job_name; }
+
+int KVL_Job_Colour_Line(char* buffer, int size) {
+    if (!buffer || size <= 0) return 0;
+    std::string line = kvl_colour_line();
+    std::snprintf(buffer, size_t(size), "%s", line.c_str());
+    return int(std::min(line.size(), size_t(size - 1)));
+}
+
+int KVL_Free_Spool_Name(const char* home, char* buffer, int size) {
+    if (!home || !*home || !buffer || size <= 0) return 0;
+    int n = 0;
+    std::string path = kvl_spool_name(home, &n);
+    if (path.size() >= size_t(size)) return 0;
+    std::snprintf(buffer, size_t(size), "%s", path.c_str());
+    return n;
+}
