@@ -10,3 +10,19 @@ inline void Copy_Cut(char* field, size_t size, const char* text) {
     std::memcpy(field, text, n);
     field[n] = 0;
 }
+
+#include <cstdint>
+#include <string>
+
+// Scanning the desk's text files as the scanf conversions they were written
+// for take them, over a text in memory (position i advanced on success).
+bool Desk_Is_Space(char c);
+// 0..15 for a hexadecimal digit, else -1.
+int Desk_Hex_Value(char c);
+// "%d": white space, sign, digits.
+bool Desk_Scan_Decimal(const char* s, size_t n, size_t& i, long& out);
+// "%hx": white space, sign, an optional 0x; more digits than four give the
+// low 16 bits.
+bool Desk_Scan_Hex_Word(const char* s, size_t n, size_t& i, uint16_t& out);
+// The whole file (native path) into `text`; false when it cannot be opened.
+bool Desk_Read_Whole_File(const std::string& native, std::string& text);

@@ -34,68 +34,10 @@ constexpr unsigned char kOpen = 0xAE;  // « in code page 850
 constexpr unsigned char kClose = 0xAF; // »
 constexpr int kNameCount = 26 * 26 * 26 * 26;
 
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool scan_long(const char* s, size_t n, size_t& i, long& out) {
-    size_t k = i;
-    while (k < n && is_space(s[k]))
-        ++k;
-    bool negative = false;
-    if (k < n && (s[k] == '+' || s[k] == '-')) negative = s[k++] == '-';
-    if (k >= n || s[k] < '0' || s[k] > '9') return false;
-    unsigned long v = 0;
-    while (k < n && s[k] >= '0' && s[k] <= '9')
-        v = v * 10 + unsigned(s[k++] - '0');
-    out = negative ? long(0ul - v) : long(v);
-    i = k;
-    return true;
-}
-
 bool scan_short(const char* s, size_t n, size_t& i, int16_t& out) {
     long v;
-    if (!scan_long(s, n, i, v)) return false;
+    if (!Desk_Scan_Decimal(s, n, i, v)) return false;
     out = int16_t(v);
-    return true;
-}
-
-// "%hx": more digits than four give the low 16 bits.
-bool scan_word(const char* s, size_t n, size_t& i, uint16_t& out) {
-    size_t k = i;
-    while (k < n && is_space(s[k]))
-        ++k;
-    bool negative = false;
-    if (k < n && (s[k] == '+' || s[k] == '-')) negative = s[k++] == '-';
-    if (k + 2 < n && s[k] == '0' && (s[k + 1] == 'x' || s[k + 1] == 'X') && hex_value(s[k + 2]) >= 0) k += 2;
-    if (k >= n || hex_value(s[k]) < 0) return false;
-    unsigned long v = 0;
-    while (k < n && hex_value(s[k]) >= 0)
-        v = (v << 4) | unsigned(hex_value(s[k++]));
-    if (negative) v = 0ul - v;
-    out = uint16_t(v);
-    i = k;
-    return true;
-}
-
-bool slurp(const std::string& native, std::string& text) {
-    int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    text.clear();
-    char buf[65536];
-    for (;;) {
-        ssize_t got = ::read(fd, buf, sizeof buf);
-        if (got <= 0) break;
-        text.append(buf, size_t(got));
-    }
-    ::close(fd);
     return true;
 }
 
@@ -145,7 +87,7 @@ void read_layout() {
     const int area_w = DESKV.right - DESKV.left;
     const int area_h = DESKV.bottom - DESKV.top;
     std::string text;
-    if (!slurp(plat_native("#LAYOUT"), text)) {
+    if (!Desk_Read_Whole_File(plat_native("#LAYOUT"), text)) {
         DESKV.layout_width = area_w;
         DESKV.layout_height = area_h;
         DESKV.has_layout = 0;
@@ -155,7 +97,7 @@ void read_layout() {
     long v[3] = {0, 0, 0};
     size_t i = 0;
     for (long& x : v)
-        if (!scan_long(text.data(), text.size(), i, x)) break;
+        if (!Desk_Scan_Decimal(text.data(), text.size(), i, x)) break;
     long w = v[0], h = v[1];
     if (v[2] != 0) {
         w *= 64;
@@ -204,16 +146,16 @@ void bind_class(DESKTOP_OBJECT* o) {
 int Parse_Index_Line(const char* s, size_t n, size_t* pos, DESK_INDEX_LINE* out) {
     DESK_INDEX_LINE l{};
     size_t i = *pos;
-    if (!scan_short(s, n, i, l.kind) || !scan_short(s, n, i, l.sub) || !scan_word(s, n, i, l.changed_mask) ||
-        !scan_word(s, n, i, l.compressed_mask) || !scan_word(s, n, i, l.state) || !scan_short(s, n, i, l.x) ||
-        !scan_short(s, n, i, l.y) || !scan_long(s, n, i, l.id))
+    if (!scan_short(s, n, i, l.kind) || !scan_short(s, n, i, l.sub) || !Desk_Scan_Hex_Word(s, n, i, l.changed_mask) ||
+        !Desk_Scan_Hex_Word(s, n, i, l.compressed_mask) || !Desk_Scan_Hex_Word(s, n, i, l.state) || !scan_short(s, n, i, l.x) ||
+        !scan_short(s, n, i, l.y) || !Desk_Scan_Decimal(s, n, i, l.id))
         return 0;
-    while (i < n && is_space(s[i]))
+    while (i < n && Desk_Is_Space(s[i]))
         ++i;
     if (i >= n) return 0;
     size_t taken = 0;
     // A longer name is cut; its rest is no field of its own.
-    while (i < n && !is_space(s[i]) && (unsigned char)s[i] != kOpen) {
+    while (i < n && !Desk_Is_Space(s[i]) && (unsigned char)s[i] != kOpen) {
         if (taken < sizeof l.name - 1) l.name[taken++] = s[i];
         ++i;
     }
@@ -281,7 +223,7 @@ void Read_Desktop_Index() {
     }
 
     std::string text;
-    if (!slurp(plat_native("#DESKTOP"), text)) {
+    if (!Desk_Read_Whole_File(plat_native("#DESKTOP"), text)) {
         // An empty folder is still laid out, so that what is put into it
         // later keeps its place when the folder is read again.
         finish_read();

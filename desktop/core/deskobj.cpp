@@ -21,69 +21,6 @@ int (*Check_Object_In_Process)(const char*, int) = nullptr;
 
 namespace {
 
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// A decimal number as "%d" takes it (white space, sign, digits).
-bool scan_decimal(const char* s, size_t n, size_t& i, long& out) {
-    size_t k = i;
-    while (k < n && is_space(s[k]))
-        ++k;
-    bool negative = false;
-    if (k < n && (s[k] == '+' || s[k] == '-')) negative = s[k++] == '-';
-    if (k >= n || s[k] < '0' || s[k] > '9') return false;
-    unsigned long v = 0;
-    while (k < n && s[k] >= '0' && s[k] <= '9')
-        v = v * 10 + unsigned(s[k++] - '0');
-    out = negative ? -long(v) : long(v);
-    i = k;
-    return true;
-}
-
-// A hexadecimal word as "%hx" takes it (white space, sign, optional 0x);
-// more digits give the low 16 bits.
-bool scan_hex_word(const char* s, size_t n, size_t& i, uint16_t& out) {
-    size_t k = i;
-    while (k < n && is_space(s[k]))
-        ++k;
-    bool negative = false;
-    if (k < n && (s[k] == '+' || s[k] == '-')) negative = s[k++] == '-';
-    if (k + 1 < n && s[k] == '0' && (s[k + 1] == 'x' || s[k + 1] == 'X') && k + 2 < n &&
-        hex_value(s[k + 2]) >= 0)
-        k += 2;
-    if (k >= n || hex_value(s[k]) < 0) return false;
-    unsigned long v = 0;
-    while (k < n && hex_value(s[k]) >= 0)
-        v = (v << 4) | unsigned(hex_value(s[k++]));
-    if (negative) v = 0ul - v;
-    out = uint16_t(v);
-    i = k;
-    return true;
-}
-
-// The whole file into `text`; false when it cannot be opened.
-bool slurp(const std::string& native, std::string& text) {
-    int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    text.clear();
-    char buf[16384];
-    for (;;) {
-        ssize_t got = ::read(fd, buf, sizeof buf);
-        if (got <= 0) break;
-        text.append(buf, size_t(got));
-    }
-    ::close(fd);
-    return true;
-}
-
 void set_symbol(DESKTOP_OBJECT* o, MASK_LAYER* layers, int count, int bitmap) {
     o->layers = layers;
     o->layer_count = int16_t(count);
@@ -102,13 +39,13 @@ MASK_LAYER* Parse_Mask_Layers(const char* text, size_t length, int* count, int* 
     int n = 0;
     size_t i = 0;
     long colour;
-    while (scan_decimal(text, length, i, colour)) {
+    while (Desk_Scan_Decimal(text, length, i, colour)) {
         auto* l = static_cast<MASK_LAYER*>(std::calloc(1, sizeof(MASK_LAYER)));
         if (!l) break;
         l->colour = int32_t(colour);
         int w = 0;
         for (; w < 256; ++w)
-            if (!scan_hex_word(text, length, i, l->words[w])) break;
+            if (!Desk_Scan_Hex_Word(text, length, i, l->words[w])) break;
         if (w < 256) {
             std::free(l);
             break;
@@ -124,7 +61,7 @@ MASK_LAYER* Parse_Mask_Layers(const char* text, size_t length, int* count, int* 
 
 bool Read_Mask_File(const char* path, MASK_LAYER** layers, int* count, int* bitmap) {
     std::string text;
-    if (!path || !*path || !slurp(plat_native(path), text)) return false;
+    if (!path || !*path || !Desk_Read_Whole_File(plat_native(path), text)) return false;
     int n = 0, bm = 0;
     MASK_LAYER* l = Parse_Mask_Layers(text.data(), text.size(), &n, &bm);
     if (layers) *layers = l;

@@ -6,6 +6,8 @@
 // on.
 #include "integrity.h"
 
+#include "desk_int.h"
+
 #include "deskindex.h"
 #include "deskmsg.h"
 #include "deskstate.h"
@@ -96,18 +98,6 @@ std::string upper(std::string s) {
 
 bool has_display_name(int kind) {
     return kind <= 2 || kind == 6 || kind == 7;
-}
-
-// The whole of a small file; false when it cannot be opened.
-bool slurp(const std::string& native, std::string* text) {
-    FILE* f = std::fopen(native.c_str(), "rb");
-    if (!f) return false;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        text->append(buffer, n);
-    std::fclose(f);
-    return true;
 }
 
 // The next index line of `text` from `pos` as a node (the name within its
@@ -238,7 +228,7 @@ std::string folder_key(const char* index_path) {
 // allocated (the memory flag is then set).
 bool read_index(const std::string& native_folder, TEST_NODE** head, TEST_NODE** tail, int* entries, int* changes) {
     std::string text;
-    if (!slurp(native_folder + "/#DESKTOP", &text)) return true;
+    if (!Desk_Read_Whole_File(native_folder + "/#DESKTOP", text)) return true;
     size_t pos = 0;
     TEST_NODE n;
     while (next_line(text, &pos, &n)) {
@@ -352,7 +342,7 @@ void check_folder(int depth) {
         TEST_NODE n;
         std::string text;
         size_t pos = 0;
-        if (!slurp(native + "/" + f, &text) || !next_line(text, &pos, &n)) {
+        if (!Desk_Read_Whole_File(native + "/" + f, text) || !next_line(text, &pos, &n)) {
             line(INTEGRITY_REPAIR, format(" .... irreparables Objekt \"%s\" entdeckt:", shown.c_str()));
             ++Integrity_Counts.irreparable;
             continue;
