@@ -166,12 +166,7 @@ int Folder_Bar_Event() {
     Close_Desktop_Index();
     Enter_Current_Folder();
     Read_Desktop_Index();
-    msHdCu();
-    const int update = pxBuff(-1);
-    Refresh_Desk();
-    pxBuff(update);
-    pxFlsh();
-    msShCu();
+    Repaint_Desk();
     Draw_Tool_Bar(g_tool_view);
     return 1;
 }

@@ -63,15 +63,6 @@ int drive_of(const char* path) {
 
 void copy_into(char* dst, size_t size, const std::string& src) { std::snprintf(dst, size, "%s", src.c_str()); }
 
-// Mouse hidden and drawing collected while the desk is repainted.
-void repaint_desk() {
-    msHdCu();
-    const int update = pxBuff(-1);
-    Refresh_Desk();
-    pxBuff(update);
-    pxFlsh();
-    msShCu();
-}
 
 void data_error() {
     const char* const lines[] = {" ", "Das Projekt kann", CP850("nicht geöffnet werden!"), " "};
@@ -387,7 +378,7 @@ int Open_Desk_Folder() {
         ++DESKV.depth;
         entered = 1;
     }
-    repaint_desk();
+    Repaint_Desk();
     return entered;
 }
 
@@ -417,7 +408,7 @@ void Close_Folder_Or_Desktop() {
         Enter_Current_Folder();
         Read_Desktop_Index();
         --DESKV.depth;
-        repaint_desk();
+        Repaint_Desk();
         return;
     }
     int16_t queues = 0;
@@ -553,7 +544,7 @@ int Desk_Scrolled(int mode, int x, int y, int, int, int, int, intptr_t) {
     DESKV.scroll_y = y;
     // The first drawing of the sheet draws the desk itself.
     if (mode == 1) return 0;
-    repaint_desk();
+    Repaint_Desk();
     return 0;
 }
 
@@ -659,4 +650,13 @@ void Install_Desk_Layout_Operations() {
     Start_Check_Hooks.reset_folder_depth = Reset_Folder_Path;
     Desk_Index_Hooks.update_scrolling = Refresh_Desk_Scrolling;
     Desk_Draw_Hooks.redraw_folder_bar = Redraw_Folder_Bar;
+}
+
+void Repaint_Desk() {
+    msHdCu();
+    const int update = pxBuff(-1);
+    Refresh_Desk();
+    pxBuff(update);
+    pxFlsh();
+    msShCu();
 }

@@ -17,6 +17,9 @@
 // outside a drawer the open folder's layout is read again and widened to
 // hold every object.
 void Compute_Desk_Geometry();
+
+// Refresh_Desk with the mouse hidden and the drawing collected, shown at once.
+void Repaint_Desk();
 // The storage panel's width P (0: closed). Kept below NPIXEL_X - 222.
 void Set_Storage_Panel_Width(int width);
 int Storage_Panel_Width();
