@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -129,14 +130,21 @@ int owner_of(QVE_HWND window) {
 }
 
 // Whether the process has ended (an ended child not yet waited for counts).
+// Its first thread is a zombie as soon as it has called exit; the process
+// has ended only once its other threads are gone too.
 bool process_gone(int pid) {
     if (pid <= 0) return true;
     if (kill(pid, 0) != 0) return errno == ESRCH;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::ifstream stat(proc + "/stat");
     std::string line;
     std::getline(stat, line);
     size_t paren = line.rfind(')');
-    return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] == 'Z';
+    if (paren == std::string::npos || paren + 2 >= line.size() || line[paren + 2] != 'Z') return false;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator(proc + "/task", ec))
+        if (task.path().filename() != std::to_string(pid)) return false;
+    return true;
 }
 
 // Asks the print manager's window to close and waits, bounded, until no

@@ -124,6 +124,9 @@ void stage(const std::vector<PLAT_EVENT>& events, bool (*ready)() = nullptr) {
     Activate_Call_Allways_Function(1);
 }
 
+// Where a staged movement goes (the release waits until it has been taken).
+int g_moved_x = -1, g_moved_y = -1;
+
 class DeskPointer : public SheetTest {
   protected:
     void SetUp() override {
@@ -159,7 +162,10 @@ class DeskPointer : public SheetTest {
     static int sy(const DESKTOP_OBJECT* o, int dy) { return o->y + TOP + dy; }
     // A press at (x, y) taken in (a double click's second press when
     // `twice`), then the further events staged and the handler run.
-    void press_and_handle(int x, int y, bool twice, const std::vector<PLAT_EVENT>& then) {
+    // `after` is staged behind `then` and given only once `after_ready`
+    // holds (null: at once).
+    void press_and_handle(int x, int y, bool twice, const std::vector<PLAT_EVENT>& then,
+                          const std::vector<PLAT_EVENT>& after = {}, bool (*after_ready)() = nullptr) {
         // A release the handler left to the main loop is not waited for.
         sheet_input_stages().clear();
         FlushQVEMessageQueue();
@@ -172,6 +178,7 @@ class DeskPointer : public SheetTest {
         ASSERT_TRUE(M_LEFT);
         ASSERT_EQ(DOUBLE_CLICK != 0, twice);
         stage(then);
+        if (!after.empty()) stage(after, after_ready);
         Desk_Pointer_Event();
         EXPECT_EQ(DOUBLE_CLICK, 0);
     }
@@ -197,9 +204,13 @@ TEST_F(DeskPointer, SevenPixelsAreAClickEightADrag) {
         DESKTOP_OBJECT* link = desk.add("ABCD", 6, 0, 200, 100);
         g_calls.clear();
         const int x = sx(link, 30), y = sy(link, 30);
-        press_and_handle(x, y, false,
-                         {mouse_event(PLAT_EV_MOTION, x + c.dx, y + c.dy),
-                          mouse_event(PLAT_EV_BUTTON_UP, x + c.dx, y + c.dy)});
+        // The release only after the handler has taken the movement: given
+        // in one burst, the window library may read both before the
+        // handler looks at the held button.
+        g_moved_x = x + c.dx, g_moved_y = y + c.dy;
+        press_and_handle(x, y, false, {mouse_event(PLAT_EV_MOTION, x + c.dx, y + c.dy)},
+                         {mouse_event(PLAT_EV_BUTTON_UP, x + c.dx, y + c.dy)},
+                         [] { return M_XPOS == g_moved_x && M_YPOS == g_moved_y; });
         std::vector<std::string> want = {"draw selected ABCD"};
         if (c.drag)
             want.push_back("move_object " + std::to_string(x) + "," + std::to_string(y) + " ABCD");
