@@ -2,6 +2,7 @@
 // object with its symbol, frame, label and marks, and the redraws of the
 // desk area.
 #include "deskdraw.h"
+#include "deskindex.h"
 
 #include "deskconf.h"
 #include "deskstart.h"
@@ -22,8 +23,6 @@
 #include "qvesheet.h"
 #include "qvetext.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -352,17 +351,7 @@ void selection_frame(int px, int py, int w, int h) {
 // megabytes (names compared without case).
 double component_megabytes(const char* name) {
     ++Desk_Size_Scans;
-    const size_t n = std::strlen(name);
-    double bytes = 0;
-    DIR* d = opendir(".");
-    if (!d) return 0;
-    while (const dirent* e = readdir(d)) {
-        if (strncasecmp(e->d_name, name, n) != 0) continue;
-        struct stat st;
-        if (stat(e->d_name, &st) == 0 && S_ISREG(st.st_mode)) bytes += double(st.st_size);
-    }
-    closedir(d);
-    return bytes * 1e-6;
+    return Object_Files_Size(name);
 }
 
 // The size in megabytes on the symbol, right-aligned, 6 pixels a character.
