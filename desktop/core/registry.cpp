@@ -3,6 +3,8 @@
 // program folders below EXEC.
 #include "progreg.h"
 
+#include "deskobj.h"
+
 #include "desk_int.h"
 
 #include "plat/fs.h"
@@ -81,11 +83,7 @@ void release_entry(PROGRAM_CLASS* e) {
     for (int i = 0; e->categories && i < e->category_count; ++i)
         free_patterns(e->categories[i].patterns);
     std::free(e->categories);
-    for (SYMBOL_LAYER* l = e->layers; l;) {
-        SYMBOL_LAYER* next = l->next;
-        std::free(l);
-        l = next;
-    }
+    Free_Mask_Layers(e->layers);
     std::free(e->default_service);
     std::free(e->default_print);
     Free_Menu_Definition(e->print_menu);
@@ -115,32 +113,6 @@ void build_entry_zero() {
         c->patterns = new_pattern(names[i][2]);
     }
     e->longest_long_name = 14;
-}
-
-// Layers until the first item where a colour is expected and none comes; a
-// layer cut short by the end of the file is dropped.
-SYMBOL_LAYER* read_symbol_layers(FILE* f) {
-    SYMBOL_LAYER* head = nullptr;
-    SYMBOL_LAYER** tail = &head;
-    int colour;
-    while (std::fscanf(f, "%d", &colour) == 1) {
-        auto* l = static_cast<SYMBOL_LAYER*>(std::calloc(1, sizeof(SYMBOL_LAYER)));
-        if (!l) break;
-        l->colour = colour;
-        int i = 0;
-        for (; i < 256; ++i) {
-            unsigned short w;
-            if (std::fscanf(f, "%hx", &w) != 1) break;
-            l->words[i] = w;
-        }
-        if (i < 256) {
-            std::free(l);
-            break;
-        }
-        *tail = l;
-        tail = &l->next;
-    }
-    return head;
 }
 
 void read_categories(FILE* f, PROGRAM_CLASS* e, int count) {
@@ -214,13 +186,9 @@ void read_class_block(FILE* f, PROGRAM_CLASS* e) {
         std::printf("Error in %s: Maskfile doesn't exist\n", current_file);
     if (Read_Marked_String(f, text) <= 0) fatal_msg("Error in %s: invalid SupMaskfile-Name", true);
     if (std::strcmp(text, "*") != 0) {
-        FILE* layers = open_system(data + "\\" + text, "rb");
-        if (!layers)
+        int layer_count = 0;
+        if (!Read_Mask_File((data + "\\" + text).c_str(), &e->layers, &layer_count, nullptr))
             std::printf("Error in %s: Can't open SupMaskfile\n", current_file);
-        else {
-            e->layers = read_symbol_layers(layers);
-            std::fclose(layers);
-        }
     }
     if (Read_Marked_String(f, text) <= 0) fatal_msg("Error in %s: invalid Default-Name", true);
     Copy_Cut(e->default_name, sizeof e->default_name, text);
