@@ -2,9 +2,18 @@
 
 # The main of every test program (private HOME, XDG folders, TMPDIR, TEMP)
 # and the TempDir helper (trov_test_dir.h).
-add_library(trov_test_main STATIC ${CMAKE_SOURCE_DIR}/platform/tests/support/test_main.cpp)
+# trov_test_paths.cpp alone knows where the sources and the build lie
+# (trov_test_paths.h).
+add_library(trov_test_main STATIC ${CMAKE_SOURCE_DIR}/platform/tests/support/test_main.cpp
+                                  ${CMAKE_SOURCE_DIR}/platform/tests/support/trov_test_paths.cpp)
 target_include_directories(trov_test_main PUBLIC ${CMAKE_SOURCE_DIR}/platform/tests/support)
 target_link_libraries(trov_test_main PUBLIC GTest::gtest)
+set(_trov_roots "TROV_SOURCE_ROOT=\"${CMAKE_SOURCE_DIR}\"" "TROV_BUILD_ROOT=\"${CMAKE_BINARY_DIR}\"")
+if(TROV_SANITIZE)
+  list(APPEND _trov_roots TROV_SANITIZED_BUILD=1)
+endif()
+set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/tests/support/trov_test_paths.cpp PROPERTIES
+  COMPILE_DEFINITIONS "${_trov_roots}")
 
 # Test programs are mostly GoogleTest macros: optimising them took a third
 # of their compile time and debug info most of the rest. They need neither;
@@ -12,15 +21,51 @@ target_link_libraries(trov_test_main PUBLIC GTest::gtest)
 # Under the sanitizers the libraries and programs they test are
 # instrumented, the test programs' own code is not: that halves their
 # compile time, and the run-time still watches every allocation and every
-# access the instrumented code makes.
-# TROV_SANITIZED tells them that the run-time is there all the same.
-if(TROV_SANITIZE)
-  set(_trov_test_options -O0 -g0 -fno-sanitize=all -DTROV_SANITIZED=1)
-else()
-  set(_trov_test_options -O0 -g0)
-endif()
-set(TROV_TEST_COMPILE_OPTIONS ${_trov_test_options} CACHE STRING
-    "Extra compile options of the test programs")
+# access the instrumented code makes. A test program's objects are thus
+# compiled exactly as in the normal build (trov_test_options below takes the
+# sanitizer flags off again), and the sanitizer build can take them from
+# there (TROV_TEST_OBJECTS_FROM).
+set(TROV_TEST_COMPILE_OPTIONS -O0 -g0)
+
+# trov_test_options(<target>): the compile options of a test program's own
+# code: the folder's options without the sanitizer flags, then the test
+# options.
+function(trov_test_options target)
+  get_target_property(opts ${target} COMPILE_OPTIONS)
+  if(opts AND TROV_SANITIZE_COMPILE_OPTIONS)
+    list(REMOVE_ITEM opts ${TROV_SANITIZE_COMPILE_OPTIONS})
+    set_property(TARGET ${target} PROPERTY COMPILE_OPTIONS ${opts})
+  endif()
+  target_compile_options(${target} PRIVATE ${TROV_TEST_COMPILE_OPTIONS})
+endfunction()
+
+# trov_test_paths(<target> <NAME> <path> [<NAME> <path>...]): the macro NAME
+# of a test program names a folder or file of the sources or the build. A
+# path below the build or the sources becomes a call that finds it at run
+# time (trov_test_paths.h), so that no object of a test names the folder of
+# one clone; another path stays as it is.
+function(trov_test_paths target)
+  set(defs)
+  while(ARGN)
+    list(POP_FRONT ARGN name path)
+    string(LENGTH "${CMAKE_BINARY_DIR}/" blen)
+    string(LENGTH "${CMAKE_SOURCE_DIR}/" slen)
+    string(FIND "${path}/" "${CMAKE_BINARY_DIR}/" bpos)
+    string(FIND "${path}/" "${CMAKE_SOURCE_DIR}/" spos)
+    if(bpos EQUAL 0)
+      string(SUBSTRING "${path}/" ${blen} -1 rel)
+      string(REGEX REPLACE "/$" "" rel "${rel}")
+      list(APPEND defs "${name}=trov_test_path(1,\"${rel}\")")
+    elseif(spos EQUAL 0)
+      string(SUBSTRING "${path}/" ${slen} -1 rel)
+      string(REGEX REPLACE "/$" "" rel "${rel}")
+      list(APPEND defs "${name}=trov_test_path(0,\"${rel}\")")
+    else()
+      list(APPEND defs "${name}=\"${path}\"")
+    endif()
+  endwhile()
+  target_compile_definitions(${target} PRIVATE ${defs})
+endfunction()
 
 # GoogleTest and the standard headers the tests share, parsed once: every
 # test program of the build takes this precompiled header (trov_add_tests).
@@ -29,9 +74,10 @@ set(TROV_TEST_COMPILE_OPTIONS ${_trov_test_options} CACHE STRING
 # macros a test program adds (they would make it unusable for the others).
 add_executable(trov_test_pch ${CMAKE_SOURCE_DIR}/cmake/pch_host.cpp)
 target_link_libraries(trov_test_pch PRIVATE GTest::gtest)
-target_compile_options(trov_test_pch PRIVATE ${TROV_TEST_COMPILE_OPTIONS})
+target_include_directories(trov_test_pch PRIVATE ${CMAKE_SOURCE_DIR}/platform/tests/support)
+trov_test_options(trov_test_pch)
 target_precompile_headers(trov_test_pch PRIVATE
-  <gtest/gtest.h> <algorithm> <cstdio> <cstdlib> <cstring> <filesystem> <fstream>
+  <gtest/gtest.h> <trov_test_paths.h> <algorithm> <cstdio> <cstdlib> <cstring> <filesystem> <fstream>
   <functional> <iterator> <map> <memory> <set> <sstream> <string> <vector>)
 set_target_properties(trov_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TROV_TESTBIN_DIR})
 
@@ -52,7 +98,36 @@ function(trov_add_tests name)
   if(NOT T_SOURCES)
     return()
   endif()
-  add_executable(${name} ${T_SOURCES})
+  # TROV_TEST_OBJECTS_FROM=<the normal build> (CI's sanitizer pass): the
+  # test program's own objects are compiled exactly as there
+  # (trov_test_options, trov_test_paths), so they are linked from there
+  # against this build's libraries instead of being compiled a second time.
+  # The other build must be current: CI builds it just before.
+  set(reused)
+  if(TROV_TEST_OBJECTS_FROM)
+    file(RELATIVE_PATH bindir ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR})
+    if(bindir)
+      set(bindir "${bindir}/")
+    endif()
+    foreach(src ${T_SOURCES})
+      file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${src})
+      string(REPLACE "../" "__/" rel "${rel}")
+      set(obj ${TROV_TEST_OBJECTS_FROM}/${bindir}CMakeFiles/${name}.dir/${rel}.o)
+      if(NOT EXISTS ${obj})
+        set(reused)
+        break()
+      endif()
+      list(APPEND reused ${obj})
+    endforeach()
+  endif()
+  if(reused)
+    set_source_files_properties(${reused} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+    add_executable(${name} ${reused})
+    # Nothing is compiled: the precompiled header is not needed either.
+    set(T_NO_PCH TRUE)
+  else()
+    add_executable(${name} ${T_SOURCES})
+  endif()
   # The window library's shared object carries the platform layer. A test
   # that also links a static library built on the platform alone (the
   # raster engine) would otherwise pull archive copies of platform objects
@@ -63,16 +138,18 @@ function(trov_add_tests name)
     add_dependencies(${name} trovwin)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} trov_test_main pthread)
-  target_compile_options(${name} PRIVATE ${TROV_TEST_COMPILE_OPTIONS})
+  trov_test_options(${name})
   if(NOT T_NO_PCH)
     target_precompile_headers(${name} REUSE_FROM trov_test_pch)
+  else()
+    target_compile_options(${name} PRIVATE -include trov_test_paths.h)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_compile_definitions(${name} PRIVATE
-    TROV_TEST_SOURCE_DIR="${T_TEST_DIR}"
-    TROV_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}"
-    TROV_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
-    TROV_TESTBIN_DIR="${TROV_TESTBIN_DIR}")
+  trov_test_paths(${name}
+    TROV_TEST_SOURCE_DIR "${T_TEST_DIR}"
+    TROV_TEST_BINARY_DIR "${CMAKE_CURRENT_BINARY_DIR}"
+    TROV_BIN_DIR "${CMAKE_BINARY_DIR}/bin"
+    TROV_TESTBIN_DIR "${TROV_TESTBIN_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "TROVDISPLAY=headless")
 endfunction()

@@ -21,8 +21,8 @@ target_sources(trovwin PRIVATE ${TROV_BUILTIN_FONTS})
 # The font tests run bffgen and read the generated screen fonts.
 foreach(area widgets pixel)
   if(TARGET trovwin_${area}_tests)
-    target_compile_definitions(trovwin_${area}_tests PRIVATE
-      TROV_SCREEN_FONTS="${CMAKE_BINARY_DIR}/data/DATA/SCREEN")
+    trov_test_paths(trovwin_${area}_tests
+      TROV_SCREEN_FONTS "${CMAKE_BINARY_DIR}/data/DATA/SCREEN")
     add_dependencies(trovwin_${area}_tests bffgen screen_fonts)
   endif()
 endforeach()

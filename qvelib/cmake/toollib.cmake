@@ -14,9 +14,9 @@ if(TARGET trovtools_tests)
                                                      ${CMAKE_CURRENT_SOURCE_DIR}/internal
                                                      ${CMAKE_CURRENT_SOURCE_DIR}/testutil)
   # The sample files of the demo installation.
-  target_compile_definitions(trovtools_tests PRIVATE
-    TROV_DEMO_DATA_DIR="${CMAKE_SOURCE_DIR}/data/demo/DATA"
-    TROV_DATA_DIR="${CMAKE_BINARY_DIR}/data/DATA")
+  trov_test_paths(trovtools_tests
+    TROV_DEMO_DATA_DIR "${CMAKE_SOURCE_DIR}/data/demo/DATA"
+    TROV_DATA_DIR "${CMAKE_BINARY_DIR}/data/DATA")
 endif()
 
 # Demo programs of the shared program library: one source file each in

@@ -192,7 +192,7 @@ protected:
         had_reg = plat_env_get("TROVREGISTRY", old_reg);
         plat_env_set("TROVREGISTRY", (dir + "/reg").c_str());
         plat_reg_create_key(PLAT_HIVE_USER, "SOFTWARE\\trov-GmbH");
-        ASSERT_EQ(pxSetFontDirectory(TROV_DATA_DIR "/SCREEN"), 0);
+        ASSERT_EQ(pxSetFontDirectory((std::string(TROV_DATA_DIR) + "/SCREEN").c_str()), 0);
         ASSERT_EQ(pxGmd(8), 0);
         pxBuff(1);
         pxSFA(0);

@@ -37,7 +37,7 @@ TEST_F(InfoTextDemo, WrittenWhileScrollingThenScrolledBack) {
                                    << "+300 click left 40 510\n";
     std::vector<std::string> e = env;
     e.push_back("TROVINPUT=" + dir + "/in.txt");
-    e.push_back("DATA=" TROV_DATA_DIR);
+    e.push_back(std::string("DATA=") + TROV_DATA_DIR);
     int code = 0;
     std::string out = run_argv({k_demo, "60"}, e, &code);
     ASSERT_EQ(code, 0) << out;

@@ -423,7 +423,7 @@ TEST_F(Drawing, SaveSlotsLastAcrossLines) {
 }
 
 TEST_F(Drawing, ScreenFontOfVaryingWidth) {
-    ASSERT_EQ(pxSetFontDirectory(TROV_DATA_DIR "/SCREEN"), 0);
+    ASSERT_EQ(pxSetFontDirectory((std::string(TROV_DATA_DIR) + "/SCREEN").c_str()), 0);
     Metrics c = metrics_of(0x1000), s = metrics_of(0x1002);
     int ab = 0;
     Set_RFont(0x1000);

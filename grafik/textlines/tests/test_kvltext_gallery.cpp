@@ -21,7 +21,7 @@ protected:
         }
         e.push_back("TROVMONITORS=1280x1024+0+0");
         e.push_back("TROVSCREENSHOT=" + shot);
-        e.push_back("DATA=" TROV_DATA_DIR);
+        e.push_back(std::string("DATA=") + TROV_DATA_DIR);
         e.push_back("HOME=" + dir);
         e.push_back("TEMP=" + dir);
         std::vector<std::string> argv = {std::string(TROV_BIN_DIR) + "/kvltext_gallery"};

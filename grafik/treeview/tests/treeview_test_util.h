@@ -50,7 +50,7 @@ class TreeViewScreen : public ::testing::Test {
         plat_reg_create_key(PLAT_HIVE_USER, "SOFTWARE\\trov-GmbH");
         tv_register_stdio();
         ASSERT_EQ(pxGmd(8), 0);
-        ASSERT_EQ(pxSetFontDirectory(TROV_DATA_DIR "/SCREEN"), 0);
+        ASSERT_EQ(pxSetFontDirectory((std::string(TROV_DATA_DIR) + "/SCREEN").c_str()), 0);
         pxBuff(1);
         pxSFA(0);
         pxSBop(0);

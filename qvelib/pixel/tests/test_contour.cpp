@@ -2,6 +2,7 @@
 // drawers.
 #include "tri_int.h"
 #include "px_test_util.h"
+#include "trov_test_paths.h"
 
 #include <sys/resource.h>
 
@@ -161,9 +162,7 @@ TEST_F(ContourTest, BadDefinitionsChangeNothing) {
 // When memory runs out a band scale falls back to its first colour and a
 // line scale is emptied. Run in a child with a small address-space limit.
 TEST_F(ContourTest, FailedAllocationResetsOrEmptiesTheScale) {
-#if defined(__SANITIZE_ADDRESS__) || defined(TROV_SANITIZED)
-    GTEST_SKIP() << "address-space limits do not work under the address sanitizer";
-#else
+    if (trov_test_sanitized()) GTEST_SKIP() << "address-space limits do not work under the address sanitizer";
     auto run = [] {
         const float lv[2] = {1, 2};
         const float gen[2] = {0, 1};
@@ -185,7 +184,6 @@ TEST_F(ContourTest, FailedAllocationResetsOrEmptiesTheScale) {
         std::exit(bad);
     };
     EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
-#endif
 }
 
 // ---- Colour bands ---------------------------------------------------------------------

@@ -45,7 +45,7 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
         ASSERT_EQ(Init_Screen_Rectangle((dir + "/#00500001").c_str()), 0);
-        ASSERT_EQ(pxSetFontDirectory(TROV_DATA_DIR "/SCREEN"), 0);
+        ASSERT_EQ(pxSetFontDirectory((std::string(TROV_DATA_DIR) + "/SCREEN").c_str()), 0);
         Init_RFont();
         old_x = NPIXEL_X, old_y = NPIXEL_Y;
         NPIXEL_X = PXScreen.width, NPIXEL_Y = PXScreen.height;

@@ -13,7 +13,7 @@ class PrintDemo : public PrintInstallTest {
 protected:
     void SetUp() override {
         PrintInstallTest::SetUp();
-        env.push_back("DATA=" TROV_DATA_DIR); // the message symbols
+        env.push_back(std::string("DATA=") + TROV_DATA_DIR); // the message symbols
     }
     std::string demo() { return std::string(TROV_BIN_DIR) + "/print_demo"; }
 };

@@ -7,10 +7,9 @@
 #include <cstring>
 #include <set>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(TROV_SANITIZED)
 // The NOMEM test asks for an impossible chunk and expects a null answer.
+// Only AddressSanitizer's run-time asks for this (the sanitizer build).
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
-#endif
 
 namespace {
 

@@ -31,7 +31,7 @@ DemoRun rasterdemo(const std::string& args, const TempDir& dir)
     return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, out};
 }
 
-const std::string fixtures = TROV_TEST_SOURCE_DIR "/fixtures";
+const std::string fixtures = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures";
 
 TEST(RasterDemo, GalleryEqualsTheReviewedPage)
 {

@@ -140,7 +140,7 @@ TEST(CommandBuffer, EveryCommandOfTheSender) {
 
 TEST(DocumentTab, TheDemoJobShowsItsObjectTree) {
     ProgramFolder folder;
-    ASSERT_TRUE(QFile::copy(RAUMSCHAU_DATA "/probe.json", folder.path("probe.json")));
+    ASSERT_TRUE(QFile::copy(QString(RAUMSCHAU_DATA) + "/probe.json", folder.path("probe.json")));
     QFile job(folder.path("demo.jsjb"));
     ASSERT_TRUE(job.open(QIODevice::WriteOnly));
     job.write("[APP]\nTitle=\"Raumschau Demo\"\nAsk_Before_Close=false\n[JSON]\n0=" +

@@ -38,7 +38,7 @@ struct ShownSample {
         if (!std::string(RAUMSCHAU_TEXTURES).empty())
             qputenv("CSF_MDTVTexturesDirectory", RAUMSCHAU_TEXTURES);
         const QString path = folder.path(document);
-        EXPECT_TRUE(QFile::copy(QString(RAUMSCHAU_DATA "/") + document, path));
+        EXPECT_TRUE(QFile::copy(QString(RAUMSCHAU_DATA) + "/" + document, path));
         QFile job(folder.path("muster.jsjb"));
         EXPECT_TRUE(job.open(QIODevice::WriteOnly));
         job.write("[APP]\nAsk_Before_Close=false\n[DEFAULT_VIEW]\nUse_Textures=false\n[JSON]\n0=" +
@@ -165,7 +165,7 @@ void compareWithGolden(const ShownSample& s, const char* name) {
     const QString file = QString::fromStdString(dir / "tab.png");
     ASSERT_TRUE(s.view->takeScreenshot(file, 480, 360));
     QImage shot = QImage(file).convertToFormat(QImage::Format_RGB32);
-    const QString golden = QString(TROV_TEST_SOURCE_DIR "/golden/") + name;
+    const QString golden = QString(TROV_TEST_SOURCE_DIR) + "/golden/" + name;
     if (qEnvironmentVariableIntValue("RAUMSCHAU_UPDATE_GOLDEN") == 1) shot.save(golden);
     QImage expected = QImage(golden).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(expected.isNull()) << golden.toStdString();
