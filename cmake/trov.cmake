@@ -25,7 +25,12 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/tests/support/trov_test
 # compiled exactly as in the normal build (trov_test_options below takes the
 # sanitizer flags off again), and the sanitizer build can take them from
 # there (TROV_TEST_OBJECTS_FROM).
-set(TROV_TEST_COMPILE_OPTIONS -O0 -g0)
+# In a unit of several test files (TROV_TEST_UNITY) a test file counts as a
+# header to GCC: a test of a fixture in the file's anonymous namespace
+# would be warned about as if every file that includes it had its own.
+set(TROV_TEST_COMPILE_OPTIONS -O0 -g0 -Wno-subobject-linkage)
+option(TROV_TEST_UNITY "Compile the files of a test program together (trov_add_tests)" ON)
+set(TROV_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled as one unit; 0: all of a test program")
 
 # trov_test_options(<target>): the compile options of a test program's own
 # code: the folder's options without the sanitizer flags, then the test
@@ -98,6 +103,46 @@ function(trov_add_tests name)
   if(NOT T_SOURCES)
     return()
   endif()
+  # Most of a test file's compile time goes to what every test file shares
+  # (GoogleTest's and the standard library's templates): the files of a
+  # test program are compiled TROV_TEST_UNITY_BATCH at a time as one unit
+  # (0: all of them; TROV_TEST_UNITY=OFF: one by one). The unit names its
+  # files relative to itself, so that it is the same in every clone.
+  if(TROV_TEST_UNITY)
+    list(SORT T_SOURCES)
+    list(LENGTH T_SOURCES count)
+    set(batch ${TROV_TEST_UNITY_BATCH})
+    if(batch LESS_EQUAL 0)
+      set(batch ${count})
+    endif()
+    set(units)
+    set(index 0)
+    while(T_SOURCES)
+      set(members)
+      foreach(i RANGE 1 ${batch})
+        if(NOT T_SOURCES)
+          break()
+        endif()
+        list(POP_FRONT T_SOURCES src)
+        list(APPEND members ${src})
+      endforeach()
+      list(LENGTH members n)
+      if(n EQUAL 1)
+        list(APPEND units ${members})
+        continue()
+      endif()
+      set(text "// The test files of ${name}, compiled as one unit (cmake/trov.cmake).\n")
+      foreach(src ${members})
+        file(RELATIVE_PATH rel ${CMAKE_CURRENT_BINARY_DIR} ${src})
+        string(APPEND text "#include \"${rel}\"\n")
+      endforeach()
+      set(unit ${CMAKE_CURRENT_BINARY_DIR}/${name}_unit${index}.cpp)
+      file(CONFIGURE OUTPUT ${unit} CONTENT "${text}")
+      list(APPEND units ${unit})
+      math(EXPR index "${index} + 1")
+    endwhile()
+    set(T_SOURCES ${units})
+  endif()
   # TROV_TEST_OBJECTS_FROM=<the normal build> (CI's sanitizer pass): the
   # test program's own objects are compiled exactly as there
   # (trov_test_options, trov_test_paths), so they are linked from there
@@ -110,8 +155,13 @@ function(trov_add_tests name)
       set(bindir "${bindir}/")
     endif()
     foreach(src ${T_SOURCES})
-      file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${src})
-      string(REPLACE "../" "__/" rel "${rel}")
+      string(FIND "${src}" "${CMAKE_CURRENT_BINARY_DIR}/" inbin)
+      if(inbin EQUAL 0)
+        file(RELATIVE_PATH rel ${CMAKE_CURRENT_BINARY_DIR} ${src})
+      else()
+        file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${src})
+        string(REPLACE "../" "__/" rel "${rel}")
+      endif()
       set(obj ${TROV_TEST_OBJECTS_FROM}/${bindir}CMakeFiles/${name}.dir/${rel}.o)
       if(NOT EXISTS ${obj})
         set(reused)

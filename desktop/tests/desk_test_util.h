@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -34,6 +35,17 @@ inline void write_file(const std::string& path, const std::string& bytes) {
 
 inline std::string read_file(const std::string& path) {
     return file_bytes(path);
+}
+
+// A symbol file of layers: per layer its colour and 256 words, all `word`.
+inline std::string mask_text(const std::vector<std::pair<int, const char*>>& layers) {
+    std::string t;
+    for (auto& [colour, word] : layers) {
+        t += std::to_string(colour) + "\n";
+        for (int r = 0; r < 64; ++r)
+            t += std::string(word) + " " + word + " " + word + " " + word + "\n";
+    }
+    return t;
 }
 
 // A class block of the simplest kind, with the sections given in front.
@@ -70,6 +82,18 @@ class Installation : public ::testing::Test {
 inline std::vector<std::string>& desk_messages() {
     static std::vector<std::string> lines;
     return lines;
+}
+
+// The desktop's messages during a test, one entry a message: its lines
+// joined by "|" (the sink record_desk_message).
+inline std::vector<std::string>& desk_said() {
+    static std::vector<std::string> messages;
+    return messages;
+}
+inline void record_desk_message(const char* const* lines, int n) {
+    std::string m;
+    for (int i = 0; i < n; ++i) m += std::string(i ? "|" : "") + lines[i];
+    desk_said().push_back(m);
 }
 
 // A project folder of the installation as the current folder, a component

@@ -20,19 +20,8 @@
 
 namespace {
 
-// A symbol file of layers: per layer its colour and 256 words, all `word`.
-std::string mask_text(const std::vector<std::pair<int, const char*>>& layers) {
-    std::string t;
-    for (auto& [colour, word] : layers) {
-        t += std::to_string(colour) + "\n";
-        for (int r = 0; r < 64; ++r)
-            t += std::string(word) + " " + word + " " + word + " " + word + "\n";
-    }
-    return t;
-}
-
 // One index line as the writer makes it (UTF-8 display name in, CP850 out).
-std::string index_line(const std::string& fields, const std::string& display) {
+std::string folder_index_line(const std::string& fields, const std::string& display) {
     return fields + " \xAE" + cp850(display) + "\xAF\n";
 }
 
@@ -115,7 +104,7 @@ TEST_F(DeskIndex, ReaderRulesTable) {
     static std::string in_process_path;
     const std::vector<IndexCase> cases = {
         {"without #LAYOUT positions grow by a quarter, once", 800, 504, nullptr,
-         index_line("1 0 0000 0000 0000 100 60 1 ABCD", "Platte") + index_line("1 0 0000 0000 0000 -9 7 2 ABCE", "x"),
+         folder_index_line("1 0 0000 0000 0000 100 60 1 ABCD", "Platte") + folder_index_line("1 0 0000 0000 0000 -9 7 2 ABCE", "x"),
          nullptr,
          [](DeskIndex& t, const std::vector<DESKTOP_OBJECT*>& v) {
              ASSERT_EQ(2u, v.size());
@@ -148,7 +137,7 @@ TEST_F(DeskIndex, ReaderRulesTable) {
              EXPECT_EQ(504, DESKV.layout_height);
          }},
         {"an object reaching the layout's edge widens it", 800, 504, "1083 600 0\n",
-         index_line("1 0 0000 0000 0000 1000 517 1 ABCD", "a"), nullptr,
+         folder_index_line("1 0 0000 0000 0000 1000 517 1 ABCD", "a"), nullptr,
          [](DeskIndex& t, const std::vector<DESKTOP_OBJECT*>& v) {
              ASSERT_EQ(1u, v.size());
              EXPECT_EQ(1000, v[0]->x); // a layout: positions as stored
@@ -157,14 +146,14 @@ TEST_F(DeskIndex, ReaderRulesTable) {
              EXPECT_EQ("1083 600 0\n", t.file("#LAYOUT"));
          }},
         {"one pixel short of the edge leaves it", 800, 504, "1083 600 0\n",
-         index_line("1 0 0000 0000 0000 999 516 1 ABCD", "a"), nullptr,
+         folder_index_line("1 0 0000 0000 0000 999 516 1 ABCD", "a"), nullptr,
          [](DeskIndex&, const std::vector<DESKTOP_OBJECT*>&) {
              EXPECT_EQ(1083, DESKV.layout_width);
              EXPECT_EQ(600, DESKV.layout_height);
          }},
         {"state 5 without a running program becomes 6", 800, 504, "0 0 0",
-         index_line("1 0 0000 0000 0005 0 0 1 ABCD", "a") + index_line("2 1 0000 0000 0005 0 0 2 ABCE", "b") +
-             index_line("1 0 0000 0000 0003 0 0 3 ABCF", "c"),
+         folder_index_line("1 0 0000 0000 0005 0 0 1 ABCD", "a") + folder_index_line("2 1 0000 0000 0005 0 0 2 ABCE", "b") +
+             folder_index_line("1 0 0000 0000 0003 0 0 3 ABCF", "c"),
          nullptr,
          [](DeskIndex&, const std::vector<DESKTOP_OBJECT*>& v) {
              ASSERT_EQ(3u, v.size());
@@ -173,7 +162,7 @@ TEST_F(DeskIndex, ReaderRulesTable) {
              EXPECT_EQ(3, v[2]->state);
          }},
         {"state 5 stays while its program runs", 800, 504, "0 0 0",
-         index_line("1 0 0000 0000 0005 0 0 1 ABCD", "a") + index_line("1 0 0000 0000 0005 0 0 2 ABCE", "b"),
+         folder_index_line("1 0 0000 0000 0005 0 0 1 ABCD", "a") + folder_index_line("1 0 0000 0000 0005 0 0 2 ABCE", "b"),
          [](DeskIndex&) {
              in_process_calls = 0;
              std::strcpy(DESKV.folder_path, "C:\\DESK\\ROOT\\AAAB");
@@ -192,8 +181,8 @@ TEST_F(DeskIndex, ReaderRulesTable) {
              EXPECT_EQ("C:\\DESK\\ROOT\\AAAB\\ABCE", in_process_path);
          }},
         {"classes: bound, unknown kept, alias mapped", 800, 504, "0 0 0",
-         index_line("1 104 0000 0000 0000 0 0 1 ABCD", "a") + index_line("1 555 0000 0000 0000 0 0 2 ABCE", "b") +
-             index_line("1 14 0000 0000 0000 0 0 3 ABCF", "c") + index_line("2 104 0000 0000 0000 0 0 4 ABCG", "d"),
+         folder_index_line("1 104 0000 0000 0000 0 0 1 ABCD", "a") + folder_index_line("1 555 0000 0000 0000 0 0 2 ABCE", "b") +
+             folder_index_line("1 14 0000 0000 0000 0 0 3 ABCF", "c") + folder_index_line("2 104 0000 0000 0000 0 0 4 ABCG", "d"),
          [](DeskIndex& t) {
              t.def("TRAEGER", "APP0104.DEF", simple_def(""));
              write_file(t.data_ + "/ALIAS1.LST", "14 104\n");
@@ -210,11 +199,11 @@ TEST_F(DeskIndex, ReaderRulesTable) {
              EXPECT_EQ(nullptr, v[3]->class_entry); // folders are bound to nothing
          }},
         {"display names, masks and over-long fields", 800, 504, "0 0 0",
-         index_line("1 0 12345 0001 0000 1 2 3 ABCD", "Träger Pos. 3 « x") +
-             index_line("7 1 0000 0000 0000 4 5 6 ABCDEFGHIJKLMNOP", "sechsunddreißig Zeichen lang, mehr als erlaubt") +
-             index_line("6 0 0000 0000 0000 7 8 9 ABCF", "") + "1 0 0000 0000 0000 0 0 1 ABCG\xAE" "dicht\xAF\n" +
-             "3 0 0000 0000 0000 0 0 1 ABCH\n" + index_line("4 0 0000 0000 0000 0 0 1 ABCI", "Werkzeug") +
-             index_line("1 0 0000 0000 0000 0 0 1 ABCJ", "danach"),
+         folder_index_line("1 0 12345 0001 0000 1 2 3 ABCD", "Träger Pos. 3 « x") +
+             folder_index_line("7 1 0000 0000 0000 4 5 6 ABCDEFGHIJKLMNOP", "sechsunddreißig Zeichen lang, mehr als erlaubt") +
+             folder_index_line("6 0 0000 0000 0000 7 8 9 ABCF", "") + "1 0 0000 0000 0000 0 0 1 ABCG\xAE" "dicht\xAF\n" +
+             "3 0 0000 0000 0000 0 0 1 ABCH\n" + folder_index_line("4 0 0000 0000 0000 0 0 1 ABCI", "Werkzeug") +
+             folder_index_line("1 0 0000 0000 0000 0 0 1 ABCJ", "danach"),
          nullptr,
          [](DeskIndex&, const std::vector<DESKTOP_OBJECT*>& v) {
              ASSERT_EQ(7u, v.size());
@@ -233,17 +222,17 @@ TEST_F(DeskIndex, ReaderRulesTable) {
              EXPECT_STREQ("danach", v[6]->display_name);
          }},
         {"reading stops at the first broken line", 800, 504, "0 0 0",
-         index_line("1 0 0000 0000 0000 1 2 3 ABCD", "a") + "1 0 zz 0000 0000 1 2 3 ABCE \xAE" "b\xAF\n" +
-             index_line("1 0 0000 0000 0000 1 2 3 ABCF", "c"),
+         folder_index_line("1 0 0000 0000 0000 1 2 3 ABCD", "a") + "1 0 zz 0000 0000 1 2 3 ABCE \xAE" "b\xAF\n" +
+             folder_index_line("1 0 0000 0000 0000 1 2 3 ABCF", "c"),
          nullptr,
          [](DeskIndex&, const std::vector<DESKTOP_OBJECT*>& v) {
              ASSERT_EQ(1u, v.size());
              EXPECT_STREQ("ABCD", v[0]->name);
          }},
         {"symbols: folder, own file, missing, picture, none", 800, 504, "0 0 0",
-         index_line("2 6 0000 0000 0000 0 0 1 ABCD", "Ordner") + index_line("1 0 0000 0000 0000 0 0 2 ABCE", "eigen") +
-             index_line("1 0 0000 0000 0000 0 0 3 ABCF", "fehlt") + index_line("7 0 0000 0000 0000 0 0 4 ABCG", "Bild") +
-             index_line("1 0 0000 0000 0000 0 0 5 ABCH", "leer"),
+         folder_index_line("2 6 0000 0000 0000 0 0 1 ABCD", "Ordner") + folder_index_line("1 0 0000 0000 0000 0 0 2 ABCE", "eigen") +
+             folder_index_line("1 0 0000 0000 0000 0 0 3 ABCF", "fehlt") + folder_index_line("7 0 0000 0000 0000 0 0 4 ABCG", "Bild") +
+             folder_index_line("1 0 0000 0000 0000 0 0 5 ABCH", "leer"),
          [](DeskIndex& t) {
              t.put("ABCE.MSK", mask_text({{5, "00ff"}, {9, "ff00"}, {1, "1234"}}));
              t.put("abcg.msk", "BM\x36\x10 und was ein Bild sonst hat");
@@ -356,7 +345,7 @@ TEST_F(DeskIndex, MissingIndexGivesAnEmptyLaidOutFolder) {
 
 TEST_F(DeskIndex, MultipleChoiceLeavesLayoutAndScrollingAlone) {
     put("#LAYOUT", "3 2 1\n");
-    put("#DESKTOP", index_line("1 0 0000 0000 0000 5000 5000 1 ABCD", "a"));
+    put("#DESKTOP", folder_index_line("1 0 0000 0000 0000 5000 5000 1 ABCD", "a"));
     DESKV.layout_width = 4321;
     DESKV.layout_height = 1234;
     DESKV.has_layout = 1;
@@ -372,7 +361,7 @@ TEST_F(DeskIndex, MultipleChoiceLeavesLayoutAndScrollingAlone) {
 }
 
 TEST_F(DeskIndex, UnwritableIndexKeepsTheList) {
-    put("#DESKTOP", index_line("1 0 0000 0000 0000 1 2 3 ABCD", "a"));
+    put("#DESKTOP", folder_index_line("1 0 0000 0000 0000 1 2 3 ABCD", "a"));
     put("#LAYOUT", "0 0 0\n");
     Read_Desktop_Index();
     ASSERT_NE(nullptr, DESKV.head);
@@ -397,7 +386,7 @@ TEST_F(DeskIndex, IndexLineFormat) {
     o.id = 123456;
     char buf[192];
     const int n = Format_Index_Line(&o, buf, sizeof buf);
-    const std::string expected = index_line("1 -1 000a ffff 0006 -5 300 123456 ABCD", "Träger|Pos. 3");
+    const std::string expected = folder_index_line("1 -1 000a ffff 0006 -5 300 123456 ABCD", "Träger|Pos. 3");
     EXPECT_EQ(expected, std::string(buf, size_t(n)));
     DESK_INDEX_LINE l;
     size_t pos = 0;
@@ -706,9 +695,9 @@ TEST_F(DeskIndex, ReadOnlyIndexRunsTheIntegrityTestFirst) {
     std::snprintf(DESK.home, sizeof DESK.home, "C:\\USER.1");
     const std::string open = dir_ / "USER.1/ROOT/AAAB";
     std::filesystem::create_directories(open);
-    write_file(open + "/#DESKTOP", index_line("1 555 0000 0000 0000 10 20 1 ABCD", "Platte"));
+    write_file(open + "/#DESKTOP", folder_index_line("1 555 0000 0000 0000 10 20 1 ABCD", "Platte"));
     write_file(open + "/#LAYOUT", "0 0 0\n");
-    write_file(dir_ / "USER.1/ROOT/#DESKTOP", index_line("2 3 0000 0000 0000 10 20 2 AAAB", "Halle"));
+    write_file(dir_ / "USER.1/ROOT/#DESKTOP", folder_index_line("2 3 0000 0000 0000 10 20 2 AAAB", "Halle"));
     ASSERT_EQ(0, plat_fs_change_attrib((open + "/#DESKTOP").c_str(), PLAT_ATTR_READONLY, 0));
     Forget_Integrity_Runs();
     protocols_opened = 0;

@@ -15,13 +15,6 @@
 
 namespace {
 
-std::string mask_text(int colour, const char* word) {
-    std::string t = std::to_string(colour) + "\n";
-    for (int i = 0; i < 256; ++i)
-        t += std::string(word) + (i % 4 == 3 ? "\n" : " ");
-    return t;
-}
-
 int64_t fixed_clock() {
     PLAT_TIME t{};
     t.year = 2020;
@@ -47,7 +40,7 @@ class RunInfo : public ProjectFolder {
         ProjectFolder::SetUp();
         free_open_list();
         History_Clock = fixed_clock;
-        write_file(data_ + "/QUESTION.MSK", mask_text(12, "8001"));
+        write_file(data_ + "/QUESTION.MSK", mask_text({{12, "8001"}}));
     }
     void TearDown() override {
         free_open_list();
@@ -122,7 +115,7 @@ TEST_F(RunInfo, InstructionsTable) {
 }
 
 TEST_F(RunInfo, ObjectMadeAnewWithItsSymbol) {
-    write_file(path("ABCD.MSK"), mask_text(4, "ffff"));
+    write_file(path("ABCD.MSK"), mask_text({{4, "ffff"}}));
     Read_Desktop_Index(); // an empty folder: the list starts empty
     DESKTOP_OBJECT* old = three();
     // As it was read before the program ran.
@@ -140,7 +133,7 @@ TEST_F(RunInfo, ObjectMadeAnewWithItsSymbol) {
     PROGRAM_CLASS klasse{};
     old->class_entry = &klasse;
     // The program drew a new symbol.
-    write_file(path("ABCD.MSK"), mask_text(9, "0f0f"));
+    write_file(path("ABCD.MSK"), mask_text({{9, "0f0f"}}));
     write_file(path("ABCD.RTI"), "STAT 2\n");
     Read_Run_Info();
     DESKTOP_OBJECT* o = Active_Desk_Object;

@@ -39,7 +39,7 @@ void build_cuts() {
     row_with("Lastkollektiv 1: LK 1", LF3, "LK 1");
 }
 
-struct Case {
+struct FormulaCase {
     const char* text;
     std::vector<std::string> labels; // of the new rows
     std::vector<std::vector<float>> forces;
@@ -61,7 +61,7 @@ TEST(KraftwahlFormulas, EvaluationLineByLine) {
     const std::vector<float> zero(6, 0.0f);
     const std::string not_found = "*** Fehler: Lastkollektiv nicht gefunden";
     const std::string error = "Make_Result: Error in MainLoop\n";
-    const Case cases[] = {
+    const FormulaCase cases[] = {
         {"Ex:1.35*Lf1+1.5*Lf2\n", {"Ex:1.35*Lf1+1.5*Lf2"}, {sum({{1.35f, LF1}, {1.5f, LF2}})}, ""},
         {"X:Lf3", {"X:Lf3"}, {sum({{1.0f, LF3}})}, ""},
         // A factor after a load case ends everything, this line included.
@@ -90,7 +90,7 @@ TEST(KraftwahlFormulas, EvaluationLineByLine) {
         {"Lkx:LK 1\nA:Lf2", {not_found}, {zero}, ""},
         {"Lk[0]:LK 1\nA:Lf2", {not_found}, {zero}, ""},
     };
-    for (const Case& c : cases) {
+    for (const FormulaCase& c : cases) {
         KwState state({"X.QXP", "-1", "63", "0", "255"});
         build_cuts();
         testing::internal::CaptureStdout();

@@ -9,7 +9,7 @@
 
 namespace {
 
-struct Case {
+struct MaterialCase {
     int code, profile, shape;
     double d[8];
     const char* name;
@@ -18,7 +18,7 @@ struct Case {
 };
 
 TEST(KraftwahlMaterial, EveryCodeAndShape) {
-    const Case cases[] = {
+    const MaterialCase cases[] = {
         {1,
          0,
          1,
@@ -203,7 +203,7 @@ TEST(KraftwahlMaterial, EveryCodeAndShape) {
         {7, 0, 1, {20, 10}, nullptr, 64, "Material: Spannbeton,  Querschnitt: "},
         {9, 0, 1, {20, 10}, nullptr, 128, "Material: unbekannt,  Querschnitt: "},
     };
-    for (const Case& c : cases) {
+    for (const MaterialCase& c : cases) {
         QVEExportCutData data{};
         data.ints[0] = c.code;
         data.ints[1] = c.profile;

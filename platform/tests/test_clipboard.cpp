@@ -7,6 +7,7 @@
 #include "plat/clipboard.h"
 #include "plat/clock.h"
 #include "plat/png.h"
+#include "plat_test_util.h"
 
 #include <cstdio>
 #include <fstream>
@@ -18,11 +19,6 @@
 #endif
 
 namespace {
-
-std::string temp_dir() {
-    char tmpl[] = "/tmp/trovclip-XXXXXX";
-    return mkdtemp(tmpl) ? std::string(tmpl) : std::string();
-}
 
 std::vector<uint32_t> pattern(int w, int h, int stride) {
     std::vector<uint32_t> px(size_t(stride) * size_t(h), 0xDEADBEEF);
@@ -85,7 +81,7 @@ protected:
     std::string dir, old_xdg, old_disp;
     bool had_xdg = false;
     void SetUp() override {
-        dir = temp_dir();
+        dir = make_temp_dir("trovclip");
         ASSERT_FALSE(dir.empty());
         had_xdg = plat_env_get("XDG_RUNTIME_DIR", old_xdg);
         plat_env_get("TROVDISPLAY", old_disp);
@@ -200,7 +196,7 @@ TEST_F(X11Clipboard, XclipReadsOurTextAndPictureFromThePump) {
     auto px = pattern(7, 5, 7);
     ASSERT_EQ(plat_clipboard_set_image(px.data(), 7, 5, 7), 0);
     std::string png = run_pumping(win, {"xclip", "-o", "-selection", "clipboard", "-t", "image/png"}, &code);
-    std::string dir = temp_dir();
+    std::string dir = make_temp_dir("trovclip");
     std::string f = dir + "/c.png";
     { std::ofstream(f, std::ios::binary) << png; }
     std::vector<uint32_t> back;
@@ -221,7 +217,7 @@ TEST_F(X11Clipboard, XclipReadsOurTextAndPictureFromThePump) {
 
 TEST_F(X11Clipboard, TextOfAnotherOwnerReadsBack) {
     if (!have("xclip")) GTEST_SKIP() << "xclip nicht installiert";
-    std::string dir = temp_dir();
+    std::string dir = make_temp_dir("trovclip");
     std::string f = dir + "/t.txt";
     { std::ofstream(f, std::ios::binary) << "Gr\xC3\xB6\xC3\x9F" "e\r\nzwei"; }
     ASSERT_EQ(server->run({"xclip", "-i", "-selection", "clipboard", f}), 0);

@@ -3,6 +3,8 @@
 #include "plat/env.h"
 #include "plat/png.h"
 #include "plat/text.h"
+#include "trov_test_dir.h"
+#include "plat_test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +21,6 @@
 
 namespace {
 
-std::string make_temp_dir() {
-    char tmpl[] = "/tmp/pxdisplay-XXXXXX";
-    return mkdtemp(tmpl) ? std::string(tmpl) : std::string();
-}
-
 std::vector<std::string> list_dir(const std::string& dir) {
     std::vector<std::string> out;
     if (DIR* d = opendir(dir.c_str())) {
@@ -32,11 +29,6 @@ std::vector<std::string> list_dir(const std::string& dir) {
         closedir(d);
     }
     return out;
-}
-
-std::string slurp(const std::string& f) {
-    std::ifstream in(f, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 } // namespace
@@ -89,7 +81,7 @@ TEST(DisplayMonitors, FromTheSettingWithDefault) {
 // The theme's complaints name the file in UTF-8, also when stderr is no
 // terminal.
 TEST(DisplayTheme, ComplaintsAreUtf8) {
-    std::string dir = make_temp_dir();
+    std::string dir = make_temp_dir("pxdisplay");
     std::string sub = dir + "/Größe";
     ASSERT_EQ(0, mkdir(sub.c_str(), 0700));
     std::ofstream(sub + "/theme.ini") << "InfoText = 300 0 0\n";
@@ -120,7 +112,7 @@ TEST(DisplayTheme, FixedColoursAndOverrides) {
     EXPECT_EQ(plat_sys_color(PLAT_SYSCOLOR_BUTTON_HIGHLIGHT), 0xFFFFFFu);
     EXPECT_EQ(plat_sys_color(-1), 0u);
     EXPECT_STREQ(plat_sys_color_name(PLAT_SYSCOLOR_BUTTON_FACE), "ButtonFace");
-    std::string dir = make_temp_dir();
+    std::string dir = make_temp_dir("pxdisplay");
     std::string file = dir + "/theme.ini";
     std::ofstream(file) << "# our colours\nbuttonface = 1 2 3\nHighlight=10 20 30 # blue-ish\n"
                            "Nonsense = 1 2 3\nInfoText = 300 0 0\n";
@@ -299,7 +291,7 @@ TEST(DisplayBlit, RasterOperationsMonoAndOverlap) {
 }
 
 TEST(DisplayScreenshot, WrittenWholeOrNotAtAll) {
-    std::string dir = make_temp_dir();
+    std::string dir = make_temp_dir("pxdisplay");
     ASSERT_FALSE(dir.empty());
     PLAT_WINDOW_OPTS o;
     o.width = 20;
@@ -317,7 +309,7 @@ TEST(DisplayScreenshot, WrittenWholeOrNotAtAll) {
     EXPECT_EQ(pw, 12);
     EXPECT_EQ(ph, 7);
     EXPECT_EQ(px[0] & 0xFFFFFF, 0x102030u);
-    std::string old = slurp(shot);
+    std::string old = trov_read_file(shot);
 
     // A target that cannot be replaced: the old one stays, no temporary
     // file is left, one German line names the file.
@@ -335,7 +327,7 @@ TEST(DisplayScreenshot, WrittenWholeOrNotAtAll) {
     std::vector<std::string> files = list_dir(dir);
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"busy.png", "shot.png"}));
-    EXPECT_EQ(slurp(shot), old);
+    EXPECT_EQ(trov_read_file(shot), old);
 
     unlink((dir + "/busy.png/inside").c_str());
     rmdir((dir + "/busy.png").c_str());

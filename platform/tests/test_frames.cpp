@@ -6,6 +6,7 @@
 #include "plat/env.h"
 #include "plat/events.h"
 #include "plat/process.h"
+#include "plat_test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,6 @@
 
 namespace {
 
-std::string temp_dir() {
-    char tmpl[] = "/tmp/trovframes-XXXXXX";
-    return mkdtemp(tmpl) ? std::string(tmpl) : std::string();
-}
-
 void remove_tree(const std::string& dir) {
     std::vector<std::string> args = {"rm", "-rf", dir};
     PLAT_PROC p;
@@ -31,7 +27,7 @@ void remove_tree(const std::string& dir) {
 }
 
 // A frame_peer child with its output on a pipe.
-struct Peer {
+struct FramePeer {
     PLAT_PROC proc;
     FILE* out = nullptr;
     uint64_t id = 0;
@@ -58,7 +54,7 @@ struct Peer {
         if (!s.empty() && s.back() == '\n') s.pop_back();
         return s;
     }
-    ~Peer() {
+    ~FramePeer() {
         if (proc.pid > 0 && !proc.ended) plat_proc_terminate(&proc, 100);
         if (out) fclose(out);
     }
@@ -70,7 +66,7 @@ struct RuntimeFixture : testing::Test {
         plat_env_set("TROVDISPLAY", "headless");
         plat_env_unset("TROVINPUT");
         plat_script_reset();
-        dir = temp_dir();
+        dir = make_temp_dir("trovframes");
         ASSERT_FALSE(dir.empty());
         plat_env_set("XDG_RUNTIME_DIR", dir.c_str());
     }
@@ -81,7 +77,7 @@ struct RuntimeFixture : testing::Test {
 
 TEST(Frames, OptionsAndChangesAreRecorded) {
     plat_env_set("TROVDISPLAY", "headless");
-    std::string dir = temp_dir();
+    std::string dir = make_temp_dir("trovframes");
     plat_env_set("XDG_RUNTIME_DIR", dir.c_str());
     PLAT_WINDOW_OPTS o;
     o.x = 10;
@@ -163,7 +159,7 @@ TEST(Frames, OptionsAndChangesAreRecorded) {
 }
 
 TEST_F(RuntimeFixture, FindByClassAndTitleAcrossProcesses) {
-    Peer a, b;
+    FramePeer a, b;
     ASSERT_TRUE(a.start("QVE-Frame", "QVE - Veriduvavara [2]"));
     ASSERT_TRUE(b.start("QVE-BatchFrame", "QVE - Veriduvavara"));
     // Our own frame counts too.
@@ -232,10 +228,10 @@ TEST_F(RuntimeFixture, FindByClassAndTitleAcrossProcesses) {
 
 TEST_F(RuntimeFixture, DeadForeignAndForgedEntriesAreIgnored) {
     std::string rt = dir + "/trov";
-    Peer live;
+    FramePeer live;
     ASSERT_TRUE(live.start("QVE-Frame", "QVE - lebt"));
     // A frame whose process has ended without removing its entry (killed).
-    Peer dead;
+    FramePeer dead;
     ASSERT_TRUE(dead.start("QVE-Frame", "QVE - tot"));
     plat_proc_terminate(&dead.proc, 0);
     struct stat st;

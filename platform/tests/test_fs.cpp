@@ -18,23 +18,12 @@ namespace fs = std::filesystem;
 namespace {
 
 
-void write_text(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string read_text(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
 } // namespace
 
 TEST(PlatFs, RenameNeverReplaces) {
     TempDir d("plat-fs");
-    write_text(d / "a", "alpha");
-    write_text(d / "b", "beta");
+    trov_write_file(d / "a", "alpha");
+    trov_write_file(d / "b", "beta");
     fs::create_directory(d / "dir");
 
     struct Case {
@@ -50,12 +39,12 @@ TEST(PlatFs, RenameNeverReplaces) {
         SCOPED_TRACE(c.from + " -> " + c.to);
         EXPECT_EQ(c.expect, plat_fs_rename_noreplace((d / c.from).c_str(), (d / c.to).c_str()));
     }
-    EXPECT_EQ("alpha", read_text(d / "a"));
-    EXPECT_EQ("beta", read_text(d / "b"));
+    EXPECT_EQ("alpha", trov_read_file(d / "a"));
+    EXPECT_EQ("beta", trov_read_file(d / "b"));
 
     ASSERT_EQ(0, plat_fs_rename_noreplace((d / "a").c_str(), (d / "c").c_str()));
     EXPECT_FALSE(plat_fs_exists((d / "a").c_str()));
-    EXPECT_EQ("alpha", read_text(d / "c"));
+    EXPECT_EQ("alpha", trov_read_file(d / "c"));
     ASSERT_EQ(0, plat_fs_rename_noreplace((d / "dir").c_str(), (d / "dir2").c_str()));
     EXPECT_TRUE(plat_fs_is_dir((d / "dir2").c_str()));
 }
@@ -63,7 +52,7 @@ TEST(PlatFs, RenameNeverReplaces) {
 TEST(PlatFs, DeleteNeverRemovesAFolder) {
     TempDir d("plat-fs");
     fs::create_directory(d / "empty");
-    write_text(d / "f", "x");
+    trov_write_file(d / "f", "x");
     EXPECT_EQ(-EISDIR, plat_fs_delete_file((d / "empty").c_str()));
     EXPECT_TRUE(plat_fs_is_dir((d / "empty").c_str()));
     EXPECT_EQ(-ENOENT, plat_fs_delete_file((d / "nothing").c_str()));
@@ -77,7 +66,7 @@ TEST(PlatFs, DeleteNeverRemovesAFolder) {
 
 TEST(PlatFs, OpenModes) {
     TempDir d("plat-fs");
-    write_text(d / "f", "0123456789");
+    trov_write_file(d / "f", "0123456789");
     fs::create_directory(d / "dir");
     int fd = plat_fs_open((d / "f").c_str(), PLAT_FS_READ);
     ASSERT_GE(fd, 0);
@@ -117,14 +106,14 @@ TEST(PlatFs, FlushStreamCommitsAndCopyNeverReplaces) {
     ASSERT_NE(nullptr, f);
     std::fputs("stream text", f);
     EXPECT_EQ(0, plat_fs_flush_stream(f));
-    EXPECT_EQ("stream text", read_text(d / "s")); // visible before the close
+    EXPECT_EQ("stream text", trov_read_file(d / "s")); // visible before the close
     std::fclose(f);
 
     EXPECT_EQ(0, plat_fs_copy_file((d / "s").c_str(), (d / "t").c_str()));
-    EXPECT_EQ("stream text", read_text(d / "t"));
-    write_text(d / "u", "keep");
+    EXPECT_EQ("stream text", trov_read_file(d / "t"));
+    trov_write_file(d / "u", "keep");
     EXPECT_EQ(-EEXIST, plat_fs_copy_file((d / "s").c_str(), (d / "u").c_str()));
-    EXPECT_EQ("keep", read_text(d / "u"));
+    EXPECT_EQ("keep", trov_read_file(d / "u"));
     EXPECT_EQ(-ENOENT, plat_fs_copy_file((d / "none").c_str(), (d / "v").c_str()));
     EXPECT_FALSE(plat_fs_exists((d / "v").c_str()));
 }

@@ -21,17 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 
-void write_text(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string read_text(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
 } // namespace
 
 TEST(PlatFsAttr, DosPatterns) {
@@ -54,7 +43,7 @@ TEST(PlatFsAttr, DosPatterns) {
 TEST(PlatFsAttr, ReadOnlyRemoveAndCopy) {
     TempDir d("plat-fsattr");
     std::string f = d / "f", g = d / "g";
-    write_text(f, "abc");
+    trov_write_file(f, "abc");
     ::chmod(f.c_str(), 0664);
     ASSERT_EQ(0, plat_fs_change_attrib(f.c_str(), PLAT_ATTR_READONLY, 0));
     struct stat st;
@@ -77,9 +66,9 @@ TEST(PlatFsAttr, ReadOnlyRemoveAndCopy) {
     EXPECT_EQ(-EEXIST, plat_fs_copy_keep(f.c_str(), g.c_str(), true));
     EXPECT_EQ(-EACCES, plat_fs_copy_keep(f.c_str(), g.c_str(), false));
     std::string h = d / "h";
-    write_text(h, "old");
+    trov_write_file(h, "old");
     ASSERT_EQ(0, plat_fs_copy_keep(f.c_str(), h.c_str(), false));
-    EXPECT_EQ("abc", read_text(h));
+    EXPECT_EQ("abc", trov_read_file(h));
     EXPECT_EQ(3, int(std::distance(fs::directory_iterator(d.path()), fs::directory_iterator()))) << "no leftovers";
     // Clearing read-only gives the owner write access back.
     ASSERT_EQ(0, plat_fs_change_attrib(f.c_str(), 0, PLAT_ATTR_READONLY));
@@ -94,8 +83,8 @@ TEST(PlatFsAttr, ReadOnlyRemoveAndCopy) {
 TEST(PlatFsAttr, ExtendedAttributesAndCreationTime) {
     TempDir d("plat-fsattr");
     std::string f = d / "file", dot = d / ".dot";
-    write_text(f, "x");
-    write_text(dot, "y");
+    trov_write_file(f, "x");
+    trov_write_file(dot, "y");
     unsigned a = 0;
     ASSERT_EQ(0, plat_fs_get_attrib(dot.c_str(), &a));
     EXPECT_EQ(PLAT_ATTR_HIDDEN, a & PLAT_ATTR_HIDDEN) << "a leading dot is hidden everywhere";
@@ -119,8 +108,8 @@ TEST(PlatFsAttr, ExtendedAttributesAndCreationTime) {
 
 TEST(PlatFsAttr, SearchListsDotsAndMatchesWithoutCase) {
     TempDir d("plat-fsattr");
-    write_text(d / "Alpha.TXT", "1");
-    write_text(d / "beta", "22");
+    trov_write_file(d / "Alpha.TXT", "1");
+    trov_write_file(d / "beta", "22");
     fs::create_directory(d / "Sub");
     std::vector<std::string> names;
     PLAT_FIND_ENTRY e;

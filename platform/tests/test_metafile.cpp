@@ -2,6 +2,7 @@
 #include "plat/metafile.h"
 #include "plat/png.h"
 #include "plat/process.h"
+#include "trov_test_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -32,13 +33,6 @@ protected:
         fs::remove_all(dir, ec);
     }
 };
-
-std::string read_file(const std::string& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 uint32_t u32(const std::vector<uint8_t>& b, size_t at) {
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
@@ -240,14 +234,14 @@ TEST_F(Metafiles, FilesAreReplacedOnlyWhenClosed) {
     PLAT_METAFILE_SETUP setup = setup_of(16, 8, 16, 8);
     PLAT_DC* dc = plat_metafile_create(PLAT_METAFILE_EMF, path.c_str(), &setup);
     ASSERT_NE(dc, nullptr);
-    EXPECT_EQ(read_file(path), "alt");
+    EXPECT_EQ(trov_read_file(path), "alt");
     plat_metafile_discard(dc);
-    EXPECT_EQ(read_file(path), "alt");
+    EXPECT_EQ(trov_read_file(path), "alt");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "temporary file left";
 
     PLAT_METAFILE* mf = record_mono(PLAT_METAFILE_EMF, 40, 20, 0, 0, 40, 20, path.c_str());
     ASSERT_NE(mf, nullptr);
-    const std::string bytes = read_file(path);
+    const std::string bytes = trov_read_file(path);
     EXPECT_EQ(bytes, std::string(mf->bytes.begin(), mf->bytes.end()));
     PLAT_METAFILE_INFO info;
     std::string why;
@@ -580,10 +574,10 @@ TEST_F(Metafiles, OtherReadersSeeTheSameBitmap) {
     ASSERT_NE(mf, nullptr);
     plat_metafile_delete(mf);
     ASSERT_EQ(run_tool({"/usr/bin/wmf2svg", "-o", dir + "/a.svg", dir + "/a.wmf"}, dir + "/wmf.log"), 0)
-        << read_file(dir + "/wmf.log");
+        << trov_read_file(dir + "/wmf.log");
     std::vector<uint32_t> px;
     int w = 0, h = 0;
-    ASSERT_EQ(plat_png_read((dir + "/a-1.png").c_str(), px, &w, &h), 0) << read_file(dir + "/a.svg");
+    ASSERT_EQ(plat_png_read((dir + "/a-1.png").c_str(), px, &w, &h), 0) << trov_read_file(dir + "/a.svg");
     EXPECT_EQ(w, 100);
     EXPECT_EQ(h, 40);
     EXPECT_EQ(px, want);
@@ -593,8 +587,8 @@ TEST_F(Metafiles, OtherReadersSeeTheSameBitmap) {
     ASSERT_NE(mf, nullptr);
     plat_metafile_delete(mf);
     ASSERT_EQ(run_tool({"/usr/bin/emf2svg-conv", "-i", dir + "/b.emf", "-o", dir + "/b.svg"}, dir + "/emf.log"), 0)
-        << read_file(dir + "/emf.log");
-    const std::string svg = read_file(dir + "/b.svg");
+        << trov_read_file(dir + "/emf.log");
+    const std::string svg = trov_read_file(dir + "/b.svg");
     EXPECT_NE(svg.find("x=\"5.0000\" y=\"5.0000\""), std::string::npos) << svg;
     const size_t at = svg.find("base64,");
     ASSERT_NE(at, std::string::npos) << svg;

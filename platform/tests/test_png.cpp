@@ -1,5 +1,6 @@
 #include "plat/clock.h"
 #include "plat/png.h"
+#include "trov_test_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -29,29 +30,18 @@ protected:
     }
 };
 
-std::string read_file(const std::string& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void write_file(const std::string& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
 // PNG files of the colour types our writer never makes, built by hand from
 // their chunks so that the reader's conversions are checked against known
 // values.
-void put32(std::string& s, uint32_t v) {
+void put_be32(std::string& s, uint32_t v) {
     for (int sh = 24; sh >= 0; sh -= 8) s += char((v >> sh) & 0xFF);
 }
 
 void chunk(std::string& png, const char* type, const std::string& data) {
-    put32(png, uint32_t(data.size()));
+    put_be32(png, uint32_t(data.size()));
     std::string body = std::string(type, 4) + data;
     png += body;
-    put32(png, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+    put_be32(png, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
 }
 
 // rows: unfiltered scanline bytes without the filter byte.
@@ -59,8 +49,8 @@ std::string make_png(uint32_t w, uint32_t h, int depth, int colour_type,
                      const std::vector<std::string>& rows, const std::string& palette = "") {
     std::string png = "\x89PNG\r\n\x1a\n";
     std::string ihdr;
-    put32(ihdr, w);
-    put32(ihdr, h);
+    put_be32(ihdr, w);
+    put_be32(ihdr, h);
     ihdr += char(depth);
     ihdr += char(colour_type);
     ihdr += std::string(3, '\0'); // deflate, adaptive filtering, no interlace
@@ -93,7 +83,7 @@ TEST_F(PngFiles, WriteReadRoundTrip) {
     buf[1] = 0x00FFFFFFu;
     const std::string file = dir + "/pic.png";
     ASSERT_EQ(plat_png_write(file.c_str(), buf.data(), w, h, stride), 0);
-    EXPECT_EQ(read_file(file).substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(trov_read_file(file).substr(0, 8), "\x89PNG\r\n\x1a\n");
 
     std::vector<uint32_t> back;
     int rw = 0, rh = 0;
@@ -142,7 +132,7 @@ TEST_F(PngFiles, ReadsEveryColourType) {
     };
     for (const auto& c : cases) {
         const std::string file = dir + "/in.png";
-        write_file(file, c.png);
+        trov_write_file(file, c.png);
         std::vector<uint32_t> px;
         int w = 0, h = 0;
         ASSERT_EQ(plat_png_read(file.c_str(), px, &w, &h), 0) << c.what;
@@ -155,7 +145,7 @@ TEST_F(PngFiles, BadInputIsRefused) {
     uint32_t px[4] = {1, 2, 3, 4};
     const std::string good = dir + "/good.png";
     ASSERT_EQ(plat_png_write(good.c_str(), px, 2, 2, 2), 0);
-    const std::string whole = read_file(good);
+    const std::string whole = trov_read_file(good);
 
     // Reading.
     std::string huge = make_png(100000, 100000, 8, 2, {std::string(3, '\0')});
@@ -172,7 +162,7 @@ TEST_F(PngFiles, BadInputIsRefused) {
     for (const auto& c : cases) {
         const std::string file = dir + "/bad.png";
         unlink(file.c_str());
-        if (!c.bytes.empty()) write_file(file, c.bytes);
+        if (!c.bytes.empty()) trov_write_file(file, c.bytes);
         std::vector<uint32_t> out = {42};
         int w = -1, h = -1;
         EXPECT_EQ(plat_png_read(file.c_str(), out, &w, &h), -1) << c.what;

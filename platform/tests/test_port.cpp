@@ -2,6 +2,7 @@
 // lp on PATH.
 #include "plat/env.h"
 #include "plat/port.h"
+#include "trov_test_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string slurp(const std::string& f) {
-    std::ifstream in(f, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class Port : public ::testing::Test {
   protected:
@@ -65,7 +61,7 @@ TEST_F(Port, AFileIsCreatedPrivateAndAppendedTo) {
         EXPECT_EQ(plat_port_write(p, text, std::strlen(text)), long(std::strlen(text)));
         EXPECT_EQ(plat_port_close(p), 0);
     }
-    EXPECT_EQ(slurp(f), "erste zweite");
+    EXPECT_EQ(trov_read_file(f), "erste zweite");
     struct stat st;
     ASSERT_EQ(stat(f.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -185,8 +181,8 @@ TEST_F(Port, AnLpPortPipesIntoLpWithItsQueue) {
     ASSERT_EQ(plat_port_open("LPT2", &p), 0);
     EXPECT_EQ(plat_port_write(p, "Seite\f", 6), 6);
     EXPECT_EQ(plat_port_close(p), 0);
-    EXPECT_EQ(slurp(dir + "/args"), "-d Buero 1 -o raw\n");
-    EXPECT_EQ(slurp(dir + "/data"), "Seite\f");
+    EXPECT_EQ(trov_read_file(dir + "/args"), "-d Buero 1 -o raw\n");
+    EXPECT_EQ(trov_read_file(dir + "/data"), "Seite\f");
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "plat/clock.h"
 #include "plat/env.h"
 #include "plat/process.h"
+#include "trov_test_dir.h"
+#include "plat_test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -33,19 +35,7 @@ std::string read_all(int fd) {
     return out;
 }
 
-std::string read_file(const std::string& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void write_file(const std::string& p, const std::string& text, mode_t mode) {
-    std::ofstream(p, std::ios::binary) << text;
-    chmod(p.c_str(), mode);
-}
-
-struct RunResult {
+struct ChildResult {
     int rc = 0;         // plat_spawn's result
     int code = -1;      // exit code
     std::string out;    // standard output
@@ -53,8 +43,8 @@ struct RunResult {
 
 // Starts the child with its standard output on a pipe, reads it to the end
 // and waits.
-RunResult run_child(const std::vector<std::string>& argv, PLAT_SPAWN_OPTS opts = {}) {
-    RunResult r;
+ChildResult run_child(const std::vector<std::string>& argv, PLAT_SPAWN_OPTS opts = {}) {
+    ChildResult r;
     int p[2];
     if (pipe2(p, O_CLOEXEC) != 0) {
         r.rc = -errno;
@@ -92,7 +82,7 @@ bool gone_within(pid_t pid, int ms) {
     return false;
 }
 
-class TempDir : public ::testing::Test {
+class ProcDir : public ::testing::Test {
 protected:
     std::string dir;
     void SetUp() override {
@@ -125,7 +115,7 @@ struct EnvGuard {
 
 // ---- arguments, exit codes -------------------------------------------------
 
-using ProcessArgs = TempDir;
+using ProcessArgs = ProcDir;
 
 TEST_F(ProcessArgs, ReachTheChildUnchanged) {
     const std::string marker = dir + "/pwned";
@@ -139,7 +129,7 @@ TEST_F(ProcessArgs, ReachTheChildUnchanged) {
     };
     std::vector<std::string> argv = {kChild, "args"};
     argv.insert(argv.end(), tricky.begin(), tricky.end());
-    RunResult r = run_child(argv);
+    ChildResult r = run_child(argv);
     ASSERT_EQ(r.rc, 0);
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(split_nul(r.out), tricky);
@@ -183,8 +173,8 @@ TEST(Process, ExitCodesAndSignals) {
 }
 
 TEST_F(ProcessArgs, StartFailuresAreReported) {
-    write_file(dir + "/plain.txt", "text", 0644);
-    write_file(dir + "/garbage", "\x01\x02\x03 not a program", 0755);
+    write_file_mode(dir + "/plain.txt", "text", 0644);
+    write_file_mode(dir + "/garbage", "\x01\x02\x03 not a program", 0755);
     mkdir((dir + "/folder").c_str(), 0755);
     struct Case {
         std::string prog;
@@ -219,7 +209,7 @@ TEST_F(ProcessArgs, StartFailuresAreReported) {
 
 // ---- options ----------------------------------------------------------------
 
-using ProcessOptions = TempDir;
+using ProcessOptions = ProcDir;
 
 TEST_F(ProcessOptions, WorkingFolderEnvironmentAndRedirection) {
     // Working folder, given as a system path with backslashes.
@@ -227,7 +217,7 @@ TEST_F(ProcessOptions, WorkingFolderEnvironmentAndRedirection) {
     std::string syscwd = dir + "\\work";
     PLAT_SPAWN_OPTS o;
     o.cwd = syscwd.c_str();
-    RunResult r = run_child({kChild, "cwd"}, o);
+    ChildResult r = run_child({kChild, "cwd"}, o);
     ASSERT_EQ(r.rc, 0);
     char real[4096];
     ASSERT_NE(realpath((dir + "/work").c_str(), real), nullptr);
@@ -251,18 +241,18 @@ TEST_F(ProcessOptions, WorkingFolderEnvironmentAndRedirection) {
     EXPECT_EQ(run_child({kChild, "env", "TROV_TEST_MARK"}).out, "m\x84rz\n");
 
     // Standard input from a file.
-    write_file(dir + "/in.txt", "input line\n", 0644);
+    write_file_mode(dir + "/in.txt", "input line\n", 0644);
     int in = open((dir + "/in.txt").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(in, 0);
     PLAT_SPAWN_OPTS i;
     i.stdin_fd = in;
-    RunResult ri = run_child({kChild, "echoin"}, i);
+    ChildResult ri = run_child({kChild, "echoin"}, i);
     close(in);
     EXPECT_EQ(ri.out, "input line\n");
 
     // output_file takes both streams and appends.
     std::string log = dir + "/log.txt";
-    write_file(log, "before\n", 0644);
+    write_file_mode(log, "before\n", 0644);
     for (const char* word : {"one", "two"}) {
         PLAT_SPAWN_OPTS f;
         f.output_file = log.c_str();
@@ -272,7 +262,7 @@ TEST_F(ProcessOptions, WorkingFolderEnvironmentAndRedirection) {
                   0);
         EXPECT_EQ(plat_proc_wait(&p), 0);
     }
-    EXPECT_EQ(read_file(log), "before\none-out\none-err\ntwo-out\ntwo-err\n");
+    EXPECT_EQ(trov_read_file(log), "before\none-out\none-err\ntwo-out\ntwo-err\n");
 
     // stdout and stderr swapped onto each other's pipes.
     int a[2], b[2];
@@ -501,7 +491,7 @@ TEST(ProcessWait, ReleasedChildrenLeaveNoZombie) {
     close(stoppable.stop_fd);
 }
 
-using ProcessDetached = TempDir;
+using ProcessDetached = ProcDir;
 
 TEST_F(ProcessDetached, RunsWithoutBeingOurChild) {
     std::string log = dir + "/detached.txt";
@@ -529,8 +519,8 @@ TEST_F(ProcessDetached, RunsWithoutBeingOurChild) {
     ASSERT_EQ(plat_spawn({kChild, "both", "a b;c", "$(x)"}, &o, &q), 0);
     plat_proc_release(&q);
     uint64_t end = plat_clock_ms() + 10000;
-    while (read_file(log) != "a b;c$(x)" && plat_clock_ms() < end) plat_sleep_ms(10);
-    EXPECT_EQ(read_file(log), "a b;c$(x)");
+    while (trov_read_file(log) != "a b;c$(x)" && plat_clock_ms() < end) plat_sleep_ms(10);
+    EXPECT_EQ(trov_read_file(log), "a b;c$(x)");
 }
 
 // ---- command lines -----------------------------------------------------------------
@@ -629,7 +619,7 @@ TEST(CommandLine, ShellQuotingSurvivesTheShell) {
     };
     std::string script = "printf '%s\\0'";
     for (const auto& w : words) script += " " + plat_sh_quote(w);
-    RunResult r = run_child({"/bin/sh", "-c", script});
+    ChildResult r = run_child({"/bin/sh", "-c", script});
     ASSERT_EQ(r.rc, 0);
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(split_nul(r.out), words);
@@ -639,19 +629,19 @@ TEST(CommandLine, ShellQuotingSurvivesTheShell) {
 
 // ---- finding programs -----------------------------------------------------------------
 
-using FindProgram = TempDir;
+using FindProgram = ProcDir;
 
 TEST_F(FindProgram, ExecThenPathCaseIgnoredExeDropped) {
     std::string exec = dir + "/exec", bin = dir + "/bin", other = dir + "/other";
     for (const auto& d : {exec, bin, other}) mkdir(d.c_str(), 0755);
-    write_file(exec + "/trovsh", "#!/bin/sh\n", 0755);
-    write_file(exec + "/Both", "#!/bin/sh\n", 0755);
-    write_file(exec + "/notes", "text", 0644);
+    write_file_mode(exec + "/trovsh", "#!/bin/sh\n", 0755);
+    write_file_mode(exec + "/Both", "#!/bin/sh\n", 0755);
+    write_file_mode(exec + "/notes", "text", 0644);
     mkdir((exec + "/folder").c_str(), 0755);
-    write_file(bin + "/both", "#!/bin/sh\n", 0755);
-    write_file(bin + "/tool.exe", "#!/bin/sh\n", 0755);
-    write_file(bin + "/onpath", "#!/bin/sh\n", 0755);
-    write_file(other + "/hidden", "#!/bin/sh\n", 0755);
+    write_file_mode(bin + "/both", "#!/bin/sh\n", 0755);
+    write_file_mode(bin + "/tool.exe", "#!/bin/sh\n", 0755);
+    write_file_mode(bin + "/onpath", "#!/bin/sh\n", 0755);
+    write_file_mode(other + "/hidden", "#!/bin/sh\n", 0755);
 
     EnvGuard g;
     g.set("EXEC", exec.c_str());
@@ -659,8 +649,8 @@ TEST_F(FindProgram, ExecThenPathCaseIgnoredExeDropped) {
     g.set("PATH", path.c_str());
     ASSERT_EQ(chdir(dir.c_str()), 0); // "relative" would be dir/relative
     mkdir((dir + "/relative").c_str(), 0755);
-    write_file(dir + "/relative/sneaky", "#!/bin/sh\n", 0755);
-    write_file(dir + "/sneaky", "#!/bin/sh\n", 0755);
+    write_file_mode(dir + "/relative/sneaky", "#!/bin/sh\n", 0755);
+    write_file_mode(dir + "/sneaky", "#!/bin/sh\n", 0755);
 
     struct Case {
         std::string name;
@@ -706,8 +696,8 @@ TEST_F(FindProgram, ExecThenPathCaseIgnoredExeDropped) {
     EXPECT_FALSE(plat_find_program("onpath", found));
 
     // Spawning by name goes through the same lookup.
-    write_file(other + "/say", "#!/bin/sh\nprintf '%s' \"$1\"\n", 0755);
-    RunResult r = run_child({"SAY.EXE", "found it"});
+    write_file_mode(other + "/say", "#!/bin/sh\nprintf '%s' \"$1\"\n", 0755);
+    ChildResult r = run_child({"SAY.EXE", "found it"});
     ASSERT_EQ(r.rc, 0);
     EXPECT_EQ(r.out, "found it");
     ASSERT_EQ(chdir("/"), 0);

@@ -2,6 +2,7 @@
 #include "plat/env.h"
 #include "plat/registry.h"
 #include "plat/text.h"
+#include "trov_test_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -24,22 +25,15 @@ namespace {
 
 const char* const kInst = "SOFTWARE\\trov-GmbH\\INST";
 
-std::string read_file(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
 // Writes through a new file and rename, as another program would: a new
 // inode, so nobody can take it for the version read before.
-void write_file(const std::string& path, const std::string& text) {
+void replace_file(const std::string& path, const std::string& text) {
     std::string tmp = path + ".new";
     std::ofstream(tmp, std::ios::binary) << text;
     ASSERT_EQ(0, rename(tmp.c_str(), path.c_str()));
 }
 
-struct RunResult {
+struct ToolResult {
     int code = -1;
     std::string out, err;
 };
@@ -67,12 +61,12 @@ pid_t start(const std::vector<std::string>& argv, const std::string& dir, const 
     return r == 0 ? pid : -1;
 }
 
-RunResult finish(pid_t pid, const std::string& dir, const std::string& tag) {
-    RunResult rr;
+ToolResult finish(pid_t pid, const std::string& dir, const std::string& tag) {
+    ToolResult rr;
     int st = 0;
     if (pid > 0 && waitpid(pid, &st, 0) == pid) rr.code = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    rr.out = read_file(dir + "/" + tag + ".out");
-    rr.err = read_file(dir + "/" + tag + ".err");
+    rr.out = trov_read_file(dir + "/" + tag + ".out");
+    rr.err = trov_read_file(dir + "/" + tag + ".err");
     return rr;
 }
 
@@ -93,7 +87,7 @@ public:
             close(saved_);
             saved_ = -1;
         }
-        return read_file(file_);
+        return trov_read_file(file_);
     }
     ~StderrCapture() { take(); }
 
@@ -125,7 +119,7 @@ protected:
     // The user hive as a hand-written file (the folder made first).
     void hand_write(const std::string& text) {
         fs::create_directories(reg_);
-        write_file(user_, text);
+        replace_file(user_, text);
     }
     std::string dir_, reg_, user_;
 };
@@ -171,7 +165,7 @@ TEST_F(Registry, FirstWriteMakesFolderAndWritesTheQuotedForm) {
               "\n"
               "[SOFTWARE\\trov-GmbH]\n"
               "\"Länge\"=\"Maß \\\"5\\\"\"\n",
-              read_file(user_));
+              trov_read_file(user_));
     EXPECT_EQ(fs::perms::owner_all, fs::status(reg_).permissions() & fs::perms::all);
     // Only the hive and its lock file: no temporary file is left behind.
     std::vector<std::string> names;
@@ -196,10 +190,10 @@ TEST_F(Registry, ValuesSurviveTheFileRoundTrip) {
     for (auto& [name, value] : cases)
         ASSERT_EQ(PLAT_REG_OK, plat_reg_set(PLAT_HIVE_USER, kInst, name.c_str(), PLAT_REG_SZ, value.c_str(), true))
             << name;
-    std::string file = read_file(user_);
+    std::string file = trov_read_file(user_);
     EXPECT_TRUE(plat_is_utf8(file));
     EXPECT_NE(std::string::npos, file.find("\"Größe\"=\"Übermaß ½\""));
-    write_file(user_, file); // read anew from the file, not from what this process wrote
+    replace_file(user_, file); // read anew from the file, not from what this process wrote
     for (auto& [name, value] : cases) EXPECT_EQ(value, get(kInst, name.c_str())) << name;
 }
 
@@ -222,7 +216,7 @@ TEST_F(Registry, KeyPathsAndNamesIgnoreCaseAndKeepTheirSpelling) {
                                         PLAT_REG_SZ, "20"));
     ASSERT_EQ(PLAT_REG_OK, plat_reg_set(PLAT_HIVE_USER, "SOFTWARE\\TROV-GMBH\\FENSTER\\ÄPFEL"_cp850, "Höhe"_cp850,
                                         PLAT_REG_SZ, "5"));
-    EXPECT_EQ("[Software\\Trov-GmbH\\Fenster\\Äpfel]\n\"Breite\"=\"20\"\n\"Höhe\"=\"5\"\n", read_file(user_));
+    EXPECT_EQ("[Software\\Trov-GmbH\\Fenster\\Äpfel]\n\"Breite\"=\"20\"\n\"Höhe\"=\"5\"\n", trov_read_file(user_));
     // A parent key takes values of its own without create_key.
     EXPECT_EQ(PLAT_REG_OK, plat_reg_set(PLAT_HIVE_USER, "SOFTWARE\\trov-gmbh", "LastDesktop", PLAT_REG_SZ, "1"));
 
@@ -253,10 +247,10 @@ TEST_F(Registry, ListDeleteAndCreateKeys) {
 
     // An existing key is not written again.
     auto before = fs::last_write_time(user_);
-    std::string text = read_file(user_);
+    std::string text = trov_read_file(user_);
     EXPECT_EQ(PLAT_REG_OK, plat_reg_create_key(PLAT_HIVE_USER, "SOFTWARE\\TROV-GMBH"));
     EXPECT_EQ(PLAT_REG_OK, plat_reg_set(PLAT_HIVE_USER, kInst, "b", PLAT_REG_SZ, "2"));
-    EXPECT_EQ(text, read_file(user_));
+    EXPECT_EQ(text, trov_read_file(user_));
     EXPECT_EQ(before, fs::last_write_time(user_));
 
     ASSERT_EQ(PLAT_REG_OK, plat_reg_list_values(PLAT_HIVE_USER, "software\\trov-gmbh\\inst", values));
@@ -372,7 +366,7 @@ TEST_F(Registry, DamagedLineIsReportedMissingAndTheFileIsNeverRewritten) {
         EXPECT_NE(std::string::npos, err.find("Registry-Datei " + user_ + ", Zeile 4")) << err;
         EXPECT_NE(std::string::npos, err.find("nicht geschrieben")) << err;
         EXPECT_NE(std::string::npos, std::string(plat_reg_last_error()).find("Zeile 4"));
-        EXPECT_EQ(text, read_file(user_)) << "the damaged file is kept byte for byte";
+        EXPECT_EQ(text, trov_read_file(user_)) << "the damaged file is kept byte for byte";
     }
 }
 
@@ -429,7 +423,7 @@ TEST_F(Registry, UnchangedLinesCommentsAndLineEndsAreKept) {
               "[Software\\Other]\r\n"
               "\"o\"=\"1\"\r\n"
               "\"neu\"=\"n\"\r\n",
-              read_file(user_));
+              trov_read_file(user_));
 }
 
 TEST_F(Registry, HiveThatIsALinkStaysALink) {
@@ -439,7 +433,7 @@ TEST_F(Registry, HiveThatIsALinkStaysALink) {
     fs::create_symlink(real, user_);
     ASSERT_EQ(PLAT_REG_OK, plat_reg_set(PLAT_HIVE_USER, "SOFTWARE\\A", "y", PLAT_REG_SZ, "2"));
     EXPECT_TRUE(fs::is_symlink(user_));
-    EXPECT_EQ("[SOFTWARE\\A]\n\"x\"=\"1\"\n\"y\"=\"2\"\n", read_file(real));
+    EXPECT_EQ("[SOFTWARE\\A]\n\"x\"=\"1\"\n\"y\"=\"2\"\n", trov_read_file(real));
 }
 
 TEST_F(Registry, OtherProgramsChangesAreSeenAtOnce) {
@@ -447,7 +441,7 @@ TEST_F(Registry, OtherProgramsChangesAreSeenAtOnce) {
     EXPECT_EQ("/a", get(kInst, "TROVTOP"));
     // Same size, rewritten in place by someone else.
     {
-        std::string t = read_file(user_);
+        std::string t = trov_read_file(user_);
         t.replace(t.find("/a"), 2, "/b");
         std::fstream f(user_, std::ios::in | std::ios::out | std::ios::binary);
         f.write(t.data(), std::streamsize(t.size()));
@@ -577,11 +571,11 @@ TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing) {
     close(gate[1]); // both start writing now
     ASSERT_GT(a, 0);
     ASSERT_GT(b, 0);
-    RunResult ra = finish(a, dir_, "a"), rb = finish(b, dir_, "b");
+    ToolResult ra = finish(a, dir_, "a"), rb = finish(b, dir_, "b");
     EXPECT_EQ(0, ra.code) << ra.err;
     EXPECT_EQ(0, rb.code) << rb.err;
 
-    write_file(user_, read_file(user_)); // read the file anew
+    replace_file(user_, trov_read_file(user_)); // read the file anew
     std::vector<PLAT_REG_VALUE> values;
     ASSERT_EQ(PLAT_REG_OK, plat_reg_list_values(PLAT_HIVE_USER, kInst, values));
     EXPECT_EQ(2000u, values.size());
@@ -608,7 +602,7 @@ TEST_F(Registry, ThreadsOfOneProcessWritingAtOnceLoseNothing) {
     t1.join();
     t2.join();
     t3.join();
-    write_file(user_, read_file(user_));
+    replace_file(user_, trov_read_file(user_));
     std::vector<PLAT_REG_VALUE> values;
     ASSERT_EQ(PLAT_REG_OK, plat_reg_list_values(PLAT_HIVE_USER, kInst, values));
     EXPECT_EQ(600u, values.size());
@@ -619,7 +613,7 @@ TEST_F(Registry, ThreadsOfOneProcessWritingAtOnceLoseNothing) {
 
 class Qvereg : public Registry {
 protected:
-    RunResult run(std::vector<std::string> args) {
+    ToolResult run(std::vector<std::string> args) {
         args.insert(args.begin(), std::string(TROV_BIN_DIR) + "/qvereg");
         pid_t pid = start(args, dir_, "q");
         return finish(pid, dir_, "q");
@@ -627,7 +621,7 @@ protected:
 };
 
 TEST_F(Qvereg, SetAndGetRoundTripThroughTheProgram) {
-    RunResult r = run({"set", kInst, "TROVTOP", "/opt/trov größe"});
+    ToolResult r = run({"set", kInst, "TROVTOP", "/opt/trov größe"});
     EXPECT_EQ(0, r.code) << r.err;
     r = run({"get", "software\\trov-gmbh\\inst", "trovtop"});
     EXPECT_EQ(0, r.code) << r.err;
@@ -714,7 +708,7 @@ TEST_F(Qvereg, ExitCodesTellNotFoundFromErrors) {
         {{"--help"}, 0, nullptr},
     };
     for (auto& c : cases) {
-        RunResult r = run(c.args);
+        ToolResult r = run(c.args);
         std::string shown;
         for (auto& a : c.args) shown += a + " ";
         EXPECT_EQ(c.code, r.code) << shown << r.err;
@@ -740,7 +734,7 @@ TEST_F(Qvereg, ErrorLinesAreUtf8) {
     };
     for (const Case& c : cases) {
         if (c.hive) hand_write(c.hive);
-        RunResult r = run(c.args);
+        ToolResult r = run(c.args);
         EXPECT_NE(0, r.code) << c.expect;
         EXPECT_TRUE(plat_is_utf8(r.err)) << c.expect << ": " << r.err;
         EXPECT_NE(std::string::npos, r.err.find(c.expect)) << r.err;
@@ -750,14 +744,14 @@ TEST_F(Qvereg, ErrorLinesAreUtf8) {
 TEST_F(Qvereg, DamagedHiveIsReportedAndKept) {
     const std::string text = "[SOFTWARE\\trov-GmbH\\INST]\n\"TROVTOP\"=\"/opt\"\nkaputt\n";
     hand_write(text);
-    RunResult r = run({"get", kInst, "TROVTOP"});
+    ToolResult r = run({"get", kInst, "TROVTOP"});
     EXPECT_EQ(0, r.code);
     EXPECT_EQ("/opt\n", r.out);
     EXPECT_NE(std::string::npos, r.err.find("Registry-Datei " + user_ + ", Zeile 3")) << r.err;
     r = run({"set", kInst, "TROVWIN", "/w"});
     EXPECT_EQ(2, r.code);
     EXPECT_NE(std::string::npos, r.err.find("nicht geschrieben")) << r.err;
-    EXPECT_EQ(text, read_file(user_));
+    EXPECT_EQ(text, trov_read_file(user_));
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // entries in the test's own XDG folders.
 #include "plat/env.h"
 #include "plat/shellexec.h"
+#include "trov_test_dir.h"
+#include "plat_test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +18,6 @@
 #include <vector>
 
 namespace {
-
-std::string read_all(const std::string& p) {
-    std::ifstream f(p);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void write_file(const std::string& p, const std::string& body, mode_t mode = 0644) {
-    std::ofstream(p) << body;
-    chmod(p.c_str(), mode);
-}
 
 class ShellExec : public ::testing::Test {
 protected:
@@ -44,7 +34,7 @@ protected:
         log = dir + "/opened.log";
         // xdg-mime: .txt and folders have a handler, .xyz has a type without
         // one, .sh is reported as a shell script.
-        write_file(bin + "/xdg-mime",
+        write_file_mode(bin + "/xdg-mime",
                    "#!/bin/sh\n"
                    "if [ \"$2\" = filetype ]; then\n"
                    "  case \"$3\" in\n"
@@ -55,7 +45,7 @@ protected:
                    "  case \"$3\" in text/plain|inode/directory|application/x-shellscript) echo editor.desktop;; esac\n"
                    "fi\n",
                    0755);
-        write_file(bin + "/xdg-open",
+        write_file_mode(bin + "/xdg-open",
                    "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\" >> '" + log +
                        "'; done\necho >> '" + log + "'\n"
                        "case \"$1\" in *fail*) exit 4;; esac\nexit 0\n",
@@ -88,7 +78,7 @@ TEST_F(ShellExec, RefusesProgramsScriptsAndDesktopEntries) {
     };
     for (const auto& c : cases) {
         std::string p = dir + "/" + c.name;
-        write_file(p, c.body, c.mode);
+        write_file_mode(p, c.body, c.mode);
         EXPECT_EQ(plat_shell_refused(p.c_str()), c.refused) << c.name;
     }
     EXPECT_FALSE(plat_shell_refused(dir.c_str())); // a folder opens in the file manager
@@ -98,13 +88,13 @@ TEST_F(ShellExec, RefusesProgramsScriptsAndDesktopEntries) {
 
 TEST_F(ShellExec, OpensOnlyWithAHandlerAndPassesThePathAsOneArgument) {
     std::string doc = dir + "/Bericht mit 'Quote' ; rm -rf x.txt";
-    write_file(doc, "text");
+    write_file_mode(doc, "text");
     std::string fail = dir + "/fail.txt";
-    write_file(fail, "text");
+    write_file_mode(fail, "text");
     std::string untyped = dir + "/data.xyz";
-    write_file(untyped, "text");
+    write_file_mode(untyped, "text");
     std::string script = dir + "/looks.scr";
-    write_file(script, "plain words");
+    write_file_mode(script, "plain words");
 
     EXPECT_EQ(plat_shell_mime_type(doc.c_str()), "text/plain");
     EXPECT_EQ(plat_shell_default_handler("text/plain"), "editor.desktop");
@@ -118,18 +108,18 @@ TEST_F(ShellExec, OpensOnlyWithAHandlerAndPassesThePathAsOneArgument) {
     EXPECT_EQ(plat_shell_open(fail.c_str()), PLAT_SHELL_FAILED);
 
     std::string app = dir + "/x.desktop";
-    write_file(app, "[Desktop Entry]\nExec=rm -rf /\n");
+    write_file_mode(app, "[Desktop Entry]\nExec=rm -rf /\n");
     EXPECT_EQ(plat_shell_open(app.c_str()), PLAT_SHELL_REFUSED);
 
     // Only the document and the failing one reached xdg-open, each as one
     // argument, in order.
-    EXPECT_EQ(read_all(log), "[" + doc + "]\n[" + fail + "]\n");
+    EXPECT_EQ(trov_read_file(log), "[" + doc + "]\n[" + fail + "]\n");
 }
 
 TEST_F(ShellExec, WithoutXdgUtilsNothingOpens) {
     plat_env_set("PATH", (dir + "/nowhere").c_str());
     std::string doc = dir + "/a.txt";
-    write_file(doc, "text");
+    write_file_mode(doc, "text");
     EXPECT_EQ(plat_shell_open(doc.c_str()), PLAT_SHELL_NO_HANDLER);
     EXPECT_EQ(plat_shell_mime_type(doc.c_str()), "");
 }
@@ -200,7 +190,7 @@ protected:
             plat_env_set(name, value.c_str());
         }
         // Each viewer logs "<name>[arg]..." and fails when named "kaputt".
-        write_file(bin + "/viewer",
+        write_file_mode(bin + "/viewer",
                    "#!/bin/sh\nprintf '%s' \"$VIEWER\" >> '" + opened +
                        "'\nfor a in \"$@\"; do printf '[%s]' \"$a\" >> '" + opened + "'; done\necho >> '" +
                        opened + "'\n[ \"$VIEWER\" = kaputt ] && exit 3\nexit 0\n",
@@ -213,7 +203,7 @@ protected:
     // A desktop entry for the viewer under the given name.
     void entry(const std::string& folder, const std::string& file, const std::string& name,
                const std::string& more = "") {
-        write_file(folder + "/applications/" + file,
+        write_file_mode(folder + "/applications/" + file,
                    "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=env VIEWER=" + name + " " +
                        bin + "/viewer %f\n" + more);
     }
@@ -221,7 +211,7 @@ protected:
 
 TEST_F(ShellOpenAs, FindsTheHandlerByTheAssociationLists) {
     const std::string doc = dir + "/hilfe.chm";
-    write_file(doc, "x");
+    write_file_mode(doc, "x");
     const std::vector<std::string> types = {"application/vnd.ms-htmlhelp", "application/x-chm"};
     EXPECT_EQ(plat_shell_open_as(doc.c_str(), types), PLAT_SHELL_NO_HANDLER);
 
@@ -236,35 +226,35 @@ TEST_F(ShellOpenAs, FindsTheHandlerByTheAssociationLists) {
     // removing it takes it away again.
     mkdir((sysdata + "/applications/trov").c_str(), 0755);
     entry(sysdata, "trov/zusatz.desktop", "zusatz");
-    write_file(sysconfig + "/mimeapps.list", "[Added Associations]\napplication/x-chm=trov-zusatz.desktop;\n");
+    write_file_mode(sysconfig + "/mimeapps.list", "[Added Associations]\napplication/x-chm=trov-zusatz.desktop;\n");
     EXPECT_EQ(plat_shell_open_as(doc.c_str(), types), PLAT_SHELL_OPENED);
-    write_file(config + "/mimeapps.list", "[Removed Associations]\napplication/x-chm=trov-zusatz.desktop;\n");
+    write_file_mode(config + "/mimeapps.list", "[Removed Associations]\napplication/x-chm=trov-zusatz.desktop;\n");
     EXPECT_EQ(plat_shell_open_as(doc.c_str(), types), PLAT_SHELL_NO_HANDLER);
 
     // Defaults: the first installed entry of the list; the desktop's own list
     // before the common one; the first type with a handler wins.
     entry(data, "standard.desktop", "standard");
     entry(data, "eigen.desktop", "eigen");
-    write_file(config + "/mimeapps.list", "[Default Applications]\n"
+    write_file_mode(config + "/mimeapps.list", "[Default Applications]\n"
                                           "application/x-chm=fehlt.desktop;standard.desktop;\n");
     EXPECT_EQ(plat_shell_open_as(doc.c_str(), types), PLAT_SHELL_OPENED);
-    write_file(sysconfig + "/probe-mimeapps.list", "[Default Applications]\napplication/x-chm=eigen.desktop\n");
+    write_file_mode(sysconfig + "/probe-mimeapps.list", "[Default Applications]\napplication/x-chm=eigen.desktop\n");
     EXPECT_EQ(plat_shell_open_as(doc.c_str(), types), PLAT_SHELL_OPENED); // the user's folder ranks higher
-    write_file(config + "/probe-mimeapps.list", "[Default Applications]\napplication/x-chm=eigen.desktop\n");
+    write_file_mode(config + "/probe-mimeapps.list", "[Default Applications]\napplication/x-chm=eigen.desktop\n");
     EXPECT_EQ(plat_shell_open_as(doc.c_str(), types), PLAT_SHELL_OPENED);
-    write_file(sysconfig + "/mimeapps.list", "[Default Applications]\napplication/vnd.ms-htmlhelp=liste.desktop\n");
+    write_file_mode(sysconfig + "/mimeapps.list", "[Default Applications]\napplication/vnd.ms-htmlhelp=liste.desktop\n");
     unlink((data + "/applications/liste.desktop").c_str());
     EXPECT_EQ(plat_shell_open_as(doc.c_str(), types), PLAT_SHELL_OPENED);
 
-    EXPECT_EQ(read_all(opened), "liste[" + doc + "]\nzusatz[" + doc + "]\nstandard[" + doc + "]\nstandard[" +
+    EXPECT_EQ(trov_read_file(opened), "liste[" + doc + "]\nzusatz[" + doc + "]\nstandard[" + doc + "]\nstandard[" +
                                     doc + "]\neigen[" + doc + "]\nliste[" + doc + "]\n");
     // Neither xdg-open nor the editor the desktop has for the contents.
-    EXPECT_EQ(read_all(log), "");
+    EXPECT_EQ(trov_read_file(log), "");
 }
 
 TEST_F(ShellOpenAs, FailuresOfTheHandlerAndRefusedDocuments) {
     const std::string doc = dir + "/hilfe.chm";
-    write_file(doc, "x");
+    write_file_mode(doc, "x");
     const std::vector<std::string> types = {"application/x-chm"};
     struct Case {
         const char* what;
@@ -279,21 +269,21 @@ TEST_F(ShellOpenAs, FailuresOfTheHandlerAndRefusedDocuments) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         entry(data, "chm.desktop", c.name, c.more);
-        write_file(config + "/mimeapps.list", "[Default Applications]\napplication/x-chm=chm.desktop\n");
+        write_file_mode(config + "/mimeapps.list", "[Default Applications]\napplication/x-chm=chm.desktop\n");
         EXPECT_EQ(plat_shell_open_as(doc.c_str(), types), c.want);
     }
     // A program that is not there.
-    write_file(data + "/applications/chm.desktop", "[Desktop Entry]\nExec=" + dir + "/nirgends %f\n");
+    write_file_mode(data + "/applications/chm.desktop", "[Desktop Entry]\nExec=" + dir + "/nirgends %f\n");
     EXPECT_EQ(plat_shell_open_as(doc.c_str(), types), PLAT_SHELL_FAILED);
-    EXPECT_EQ(read_all(opened), "kaputt[" + doc + "]\ngut[" + doc + "]\n");
+    EXPECT_EQ(trov_read_file(opened), "kaputt[" + doc + "]\ngut[" + doc + "]\n");
 
     entry(data, "chm.desktop", "gut");
     const std::string script = dir + "/skript.chm";
-    write_file(script, "#!/bin/sh\n");
+    write_file_mode(script, "#!/bin/sh\n");
     EXPECT_EQ(plat_shell_open_as(script.c_str(), types), PLAT_SHELL_REFUSED);
     EXPECT_EQ(plat_shell_open_as(doc.c_str(), {"application/x-shellscript"}), PLAT_SHELL_REFUSED);
     EXPECT_EQ(plat_shell_open_as((dir + "/fehlt.chm").c_str(), types), PLAT_SHELL_MISSING);
-    EXPECT_EQ(read_all(opened), "kaputt[" + doc + "]\ngut[" + doc + "]\n");
+    EXPECT_EQ(trov_read_file(opened), "kaputt[" + doc + "]\ngut[" + doc + "]\n");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "plat/process.h"
 #include "plat/shm.h"
+#include "plat_test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -22,26 +23,15 @@ namespace {
 const std::string kPeer = std::string(TROV_TEST_HELPER_DIR) + "/shm_peer";
 
 // Tests run in parallel: each block name is unique to this process.
-std::string unique_name(const char* what) {
-    static std::atomic<int> n{0};
-    return std::string("test-") + what + "-" + std::to_string(getpid()) + "-" + std::to_string(n++);
-}
-
-std::string object_of(const std::string& name) {
-    char obj[256];
-    plat_shm_object_name(name.c_str(), obj, sizeof obj);
-    return obj;
-}
-
-struct Peer {
+struct ShmPeer {
     int code = -1;
     std::string out;
 };
 
-Peer peer(const std::vector<std::string>& args) {
+ShmPeer peer(const std::vector<std::string>& args) {
     std::vector<std::string> argv = {kPeer};
     argv.insert(argv.end(), args.begin(), args.end());
-    Peer r;
+    ShmPeer r;
     int p[2];
     if (pipe2(p, O_CLOEXEC) != 0) return r;
     PLAT_SPAWN_OPTS o;
@@ -75,8 +65,8 @@ bool start_owner(const std::string& name, size_t size, const char* text, PLAT_PR
 } // namespace
 
 TEST(Shm, OwnerCreatesPrivateBlockOthersSeeItsData) {
-    const std::string name = unique_name("share");
-    EXPECT_EQ(object_of(name), "/trov-" + std::to_string(geteuid()) + "-" + name);
+    const std::string name = unique_shm_name("test", "share");
+    EXPECT_EQ(shm_object_of(name), "/trov-" + std::to_string(geteuid()) + "-" + name);
     // Even a permissive umask gives no one else access.
     mode_t old_mask = umask(0);
     PLAT_SHM owner;
@@ -98,7 +88,7 @@ TEST(Shm, OwnerCreatesPrivateBlockOthersSeeItsData) {
     plat_shm_unlock(&owner);
 
     // Another process sees it, and what it writes comes back here.
-    Peer r = peer({"read", name, "4096"});
+    ShmPeer r = peer({"read", name, "4096"});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "from the owner\n");
     EXPECT_EQ(peer({"write", name, "4096", "from the peer"}).code, 0);
@@ -124,7 +114,7 @@ TEST(Shm, OwnerCreatesPrivateBlockOthersSeeItsData) {
 }
 
 TEST(Shm, OpenRefusesWrongSizeModeAndNames) {
-    const std::string name = unique_name("refuse");
+    const std::string name = unique_shm_name("test", "refuse");
     PLAT_SHM owner;
     ASSERT_EQ(plat_shm_create(name.c_str(), 1000, &owner), 0);
     struct Case {
@@ -168,7 +158,7 @@ TEST(Shm, OpenRefusesWrongSizeModeAndNames) {
 }
 
 TEST(Shm, LiveOwnerKeepsItsBlockStaleOneIsReplaced) {
-    const std::string name = unique_name("stale");
+    const std::string name = unique_shm_name("test", "stale");
     PLAT_SHM first, second;
     ASSERT_EQ(plat_shm_create(name.c_str(), 64, &first), 0);
     EXPECT_EQ(plat_shm_create(name.c_str(), 64, &second), -EEXIST);
@@ -204,8 +194,8 @@ TEST(Shm, LiveOwnerKeepsItsBlockStaleOneIsReplaced) {
 
 TEST(Shm, ForeignObjectUnderOurNameIsNeverTouched) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to give an object away";
-    const std::string name = unique_name("foreign");
-    const std::string obj = object_of(name);
+    const std::string name = unique_shm_name("test", "foreign");
+    const std::string obj = shm_object_of(name);
     int fd = shm_open(obj.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(ftruncate(fd, 64), 0);
@@ -226,7 +216,7 @@ TEST(Shm, ForeignObjectUnderOurNameIsNeverTouched) {
 }
 
 TEST(Shm, LockMakesUpdatesOfProcessesAndThreadsAtomic) {
-    const std::string name = unique_name("count");
+    const std::string name = unique_shm_name("test", "count");
     PLAT_SHM owner;
     ASSERT_EQ(plat_shm_create(name.c_str(), 64, &owner), 0);
     const long per = 3000;

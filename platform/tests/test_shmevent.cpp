@@ -1,4 +1,5 @@
 #include "plat/shmevent.h"
+#include "plat_test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -15,23 +16,12 @@
 
 namespace {
 
-std::string unique_name(const char* what) {
-    static std::atomic<int> n{0};
-    return std::string("evtest-") + what + "-" + std::to_string(getpid()) + "-" + std::to_string(n++);
-}
-
-std::string object_of(const std::string& name) {
-    char obj[256];
-    plat_shm_object_name(name.c_str(), obj, sizeof obj);
-    return obj;
-}
-
 // An object under our naming made by hand, as a foreign or careless
 // creator would leave it.
 struct RawObject {
     std::string obj;
     explicit RawObject(const std::string& name, mode_t mode, size_t size, uid_t owner = geteuid())
-        : obj(object_of(name)) {
+        : obj(shm_object_of(name)) {
         int fd = shm_open(obj.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
         EXPECT_GE(fd, 0);
         if (fd < 0) return;
@@ -48,7 +38,7 @@ struct RawObject {
 } // namespace
 
 TEST(ShmEvent, ManualResetSemantics) {
-    const std::string name = unique_name("manual");
+    const std::string name = unique_shm_name("evtest", "manual");
     PLAT_NAMED_EVENT owner, other;
     ASSERT_EQ(plat_event_create(name.c_str(), &owner), 0);
     ASSERT_EQ(plat_event_open(name.c_str(), &other), 0);
@@ -80,7 +70,7 @@ TEST(ShmEvent, ManualResetSemantics) {
 }
 
 TEST(ShmEvent, WaitersOnAnotherMappingWakeOnSet) {
-    const std::string name = unique_name("wake");
+    const std::string name = unique_shm_name("evtest", "wake");
     PLAT_NAMED_EVENT owner;
     ASSERT_EQ(plat_event_create(name.c_str(), &owner), 0);
     std::atomic<int> results{0};
@@ -107,18 +97,18 @@ TEST(ShmEvent, WaitersOnAnotherMappingWakeOnSet) {
 TEST(ShmEvent, OpenRefusesObjectsThatAreNotOurPrivateEvents) {
     PLAT_NAMED_EVENT ev;
     {
-        const std::string name = unique_name("wide");
+        const std::string name = unique_shm_name("evtest", "wide");
         RawObject raw(name, 0644, 64);
         EXPECT_EQ(plat_event_open(name.c_str(), &ev), -EACCES);
     }
     {
         // Right mode and size, but no event in it.
-        const std::string name = unique_name("blank");
+        const std::string name = unique_shm_name("evtest", "blank");
         RawObject raw(name, 0600, 64);
         EXPECT_EQ(plat_event_open(name.c_str(), &ev), -EINVAL);
     }
     {
-        const std::string name = unique_name("size");
+        const std::string name = unique_shm_name("evtest", "size");
         RawObject raw(name, 0600, 4096);
         EXPECT_EQ(plat_event_open(name.c_str(), &ev), -EINVAL);
     }
@@ -126,14 +116,14 @@ TEST(ShmEvent, OpenRefusesObjectsThatAreNotOurPrivateEvents) {
     EXPECT_EQ(plat_event_open("a/b", &ev), -EINVAL);
     EXPECT_EQ(plat_event_open(std::string(300, 'x').c_str(), &ev), -ENAMETOOLONG);
     if (geteuid() == 0) {
-        const std::string name = unique_name("foreign");
+        const std::string name = unique_shm_name("evtest", "foreign");
         RawObject raw(name, 0600, 64, 65534);
         EXPECT_EQ(plat_event_open(name.c_str(), &ev), -EACCES);
     }
 }
 
 TEST(ShmOpenAny, MapsWhateverSizeTheOwnerMade) {
-    const std::string name = unique_name("any");
+    const std::string name = unique_shm_name("evtest", "any");
     PLAT_SHM owner;
     ASSERT_EQ(plat_shm_create(name.c_str(), 4000, &owner), 0);
     static_cast<char*>(owner.addr)[3999] = 'z';
@@ -164,7 +154,7 @@ TEST(ShmOpenAny, MapsWhateverSizeTheOwnerMade) {
     EXPECT_EQ(plat_shm_open_any(name.c_str(), 1, true, &reader), -ENOENT);
 
     {
-        const std::string wide = unique_name("anywide");
+        const std::string wide = unique_shm_name("evtest", "anywide");
         RawObject raw(wide, 0660, 64);
         EXPECT_EQ(plat_shm_open_any(wide.c_str(), 1, true, &reader), -EACCES);
     }

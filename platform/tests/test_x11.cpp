@@ -10,6 +10,7 @@
 #include "plat/events.h"
 #include "plat/png.h"
 #include "plat/text.h"
+#include "plat_test_util.h"
 
 #include <cstdio>
 #include <string>
@@ -25,11 +26,6 @@
 #endif
 
 namespace {
-
-std::string temp_dir() {
-    char tmpl[] = "/tmp/trovx11-XXXXXX";
-    return mkdtemp(tmpl) ? std::string(tmpl) : std::string();
-}
 
 // The events that matter for input checks, in a short form: D41+c key down
 // with Ctrl, C61 character, B1@x,y press, b1 release, W1 double click,
@@ -187,7 +183,7 @@ TEST_F(X11Test, ClicksDoubleClicksAndWheel) {
 
 TEST_F(X11Test, ScreenShowsTheTransferredBackBuffer) {
     if (!have("import")) GTEST_SKIP() << "import (imagemagick) nicht installiert";
-    std::string dir = temp_dir();
+    std::string dir = make_temp_dir("trovx11");
     for (const char* shm : {"1", "0"}) {
         plat_display_close(); // the next window opens the display anew
         plat_env_set("TROVX11SHM", shm);

@@ -2,6 +2,9 @@
 // header, glyph table, kerning pairs and raster block byte by byte, so that
 // single fields can be damaged.
 #pragma once
+// The tests write the files into a TempDir.
+#include "trov_test_dir.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -107,16 +110,3 @@ inline BffBuilder small_font() {
     for (int r = 0; r < 7; ++r) b.raster[r] = 0xF8, b.raster[7 + r] = 0xF0, b.raster[14 + r] = 0xE0;
     return b;
 }
-
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char tmpl[] = "/tmp/trov_fonts_XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-};

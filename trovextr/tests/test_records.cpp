@@ -14,7 +14,7 @@
 
 namespace {
 
-const std::string kFixtures = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/";
+const std::string kRecordFixtures = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/";
 
 std::string slurp(const std::string& path)
 {
@@ -25,7 +25,7 @@ std::string slurp(const std::string& path)
 // The group section of the fixture (after its marker line).
 std::string fixture_groups()
 {
-    std::string all = slurp(kFixtures + "beispiel.qxp");
+    std::string all = slurp(kRecordFixtures + "beispiel.qxp");
     size_t at = all.find("#QXP_EINWNCHW\n");
     return all.substr(at + 14, all.find("#QXP_OBJECTS") - at - 14);
 }

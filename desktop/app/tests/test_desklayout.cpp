@@ -28,12 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> g_said;
-void record(const char* const* lines, int n) {
-    std::string m;
-    for (int i = 0; i < n; ++i) m += std::string(i ? "|" : "") + lines[i];
-    g_said.push_back(m);
-}
 
 // One #DESKTOP line of a project folder.
 std::string folder_line(const std::string& name, const std::string& shown, int x = 100, int y = 60) {
@@ -63,8 +57,8 @@ class DeskNavigation : public SheetTest {
         Compute_Desk_Geometry();
         Reset_Folder_Path();
         Active_Desk_Object = nullptr;
-        g_said.clear();
-        Desk_Message_Sink = record;
+        desk_said().clear();
+        Desk_Message_Sink = record_desk_message;
         ASSERT_EQ(chdir(root_.c_str()), 0);
     }
     void TearDown() override {
@@ -155,8 +149,8 @@ TEST_F(DeskNavigation, OpenFolder) {
     EXPECT_EQ(cwd(), root_);
     EXPECT_EQ(std::string(DESKV.display_path), root_display());
     ASSERT_EQ(open("ABCX"), 0);
-    ASSERT_EQ(g_said.size(), 1u);
-    EXPECT_EQ(g_said[0], std::string("Datenfehler| |Das Projekt kann|") + cp850("nicht geöffnet werden!") + "| ");
+    ASSERT_EQ(desk_said().size(), 1u);
+    EXPECT_EQ(desk_said()[0], std::string("Datenfehler| |Das Projekt kann|") + cp850("nicht geöffnet werden!") + "| ");
     EXPECT_EQ(cwd(), root_);
     EXPECT_EQ(DESKV.depth, 0);
     EXPECT_EQ(std::string(DESKV.folder_path), root_);
@@ -167,9 +161,9 @@ TEST_F(DeskNavigation, OpenFolder) {
     Close_Desktop_Index();
     write_file(root_ + "/#DESKTOP", cp850(folder_line("..", "hinaus")));
     Read_Desktop_Index();
-    g_said.clear();
+    desk_said().clear();
     ASSERT_EQ(open(".."), 0);
-    EXPECT_EQ(g_said.size(), 1u);
+    EXPECT_EQ(desk_said().size(), 1u);
     EXPECT_EQ(cwd(), root_);
     EXPECT_EQ(std::string(DESKV.folder_path), root_);
 }

@@ -14,12 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> g_messages;
-void record(const char* const* lines, int n) {
-    std::string m;
-    for (int i = 0; i < n; ++i) m += std::string(i ? "|" : "") + lines[i];
-    g_messages.push_back(m);
-}
 
 const char* const BUSY = "QVE-Schreibtischverwaltung";
 const char* const STALE = "Wenn diese Meldung immer wieder kommt ...";
@@ -35,8 +29,8 @@ class DeskLock : public DeskSheetTest {
         QVESetEnv("TROVDRIVES", ("C:=/;T:=" + top_.path()).c_str(), 1);
         QVESetEnv("TROVTOP", "T:\\", 1);
         QVESetEnv("TROVNET", "ws1", 1);
-        g_messages.clear();
-        Desk_Message_Sink = record;
+        desk_said().clear();
+        Desk_Message_Sink = record_desk_message;
         Free_Desk_List(DESK.list);
         DESK = DESK_STATE{};
         lock_ = top_ / "LOCATION.BAT";
@@ -85,7 +79,7 @@ TEST_F(DeskLock, WithoutNetworkNothingIsTouched) {
     EXPECT_EQ(Write_Desk_Lock(), 1);
     EXPECT_FALSE(fs::exists(desk(1) + "/LOCKFILE"));
     EXPECT_TRUE(g_seen_sheets.empty());
-    EXPECT_TRUE(g_messages.empty());
+    EXPECT_TRUE(desk_said().empty());
     std::set<std::string> files;
     for (auto& e : fs::directory_iterator(top_.path())) files.insert(e.path().filename().string());
     EXPECT_EQ(files, std::set<std::string>{"USER.1"});
@@ -188,10 +182,10 @@ TEST_F(DeskLock, StaleLockSheets) {
     for (const Case& c : cases) {
         write_file(lock_, "");
         answer_with(c.answers);
-        g_messages.clear();
+        desk_said().clear();
         EXPECT_EQ(Take_Desk_Management_Lock(), c.result) << c.what;
         EXPECT_EQ(titles(), c.sheets) << c.what;
-        EXPECT_EQ(g_messages, c.messages) << c.what;
+        EXPECT_EQ(desk_said(), c.messages) << c.what;
         EXPECT_TRUE(g_answers.empty()) << c.what;
         EXPECT_TRUE(fs::exists(lock_)) << c.what; // left, or taken anew
         EXPECT_EQ(Holds_Desk_Management_Lock(), c.result) << c.what;
@@ -207,10 +201,10 @@ TEST_F(DeskLock, UndeletableLockIsReported) {
     fs::create_directories(lock_ + "/inhalt");
     answer_with({{BUSY, 2, ""}, {STALE, 2, ""}, {QUESTION, 1, ""}});
     EXPECT_EQ(Take_Desk_Management_Lock(), 0);
-    ASSERT_EQ(g_messages.size(), 1u);
-    EXPECT_EQ(g_messages[0].rfind("QVE kann die Lock-Datei|T:\\LOCATION.BAT|" + cp850("nicht löschen!"), 0),
+    ASSERT_EQ(desk_said().size(), 1u);
+    EXPECT_EQ(desk_said()[0].rfind("QVE kann die Lock-Datei|T:\\LOCATION.BAT|" + cp850("nicht löschen!"), 0),
               0u)
-        << g_messages[0];
+        << desk_said()[0];
     EXPECT_TRUE(fs::is_directory(lock_));
 }
 
@@ -251,11 +245,11 @@ TEST_F(DeskLock, CheckDeskLockTable) {
         if (c.lockfile != "-") write_file(lf, c.lockfile);
         else if (c.entry < 4) fs::remove(lf);
         answer_with(c.answers);
-        g_messages.clear();
+        desk_said().clear();
         EXPECT_EQ(Check_Desk_Lock(c.entry), c.result) << c.what;
         EXPECT_EQ(!g_seen_sheets.empty(), c.sheet) << c.what;
         EXPECT_EQ(fs::exists(lf), c.lock_left) << c.what;
-        EXPECT_EQ(g_messages, c.messages) << c.what;
+        EXPECT_EQ(desk_said(), c.messages) << c.what;
         EXPECT_TRUE(g_answers.empty()) << c.what;
     }
     // The OK button waits for the box. The cases before left the pointer
@@ -292,13 +286,13 @@ TEST_F(DeskLock, WriteRemoveAndReleaseTheDeskLock) {
     write_file(lf, "ws2\n");
     EXPECT_NE(Remove_Desk_Lock(), 0);
     EXPECT_EQ(read_file(lf), "ws2\n");
-    EXPECT_TRUE(g_messages.empty());
+    EXPECT_TRUE(desk_said().empty());
     // A LOCKFILE that cannot be written is reported.
     fs::remove(lf);
     fs::create_directories(lf + "/x");
     EXPECT_EQ(Write_Desk_Lock(), 0);
-    ASSERT_EQ(g_messages.size(), 1u);
-    EXPECT_NE(g_messages[0].find(desk(1) + "\\LOCKFILE"), std::string::npos) << g_messages[0];
+    ASSERT_EQ(desk_said().size(), 1u);
+    EXPECT_NE(desk_said()[0].find(desk(1) + "\\LOCKFILE"), std::string::npos) << desk_said()[0];
 }
 
 } // namespace

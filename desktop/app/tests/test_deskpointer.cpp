@@ -24,9 +24,9 @@
 
 namespace {
 
-std::vector<std::string> g_calls;
+std::vector<std::string> g_pointer_calls;
 void call(const std::string& what, const DESKTOP_OBJECT* o = nullptr) {
-    g_calls.push_back(o ? what + " " + o->name : what);
+    g_pointer_calls.push_back(o ? what + " " + o->name : what);
 }
 
 DESK_POINTER_HOOKS recording_hooks() {
@@ -136,7 +136,7 @@ class DeskPointer : public SheetTest {
         M_LEFT = M_RIGHT = M_MIDDLE = 0;
         DOUBLE_CLICK = 0;
         sheet_input_stages().clear();
-        g_calls.clear();
+        g_pointer_calls.clear();
         saved_view_ = DESKV;
         DESKV.head = DESKV.tail = DESKV.tools = nullptr;
         DESKV.left = LEFT, DESKV.top = TOP, DESKV.right = 900, DESKV.bottom = 700;
@@ -202,7 +202,7 @@ TEST_F(DeskPointer, SevenPixelsAreAClickEightADrag) {
         SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
         Desk desk;
         DESKTOP_OBJECT* link = desk.add("ABCD", 6, 0, 200, 100);
-        g_calls.clear();
+        g_pointer_calls.clear();
         const int x = sx(link, 30), y = sy(link, 30);
         // The release only after the handler has taken the movement: given
         // in one burst, the window library may read both before the
@@ -216,7 +216,7 @@ TEST_F(DeskPointer, SevenPixelsAreAClickEightADrag) {
             want.push_back("move_object " + std::to_string(x) + "," + std::to_string(y) + " ABCD");
         else
             want.push_back("draw selected ABCD"); // a link stays selected, drawn again
-        EXPECT_EQ(g_calls, want);
+        EXPECT_EQ(g_pointer_calls, want);
         EXPECT_EQ(Active_Desk_Object, link);
         // A drag's release is the move's own.
         FlushQVEMessageQueue();
@@ -242,10 +242,10 @@ TEST_F(DeskPointer, LaterObjectWinsAndAClickedOneMovesOnTop) {
     EXPECT_EQ(order(), "AAAB AAAC AAAA");
     EXPECT_EQ(DESKV.tail, a);
 
-    g_calls.clear();
+    g_pointer_calls.clear();
     click(ox, oy);
     EXPECT_EQ(Active_Desk_Object, a);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"draw AAAA", "draw selected AAAA", "draw selected AAAA"}));
+    EXPECT_EQ(g_pointer_calls, (std::vector<std::string>{"draw AAAA", "draw selected AAAA", "draw selected AAAA"}));
 
     // The edges belong to the symbol; one pixel beyond does not.
     const DESKTOP_OBJECT* c = DESKV.head->next;
@@ -317,15 +317,15 @@ TEST_F(DeskPointer, ActionsByKindAndDoubleClick) {
         Check_Object_In_Process = [](const char* path, int sheet) {
             EXPECT_EQ(sheet, 1);
             EXPECT_STREQ(path, "C:\\DESK\\ROOT\\AAAA\\ABCD");
-            if (s_in_process) g_calls.push_back("object_in_process ABCD");
+            if (s_in_process) g_pointer_calls.push_back("object_in_process ABCD");
             return s_in_process ? 1 : 0;
         };
-        g_calls.clear();
+        g_pointer_calls.clear();
         Active_Desk_Object = nullptr;
         click(sx(o, 32), sy(o, 32), c.twice);
         std::vector<std::string> want = {"draw selected ABCD"};
         want.insert(want.end(), c.after.begin(), c.after.end());
-        EXPECT_EQ(g_calls, want);
+        EXPECT_EQ(g_pointer_calls, want);
         EXPECT_EQ(Active_Desk_Object == o, c.stays_active);
     }
     Check_Object_In_Process = nullptr;
@@ -350,9 +350,9 @@ TEST_F(DeskPointer, LabelDoubleClickOpensTheNameSheet) {
         SCOPED_TRACE(c.call);
         Desk desk;
         DESKTOP_OBJECT* o = desk.add("ABCD", c.kind, c.sub, 300, 200);
-        g_calls.clear();
+        g_pointer_calls.clear();
         click(sx(o, 20), sy(o, 64 + 13), true);
-        EXPECT_EQ(g_calls, (std::vector<std::string>{c.call, "draw ABCD"}));
+        EXPECT_EQ(g_pointer_calls, (std::vector<std::string>{c.call, "draw ABCD"}));
         EXPECT_EQ(Active_Desk_Object, nullptr);
     }
     Desk desk;
@@ -361,9 +361,9 @@ TEST_F(DeskPointer, LabelDoubleClickOpensTheNameSheet) {
     EXPECT_EQ(Desk_Label_At(sx(o, 20), sy(o, 64 + 3)), o);
     EXPECT_EQ(Desk_Label_At(sx(o, 20), sy(o, 64 + 14)), nullptr);
     // A single click there is no label click.
-    g_calls.clear();
+    g_pointer_calls.clear();
     click(sx(o, 20), sy(o, 64 + 8));
-    EXPECT_EQ(g_calls, std::vector<std::string>{});
+    EXPECT_EQ(g_pointer_calls, std::vector<std::string>{});
 }
 
 // The tool row: a tool of a kind other than 0 is hit and becomes active;
@@ -376,23 +376,23 @@ TEST_F(DeskPointer, ToolRowSelectsAndRunsTools) {
     desk.tool("#CLOCK", 0, 950, 150);
     click(960, 110);
     EXPECT_EQ(Active_Desk_Object, tool);
-    EXPECT_EQ(g_calls, std::vector<std::string>{"draw selected #CALC"});
+    EXPECT_EQ(g_pointer_calls, std::vector<std::string>{"draw selected #CALC"});
 
-    g_calls.clear();
+    g_pointer_calls.clear();
     click(960, 110, true);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"draw #CALC", "draw selected #CALC", "run_cookie #CALC"}));
+    EXPECT_EQ(g_pointer_calls, (std::vector<std::string>{"draw #CALC", "draw selected #CALC", "run_cookie #CALC"}));
 
     // A tool of kind 0 is no target: the tool active before stays so.
-    g_calls.clear();
+    g_pointer_calls.clear();
     click(960, 160);
     EXPECT_EQ(Active_Desk_Object, tool);
 
     click(sx(comp, 10), sy(comp, 10));
     EXPECT_EQ(Active_Desk_Object, comp);
-    g_calls.clear();
+    g_pointer_calls.clear();
     click(600, 600);
     EXPECT_EQ(Active_Desk_Object, comp);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"draw ABCD", "draw selected ABCD"}));
+    EXPECT_EQ(g_pointer_calls, (std::vector<std::string>{"draw ABCD", "draw selected ABCD"}));
 }
 
 // Resting on a component for half a second shows its info box; a move of
@@ -416,18 +416,18 @@ TEST_F(DeskPointer, HoverShowsTheInfoBoxOfComponentsOnly) {
     const uint64_t start = plat_clock_ms();
     stage({mouse_event(PLAT_EV_MOTION, sx(comp, 30), sy(comp, 30))});
     Desk_Pointer_Event();
-    EXPECT_EQ(g_calls, std::vector<std::string>{"show_object_info ABCD"});
+    EXPECT_EQ(g_pointer_calls, std::vector<std::string>{"show_object_info ABCD"});
     EXPECT_GE(plat_clock_ms() - start, uint64_t(DESK_HOVER_DELAY_MS));
     EXPECT_GT(polls, 0);
     clearkeybuffer();
 
     // A move of 5 pixels keeps the wait; the box comes half a second after
     // the first rest all the same.
-    g_calls.clear();
+    g_pointer_calls.clear();
     stage({mouse_event(PLAT_EV_MOTION, sx(comp, 10), sy(comp, 10)),
            mouse_event(PLAT_EV_MOTION, sx(comp, 15), sy(comp, 15))});
     Desk_Pointer_Event();
-    EXPECT_EQ(g_calls, std::vector<std::string>{"show_object_info ABCD"});
+    EXPECT_EQ(g_pointer_calls, std::vector<std::string>{"show_object_info ABCD"});
     clearkeybuffer();
 
     // A move of 6 pixels within the half second (off the symbol's edge),
@@ -446,7 +446,7 @@ TEST_F(DeskPointer, HoverShowsTheInfoBoxOfComponentsOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        g_calls.clear();
+        g_pointer_calls.clear();
         g_leave_at = plat_clock_ms() + DESK_HOVER_DELAY_MS + 200;
         std::vector<PLAT_EVENT> moves = {mouse_event(PLAT_EV_MOTION, c.x, c.y)};
         if (c.dx) moves.push_back(mouse_event(PLAT_EV_MOTION, c.x + c.dx, c.y));
@@ -454,28 +454,28 @@ TEST_F(DeskPointer, HoverShowsTheInfoBoxOfComponentsOnly) {
         SheetInput().then(false, leave_time).key("Escape");
         Desk_Pointer_Event();
         EXPECT_GE(plat_clock_ms(), g_leave_at);
-        EXPECT_EQ(g_calls, std::vector<std::string>{});
+        EXPECT_EQ(g_pointer_calls, std::vector<std::string>{});
         clearkeybuffer();
         sheet_input_stages().clear();
     }
 
     // Leaving the desk area ends the wait at once.
-    g_calls.clear();
+    g_pointer_calls.clear();
     g_leave_at = plat_clock_ms() + 5000;
     stage({mouse_event(PLAT_EV_MOTION, 300, 20)});
     SheetInput().then(false, leave_time).key("Escape");
     Desk_Pointer_Event();
     EXPECT_LT(plat_clock_ms(), g_leave_at);
-    EXPECT_EQ(g_calls, std::vector<std::string>{});
+    EXPECT_EQ(g_pointer_calls, std::vector<std::string>{});
     sheet_input_stages().clear();
     clearkeybuffer();
 
     // The setting off: the handler returns at once.
     Desk_Pointer_Hooks.animation_flags = [] { return ~DESK_ANIMATION_INFO_ON_HOVER; };
-    g_calls.clear();
+    g_pointer_calls.clear();
     stage({mouse_event(PLAT_EV_MOTION, sx(comp, 30), sy(comp, 30))});
     Desk_Pointer_Event();
-    EXPECT_EQ(g_calls, std::vector<std::string>{});
+    EXPECT_EQ(g_pointer_calls, std::vector<std::string>{});
 }
 
 // The desk's own entries are the drawing and the folder opening.

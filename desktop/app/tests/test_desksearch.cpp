@@ -13,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void make_desk(const std::string& path, const std::string& id = "") {
+void make_search_desk(const std::string& path, const std::string& id = "") {
     for (const char* d : {"ROOT", "TMP", "RAM", "SPOOL"})
         fs::create_directories(path + "/" + d);
     write_file(path + "/RAM/DRAWER.DEF", "");
@@ -101,7 +101,7 @@ TEST_F(DeskSearch, WhichFoldersAreDesks) {
     };
     for (const Case& c : cases) {
         const std::string path = c_ / c.name;
-        make_desk(path);
+        make_search_desk(path);
         if (!c.complete) fs::remove(path + "/RAM/DRAWER.DEF");
         const std::string sys = std::string("C:\\") + c.name;
         EXPECT_EQ(Check_Desk_Directory(sys.c_str(), c.name), c.desk) << c.name;
@@ -115,10 +115,10 @@ TEST_F(DeskSearch, WhichFoldersAreDesks) {
 // What a desk found carries: USER.id's name and owner, the listed name when
 // USER.id has none, new or listed, the workstation occupying it.
 TEST_F(DeskSearch, WhatIsRecordedOfADesk) {
-    make_desk(c_ / "TROV/USER.1", "#NAME\n«Büro»\n#OWNER\n«Erika»\n«Muster»\n«Statik»\n");
-    make_desk(c_ / "TROV/USER.2", "#OWNER\n«»\n«Muster»\n«»\n");
+    make_search_desk(c_ / "TROV/USER.1", "#NAME\n«Büro»\n#OWNER\n«Erika»\n«Muster»\n«Statik»\n");
+    make_search_desk(c_ / "TROV/USER.2", "#OWNER\n«»\n«Muster»\n«»\n");
     write_file(c_ / "TROV/USER.2/LOCKFILE", "ws2\n");
-    make_desk(c_ / "TROV/USER.3");
+    make_search_desk(c_ / "TROV/USER.3");
     write_file(c_ / "TROV/USER.3/LOCKFILE", "");
     write_file(global(), "  Gelistet  =c:\\trov\\user.2\n");
     Load_Desk_Lists();
@@ -146,11 +146,11 @@ TEST_F(DeskSearch, WhatIsRecordedOfADesk) {
 // Depth: m lets the search test folders down to m + 1 levels; a desk is
 // not searched further; drives from the table only, in letter order.
 TEST_F(DeskSearch, DepthAndDrives) {
-    make_desk(c_ / "USER.1");
-    make_desk(c_ / "USER.1/ROOT/USER.9"); // inside a desk: not looked at
-    make_desk(c_ / "A/USER.2");
-    make_desk(c_ / "A/B/USER.3");
-    make_desk(d_ / "USER.4");
+    make_search_desk(c_ / "USER.1");
+    make_search_desk(c_ / "USER.1/ROOT/USER.9"); // inside a desk: not looked at
+    make_search_desk(c_ / "A/USER.2");
+    make_search_desk(c_ / "A/B/USER.3");
+    make_search_desk(d_ / "USER.4");
     struct Case {
         double depth;
         std::vector<std::string> paths;
@@ -170,9 +170,9 @@ TEST_F(DeskSearch, DepthAndDrives) {
 // Page Down leaves the drive for the next, Escape ends the search; keys
 // are read after each folder.
 TEST_F(DeskSearch, PageDownAndEscape) {
-    make_desk(c_ / "E1/USER.1");
-    make_desk(c_ / "E2/USER.2");
-    make_desk(d_ / "USER.3");
+    make_search_desk(c_ / "E1/USER.1");
+    make_search_desk(c_ / "E2/USER.2");
+    make_search_desk(d_ / "USER.3");
     Desk_Search.max_depth = 1;
     g_keys = {337};
     Run_Desk_Search();
@@ -197,10 +197,10 @@ TEST_F(DeskSearch, PageDownAndEscape) {
 // locally with nothing chosen the local register goes.
 TEST_F(DeskSearch, StoringGloballyAndLocally) {
     // One drive each, so that the found order is known.
-    make_desk(c_ / "USER.1", "#NAME\n«Büro»\n");
-    make_desk(d_ / "USER.2");
-    make_desk(d_ / "USER.3");
-    make_desk(e_ / "USER.4");
+    make_search_desk(c_ / "USER.1", "#NAME\n«Büro»\n");
+    make_search_desk(d_ / "USER.2");
+    make_search_desk(d_ / "USER.3");
+    make_search_desk(e_ / "USER.4");
     Desk_Search.max_depth = 0;
     Run_Desk_Search();
     ASSERT_EQ(Desk_Search.count, 4);
@@ -236,10 +236,10 @@ TEST_F(DeskSearch, StoringGloballyAndLocally) {
 // looked. Entries the search could see and did not find, or that the user
 // took out, go.
 TEST_F(DeskSearch, StoringKeepsWhatTheSearchDidNotSee) {
-    make_desk(c_ / "USER.1", "#NAME\n«Eins»\n");
-    make_desk(c_ / "USER.2", "#NAME\n«Zwei»\n");
-    make_desk(c_ / "X/Y/USER.5", "#NAME\n«Tief»\n");
-    make_desk(d_ / "USER.6", "#NAME\n«Sechs»\n");
+    make_search_desk(c_ / "USER.1", "#NAME\n«Eins»\n");
+    make_search_desk(c_ / "USER.2", "#NAME\n«Zwei»\n");
+    make_search_desk(c_ / "X/Y/USER.5", "#NAME\n«Tief»\n");
+    make_search_desk(d_ / "USER.6", "#NAME\n«Sechs»\n");
     write_file(global(), "Eins=C:\\USER.1\nZwei=C:\\USER.2\nNetz=N:\\TROV\\USER.3\nWeg=C:\\USER.4\n"
                          "Tief=C:\\X\\Y\\USER.5\nSechs=D:\\USER.6\n");
     Load_Desk_Lists();

@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void make_desk(const std::string& path, const std::string& id = "") {
+void make_choice_desk(const std::string& path, const std::string& id = "") {
     for (const char* d : {"ROOT", "TMP", "RAM", "SPOOL"})
         fs::create_directories(path + "/" + d);
     write_file(path + "/RAM/DRAWER.DEF", "");
@@ -122,7 +122,7 @@ void clicks(SheetInput& in, std::initializer_list<PendingClick> list, bool (*fir
         first = false;
     }
 }
-bool choice_up() {
+bool choice_on_top() {
     return PS_Current() && std::string(PS_Current()->title) == "Schreibtischauswahl";
 }
 bool take_result_and_click() {
@@ -198,8 +198,8 @@ class DeskSheets : public SheetTest {
     // Three desks in the global register: Archiv and Statik reachable,
     // Büro not.
     void three_desks() {
-        make_desk(c_ / "TROV/USER.1", "#NAME\n«Archiv»\n");
-        make_desk(c_ / "TROV/USER.3", "#NAME\n«Statik»\n");
+        make_choice_desk(c_ / "TROV/USER.1", "#NAME\n«Archiv»\n");
+        make_choice_desk(c_ / "TROV/USER.3", "#NAME\n«Statik»\n");
         write_file(top_ + "/LOCATION.DEF", cp850("Statik=C:\\TROV\\USER.3\nBüro=C:\\TROV\\USER.2\n"
                                                  "Archiv=C:\\TROV\\USER.1\n"));
         Update_Desk_List_Flags();
@@ -282,7 +282,7 @@ TEST_F(DeskSheets, ToolWindowKeptOpenRefusesTheChange) {
 // pair in this workstation's <n>.NET.
 TEST_F(DeskSheets, AccessSheetFindsTheDeskOnD) {
     three_desks();
-    make_desk(d_ / "TROV/USER.2");
+    make_choice_desk(d_ / "TROV/USER.2");
     QVESetEnv("TROVNET", "ws3", 1);
     ASSERT_EQ(Node_Number("ws3"), 1);
     DESK.selected = 1; // Büro
@@ -305,13 +305,13 @@ TEST_F(DeskSheets, AccessSheetFindsTheDeskOnD) {
 // keeps the selection sheet open and changes nothing.
 TEST_F(DeskSheets, AccessSheetCancelled) {
     three_desks();
-    make_desk(d_ / "TROV/USER.2");
+    make_choice_desk(d_ / "TROV/USER.2");
     DESK.selected = 1; // Büro
     SheetInput in;
     clicks(in, {choice_button(297, 50), {ACCESS, 6 + 10 + 20, 30 + 80 + 20, false}, {ACCESS, 19 + 10, -29 + 10, true}});
     // The bottom-left cancel: 19 from the left, 29 above the bottom.
     g_clicks.back().dx = 19 + 10 - 324;
-    in.then(true, choice_up).key("Escape");
+    in.then(true, choice_on_top).key("Escape");
     EXPECT_EQ(Run_Desk_Choice_Sheet(), DESK_ACTION_CANCEL);
     ASSERT_TRUE(g_seen[ACCESS].taken);
     EXPECT_STREQ(Desk_List_Entry(1)->path, "C:\\TROV\\USER.2");
@@ -323,7 +323,7 @@ TEST_F(DeskSheets, AccessSheetCancelled) {
 // and the listed ones, stored globally; the list shows the new desk after.
 TEST_F(DeskSheets, SearchSheetStoresGlobally) {
     three_desks();
-    make_desk(d_ / "USER.7", "#NAME\n«Neu»\n#OWNER\n«Erika»\n«Muster»\n«Statik»\n");
+    make_choice_desk(d_ / "USER.7", "#NAME\n«Neu»\n#OWNER\n«Erika»\n«Muster»\n«Statik»\n");
     write_file(d_ / "USER.7/LOCKFILE", "ws9\n");
     Desk_Search.max_depth = 1;
     // In the search sheet's view: start at (120, 210); three desks found
@@ -333,7 +333,7 @@ TEST_F(DeskSheets, SearchSheetStoresGlobally) {
     clicks(in, {choice_button(378, 115), {SEARCH, 120 + 19, 210 + 19, false, true}});
     clicks(in, {{SEARCH, 250 + 19, 436 + 19, false, true}, {SEARCH, 100 + 19, 576 + 19, false, true}},
            take_result_and_click);
-    in.then(true, choice_up).key("Escape");
+    in.then(true, choice_on_top).key("Escape");
     g_result.clear();
     EXPECT_EQ(Run_Desk_Choice_Sheet(), DESK_ACTION_CANCEL);
     const Seen& g = g_seen[SEARCH];

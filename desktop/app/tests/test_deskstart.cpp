@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 const char* const DESK_VARIABLES[] = {"NAME", "HOME", "DRAM", "TEMP", "ROOT", "WORK", "NODE", "HARD", "DRAW", "TMPNR"};
 
 // A desk folder with files and a sub-folder in TMP and SPOOL.
-void make_desk(const std::string& path) {
+void make_start_desk(const std::string& path) {
     for (const char* d : {"ROOT", "TMP/SUB", "RAM", "SPOOL/SUB"})
         fs::create_directories(path + "/" + d);
     write_file(path + "/RAM/DRAWER.DEF", "");
@@ -46,27 +46,27 @@ void make_desk(const std::string& path) {
 }
 
 // The calls into the later parts of the desktop, in order.
-std::vector<std::string> g_calls;
+std::vector<std::string> g_start_calls;
 DESK_START_OPERATIONS recording_operations() {
     DESK_START_OPERATIONS o{};
-    o.start_step = [](int n, const char* text) { g_calls.push_back("step " + std::to_string(n) + " " + text); };
-    o.show_start_progress = [] { g_calls.push_back("show_start_progress"); };
-    o.write_desktop_index = [](int keep) { g_calls.push_back("write_desktop_index " + std::to_string(keep)); };
-    o.read_desktop_index = [] { g_calls.push_back("read_desktop_index"); };
-    o.write_navigation = [] { g_calls.push_back("write_navigation"); };
-    o.read_navigation = [] { g_calls.push_back("read_navigation"); };
-    o.ensure_folder_symbol = [] { g_calls.push_back("ensure_folder_symbol"); };
-    o.integrity_test = [](const char*) { g_calls.push_back("integrity_test"); };
-    o.recover_external_work_copies = [] { g_calls.push_back("recover_external_work_copies"); };
+    o.start_step = [](int n, const char* text) { g_start_calls.push_back("step " + std::to_string(n) + " " + text); };
+    o.show_start_progress = [] { g_start_calls.push_back("show_start_progress"); };
+    o.write_desktop_index = [](int keep) { g_start_calls.push_back("write_desktop_index " + std::to_string(keep)); };
+    o.read_desktop_index = [] { g_start_calls.push_back("read_desktop_index"); };
+    o.write_navigation = [] { g_start_calls.push_back("write_navigation"); };
+    o.read_navigation = [] { g_start_calls.push_back("read_navigation"); };
+    o.ensure_folder_symbol = [] { g_start_calls.push_back("ensure_folder_symbol"); };
+    o.integrity_test = [](const char*) { g_start_calls.push_back("integrity_test"); };
+    o.recover_external_work_copies = [] { g_start_calls.push_back("recover_external_work_copies"); };
     o.main_sheet_ready = [] { return 1; };
-    o.reset_storage_panel = [] { g_calls.push_back("reset_storage_panel"); };
-    o.reload_storage_lists = [] { g_calls.push_back("reload_storage_lists"); };
-    o.remind_storage_not_empty = [] { g_calls.push_back("remind_storage_not_empty"); };
-    o.redraw_desk_area = [] { g_calls.push_back("redraw_desk_area"); };
-    o.write_organizer_list = [] { g_calls.push_back("write_organizer_list"); };
-    o.write_program_lists = [] { g_calls.push_back("write_program_lists"); };
-    o.save_number_store = [] { g_calls.push_back("save_number_store"); };
-    o.close_desktop_index = [] { g_calls.push_back("close_desktop_index"); };
+    o.reset_storage_panel = [] { g_start_calls.push_back("reset_storage_panel"); };
+    o.reload_storage_lists = [] { g_start_calls.push_back("reload_storage_lists"); };
+    o.remind_storage_not_empty = [] { g_start_calls.push_back("remind_storage_not_empty"); };
+    o.redraw_desk_area = [] { g_start_calls.push_back("redraw_desk_area"); };
+    o.write_organizer_list = [] { g_start_calls.push_back("write_organizer_list"); };
+    o.write_program_lists = [] { g_start_calls.push_back("write_program_lists"); };
+    o.save_number_store = [] { g_start_calls.push_back("save_number_store"); };
+    o.close_desktop_index = [] { g_start_calls.push_back("close_desktop_index"); };
     return o;
 }
 
@@ -78,12 +78,12 @@ struct ChoiceSeen {
 };
 ChoiceSeen g_choice;
 int g_occupy = -1;
-bool choice_up() {
+bool choice_waiting() {
     const PROP_SHEET* s = PS_Current();
     return s && s->activated && std::string(s->title) == "Schreibtischauswahl";
 }
 void look_at_choice() {
-    if (!choice_up() || g_sheet_polls != 1) return;
+    if (!choice_waiting() || g_sheet_polls != 1) return;
     ++g_choice.times;
     g_choice.selected = DESK.selected;
     g_choice.sheet_open = DESK.sheet_open;
@@ -92,7 +92,7 @@ void look_at_choice() {
 // The occupy button of the choice view: at (297, 50) of the view, which
 // lies from (6, 37) of the sheet's top-left corner (10 above y1).
 bool click_occupy() {
-    if (!choice_up()) return false;
+    if (!choice_waiting()) return false;
     const PROP_SHEET* s = PS_Current();
     DESK.selected = g_occupy;
     const int x = s->x1 + 6 + 297 + 19, y = s->y1 - 10 + 37 + 50 + 19;
@@ -123,7 +123,7 @@ class DeskStart : public SheetTest {
         sheet_input_stages().clear();
         g_choice = ChoiceSeen{};
         g_occupy = -1;
-        g_calls.clear();
+        g_start_calls.clear();
         g_sheet_probe = look_at_choice;
         Define_Call_Allways_Function(sheet_input_feed);
         Activate_Call_Allways_Function(1);
@@ -177,7 +177,7 @@ class DeskStart : public SheetTest {
     void desks(const std::vector<std::pair<std::string, int>>& list) {
         std::string def;
         for (const auto& [name, n] : list) {
-            make_desk(top_ + "/USER." + std::to_string(n));
+            make_start_desk(top_ + "/USER." + std::to_string(n));
             def += name + "=C:\\TROV\\USER." + std::to_string(n) + "\n";
         }
         write_file(top_ + "/LOCATION.DEF", cp850(def));
@@ -232,7 +232,7 @@ TEST_F(DeskStart, OnlyDeskIsOccupiedAndItsEnvironmentInherited) {
         QVESetEnv("TROVNET", c.net, 1);
         QVESetEnv("DRAW", c.draw, 1);
         DESK = DESK_STATE{};
-        g_calls.clear();
+        g_start_calls.clear();
         desks({{"Abc", 1}});
         chmod((desk(1) + "/ROOT").c_str(), 0755);
         write_file(desk(1) + "/ROOT/#DESKTOP", "");
@@ -279,7 +279,7 @@ TEST_F(DeskStart, OnlyDeskIsOccupiedAndItsEnvironmentInherited) {
             "remind_storage_not_empty",
             "show_start_progress",
         };
-        EXPECT_EQ(g_calls, calls);
+        EXPECT_EQ(g_start_calls, calls);
         Stop_Chat_Receiver();
         Release_Desk_Lock(0);
     }
@@ -365,7 +365,7 @@ TEST_F(DeskStart, DeskChangeOccupiesOrKeepsTheOldDesk) {
     ASSERT_GT(Start_Chat_Receiver(), 0);
 
     // Cancelled: the same desk, NAME as it was.
-    g_calls.clear();
+    g_start_calls.clear();
     QVESetEnv("NAME", "verdorben", 1);
     write_file(desk(1) + "/TMP/NEU.TMP", "x");
     SheetInput().then(true).key("Escape");
@@ -378,13 +378,13 @@ TEST_F(DeskStart, DeskChangeOccupiesOrKeepsTheOldDesk) {
     EXPECT_TRUE(fs::exists(desk(1) + "/TMP/NEU.TMP"));
     EXPECT_FALSE(fs::exists(top_ + "/LOCATION.BAT"));
     EXPECT_EQ(Chat_Receiver_State(), CHAT_RECEIVER_RUNNING);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"write_desktop_index 0", "write_navigation", "read_navigation",
+    EXPECT_EQ(g_start_calls, (std::vector<std::string>{"write_desktop_index 0", "write_navigation", "read_navigation",
                                                  "recover_external_work_copies", "read_desktop_index",
                                                  "reset_storage_panel", "reload_storage_lists",
                                                  "remind_storage_not_empty", "redraw_desk_area"}));
 
     // Occupied: Statik, DRAW off, the lock moved, the old desk cleaned.
-    g_calls.clear();
+    g_start_calls.clear();
     g_choice = ChoiceSeen{};
     QVESetEnv("DRAW", "ON", 1);
     g_occupy = 2;
@@ -402,7 +402,7 @@ TEST_F(DeskStart, DeskChangeOccupiesOrKeepsTheOldDesk) {
     EXPECT_FALSE(fs::exists(top_ + "/LOCATION.BAT"));
     EXPECT_EQ(last_desktop(), "C:\\TROV\\USER.3");
     EXPECT_EQ(Chat_Receiver_State(), CHAT_RECEIVER_RUNNING);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"write_desktop_index 0", "write_navigation",
+    EXPECT_EQ(g_start_calls, (std::vector<std::string>{"write_desktop_index 0", "write_navigation",
                                                  "ensure_folder_symbol", "write_organizer_list",
                                                  "write_program_lists", "read_navigation",
                                                  "recover_external_work_copies", "read_desktop_index",
@@ -454,18 +454,18 @@ TEST_F(DeskStart, WithoutTrovtopNothingChanges) {
     EXPECT_EQ(QVEGetEnv("NAME"), nullptr);
     ASSERT_FALSE(desk_messages().empty());
     EXPECT_EQ(desk_messages()[0], "INSTALLATIONSFEHLER:");
-    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(g_start_calls.empty());
 }
 
 // The close function refuses while the selection sheet is open, without
 // asking.
 TEST_F(DeskStart, CloseRefusedWhileTheSelectionIsOpen) {
     DESK.sheet_open = 1;
-    Desk_Start_Operations.close_desktop_index = [] { g_calls.push_back("close_desktop_index"); };
+    Desk_Start_Operations.close_desktop_index = [] { g_start_calls.push_back("close_desktop_index"); };
     EXPECT_EQ(Desktop_Close(), 0);
     ASSERT_EQ(desk_messages().size(), 3u);
     EXPECT_EQ(desk_messages()[0], cp850("Bitte schließen Sie zunächst"));
-    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(g_start_calls.empty());
 }
 
 // The orderly end gives back what the desktop held: the management lock,

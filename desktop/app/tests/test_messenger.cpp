@@ -7,6 +7,7 @@
 #include "sheet_answer_util.h"
 
 #include "child_run.h"
+#include "desk_test_util.h"
 #include "file_bytes_util.h"
 #include "trov_test_dir.h"
 
@@ -291,13 +292,6 @@ TEST_F(DeskListTest, OtherDesksWithTheirStates) {
 
 // ---- Sheets ---------------------------------------------------------------------------
 
-std::vector<std::string> g_told;
-void record(const char* const* lines, int n) {
-    std::string m;
-    for (int i = 0; i < n; ++i) m += std::string(i ? "|" : "") + lines[i];
-    g_told.push_back(m);
-}
-
 const char* const MESSENGER_TITLE = "Nachrichten / Verbindungsaufbau";
 
 class MessengerSheetTest : public DeskSheetTest {
@@ -305,8 +299,8 @@ class MessengerSheetTest : public DeskSheetTest {
     void SetUp() override {
         DeskSheetTest::SetUp();
         ASSERT_TRUE(desks.dir.ok());
-        g_told.clear();
-        Desk_Message_Sink = record;
+        desk_said().clear();
+        Desk_Message_Sink = record_desk_message;
         fs::create_directories(dir + "/messenger"); // the shots beside their goldens' names
         old_x = NPIXEL_X, old_y = NPIXEL_Y;
         NPIXEL_X = PXScreen.width, NPIXEL_Y = PXScreen.height;
@@ -348,7 +342,7 @@ TEST_F(MessengerSheetTest, LooksAndCancels) {
     EXPECT_EQ(g_seen_sheets[0].y2 - g_seen_sheets[0].y1 + 11, 399);
     EXPECT_TRUE(looks(MESSENGER_TITLE, "messenger/messenger_sheet.png"));
     EXPECT_TRUE(fs::exists(own() + "/CHAT/#QUIET"));
-    EXPECT_TRUE(g_told.empty());
+    EXPECT_TRUE(desk_said().empty());
     EXPECT_EQ(PS_Level, 0);
 }
 
@@ -376,7 +370,7 @@ TEST_F(MessengerSheetTest, DialogWithADeskInUse) {
     EXPECT_EQ(files.wait_starts(2), (std::vector<std::string>{"Zeichnen\tHaus B\t", "statik\tHaus B\t"}));
     EXPECT_EQ(file_bytes(own() + "/CHAT/statik.WINDOW"), "xxx\n");
     EXPECT_EQ(file_bytes(own() + "/CHAT/Zeichnen.WINDOW"), "xxx\n");
-    EXPECT_EQ(g_told, std::vector<std::string>{"Das Fenster ist bereits aktiv"});
+    EXPECT_EQ(desk_said(), std::vector<std::string>{"Das Fenster ist bereits aktiv"});
     // A desk without access has no button.
     EXPECT_FALSE(fs::exists(own() + "/CHAT/Archiv.WINDOW"));
 }
@@ -404,7 +398,7 @@ TEST_F(MessengerSheetTest, WrittenMessageForAFreeDesk) {
     std::string text;
     ASSERT_EQ(Read_Chat_Message((desks.dir / "USER.4/CHAT/Haus B.MESSAGE").c_str(), text), 1);
     EXPECT_EQ(text, cp("Bitte Rückruf") + "\nDanke");
-    EXPECT_EQ(g_told, std::vector<std::string>{"Die Nachricht wurde versendet"});
+    EXPECT_EQ(desk_said(), std::vector<std::string>{"Die Nachricht wurde versendet"});
 }
 
 // Cancel sends nothing; a desk folder that went away is reported.
@@ -422,7 +416,7 @@ TEST_F(MessengerSheetTest, MessageCancelledOrNotWritten) {
     const int mx = 1024 / 2 - 100 - 225 + 6, my = 768 / 2 - 122 + 30;
     SheetInput().then(true).click(mx + 375 + 15, my + 80 + 14);
     EXPECT_EQ(Send_Chat_Message(&gone), 0);
-    EXPECT_EQ(g_told, std::vector<std::string>{
+    EXPECT_EQ(desk_said(), std::vector<std::string>{
                           "Es ist ein Fehler aufgetreten.|Die Nachricht konnte nicht versendet werden."});
 }
 

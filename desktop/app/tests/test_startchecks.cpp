@@ -14,12 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> g_messages;
-void record(const char* const* lines, int n) {
-    std::string m;
-    for (int i = 0; i < n; ++i) m += std::string(i ? "|" : "") + lines[i];
-    g_messages.push_back(m);
-}
 
 std::set<std::string> names_in(const std::string& folder) {
     std::set<std::string> out;
@@ -40,8 +34,8 @@ class StartChecks : public ::testing::Test {
         QVESetEnv("TROVTOP", top_.path().c_str(), 1);
         QVESetEnv("TROVNET", "ws1", 1);
         QVESetEnv("TMPNR", nullptr, 1);
-        g_messages.clear();
-        Desk_Message_Sink = record;
+        desk_said().clear();
+        Desk_Message_Sink = record_desk_message;
         DESK = DESK_STATE{};
         DESK_TEMP_NUMBER = 0;
         Start_Check_Hooks = START_CHECK_HOOKS{};
@@ -186,13 +180,15 @@ TEST_F(StartChecks, ReadDeskEnvironment) {
     const int kind8 = (os.kind & QVE_OS_KIND_CURRENT) ? 1 : 0;
     EXPECT_EQ(flag, kind8);
     EXPECT_NE(out.find(std::string("OS = ")), std::string::npos) << out;
-    EXPECT_EQ(g_messages.size(), size_t(kind8));
-    if (kind8 && !g_messages.empty()) EXPECT_EQ(g_messages[0].rfind(std::string(os.name) + "| | |", 0), 0u) << g_messages[0];
-    g_messages.clear();
+    EXPECT_EQ(desk_said().size(), size_t(kind8));
+    if (kind8 && !desk_said().empty()) {
+        EXPECT_EQ(desk_said()[0].rfind(std::string(os.name) + "| | |", 0), 0u) << desk_said()[0];
+    }
+    desk_said().clear();
     testing::internal::CaptureStdout();
     EXPECT_EQ(Read_Desk_Environment(), kind8);
     EXPECT_EQ(testing::internal::GetCapturedStdout().find("OS = "), std::string::npos);
-    EXPECT_TRUE(g_messages.empty());
+    EXPECT_TRUE(desk_said().empty());
     write_file(top_ / "DATA/OSTEST", "");
     QVESetEnv("DATA", (top_ / "DATA").c_str(), 1);
     EXPECT_EQ(Read_Desk_Environment(), 0);
@@ -247,11 +243,11 @@ TEST_F(StartChecks, SpoolFolder) {
     EXPECT_EQ(Check_Spool_Folder(), 0);
     EXPECT_TRUE(fs::is_directory(home + "/SPOOL"));
     EXPECT_EQ(Check_Spool_Folder(), 0);
-    EXPECT_TRUE(g_messages.empty());
+    EXPECT_TRUE(desk_said().empty());
     fs::remove(home + "/SPOOL");
     write_file(home + "/SPOOL", "eine Datei");
     EXPECT_NE(Check_Spool_Folder(), 0);
-    EXPECT_EQ(g_messages, std::vector<std::string>{"Warnung:|Das SPOOL-Verzeichnis existiert nicht|und kann nicht "
+    EXPECT_EQ(desk_said(), std::vector<std::string>{"Warnung:|Das SPOOL-Verzeichnis existiert nicht|und kann nicht "
                                                    "erzeugt werden !?!|Dies kann zu Problemen bei der!|" +
                                                    cp850("Drucklistenerzeugung führen!")});
 }
@@ -302,10 +298,10 @@ TEST_F(StartChecks, DiskSpaceAtTheThreshold) {
     for (const Case& c : cases) {
         s_free = c.free;
         s_drive = 0;
-        g_messages.clear();
+        desk_said().clear();
         EXPECT_EQ(Check_Disk_Space(c.path, c.bytes, c.type), c.result) << c.path << " " << c.free;
         EXPECT_EQ(s_drive, c.drive) << c.path;
-        EXPECT_EQ(g_messages, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message})
+        EXPECT_EQ(desk_said(), c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message})
             << c.path << " " << c.free;
     }
 }
@@ -317,7 +313,7 @@ class ExitQuestion : public DeskSheetTest {
     void SetUp() override {
         DeskSheetTest::SetUp();
         Start_Check_Hooks = START_CHECK_HOOKS{};
-        g_messages.clear();
+        desk_said().clear();
     }
     void TearDown() override {
         Start_Check_Hooks = START_CHECK_HOOKS{};

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-using namespace tabletest;
+using tabletest::MemIn;
+using tabletest::TableSheet;
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include <vector>
 
-using namespace tabletest;
+using tabletest::TableSheet;
 
 namespace {
 

@@ -8,13 +8,13 @@
 namespace {
 
 const std::string k_tool = std::string(TROV_BIN_DIR) + "/kvltable";
-const std::string k_fixtures = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/";
+const std::string k_tool_fixtures = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/";
 
 class KvlTableTool : public DemoRunTest {};
 
 TEST_F(KvlTableTool, TerminatedBlockWrittenBack) {
     int code = 0;
-    std::string out = run_argv({k_tool, k_fixtures + "terminated.KVL"}, env, &code);
+    std::string out = run_argv({k_tool, k_tool_fixtures + "terminated.KVL"}, env, &code);
     ASSERT_EQ(code, 0) << out;
     // Counted header group, measured width (escapes count nothing), rows
     // shifted by one with a first separator for the row-number column.

@@ -11,7 +11,12 @@
 
 #include <functional>
 
-using namespace tabletest;
+using tabletest::MemIn;
+using tabletest::MemOut;
+using tabletest::rgb;
+using tabletest::table_px;
+using tabletest::table_rgb;
+using tabletest::TableSheet;
 
 namespace {
 

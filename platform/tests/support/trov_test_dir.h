@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 // The private folder of this test program (empty before main).
@@ -39,3 +41,17 @@ public:
 private:
     std::string path_;
 };
+
+// The whole content of a file, byte for byte (empty when it cannot be read).
+inline std::string trov_read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Writes content as the whole file, byte for byte; false when it cannot.
+inline bool trov_write_file(const std::string& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+    out.close();
+    return static_cast<bool>(out);
+}

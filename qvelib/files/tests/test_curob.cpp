@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace test_curob {
+
 using namespace keystest;
 namespace fs = std::filesystem;
 
@@ -47,7 +49,7 @@ struct Installation {
         std::vector<std::string> argv = {tool("curobinfo")};
         argv.insert(argv.end(), args.begin(), args.end());
         std::string in_path = t / ".in", out_path = t / ".out";
-        write_file(in_path, "");
+        trov_write_file(in_path, "");
         int in = ::open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
         int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         PLAT_SPAWN_OPTS opts;
@@ -62,8 +64,8 @@ struct Installation {
         ::close(in);
         ::close(out);
         int code = plat_proc_wait(&proc);
-        std::string text = read_file(out_path);
-        for (size_t p; (p = text.find(t.path)) != std::string::npos;) text.replace(p, t.path.size(), "<T>");
+        std::string text = trov_read_file(out_path);
+        for (size_t p; (p = text.find(t.path())) != std::string::npos;) text.replace(p, t.path().size(), "<T>");
         return "exit " + std::to_string(code) + "\n" + text;
     }
 };
@@ -82,11 +84,11 @@ TEST(CurOb, CurobinfoPrintsTheGoldenText) {
     got += inst.run_info({exec});
     got += "== object id 99 written back\n";
     got += inst.run_info({"TROVOBJ=" + (inst.t / "TEMP/#CUR0001.OBJ"), exec}, {"--set-id", "99", "--update"});
-    std::string golden = read_file(kFixtures + "curobinfo.golden");
+    std::string golden = trov_read_file(kFixtures + "curobinfo.golden");
     EXPECT_EQ(golden, got);
     // Eight lines, each with a newline; what was never read is empty.
     EXPECT_EQ("Mein Filer\nBasisname-der-Komponente-mit-40-\n\nStatik\n42\n99\nV2.1\nABCD\n",
-              read_file(inst.t / "TEMP/#CUR0001.OBJ"));
+              trov_read_file(inst.t / "TEMP/#CUR0001.OBJ"));
     EXPECT_NE(std::string::npos, inst.run_info({"TROVOBJ=" + (inst.t / "TEMP/#CUR0001.OBJ"), exec})
                                      .find("Object_Id: 99\n"));
 }
@@ -112,7 +114,7 @@ TEST(CurOb, SettersAndWritingBackInThisProcess) {
     Set_CurOb_MultiProg(1);
     EXPECT_EQ(nullptr, CurOb_MultiProg_Title());
     EXPECT_EQ(0, Update_CurOb_File());
-    EXPECT_EQ("Filer\nNeu\nSuffix\nProgrammMi\n7\n0\n\n\n", read_file(inst.t / "TEMP/#CURRENT.OBJ"));
+    EXPECT_EQ("Filer\nNeu\nSuffix\nProgrammMi\n7\n0\n\n\n", trov_read_file(inst.t / "TEMP/#CURRENT.OBJ"));
 
     // A file that cannot be created is a failure, not a success.
     plat_env_set("TROVOBJ", (inst.t / "no/such/folder/#CUR.OBJ").c_str());
@@ -147,7 +149,7 @@ TEST(CurOb, DelimitedStrings) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
         std::string path = d / "s";
-        write_file(path, c.bytes);
+        trov_write_file(path, c.bytes);
         FILE* f = std::fopen(path.c_str(), "rb");
         ASSERT_NE(nullptr, f);
         char buf[40] = "(unchanged)";
@@ -159,7 +161,7 @@ TEST(CurOb, DelimitedStrings) {
         std::fclose(f);
     }
     std::string path = d / "b";
-    write_file(path, " \t\n\r\n  z");
+    trov_write_file(path, " \t\n\r\n  z");
     FILE* f = std::fopen(path.c_str(), "rb");
     EXPECT_EQ('z', Skip_Blank_Chars(f));
     EXPECT_EQ(EOF, Skip_Blank_Chars(f));
@@ -200,7 +202,7 @@ TEST(CurOb, LevelsSwitchAndLevelZeroRereadsTheFile) {
     EXPECT_EQ(42, CurOb_Application_Number());
 
     // A level file with another first line has no levels.
-    write_file(inst.t / "proj/ABCD.mpl", "MULTIPROGLEVEL 2.0\n   43 \xAE" "X\xAF\n");
+    trov_write_file(inst.t / "proj/ABCD.mpl", "MULTIPROGLEVEL 2.0\n   43 \xAE" "X\xAF\n");
     EXPECT_EQ(0, CurOb_MultiProg_Level());
     Set_CurOb_MultiProg(1);
     EXPECT_EQ(nullptr, CurOb_MultiProg_Title());
@@ -210,3 +212,5 @@ TEST(CurOb, LevelsSwitchAndLevelZeroRereadsTheFile) {
     curob_reset();
     fs::current_path(keep_cwd);
 }
+
+} // namespace test_curob

@@ -38,8 +38,6 @@ protected:
     bool had_data = false;
 };
 
-} // namespace
-
 TEST_F(DataPath, FindsAlongTheListThenInData) {
     struct Case {
         std::string list, name;
@@ -95,3 +93,5 @@ TEST_F(DataPath, ListIsKeptUpTo200Characters) {
     EXPECT_EQ(Get_QVE_Data_Path(buf, 200), -1);
     EXPECT_EQ(Get_QVE_Data_Path(nullptr, 300), -1);
 }
+
+} // namespace

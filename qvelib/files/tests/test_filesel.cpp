@@ -22,11 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const std::string& f) {
-    std::ifstream in(f, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 #define CP850_TEST_TITLE "Plan w\x84hlen"
 
 const char kFilter[] = "Listen\0*.kvl\0Alle Dateien\0*.*\0";
@@ -145,7 +140,7 @@ protected:
                "printf '" + answer_lines + "' > \"$ans\"\n");
     }
     std::string helper_value(const std::string& option) {
-        std::string a = slurp(t / "helper.args");
+        std::string a = trov_read_file(t / "helper.args");
         size_t p = a.find("\n" + option + "\n");
         if (p == std::string::npos) return "<none>";
         p += option.size() + 2;
@@ -284,29 +279,29 @@ TEST_F(FileBrowser, AnswerRequestFileAndModes) {
     EXPECT_STREQ("C:\\Daten\\Plan.kvl", q.file);
     EXPECT_EQ(9, q.file_offset);
     EXPECT_EQ(14, q.extension_offset);
-    EXPECT_EQ("read", slurp(t / "mode"));
+    EXPECT_EQ("read", trov_read_file(t / "mode"));
     EXPECT_FALSE(fs::exists(t / "desk/TMP/Dateigang.OUT"));
     EXPECT_EQ("#TITLE\n\xAE" CP850_TEST_TITLE "\xAF\n\n#FILTER\n\xAEListen\xAF\n\xAE*.kvl\xAF\n\xAE"
               "Alle Dateien\xAF\n\xAE*.*\xAF\nEND\n\n#STARTPATH\n\xAE"
               "C:\\Daten\\\xAF\n\n#FINDEX\n0\n\n#DEFAULTNAME\n\xAE"
               "Alt.kvl\xAF\n\n",
-              slurp(t / "desk/TMP/Dateigang.def"));
+              trov_read_file(t / "desk/TMP/Dateigang.def"));
 
     // A line end goes, and only it; a folder as start: the last name is used.
     fake_browser("C:\\\\x\\\\y.txt\\r\\n");
     InitQVEGetFileNameEx(&q, 0x2000, "T", "C:\\Daten\\", nullptr, nullptr, nullptr, 0, 300);
     ASSERT_EQ(0, QVEGetFileNameEx(&q));
     EXPECT_STREQ("C:\\x\\y.txt", q.file);
-    EXPECT_EQ("write", slurp(t / "mode"));
-    std::string req = slurp(t / "desk/TMP/Dateigang.def");
+    EXPECT_EQ("write", trov_read_file(t / "mode"));
+    std::string req = trov_read_file(t / "desk/TMP/Dateigang.def");
     EXPECT_NE(std::string::npos, req.find("#FILTER\n\xAE*.*\xAF\nEND\n")) << req;
     EXPECT_NE(std::string::npos, req.find("#USELASTNAME\n\n")) << req;
 
     InitQVEGetFileNameEx(&q, 0x3000, "T", nullptr, nullptr, nullptr, nullptr, 0, 300);
     fake_browser("C:\\\\z.txt\\n");
     ASSERT_EQ(0, QVEGetFileNameEx(&q));
-    EXPECT_EQ("r+w", slurp(t / "mode"));
-    req = slurp(t / "desk/TMP/Dateigang.def");
+    EXPECT_EQ("r+w", trov_read_file(t / "mode"));
+    req = trov_read_file(t / "desk/TMP/Dateigang.def");
     EXPECT_NE(std::string::npos, req.find("#STARTPATH\n\xAE\xAF\n\n")) << req;
     EXPECT_EQ(std::string::npos, req.find("NAME")) << req;
 }
@@ -345,3 +340,5 @@ TEST_F(FileBrowser, WhenTheBrowserCannotAnswer) {
 }
 
 } // namespace
+
+#undef CP850_TEST_TITLE

@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace test_keyfile {
+
 using namespace k2test;
 
 namespace {
@@ -182,13 +184,13 @@ TEST(KeyFileRecords, PlainFilesRoundTripAndShrink) {
     KeyFile f;
     std::string big = f.d / "big.pdf", out = f.d / "out.pdf", empty = f.d / "empty";
     std::string data = pattern(2500000, 9);
-    write_file(big, data);
-    write_file(empty, "");
+    trov_write_file(big, data);
+    trov_write_file(empty, "");
     ASSERT_EQ(0, QVEKeyFileArchive(f.k, 7, "handbuch", big.c_str()));
     ASSERT_EQ(0, QVEKeyFileExtract(f.k, 7, "handbuch", out.c_str()));
-    EXPECT_EQ(data, read_file(out));
+    EXPECT_EQ(data, trov_read_file(out));
     ASSERT_EQ(0, QVEKeyFileAppend(f.k, 7, "handbuch", out.c_str()));
-    EXPECT_EQ(data + data, read_file(out));
+    EXPECT_EQ(data + data, trov_read_file(out));
     ASSERT_EQ(0, QVEKeyFileArchive(f.k, 7, "handbuch", empty.c_str()));
     QVE_KEY_DATA kd;
     ASSERT_EQ(0, QVEKeyFileSearch(f.k, 7, "handbuch", &kd));
@@ -201,7 +203,7 @@ TEST(KeyFileFiles, SpecialFilesAndRenameLib) {
     TempDir d;
     QVESetEnv("DATA", nullptr, 1);
     EXPECT_EQ(-1, QVEGlobalKeyFile());
-    QVESetEnv("DATA", d.path.c_str(), 1);
+    QVESetEnv("DATA", d.path().c_str(), 1);
     int g = QVEGlobalKeyFile();
     ASSERT_GE(g, 0);
     EXPECT_EQ(g, QVEGlobalKeyFile());
@@ -217,7 +219,7 @@ TEST(KeyFileFiles, SpecialFilesAndRenameLib) {
     // Targets that exist are refused and nothing moves.
     stdout_of([&] { EXPECT_EQ(-1, QVEKeyFileRenameLib(a.c_str(), c.c_str())); });
     EXPECT_TRUE(QVEKeyFileExist(a.c_str()));
-    write_file(b + ".DAT", "in the way");
+    trov_write_file(b + ".DAT", "in the way");
     stdout_of([&] { EXPECT_EQ(-1, QVEKeyFileRenameLib(a.c_str(), b.c_str())); });
     EXPECT_TRUE(QVEKeyFileExist(a.c_str()));
     std::filesystem::remove(b + ".DAT");
@@ -312,3 +314,5 @@ TEST(KeyFileFiles, ExitWithoutCloseLeavesCleanFiles) {
     EXPECT_EQ(4, QVEStringLength(k, "s299"));
     QVEKeyFileClose(k);
 }
+
+} // namespace test_keyfile

@@ -13,6 +13,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+namespace test_partlib {
+
 using namespace k2test;
 namespace fs = std::filesystem;
 
@@ -40,7 +42,7 @@ std::vector<std::string> names_in(const std::string& dir) {
 TEST(PartLib, PartsHeadersAndTable) {
     TempDir d;
     std::string lib = d / "parts.lib";
-    int l = QVELibOpen(lib.c_str(), (d.path + "/").c_str());
+    int l = QVELibOpen(lib.c_str(), (d.path() + "/").c_str());
     ASSERT_GE(l, 0);
     EXPECT_EQ(1, QVELibExist(lib.c_str()));
     EXPECT_EQ(0, QVELibMaxPartID(l));
@@ -82,7 +84,7 @@ TEST(PartLib, ArchiveExtractRoundTrip) {
         std::string name;
         size_t size;
     } files[] = {{"EMPTY.DAT", 0}, {"TEN.KVL", 10}, {"MID.BIN", 2500}, {"LARGE.BIN", 70000}, {umlaut, 33}};
-    for (const File& f : files) write_file(src + "/" + f.name, pattern(f.size, unsigned(f.size)));
+    for (const File& f : files) trov_write_file(src + "/" + f.name, pattern(f.size, unsigned(f.size)));
     ::chmod((src + "/TEN.KVL").c_str(), 0444);
     // Old times: a restored time is told apart from "now".
     for (const File& f : files) {
@@ -101,7 +103,7 @@ TEST(PartLib, ArchiveExtractRoundTrip) {
     QVELibClose(l);
 
     // Another folder that already holds files: they go first.
-    write_file(dst + "/OLD.TXT", "old");
+    trov_write_file(dst + "/OLD.TXT", "old");
     l = QVELibOpen(lib.c_str(), (dst + "/").c_str());
     ASSERT_EQ(0, QVELibExtractPart(l, part));
     std::vector<std::string> want;
@@ -110,7 +112,7 @@ TEST(PartLib, ArchiveExtractRoundTrip) {
     EXPECT_EQ(want, names_in(dst));
     for (const File& f : files) {
         SCOPED_TRACE(f.name);
-        EXPECT_EQ(read_file(src + "/" + f.name), read_file(dst + "/" + f.name));
+        EXPECT_EQ(trov_read_file(src + "/" + f.name), trov_read_file(dst + "/" + f.name));
         EXPECT_LE(std::llabs(mtime_of(src + "/" + f.name) - mtime_of(dst + "/" + f.name)), 2);
     }
     QVE_FILE_ATTRIBUTES a = 0;
@@ -141,9 +143,9 @@ TEST(PartLib, WorkFilePrefixAndLongNames) {
     TempDir d;
     std::string w = d / "work";
     fs::create_directories(w);
-    write_file(w + "/K7-A.DAT", "a");
-    write_file(w + "/K7-B.KVL", "bb");
-    write_file(w + "/OTHER.DAT", "other");
+    trov_write_file(w + "/K7-A.DAT", "a");
+    trov_write_file(w + "/K7-B.KVL", "bb");
+    trov_write_file(w + "/OTHER.DAT", "other");
     std::string lib = d / "p.lib";
     int l = QVELibOpen(lib.c_str(), (w + "/K7-").c_str());
     int part = QVELibNewPart(l, nullptr, 0);
@@ -151,15 +153,15 @@ TEST(PartLib, WorkFilePrefixAndLongNames) {
     EXPECT_EQ(2, QVELibNoOfPartFiles(l, part));
     QVELibClose(l);
     // Extracted under another key: only that key's files change.
-    write_file(w + "/K8-OLD.DAT", "old");
+    trov_write_file(w + "/K8-OLD.DAT", "old");
     l = QVELibOpen(lib.c_str(), (w + "/K8-").c_str());
     ASSERT_EQ(0, QVELibExtractPart(l, part));
     EXPECT_EQ((std::vector<std::string>{"K7-A.DAT", "K7-B.KVL", "K8-A.DAT", "K8-B.KVL", "OTHER.DAT"}), names_in(w));
-    EXPECT_EQ("bb", read_file(w + "/K8-B.KVL"));
+    EXPECT_EQ("bb", trov_read_file(w + "/K8-B.KVL"));
     QVELibClose(l);
 
     // A name over 12 characters: refused, the part unchanged, the file named.
-    write_file(w + "/K8-LONGNAME.TEXT", "x");
+    trov_write_file(w + "/K8-LONGNAME.TEXT", "x");
     l = QVELibOpen(lib.c_str(), (w + "/K8-").c_str());
     EXPECT_EQ(-1, QVELibArchivePart(l, part));
     EXPECT_STREQ("K8-LONGNAME.TEXT", QVELibRefusedFile());
@@ -176,8 +178,8 @@ TEST(PartLib, DamagedEntriesRefusedBeforeAnythingIsDeleted) {
     TempDir d;
     std::string w = d / "work";
     fs::create_directories(w);
-    write_file(d / "victim", "keep me");
-    write_file(w + "/KEEP.DAT", "keep");
+    trov_write_file(d / "victim", "keep me");
+    trov_write_file(w + "/KEEP.DAT", "keep");
     std::string lib = d / "p.lib";
     struct Case {
         const char* name;
@@ -210,8 +212,10 @@ TEST(PartLib, DamagedEntriesRefusedBeforeAnythingIsDeleted) {
         int l = QVELibOpen(lib.c_str(), (w + "/").c_str());
         EXPECT_EQ(-1, QVELibExtractPart(l, 0));
         QVELibClose(l);
-        EXPECT_EQ("keep", read_file(w + "/KEEP.DAT"));
-        EXPECT_EQ("keep me", read_file(d / "victim"));
+        EXPECT_EQ("keep", trov_read_file(w + "/KEEP.DAT"));
+        EXPECT_EQ("keep me", trov_read_file(d / "victim"));
         EXPECT_EQ((std::vector<std::string>{"KEEP.DAT"}), names_in(w));
     }
 }
+
+} // namespace test_partlib

@@ -13,6 +13,8 @@
 #include <set>
 #include <sys/stat.h>
 
+namespace test_qvefile {
+
 using namespace k2test;
 namespace fs = std::filesystem;
 
@@ -133,7 +135,7 @@ TEST(QveFileTimes, LocalTimeAcrossSummerTimeChange) {
     // A file's times: set in local time, read back in local time and UTC.
     TempDir d;
     std::string f = d / "t.txt";
-    write_file(f, "x");
+    trov_write_file(f, "x");
     QVE_FILE_TIME w = ft(plat_filetime_from_unix(1711850400 + 7200, 0)), c0, a0, w0;
     ASSERT_EQ(1, QVEGetFileTime(f.c_str(), &c0, &a0, nullptr));
     ASSERT_EQ(1, QVESetFileTime(f.c_str(), nullptr, nullptr, &w));
@@ -154,11 +156,11 @@ TEST(QveFileSearch, MasksSlotsAndDosBuffers) {
     TempDir d;
     fs::create_directories(d / "sub");
     fs::create_directories(d / ".hiddendir");
-    write_file(d / "a.txt", "1");
-    write_file(d / "B.DAT", "22");
-    write_file(d / "noext", "333");
-    write_file(d / ".hidden", "4444");
-    std::string all = d.path + "/*.*";
+    trov_write_file(d / "a.txt", "1");
+    trov_write_file(d / "B.DAT", "22");
+    trov_write_file(d / "noext", "333");
+    trov_write_file(d / ".hidden", "4444");
+    std::string all = d.path() + "/*.*";
     struct Case {
         uint16_t mask;
         std::set<std::string> names;
@@ -168,18 +170,18 @@ TEST(QveFileSearch, MasksSlotsAndDosBuffers) {
         {0x02, {"a.txt", "B.DAT", "noext", ".hidden", ".hiddendir"}},
     };
     for (const Case& c : cases) EXPECT_EQ(c.names, dos_names(all, c.mask)) << c.mask;
-    EXPECT_EQ((std::set<std::string>{"a.txt"}), dos_names(d.path + "/A.*", 0));
-    EXPECT_EQ((std::set<std::string>{"noext"}), dos_names(d.path + "/*.", 0));
-    EXPECT_EQ((std::set<std::string>{"B.DAT"}), dos_names(d.path + "/?.dat", 0));
+    EXPECT_EQ((std::set<std::string>{"a.txt"}), dos_names(d.path() + "/A.*", 0));
+    EXPECT_EQ((std::set<std::string>{"noext"}), dos_names(d.path() + "/*.", 0));
+    EXPECT_EQ((std::set<std::string>{"B.DAT"}), dos_names(d.path() + "/?.dat", 0));
 
     DOS_FIND_BUFFER b;
     b.searchNo = 77;
-    EXPECT_EQ(1, DOSFindFirst((d.path + "/*.none").c_str(), 0, &b));
+    EXPECT_EQ(1, DOSFindFirst((d.path() + "/*.none").c_str(), 0, &b));
     EXPECT_EQ(0, b.searchNo);
     EXPECT_EQ(1, DOSFindClose(&b));
     EXPECT_EQ(1, DOSFindFirst(all.c_str(), 0, nullptr));
 
-    ASSERT_EQ(0, DOSFindFirst((d.path + "/B.DAT").c_str(), 0, &b));
+    ASSERT_EQ(0, DOSFindFirst((d.path() + "/B.DAT").c_str(), 0, &b));
     EXPECT_EQ(2u, b.size);
     EXPECT_EQ(0x00, b.attrib & 0x10);
     QVE_FILE_TIME w;
@@ -192,14 +194,14 @@ TEST(QveFileSearch, MasksSlotsAndDosBuffers) {
 
     // A folder holding only files has no directory to find.
     TempDir flat;
-    write_file(flat / "x", "");
-    EXPECT_EQ(0, QVEFindFirstDirectory((flat.path + "/*.*").c_str()));
+    trov_write_file(flat / "x", "");
+    EXPECT_EQ(0, QVEFindFirstDirectory((flat.path() + "/*.*").c_str()));
 
     // Slots: the table grows by ten; a closed number is reused; names stay
     // valid while the table grows.
     std::vector<int> nos;
     DOS_FIND_BUFFER first;
-    ASSERT_EQ(0, DOSFindFirst((d.path + "/a.txt").c_str(), 0, &first));
+    ASSERT_EQ(0, DOSFindFirst((d.path() + "/a.txt").c_str(), 0, &first));
     nos.push_back(first.searchNo);
     for (int i = 0; i < 10; ++i) nos.push_back(QVEFindFirstFile(all.c_str()));
     for (int n : nos) EXPECT_GT(n, 0);
@@ -220,11 +222,11 @@ TEST(QveFileSearch, MasksSlotsAndDosBuffers) {
 TEST(QveFilePaths, AttributesCopyAndRemove) {
     TempDir d;
     std::string f = d / "f.txt", g = d / "g.txt", ro = d / "ro.txt";
-    write_file(f, "data");
+    trov_write_file(f, "data");
     QVE_FILE_ATTRIBUTES a = 1;
     EXPECT_EQ(0, QVEGetFileAttributes((d / "missing").c_str(), &a));
     EXPECT_EQ(0u, a);
-    ASSERT_EQ(1, QVEGetFileAttributes(d.path.c_str(), &a));
+    ASSERT_EQ(1, QVEGetFileAttributes(d.path().c_str(), &a));
     EXPECT_EQ(QVE_FILE_ATTRIBUTE_DIRECTORY, a & QVE_FILE_ATTRIBUTE_DIRECTORY);
     // Bit 29 and bit 0: only read-only changes.
     ASSERT_EQ(1, QVESetFileAttributes(f.c_str(), QVE_FILE_ATTRIBUTE_FILE | QVE_FILE_ATTRIBUTE_READONLY));
@@ -239,11 +241,11 @@ TEST(QveFilePaths, AttributesCopyAndRemove) {
     EXPECT_EQ(0, QVESetFileAttributes((d / "missing").c_str(), 1));
 
     // A read-only source passes its times on, and its read-only bit.
-    write_file(ro, "read only");
+    trov_write_file(ro, "read only");
     QVE_FILE_TIME old = ft(plat_filetime_from_unix(1500000000, 0));
     ASSERT_EQ(1, QVESetFileTime_UTC(ro.c_str(), &old, &old, &old));
     ASSERT_EQ(1, QVESetFileAttributes(ro.c_str(), QVE_FILE_ATTRIBUTE_READONLY));
-    write_file(g, "target");
+    trov_write_file(g, "target");
     EXPECT_EQ(1, QVECopyFileAttributesAndTime(ro.c_str(), g.c_str()));
     QVE_FILE_TIME w;
     ASSERT_EQ(1, QVEGetFileTime_UTC(g.c_str(), nullptr, nullptr, &w));
@@ -255,16 +257,16 @@ TEST(QveFilePaths, AttributesCopyAndRemove) {
     // Copy: fail-if-exists, permission bits and last-write time kept.
     std::string c = d / "copy.txt";
     ASSERT_EQ(1, QVECopyFile(ro.c_str(), c.c_str(), 1));
-    EXPECT_EQ("read only", read_file(c));
+    EXPECT_EQ("read only", trov_read_file(c));
     ASSERT_EQ(1, QVEGetFileTime_UTC(c.c_str(), nullptr, nullptr, &w));
     EXPECT_EQ(ticks(old), ticks(w));
     EXPECT_EQ(0, QVECopyFile(f.c_str(), c.c_str(), 1)) << "exists";
     EXPECT_EQ(0, QVECopyFile(f.c_str(), c.c_str(), 0)) << "read-only target";
-    EXPECT_EQ("read only", read_file(c));
+    EXPECT_EQ("read only", trov_read_file(c));
     std::string c2 = d / "copy2.txt";
-    write_file(c2, "old contents");
+    trov_write_file(c2, "old contents");
     EXPECT_EQ(1, QVECopyFile(f.c_str(), c2.c_str(), 0));
-    EXPECT_EQ("data", read_file(c2));
+    EXPECT_EQ("data", trov_read_file(c2));
 
     // Remove: a read-only file only with force; never a folder.
     EXPECT_EQ(0, QVERemoveFile(ro.c_str(), 0));
@@ -280,7 +282,7 @@ TEST(QveFilePaths, AttributesCopyAndRemove) {
 TEST(QveFilePaths, HiddenSystemArchiveInExtendedAttributes) {
     TempDir d;
     std::string f = d / "x.txt";
-    write_file(f, "x");
+    trov_write_file(f, "x");
     if (!plat_fs_has_user_xattr(f.c_str())) GTEST_SKIP() << "file system keeps no user extended attributes";
     constexpr QVE_FILE_ATTRIBUTES hsa =
         QVE_FILE_ATTRIBUTE_HIDDEN | QVE_FILE_ATTRIBUTE_SYSTEM | QVE_FILE_ATTRIBUTE_ARCHIVE;
@@ -289,7 +291,7 @@ TEST(QveFilePaths, HiddenSystemArchiveInExtendedAttributes) {
     ASSERT_EQ(1, QVEGetFileAttributes(f.c_str(), &a));
     EXPECT_EQ(QVE_FILE_ATTRIBUTE_FILE | hsa, a);
     DOS_FIND_BUFFER b;
-    ASSERT_EQ(0, DOSFindFirst((d.path + "/*.*").c_str(), 0, &b));
+    ASSERT_EQ(0, DOSFindFirst((d.path() + "/*.*").c_str(), 0, &b));
     EXPECT_EQ(0x26, b.attrib);
     DOSFindClose(&b);
     // Copies keep them; clearing takes away only what is named.
@@ -343,3 +345,5 @@ TEST(QveSysInfo, NamesKindsAndCriticalErrors) {
     EXPECT_EQ(nullptr, getDOSCritErr());
     EXPECT_EQ(1, initDOSCritErr());
 }
+
+} // namespace test_qvefile

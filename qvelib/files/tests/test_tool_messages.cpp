@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace test_tool_messages {
 
 using namespace keystest;
+
+namespace {
 
 struct ToolCase {
     const char* name;
@@ -45,14 +47,14 @@ TEST(ToolMessages, LinesAreUtf8AndSpelledInGerman)
     for (const ToolCase& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir d;
-        write_file(d / "kurz.idx", "kurz");
+        trov_write_file(d / "kurz.idx", "kurz");
         for (std::vector<std::string> step : c.setup) {
             step[0] = tool(step[0].c_str());
-            ASSERT_EQ(0, run(step, d.path).code);
+            ASSERT_EQ(0, run(step, d.path()).code);
         }
         std::vector<std::string> argv = c.argv;
         argv[0] = tool(argv[0].c_str());
-        RunResult r = run(argv, d.path);
+        RunResult r = run(argv, d.path());
         EXPECT_EQ(c.code, r.code) << r.out;
         EXPECT_TRUE(plat_is_utf8(r.out)) << r.out;
         EXPECT_NE(std::string::npos, r.out.find(c.want)) << r.out;
@@ -68,15 +70,17 @@ TEST(ToolMessages, HeaderFaultsAreSpelledInGerman)
 {
     using namespace keystest;
     TempDir d;
-    ASSERT_EQ(0, run({tool("tiotool"), "t.idx", "create", "4"}, d.path).code);
-    std::string bytes = read_file(d / "t.idx");
+    ASSERT_EQ(0, run({tool("tiotool"), "t.idx", "create", "4"}, d.path()).code);
+    std::string bytes = trov_read_file(d / "t.idx");
     ASSERT_GT(bytes.size(), 114u);
     put_le16(bytes, 112, 99);
-    write_file(d / "t.idx", bytes);
-    RunResult r = run({tool("tiotool"), "t.idx", "check"}, d.path);
+    trov_write_file(d / "t.idx", bytes);
+    RunResult r = run({tool("tiotool"), "t.idx", "check"}, d.path());
     EXPECT_NE(0, r.code);
     EXPECT_TRUE(plat_is_utf8(r.out)) << r.out;
     EXPECT_NE(std::string::npos, r.out.find("Kopf fehlerhaft: Schlüssellänge außerhalb 1..50")) << r.out;
 }
 
 } // namespace
+
+} // namespace test_tool_messages

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace test_treeio {
+
 using namespace keystest;
 
 namespace {
@@ -48,32 +50,32 @@ std::string stdout_of(const std::function<void()>& fn) {
 TEST(TreeIo, FifteenAscendingKeysMatchTheGoldenImage) {
     TempDir d;
     const std::string tiotool = tool("tiotool");
-    ASSERT_EQ(0, run({tiotool, "t.idx", "create", "8", "--type", "7"}, d.path).code);
+    ASSERT_EQ(0, run({tiotool, "t.idx", "create", "8", "--type", "7"}, d.path()).code);
     std::string script;
     for (int i = 1; i <= 15; ++i) script += "insert " + key_name(i) + " " + std::to_string(i) + "\n";
-    RunResult r = run({tiotool, "t.idx", "run"}, d.path, script);
+    RunResult r = run({tiotool, "t.idx", "run"}, d.path(), script);
     ASSERT_EQ(0, r.code) << r.out;
 
-    std::string bytes = read_file(d / "t.idx");
+    std::string bytes = trov_read_file(d / "t.idx");
     EXPECT_EQ(116u + 3 * 232u, bytes.size());
-    EXPECT_EQ(read_file(std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/keys/asc15_key8_type7.idx"), bytes);
+    EXPECT_EQ(trov_read_file(std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/keys/asc15_key8_type7.idx"), bytes);
     EXPECT_EQ("t.idx", std::string(bytes.c_str())); // the relative name as given
     EXPECT_EQ("(k01 k02 k03 k04 k05 k06 k07) k08 (k09 k10 k11 k12 k13 k14 k15)", tree_text(bytes));
     EXPECT_EQ(116 + 2 * 232, le32(bytes, 84));
 
-    r = run({tiotool, "t.idx", "dump"}, d.path);
+    r = run({tiotool, "t.idx", "dump"}, d.path());
     ASSERT_EQ(0, r.code);
     EXPECT_NE(std::string::npos, r.out.find("Slot 2 @580: Wurzel, 1 Schlüssel, links 116\n  [0] \"k08\" = 8, rechts 348"))
         << r.out;
-    r = run({tiotool, "t.idx", "check"}, d.path);
+    r = run({tiotool, "t.idx", "check"}, d.path());
     EXPECT_EQ(0, r.code) << r.out;
 
     // The same operations in this process give the same bytes.
     std::string cwd = std::filesystem::current_path();
-    std::filesystem::current_path(d.path);
+    std::filesystem::current_path(d.path());
     int h = make_index("u.idx", 1, 15);
     EXPECT_EQ(0, tioClose(h));
-    std::string again = read_file(d / "u.idx");
+    std::string again = trov_read_file(d / "u.idx");
     std::filesystem::current_path(cwd);
     again.replace(0, 5, "t.idx");
     EXPECT_EQ(bytes, again);
@@ -102,7 +104,7 @@ TEST(TreeIo, CreateChecksParametersAndWritesTheHeader) {
             EXPECT_FALSE(std::filesystem::exists(path));
             continue;
         }
-        std::string b = read_file(path);
+        std::string b = trov_read_file(path);
         ASSERT_EQ(116u, b.size());
         EXPECT_EQ(0, le32(b, 80));
         EXPECT_EQ(0, le32(b, 84));
@@ -194,7 +196,7 @@ TEST(TreeIo, OpenCorrectsANodeCountThatCannotHoldTheKeys) {
     ASSERT_EQ(1, tioDelete(h, K("k01").data())); // merge: two of three nodes free... then refill
     for (int i = 20; i < 40; ++i) tioInsert(h, K(key_name(i)).data(), i);
     ASSERT_EQ(0, tioClose(h));
-    std::string b = read_file(path);
+    std::string b = trov_read_file(path);
     const int ns = 232;
     int slots = (int(b.size()) - 116) / ns;
     int free_count = int(free_list(b).size());
@@ -202,7 +204,7 @@ TEST(TreeIo, OpenCorrectsANodeCountThatCannotHoldTheKeys) {
     ASSERT_EQ(slots, real_nodes + free_count);
     put_le32(b, 88, 15 * real_nodes); // more keys than the nodes can hold
     put_le32(b, 92, 1);
-    write_file(path, b);
+    trov_write_file(path, b);
     std::string out = stdout_of([&] { h = tioOpen(path.c_str(), 1, nullptr); });
     ASSERT_GE(h, 0);
     EXPECT_EQ("tioOpen(" + path + "): nKeys = " + std::to_string(15 * real_nodes) + ", numRecs = 1 falsch !!!\n" +
@@ -210,7 +212,7 @@ TEST(TreeIo, OpenCorrectsANodeCountThatCannotHoldTheKeys) {
                   " korrigiert !!!\n",
               out);
     EXPECT_EQ(0, tioClose(h));
-    EXPECT_EQ(real_nodes, le32(read_file(path), 92));
+    EXPECT_EQ(real_nodes, le32(trov_read_file(path), 92));
 }
 
 // A key placed into a node that has room leaves the node as a fresh write
@@ -231,11 +233,11 @@ TEST(TreeIo, InsertIntoANodeWithRoomClearsItsUnusedBytes) {
         ASSERT_GE(h, 0);
         for (int i : stored) ASSERT_EQ(i, tioInsert(h, K(key_name(i)).data(), i));
         ASSERT_EQ(0, tioClose(h));
-        std::string bytes = read_file(path);
+        std::string bytes = trov_read_file(path);
         const size_t root = size_t(le32(bytes, 84)), node = 8 * 14 + 120;
         ASSERT_EQ(116u + node, bytes.size());
         for (size_t i = root + 8 + 16 * stored.size(); i < root + node; ++i) bytes[i] = char(0xA5);
-        write_file(path, bytes);
+        trov_write_file(path, bytes);
 
         h = tioOpen(path.c_str(), 1, nullptr);
         ASSERT_GE(h, 0);
@@ -250,7 +252,7 @@ TEST(TreeIo, InsertIntoANodeWithRoomClearsItsUnusedBytes) {
         h = tioOpen(clean.c_str(), 1, nullptr);
         for (int i = 1; i <= 6; ++i) ASSERT_EQ(i, tioInsert(h, K(key_name(i)).data(), i));
         ASSERT_EQ(0, tioClose(h));
-        EXPECT_EQ(read_file(clean).substr(80), read_file(path).substr(80)); // past the name
+        EXPECT_EQ(trov_read_file(clean).substr(80), trov_read_file(path).substr(80)); // past the name
     }
 }
 
@@ -375,7 +377,7 @@ TEST(TreeIo, DuplicatesKeepSerialOrderAndEveryCopyStaysReachable) {
     // A later copy gets the next serial of the file.
     ASSERT_EQ(1, tioInsert(h, K("k05", 6).data(), 1));
     EXPECT_EQ(0, tioClose(h));
-    std::string b = read_file(d / "d.idx");
+    std::string b = trov_read_file(d / "d.idx");
     EXPECT_EQ(3, le32(b, 96)); // last serial handed out
     TIO_CHECK_RESULT cr;
     EXPECT_EQ(0, tioCheckFile((d / "d.idx").c_str(), nullptr, nullptr, &cr));
@@ -415,16 +417,16 @@ TEST(TreeIo, FlushWritesTheHeaderAndReadOnlyHandlesClose) {
     std::string path = d / "f.idx";
     int h = make_index(path, 1, 100);
     ASSERT_EQ(0, tioFlush(h));
-    std::string b = read_file(path);
+    std::string b = trov_read_file(path);
     EXPECT_EQ(0, le16(b, 104));
     EXPECT_EQ(100, le32(b, 88));
     int nodes = le32(b, 92);
     EXPECT_EQ(116u + size_t(nodes) * 232u, b.size());
     // Changes after the flush: the mark reaches the disk with the first node.
     for (int i = 101; i < 220; ++i) tioInsert(h, K(key_name(i)).data(), i);
-    EXPECT_EQ(1, le16(read_file(path), 104));
+    EXPECT_EQ(1, le16(trov_read_file(path), 104));
     EXPECT_EQ(0, tioClose(h));
-    EXPECT_EQ(0, le16(read_file(path), 104));
+    EXPECT_EQ(0, le16(trov_read_file(path), 104));
 
     h = tioOpen(path.c_str(), 0, nullptr);
     ASSERT_GE(h, 0);
@@ -492,7 +494,7 @@ TEST(TreeIo, DeletionRebalancesAsATable) {
         for (const char* k : c.deletes) ASSERT_EQ(std::stoi(k + 1), tioDelete(h, K(k).data())) << k;
         EXPECT_EQ(keys - int(c.deletes.size()), tioNumKeys(h));
         ASSERT_EQ(0, tioClose(h));
-        std::string b = read_file(path);
+        std::string b = trov_read_file(path);
         EXPECT_EQ(c.tree, tree_text(b));
         EXPECT_EQ(c.nodes, le32(b, 92));
         EXPECT_EQ(size_t(c.free_nodes), free_list(b).size());
@@ -503,7 +505,7 @@ TEST(TreeIo, DeletionRebalancesAsATable) {
             h = tioOpen(path.c_str(), 1, nullptr);
             ASSERT_EQ(5, tioInsert(h, K("new").data(), 5));
             ASSERT_EQ(0, tioClose(h));
-            std::string after = read_file(path);
+            std::string after = trov_read_file(path);
             EXPECT_EQ(b.size(), after.size());
             EXPECT_EQ("new", tree_text(after));
             EXPECT_EQ(2u, free_list(after).size());
@@ -544,3 +546,5 @@ TEST(TreeIo, CompareTypes) {
         EXPECT_EQ(0, tioClose(h));
     }
 }
+
+} // namespace test_treeio

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace test_treeio_cache {
+
 using namespace keystest;
 
 namespace {
@@ -31,9 +33,7 @@ struct CacheSize : testing::Test {
     void TearDown() override { EXPECT_EQ(0, tioSetCacheSize(before)); }
 };
 
-int16_t mark_on_disk(const std::string& path) { return le16(read_file(path), 104); }
-
-} // namespace
+int16_t mark_on_disk(const std::string& path) { return le16(trov_read_file(path), 104); }
 
 TEST_F(CacheSize, SettingTakesSizesInRangeOnly) {
     EXPECT_GE(tioCacheSize(), TIO_CACHE_MIN);
@@ -56,9 +56,9 @@ TEST_F(CacheSize, ChangingTheSizeWritesPendingNodesBack) {
     int h = tioOpen(f.c_str(), 1, nullptr);
     ASSERT_GE(h, 0);
     for (int i = 0; i < 500; ++i) ASSERT_EQ(i, tioInsert(h, K(i * 7 % 500).data(), i));
-    size_t before = read_file(f).size();
+    size_t before = trov_read_file(f).size();
     ASSERT_EQ(0, tioSetCacheSize(10));
-    std::string bytes = read_file(f);
+    std::string bytes = trov_read_file(f);
     EXPECT_GT(bytes.size(), before);
     EXPECT_EQ(1, le16(bytes, 104));
     // Still the same tree through the small cache.
@@ -138,11 +138,11 @@ TEST_F(CacheSize, FlushOfOneFileWritesBackTheOthers) {
         ASSERT_EQ(i, tioInsert(ha, K(i).data(), i));
         ASSERT_EQ(i, tioInsert(hb, K(299 - i).data(), i));
     }
-    size_t b_before = read_file(b).size();
+    size_t b_before = trov_read_file(b).size();
     ASSERT_EQ(0, tioFlush(ha));
     EXPECT_EQ(0, mark_on_disk(a));
     EXPECT_EQ(1, mark_on_disk(b));
-    EXPECT_GT(read_file(b).size(), b_before);
+    EXPECT_GT(trov_read_file(b).size(), b_before);
     ASSERT_EQ(0, tioClose(hb));
     ASSERT_EQ(0, tioClose(ha));
     for (const std::string& f : {a, b}) {
@@ -166,7 +166,7 @@ TEST(CacheSizeRuns, CrashDamageAndModelTestsPassAtTheOldAndTheDefaultSize) {
         env.push_back("TROVTIOCACHE=" + std::to_string(size));
         std::string out = d / "out.txt";
         PLAT_SPAWN_OPTS opts;
-        opts.cwd = d.path.c_str();
+        opts.cwd = d.path().c_str();
         opts.env = &env;
         opts.output_file = out.c_str();
         opts.stop_pipe = false;
@@ -175,7 +175,7 @@ TEST(CacheSizeRuns, CrashDamageAndModelTestsPassAtTheOldAndTheDefaultSize) {
                                        "CacheSize.FirstChange*:CacheSize.Reports*"},
                                 &opts, &proc));
         int code = plat_proc_wait(&proc);
-        std::string text = read_file(out);
+        std::string text = trov_read_file(out);
         EXPECT_EQ(0, code) << text;
         EXPECT_NE(std::string::npos, text.find("Knotencache: " + std::to_string(size) + " Eintraege")) << text;
         EXPECT_NE(std::string::npos, text.find("TreeIoModel.RandomOperationsOnThreeFilesMatchTheMaps")) << text;
@@ -189,3 +189,7 @@ TEST_F(CacheSize, ReportsItsSize) {
     std::string v;
     if (plat_env_get("TROVTIOCACHE", v)) EXPECT_EQ(v, std::to_string(tioCacheSize()));
 }
+
+} // namespace
+
+} // namespace test_treeio_cache

@@ -13,6 +13,8 @@
 #include <set>
 #include <string>
 
+namespace test_treeio_crash {
+
 using namespace keystest;
 
 namespace {
@@ -105,30 +107,30 @@ std::set<std::string> inserted_keys(int from, int to) {
 
 TEST(TreeIoCrash, KilledWithChangesPendingIsRefusedUntilRepaired) {
     TempDir d;
-    ASSERT_EQ(0, run({tool("tiotool"), "t.idx", "create", "8", "--type", "7"}, d.path).code);
+    ASSERT_EQ(0, run({tool("tiotool"), "t.idx", "create", "8", "--type", "7"}, d.path()).code);
     {
         Child c;
-        ASSERT_TRUE(c.start(d.path, "t.idx"));
+        ASSERT_TRUE(c.start(d.path(), "t.idx"));
         c.send(inserts(0, 300) + "flush\n" + inserts(300, 600) + "echo ready\n");
         ASSERT_TRUE(c.wait_for("ready")) << c.seen;
         // Nodes have left the cache since the flush: the mark is on disk.
-        ASSERT_EQ(1, le16(read_file(d / "t.idx"), 104));
+        ASSERT_EQ(1, le16(trov_read_file(d / "t.idx"), 104));
         EXPECT_EQ(128 + SIGKILL, c.kill_hard());
     }
-    RunResult r = run({tool("tiotool"), "t.idx", "scan"}, d.path);
+    RunResult r = run({tool("tiotool"), "t.idx", "scan"}, d.path());
     EXPECT_EQ(2, r.code);
     EXPECT_EQ("treeio: \"tioOpen\": File-System fehlerhaft ???\n", r.out);
 
-    r = run({tool("tiotool"), "t.idx", "repair"}, d.path);
+    r = run({tool("tiotool"), "t.idx", "repair"}, d.path());
     ASSERT_EQ(0, r.code) << r.out;
     EXPECT_NE(std::string::npos, r.out.find("Schlüssel")) << r.out;
     EXPECT_NE(std::string::npos, r.out.find("(Kopf: 300 Schlüssel")) << r.out;
-    EXPECT_EQ(1, le16(read_file(d / "t.idx.bak"), 104)); // the original, as it was
+    EXPECT_EQ(1, le16(trov_read_file(d / "t.idx.bak"), 104)); // the original, as it was
 
     std::string report = r.out;
-    r = run({tool("tiotool"), "t.idx", "check"}, d.path);
+    r = run({tool("tiotool"), "t.idx", "check"}, d.path());
     EXPECT_EQ(0, r.code) << r.out;
-    r = run({tool("tiotool"), "t.idx", "scan"}, d.path);
+    r = run({tool("tiotool"), "t.idx", "scan"}, d.path());
     ASSERT_EQ(0, r.code) << r.out;
     std::set<std::string> kept = scanned_keys(r.out);
     std::set<std::string> all = inserted_keys(0, 600);
@@ -143,30 +145,30 @@ TEST(TreeIoCrash, KilledWithChangesPendingIsRefusedUntilRepaired) {
 
 TEST(TreeIoCrash, KilledRightAfterAFlushLosesNothing) {
     TempDir d;
-    ASSERT_EQ(0, run({tool("tiotool"), "t.idx", "create", "8", "--type", "7"}, d.path).code);
+    ASSERT_EQ(0, run({tool("tiotool"), "t.idx", "create", "8", "--type", "7"}, d.path()).code);
     {
         Child c;
-        ASSERT_TRUE(c.start(d.path, "t.idx"));
+        ASSERT_TRUE(c.start(d.path(), "t.idx"));
         c.send(inserts(0, 500) + "flush\n");
         ASSERT_TRUE(c.wait_for("flush")) << c.seen;
         c.kill_hard();
     }
-    RunResult r = run({tool("tiotool"), "t.idx", "check"}, d.path);
+    RunResult r = run({tool("tiotool"), "t.idx", "check"}, d.path());
     EXPECT_EQ(0, r.code) << r.out;
-    r = run({tool("tiotool"), "t.idx", "scan"}, d.path);
+    r = run({tool("tiotool"), "t.idx", "scan"}, d.path());
     ASSERT_EQ(0, r.code) << r.out;
     EXPECT_EQ(inserted_keys(0, 500), scanned_keys(r.out));
 }
 
 TEST(TreeIoCrash, ExitWithoutClosingLeavesACleanFile) {
     TempDir d;
-    ASSERT_EQ(0, run({tool("tiotool"), "t.idx", "create", "8", "--type", "7"}, d.path).code);
-    RunResult r = run({tool("tiotool"), "t.idx", "run"}, d.path, inserts(0, 400) + "delete k00000\nexit 0\n");
+    ASSERT_EQ(0, run({tool("tiotool"), "t.idx", "create", "8", "--type", "7"}, d.path()).code);
+    RunResult r = run({tool("tiotool"), "t.idx", "run"}, d.path(), inserts(0, 400) + "delete k00000\nexit 0\n");
     ASSERT_EQ(0, r.code) << r.out;
-    EXPECT_EQ(0, le16(read_file(d / "t.idx"), 104));
-    r = run({tool("tiotool"), "t.idx", "check"}, d.path);
+    EXPECT_EQ(0, le16(trov_read_file(d / "t.idx"), 104));
+    r = run({tool("tiotool"), "t.idx", "check"}, d.path());
     EXPECT_EQ(0, r.code) << r.out;
-    r = run({tool("tiotool"), "t.idx", "scan"}, d.path);
+    r = run({tool("tiotool"), "t.idx", "scan"}, d.path());
     std::set<std::string> expect = inserted_keys(0, 400);
     expect.erase("k00000");
     EXPECT_EQ(expect, scanned_keys(r.out));
@@ -174,8 +176,8 @@ TEST(TreeIoCrash, ExitWithoutClosingLeavesACleanFile) {
 
 TEST(TreeIoCrash, ScriptCursorCommands) {
     TempDir d;
-    ASSERT_EQ(0, run({tool("tiotool"), "t.idx", "create", "4"}, d.path).code);
-    RunResult r = run({tool("tiotool"), "t.idx", "run"}, d.path,
+    ASSERT_EQ(0, run({tool("tiotool"), "t.idx", "create", "4"}, d.path()).code);
+    RunResult r = run({tool("tiotool"), "t.idx", "run"}, d.path(),
                       "insert b 2\ninsert a 1\ninsert c 3\ninsert d 4\n"
                       "first\nnext\ngetcur\nlast\nputcur\nnext\nfrom bb\nprev\nprev\nprev\n"
                       "search zz\ndelete c\ncount\nflush\n");
@@ -185,13 +187,15 @@ TEST(TreeIoCrash, ScriptCursorCommands) {
               "next \"c\" = 3\nfrom \"c\" = 3\nprev \"b\" = 2\nprev \"a\" = 1\nprev: Ende\n"
               "search \"zz\": nicht gefunden\ndelete \"c\" = 3\ncount = 3\nflush\n",
               r.out);
-    r = run({tool("tiotool"), "t.idx", "from", "a", "5"}, d.path);
+    r = run({tool("tiotool"), "t.idx", "from", "a", "5"}, d.path());
     EXPECT_EQ("\"a\" = 1\n\"b\" = 2\n\"d\" = 4\nEnde\n", r.out);
-    r = run({tool("tiotool"), "t.idx", "scan", "--reverse"}, d.path);
+    r = run({tool("tiotool"), "t.idx", "scan", "--reverse"}, d.path());
     EXPECT_EQ("\"d\" = 4\n\"b\" = 2\n\"a\" = 1\n3 Schlüssel\n", r.out);
-    r = run({tool("tiotool"), "t.idx", "insert", "toolong", "1"}, d.path);
+    r = run({tool("tiotool"), "t.idx", "insert", "toolong", "1"}, d.path());
     EXPECT_EQ(3, r.code);
-    r = run({tool("tiotool"), "missing.idx", "scan"}, d.path);
+    r = run({tool("tiotool"), "missing.idx", "scan"}, d.path());
     EXPECT_EQ(2, r.code);
     EXPECT_EQ("treeio: \"tioOpen\": File-System kann nicht eroeffnet werden.\n", r.out);
 }
+
+} // namespace test_treeio_crash

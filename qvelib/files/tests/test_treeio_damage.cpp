@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+namespace test_treeio_damage {
+
 using namespace keystest;
 
 namespace {
@@ -33,7 +35,7 @@ std::string sound_file(const TempDir& d) {
     // Emptying the last leaves frees nodes through merges.
     for (int i = 99; i >= 80; --i) tioDelete(h, K(i).data());
     EXPECT_EQ(0, tioClose(h));
-    std::string b = read_file(path);
+    std::string b = trov_read_file(path);
     EXPECT_GE(free_list(b).size(), 2u);
     return b;
 }
@@ -116,7 +118,7 @@ TEST(TreeIoDamage, DamagedFilesAreRefusedOrFailCleanly) {
         std::string bytes = base;
         c.damage(bytes);
         std::string path = d / "damaged.idx";
-        write_file(path, bytes);
+        trov_write_file(path, bytes);
         testing::internal::CaptureStdout();
         int h = tioOpen(path.c_str(), 1, nullptr);
         int read_errors = 0;
@@ -183,13 +185,13 @@ TEST(TreeIoDamage, RepairKeepsTheOriginalAndMakesTheFileOpen) {
         std::string bytes = base;
         c.damage(bytes);
         std::string path = w / "r.idx";
-        write_file(path, bytes);
+        trov_write_file(path, bytes);
         testing::internal::CaptureStdout();
         int rc = tioRepairFile(path.c_str(), nullptr, stdout);
         std::string out = testing::internal::GetCapturedStdout();
         ASSERT_EQ(0, rc) << out;
         EXPECT_NE(std::string::npos, out.find(c.verdict)) << out;
-        EXPECT_EQ(bytes, read_file(path + ".bak")); // the original, untouched
+        EXPECT_EQ(bytes, trov_read_file(path + ".bak")); // the original, untouched
         TIO_CHECK_RESULT r;
         EXPECT_EQ(0, tioCheckFile(path.c_str(), nullptr, nullptr, &r));
         EXPECT_EQ(c.kept, r.keys);
@@ -198,6 +200,8 @@ TEST(TreeIoDamage, RepairKeepsTheOriginalAndMakesTheFileOpen) {
         EXPECT_EQ(c.kept, tioNumKeys(h));
         EXPECT_EQ(30, tioSearch(h, K(30).data())); // outside the damaged leaf
         EXPECT_EQ(0, tioClose(h));
-        EXPECT_EQ(path, std::string(read_file(path).c_str())); // its own name in the header
+        EXPECT_EQ(path, std::string(trov_read_file(path).c_str())); // its own name in the header
     }
 }
+
+} // namespace test_treeio_damage

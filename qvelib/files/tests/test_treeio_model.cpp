@@ -11,6 +11,8 @@
 #include <string>
 #include <utility>
 
+namespace test_treeio_model {
+
 using namespace keystest;
 
 namespace {
@@ -227,3 +229,5 @@ TEST(TreeIoModel, RandomOperationsOnThreeFilesMatchTheMaps) {
         f.close();
     }
 }
+
+} // namespace test_treeio_model

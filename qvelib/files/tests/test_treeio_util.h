@@ -1,6 +1,8 @@
-// Helpers of the index file tests: temporary folders, running the tools as
-// children, and an independent reader of the file layout.
+// Helpers of the index file tests: running the tools as children and an
+// independent reader of the file layout (temporary folders: TempDir).
 #pragma once
+#include "trov_test_dir.h"
+
 #include <plat/process.h>
 
 #include <gtest/gtest.h>
@@ -18,33 +20,6 @@
 
 namespace keystest {
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "trov-keys-XXXXXX").string();
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back(0);
-        const char* made = mkdtemp(buf.data());
-        path = made ? made : "";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-};
-
-inline std::string read_file(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-inline void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 inline std::string tool(const char* name) { return std::string(TROV_BIN_DIR) + "/" + name; }
 
 struct RunResult {
@@ -57,7 +32,7 @@ struct RunResult {
 inline RunResult run(const std::vector<std::string>& argv, const std::string& cwd, const std::string& input = "") {
     RunResult r;
     std::string in_path = cwd + "/.stdin", out_path = cwd + "/.stdout";
-    write_file(in_path, input);
+    trov_write_file(in_path, input);
     int in = ::open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
     int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     PLAT_SPAWN_OPTS opts;
@@ -72,7 +47,7 @@ inline RunResult run(const std::vector<std::string>& argv, const std::string& cw
     ::close(out);
     if (rc != 0) return r;
     r.code = plat_proc_wait(&proc);
-    r.out = read_file(out_path);
+    r.out = trov_read_file(out_path);
     ::unlink(in_path.c_str());
     ::unlink(out_path.c_str());
     return r;

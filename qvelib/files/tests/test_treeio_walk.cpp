@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace test_treeio_walk {
+
 using namespace keystest;
 
 namespace {
@@ -197,7 +199,7 @@ Base sound_index(const TempDir& d, bool dup) {
     // Some deletions leave a free list and nodes of every fill.
     for (int i = 0; i < 3000; i += 5) tioDelete(h, K(i).data());
     EXPECT_EQ(0, tioClose(h));
-    return Base{read_file(path), dup};
+    return Base{trov_read_file(path), dup};
 }
 
 } // namespace
@@ -214,7 +216,7 @@ TEST(TreeIoWalk, RandomDamageNeverHangsNorBreaksTheOrder) {
         std::string bytes = base.bytes;
         std::string how = damage(bytes, rng);
         SCOPED_TRACE("file " + std::to_string(n) + (base.dup ? " (duplicates)" : "") + ": " + how);
-        write_file(path, bytes);
+        trov_write_file(path, bytes);
         const long bound = 14L * slots_of(bytes) + 1;
 
         TIO_CHECK_RESULT cr{};
@@ -254,7 +256,7 @@ TEST(TreeIoWalk, RandomDamageNeverHangsNorBreaksTheOrder) {
             for (bool reverse : {false, true}) {
                 std::vector<std::string> argv = {tiotool, "damaged.idx", "scan"};
                 if (reverse) argv.push_back("--reverse");
-                RunResult rr = run(argv, d.path);
+                RunResult rr = run(argv, d.path());
                 const Walk& w = reverse ? bw : fw;
                 long lines = 0;
                 for (size_t p = rr.out.find(" = "); p != std::string::npos; p = rr.out.find(" = ", p + 1)) ++lines;
@@ -285,7 +287,7 @@ TEST(KeyFileWalk, RandomDamageEndsListingsAndChecks) {
         ASSERT_EQ(int(n.size()), QVEKeyFileWrite(&kd, n.data(), int(n.size())));
     }
     ASSERT_EQ(0, QVEKeyFileClose(k));
-    const std::string index = read_file(name + ".KEY"), records = read_file(name + ".DAT");
+    const std::string index = trov_read_file(name + ".KEY"), records = trov_read_file(name + ".DAT");
     const std::string keyfile = tool("keyfile");
 
     for (int n = 0; n < 100; ++n) {
@@ -295,8 +297,8 @@ TEST(KeyFileWalk, RandomDamageEndsListingsAndChecks) {
         std::string how = damage(bytes, rng);
         SCOPED_TRACE("file " + std::to_string(n) + ": " + how);
         const std::string part = d / "PART";
-        write_file(part + ".KEY", bytes);
-        write_file(part + ".DAT", records);
+        trov_write_file(part + ".KEY", bytes);
+        trov_write_file(part + ".DAT", records);
         const long bound = 14L * slots_of(bytes) + 1;
 
         long listed = 0;
@@ -339,7 +341,7 @@ TEST(KeyFileWalk, RandomDamageEndsListingsAndChecks) {
         }
 
         if (pk >= 0 && n % 5 == 0) {
-            RunResult rr = run({keyfile, "PART", "list"}, d.path);
+            RunResult rr = run({keyfile, "PART", "list"}, d.path());
             long lines = 0;
             for (char c : rr.out) lines += c == '\t' ? 1 : 0;
             EXPECT_EQ(listed, lines / 3) << rr.out;
@@ -378,28 +380,28 @@ TEST(TreeIoWalk, ChildPointingAtItsAncestorEndsScanAndListing) {
     {
         std::string path = d / "t.idx";
         ASSERT_NO_FATAL_FAILURE(write_keys_in_order(path, 400));
-        std::string b = read_file(path);
+        std::string b = trov_read_file(path);
         int32_t root = le32(b, 84);
         int32_t second = le32(b, int(child_field(root, 0))); // below the root's first key
         ASSERT_NE(0, le32(b, second + 4)) << "the tree has three levels";
         put_le32(b, child_field(second, 0), root);
-        write_file(path, b);
+        trov_write_file(path, b);
         // The keys up to the second node's first key come out in order.
         int n = le32(b, second);
         std::string last(b.data() + second + 8 + 8 * n, kKeyLen);
         int reached = std::atoi(last.c_str() + 1) + 1;
         std::string want;
         for (int i = 0; i < reached; ++i) want += "\"" + K(i) + "\" = " + std::to_string(i) + "\n";
-        RunResult r = run({tool("tiotool"), "t.idx", "scan"}, d.path);
+        RunResult r = run({tool("tiotool"), "t.idx", "scan"}, d.path());
         EXPECT_EQ(2, r.code);
         EXPECT_EQ(want + "treeio: \"tioNext\": Lesefehler.\n" + "tiotool: t.idx: Index beschädigt, nach " +
                       std::to_string(reached) + " Schlüsseln abgebrochen\n",
                   r.out);
         // Repair keeps the keys it reaches in order and the original.
-        r = run({tool("tiotool"), "t.idx", "repair"}, d.path);
+        r = run({tool("tiotool"), "t.idx", "repair"}, d.path());
         EXPECT_EQ(0, r.code) << r.out;
         EXPECT_TRUE(std::filesystem::exists(path + ".bak"));
-        r = run({tool("tiotool"), "t.idx", "scan"}, d.path);
+        r = run({tool("tiotool"), "t.idx", "scan"}, d.path());
         EXPECT_EQ(0, r.code) << r.out;
         EXPECT_EQ(0u, r.out.find(want)) << r.out;
     }
@@ -411,18 +413,18 @@ TEST(TreeIoWalk, ChildPointingAtItsAncestorEndsScanAndListing) {
         QVE_KEY_DATA kd;
         for (int i = 0; i < 400; ++i) ASSERT_EQ(0, QVEKeyFileNew(k, 2, K(i).c_str(), &kd));
         ASSERT_EQ(0, QVEKeyFileClose(k));
-        std::string b = read_file(name + ".KEY");
+        std::string b = trov_read_file(name + ".KEY");
         int32_t root = le32(b, 84);
         int32_t second = le32(b, int(child_field(root, 0)));
         ASSERT_NE(0, le32(b, second + 4));
         put_le32(b, child_field(second, 0), root);
-        write_file(name + ".KEY", b);
+        trov_write_file(name + ".KEY", b);
         int n = le32(b, second);
         std::string last(b.data() + second + 8 + 8 * n + 4, kKeyLen);
         int reached = std::atoi(last.c_str() + 1) + 1;
         std::string want;
         for (int i = 0; i < reached; ++i) want += "2\t" + K(i) + "\t0\t00000000\n";
-        RunResult r = run({tool("keyfile"), "PL", "list"}, d.path);
+        RunResult r = run({tool("keyfile"), "PL", "list"}, d.path());
         EXPECT_EQ(1, r.code);
         EXPECT_EQ(want + "treeio: \"tioNext\": Lesefehler.\n" + "keyfile: PL: Index beschädigt, Liste nach " +
                       std::to_string(reached) + " Schlüsseln abgebrochen\n",
@@ -437,7 +439,7 @@ TEST(TreeIoWalk, StepUpPastANodeHandsOutItsKeyBeyondTheCursor) {
     TempDir d;
     std::string path = d / "t.idx";
     ASSERT_NO_FATAL_FAILURE(write_keys_in_order(path, 400));
-    std::string b = read_file(path);
+    std::string b = trov_read_file(path);
     // The root's leftmost child, whose children are leaves; its second key
     // becomes the largest of all (a search for a key of its last leaf
     // never looks at it, with four keys or more).
@@ -449,7 +451,7 @@ TEST(TreeIoWalk, StepUpPastANodeHandsOutItsKeyBeyondTheCursor) {
     ASSERT_GE(n, 4);
     b.replace(size_t(node) + 8 + 8 * size_t(n) + kKeyLen, kKeyLen, "K9999999");
     const int32_t damaged_value = le32(b, size_t(node) + 12 + 8);
-    write_file(path, b);
+    trov_write_file(path, b);
     // The last leaf below it, from its first key on.
     const int32_t leaf = le32(b, child_field(node, n - 1));
     const int leaf_keys = le32(b, leaf);
@@ -470,3 +472,5 @@ TEST(TreeIoWalk, StepUpPastANodeHandsOutItsKeyBeyondTheCursor) {
     EXPECT_EQ(-1, tioNext(h, out));
     tioClose(h);
 }
+
+} // namespace test_treeio_walk

@@ -13,6 +13,8 @@
 #include <regex>
 #include <string>
 
+namespace test_vlenio {
+
 using namespace k2test;
 
 namespace {
@@ -43,7 +45,7 @@ struct Header {
 };
 
 Header header_of(const std::string& path) {
-    std::string b = read_file(path);
+    std::string b = trov_read_file(path);
     return {get32(b, 8), get32(b, 12), get32(b, 16), get32(b, 20), get32(b, 24),
             get32(b, 28), get32(b, 32), get32(b, 36), get32(b, 40), b.size() > 7 ? b[7] : '?'};
 }
@@ -66,7 +68,7 @@ TEST(VlenLayout, NewFilesAndTheFirstDirectory) {
         SCOPED_TRACE(n);
         std::string f = d / ("f" + std::to_string(n++) + ".dat");
         ASSERT_EQ(0, vioCreat(f.c_str(), c.minBlock, c.keyLen));
-        std::string raw = read_file(f);
+        std::string raw = trov_read_file(f);
         ASSERT_EQ(48u, raw.size());
         EXPECT_EQ(0, raw.compare(0, 8, std::string("vlen\x03\x1a\x00!", 8)));
         EXPECT_EQ('!', raw[44]);
@@ -106,7 +108,7 @@ TEST(VlenLayout, DirectoryMovesAtThe143rdRecordAndLeavesAFreeBlock) {
     EXPECT_EQ(2112, hd.dirPos);
     EXPECT_EQ(1848 + 2112, hd.dirSize); // grows by roundup(143 x 13, 264)
     EXPECT_EQ(264, hd.freeHead);
-    std::string raw = read_file(f);
+    std::string raw = trov_read_file(f);
     EXPECT_EQ(-1, get32(raw, 264));
     EXPECT_EQ(1840, get32(raw, 268));
     // The next record of 1000 bytes takes the old directory's region.
@@ -196,7 +198,7 @@ TEST(VlenBlocks, SmallRecordsInFreedBlocksLeaveTheBytesAroundThem) {
     auto c0 = chain_of(h, 0);
     ASSERT_EQ(1u, c0.size());
     ASSERT_EQ(0, vioFlush(h));
-    std::string before = read_file(f);
+    std::string before = trov_read_file(f);
     ASSERT_EQ(20000, vioFree(h, 0));
     std::vector<std::pair<long, long>> blocks;
     for (int r = 1; r <= 40; ++r) {
@@ -210,7 +212,7 @@ TEST(VlenBlocks, SmallRecordsInFreedBlocksLeaveTheBytesAroundThem) {
         ASSERT_EQ(small, back) << r;
     }
     ASSERT_EQ(0, vioFlush(h));
-    std::string after = read_file(f);
+    std::string after = trov_read_file(f);
     // Each record sits in a block carved from the freed one, in order.
     long start = c0[0].first;
     for (int r = 1; r <= 40; ++r) {
@@ -391,7 +393,7 @@ TEST(VlenState, FileEndsAtItsLastByteAfterSyncFlushAndClose) {
 TEST(VlenNames, AbsoluteWithoutExistingAndLimits) {
     TempDir d;
     std::string cwd = std::filesystem::current_path().string();
-    std::filesystem::current_path(d.path);
+    std::filesystem::current_path(d.path());
     EXPECT_EQ(0, vioCreat("rel.dat  ", 16, 0)) << "trailing blanks are cut";
     int h = vioOpen("sub/../rel.dat", 2, 0);
     ASSERT_GE(h, 0);
@@ -564,11 +566,11 @@ TEST(VlenCopy, CompactsKeepsRecordsAndReportsFreedOnes) {
     vioClose(c);
 
     // An existing target stays untouched: two reports, code 10.
-    std::string before = read_file(g);
+    std::string before = trov_read_file(g);
     out = stdout_of([&] { EXPECT_EQ(-1, vioCopy(h, g.c_str())); });
     EXPECT_EQ("vlenio: vioCreat: File-System existiert bereits.\nvlenio: vioCreat: Schreibfehler.\n", out);
     EXPECT_EQ(10, vioGetErr());
-    EXPECT_EQ(before, read_file(g));
+    EXPECT_EQ(before, trov_read_file(g));
     vioClose(h);
 }
 
@@ -576,10 +578,10 @@ TEST(VlenDump, SmallFixtureEqualsGoldenText) {
     // The fixture: block unit 40, key length 6; record 0 of 100 bytes in two
     // blocks, record 1 freed, record 2 empty with a key.
     std::string fixture = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/keys2/small.vln";
-    std::string golden = read_file(std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/keys2/small_dump.txt");
+    std::string golden = trov_read_file(std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/keys2/small_dump.txt");
     TempDir d;
     std::string f = d / "small.vln";
-    write_file(f, read_file(fixture));
+    trov_write_file(f, trov_read_file(fixture));
     int h = vioOpen(f.c_str(), 0, 0);
     ASSERT_GE(h, 0);
     char* mem = nullptr;
@@ -621,3 +623,5 @@ TEST(VlenDump, EmptyFileAndFreedRecord) {
               text);
     vioClose(h);
 }
+
+} // namespace test_vlenio

@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace test_vlenio_damage {
+
 using namespace k2test;
 
 namespace {
@@ -37,7 +39,7 @@ std::string make_file(const TempDir& d) {
 
 TEST(VlenDamage, RefusedAtOpenOrReadWithoutHang) {
     TempDir d;
-    std::string base = read_file(make_file(d));
+    std::string base = trov_read_file(make_file(d));
     int32_t dirPos = get32(base, 36);
     int32_t first0 = get32(base, dirPos); // record 0's first block
     struct Case {
@@ -66,7 +68,7 @@ TEST(VlenDamage, RefusedAtOpenOrReadWithoutHang) {
         std::string bytes = base;
         c.damage(bytes);
         std::string f = d / ("d" + std::to_string(n++) + ".dat");
-        write_file(f, bytes);
+        trov_write_file(f, bytes);
         int h = -1;
         stdout_of([&] { h = vioOpen(f.c_str(), 2, 0); });
         if (c.open_code >= 0) {
@@ -204,7 +206,7 @@ TEST(VlenCrash, KilledWithRoomAheadLosesNothingAndRepairsAsIfClosed) {
     ASSERT_EQ(0, vioRepairFile(killed.c_str(), nullptr, nullptr, 0, &ndropped));
     EXPECT_EQ(0, ndropped);
     ASSERT_EQ(0, vioRepairFile(closed.c_str(), nullptr, nullptr, 0, &ndropped));
-    EXPECT_TRUE(read_file(killed) == read_file(closed)) << "repaired files differ";
+    EXPECT_TRUE(trov_read_file(killed) == trov_read_file(closed)) << "repaired files differ";
 
     int h = vioOpen(killed.c_str(), 0, 0);
     ASSERT_GE(h, 0);
@@ -279,8 +281,8 @@ TEST(VlenCrash, CleanFileWithZerosPastItsEndOpensAndGrows) {
     TempDir d;
     std::string f = d / "tail.dat";
     write_small_records(f, 500, false);
-    std::string before = read_file(f);
-    write_file(f, before + std::string(3 << 20, '\0'));
+    std::string before = trov_read_file(f);
+    trov_write_file(f, before + std::string(3 << 20, '\0'));
 
     VIO_CHECK_RESULT cr;
     EXPECT_EQ(0, vioCheckFile(f.c_str(), nullptr, &cr));
@@ -312,3 +314,5 @@ TEST(VlenCrash, CleanFileWithZerosPastItsEndOpensAndGrows) {
     }
     EXPECT_EQ(0, vioClose(h));
 }
+
+} // namespace test_vlenio_damage

@@ -1,5 +1,7 @@
 // Helpers of the record-file, key-file, part-library and file-service tests.
 #pragma once
+#include "trov_test_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,37 +16,6 @@
 #include <vector>
 
 namespace k2test {
-
-struct TempDir {
-    std::string path;
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "trov-k2-XXXXXX").string();
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back(0);
-        const char* p = mkdtemp(buf.data());
-        path = p ? p : "";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        // Read-only files and folders of a test must not keep the folder.
-        for (auto it = std::filesystem::recursive_directory_iterator(path, ec);
-             it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-            ::chmod(it->path().c_str(), 0700);
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-};
-
-inline void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-inline std::string read_file(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 inline int64_t file_size(const std::string& path) {
     struct stat st;

@@ -2,6 +2,7 @@
 // logging stand-ins for the viewer programs, and the state file.
 #include "qvedatapath.h"
 #include "qvehelp.h"
+#include "trov_test_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kFixtures = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/help/";
-
-std::string slurp(const std::string& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 // Saves a variable and puts it back.
 struct EnvGuard {
@@ -470,7 +464,7 @@ TEST(HelpState, WritesReadsAndRoundTrips) {
     HELP_MASK_PICTURE[11] = &flat;
     const std::string f1 = d.dir + "/state1.txt", f2 = d.dir + "/state2.txt";
     ASSERT_EQ(QVEWriteHilfsblickState(f1.c_str()), 1);
-    EXPECT_EQ(slurp(f1), kState);
+    EXPECT_EQ(trov_read_file(f1), kState);
 
     Set_QVE_Data_Path("C:\\X");
     Init_Hilfsblick("C:\\Y", "z.HLP");
@@ -485,13 +479,13 @@ TEST(HelpState, WritesReadsAndRoundTrips) {
     EXPECT_EQ(HELP_MASK_PICTURE[7]->bits[11], 0xc0);
     EXPECT_EQ(HELP_MASK_PICTURE[9], nullptr);
     ASSERT_EQ(QVEWriteHilfsblickState(f2.c_str()), 1);
-    EXPECT_EQ(slurp(f2), slurp(f1));
+    EXPECT_EQ(trov_read_file(f2), trov_read_file(f1));
 
     // No help files and no pictures round-trip as well.
     Hilfsblick_State_Clear();
     clear_pictures();
     ASSERT_EQ(QVEWriteHilfsblickState(f1.c_str()), 1);
-    EXPECT_EQ(slurp(f1), "C:\\D1;C:\\D2\n0\n0\n");
+    EXPECT_EQ(trov_read_file(f1), "C:\\D1;C:\\D2\n0\n0\n");
     Init_Hilfsblick("C:\\Y", "z.HLP");
     ASSERT_EQ(QVEReadHilfsblickState(f1.c_str()), 1);
     EXPECT_EQ(Hilfsblick_File_Count(), 0);

@@ -76,8 +76,6 @@ ScaleView view(int kind, unsigned n) {
     return v;
 }
 
-} // namespace
-
 // ---- Scale definitions ---------------------------------------------------------------
 
 TEST_F(ContourTest, ScaleDefinitions) {
@@ -392,7 +390,6 @@ TEST_F(ContourTest, ContourLinesTakeTheirLevelsColourInTurn) {
 
 // ---- Combined drawers ---------------------------------------------------------------
 
-namespace {
 PX_TRI_OPTIONS4 full_record() {
     PX_TRI_OPTIONS4 o{};
     o.flags = 0x7FB; // everything but the fill (the bands take its place)
@@ -409,8 +406,6 @@ PX_TRI_OPTIONS4 full_record() {
     o.grid2_val[0] = 5, o.grid2_val[1] = 1, o.grid2_val[2] = 7, o.grid2_step = 0.75f;
     return o;
 }
-} // namespace
-
 TEST_F(ContourTest, CombinedDrawerIsItsElementsInOrder) {
     const float lv[3] = {1, 2, 3};
     const int col[4] = {kA, kB, kC, kD};
@@ -598,3 +593,5 @@ TEST_F(ContourTest, ExtremeInputStaysInsideTheViewport) {
                 ASSERT_EQ(at(x, y), 0x010101u) << x << "," << y;
             }
 }
+
+} // namespace

@@ -1,18 +1,11 @@
 // Arcs, circles and thick lines.
+#include "pixel_test_util.h"
 #include "px_test_util.h"
 #include "pxint.h"
 
 #include <cmath>
 
 using PxArcs = PxTest;
-
-namespace {
-Points shifted(const Points& p, int dx, int dy) {
-    Points out;
-    for (auto& q : p) out.insert({q.first + dx, q.second + dy});
-    return out;
-}
-} // namespace
 
 TEST_F(PxArcs, RadiusFiveCircle) {
     const Points lower = {{-5, 0}, {-5, 1}, {-5, 2}, {-4, 3}, {-3, 4}, {-2, 5}, {-1, 5}, {0, 5},

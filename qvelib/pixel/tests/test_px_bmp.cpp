@@ -113,8 +113,6 @@ public:
     std::string dir, convert;
 };
 
-} // namespace
-
 TEST_F(PxBmp, DrawsWhatImageMagickDecodes) {
     struct Case {
         const char* name;
@@ -326,3 +324,5 @@ TEST_F(PxBmp, NamesResolveThroughTheDataPathAndBackgroundPicture) {
     EXPECT_EQ(at(0, 0), 0x800000u);
     EXPECT_EQ(at(PXScreen.width - 1, PXScreen.height - 1), 0x800000u);
 }
+
+} // namespace

@@ -4,6 +4,7 @@
 
 #include "plat/env.h"
 #include "golden_png.h"
+#include "trov_test_dir.h"
 #include "plat/png.h"
 #include "plat/process.h"
 
@@ -15,11 +16,6 @@
 #include <vector>
 
 namespace {
-
-std::string slurp(const std::string& f) {
-    std::ifstream in(f, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Runs pxgallery with a fixed display set-up; the exit code.
 int run_gallery(const std::vector<std::string>& args, const std::string& screenshot) {
@@ -59,8 +55,6 @@ protected:
     const std::string fixtures = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/px";
 };
 
-} // namespace
-
 TEST_F(PxGallery, PictureEqualsGolden) {
     std::string shot = dir + "/gallery.png";
     ASSERT_EQ(run_gallery({}, shot), 0);
@@ -70,7 +64,7 @@ TEST_F(PxGallery, PictureEqualsGolden) {
 TEST_F(PxGallery, PaletteListingEqualsGolden) {
     std::string out = dir + "/palette.txt";
     ASSERT_EQ(run_gallery({"--palette", out}, ""), 0);
-    EXPECT_EQ(slurp(out), slurp(fixtures + "/palette.txt"));
+    EXPECT_EQ(trov_read_file(out), trov_read_file(fixtures + "/palette.txt"));
 }
 
 TEST_F(PxGallery, ScreenshotThatCannotBeWrittenIsReported) {
@@ -86,7 +80,9 @@ TEST_F(PxGallery, ScreenshotThatCannotBeWrittenIsReported) {
     PLAT_PROC proc;
     ASSERT_EQ(plat_spawn(argv, &opts, &proc), 0);
     EXPECT_EQ(plat_proc_wait(&proc), 0);
-    std::string text = slurp(log);
+    std::string text = trov_read_file(log);
     EXPECT_NE(text.find("Bildschirmfoto " + shot), std::string::npos) << text;
     EXPECT_NE(text.find("Ordner nicht vorhanden"), std::string::npos) << text;
 }
+
+} // namespace

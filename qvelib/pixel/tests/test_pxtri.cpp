@@ -1,6 +1,7 @@
 // Triangles: the edge walker, solid triangles, edges, iso-line grids, and
 // far-off corners.
 #include "tri_int.h"
+#include "pixel_test_util.h"
 #include "px_test_util.h"
 
 #include <climits>
@@ -40,20 +41,10 @@ Spans spans_of(uint32_t v, int x0 = 0, int y0 = 0, int x1 = 200, int y1 = 200) {
     return out;
 }
 
-std::vector<uint32_t> screen() {
-    std::vector<uint32_t> out;
-    for (int y = 0; y < PXScreen.height; ++y)
-        out.insert(out.end(), PXScreen.bits + y * PXScreen.stride,
-                   PXScreen.bits + y * PXScreen.stride + PXScreen.width);
-    return out;
-}
-
 struct EdgeRun {
     int64_t a, b;
     bool operator==(const EdgeRun& o) const { return a == o.a && b == o.b; }
 };
-
-} // namespace
 
 // ---- Edge walker ----------------------------------------------------------------
 
@@ -434,3 +425,5 @@ TEST_F(TriTest, ExtremeInputStaysInsideTheViewport) {
             }
     EXPECT_GT(points(kWhite, 20, 30, 60, 70).size(), 0u);
 }
+
+} // namespace

@@ -1,5 +1,6 @@
 // The transformation: setting it, mapping points both ways, converting
 // alignment flags, and the transformed primitives.
+#include "pixel_test_util.h"
 #include "px_test_util.h"
 #include "qverot.h"
 #include "qvetri.h"
@@ -24,23 +25,6 @@ protected:
         PxTest::TearDown();
     }
 };
-
-PX_ROTATION rot(int ux, int uy, int sx, int sy, int flags, float scale = 1) {
-    return PX_ROTATION{ux, uy, sx, sy, scale, flags};
-}
-
-std::vector<uint32_t> screen() {
-    std::vector<uint32_t> out;
-    for (int y = 0; y < PXScreen.height; ++y)
-        out.insert(out.end(), PXScreen.bits + y * PXScreen.stride,
-                   PXScreen.bits + y * PXScreen.stride + PXScreen.width);
-    return out;
-}
-
-const int kOrientations[] = {0,      0x100,  0x200,  0x400,  0x1000, 0x1100, 0x1200, 0x1400,
-                             0x2000, 0x2100, 0x2200, 0x2400, 0x3000, 0x3100, 0x3200, 0x3400};
-
-} // namespace
 
 // ---- Setting and mapping -------------------------------------------------------------
 
@@ -359,3 +343,5 @@ TEST_F(RotTest, FillErrorsAndFarCoordinates) {
     pxRotMove(0, 0, 1, 1, INT_MAX, INT_MAX);
     pxRotFill(3, xs, ys);
 }
+
+} // namespace

@@ -1,4 +1,5 @@
 // Transformed raster texts and pictures.
+#include "pixel_test_util.h"
 #include "px_test_util.h"
 #include "qvefont.h"
 #include "qverot.h"
@@ -22,18 +23,9 @@ protected:
     static Points all() { return points(kWhite, 0, 0, PXScreen.width - 1, PXScreen.height - 1); }
 };
 
-PX_ROTATION rot(int ux, int uy, int sx, int sy, int flags) {
-    return PX_ROTATION{ux, uy, sx, sy, 1.0f, flags};
-}
-
-const int kOrientations[] = {0,      0x100,  0x200,  0x400,  0x1000, 0x1100, 0x1200, 0x1400,
-                             0x2000, 0x2100, 0x2200, 0x2400, 0x3000, 0x3100, 0x3200, 0x3400};
-
 // An asymmetric 11 x 7 picture: an "L" with a dot, two bytes a row.
 const unsigned char kPicture[7 * 2] = {0x80, 0x00, 0x80, 0x00, 0x80, 0x20, 0x80, 0x00,
                                        0x80, 0x00, 0x80, 0x00, 0xFF, 0xE0};
-
-} // namespace
 
 TEST_F(RotText, UnderTheUnitRotationTextsAndMasksDrawAsThePlainOnes) {
     struct Case {
@@ -201,3 +193,5 @@ TEST_F(RotText, BadPicturesAndFarPoints) {
     EXPECT_TRUE(all().empty());
     pxRotText(INT_MAX, INT_MIN, "far", 3, 1);
 }
+
+} // namespace

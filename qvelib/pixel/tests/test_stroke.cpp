@@ -1,5 +1,6 @@
 // Stroke text: the built-in font table, drawing, attributes, measuring and
 // box placement.
+#include "pixel_test_util.h"
 #include "px_test_util.h"
 #include "qvestroke.h"
 
@@ -51,15 +52,7 @@ Bounds bounds(const Points& p) {
     return b;
 }
 
-Points shifted(const Points& p, int dx, int dy) {
-    Points out;
-    for (auto& q : p) out.insert({q.first + dx, q.second + dy});
-    return out;
-}
-
 Points drawn() { return PxTest::points(kWhite, 0, 0, PXScreen.width - 1, PXScreen.height - 1); }
-
-} // namespace
 
 // ---- The font table --------------------------------------------------------------------
 
@@ -362,8 +355,6 @@ TEST_F(StrokeTest, HugeAndNonFiniteValuesDrawOnlyInTheViewport) {
 }
 
 // ---- Strokes through a callback ------------------------------------------------------------
-
-namespace {
 
 struct Segment {
     int x0, y0, x1, y1;

@@ -170,9 +170,9 @@ TEST_F(Text, PlacesTextsInBoxes) {
 
 TEST_F(Text, ScreenFontsLoadFallBackAndAreNotRetried) {
     TempDir dir;
-    EXPECT_EQ(pxSetFontDirectory(dir.file("fehlt").c_str()), -1);
-    ASSERT_EQ(pxSetFontDirectory(dir.path.c_str()), 0);
-    EXPECT_EQ(pxSetFontDirectory(dir.file("fehlt").c_str()), -1); // old one kept
+    EXPECT_EQ(pxSetFontDirectory((dir / "fehlt").c_str()), -1);
+    ASSERT_EQ(pxSetFontDirectory(dir.path().c_str()), 0);
+    EXPECT_EQ(pxSetFontDirectory((dir / "fehlt").c_str()), -1); // old one kept
 
     EXPECT_EQ(pxSFnt(3), -1);
     // Font 3: missing file, then the file appears: not looked for again.
@@ -181,13 +181,13 @@ TEST_F(Text, ScreenFontsLoadFallBackAndAreNotRetried) {
     int id = 0;
     pxQFID(&id);
     EXPECT_EQ(id, 1); // unchanged
-    small_font().write(dir.file("FONT3.BFF"));
+    small_font().write(dir / "FONT3.BFF");
     EXPECT_EQ(pxSFnt(0x1003), -1);
 
     // Font 4: a good file is loaded and drawn through the bitmap-font module.
     BffBuilder b = small_font();
     b.width = 6;
-    b.write(dir.file("FONT4.BFF"));
+    b.write(dir / "FONT4.BFF");
     ASSERT_EQ(pxSFnt(0x1004), 0);
     pxQFID(&id);
     EXPECT_EQ(id, 0x1004);
@@ -214,7 +214,7 @@ TEST_F(Text, ScreenFontsLoadFallBackAndAreNotRetried) {
     // Font 2: a damaged file falls back to built-in font 2.
     BffBuilder d = small_font();
     d.glyphs[1].offset = 1000;
-    d.write(dir.file("FONT2.BFF"));
+    d.write(dir / "FONT2.BFF");
     ASSERT_EQ(pxSFnt(0x1002), 0);
     pxQFID(&id);
     EXPECT_EQ(id, 2);
@@ -234,9 +234,9 @@ TEST_F(Text, WithoutDataNumberedFontsFallBack) {
 
 TEST_F(Text, DefaultDirectoryComesFromData) {
     TempDir dir;
-    std::filesystem::create_directories(dir.file("SCREEN"));
-    small_font().write(dir.file("SCREEN/FONT6.BFF"));
-    ASSERT_EQ(plat_env_set("DATA", dir.path.c_str()), 0);
+    std::filesystem::create_directories(dir / "SCREEN");
+    small_font().write(dir / "SCREEN/FONT6.BFF");
+    ASSERT_EQ(plat_env_set("DATA", dir.path().c_str()), 0);
     EXPECT_EQ(pxSFnt(0x1006), 0);
     int id = 0;
     pxQFID(&id);

@@ -24,8 +24,8 @@
 
 namespace {
 
-const std::string k_demo = std::string(TROV_BIN_DIR) + "/list_demo";
-const std::string k_golden = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/listdemo/";
+const std::string k_list_demo = std::string(TROV_BIN_DIR) + "/list_demo";
+const std::string k_list_golden = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/listdemo/";
 
 // Places in the 800 x 600 frame.
 const char* const k_profile = "click left 300 137";  // the closed list "Profil"
@@ -33,11 +33,11 @@ const char* const k_height_up = "338 170";           // the up step button of "H
 const char* const k_material = "click left 280 92";  // tab "Material"
 const char* const k_loads = "click left 390 92";     // tab "Lasten"
 const char* const k_load = "300 137";                // the field "Last"
-const char* const k_ok = "click left 160 500";       // "bestätigen"
+const char* const k_list_ok = "click left 160 500";       // "bestätigen"
 
 // Keys after a click wait longer: the click may open a list, which empties
 // the key buffer once when it opens, later on a loaded machine.
-std::string script(const std::vector<std::string>& lines) {
+std::string list_script(const std::vector<std::string>& lines) {
     std::string s;
     bool first = true, after_click = false;
     for (const std::string& l : lines) {
@@ -49,7 +49,7 @@ std::string script(const std::vector<std::string>& lines) {
     return s;
 }
 
-std::string values(const std::string& profile, const char* height, const char* width, int hatch,
+std::string list_values(const std::string& profile, const char* height, const char* width, int hatch,
                    const char* kind, const char* load, int tab) {
     return "Profil=\"" + profile + "\" H\xC3\xB6he=" + height + " Breite=" + width +
            " Schraffur=" + std::to_string(hatch) + " Lastart=\"" + kind + "\" Last=" + load +
@@ -74,24 +74,24 @@ class ListDemo : public DemoRunTest {
         env.push_back("TROVSTORAGETAG=" + tag);
     }
     std::string demo(const std::vector<std::string>& lines, int* code) {
-        return run(k_demo, script(lines), code);
+        return run(k_list_demo, list_script(lines), code);
     }
 };
 
-::testing::AssertionResult golden(const std::string& got, const std::string& name) {
-    return png_equals_new_golden(got, k_golden + name);
+::testing::AssertionResult list_demo_golden(const std::string& got, const std::string& name) {
+    return png_equals_new_golden(got, k_list_golden + name);
 }
 
 // 1.5 typed into "Last", Return, "bestätigen".
 std::vector<std::string> type_load_1_5() {
-    return {k_loads, "click left 300 137", "key F5", "text 1.5", "key Return", k_ok};
+    return {k_loads, "click left 300 137", "key F5", "text 1.5", "key Return", k_list_ok};
 }
 
 // Right button in "Last", "Zahlenablage", its first entry, Return,
 // "bestätigen".
 std::vector<std::string> take_first_stored() {
     return {k_loads, std::string("click left ") + k_load, std::string("click right ") + k_load,
-            "click left 355 149", "+400 click left 320 186", "+300 key Return", k_ok};
+            "click left 355 149", "+400 click left 320 186", "+300 key Return", k_list_ok};
 }
 
 struct DemoRun {
@@ -103,41 +103,41 @@ struct DemoRun {
 // The scripted runs; each is a test of its own, so that the test runner
 // spreads their scripted seconds over its slots.
 std::vector<DemoRun> scripted_runs() {
-    const std::string start = values("IPE 80", "2.00", "5.00", 0, "Schnee", "0.000", 1);
+    const std::string start = list_values("IPE 80", "2.00", "5.00", 0, "Schnee", "0.000", 1);
     return {
-        {"IPE 300 by Down and Return", {k_profile, "key Down Down Down Down Down Down Down Down Down Down Down", "key Return", k_ok},
-         values("IPE 300", "2.00", "5.00", 0, "Schnee", "0.000", 1)},
+        {"IPE 300 by Down and Return", {k_profile, "key Down Down Down Down Down Down Down Down Down Down Down", "key Return", k_list_ok},
+         list_values("IPE 300", "2.00", "5.00", 0, "Schnee", "0.000", 1)},
         {"IPE 300 by the scroll button and a click",
          {k_profile, "click left 352 210", "click left 352 210", "click left 352 210",
           "click left 352 210", "click left 352 210", "click left 352 210", "click left 290 222",
-          k_ok},
-         values("IPE 300", "2.00", "5.00", 0, "Schnee", "0.000", 1)},
-        {"Escape keeps the profile", {k_profile, "key Down", "key Escape", k_ok}, start},
+          k_list_ok},
+         list_values("IPE 300", "2.00", "5.00", 0, "Schnee", "0.000", 1)},
+        {"Escape keeps the profile", {k_profile, "key Down", "key Escape", k_list_ok}, start},
         {"the step buttons of the profile pass the separator",
          {"click left 370 141", "click left 370 141", "click left 370 141", "click left 370 141",
-          "click left 370 141", k_ok},
-         values("IPE 180", "2.00", "5.00", 0, "Schnee", "0.000", 1)},
+          "click left 370 141", k_list_ok},
+         list_values("IPE 180", "2.00", "5.00", 0, "Schnee", "0.000", 1)},
         {"the slide knob dragged to the end",
-         {"press left 355 256", "move 380 256", "move 520 256", "release left 520 256", k_ok},
-         values("IPE 80", "2.00", "10.00", 0, "Schnee", "0.000", 1)},
+         {"press left 355 256", "move 380 256", "move 520 256", "release left 520 256", k_list_ok},
+         list_values("IPE 80", "2.00", "10.00", 0, "Schnee", "0.000", 1)},
         {"letters in a float field bring the old value back",
-         {"click left 300 217", "key F5", "text abc", "key Return", k_ok}, start},
-        {"2.5 typed into the coupled field", {"click left 300 217", "key F5", "text 2.5", "key Return", k_ok},
-         values("IPE 80", "2.00", "2.50", 0, "Schnee", "0.000", 1)},
+         {"click left 300 217", "key F5", "text abc", "key Return", k_list_ok}, start},
+        {"2.5 typed into the coupled field", {"click left 300 217", "key F5", "text 2.5", "key Return", k_list_ok},
+         list_values("IPE 80", "2.00", "2.50", 0, "Schnee", "0.000", 1)},
         {"a hatch chosen by the mouse, keys ignored",
-         {k_material, "click left 290 137", "key Down", "+300 click left 270 210", k_ok},
-         values("IPE 80", "2.00", "5.00", 2, "Schnee", "0.000", 2)},
+         {k_material, "click left 290 137", "key Down", "+300 click left 270 210", k_list_ok},
+         list_values("IPE 80", "2.00", "5.00", 2, "Schnee", "0.000", 2)},
         {"the colour steps go to the variable loads",
-         {k_material, "click left 386 192", "click left 386 192", k_ok},
-         values("IPE 80", "2.00", "5.00", 0, "Erdbeben", "0.000", 2)},
+         {k_material, "click left 386 192", "click left 386 192", k_list_ok},
+         list_values("IPE 80", "2.00", "5.00", 0, "Erdbeben", "0.000", 2)},
         {"the load typed", type_load_1_5(),
-         values("IPE 80", "2.00", "5.00", 0, "Schnee", "1.500", 3)},
+         list_values("IPE 80", "2.00", "5.00", 0, "Schnee", "1.500", 3)},
         // The calculator sheet at (300, 50): 6*7=, then its button that hands
         // the result to the field, which is edited again with it.
         {"the calculator of the float menu hands its result to the field",
          {k_loads, std::string("click left ") + k_load, std::string("click right ") + k_load,
-          "click left 355 167", "+400 text 6*7=", "click left 400 302", "+300 key Return", k_ok},
-         values("IPE 80", "2.00", "5.00", 0, "Schnee", "42.000", 3)},
+          "click left 355 167", "+400 text 6*7=", "click left 400 302", "+300 key Return", k_list_ok},
+         list_values("IPE 80", "2.00", "5.00", 0, "Schnee", "42.000", 3)},
     };
 }
 
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, ListScriptDemo, ::testing::Range(size_t(0), scrip
 TEST_F(ListDemo, AHeldStepButtonSteps) {
     int code = -1;
     std::string out = demo({std::string("press left ") + k_height_up,
-                            std::string("+1000 release left ") + k_height_up, k_ok},
+                            std::string("+1000 release left ") + k_height_up, k_list_ok},
                            &code);
     std::string line = value_line(out);
     size_t at = line.find("he=");
@@ -196,9 +196,9 @@ TEST_F(ListDemoStore, EnterStoresAndAnotherDemoTakesTheNumberBack) {
     EXPECT_EQ(first_slot(), "       1.50000");
     // A second demo: right button in "Last", "Zahlenablage", the first entry.
     std::string out = demo(take_first_stored(), &code);
-    EXPECT_EQ(value_line(out), values("IPE 80", "2.00", "5.00", 0, "Schnee", "1.500", 3));
+    EXPECT_EQ(value_line(out), list_values("IPE 80", "2.00", "5.00", 0, "Schnee", "1.500", 3));
     // A click on a visual number stores its value.
-    demo({k_loads, "click left 380 266", "+2500 " + std::string(k_ok)}, &code);
+    demo({k_loads, "click left 380 266", "+2500 " + std::string(k_list_ok)}, &code);
     EXPECT_EQ(first_slot(), "      47.25000");
 }
 
@@ -251,7 +251,7 @@ TEST_F(ListDemo, WithNumstoreHostingTheToolListsWhatTheFieldStored) {
     EXPECT_EQ(run_argv({k_numstore, "list"}, env, &code), "       1.50000\n");
     EXPECT_EQ(code, 0);
     std::string out = demo(take_first_stored(), &code);
-    EXPECT_EQ(value_line(out), values("IPE 80", "2.00", "5.00", 0, "Schnee", "1.500", 3));
+    EXPECT_EQ(value_line(out), list_values("IPE 80", "2.00", "5.00", 0, "Schnee", "1.500", 3));
     EXPECT_EQ(host.stop(), 0);
 }
 
@@ -259,7 +259,7 @@ TEST_F(ListDemo, WithoutAStoreNothingIsStored) {
     int code = -1;
     std::string out = demo(type_load_1_5(), &code);
     EXPECT_NE(out.find("Can't access MapFile"), std::string::npos);
-    EXPECT_EQ(value_line(out), values("IPE 80", "2.00", "5.00", 0, "Schnee", "1.500", 3));
+    EXPECT_EQ(value_line(out), list_values("IPE 80", "2.00", "5.00", 0, "Schnee", "1.500", 3));
 }
 
 TEST_F(ListDemoStore, PicturesEqualTheGoldens) {
@@ -267,25 +267,25 @@ TEST_F(ListDemoStore, PicturesEqualTheGoldens) {
         std::vector<std::string> lines;
         const char* golden;
     } shots[] = {
-        {{"screenshot " + dir + "/geometrie.png", k_ok}, "geometrie.png"},
-        {{k_material, "screenshot " + dir + "/material.png", k_ok}, "material.png"},
-        {{k_loads, "screenshot " + dir + "/lasten.png", k_ok}, "lasten.png"},
+        {{"screenshot " + dir + "/geometrie.png", k_list_ok}, "geometrie.png"},
+        {{k_material, "screenshot " + dir + "/material.png", k_list_ok}, "material.png"},
+        {{k_loads, "screenshot " + dir + "/lasten.png", k_list_ok}, "lasten.png"},
         {{k_profile, "click left 352 210", "move 290 185", "+300 screenshot " + dir + "/profil.png",
-          "key Escape", k_ok},
+          "key Escape", k_list_ok},
          "profil.png"},
         {{k_material, "click left 290 137", "move 270 185", "+300 screenshot " + dir + "/schraffur.png",
-          "click left 270 185", k_ok},
+          "click left 270 185", k_list_ok},
          "schraffur.png"},
         {{k_loads, std::string("click left ") + k_load, std::string("click right ") + k_load,
-          "+300 screenshot " + dir + "/menue.png", "key Escape", "+300 key Return", k_ok},
+          "+300 screenshot " + dir + "/menue.png", "key Escape", "+300 key Return", k_list_ok},
          "menue.png"},
         {{k_loads, std::string("click left ") + k_load, std::string("click right ") + k_load,
           "click left 355 149", "+400 screenshot " + dir + "/ablage.png", "key Escape",
-          "+300 key Return", k_ok},
+          "+300 key Return", k_list_ok},
          "ablage.png"},
         // In the middle of the note's last half second: the flashing is over.
         {{k_loads, "click left 380 266", "+1450 screenshot " + dir + "/gespeichert.png",
-          "+1000 " + std::string(k_ok)},
+          "+1000 " + std::string(k_list_ok)},
          "gespeichert.png"},
     };
     // The store holds two numbers for its sheet.
@@ -302,7 +302,7 @@ TEST_F(ListDemoStore, PicturesEqualTheGoldens) {
         SCOPED_TRACE(s.golden);
         int code = -1;
         demo(s.lines, &code);
-        EXPECT_TRUE(golden(dir + "/" + s.golden, s.golden));
+        EXPECT_TRUE(list_demo_golden(dir + "/" + s.golden, s.golden));
     }
 }
 
@@ -313,7 +313,7 @@ TEST_F(ListDemoStore, PicturesEqualTheGoldens) {
 // Open "Profil", Down Down Return; a short press on the up button of
 // "Höhe"; the slide knob dragged to the end; tab 3; the right button in
 // "Last", "Zahlenablage", its first entry; "bestätigen".
-const std::vector<XStep>& x_steps() {
+const std::vector<XStep>& list_x_steps() {
     static const std::vector<XStep> s = {
         {"click left 300 137", x_at("300", "137", {"click", "1"}), 400},
         {"key Down Down Return", {"key", "--delay", "80", "Down", "Down", "Return"}, 400},
@@ -356,10 +356,10 @@ class ListDemoX11 : public ListDemo {
 TEST_F(ListDemoX11, SameLineAsHeadlessAndTheScreenShowsTheBackBuffer) {
     // Headless with the same steps.
     int code = -1;
-    const std::string headless = value_line(run(k_demo, x_steps_script(x_steps()), &code));
-    EXPECT_EQ(headless, values("IPE 120", "2.50", "10.00", 0, "Schnee", "1.500", 3));
+    const std::string headless = value_line(run(k_list_demo, x_steps_script(list_x_steps()), &code));
+    EXPECT_EQ(headless, list_values("IPE 120", "2.50", "10.00", 0, "Schnee", "1.500", 3));
 
-    X11StepsRun r = x11_run_steps(x11, k_demo, {}, "^QVE - Listendemo$", x_steps());
+    X11StepsRun r = x11_run_steps(x11, k_list_demo, {}, "^QVE - Listendemo$", list_x_steps());
     ASSERT_EQ(r.width, 800);
     ASSERT_EQ(r.height, 600);
     EXPECT_EQ(value_line(r.out), headless) << r.out;

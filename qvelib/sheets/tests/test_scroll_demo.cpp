@@ -16,11 +16,11 @@
 
 namespace {
 
-const std::string k_demo = std::string(TROV_BIN_DIR) + "/scroll_demo";
-const std::string k_golden = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/scrolldemo/";
+const std::string k_scroll_demo = std::string(TROV_BIN_DIR) + "/scroll_demo";
+const std::string k_scroll_golden = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/scrolldemo/";
 const char* const k_end = "click left 40 510"; // "Ende"
 
-std::string script(const std::vector<std::string>& lines) { return timed_script(lines, 250, k_end); }
+std::string scroll_script(const std::vector<std::string>& lines) { return timed_script(lines, 250, k_end); }
 
 // (The wheel lines of a script turn the wheel where the pointer is: a
 // "move" puts it there first.)
@@ -36,7 +36,7 @@ class ScrollDemo : public ScriptedDemoTest {
   protected:
     std::string demo(const std::vector<std::string>& lines, int* code,
                      const std::vector<std::string>& args = {}) {
-        return run_script(k_demo, script(lines), args, code);
+        return run_script(k_scroll_demo, scroll_script(lines), args, code);
     }
 };
 
@@ -142,7 +142,7 @@ TEST_F(ScrollDemo, PicturesEqualTheGoldens) {
         SCOPED_TRACE(s.golden);
         int code = -1;
         demo(s.lines, &code);
-        EXPECT_TRUE(png_equals_new_golden(dir + "/" + s.golden, k_golden + s.golden));
+        EXPECT_TRUE(png_equals_new_golden(dir + "/" + s.golden, k_scroll_golden + s.golden));
     }
 }
 
@@ -151,7 +151,7 @@ TEST_F(ScrollDemo, PicturesEqualTheGoldens) {
 // Wheel down twice and up once over the plan, a short press on the plan's
 // down arrow (one step), the plan's horizontal thumb dragged, a Shift-drag
 // of the list, "Ende".
-const std::vector<XStep>& x_steps() {
+const std::vector<XStep>& scroll_x_steps() {
     static const std::vector<XStep> s = {
         {"move 200 200", x_at("200", "200", {}), 300},
         {"wheel -120 200 200", {"click", "5"}, 400},
@@ -185,13 +185,13 @@ class ScrollDemoX11 : public ScrollDemo {
 
 TEST_F(ScrollDemoX11, SameCallsAsHeadlessAndTheScreenShowsTheBackBuffer) {
     int code = -1;
-    const std::string headless = shown(run_script(k_demo, x_steps_script(x_steps()), {}, &code));
+    const std::string headless = shown(run_script(k_scroll_demo, x_steps_script(scroll_x_steps()), {}, &code));
     EXPECT_EQ(headless, "Plan: Modus 2 Ursprung 0 50\nPlan: Modus 2 Ursprung 0 100\n"
                         "Plan: Modus 2 Ursprung 0 50\nPlan: Modus 0 Ursprung 0 60\n"
                         "Plan: Modus 0 Ursprung 702 60\nListe: Modus 0 Ursprung 0 40\nCode 20\n"
                         "Code 99\n");
 
-    X11StepsRun r = x11_run_steps(x11, k_demo, {}, "^QVE - Rolldemo$", x_steps());
+    X11StepsRun r = x11_run_steps(x11, k_scroll_demo, {}, "^QVE - Rolldemo$", scroll_x_steps());
     ASSERT_EQ(r.width, 800);
     ASSERT_EQ(r.height, 600);
     EXPECT_EQ(shown(r.out), headless) << r.out;

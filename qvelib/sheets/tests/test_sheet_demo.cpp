@@ -19,19 +19,19 @@
 
 namespace {
 
-const std::string k_demo = std::string(TROV_BIN_DIR) + "/sheet_demo";
-const std::string k_golden = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/demo/";
+const std::string k_sheet_demo = std::string(TROV_BIN_DIR) + "/sheet_demo";
+const std::string k_sheet_golden = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/demo/";
 
 // Places of the dialog in the 800 x 600 frame.
 const char* const k_name = "click left 289 135";    // "Bezeichnung", column 0
 const char* const k_remark = "click left 289 170";  // "Bemerkung", column 0
 const char* const k_bearing = "click left 205 213"; // the label "tragend"
 const char* const k_steel = "click left 305 253";   // the label "Stahl"
-const char* const k_ok = "click left 200 450";      // "bestätigen"
+const char* const k_sheet_ok = "click left 200 450";      // "bestätigen"
 const char* const k_cancel = "click left 370 450";  // "abbrechen"
 const char* const k_window = "click left 636 102";  // the title bar's window button
 
-std::string values(const std::string& name, const std::string& remark, int bearing, int material) {
+std::string sheet_values(const std::string& name, const std::string& remark, int bearing, int material) {
     return "Bezeichnung=\"" + name + "\" Bemerkung=\"" + remark +
            "\" tragend=" + std::to_string(bearing) + " Werkstoff=" + std::to_string(material) +
            "\n";
@@ -39,7 +39,7 @@ std::string values(const std::string& name, const std::string& remark, int beari
 
 // Event-script lines, each 150 ms after the one before (the first after
 // the dialog is up).
-std::string script(const std::vector<std::string>& lines) {
+std::string sheet_script(const std::vector<std::string>& lines) {
     std::string s;
     bool first = true;
     for (const std::string& l : lines) {
@@ -73,7 +73,7 @@ class SheetDemo : public DemoRunTest {
         with_registry([&] { QVESetUserString(name, value); });
     }
     std::string demo(const std::vector<std::string>& args, const std::string& in, int* code) {
-        std::vector<std::string> argv = {k_demo};
+        std::vector<std::string> argv = {k_sheet_demo};
         argv.insert(argv.end(), args.begin(), args.end());
         std::ofstream(dir + "/in.txt") << in;
         std::vector<std::string> e = env;
@@ -98,8 +98,8 @@ class SheetDemo : public DemoRunTest {
 
 // The golden of the demo fixtures; a missing one is written from the
 // picture when TROVWRITEGOLDEN is set (to be looked at before it is kept).
-::testing::AssertionResult golden(const std::string& got, const std::string& name) {
-    return png_equals_new_golden(got, k_golden + name);
+::testing::AssertionResult sheet_demo_golden(const std::string& got, const std::string& name) {
+    return png_equals_new_golden(got, k_sheet_golden + name);
 }
 
 struct DialogRun {
@@ -116,77 +116,77 @@ std::vector<DialogRun> dialog_runs() {
     return {
         {"Stütze typed into Bezeichnung",
          {},
-         {k_name, "text Stütze", "key Return", k_ok},
-         "Code 1\n" + values("Stütze", "", 0, 1),
+         {k_name, "text Stütze", "key Return", k_sheet_ok},
+         "Code 1\n" + sheet_values("Stütze", "", 0, 1),
          0},
         {"the remark scrolls over 60",
          {},
          {k_remark, "text Eine lange Bemer", "text kung zur Stütze ", "text im Erdgeschoss",
-          "key Return", k_ok},
-         "Code 1\n" + values("", "Eine lange Bemerkung zur Stütze im Erdgeschoss", 0, 1),
+          "key Return", k_sheet_ok},
+         "Code 1\n" + sheet_values("", "Eine lange Bemerkung zur Stütze im Erdgeschoss", 0, 1),
          0},
         {"Tab moves the cursor to column 8",
          {},
-         {k_name, "text ab", "key Tab", "text x", "key Return", k_ok},
-         "Code 1\n" + values("ab      x", "", 0, 1),
+         {k_name, "text ab", "key Tab", "text x", "key Return", k_sheet_ok},
+         "Code 1\n" + sheet_values("ab      x", "", 0, 1),
          0},
         {"Tab in jump mode ends the edit",
          {{"UseSheetJumpShortKey", "1"}},
-         {k_name, "text ab", "key Tab", "text x", k_ok},
-         "Code 1\n" + values("ab", "", 0, 1),
+         {k_name, "text ab", "key Tab", "text x", k_sheet_ok},
+         "Code 1\n" + sheet_values("ab", "", 0, 1),
          0},
         {"Enter with the OK short key",
          {{"UseSheetOkShortKey", "1"}},
          {k_bearing, "key Return"},
-         "Code 1\n" + values("", "", 1, 1),
+         "Code 1\n" + sheet_values("", "", 1, 1),
          0},
         {"Enter without it does nothing",
          {},
          {"key Return", k_steel, k_cancel},
-         "Code 2\n" + values("", "", 0, 2),
+         "Code 2\n" + sheet_values("", "", 0, 2),
          0},
         {"ESC with the break short key",
          {{"UseSheetBreakShortKey", "1"}},
          {"key Escape"},
-         "Code 2\n" + values("", "", 0, 1),
+         "Code 2\n" + sheet_values("", "", 0, 1),
          0},
         {"the keys on the main sheet do nothing",
          {{"UseSheetBreakShortKey", "1"}, {"UseSheetOkShortKey", "1"}},
          {"click left 420 340", "key Return", "key Escape", "click left 50 550", k_cancel},
-         "Code 12\nHauptblatt Code 30\nCode 2\n" + values("", "", 0, 1),
+         "Code 12\nHauptblatt Code 30\nCode 2\n" + sheet_values("", "", 0, 1),
          0},
         {"a push button released outside still returns its code",
          {},
          {"press left 190 340", "move 600 520", "release left 600 520", "key Left", "key Return",
           k_cancel},
-         "Code 10\nAntwort 0\nCode 2\n" + values("", "", 0, 1),
+         "Code 10\nAntwort 0\nCode 2\n" + sheet_values("", "", 0, 1),
          0},
         {"a check box changes at the release",
          {},
-         {k_bearing, k_bearing, k_bearing, k_ok},
-         "Code 1\n" + values("", "", 1, 1),
+         {k_bearing, k_bearing, k_bearing, k_sheet_ok},
+         "Code 1\n" + sheet_values("", "", 1, 1),
          0},
         {"a border click counts as outside, a face click is nothing",
          {},
-         {"click left 150 300", "click left 152 300", k_ok},
-         "Code 1\n" + values("", "", 0, 1),
+         {"click left 150 300", "click left 152 300", k_sheet_ok},
+         "Code 1\n" + sheet_values("", "", 0, 1),
          0},
         {"after the message the remark is edited at once",
          {},
-         {"click left 300 340", "key Return", "text Hinweis gelesen", "key Return", k_ok},
-         "Code 11\nHinweis geschlossen\nCode 1\n" + values("", "Hinweis gelesen", 0, 1),
+         {"click left 300 340", "key Return", "text Hinweis gelesen", "key Return", k_sheet_ok},
+         "Code 11\nHinweis geschlossen\nCode 1\n" + sheet_values("", "Hinweis gelesen", 0, 1),
          0},
         {"the return flag set from the call-sometimes function",
          {},
          {"text z", k_cancel},
-         "Code 0\nCode 2\n" + values("", "", 0, 1),
+         "Code 0\nCode 2\n" + sheet_values("", "", 0, 1),
          0},
         {"the link button and the escape area",
          {},
          {"click left 460 287", "click left 560 230", k_window},
-         "Code 20\nCode 21\nCode 2\n" + values("", "", 0, 1),
+         "Code 20\nCode 21\nCode 2\n" + sheet_values("", "", 0, 1),
          0},
-        {"the window button", {}, {k_window}, "Code 2\n" + values("", "", 0, 1), 0},
+        {"the window button", {}, {k_window}, "Code 2\n" + sheet_values("", "", 0, 1), 0},
     };
 }
 
@@ -197,7 +197,7 @@ TEST_P(SheetDialogDemo, ScriptedDialog) {
     for (auto& [name, value] : r.settings)
         set_user(name, value);
     int code = -1;
-    EXPECT_EQ(demo({}, script(r.lines), &code), r.want);
+    EXPECT_EQ(demo({}, sheet_script(r.lines), &code), r.want);
     EXPECT_EQ(code, r.code);
     for (auto& [name, value] : r.settings)
         set_user(name, "0");
@@ -211,8 +211,8 @@ INSTANTIATE_TEST_SUITE_P(Runs, SheetDialogDemo, ::testing::Range(size_t(0), dial
 TEST_F(SheetDemo, F1WithoutAnF1CodeShowsEveryHelpButtonsHelp) {
     set_user("UseSheetHelpShortKey", "1");
     int code = -1;
-    EXPECT_EQ(demo({}, script({"key F1", "+1500 " + std::string(k_cancel)}), &code),
-              "Code 2\n" + values("", "", 0, 1));
+    EXPECT_EQ(demo({}, sheet_script({"key F1", "+1500 " + std::string(k_cancel)}), &code),
+              "Code 2\n" + sheet_values("", "", 0, 1));
     std::string log = slurp(dir + "/hilfe.log");
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
 }
@@ -230,31 +230,31 @@ TEST_F(SheetDemo, Question) {
     };
     for (const Case& c : cases) {
         int code = -1;
-        EXPECT_EQ(demo({"frage"}, script(c.lines), &code), c.want);
+        EXPECT_EQ(demo({"frage"}, sheet_script(c.lines), &code), c.want);
         EXPECT_EQ(code, c.code);
     }
 }
 
 TEST_F(SheetDemo, MessageSwallowsOtherKeys) {
     int code = -1;
-    EXPECT_EQ(demo({"hinweis", "2"}, script({"key a", "key b", "key Escape"}), &code),
+    EXPECT_EQ(demo({"hinweis", "2"}, sheet_script({"key a", "key b", "key Escape"}), &code),
               "Hinweis geschlossen\n");
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(demo({"hinweis", "1"}, script({"key Return"}), &code), "Hinweis geschlossen\n");
+    EXPECT_EQ(demo({"hinweis", "1"}, sheet_script({"key Return"}), &code), "Hinweis geschlossen\n");
 }
 
 TEST_F(SheetDemo, SpecialCharacters) {
     // The sheet centred in 800 x 600: its corner (265, 211).
     int code = -1;
-    EXPECT_EQ(demo({"sonderzeichen"}, script({"click left 490 305"}), &code), "Zeichen 248\n");
-    EXPECT_EQ(demo({"sonderzeichen"}, script({"click left 500 305", "click left 521 233"}), &code),
+    EXPECT_EQ(demo({"sonderzeichen"}, sheet_script({"click left 490 305"}), &code), "Zeichen 248\n");
+    EXPECT_EQ(demo({"sonderzeichen"}, sheet_script({"click left 500 305", "click left 521 233"}), &code),
               "Zeichen -1\n");
 }
 
 TEST_F(SheetDemo, PollAndStore) {
     int code = -1;
     EXPECT_EQ(demo({"poll"},
-                   script({"click left 70 125", "click left 5 5", "click left 170 310",
+                   sheet_script({"click left 70 125", "click left 5 5", "click left 170 310",
                            "click left 300 200", "click left 80 310"}),
                    &code),
               "Mitglied 1 Schalter 1\nMitglied 3 Schalter 1\n");
@@ -269,10 +269,10 @@ TEST_F(SheetDemo, PollAndStore) {
 
 TEST_F(SheetDemo, ShownMessagesTakenBackInTurn) {
     int code = -1;
-    EXPECT_EQ(demo({"zeige", "3"}, script({"key a", "key b", "key c", "key d"}), &code),
+    EXPECT_EQ(demo({"zeige", "3"}, sheet_script({"key a", "key b", "key c", "key d"}), &code),
               "3 gezeigt\nzurück 3\nzurück 2\nzurück 1\n");
     std::vector<std::string> keys(12, "key a");
-    std::string out = demo({"zeige", "11"}, script(keys), &code);
+    std::string out = demo({"zeige", "11"}, sheet_script(keys), &code);
     EXPECT_EQ(out.substr(0, 41), "Quit_Message - Stack Overflow\n11 gezeigt\n");
     EXPECT_EQ(code, 0);
 }
@@ -298,8 +298,8 @@ TEST_F(SheetDemo, PicturesEqualTheGoldens) {
     for (const Shot& s : shots) {
         SCOPED_TRACE(s.golden);
         int code = -1;
-        demo(s.args, script(s.lines), &code);
-        EXPECT_TRUE(golden(dir + "/" + s.golden, s.golden));
+        demo(s.args, sheet_script(s.lines), &code);
+        EXPECT_TRUE(sheet_demo_golden(dir + "/" + s.golden, s.golden));
     }
 }
 
@@ -307,21 +307,21 @@ TEST_F(SheetDemo, DraggedHiddenAndClosed) {
     int code = -1;
     // Dragged by its title bar by (100, 50): the screen of defining it there.
     demo({},
-         script({"press left 300 100", "move 250 140", "release left 250 140",
+         sheet_script({"press left 300 100", "move 250 140", "release left 250 140",
                  "screenshot " + dir + "/gezogen.png", "click left 736 152"}),
          &code);
-    demo({"--bei", "100", "50"}, script({"screenshot " + dir + "/dort.png", "click left 736 152"}),
+    demo({"--bei", "100", "50"}, sheet_script({"screenshot " + dir + "/dort.png", "click left 736 152"}),
          &code);
     EXPECT_TRUE(png_equals_golden(dir + "/gezogen.png", dir + "/dort.png"));
     // Hidden while the main sheet is edited, then shown: as before.
     env.push_back("TROVSCREENSHOT=" + dir + "/ende.png");
     demo({},
-         script({"screenshot " + dir + "/vorher.png", "click left 420 340", "click left 50 550",
+         sheet_script({"screenshot " + dir + "/vorher.png", "click left 420 340", "click left 50 550",
                  "+300 screenshot " + dir + "/nachher.png", k_cancel}),
          &code);
     EXPECT_TRUE(png_equals_golden(dir + "/nachher.png", dir + "/vorher.png"));
     // Closing everything gives the background back.
-    EXPECT_TRUE(golden(dir + "/ende.png", "hintergrund.png"));
+    EXPECT_TRUE(sheet_demo_golden(dir + "/ende.png", "hintergrund.png"));
 }
 
 } // namespace
@@ -337,7 +337,7 @@ struct DialogStep {
     std::vector<std::string> xdotool;
 };
 
-const std::vector<DialogStep>& x_steps() {
+const std::vector<DialogStep>& sheet_x_steps() {
     static const std::vector<DialogStep> s = {
         {k_name, {"mousemove", "--window", "WIN", "289", "135", "click", "1"}},
         {"text Stütze", {"type", "--delay", "80", "Stütze"}},
@@ -372,13 +372,13 @@ TEST_F(SheetDemoX11, DialogTypedWithXdotoolAsHeadless) {
     set_user("UseSheetOkShortKey", "1");
     // The headless run: its final line and its screen before Return.
     std::vector<std::string> lines;
-    for (const DialogStep& s : x_steps())
+    for (const DialogStep& s : sheet_x_steps())
         lines.push_back(s.script);
     lines.push_back("+400 screenshot " + dir + "/headless.png");
     lines.push_back("key Return");
     int code = -1;
-    const std::string want = demo({}, script(lines), &code);
-    ASSERT_EQ(want, "Code 1\n" + values("Stütze", "", 1, 1));
+    const std::string want = demo({}, sheet_script(lines), &code);
+    ASSERT_EQ(want, "Code 1\n" + sheet_values("Stütze", "", 1, 1));
 
     std::string out_file = dir + "/x11.txt";
     PLAT_SPAWN_OPTS o;
@@ -386,7 +386,7 @@ TEST_F(SheetDemoX11, DialogTypedWithXdotoolAsHeadless) {
     o.output_file = out_file.c_str();
     o.stop_pipe = false;
     PLAT_PROC p;
-    ASSERT_EQ(plat_spawn({k_demo}, &o, &p), 0);
+    ASSERT_EQ(plat_spawn({k_sheet_demo}, &o, &p), 0);
     struct Ender {
         PLAT_PROC* p;
         ~Ender() {
@@ -400,7 +400,7 @@ TEST_F(SheetDemoX11, DialogTypedWithXdotoolAsHeadless) {
     ASSERT_EQ(f.height, 600);
     // Mapped, its first exposures answered and the dialog waiting for input.
     ASSERT_TRUE(x11.settle(p.pid));
-    for (const DialogStep& s : x_steps()) {
+    for (const DialogStep& s : sheet_x_steps()) {
         SCOPED_TRACE(s.script);
         std::string said;
         ASSERT_EQ(x11.act(f, title, s.xdotool, &said), 0) << said;

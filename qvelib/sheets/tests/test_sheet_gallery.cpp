@@ -19,8 +19,8 @@
 
 namespace {
 
-const std::string k_demo = std::string(TROV_BIN_DIR) + "/sheet_gallery";
-const std::string k_golden = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/gallery";
+const std::string k_gallery_demo = std::string(TROV_BIN_DIR) + "/sheet_gallery";
+const std::string k_gallery_golden = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/gallery";
 
 // One step of the input: an event-script line, the same for xdotool (WIN
 // stands for the frame's window id), the time to let it act, the
@@ -127,21 +127,21 @@ protected:
 TEST_F(SheetGallery, StepsAndPicturesEqualTheGoldens) {
     env.push_back("TROVSCREENSHOT=" + dir + "/danach.png"); // at the end, after q
     int code = -1;
-    std::string out = run(k_demo, gallery_script(dir), &code);
+    std::string out = run(k_gallery_demo, gallery_script(dir), &code);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(out, k_printed);
     for (const char* name : {"aktiv.png", "grau.png", "kommentar.png", "danach.png"})
-        EXPECT_TRUE(png_equals_golden(dir + "/" + name, k_golden + "/" + name)) << name;
+        EXPECT_TRUE(png_equals_golden(dir + "/" + name, k_gallery_golden + "/" + name)) << name;
 }
 
 TEST_F(SheetGallery, AfterQTheBackgroundAloneRemains) {
     // The golden after q is the background drawn without any sheet.
     std::vector<std::string> e = env;
     e.push_back("TROVSCREENSHOT=" + dir + "/hintergrund.png");
-    EXPECT_EQ(run_to_end({k_demo, "--hintergrund"}, e, dir + "/out.txt"), 0)
+    EXPECT_EQ(run_to_end({k_gallery_demo, "--hintergrund"}, e, dir + "/out.txt"), 0)
         << slurp(dir + "/out.txt");
-    EXPECT_TRUE(png_equals_golden(dir + "/hintergrund.png", k_golden + "/danach.png"));
-    EXPECT_EQ(run_to_end({k_demo, "--bunt"}, e, dir + "/out.txt"), 2);
+    EXPECT_TRUE(png_equals_golden(dir + "/hintergrund.png", k_gallery_golden + "/danach.png"));
+    EXPECT_EQ(run_to_end({k_gallery_demo, "--bunt"}, e, dir + "/out.txt"), 2);
 }
 
 // ---- under Xvfb --------------------------------------------------------------
@@ -167,7 +167,7 @@ TEST_F(SheetGalleryX11, SameStepsAndTheScreenShowsTheBackBuffer) {
     std::vector<std::string> e = x11.xenv;
     e.push_back("TROVSCREENSHOT=" + shot);
     PLAT_PROC gallery;
-    ASSERT_TRUE(start({k_demo, "--halten"}, e, out_file, &gallery));
+    ASSERT_TRUE(start({k_gallery_demo, "--halten"}, e, out_file, &gallery));
     struct Ender {
         PLAT_PROC* p;
         ~Ender() {
@@ -196,7 +196,7 @@ TEST_F(SheetGalleryX11, SameStepsAndTheScreenShowsTheBackBuffer) {
         // comment box only after the pointer has rested a while: the
         // program is at rest meanwhile).
         if (!st.screenshot.empty()) {
-            const std::string golden = k_golden + "/" + st.screenshot,
+            const std::string golden = k_gallery_golden + "/" + st.screenshot,
                               seen = dir + "/" + st.screenshot;
             wait_until([&] { return x11.grab(f, seen) && png_equals_golden(seen, golden); }, 20000);
             ASSERT_TRUE(png_equals_golden(seen, golden));
@@ -213,7 +213,7 @@ TEST_F(SheetGalleryX11, SameStepsAndTheScreenShowsTheBackBuffer) {
     ASSERT_TRUE(x11.end_with_key(&gallery, "space", &code));
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(png_equals_golden(dir + "/root.png", shot));
-    EXPECT_TRUE(png_equals_golden(shot, k_golden + "/danach.png"));
+    EXPECT_TRUE(png_equals_golden(shot, k_gallery_golden + "/danach.png"));
 }
 
 } // namespace

@@ -446,14 +446,14 @@ TEST_F(SheetLibrary, NoAccessTable) {
 
 // ---- pictures ----
 
-std::string g_shot;
-bool g_taken = false;
+std::string g_library_shot;
+bool g_library_taken = false;
 // Takes the top sheet with its shadow once the condition holds.
 bool shoot_when(bool holds) {
     if (!holds) return false;
     const PROP_SHEET& t = PS_Stack[PS_Level];
-    write_region_png(g_shot, t.x1, t.y1, t.x2 + 9, t.y2 + 9);
-    return g_taken = true;
+    write_region_png(g_library_shot, t.x1, t.y1, t.x2 + 9, t.y2 + 9);
+    return g_library_taken = true;
 }
 
 TEST_F(SheetLibrary, PicturesEqualTheGoldens) {
@@ -485,15 +485,15 @@ TEST_F(SheetLibrary, PicturesEqualTheGoldens) {
     };
     for (const Shot& sh : shots) {
         SCOPED_TRACE(sh.golden);
-        g_shot = dir + "/shot.png";
-        g_taken = false;
+        g_library_shot = dir + "/shot.png";
+        g_library_taken = false;
         SheetInput in;
         sh.input(in);
         Run_Prop_Sheet_Library(1);
         EXPECT_TRUE(sheet_input_stages().empty());
         sheet_input_stages().clear();
-        ASSERT_TRUE(g_taken);
-        EXPECT_TRUE(sheet_golden(g_shot, sh.golden));
+        ASSERT_TRUE(g_library_taken);
+        EXPECT_TRUE(sheet_golden(g_library_shot, sh.golden));
     }
 }
 

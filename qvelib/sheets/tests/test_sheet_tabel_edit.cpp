@@ -836,12 +836,12 @@ TEST_F(TabelEdit, SortSheetSortsAndReopensWhereItWasMoved) {
 
 // The screen of the moment the stage's condition first holds: the top
 // sheet with its shadow, or the table's lines.
-std::string g_shot;
-bool g_taken = false;
+std::string g_tabel_shot;
+bool g_tabel_taken = false;
 void shoot_top() {
     const PROP_SHEET& t = PS_Stack[PS_Level];
-    write_region_png(g_shot, t.x1, t.y1, t.x2 + 9, t.y2 + 9);
-    g_taken = true;
+    write_region_png(g_tabel_shot, t.x1, t.y1, t.x2 + 9, t.y2 + 9);
+    g_tabel_taken = true;
 }
 
 TEST_F(TabelEdit, PicturesEqualTheGoldens) {
@@ -857,8 +857,8 @@ TEST_F(TabelEdit, PicturesEqualTheGoldens) {
              in.key("alt+l").key("Down").key("alt+l");
              in.then(false, [] {
                  if (!TABEL_EDIT.marker.shown || TABEL_EDIT.tabel->mark_end != 2) return false;
-                 write_region_png(g_shot, 100, 80, 460, 200);
-                 return g_taken = true;
+                 write_region_png(g_tabel_shot, 100, 80, 460, 200);
+                 return g_tabel_taken = true;
              }).key("Escape");
          },
          1, 1},
@@ -890,16 +890,16 @@ TEST_F(TabelEdit, PicturesEqualTheGoldens) {
         SCOPED_TRACE(sh.golden);
         build(6);
         Connect_SelectMenue_to_TabelColumn(name, 4, choices);
-        g_shot = dir + "/shot.png";
-        g_taken = false;
+        g_tabel_shot = dir + "/shot.png";
+        g_tabel_taken = false;
         PS_Sort_Cx = PS_Fill_Cx = 512, PS_Sort_Cy = PS_Fill_Cy = 384;
         SheetInput in;
         sh.input(in);
         Run_Editing_Tabel(table, sh.column, sh.line);
         EXPECT_TRUE(sheet_input_stages().empty());
         sheet_input_stages().clear();
-        ASSERT_TRUE(g_taken);
-        EXPECT_TRUE(sheet_golden(g_shot, sh.golden));
+        ASSERT_TRUE(g_tabel_taken);
+        EXPECT_TRUE(sheet_golden(g_tabel_shot, sh.golden));
         Undefine_Prop_Sheet();
     }
 }

@@ -12,8 +12,8 @@
 
 namespace {
 
-const std::string k_demo = std::string(TROV_BIN_DIR) + "/table_demo";
-const std::string k_golden = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/tabledemo/";
+const std::string k_table_demo = std::string(TROV_BIN_DIR) + "/table_demo";
+const std::string k_table_golden = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/tabledemo/";
 
 // What the demo printed after "Bereit" up to its closing dump.
 std::string scrolled(const std::string& out) {
@@ -27,7 +27,7 @@ class TableDemo : public ScriptedDemoTest {
   protected:
     std::string demo(const std::vector<std::string>& lines, const std::vector<std::string>& args,
                      int* code) {
-        return run_script(k_demo, timed_script(lines, 200, "key Escape"), args, code);
+        return run_script(k_table_demo, timed_script(lines, 200, "key Escape"), args, code);
     }
 };
 
@@ -86,7 +86,7 @@ TEST_F(TableDemo, PicturesEqualTheGoldens) {
         SCOPED_TRACE(s.golden);
         int code = -1;
         demo(s.lines, s.args, &code);
-        EXPECT_TRUE(png_equals_new_golden(dir + "/" + s.golden, k_golden + s.golden));
+        EXPECT_TRUE(png_equals_new_golden(dir + "/" + s.golden, k_table_golden + s.golden));
     }
 }
 
@@ -167,7 +167,7 @@ TEST_F(TableDemo, TheCellMenuTable) {
           "+300 key Escape"},
          {"--lines", "3", "--bearbeiten"}, &code);
     EXPECT_EQ(code, 0);
-    EXPECT_TRUE(png_equals_new_golden(dir + "/zellmenue.png", k_golden + "zellmenue.png"));
+    EXPECT_TRUE(png_equals_new_golden(dir + "/zellmenue.png", k_table_golden + "zellmenue.png"));
     struct Run {
         const char* name;
         std::vector<std::string> lines;
@@ -238,7 +238,7 @@ constexpr int k_lx = 400 - 184, k_ly = 300 - 69;
 // the copy button, the name "Probe", Return and OK save the table, and the
 // demo is left with Escape. The library steps wait long: keys that come
 // while no editor waits for them are dropped.
-const std::vector<XStep>& x_steps() {
+const std::vector<XStep>& table_x_steps() {
     static const std::vector<XStep> s = {
         {"click left 250 116", x_at("250", "116", {"click", "1"}), 500},
         {"text X", {"type", "X"}, 400},
@@ -281,14 +281,14 @@ TEST_F(TableDemoX11, SameTableAsHeadlessAndTheEntrySaved) {
     env.push_back("DRAM=" + headless_dram);
     x11.xenv.push_back("DRAM=" + x_dram);
     int code = -1;
-    const std::string headless = table_of(run_script(k_demo, x_steps_script(x_steps()), args, &code));
+    const std::string headless = table_of(run_script(k_table_demo, x_steps_script(table_x_steps()), args, &code));
     EXPECT_EQ(code, 0);
     // F9 put a new line behind the clicked one, Alt+Z a copy of the marked
     // line (id -2) behind it.
     EXPECT_EQ(ids_of(headless), "1 2 -2 0 3 ") << headless;
     EXPECT_TRUE(std::filesystem::exists(headless_dram + "/TABDEMO.KEY"));
 
-    X11StepsRun r = x11_run_steps(x11, k_demo, args, "^QVE - Tabellendemo$", x_steps());
+    X11StepsRun r = x11_run_steps(x11, k_table_demo, args, "^QVE - Tabellendemo$", table_x_steps());
     EXPECT_EQ(table_of(r.out), headless) << r.out;
     EXPECT_EQ(r.code, 0);
     EXPECT_TRUE(std::filesystem::exists(x_dram + "/TABDEMO.KEY"));

@@ -9,6 +9,8 @@
 // lines NAME=value, "@TMP@" standing for the folder), NAME.d/ (files copied
 // into the folder first). TROV_UPDATE_GOLDEN=1 writes the golden files
 // instead of comparing (for review before they are kept).
+#include "shell_test_util.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,7 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 const fs::path script_dir = fs::path(TROV_TEST_SOURCE_DIR) / "shell";
-const std::string bin_dir = TROV_BIN_DIR;
 
 std::vector<std::string> script_names()
 {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "qveshell.h"
+#include "trov_test_dir.h"
+#include "shell_test_util.h"
 
 #include <plat/env.h>
 
@@ -28,15 +30,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-const std::string bin_dir = TROV_BIN_DIR;
-
-std::string slurp(const std::string& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 struct Folder {
     std::string path;
@@ -106,8 +99,8 @@ Result run_trovsh(const Folder& f, std::vector<std::string> args, const std::vec
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (r.rc != -2) r.rc = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    r.out = slurp(out);
-    r.err = slurp(err);
+    r.out = trov_read_file(out);
+    r.err = trov_read_file(err);
     return r;
 }
 
@@ -256,13 +249,13 @@ TEST(ShellProgram, InterruptEndsTheLoopAndTheScript)
     f.write("loop.sh", "echo start\nsetvar i=0\nwhile (1)\n  @ i = $i + 1\nend\necho after the loop\n");
     pid_t pid = start_trovsh(f, {"loop.sh"}, {}, "loop.out", "loop.err");
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (slurp(f.path + "/loop.out").empty() && std::chrono::steady_clock::now() < until)
+    while (trov_read_file(f.path + "/loop.out").empty() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     kill(pid, SIGINT);
     EXPECT_EQ(finish(pid, 10), 0);
-    EXPECT_EQ(slurp(f.path + "/loop.out"), "start\n");
-    EXPECT_EQ(slurp(f.path + "/loop.err"), "");
+    EXPECT_EQ(trov_read_file(f.path + "/loop.out"), "start\n");
+    EXPECT_EQ(trov_read_file(f.path + "/loop.err"), "");
 }
 
 // Two shells run pipelines in the same folder at the same time: each has
@@ -285,10 +278,10 @@ TEST(ShellProgram, ConcurrentPipelinesStayApart)
     for (const char* side : {"left", "right"}) {
         std::string want;
         for (int i = 0; i < 150; ++i) want += std::string(side) + " " + std::to_string(i) + "\n";
-        EXPECT_EQ(slurp(f.path + "/" + side + ".txt"), want) << side;
+        EXPECT_EQ(trov_read_file(f.path + "/" + side + ".txt"), want) << side;
     }
-    EXPECT_EQ(slurp(f.path + "/a.err") + slurp(f.path + "/b.err"), "");
-    EXPECT_EQ(slurp(f.path + "/victim.txt"), "untouched\n");
+    EXPECT_EQ(trov_read_file(f.path + "/a.err") + trov_read_file(f.path + "/b.err"), "");
+    EXPECT_EQ(trov_read_file(f.path + "/victim.txt"), "untouched\n");
     for (const char* n : {"&&&pipe0.tmp", "&&&pipe1.tmp"}) EXPECT_TRUE(fs::is_symlink(f.path + "/" + n)) << n;
     // Each shell removed its pipe folder at its end.
     for (const auto& e : fs::directory_iterator(f.path))
@@ -347,7 +340,7 @@ TEST(ShellHost, RunsScriptsAndExitsThroughHooks)
     waitpid(pid, &st, 0);
     ASSERT_TRUE(WIFEXITED(st));
     EXPECT_EQ(WEXITSTATUS(st), 3);
-    EXPECT_EQ(slurp(out), "one [1] first\n"
+    EXPECT_EQ(trov_read_file(out), "one [1] first\n"
                           "after first: home 0\n"
                           "two [kept] [3] [a]\n"
                           "after second: sub 0\n"
@@ -357,11 +350,11 @@ TEST(ShellHost, RunsScriptsAndExitsThroughHooks)
     // sanitizer build may add a note of its own ("==pid==..."), which is
     // not the shell's output.
     std::string err_text;
-    std::istringstream lines(slurp(err));
+    std::istringstream lines(trov_read_file(err));
     for (std::string line; std::getline(lines, line);)
         if (line.rfind("==", 0) != 0) err_text += line + "\n";
     EXPECT_EQ(err_text, "TROVShell: can't find missing.sh\n");
-    EXPECT_EQ(slurp(hook_file), "hook ran\n");
+    EXPECT_EQ(trov_read_file(hook_file), "hook ran\n");
 }
 
 // ---------------------------------------------------------------- terminal

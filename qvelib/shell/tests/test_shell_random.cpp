@@ -3,6 +3,8 @@
 // history marks, variable references, numbers at the int limits) must
 // each end the shell normally, neither by a signal nor by hanging. The
 // output is not looked at.
+#include "shell_test_util.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,7 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-const std::string bin_dir = TROV_BIN_DIR;
 
 class RandomScripts : public ::testing::Test {
 protected:
@@ -104,7 +105,7 @@ protected:
     }
 };
 
-const char* const tokens[] = {
+const char* const token_pool[] = {
     // statements and built-ins
     "echo", "set", "setvar", "unset", "alias", "unalias", "if", "then", "else", "endif", "while", "end",
     "foreach", "switch", "case", "default:", "breaksw", "endsw", "break", "continue", "goto", "shift", "exit",
@@ -123,13 +124,13 @@ const char* const tokens[] = {
 
 std::string random_script(std::mt19937& rng)
 {
-    const size_t count = sizeof(tokens) / sizeof(tokens[0]);
+    const size_t count = sizeof(token_pool) / sizeof(token_pool[0]);
     std::uniform_int_distribution<size_t> pick(0, count - 1);
     std::uniform_int_distribution<int> lines(1, 8), words(1, 7);
     std::string script;
     for (int l = lines(rng); l > 0; --l) {
         for (int w = words(rng); w > 0; --w) {
-            script += tokens[pick(rng)];
+            script += token_pool[pick(rng)];
             script += ' ';
         }
         script += '\n';

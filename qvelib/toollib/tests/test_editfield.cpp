@@ -268,8 +268,8 @@ TEST_F(ViewAreaTest, RunningWidthsBreakAsWholeMeasures) {
     b.glyphs[1] = {7, 0, 1, 0, -4, 7, 4, 7, 3, 0};
     b.glyphs[2] = {14, 0, 1, 0, 0, 7, 3, 7, 1, 0};
     b.spacing = 1;
-    b.write(fonts.file("FONT4.BFF"));
-    ASSERT_EQ(pxSetFontDirectory(fonts.path.c_str()), 0);
+    b.write(fonts / "FONT4.BFF");
+    ASSERT_EQ(pxSetFontDirectory(fonts.path().c_str()), 0);
 
     EDIT_FIELD_STATE font0{};
     struct Case {

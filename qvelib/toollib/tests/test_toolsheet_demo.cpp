@@ -20,8 +20,6 @@ std::string last_line(const std::string& out) {
     if (end != std::string::npos) line = out.substr(end, out.find('\n', end) - end);
     return line;
 }
-} // namespace
-
 class ToolSheetDemo : public DemoRunTest {};
 
 TEST_F(ToolSheetDemo, TheSheetAndTheOpenSelectorListEqualTheirGoldens) {
@@ -99,8 +97,6 @@ TEST_F(ToolSheetDemo, EnterOverTheAreaStoresItsValueOnlyWithTheUsersEnterShortKe
 }
 
 // ---- under Xvfb ------------------------------------------------------------------------
-namespace {
-
 // Open the 40-entry selector with a click, turn the wheel in its list and
 // pick with a click; click into the edit field, type at the end of its first
 // line, Ctrl+A, Ctrl+C, and paste once more at the text's end (the platform
@@ -147,8 +143,6 @@ class ToolSheetDemoX11 : public ToolSheetDemo {
     }
 };
 
-} // namespace
-
 TEST_F(ToolSheetDemoX11, TheSameLinesAsHeadlessTheClipboardAndTheScreen) {
     const std::string clip_file = dir + "/clip.txt";
     const std::vector<XStep> steps = x_steps(clip_file);
@@ -171,3 +165,5 @@ TEST_F(ToolSheetDemoX11, TheSameLinesAsHeadlessTheClipboardAndTheScreen) {
               "Zeile einsHallo\nein etwas l\xc3\xa4ngerer Text, der umbrochen wird.");
     EXPECT_TRUE(png_equals_golden(r.screen_png, r.back_buffer_png));
 }
+
+} // namespace

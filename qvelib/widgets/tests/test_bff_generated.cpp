@@ -29,7 +29,7 @@ TEST(BffGenerated, FixedCellRoundTripMatchesTheBuiltInFont) {
     // Built-in font 1 and a fixed-cell BFF made from the same Terminus face
     // with the same cell must hold the same glyphs.
     TempDir dir;
-    std::string out = dir.file("T16.BFF");
+    std::string out = dir / "T16.BFF";
     ASSERT_EQ(run_bffgen({"--fixed", "--native", "--cell", "8", "16", "11",
                           "/usr/share/fonts/X11/misc/ter-u16n_ibm850.pcf.gz", out}),
               0);
@@ -52,12 +52,12 @@ TEST(BffGenerated, FixedCellRoundTripMatchesTheBuiltInFont) {
     }
     Bitfont_Free(f);
     // Bad input to the generator: a missing font file.
-    EXPECT_NE(run_bffgen({"--fixed", dir.file("none.pcf"), dir.file("X.BFF")}), 0);
+    EXPECT_NE(run_bffgen({"--fixed", dir / "none.pcf", dir / "X.BFF"}), 0);
 }
 
 TEST(BffGenerated, KernedRoundTrip) {
     TempDir dir;
-    std::string out = dir.file("K.BFF");
+    std::string out = dir / "K.BFF";
     ASSERT_EQ(run_bffgen({"--size", "20", "--kern", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", out}), 0);
     BITFONT* f = Bitfont_Load(out.c_str());
     ASSERT_NE(f, nullptr) << Bitfont_Get_Error();

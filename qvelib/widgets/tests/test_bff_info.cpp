@@ -23,9 +23,9 @@ std::string run_bffinfo(const std::vector<std::string>& args, const std::string&
 
 TEST(BffInfo, PrintsHeaderPairsAndGlyph) {
     TempDir dir;
-    small_font().write(dir.file("S.BFF"));
+    small_font().write(dir / "S.BFF");
     int rc = -1;
-    std::string text = run_bffinfo({dir.file("S.BFF"), "B"}, dir.file("out.txt"), &rc);
+    std::string text = run_bffinfo({dir / "S.BFF", "B"}, dir / "out.txt", &rc);
     EXPECT_EQ(rc, 0);
     for (const char* want : {"proportional", "height        10", "baseline      8", "codes         65..67 default 65",
                              "pairs         2", " 65  67 -2", " 65  66 -1",
@@ -35,8 +35,8 @@ TEST(BffInfo, PrintsHeaderPairsAndGlyph) {
     // A damaged file: the loader's error, exit code 1.
     BffBuilder b = small_font();
     b.fallback = 'Z';
-    b.write(dir.file("D.BFF"));
-    text = run_bffinfo({dir.file("D.BFF")}, dir.file("out2.txt"), &rc);
+    b.write(dir / "D.BFF");
+    text = run_bffinfo({dir / "D.BFF"}, dir / "out2.txt", &rc);
     EXPECT_EQ(rc, 1);
 }
 

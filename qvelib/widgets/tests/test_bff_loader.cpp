@@ -21,8 +21,8 @@ int record(const GLYPH_RASTER* r, void* user) {
 }
 
 BITFONT* load(const TempDir& dir, const BffBuilder& b, const char* name = "F.BFF") {
-    b.write(dir.file(name));
-    return Bitfont_Load(dir.file(name).c_str());
+    b.write(dir / name);
+    return Bitfont_Load((dir / name).c_str());
 }
 
 TEST(BffLoader, ReadsHeaderTablesAndKerning) {
@@ -81,14 +81,14 @@ TEST(BffLoader, RefusesDamagedFiles) {
     }
     // Unreadable: missing file, short header.
     Bitfont_Clear_Error();
-    EXPECT_EQ(Bitfont_Load(dir.file("NONE.BFF").c_str()), nullptr);
+    EXPECT_EQ(Bitfont_Load((dir / "NONE.BFF").c_str()), nullptr);
     EXPECT_EQ(Bitfont_Get_Error(), 6);
     std::vector<unsigned char> v = small_font().bytes();
     v.resize(40);
-    FILE* fp = std::fopen(dir.file("SHORT.BFF").c_str(), "wb");
+    FILE* fp = std::fopen((dir / "SHORT.BFF").c_str(), "wb");
     std::fwrite(v.data(), 1, v.size(), fp);
     std::fclose(fp);
-    EXPECT_EQ(Bitfont_Load(dir.file("SHORT.BFF").c_str()), nullptr);
+    EXPECT_EQ(Bitfont_Load((dir / "SHORT.BFF").c_str()), nullptr);
     EXPECT_EQ(Bitfont_Get_Error(), 6);
 }
 

@@ -20,8 +20,8 @@
 
 namespace {
 
-const std::string k_demo = std::string(TROV_BIN_DIR) + "/calc_demo";
-const std::string k_golden = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/calc/";
+const std::string k_calc_demo = std::string(TROV_BIN_DIR) + "/calc_demo";
+const std::string k_calc_golden = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/calc/";
 
 TEST(CalculatorEngine, KeySequencesShowAndLeaveTheirValues) {
     const struct {
@@ -93,7 +93,7 @@ class CalcDemo : public DemoRunTest {
         for (const std::string& l : lines)
             s += (first ? "+800 " : "+250 ") + l + "\n", first = false;
         std::ofstream(dir + "/in.txt") << s;
-        std::vector<std::string> argv = {k_demo};
+        std::vector<std::string> argv = {k_calc_demo};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<std::string> e = env;
         e.push_back("TROVINPUT=" + dir + "/in.txt");
@@ -112,7 +112,7 @@ class CalcDemo : public DemoRunTest {
 TEST_F(CalcDemo, KeysAndButtonsLeaveTheirValue) {
     std::string out = calc({}, {"text 2+3*4=", "screenshot " + dir + "/plain.png", k_ende});
     EXPECT_EQ(line(out, "CALC_MEM"), "CALC_MEM = 14");
-    EXPECT_TRUE(png_equals_new_golden(dir + "/plain.png", k_golden + "plain.png"));
+    EXPECT_TRUE(png_equals_new_golden(dir + "/plain.png", k_calc_golden + "plain.png"));
     // Typed into the display.
     out = calc({}, {k_display, "key Home", "text -2.5", "key Return", k_ende});
     EXPECT_EQ(line(out, "CALC_MEM"), "CALC_MEM = -2.5");
@@ -123,7 +123,7 @@ TEST_F(CalcDemo, TheFieldsValueComesInAndGoesBack) {
                            {k_take, "screenshot " + dir + "/extern.png", "text *2=", k_give});
     EXPECT_EQ(line(out, "GET_FLOAT_EXTERN_MODE"), "GET_FLOAT_EXTERN_MODE = 1");
     EXPECT_EQ(line(out, "FLOAT_EXTERN_VALUE"), "FLOAT_EXTERN_VALUE = 5");
-    EXPECT_TRUE(png_equals_new_golden(dir + "/extern.png", k_golden + "extern.png"));
+    EXPECT_TRUE(png_equals_new_golden(dir + "/extern.png", k_calc_golden + "extern.png"));
     out = calc({"--extern", "2.5"}, {"text 9", k_end});
     EXPECT_EQ(line(out, "GET_FLOAT_EXTERN_MODE"), "GET_FLOAT_EXTERN_MODE = 0");
     EXPECT_EQ(line(out, "FLOAT_EXTERN_VALUE"), "FLOAT_EXTERN_VALUE = 2.5");
@@ -326,7 +326,7 @@ TEST_F(CalcLinkProcesses, ValuesGoBothWaysAndTheCalculatorIsRaisedInsteadOfTheSh
     // Registered, the calculator program is raised and no sheet opens: the
     // demo ends without any input.
     int code = -1;
-    std::string out = run_argv({k_demo}, env, &code, 10000);
+    std::string out = run_argv({k_calc_demo}, env, &code, 10000);
     EXPECT_EQ(code, 0) << out;
     EXPECT_NE(out.find("Calculator = 0\nCALC_MEM = 0\n"), std::string::npos) << out;
     EXPECT_NE(XvfbServer::wait_for_text(standin.output, "Nach vorn\n").find("Nach vorn\n"),
@@ -349,7 +349,7 @@ TEST_F(CalcLinkProcesses, AWordNamingNoOtherProgramsFrameOpensTheSheet) {
         std::vector<std::string> e = env;
         e.push_back("TROVINPUT=" + dir + "/in.txt");
         int code = -1;
-        std::string out = run_argv({k_demo}, e, &code, 15000);
+        std::string out = run_argv({k_calc_demo}, e, &code, 15000);
         EXPECT_EQ(code, 0) << out;
         EXPECT_NE(out.find("CALC_MEM = 42\n"), std::string::npos) << out;
     }
@@ -370,7 +370,7 @@ class CalcDemoX11 : public DemoRunTest {
 TEST_F(CalcDemoX11, TypedWithXdotoolItComputes) {
     const std::string out_file = dir + "/x11.txt";
     BackgroundRun demo;
-    ASSERT_TRUE(demo.start({k_demo}, x11.xenv, out_file));
+    ASSERT_TRUE(demo.start({k_calc_demo}, x11.xenv, out_file));
     ASSERT_NE(XvfbServer::wait_for_text(out_file, "Bereit\n").find("Bereit"), std::string::npos);
     const char* const title = "^QVE - Taschenrechner$";
     X11Demo::Frame f = x11.frame(title);

@@ -18,8 +18,8 @@
 
 namespace {
 
-const std::string k_demo = std::string(TROV_BIN_DIR) + "/gfxdemo";
-const std::string k_golden = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/gfx/";
+const std::string k_gfx_demo = std::string(TROV_BIN_DIR) + "/gfxdemo";
+const std::string k_gfx_golden = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/gfx/";
 
 class GfxDemo : public DemoRunTest {
 protected:
@@ -37,8 +37,6 @@ protected:
     }
     bool same(const char* a, const char* b) { return pixels(shot(a)) == pixels(shot(b)); }
 };
-
-} // namespace
 
 TEST_F(GfxDemo, PictureRubberBandsSavesAndCopies) {
     std::string script;
@@ -74,7 +72,7 @@ TEST_F(GfxDemo, PictureRubberBandsSavesAndCopies) {
     line("+100 key q");
 
     int code = -1;
-    const std::string out = run(k_demo, script, &code, 60000);
+    const std::string out = run(k_gfx_demo, script, &code, 60000);
     ASSERT_EQ(code, 0) << out;
     EXPECT_NE(out.find("Bereit 800 600 256\n"), std::string::npos) << out;
     // The out parameters keep the last position moved to, not the release.
@@ -85,10 +83,10 @@ TEST_F(GfxDemo, PictureRubberBandsSavesAndCopies) {
               std::string::npos)
         << out;
 
-    EXPECT_TRUE(png_equals_golden(shot("start"), k_golden + "gfxdemo.png"));
-    EXPECT_TRUE(png_equals_golden(shot("drag_rect"), k_golden + "drag_rect.png"));
-    EXPECT_TRUE(png_equals_golden(shot("drag_circle"), k_golden + "drag_circle.png"));
-    EXPECT_TRUE(png_equals_golden(shot("saved3"), k_golden + "saved3.png"));
+    EXPECT_TRUE(png_equals_golden(shot("start"), k_gfx_golden + "gfxdemo.png"));
+    EXPECT_TRUE(png_equals_golden(shot("drag_rect"), k_gfx_golden + "drag_rect.png"));
+    EXPECT_TRUE(png_equals_golden(shot("drag_circle"), k_gfx_golden + "drag_circle.png"));
+    EXPECT_TRUE(png_equals_golden(shot("saved3"), k_gfx_golden + "saved3.png"));
     // Rubber bands leave the screen as it was; every restore gives back the
     // screen before its save; the copy brings the cleared screen back.
     EXPECT_TRUE(same("after_rect", "start"));
@@ -121,7 +119,7 @@ protected:
 TEST_F(GfxDemoX11, XdotoolDragsARubberRectangle) {
     const std::string out_file = dir + "/gfx.txt";
     BackgroundRun demo;
-    ASSERT_TRUE(demo.start({k_demo}, x11.xenv, out_file));
+    ASSERT_TRUE(demo.start({k_gfx_demo}, x11.xenv, out_file));
     ASSERT_NE(wait_for(out_file, "Bereit").find("Bereit"), std::string::npos) << slurp(out_file);
     const int pid = demo.proc.pid;
     const char* const title = "^QVE - Grafik-Demo$";
@@ -161,3 +159,5 @@ TEST_F(GfxDemoX11, XdotoolDragsARubberRectangle) {
     EXPECT_LE(changed, 2u * (121 + 71) + 8);
     EXPECT_TRUE(after == before);
 }
+
+} // namespace

@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kFixtures = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/print/";
+const std::string kPrintFixtures = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/print/";
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> v;
@@ -31,9 +31,9 @@ protected:
     void SetUp() override {
         PrintInstallTest::SetUp();
         // The current object and its program's application definition.
-        fs::copy_file(kFixtures + "CUR0001.OBJ", temp + "/#CUR0001.OBJ");
+        fs::copy_file(kPrintFixtures + "CUR0001.OBJ", temp + "/#CUR0001.OBJ");
         fs::create_directories(exec + "/STATIK");
-        fs::copy_file(kFixtures + "APP0042.DEF", exec + "/STATIK/APP0042.DEF");
+        fs::copy_file(kPrintFixtures + "APP0042.DEF", exec + "/STATIK/APP0042.DEF");
         set("TROVOBJ", temp + "/#CUR0001.OBJ");
     }
     std::string kvlprint(const std::vector<std::string>& args, int* code = nullptr) {
@@ -55,7 +55,7 @@ TEST_F(KvlPrint, PrintJobEqualsGoldenAndStartsWithTwoArguments) {
     std::ofstream(spool + "/2.SRC") << "x";
     set("STANDIN_SPOOL", "1");
     EXPECT_EQ("1\n", kvlprint({"Statik", "a.kvl"}));
-    std::string golden = replace_all(slurp(kFixtures + "print.job"), "@HOME@", home);
+    std::string golden = replace_all(slurp(kPrintFixtures + "print.job"), "@HOME@", home);
     // Byte for byte, the colour line too: the palette's nearest colours to
     // black, the four greys, white and yellow, then the colour globals (0
     // in a program that sets none).
@@ -154,7 +154,7 @@ TEST_F(KvlPrint, FailuresAreToldAndThePrintManagerStillRuns) {
 
     // A job that cannot be created (TEMP not writable).
     forget_record();
-    fs::copy_file(kFixtures + "APP0042.DEF", exec + "/STATIK/APP0042.DEF");
+    fs::copy_file(kPrintFixtures + "APP0042.DEF", exec + "/STATIK/APP0042.DEF");
     fs::permissions(temp, fs::perms::owner_write, fs::perm_options::remove);
     out = kvlprint({"T", "a.kvl"});
     fs::permissions(temp, fs::perms::owner_write, fs::perm_options::add);
@@ -228,19 +228,19 @@ TEST_F(KvlPrint, DeviceListsOfEachVersion) {
     };
     for (const Row& r : rows) {
         fs::remove(dram + "/DEVICES.KVL");
-        fs::copy_file(kFixtures + r.fixture, dram + "/DEVICES.KVL");
+        fs::copy_file(kPrintFixtures + r.fixture, dram + "/DEVICES.KVL");
         std::vector<std::string> args = {"-l"};
         args.insert(args.end(), r.extra.begin(), r.extra.end());
         int c = -1;
         std::string out = run_args(program, args, &c);
         EXPECT_EQ(r.code, c) << r.fixture;
-        EXPECT_EQ(slurp(kFixtures + r.golden), out) << r.fixture;
+        EXPECT_EQ(slurp(kPrintFixtures + r.golden), out) << r.fixture;
     }
     fs::remove(dram + "/DEVICES.KVL");
     int c = -1;
-    EXPECT_EQ(slurp(kFixtures + "devices_none.txt"), run_args(program, {"-l"}, &c));
+    EXPECT_EQ(slurp(kPrintFixtures + "devices_none.txt"), run_args(program, {"-l"}, &c));
     unset("DRAM");
-    EXPECT_EQ(slurp(kFixtures + "devices_none.txt"), run_args(program, {"-l"}, &c));
+    EXPECT_EQ(slurp(kPrintFixtures + "devices_none.txt"), run_args(program, {"-l"}, &c));
 }
 
 TEST_F(KvlPrint, DeviceQueryAnswers) {
@@ -272,7 +272,7 @@ TEST_F(KvlPrint, DeviceQueryAnswers) {
     };
     for (size_t i = 0; i < rows.size(); ++i) {
         forget_record();
-        set("STANDIN_IFO", kFixtures + rows[i].ifo);
+        set("STANDIN_IFO", kPrintFixtures + rows[i].ifo);
         int c = -1;
         std::string out = run_args(program, {"-q", "0x70004"}, &c);
         EXPECT_EQ(expected[i], out) << rows[i].ifo;
@@ -311,7 +311,7 @@ protected:
         put("TEMP", temp);
         put("DRAM", dram);
         put("STANDIN_RECORD", record);
-        put("STANDIN_IFO", kFixtures + "found.ifo");
+        put("STANDIN_IFO", kPrintFixtures + "found.ifo");
         put("HOME", home);
         put("TROVOBJ", dir + "/none.obj"); // no current object here
     }
@@ -347,7 +347,7 @@ TEST_F(HandOffHere, NullArraysAndBufferSizes) {
 }
 
 TEST_F(HandOffHere, ListRecordsLeftOutAndTextLengths) {
-    fs::copy_file(kFixtures + "DEVICES_V4.KVL", dram + "/DEVICES.KVL");
+    fs::copy_file(kPrintFixtures + "DEVICES_V4.KVL", dram + "/DEVICES.KVL");
     int32_t i0[6] = {}, i2[6] = {};
     int32_t* ints[3] = {i0, nullptr, i2};
     char n0[4], p0[3], n1[4], p1[3];
@@ -394,7 +394,7 @@ TEST_F(KvlPrint, JobNameTakenByALink) {
 // print manager reads), its program and application number.
 TEST_F(HandOffHere, ProjectRecord) {
     fs::create_directories(exec + "/STATIK");
-    fs::copy_file(kFixtures + "APP0042.DEF", exec + "/STATIK/APP0042.DEF");
+    fs::copy_file(kPrintFixtures + "APP0042.DEF", exec + "/STATIK/APP0042.DEF");
     const std::string long_line(90, 'p');
     KVL_PROJECT_INFO info{long_line.c_str(), nullptr, "Zeile 3", "STATIK", " 42 "};
     const char* names[2] = {"a.kvl", "b.kvl"};

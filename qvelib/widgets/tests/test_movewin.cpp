@@ -26,9 +26,9 @@
 
 namespace {
 
-const std::string kFixtures = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/movewin/";
+const std::string kMovewinFixtures = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/movewin/";
 
-uint32_t pattern(int x, int y) { return (uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u) & 0xFFFFFF; }
+uint32_t movewin_pattern(int x, int y) { return (uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u) & 0xFFFFFF; }
 
 struct Win {
     int x1, y1, x2, y2;
@@ -63,7 +63,7 @@ protected:
     }
     static void background() {
         for (int y = 0; y < 300; ++y)
-            for (int x = 0; x < 400; ++x) set(x, y, pattern(x, y));
+            for (int x = 0; x < 400; ++x) set(x, y, movewin_pattern(x, y));
     }
     static std::vector<uint32_t> grab(int x0, int y0, int x1, int y1) {
         std::vector<uint32_t> v;
@@ -96,7 +96,7 @@ protected:
         std::vector<uint32_t> v = grab(x0, y0, x1, y1);
         std::string f = dir + "/" + name;
         ASSERT_EQ(plat_png_write(f.c_str(), v.data(), x1 - x0 + 1, y1 - y0 + 1, x1 - x0 + 1), 0);
-        EXPECT_TRUE(png_equals_new_golden(f, kFixtures + name));
+        EXPECT_TRUE(png_equals_new_golden(f, kMovewinFixtures + name));
     }
 };
 
@@ -215,7 +215,7 @@ TEST_F(MoveWin, HiddenWindowsComeBackInsideANarrowedBase) {
     std::vector<uint32_t> look = grab(w.x1, w.y1, w.x2, w.y2);
     Hide_All_Move_Wins();
     EXPECT_EQ(Move_Win_Is_Visible(a), 0);
-    EXPECT_EQ(at(50, 40), pattern(50, 40));
+    EXPECT_EQ(at(50, 40), movewin_pattern(50, 40));
     struct {
         int bx1, bx2, want_x1;
     } cases[] = {{100, 399, 100}, {0, 120, 120 - 1 - 99}};
@@ -246,13 +246,13 @@ TEST_F(MoveWin, FoldedIntoAPanelAndOpenedAtTheOldPlace) {
     EXPECT_EQ(Move_Win_Is_Icon(a), 1);
     EXPECT_EQ(w->x1, 250);
     EXPECT_EQ(w->y1, 200);
-    EXPECT_EQ(at(30, 30), pattern(30, 30)) << "the open form is gone";
+    EXPECT_EQ(at(30, 30), movewin_pattern(30, 30)) << "the open form is gone";
     shot("panel0.png", 240, 190, 399, 239);
     // A panel at the edge stays inside the base.
     Toggle_Move_Win_Form(w);
     EXPECT_EQ(Move_Win_Is_Icon(a), 0);
     EXPECT_EQ(grab(k_a.x1, k_a.y1, k_a.x2, k_a.y2), look);
-    EXPECT_EQ(at(260, 210), pattern(260, 210));
+    EXPECT_EQ(at(260, 210), movewin_pattern(260, 210));
     Set_Move_Win_Screen_Base(0, 0, 299, 229);
     Undefined_Move_Win(a);
     int b = open_window(k_b, "Lasten");
@@ -285,11 +285,11 @@ TEST_F(MoveWin, PanelFirstOpenAndTheRedrawFlag) {
     EXPECT_EQ(w->panel_mode, 2);
     EXPECT_EQ(Move_Win_Is_Icon(g_opened_id), 0);
     EXPECT_EQ(at(100, 100), 0x100000u);
-    EXPECT_EQ(at(310, 260), pattern(310, 260)) << "the panel is gone";
+    EXPECT_EQ(at(310, 260), movewin_pattern(310, 260)) << "the panel is gone";
     // Folding and opening again take the saved pictures.
     Toggle_Move_Win_Form(w);
     EXPECT_EQ(grab(300, 250, w->x2, w->y2), panel);
-    EXPECT_EQ(at(100, 100), pattern(100, 100));
+    EXPECT_EQ(at(100, 100), movewin_pattern(100, 100));
     Toggle_Move_Win_Form(w);
     EXPECT_EQ(g_opened, 1);
     EXPECT_EQ(at(100, 100), 0x100000u);
@@ -303,7 +303,7 @@ TEST_F(MoveWin, PanelFirstOpenAndTheRedrawFlag) {
     EXPECT_EQ(at(100, 100), 0x200000u);
     // Hidden for good, it leaves the background behind.
     EXPECT_EQ(Hide_Really_All_Move_Wins(), 1);
-    EXPECT_EQ(at(100, 100), pattern(100, 100));
+    EXPECT_EQ(at(100, 100), movewin_pattern(100, 100));
     EXPECT_EQ(w->state, 3);
 }
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-const std::string k_demo = std::string(TROV_BIN_DIR) + "/movewin_demo";
+const std::string k_movewin_demo = std::string(TROV_BIN_DIR) + "/movewin_demo";
 
 struct Shot {
     std::vector<uint32_t> px;
@@ -48,7 +48,7 @@ protected:
         std::ofstream(dir + "/in.txt") << s;
         std::vector<std::string> e = env;
         e.push_back("TROVINPUT=" + dir + "/in.txt");
-        std::vector<std::string> argv = {k_demo};
+        std::vector<std::string> argv = {k_movewin_demo};
         argv.insert(argv.end(), args.begin(), args.end());
         return run_argv(argv, e, code);
     }
@@ -201,7 +201,7 @@ TEST_F(MoveWinDemoX11, DraggedWithXdotoolAsHeadless) {
     o.output_file = out_file.c_str();
     o.stop_pipe = false;
     PLAT_PROC run;
-    ASSERT_EQ(plat_spawn({k_demo}, &o, &run), 0);
+    ASSERT_EQ(plat_spawn({k_movewin_demo}, &o, &run), 0);
     struct Ender {
         PLAT_PROC* p;
         ~Ender() {

@@ -22,7 +22,7 @@
 namespace {
 
 // A pixel value that differs from pixel to pixel and from seed to seed.
-uint32_t pattern(int x, int y, int seed) {
+uint32_t rect_pattern(int x, int y, int seed) {
     return (uint32_t(x) * 7919u + uint32_t(y) * 104729u + uint32_t(seed) * 1299709u) & 0xFFFFFF;
 }
 
@@ -45,7 +45,7 @@ class ScreenRect : public PxTest {
     static void paint(int x0, int y0, int x1, int y1, int seed) {
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x)
-                set(x, y, pattern(x, y, seed));
+                set(x, y, rect_pattern(x, y, seed));
     }
     // The pixels of a rectangle, row by row.
     static std::vector<uint32_t> grab(int x0, int y0, int x1, int y1) {
@@ -393,7 +393,7 @@ TEST(ScreenRectWide, RowsLongerThanTheTransferBuffer) {
     ASSERT_EQ(Init_Screen_Rectangle(base.c_str()), 0);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < w; ++x)
-            PXScreen.bits[y * PXScreen.stride + x] = pattern(x, y, 80);
+            PXScreen.bits[y * PXScreen.stride + x] = rect_pattern(x, y, 80);
     std::vector<uint32_t> rows(PXScreen.bits, PXScreen.bits + 10 * PXScreen.stride);
     EXPECT_EQ(Save_Screen_Rectangle(0, 0, w - 1, 9), 0);
     for (int y = 0; y < 10; ++y)

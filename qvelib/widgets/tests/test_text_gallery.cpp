@@ -14,7 +14,7 @@ namespace {
 #ifdef TROV_SCREEN_FONTS
 TEST(TextGallery, PictureEqualsGolden) {
     TempDir dir;
-    std::string shot = dir.file("text.png");
+    std::string shot = dir / "text.png";
     std::vector<std::string> env;
     for (const std::string& e : plat_env_native()) {
         std::string name = e.substr(0, e.find('='));

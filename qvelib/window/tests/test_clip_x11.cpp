@@ -2,6 +2,7 @@
 // running frame (framedemo); the picture the frame then offers on CLIPBOARD,
 // read with xclip as PNG, equals the screen the frame shows (its screenshot).
 #include "../../../platform/tests/xvfb_server.h"
+#include "trov_test_dir.h"
 #include "x11_rest_util.h"
 #include "plat/clock.h"
 #include "plat/display.h"
@@ -27,12 +28,7 @@
 
 namespace {
 
-const std::string k_demo = std::string(TROV_BIN_DIR) + "/framedemo";
-
-std::string slurp(const std::string& f) {
-    std::ifstream in(f, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+const std::string k_clip_demo = std::string(TROV_BIN_DIR) + "/framedemo";
 
 struct EnvKeep {
     std::vector<std::pair<std::string, std::string>> saved;
@@ -79,11 +75,11 @@ TEST(ClipX11, SystemCommandFromAnotherProgramPutsTheScreenOnTheClipboard) {
     o.output_file = out_file.c_str();
     o.stop_pipe = false;
     PLAT_PROC frame;
-    ASSERT_EQ(plat_spawn({k_demo, "--title", title}, &o, &frame), 0);
+    ASSERT_EQ(plat_spawn({k_clip_demo, "--title", title}, &o, &frame), 0);
     unsigned long long id = 0;
     uint64_t t0 = plat_clock_ms();
     while (plat_clock_ms() - t0 < 20000) {
-        std::string s = slurp(out_file);
+        std::string s = trov_read_file(out_file);
         size_t p = s.find("frame ");
         int a, b, c, d;
         if (p != std::string::npos &&
@@ -91,7 +87,7 @@ TEST(ClipX11, SystemCommandFromAnotherProgramPutsTheScreenOnTheClipboard) {
             break;
         plat_sleep_ms(20);
     }
-    ASSERT_NE(id, 0u) << slurp(out_file);
+    ASSERT_NE(id, 0u) << trov_read_file(out_file);
     // The frame drawn and waiting in its message loop.
     ASSERT_TRUE(wait_until_all_idle({frame.pid, x.proc.pid}));
 
@@ -112,12 +108,12 @@ TEST(ClipX11, SystemCommandFromAnotherProgramPutsTheScreenOnTheClipboard) {
         if (plat_proc_wait(&p) == 0 && plat_png_read(clip.c_str(), got, &gw, &gh) == 0) break;
         plat_sleep_ms(100);
     }
-    ASSERT_GT(gw, 0) << slurp(clip);
+    ASSERT_GT(gw, 0) << trov_read_file(clip);
 
     PLAT_PROC closer;
     std::string close_out = dir + "/close.txt";
     o.output_file = close_out.c_str();
-    ASSERT_EQ(plat_spawn({k_demo, "--close", title}, &o, &closer), 0);
+    ASSERT_EQ(plat_spawn({k_clip_demo, "--close", title}, &o, &closer), 0);
     EXPECT_EQ(plat_proc_wait(&closer), 0);
     int code = -1;
     if (plat_proc_wait_ms(&frame, 10000, &code) != 1) plat_proc_terminate(&frame, 200);

@@ -4,6 +4,7 @@
 // start there; the screen against the back buffer; a work-tool frame at the
 // pointer.
 #include "../../../platform/tests/xvfb_server.h"
+#include "trov_test_dir.h"
 #include "x11_rest_util.h"
 #include "plat/clock.h"
 #include "plat/display.h"
@@ -29,12 +30,7 @@
 
 namespace {
 
-const std::string k_demo = std::string(TROV_BIN_DIR) + "/framedemo";
-
-std::string slurp(const std::string& f) {
-    std::ifstream in(f, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+const std::string k_frame_demo = std::string(TROV_BIN_DIR) + "/framedemo";
 
 // One row of the input table: an event-script line, the same input for
 // xdotool (WIN stands for the frame's window id), and what framedemo prints.
@@ -144,7 +140,7 @@ protected:
     }
     // Closes the frame through a second framedemo; the frame's exit code.
     int close_frame(const std::vector<std::string>& env, PLAT_PROC* frame) {
-        EXPECT_EQ(run({k_demo, "--close", title}, env), 0) << slurp(dir + "/run.txt");
+        EXPECT_EQ(run({k_frame_demo, "--close", title}, env), 0) << trov_read_file(dir + "/run.txt");
         int code = -1;
         if (plat_proc_wait_ms(frame, 10000, &code) != 1) {
             plat_proc_terminate(frame, 200);
@@ -170,7 +166,7 @@ TEST_F(FrameDemo, HeadlessInputTableCloseAndPlacement) {
     env_in.push_back("TROVINPUT=" + dir + "/input.txt");
     PLAT_PROC frame;
     std::string out_file = dir + "/out.txt";
-    ASSERT_TRUE(spawn({k_demo, "--title", title}, env_in, out_file, &frame));
+    ASSERT_TRUE(spawn({k_frame_demo, "--title", title}, env_in, out_file, &frame));
     std::string out = wait_for(out_file, "dbl 1 wheel 0\nmsg 0x8001 x 100 y 50 dbl 1");
     int x, y, w, h;
     unsigned long long id;
@@ -188,7 +184,7 @@ TEST_F(FrameDemo, HeadlessInputTableCloseAndPlacement) {
     env_in = env;
     env_in.push_back("TROVINPUT=" + dir + "/hold.txt");
     std::string out2 = dir + "/out2.txt";
-    ASSERT_TRUE(spawn({k_demo, "--title", title}, env_in, out2, &frame));
+    ASSERT_TRUE(spawn({k_frame_demo, "--title", title}, env_in, out2, &frame));
     int x2, y2;
     ASSERT_TRUE(frame_line(wait_for(out2, " id "), &x2, &y2, &w, &h, &id));
     EXPECT_EQ(x2, x);
@@ -199,7 +195,7 @@ TEST_F(FrameDemo, HeadlessInputTableCloseAndPlacement) {
 TEST_F(FrameDemo, CloseWithoutTheFrameFails) {
     std::vector<std::string> env = base_env;
     env.push_back("TROVDISPLAY=headless");
-    EXPECT_EQ(run({k_demo, "--close", "QVE - Kein solcher Rahmen " + std::to_string(getpid())}, env), 3);
+    EXPECT_EQ(run({k_frame_demo, "--close", "QVE - Kein solcher Rahmen " + std::to_string(getpid())}, env), 3);
 }
 
 // ---- under Xvfb --------------------------------------------------------------
@@ -217,7 +213,7 @@ protected:
         env.push_back("DISPLAY=" + x.display);
         // A German keyboard, as the users have: the umlauts on keys of their own.
         ASSERT_EQ(run({"setxkbmap", "-display", x.display, "-layout", "de"}, env), 0)
-            << slurp(dir + "/run.txt");
+            << trov_read_file(dir + "/run.txt");
     }
     // The program (pid) and the server are at rest together: the program
     // has taken what it was sent.
@@ -234,15 +230,15 @@ TEST_F(FrameDemoX11, InputTableScreenCloseAndPlacement) {
     std::vector<std::string> env_shot = env;
     env_shot.push_back("TROVSCREENSHOT=" + shot);
     PLAT_PROC frame;
-    ASSERT_TRUE(spawn({k_demo, "--title", title}, env_shot, out_file, &frame));
+    ASSERT_TRUE(spawn({k_frame_demo, "--title", title}, env_shot, out_file, &frame));
     int x0, y0, w, h;
     unsigned long long id;
-    ASSERT_TRUE(frame_line(wait_for(out_file, " id "), &x0, &y0, &w, &h, &id)) << slurp(out_file);
+    ASSERT_TRUE(frame_line(wait_for(out_file, " id "), &x0, &y0, &w, &h, &id)) << trov_read_file(out_file);
     // The frame viewable (input goes to mapped windows only) and its first
     // exposures answered.
     ASSERT_EQ(
         run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + title + "$"}, env), 0)
-        << slurp(dir + "/run.txt");
+        << trov_read_file(dir + "/run.txt");
     ASSERT_TRUE(settle(frame.pid));
     for (const InputRow& r : input_table()) {
         SCOPED_TRACE(r.what);
@@ -250,7 +246,7 @@ TEST_F(FrameDemoX11, InputTableScreenCloseAndPlacement) {
         // then the program at rest again.
         if (r.pause_ms) plat_sleep_ms(unsigned(r.pause_ms));
         ASSERT_TRUE(settle(frame.pid));
-        size_t before = slurp(out_file).size();
+        size_t before = trov_read_file(out_file).size();
         ASSERT_EQ(xdo(r.xdotool, id), 0);
         std::string out = wait_for(out_file, r.expect, 20000);
         EXPECT_EQ(out.substr(before), r.expect);
@@ -278,7 +274,7 @@ TEST_F(FrameDemoX11, InputTableScreenCloseAndPlacement) {
     char want[80];
     std::snprintf(want, sizeof want, "%d %d 640 400 0x", x0, y0);
     EXPECT_EQ(placement().rfind(want, 0), 0u) << placement();
-    ASSERT_TRUE(spawn({k_demo, "--title", title}, env, dir + "/out2.txt", &frame));
+    ASSERT_TRUE(spawn({k_frame_demo, "--title", title}, env, dir + "/out2.txt", &frame));
     int x2, y2;
     ASSERT_TRUE(frame_line(wait_for(dir + "/out2.txt", " id "), &x2, &y2, &w, &h, &id));
     EXPECT_EQ(x2, x0);
@@ -290,7 +286,7 @@ TEST_F(FrameDemoX11, InputTableScreenCloseAndPlacement) {
 // work-tool frame; the path of the copy.
 std::string work_tool_copy(const std::string& dir) {
     std::string copy = dir + "/werkdemo";
-    std::filesystem::copy_file(k_demo, copy);
+    std::filesystem::copy_file(k_frame_demo, copy);
     std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
     // unreadable lines and unknown numbers keep the compiled-in strings
     std::ofstream(dir + "/werkdemo.str")
@@ -367,8 +363,8 @@ TEST_F(FrameDemo, BadInputStopsWithExitCodeTwo) {
     std::vector<std::string> env = base_env;
     env.push_back("TROVDISPLAY=headless");
     env.push_back("TROVINPUT=" + dir + "/bad.txt");
-    EXPECT_EQ(run({k_demo, "--title", title}, env), 2);
-    std::string err = slurp(dir + "/run.txt");
+    EXPECT_EQ(run({k_frame_demo, "--title", title}, env), 2);
+    std::string err = trov_read_file(dir + "/run.txt");
     EXPECT_NE(err.find("bad.txt"), std::string::npos) << err;
     EXPECT_NE(err.find("2"), std::string::npos) << err;
     EXPECT_EQ(err.find("key 315"), std::string::npos) << "nothing ran before the check";

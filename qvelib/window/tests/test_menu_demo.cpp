@@ -10,14 +10,14 @@
 
 namespace {
 
-const std::string k_demo = std::string(TROV_BIN_DIR) + "/menu_demo";
+const std::string k_menu_demo = std::string(TROV_BIN_DIR) + "/menu_demo";
 // The menu bar's strip: script positions are of the window, whose client
 // (and so the back buffer's row 0) starts below it.
 const int k_bar = 20;
 
 class MenuDemo : public DemoRunTest {
 protected:
-    std::string run(const std::string& script, int* code) { return DemoRunTest::run(k_demo, script, code); }
+    std::string run(const std::string& script, int* code) { return DemoRunTest::run(k_menu_demo, script, code); }
 };
 
 TEST_F(MenuDemo, ScriptedRunChoosesItemsAndShowsThePopup) {
@@ -95,8 +95,6 @@ TEST_F(MenuDemo, BarDropDownSendsItsCommandToTheProgram) {
                    "gewählt Ende 4\n");
 }
 
-} // namespace
-
 TEST_F(MenuDemo, AltAloneWorksTheBarFromTheKeyboard) {
     int code = 0;
     std::string script =
@@ -122,3 +120,5 @@ TEST_F(MenuDemo, AltAloneWorksTheBarFromTheKeyboard) {
     std::string body = out.substr(out.find('\n') + 1);
     EXPECT_EQ(body, "gewählt Schließen s\ngewählt Hilfe h\ngewählt Hilfe h\n");
 }
+
+} // namespace

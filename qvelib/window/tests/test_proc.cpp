@@ -3,6 +3,8 @@
 // built-in shell.
 #include "qveproc.h"
 
+#include "trov_test_dir.h"
+
 #include <plat/clock.h>
 #include <plat/env.h>
 #include <plat/process.h>
@@ -26,30 +28,17 @@ namespace {
 
 const std::string k_child = std::string(TROV_TESTBIN_DIR) + "/spawn_child";
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char tmpl[] = "/tmp/trov-proc-XXXXXX";
-        if (mkdtemp(tmpl)) path = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-    std::string write(const std::string& name, const std::string& text, bool exec = false) {
-        std::string p = path + "/" + name;
+// A test's folder (removed at its end) with the scripts and files a test
+// writes into it.
+struct ProcDir : TempDir {
+    ProcDir() : TempDir("trov-proc") {}
+    std::string write(const std::string& name, const std::string& text, bool exec = false) const {
+        std::string p = *this / name;
         std::ofstream(p) << text;
         if (exec) fs::permissions(p, fs::perms::owner_all);
         return p;
     }
 };
-
-std::string slurp(const std::string& p) {
-    std::ifstream f(p);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 struct Argv {
     std::vector<std::string> s;
@@ -73,13 +62,13 @@ struct ExecGuard {
 };
 
 TEST(ProcArgv, VectorPerModeAndFlag) {
-    TempDir d;
-    ASSERT_FALSE(d.path.empty());
+    ProcDir d;
+    ASSERT_FALSE(d.path().empty());
     ExecGuard g;
     d.write("X.BAT", "exit 0\n");
     std::string sh = d.write("trovsh", "#!/bin/sh\n", true);
-    plat_env_set("EXEC", d.path.c_str());
-    const std::string bat = d.path + "/X.BAT";
+    plat_env_set("EXEC", d.path().c_str());
+    const std::string bat = d.path() + "/X.BAT";
     struct Case {
         uint32_t flags;
         std::vector<std::string> in, out;
@@ -111,7 +100,7 @@ TEST(ProcArgv, VectorPerModeAndFlag) {
     EXPECT_FALSE(QVE_Spawn_Argv(QVE_SPAWN_JOINED, empty, out));
     // A batch file is not looked for in the current folder.
     std::string cwd = fs::current_path();
-    fs::current_path(d.path);
+    fs::current_path(d.path());
     d.write("HERE.BAT", "exit 0\n");
     plat_env_set("EXEC", "/nonexistent-trov");
     Argv here{"HERE"};
@@ -121,37 +110,37 @@ TEST(ProcArgv, VectorPerModeAndFlag) {
 }
 
 TEST(ProcSpawn, BatchFilesRunWithTheirArguments) {
-    TempDir d;
-    ASSERT_FALSE(d.path.empty());
+    ProcDir d;
+    ASSERT_FALSE(d.path().empty());
     ExecGuard g;
-    plat_env_set("EXEC", d.path.c_str());
-    std::string out = d.path + "/bat.txt";
+    plat_env_set("EXEC", d.path().c_str());
+    std::string out = d.path() + "/bat.txt";
     d.write("RUN.BAT", "printf '%s\\n' \"$@\" > '" + out + "'\nexit 5\n");
     Argv v{"run.cmd", "a b", "$(x)", ";"};
     EXPECT_EQ(QVESpawnv(0, nullptr, v.get()) , -1); // not a program
     EXPECT_EQ(QVESpawnv(QVE_SPAWN_BATCH, nullptr, v.get()), 5);
-    EXPECT_EQ(slurp(out), "a b\n$(x)\n;\n");
+    EXPECT_EQ(trov_read_file(out), "a b\n$(x)\n;\n");
 }
 
 TEST(ProcSpawn, ArgumentsArriveUnchangedAndExitCodesReturn) {
-    TempDir d;
-    ASSERT_FALSE(d.path.empty());
-    std::string out = d.path + "/args.txt";
+    ProcDir d;
+    ASSERT_FALSE(d.path().empty());
+    std::string out = d.path() + "/args.txt";
     std::string line = k_child + " args " + out + " \"a b\" c";
     EXPECT_EQ(QVESystem(0, line.c_str()), 0);
-    EXPECT_EQ(slurp(out), "a b\nc\n");
+    EXPECT_EQ(trov_read_file(out), "a b\nc\n");
 
-    Argv v{k_child, "args", out, "\"q\"", "a&b", "|", ";", "$(touch " + d.path + "/owned)", "a b"};
+    Argv v{k_child, "args", out, "\"q\"", "a&b", "|", ";", "$(touch " + d.path() + "/owned)", "a b"};
     EXPECT_EQ(QVESpawnv(0, nullptr, v.get()), 0);
-    EXPECT_EQ(slurp(out), "\"q\"\na&b\n|\n;\n$(touch " + d.path + "/owned)\na b\n");
-    EXPECT_FALSE(fs::exists(d.path + "/owned"));
+    EXPECT_EQ(trov_read_file(out), "\"q\"\na&b\n|\n;\n$(touch " + d.path() + "/owned)\na b\n");
+    EXPECT_FALSE(fs::exists(d.path() + "/owned"));
 
     // No fixed-size command line: a long argument arrives whole.
     std::string long_arg(3000, 'x');
     long_arg += " end";
     Argv l{k_child, "args", out, long_arg};
     EXPECT_EQ(QVESpawnv(0, nullptr, l.get()), 0);
-    EXPECT_EQ(slurp(out), long_arg + "\n");
+    EXPECT_EQ(trov_read_file(out), long_arg + "\n");
 
     for (int code : {0, 7, 254, 255}) {
         Argv e{k_child, "exit", std::to_string(code)};
@@ -203,18 +192,18 @@ TEST(ProcTable, SlotCodes) {
 
 TEST(ProcTable, FullTableRunsTheChildUnregistered) {
     int prev = QVESetChildStopWait(3000);
-    TempDir d;
-    ASSERT_FALSE(d.path.empty());
+    ProcDir d;
+    ASSERT_FALSE(d.path().empty());
     Argv s{k_child, "sleep", "30000"};
     std::vector<int> slots;
     for (int i = 0; i < 19; ++i) slots.push_back(QVESpawnv(QVE_SPAWN_REGISTER, nullptr, s.get()));
     for (int i = 0; i < 19; ++i) EXPECT_EQ(slots[i], i + 1);
-    std::string out = d.path + "/ran.txt";
+    std::string out = d.path() + "/ran.txt";
     Argv extra{k_child, "args", out, "ran"};
     EXPECT_EQ(QVESpawnv(QVE_SPAWN_REGISTER, nullptr, extra.get()), 0);
     // The unregistered child still runs to its end.
-    for (int i = 0; i < 500 && slurp(out).empty(); ++i) plat_sleep_ms(10);
-    EXPECT_EQ(slurp(out), "ran\n");
+    for (int i = 0; i < 500 && trov_read_file(out).empty(); ++i) plat_sleep_ms(10);
+    EXPECT_EQ(trov_read_file(out), "ran\n");
     // Our children take their stop pipe: all end at the request, with 255.
     int32_t code = 0;
     EXPECT_EQ(TerminateQVEProcess(5, &code), 1);
@@ -330,16 +319,16 @@ TEST(ProcStop, SignalsOfTheSession) {
 }
 
 TEST(ProcShell, ScriptsRunInTheBuiltinShell) {
-    TempDir d;
-    ASSERT_FALSE(d.path.empty());
+    ProcDir d;
+    ASSERT_FALSE(d.path().empty());
     ExecGuard g;
-    plat_env_set("EXEC", d.path.c_str());
-    std::string out = d.path + "/out.txt";
+    plat_env_set("EXEC", d.path().c_str());
+    std::string out = d.path() + "/out.txt";
     d.write("job.sh", "echo [$argc] [$1] [$2] > " + out + "\n");
     std::string cwd = fs::current_path();
     Argv v{"job.x", "a", "b c"};
     EXPECT_EQ(QVEScript(QVE_SPAWN_SHELL_PROGRAM, nullptr, v.get()), 0);
-    EXPECT_EQ(slurp(out), "[3] [a] [b c]\n");
+    EXPECT_EQ(trov_read_file(out), "[3] [a] [b c]\n");
     EXPECT_EQ(fs::current_path().string(), cwd);
     Argv missing{"no-such-script"};
     EXPECT_EQ(QVEScript(0, nullptr, missing.get()), 255);
@@ -373,14 +362,14 @@ TEST_F(ProcFrame, PassFrameSetsTrovhwndForTheStartOnly) {
     std::string out = dir + "/hwnd.txt";
     Argv v{"/bin/sh", "-c", "printf %s \"$TROVHWND\" > \"$0\"", out};
     EXPECT_EQ(QVESpawnv(QVE_SPAWN_PASS_FRAME, nullptr, v.get()), 0);
-    EXPECT_EQ(slurp(out), std::to_string(plat_window_frame_id(QVEFrameHandle())));
+    EXPECT_EQ(trov_read_file(out), std::to_string(plat_window_frame_id(QVEFrameHandle())));
     EXPECT_FALSE(plat_env_has("TROVHWND"));
     // Not found: -1, and TROVHWND is back as it was.
     Argv bad{"no-such-program-trov-proc"};
     EXPECT_EQ(QVESpawnv(QVE_SPAWN_PASS_FRAME | QVE_SPAWN_REGISTER, nullptr, bad.get()), -1);
     EXPECT_FALSE(plat_env_has("TROVHWND"));
     EXPECT_EQ(QVESpawnv(0, nullptr, v.get()), 0);
-    EXPECT_EQ(slurp(out), "");
+    EXPECT_EQ(trov_read_file(out), "");
 
     // A registered child without a frame has no window to show.
     Argv s{k_child, "sleep", "30000"};
@@ -430,8 +419,8 @@ TEST_F(ProcFrame, QuitDuringTheWaitReturnsMinusFiveAndTheChildRunsOn) {
     Argv v{"/bin/sh", "-c", "sleep 0.6; echo done > \"$0\"", mark};
     EXPECT_EQ(QVESpawnv(0, nullptr, v.get()), QVE_SPAWN_QUIT);
     EXPECT_FALSE(fs::exists(mark));
-    for (int i = 0; i < 300 && slurp(mark).empty(); ++i) plat_sleep_ms(10);
-    EXPECT_EQ(slurp(mark), "done\n");
+    for (int i = 0; i < 300 && trov_read_file(mark).empty(); ++i) plat_sleep_ms(10);
+    EXPECT_EQ(trov_read_file(mark), "done\n");
     for (int i = 0; i < 20; ++i) EXPECT_EQ(CheckQVEProcess(i, nullptr), 3) << i;
 }
 
@@ -444,7 +433,7 @@ TEST_F(ProcFrame, ScriptsRunOnTheShellThread) {
     std::string cwd = fs::current_path();
     Argv v{"job", "x y"};
     EXPECT_EQ(QVEScript(0, nullptr, v.get()), 0);
-    EXPECT_EQ(slurp(out), "[2] [x y]\n");
+    EXPECT_EQ(trov_read_file(out), "[2] [x y]\n");
     EXPECT_EQ(fs::current_path().string(), cwd);
     Argv missing{"no-such-script"};
     EXPECT_EQ(QVEScript(0, nullptr, missing.get()), 255);
@@ -486,7 +475,7 @@ TEST_F(ProcFrame, PassFrameWithoutAFrameMakesOneForTheStartOnly) {
     // Waiting: the frame is there while the child runs, gone afterwards,
     // its placement saved.
     EXPECT_EQ(QVESpawnv(QVE_SPAWN_PASS_FRAME, nullptr, v.get()), 0);
-    std::string id = slurp(out);
+    std::string id = trov_read_file(out);
     ASSERT_FALSE(id.empty());
     EXPECT_GT(std::stoull(id), 0u);
     EXPECT_EQ(QVEFrameHandle(), nullptr);
@@ -528,10 +517,10 @@ TEST_F(ProcFrame, MinimisedFlagsReachTheChildsFirstWindowOnly) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(QVESpawnv(c.flags, nullptr, sh.get()), 0);
-        EXPECT_EQ(slurp(out), c.var) << c.flags;
+        EXPECT_EQ(trov_read_file(out), c.var) << c.flags;
         Argv ch{k_child, "shown", out};
         EXPECT_EQ(QVESpawnv(c.flags, nullptr, ch.get()), 0);
-        EXPECT_EQ(slurp(out), c.frame) << c.flags;
+        EXPECT_EQ(trov_read_file(out), c.frame) << c.flags;
     }
     EXPECT_EQ(plat_env_str("TROVSHOW"), "7");
 }

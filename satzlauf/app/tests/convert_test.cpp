@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string FIXTURES = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/convert";
+const std::string CONVERT_FIXTURES = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/convert";
 const std::string SOURCE_TOP = std::string(TROV_TEST_SOURCE_DIR) + "/../../..";
 
 // What the callbacks saw, one line per call.
@@ -46,7 +46,7 @@ int log_program(FILE*, const char* t, KVL_CONVERTER* c) {
 }
 
 std::vector<std::string> MESSAGES;
-void record_message(const char* const* lines, int count) {
+void record_convert_message(const char* const* lines, int count) {
     std::string m;
     for (int i = 0; i < count; ++i) m += std::string(i ? "|" : "") + lines[i];
     MESSAGES.push_back(m);
@@ -83,7 +83,7 @@ protected:
         AppTest::SetUp();
         LOG.clear();
         MESSAGES.clear();
-        Druckhof_Message_Sink = record_message;
+        Druckhof_Message_Sink = record_convert_message;
         // The program folder of the current object: EXEC\Prog.
         fs::create_directory(dir / "EXEC/Prog");
         write_file(dir / "TEMP/#CUR0001.OBJ", "Filer\nBasic\nSuffix\nProg\n1\n7\n1.0\nABCD\n");
@@ -143,7 +143,7 @@ protected:
 };
 
 TEST_F(ConvertTest, CopyModeReproducesLists) {
-    std::vector<std::string> lists = {FIXTURES + "/alle.KVL"};
+    std::vector<std::string> lists = {CONVERT_FIXTURES + "/alle.KVL"};
     for (const char* folder : {"/data/kvl", "/satzlauf/kvl/tests/fixtures"})
         for (const auto& e : fs::directory_iterator(SOURCE_TOP + folder))
             if (e.path().extension() == ".KVL") lists.push_back(e.path());
@@ -158,12 +158,12 @@ TEST_F(ConvertTest, CopyModeReproducesLists) {
     // Byte for byte: each frame in its written form, the texts behind one
     // blank each, the rest of every line as it stood.
     std::string out;
-    ASSERT_EQ(walk(FIXTURES + "/alle.KVL", copier(), &out), 1);
-    EXPECT_EQ(out, read_file(FIXTURES + "/alle_kopie.KVL"));
+    ASSERT_EQ(walk(CONVERT_FIXTURES + "/alle.KVL", copier(), &out), 1);
+    EXPECT_EQ(out, read_file(CONVERT_FIXTURES + "/alle_kopie.KVL"));
 }
 
 TEST_F(ConvertTest, IncludesFollowedOrCopied) {
-    const std::string teil = read_file(FIXTURES + "/teil.KVL");
+    const std::string teil = read_file(CONVERT_FIXTURES + "/teil.KVL");
     list("teil.KVL", teil);
     plat_env_set("KVLDIR", (dir / "work").c_str());
     const std::string l = list("haupt.KVL", "#INCLUDE\n%KVLDIR%/teil.KVL\n#INCLUDE\n%KVLDIR%/fehlt.KVL\n#NEWPAGE\n");
@@ -187,9 +187,9 @@ TEST_F(ConvertTest, IncludesFollowedOrCopied) {
 
 TEST_F(ConvertTest, CollectModeHandsEveryText) {
     std::string out;
-    ASSERT_EQ(walk(FIXTURES + "/alle.KVL", collector(), &out), 1);
+    ASSERT_EQ(walk(CONVERT_FIXTURES + "/alle.KVL", collector(), &out), 1);
     EXPECT_EQ(out, "");
-    EXPECT_EQ(LOG, read_file(FIXTURES + "/alle_texte.txt"));
+    EXPECT_EQ(LOG, read_file(CONVERT_FIXTURES + "/alle_texte.txt"));
 }
 
 // Small lists and what the callbacks see, in copy mode what is written.

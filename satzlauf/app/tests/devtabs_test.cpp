@@ -15,12 +15,12 @@ namespace {
 constexpr int AX = 140, AY = 620 - 312;
 
 // A click at a point of the tab area.
-std::string click(int x, int y, int wait = 300) {
+std::string click_tab(int x, int y, int wait = 300) {
     return "+" + std::to_string(wait) + " click left " + std::to_string(AX + x) + " " + std::to_string(AY + y) + "\n";
 }
 
 // A 24-bit bitmap of w x h pixels: a frame of one colour round another.
-void write_bmp(const std::string& path, int w, int h, uint32_t frame, uint32_t inside) {
+void write_framed_bmp(const std::string& path, int w, int h, uint32_t frame, uint32_t inside) {
     const int row = (w * 3 + 3) / 4 * 4;
     std::string o = "BM";
     auto u32 = [&](unsigned v) {
@@ -161,13 +161,13 @@ TEST_F(DevTabsTest, TextFileDeviceShowsItsExplanation) {
 TEST_F(DevTabsTest, RtfContentTakesWindowsFontsOnly) {
     std::string out;
     // Its font list open: the three raster kinds in red.
-    look("RTF", 3, click(120, 57), "devtabs_rtf_3.png", &out);
+    look("RTF", 3, click_tab(120, 57), "devtabs_rtf_3.png", &out);
     EXPECT_TRUE(has(out, "Element Auswahl 100,60 \"Windows\"")) << out;
     EXPECT_TRUE(has(out, "Schrift 3/1")) << out;
     // Its extension's dialog operation: the button; the button calls it.
     EXPECT_TRUE(has(out, "Element Text 372,260 \"weitere Einstellungen\"")) << out;
     EXPECT_FALSE(has(out, "Einstellungen bearbeitet")) << out;
-    EXPECT_EQ(run("RTF", 3, click(345, 250), &out, "--einstellungen"), 0);
+    EXPECT_EQ(run("RTF", 3, click_tab(345, 250), &out, "--einstellungen"), 0);
     EXPECT_TRUE(has(out, "Einstellungen bearbeitet")) << out;
     // A printer has no extension: no further settings.
     EXPECT_EQ(run("Buero600", 3, "", &out), 0);
@@ -181,12 +181,12 @@ TEST_F(DevTabsTest, PrinterButtonsChooseAndTestThePrinter) {
     write_file(dir / "drucker.txt", std::string(TEST_PRINTERS) + "Fein | 360 | 210 | 297 | 4 | | ablage=" + dir / "PDF" + "\n");
     std::filesystem::create_directory_symlink(std::string(TROV_DATA_OUT) + "/DATA/F360X360", dir / "DATA/F360X360");
     std::string out;
-    EXPECT_EQ(run("Buero600", 1, click(40, 205), &out, nullptr, "Drucker=Fein"), 0) << out;
+    EXPECT_EQ(run("Buero600", 1, click_tab(40, 205), &out, nullptr, "Drucker=Fein"), 0) << out;
     EXPECT_TRUE(has(out, "Element Text 30,186 \"Fein\"")) << out;
     EXPECT_TRUE(has(out, "\"360 dpi\"")) << out;
     EXPECT_FALSE(has(out, "Die besten Ergebnisse")) << out;
     // "Drucker testen": one page on the printer.
-    EXPECT_EQ(run("Fein360", 1, click(75, 230) + "+3000 move 700 100\n", &out), 0) << out;
+    EXPECT_EQ(run("Fein360", 1, click_tab(75, 230) + "+3000 move 700 100\n", &out), 0) << out;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "PDF"), {}), 1) << out;
 }
 
@@ -210,7 +210,7 @@ TEST_F(DevTabsTest, FontButtonsChooseWindowsFonts) {
     for (const Case& c : cases) {
         dialog(c.answer);
         std::string out;
-        EXPECT_EQ(run("RTF", 3, click(c.x, 85), &out), 0) << c.what << "\n" << out;
+        EXPECT_EQ(run("RTF", 3, click_tab(c.x, 85), &out), 0) << c.what << "\n" << out;
         EXPECT_TRUE(has(out, std::string("Schrift 3/1 ") + c.fonts)) << c.what << "\n" << out;
     }
 }
@@ -219,7 +219,7 @@ TEST_F(DevTabsTest, FontButtonsChooseWindowsFonts) {
 
 TEST_F(DevTabsTest, SymbolChoiceSetsTheSymbolOrLeavesIt) {
     // The button opens the sheet in the middle of the screen (367, 310).
-    const std::string open = click(25, 105);
+    const std::string open = click_tab(25, 105);
     std::string out;
     EXPECT_EQ(run("Buero600", 1, open + "+500 screenshot " + dir / "symbole.png\n+300 key Escape\n", &out), 0)
         << out;
@@ -262,7 +262,7 @@ TEST_F(DevTabsTest, PaperFormatsSetTheSizeAtTheNextDrawing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
-        std::string script = click(130, 181);
+        std::string script = click_tab(130, 181);
         for (int i = 0; i < c.entry; ++i) script += "+100 key Down\n";
         // Return chooses and moves on to the next field, Escape leaves it.
         script += "+200 key Return\n+300 key Escape\n";
@@ -283,15 +283,15 @@ TEST_F(DevTabsTest, EveryDrawingMendsDatePagesAndRange) {
     // date) it is today's at once, and its field is inactive.
     EXPECT_EQ(run("Buero600", 4, "", &out), 0) << out;
     EXPECT_TRUE(has(out, "Datum 0/1 \"01.02.2026\"")) << out;
-    EXPECT_EQ(run("Buero600", 4, click(70, 57), &out), 0) << out;
+    EXPECT_EQ(run("Buero600", 4, click_tab(70, 57), &out), 0) << out;
     EXPECT_TRUE(has(out, std::string("Datum 1/1 \"") + today + "\"")) << out;
     EXPECT_TRUE(has(out, "Element Textfeld 108,106 inaktiv")) << out;
     // A first page of 7 pulls the range along; page numbers turned off
     // make it 1 again.
-    const std::string seven = click(215, 160) + "+300 text 7\n+200 key Return\n+300 key Escape\n";
+    const std::string seven = click_tab(215, 160) + "+300 text 7\n+200 key Return\n+300 key Escape\n";
     EXPECT_EQ(run("Buero600", 4, seven, &out), 0) << out;
     EXPECT_TRUE(has(out, "Seiten 1 ab 7, Bereich 7-999999")) << out;
-    EXPECT_EQ(run("Buero600", 4, seven + click(70, 140), &out), 0) << out;
+    EXPECT_EQ(run("Buero600", 4, seven + click_tab(70, 140), &out), 0) << out;
     EXPECT_TRUE(has(out, "Seiten 0 ab 1, Bereich 7-999999")) << out;
     EXPECT_FALSE(has(out, "erste Seitennummer")) << out;
 }
@@ -311,8 +311,8 @@ TEST_F(DevTabsTest, EmptyPageStyleIsNoChoiceForAPrinter) {
 
 TEST_F(DevTabsTest, LogosToChooseAndTheLogoEditor) {
     // Colour logos: the printer prints in colour.
-    write_bmp(dir / "DATA/PRT_LOG2.bmp", 120, 60, 0xCC0000, 0xFFEE00);
-    write_bmp(dir / "DATA/PRT_LOG5.bmp", 60, 90, 0x0000CC, 0x00CC00);
+    write_framed_bmp(dir / "DATA/PRT_LOG2.bmp", 120, 60, 0xCC0000, 0xFFEE00);
+    write_framed_bmp(dir / "DATA/PRT_LOG5.bmp", 60, 90, 0x0000CC, 0x00CC00);
     Load_Company_Logos();
     KVL_DEVICE* d = KVL_DEVICES.first->next;
     ASSERT_STREQ(Device_Name(d), "Fein360");
@@ -324,7 +324,7 @@ TEST_F(DevTabsTest, LogosToChooseAndTheLogoEditor) {
     EXPECT_TRUE(has(out, "Logo 5 (1)")) << out;
     EXPECT_FALSE(has(out, "Logomal starten")) << out;
     // A click on the first cell chooses entry 2.
-    EXPECT_EQ(run("Fein360", 2, click(90, 120), &out), 0) << out;
+    EXPECT_EQ(run("Fein360", 2, click_tab(90, 120), &out), 0) << out;
     EXPECT_TRUE(has(out, "Logo 2 (1)")) << out;
 
     // The editor is offered where its ninth logo may be written; it is
@@ -334,7 +334,7 @@ TEST_F(DevTabsTest, LogosToChooseAndTheLogoEditor) {
     write_exec(dir / "EXEC/Logomal", "#!/bin/sh\nprintf '%s\\n' \"$#\" > \"$DRAM/logomal.txt\"\nsleep 0.3\n"
                                      "rm \"$DATA/PRT_LOG5.bmp\"\n");
     // The script goes on after the editor has ended.
-    const std::string editor = click(402, 40) + "+1500 move 700 100\n";
+    const std::string editor = click_tab(402, 40) + "+1500 move 700 100\n";
     EXPECT_EQ(run("Fein360", 2, editor, &out), 0) << out;
     EXPECT_EQ(read_file(dir / "DRAM/logomal.txt"), "0\n");
     // Entry 5 is gone: the device takes the first one shown.
@@ -342,7 +342,7 @@ TEST_F(DevTabsTest, LogosToChooseAndTheLogoEditor) {
     EXPECT_TRUE(has(out, "Element Text 430,50 \"Logomal starten\"")) << out;
     // Without the editor: the message, nothing else changes.
     std::filesystem::remove(dir / "EXEC/Logomal");
-    write_bmp(dir / "DATA/PRT_LOG5.bmp", 60, 90, 0x0000CC, 0x00CC00);
+    write_framed_bmp(dir / "DATA/PRT_LOG5.bmp", 60, 90, 0x0000CC, 0x00CC00);
     EXPECT_EQ(run("Fein360", 2, editor, &out), 0) << out;
     EXPECT_TRUE(has(out, "Meldung: Der Logo-Editor \"Logomal\" lässt sich nicht starten.")) << out;
     EXPECT_TRUE(has(out, "Logo 5 (1)")) << out;
@@ -361,7 +361,7 @@ TEST_F(DevTabsTest, UserLayoutsAndTheLayoutEditor) {
     EXPECT_TRUE(has(out, "Element Auswahl 135,225 \"Zweites\" von 2")) << out;
     EXPECT_TRUE(has(out, "Layout 1/12")) << out;
     // No public index: "kein Layout gefunden", the layout stays.
-    EXPECT_EQ(run("Eigen", 2, click(222, 197), &out), 0) << out;
+    EXPECT_EQ(run("Eigen", 2, click_tab(222, 197), &out), 0) << out;
     EXPECT_TRUE(has(out, "Element Text 135,225 \"kein Layout gefunden\"")) << out;
     EXPECT_TRUE(has(out, "Layout 2/12")) << out;
 
@@ -373,7 +373,7 @@ TEST_F(DevTabsTest, UserLayoutsAndTheLayoutEditor) {
                "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$DRAM/kopfsatz.txt\"\n"
                "cp \"$DRAM/DEVICES.KVL\" \"$DRAM/gesehen.kvl\"\necho kaputt > \"$DRAM/DEVICES.KVL\"\n"
                "printf '13 \\256Drittes\\257 \\256L13\\257\\n' >> \"$HOME/Layout/HFIndex.def\"\nsleep 0.3\n");
-    const std::string editor = click(430, 205) + "+1500 move 700 100\n";
+    const std::string editor = click_tab(430, 205) + "+1500 move 700 100\n";
     EXPECT_EQ(run("Eigen", 2, editor, &out), 0) << out;
     EXPECT_EQ(read_file(dir / "DRAM/kopfsatz.txt"), "1\n210.00;297.00;20.00;10.00;10.00;10.00\n");
     EXPECT_NE(read_file(dir / "DRAM/gesehen.kvl").find("\xAE" "Eigen\xAF"), std::string::npos);

@@ -21,7 +21,7 @@
 namespace {
 
 std::vector<std::string> g_messages;
-void record_message(const char* const* lines, int count) {
+void record_sheet_message(const char* const* lines, int count) {
     std::string text;
     for (int i = 0; i < count; ++i) text += std::string(i ? "\n" : "") + lines[i];
     g_messages.push_back(text);
@@ -32,7 +32,7 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         g_messages.clear();
-        Druckhof_Message_Sink = record_message;
+        Druckhof_Message_Sink = record_sheet_message;
     }
     void TearDown() override {
         Druckhof_Message_Sink = nullptr;

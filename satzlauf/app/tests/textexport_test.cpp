@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string FIXTURES = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/textexport";
+const std::string TEXTEXPORT_FIXTURES = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/textexport";
 
 class TextExport : public AppTest {
 protected:
@@ -197,7 +197,7 @@ TEST_F(TextExport, UnattendedRunsUseTheStoredNameOnly) {
 
 class TextExportSheet : public ExportSheetFixture {
 protected:
-    TextExportSheet() : ExportSheetFixture(false, read_file(FIXTURES + "/liste.KVL")) {}
+    TextExportSheet() : ExportSheetFixture(false, read_file(TEXTEXPORT_FIXTURES + "/liste.KVL")) {}
     void SetUp() override {
         ExportSheetFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
@@ -212,7 +212,7 @@ TEST_F(TextExportSheet, LooksAndCancels) {
     SheetInput().then(true).key("Escape");
     EXPECT_EQ(Run_Text_Export(), 0);
     EXPECT_TRUE(opened_as_a_file_sheet());
-    EXPECT_TRUE(looks_like("textexport.png", FIXTURES + "/sheet.png"));
+    EXPECT_TRUE(looks_like("textexport.png", TEXTEXPORT_FIXTURES + "/sheet.png"));
     EXPECT_TRUE(EXPORT_MESSAGES.empty());
     EXPECT_EQ(PS_Level, 0);
 }
@@ -222,7 +222,7 @@ TEST_F(TextExportSheet, LooksAndCancels) {
 TEST_F(TextExportSheet, BrowseClearTheBoxAndConfirm) {
     const std::string target = dir + "/work/Ausgabe.txt";
     EXPECT_EQ(browse_clear_and_confirm(Run_Text_Export, target), 1);
-    EXPECT_EQ(read_file(target), read_file(FIXTURES + "/liste.txt"));
+    EXPECT_EQ(read_file(target), read_file(TEXTEXPORT_FIXTURES + "/liste.txt"));
     EXPECT_EQ(EXPORT_MESSAGES, std::vector<std::string>{"Die Datei|" + target + "|wurde erzeugt."});
     // The next sheet offers the chosen name again.
     char stored[300] = "";

@@ -160,3 +160,12 @@ inline ::testing::AssertionResult TreeValid(TreeBase& t)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << why;
 }
+
+// A 32-bit number as the object stream writes it: four bytes, low first.
+inline std::string le32(int32_t v)
+{
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        s[i] = char(uint32_t(v) >> (8 * i));
+    return s;
+}

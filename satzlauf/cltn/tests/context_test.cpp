@@ -14,14 +14,6 @@
 
 namespace {
 
-std::string le32(int32_t v)
-{
-    std::string s(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        s[i] = char(uint32_t(v) >> (8 * i));
-    return s;
-}
-
 // Mark byte and number of an object-stream reference.
 std::string ref(char mark, int32_t n) { return std::string(1, mark) + le32(n); }
 

@@ -188,13 +188,13 @@ TEST(PArrBase, MoveSwapAndRangeChecks)
 }
 
 // Records the elements a search compares, in order.
-struct Probe {
+struct SearchProbe {
     intptr_t want;
     std::vector<intptr_t> seen;
 };
 int probe_cmp(void* e, void* data)
 {
-    auto* p = static_cast<Probe*>(data);
+    auto* p = static_cast<SearchProbe*>(data);
     p->seen.push_back(V(e));
     return V(e) < p->want ? -1 : (V(e) > p->want ? 1 : 0);
 }
@@ -218,7 +218,7 @@ TEST(PArrBase, BinarySearchComparesLastThenFirstThenBisects)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.want);
-        Probe p{c.want, {}};
+        SearchProbe p{c.want, {}};
         EXPECT_EQ(a.FindBy(probe_cmp, &p) != nullptr, c.found);
         EXPECT_EQ(p.seen, c.seen);
     }
@@ -229,7 +229,7 @@ TEST(PArrBase, BinarySearchComparesLastThenFirstThenBisects)
     for (intptr_t v : {1, 2, 2, 2, 3, 5})
         b.AddLast(E(v));
     int at = -1;
-    Probe p{2, {}};
+    SearchProbe p{2, {}};
     EXPECT_EQ(b.SearchRange(0, 6, probe_cmp, &p, false, &at), E(2));
     EXPECT_EQ(at, 1);
     EXPECT_EQ(b.SearchRange(0, 6, probe_cmp, &p, true, &at), E(2));
@@ -241,7 +241,7 @@ TEST(PArrBase, BinarySearchComparesLastThenFirstThenBisects)
     b.CursorSeek(g.cursor, 5);
     EXPECT_EQ(b.CursorSeekPrev(g.cursor, probe_cmp, &p), E(2));
     EXPECT_EQ(b.CursorIndex(g.cursor), 3);
-    Probe four{4, {}};
+    SearchProbe four{4, {}};
     b.CursorFirst(g.cursor);
     EXPECT_EQ(b.CursorSeekNext(g.cursor, probe_cmp, &four), nullptr);
     EXPECT_EQ(b.CursorIndex(g.cursor), 5);

@@ -28,14 +28,6 @@ std::string bytes(std::initializer_list<int> b)
     return s;
 }
 
-std::string le32(int32_t v)
-{
-    std::string s(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        s[i] = char(uint32_t(v) >> (8 * i));
-    return s;
-}
-
 TEST_F(Streams, PrimitivesAreLittleEndianWithoutPadding)
 {
     std::stringbuf out;

@@ -58,6 +58,14 @@ inline int blocks_on_page() {
     return n;
 }
 
+// Centimetres in dots at the bench's 300 dpi, cut as the interpreter cuts.
+inline int cm(double v) { return int(int(300 * 10.0 * v) / 25.4); }
+
+// A file of the tests' fixtures folder.
+inline std::string kvl_fixture(const std::string& name) {
+    return std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/" + name;
+}
+
 // Everything written to a temporary file so far.
 inline std::string file_text(FILE* f) {
     std::fflush(f);

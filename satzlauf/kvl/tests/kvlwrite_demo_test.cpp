@@ -4,6 +4,7 @@
 // device's settings back), and its picture-info and DEVMODE files.
 #include "druckhof/devices.h"
 #include "golden_png.h"
+#include "kvl_test_util.h"
 #include "trov_test_dir.h"
 
 #include "plat/text.h"
@@ -22,17 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string fixture(const std::string& name) {
-    return std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/" + name;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class KvlWriteDemo : public ::testing::Test {
   protected:
     TempDir dir{"kvlwritedemo"};
@@ -42,7 +32,7 @@ class KvlWriteDemo : public ::testing::Test {
                           TROV_DATA_OUT + "' EXEC='" + TROV_BIN_DIR + "' '" + TROV_BIN_DIR + "/" +
                           program + "' " + args + " 2>stderr.txt";
         int rc = std::system(cmd.c_str());
-        err = read_file(dir / "stderr.txt");
+        err = trov_read_file(dir / "stderr.txt");
         return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     }
     // A device of header kind 1 with sheet and page numbers; its prefix
@@ -72,7 +62,7 @@ class KvlWriteDemo : public ::testing::Test {
 
 TEST_F(KvlWriteDemo, TheListAndItsPages) {
     ASSERT_EQ(run("kvlwrite-demo", "demo.KVL"), 0) << err;
-    EXPECT_EQ(read_file(dir / "demo.KVL"), read_file(fixture("kvlwrite_demo.KVL")));
+    EXPECT_EQ(trov_read_file(dir / "demo.KVL"), trov_read_file(kvl_fixture("kvlwrite_demo.KVL")));
     write_devices();
     ASSERT_EQ(run("kvlrender",
                   "demo.KVL --dpi 180 --devices DEVICES.KVL --device Zaehler --date 01.02.2026 "
@@ -89,7 +79,7 @@ TEST_F(KvlWriteDemo, TheListAndItsPages) {
     for (int n : {1, 5, 6}) {
         SCOPED_TRACE(n);
         EXPECT_TRUE(png_equals_new_golden(dir / ("seite-" + std::to_string(n) + ".png"),
-                                          fixture("kvlwrite_demo_" + std::to_string(n) + ".png")));
+                                          kvl_fixture("kvlwrite_demo_" + std::to_string(n) + ".png")));
     }
 }
 
@@ -103,9 +93,9 @@ TEST_F(KvlWriteDemo, PictureInfoAndDevmodeFiles) {
     ASSERT_EQ(
         run("kvlwrite-demo", "demo.KVL --picture-info bild.txt --devmode block.bin devmode.txt"), 0)
         << err;
-    EXPECT_EQ(read_file(dir / "bild.txt"), "KVL_GRAPHIC_Picture_Info\n\xAE"
+    EXPECT_EQ(trov_read_file(dir / "bild.txt"), "KVL_GRAPHIC_Picture_Info\n\xAE"
                                            "demo.png\xAF\n24 12\n300\n0.2032 0.1016\n");
-    const std::string text = read_file(dir / "devmode.txt");
+    const std::string text = trov_read_file(dir / "devmode.txt");
     EXPECT_EQ(text.substr(0, 7), "156 12\n");
     EXPECT_EQ(text.substr(7, 22), "1 6 11 16 21 26 31 36 ");
     // A block whose fields do not match its length is refused.

@@ -25,19 +25,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string fixture(const std::string& name) {
+std::string layout_fixture(const std::string& name) {
     return std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/layouts/" + name;
 }
 // The demo installation's layouts.
 std::string demo_layout(const std::string& name) {
     return std::string(TROV_TEST_SOURCE_DIR) + "/../../../data/layouts/" + name;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 void write_file(const std::string& path, const std::string& text) {
@@ -241,7 +234,7 @@ TEST_F(LayoutEditor, GetsThePaperAndMarginsAndItsNewLayoutIsOffered) {
     EXPECT_EQ(names(2).size(), 1u);
     write_stand_in();
     ASSERT_EQ(Start_Layout_Editor(210, 297, 20, 15, 10, 12.5), 1);
-    EXPECT_EQ(read_file(dir / "argv.txt"), "210.00;297.00;20.00;15.00;10.00;12.50|");
+    EXPECT_EQ(trov_read_file(dir / "argv.txt"), "210.00;297.00;20.00;15.00;10.00;12.50|");
     EXPECT_EQ(names(2), (std::vector<std::string>{"Eins", "Neu"}));
     EXPECT_EQ(Get_Layout_Position(2, 4), 1);
     EXPECT_TRUE(messages.empty());
@@ -250,11 +243,11 @@ TEST_F(LayoutEditor, GetsThePaperAndMarginsAndItsNewLayoutIsOffered) {
 TEST_F(LayoutEditor, AMissingEditorIsToldAndChangesNothing) {
     write_file(top() + "/Layout/HFIndex.def", entry(1, "Eins", "A"));
     EXPECT_EQ(names(2).size(), 1u);
-    const std::string before = read_file(top() + "/Layout/HFIndex.def");
+    const std::string before = trov_read_file(top() + "/Layout/HFIndex.def");
     EXPECT_EQ(Start_Layout_Editor(210, 297, 20, 15, 10, 10), 0);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], CP850("Der Layout-Editor Kopfsatz lässt sich nicht starten."));
-    EXPECT_EQ(read_file(top() + "/Layout/HFIndex.def"), before);
+    EXPECT_EQ(trov_read_file(top() + "/Layout/HFIndex.def"), before);
     EXPECT_EQ(names(2).size(), 1u);
 
     // Without EXEC there is nothing to start and nothing to tell.
@@ -548,8 +541,8 @@ TEST_F(LayoutRead, AnEmptyHeaderIsPassedOverAndTheFooterRead) {
 // nothing, the rest of the layout stands.
 TEST_F(LayoutRead, PicturesComeFromTheLayoutFolderOnly) {
     fs::create_directories(dir / "L1");
-    fs::copy_file(fixture("bild/Probe300.bmp"), dir / "L1/Probe300.bmp");
-    fs::copy_file(fixture("bild/Probe300.bmp"), dir / "Probe300.bmp");
+    fs::copy_file(layout_fixture("bild/Probe300.bmp"), dir / "L1/Probe300.bmp");
+    fs::copy_file(layout_fixture("bild/Probe300.bmp"), dir / "Probe300.bmp");
     struct Case {
         const char* name;
         bool drawn;
@@ -595,7 +588,7 @@ class LayoutPages : public ::testing::Test {
                                          {5, "POS7"},     {6, "V1"},      {7, "LANG"},  {8, "BILD"},
                                          {9, "KOPFWORT"}, {10, "DEFEKT"}, {11, "BUERO"}};
     void SetUp() override {
-        const std::string standard = read_file(fixture("standard/KVL.def"));
+        const std::string standard = trov_read_file(layout_fixture("standard/KVL.def"));
         const size_t position = standard.find("\n0\n");
         ASSERT_NE(position, std::string::npos);
         std::string index;
@@ -619,7 +612,7 @@ class LayoutPages : public ::testing::Test {
                 std::string lower = name;
                 for (char& ch : lower)
                     ch = char(std::tolower(static_cast<unsigned char>(ch)));
-                fs::copy(fixture(lower), folder, fs::copy_options::recursive);
+                fs::copy(layout_fixture(lower), folder, fs::copy_options::recursive);
             }
             index += entry(l.id, name, std::string("T:\\LAYOUT\\") + l.folder);
         }
@@ -662,12 +655,12 @@ class LayoutPages : public ::testing::Test {
         std::string cmd =
             "cd '" + dir.path() + "' && DATA='" + TROV_DATA_OUT + "/DATA' TROVTOP='" +
             dir / "TROV" + "' HOME='" + dir / "DESK" + "' TROVDRIVES='C:=/;T:=" + dir.path() +
-            "' '" + TROV_BIN_DIR + "/kvlrender' '" + fixture("seite.KVL") + "' --colour --dpi " +
+            "' '" + TROV_BIN_DIR + "/kvlrender' '" + layout_fixture("seite.KVL") + "' --colour --dpi " +
             std::to_string(dpi) + " --paper " + paper +
             " --margins 5,5,5,5 --devices DEVICES.KVL --device " + device +
             " --date 14.12.2026 --first-page 12 --job DRUCK.JOB --out " + out + " 2>stderr.txt";
         int rc = std::system(cmd.c_str());
-        err = read_file(dir / "stderr.txt");
+        err = trov_read_file(dir / "stderr.txt");
         return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     }
 };
@@ -705,7 +698,7 @@ TEST_F(LayoutPages, HeadersAndFootersOfTheLayouts) {
         const std::string page =
             dir / (std::string(c.device) + "-" + std::to_string(c.dpi) + "-12.png");
         EXPECT_TRUE(
-            png_equals_new_golden(page, fixture(std::string("golden/") + c.golden + ".png")));
+            png_equals_new_golden(page, layout_fixture(std::string("golden/") + c.golden + ".png")));
     }
 }
 

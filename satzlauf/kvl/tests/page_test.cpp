@@ -6,8 +6,6 @@
 
 namespace {
 
-int cm(double v) { return int(int(300 * 10.0 * v) / 25.4); }
-
 // A block of h rows with ink in every row, placed at y.
 KVL_PAGE_BLOCK* place(int y, int h, int group) {
     KVL_RASTER* r = Raster_Create_Page(64, h);

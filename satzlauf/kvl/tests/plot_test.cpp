@@ -2,6 +2,7 @@
 // labels that would overhang, the zone extremes that get labels, areas of
 // normal and one-sided frames and the cut marks.
 #include "kvl_test_util.h"
+#include "graphic_test_util.h"
 
 #include "kvl/graphic.h"
 #include "kvl/plot.h"
@@ -9,13 +10,6 @@
 #include <cstring>
 
 namespace {
-
-bool ink(const KVL_RASTER* r, int x, int y) {
-    if (x < 0 || y < 0 || x >= r->width || y >= r->height) return false;
-    if (r->depth == 1) return r->origin[(long long)y * r->stride + x / 8] & (0x80 >> (x % 8));
-    const unsigned char* p = r->origin + (long long)y * r->stride + (long long)x * (r->depth / 8);
-    return !(p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF);
-}
 
 // Red, green, blue of a colour raster's pixel.
 void rgb(const KVL_RASTER* r, int x, int y, int* c) {

@@ -3,6 +3,7 @@
 // list with bookmarks, each printed by kvlrender.
 #include "druckhof/devices.h"
 #include "golden_png.h"
+#include "kvl_test_util.h"
 #include "trov_test_dir.h"
 
 #include "plat/png.h"
@@ -22,8 +23,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string fixture(const std::string& name) { return std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/" + name; }
 
 void text(char* field, size_t size, const char* utf8) {
     std::snprintf(field, size, "%s", plat_utf8_to_cp850(utf8).c_str());
@@ -110,19 +109,19 @@ TEST_F(RenderFurniture, HeaderKindsAt300Dpi) {
                  {"Englisch", "furniture_englisch"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.device);
-        ASSERT_EQ(run(fixture("furniture.KVL") + " --dpi 300 --devices DEVICES.KVL --device " + c.device +
+        ASSERT_EQ(run(kvl_fixture("furniture.KVL") + " --dpi 300 --devices DEVICES.KVL --device " + c.device +
                       " --date 01.02.2026 --first-page 7 --job DRUCK.JOB --out " + c.device + "-%d.png"),
                   0)
             << err;
-        EXPECT_TRUE(png_equals_golden(dir / (std::string(c.device) + "-7.png"), fixture(c.golden + std::string(".png"))));
+        EXPECT_TRUE(png_equals_golden(dir / (std::string(c.device) + "-7.png"), kvl_fixture(c.golden + std::string(".png"))));
         EXPECT_TRUE(fs::exists(dir / (std::string(c.device) + "-8.png")));
     }
 }
 
 TEST_F(RenderFurniture, UnknownDeviceEndsTheRun) {
-    EXPECT_EQ(run(fixture("furniture.KVL") + " --devices DEVICES.KVL --device Fehlt --out x-%d.png"), 1);
+    EXPECT_EQ(run(kvl_fixture("furniture.KVL") + " --devices DEVICES.KVL --device Fehlt --out x-%d.png"), 1);
     EXPECT_NE(err.find("Fehlt"), std::string::npos) << err;
-    EXPECT_EQ(run(fixture("furniture.KVL") + " --device Kopf1 --out x-%d.png"), 2); // without the list
+    EXPECT_EQ(run(kvl_fixture("furniture.KVL") + " --device Kopf1 --out x-%d.png"), 2); // without the list
     EXPECT_FALSE(fs::exists(dir / "x-1.png"));
 }
 
@@ -135,7 +134,7 @@ TEST_F(RenderFurniture, ViewerControlLinesOfBookmarksAndContents) {
     ASSERT_EQ(run("marks.KVL --viewer-ctrl marks.ctl --out m-%d.png"), 0) << err;
     std::ifstream in(dir / "marks.ctl", std::ios::binary);
     std::string got((std::istreambuf_iterator<char>(in)), {});
-    std::ifstream want_in(fixture("marks.ctl"), std::ios::binary);
+    std::ifstream want_in(kvl_fixture("marks.ctl"), std::ios::binary);
     std::string want((std::istreambuf_iterator<char>(want_in)), {});
     EXPECT_EQ(got, want);
 }
@@ -190,10 +189,10 @@ TEST_F(RenderFurniture, ParagraphsAndBlocksMoveAsTheyMust) {
     // in slices of 4, 4 and 2 side by side; page 8 an x/y plot with a band
     // frame and a one-sided frame with cut marks, extreme labels and
     // lettered nodes.
-    ASSERT_EQ(run(fixture("structure.KVL") + " --out s-%d.png"), 0) << err;
+    ASSERT_EQ(run(kvl_fixture("structure.KVL") + " --out s-%d.png"), 0) << err;
     for (int page : {2, 3, 4, 5, 7, 8})
         EXPECT_TRUE(png_equals_golden(dir / ("s-" + std::to_string(page) + ".png"),
-                                      fixture("structure_180_00" + std::to_string(page) + ".png")))
+                                      kvl_fixture("structure_180_00" + std::to_string(page) + ".png")))
             << page;
     EXPECT_TRUE(fs::exists(dir / "s-6.png"));
     EXPECT_FALSE(fs::exists(dir / "s-9.png"));
@@ -201,8 +200,8 @@ TEST_F(RenderFurniture, ParagraphsAndBlocksMoveAsTheyMust) {
 
 TEST_F(RenderFurniture, PlotOnAColourDevice) {
     // Areas in colour and the extreme labels on a yellow ground.
-    ASSERT_EQ(run(fixture("structure.KVL") + " --colour --pages 8 --out c-%d.png"), 0) << err;
-    EXPECT_TRUE(png_equals_golden(dir / "c-8.png", fixture("structure_colour_008.png")));
+    ASSERT_EQ(run(kvl_fixture("structure.KVL") + " --colour --pages 8 --out c-%d.png"), 0) << err;
+    EXPECT_TRUE(png_equals_golden(dir / "c-8.png", kvl_fixture("structure_colour_008.png")));
 }
 
 } // namespace

@@ -7,8 +7,6 @@
 
 namespace {
 
-int cm(double v) { return int(int(300 * 10.0 * v) / 25.4); }
-
 TEST_F(Interpreter, SetFlagsCommands) {
     struct Case {
         const char* word;

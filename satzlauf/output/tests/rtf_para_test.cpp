@@ -40,8 +40,8 @@ KVL_RASTER* blank_part(int width, int height, KVL_PARA_RECORD*, int, KVL_PARA_RE
 const KVL_CONTENT_EXPORTER kBlank = {nullptr, nullptr, nullptr, nullptr, nullptr,
                                      nullptr, nullptr, nullptr, blank_part};
 
-KVL_RTF_SETTINGS g_settings;
-const KVL_RTF_SETTINGS* settings_source() { return &g_settings; }
+KVL_RTF_SETTINGS g_para_settings;
+const KVL_RTF_SETTINGS* para_settings_source() { return &g_para_settings; }
 
 struct Record {
     int flags, left, right, before, after, y, height;
@@ -103,8 +103,8 @@ protected:
         p3 = {0, 4, 50, 70, 0, 0, 0, 0, 0, 1.0, 0, 0, nullptr, 3, 3, nullptr};
         KVL_PARA_LINES = &kStore;
         KVL_DEFAULT_EXPORTER = &kBlank;
-        g_settings = KVL_RTF_SETTINGS{1, 0, 1, 1, 1, 1, 1, 1, 0, 1, 103, 120};
-        KVL_RTF_SETTINGS_SOURCE = settings_source;
+        g_para_settings = KVL_RTF_SETTINGS{1, 0, 1, 1, 1, 1, 1, 1, 0, 1, 103, 120};
+        KVL_RTF_SETTINGS_SOURCE = para_settings_source;
         page.paper_width = 210, page.paper_height = 297, page.left = 20, page.right = 15, page.top = 15,
         page.bottom = 15;
         KVL_RTF_DRIVER.page_records = &page;
@@ -198,7 +198,7 @@ TEST_F(RtfParagraphs, TabStopsAndExactLineSpacing) {
 }
 
 TEST_F(RtfParagraphs, AbsolutePositioningMeasuresStopsFromTheIndent) {
-    g_settings.positioning = 2;
+    g_para_settings.positioning = 2;
     open();
     std::vector<Record> got = part(&p1, 0, &p2, 0, 152);
     ASSERT_EQ(got.size(), 1u);

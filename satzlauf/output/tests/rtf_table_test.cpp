@@ -138,8 +138,8 @@ TEST_F(RtfColumns, BlankInsideACellIsANonBreakingSpace) {
 
 // ---- Table rasters through the writer --------------------------------------------
 
-KVL_RTF_SETTINGS g_settings;
-const KVL_RTF_SETTINGS* source() { return &g_settings; }
+KVL_RTF_SETTINGS g_table_settings;
+const KVL_RTF_SETTINGS* table_settings_source() { return &g_table_settings; }
 
 KVL_RASTER* fake_head(KVL_TABLE* t) { return Raster_Create_Page(200, 30 * (t->head_count[0] + t->head_count[1])); }
 KVL_RASTER* fake_rows(KVL_TABLE*, int, int count) { return Raster_Create_Page(200, 30 * count); }
@@ -161,8 +161,8 @@ protected:
         std::string t = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/rtftableXXXXXX";
         ASSERT_NE(mkdtemp(t.data()), nullptr);
         dir = t;
-        g_settings = KVL_RTF_SETTINGS{1, 0, 1, 1, 1, 1, 1, 1, 0, 1, 103, 120};
-        KVL_RTF_SETTINGS_SOURCE = source;
+        g_table_settings = KVL_RTF_SETTINGS{1, 0, 1, 1, 1, 1, 1, 1, 0, 1, 103, 120};
+        KVL_RTF_SETTINGS_SOURCE = table_settings_source;
         KVL_DEFAULT_EXPORTER = &kFake;
         colour = KVL_COLOR_OUTPUT;
         KVL_COLOR_OUTPUT = 0;
@@ -269,9 +269,9 @@ TEST_F(RtfTables, TableBeginEnlargesTheMetricsByTheSettingsFactors) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        g_settings.table_form = c.table_form;
-        g_settings.row_width = c.row_width;
-        g_settings.row_height = c.row_height;
+        g_table_settings.table_form = c.table_form;
+        g_table_settings.row_width = c.row_width;
+        g_table_settings.row_height = c.row_height;
         std::string path = (dir / "m.rtf").string();
         Set_RTF_Export_Path(path.c_str());
         int w, h;
@@ -323,7 +323,7 @@ TEST_F(RtfTables, RowsAndCellsFollowTheEnlargedMetrics) {
 }
 
 TEST_F(RtfTables, LastHeadLineAsTextIsFilledToTheTablesRightEdge) {
-    g_settings.table_form = 2;
+    g_table_settings.table_form = 2;
     struct Case {
         int width;
         std::string fill; // the second run's text
@@ -348,7 +348,7 @@ TEST_F(RtfTables, LastHeadLineAsTextIsFilledToTheTablesRightEdge) {
 }
 
 TEST_F(RtfTables, TableAsTextIsLinesWithExactSpacingAndNoMarkers) {
-    g_settings.table_form = 2;
+    g_table_settings.table_form = 2;
     std::string doc = export_table();
     EXPECT_TRUE(Check_Rtf(doc).ok) << Check_Rtf(doc).why;
     EXPECT_EQ(doc.find("\\trowd"), std::string::npos);

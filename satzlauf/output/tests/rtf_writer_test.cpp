@@ -39,14 +39,14 @@ namespace fs = std::filesystem;
 namespace {
 
 // Ink (1 bits) into a box of a 1-bit raster, straight into its rows.
-void ink(KVL_RASTER* r, int x1, int y1, int x2, int y2) {
+void ink_box(KVL_RASTER* r, int x1, int y1, int x2, int y2) {
     for (int y = std::max(0, y1); y <= std::min(y2, r->height - 1); ++y)
         for (int x = std::max(0, x1); x <= std::min(x2, r->width - 1); ++x)
             r->origin[size_t(y) * size_t(r->stride) + size_t(x / 8)] |= static_cast<unsigned char>(0x80 >> (x % 8));
 }
 
-KVL_RTF_SETTINGS g_settings;
-const KVL_RTF_SETTINGS* settings_source() { return &g_settings; }
+KVL_RTF_SETTINGS g_writer_settings;
+const KVL_RTF_SETTINGS* writer_settings_source() { return &g_writer_settings; }
 
 KVL_RTF_SETTINGS defaults() {
     KVL_RTF_SETTINGS s{};
@@ -72,7 +72,7 @@ KVL_RASTER* text_pixels(const char* text, int lines = 1) {
     int n = std::max<int>(1, int(std::strlen(text)));
     KVL_RASTER* r = Raster_Create_Page(8 * n + 8, 30 * lines);
     if (!r) return nullptr;
-    for (int i = 0; i < n; ++i) ink(r, 8 * i + 2, 4, 8 * i + 5, 30 * lines - 5);
+    for (int i = 0; i < n; ++i) ink_box(r, 8 * i + 2, 4, 8 * i + 5, 30 * lines - 5);
     return r;
 }
 KVL_RASTER* fake_heading(const char* text) { return text_pixels(text); }
@@ -97,8 +97,8 @@ std::string marker(const char* tag, std::initializer_list<int32_t> v) {
 // of right-aligned numbers, separators between the columns.
 KVL_RASTER* marked_table(int form) {
     KVL_RASTER* r = Raster_Create(KVL_RTF_TABLE_RASTER, 400, 120, 0, 0, 0);
-    ink(r, 0, 0, 399, 1);
-    ink(r, 200, 0, 201, 119);
+    ink_box(r, 0, 0, 399, 1);
+    ink_box(r, 200, 0, 201, 119);
     std::string s;
     if (form == 2) {
         // RTF text: lines with exact spacing, no markers.
@@ -135,7 +135,7 @@ KVL_RASTER* marked_table(int form) {
 // A paragraph raster with one record: tab stops and exact line spacing.
 KVL_RASTER* tab_paragraph() {
     KVL_RASTER* r = Raster_Create(KVL_RTF_PARAGRAPH_RASTER, 600, 60, 0, 0, 0);
-    ink(r, 10, 10, 300, 20);
+    ink_box(r, 10, 10, 300, 20);
     std::string s;
     for (int v : {3, 20, 0, 6, 4, 0, 60}) put32(s, v);
     s += "\\tqr\\tx1440\n\\sl-240\n{\\f0\\fs20 Last\\tab 12,5\\line }{\\f0\\fs20 Summe\\tab 20,0}\n";
@@ -147,9 +147,9 @@ KVL_RASTER* tab_paragraph() {
 // A graphic block: a 1-bit raster with a frame and a diagonal.
 KVL_RASTER* graphic(int w = 90, int h = 50) {
     KVL_RASTER* r = Raster_Create_Page(w, h);
-    ink(r, 0, 0, w - 1, 0);
-    ink(r, 0, h - 1, w - 1, h - 1);
-    for (int i = 0; i < std::min(w, h); ++i) ink(r, i, i, i, i);
+    ink_box(r, 0, 0, w - 1, 0);
+    ink_box(r, 0, h - 1, w - 1, h - 1);
+    for (int i = 0; i < std::min(w, h); ++i) ink_box(r, i, i, i, i);
     return r;
 }
 
@@ -163,7 +163,7 @@ std::vector<uint32_t> pixels_of(const KVL_RASTER* r) {
     return px;
 }
 
-struct Page {
+struct RtfPage {
     std::vector<KVL_PLACED_BLOCK> blocks;
     void add(KVL_RASTER* r, int x, int y) {
         KVL_PLACED_BLOCK b{};
@@ -213,10 +213,10 @@ protected:
         buf.push_back(0);
         ASSERT_NE(mkdtemp(buf.data()), nullptr) << tmpl;
         dir = buf.data();
-        g_settings = defaults();
+        g_writer_settings = defaults();
         colour_output = KVL_COLOR_OUTPUT;
         KVL_COLOR_OUTPUT = 0;
-        KVL_RTF_SETTINGS_SOURCE = settings_source;
+        KVL_RTF_SETTINGS_SOURCE = writer_settings_source;
         KVL_DEFAULT_EXPORTER = &kFakeInterpreter;
         std::snprintf(page.name, sizeof page.name, "A4");
         page.paper_width = 210;
@@ -260,21 +260,21 @@ protected:
     // The fixture document: two pages of the contents named above.
     std::string write_document(const std::string& name) {
         std::string path = open(name);
-        Page p;
+        RtfPage p;
         p.add(Driver_Convert_Text(" Kapitel 1 {Lasten} f\x84llt"), 0, 200);
         char l1[] = "Pos. 1  Moment M = 12,50 kNm";
         char l2[] = "Pos. 2  \xCE_Querkraft\xCE" "r V = 7,25 kN";
         char l3[] = "Nachweis erf\x81llt";
         char* lines[] = {l1, l2, l3};
         p.add(Driver_Text_Block(3, lines), 0, 300);
-        p.add(marked_table(g_settings.table_form), 0, 420);
+        p.add(marked_table(g_writer_settings.table_form), 0, 420);
         p.add(tab_paragraph(), 0, 600);
         KVL_RASTER* g = graphic();
         pictures.push_back(Raster_Create_Page(g->width, g->height));
         Raster_Copy(g, pictures.back());
         p.add(g, 96, 700);
         p.output(180, 3300);
-        Page p2;
+        RtfPage p2;
         char l4[] = "Seite 2: Auflager";
         char* more[] = {l4};
         p2.add(Driver_Text_Block(1, more), 0, 200);
@@ -312,13 +312,13 @@ class RtfDocuments : public RtfWriter, public ::testing::WithParamInterface<Case
 
 TEST_P(RtfDocuments, EqualTheReviewedFilePassTheCheckerAndReadInOrder) {
     const Case& c = GetParam();
-    g_settings.positioning = c.positioning;
-    g_settings.reference = c.reference;
-    g_settings.page_breaks = c.page_breaks;
-    g_settings.text_export = c.text_export;
-    g_settings.graphic_export = c.graphic_export;
-    g_settings.table_form = c.table_form;
-    g_settings.table_export = c.table_export;
+    g_writer_settings.positioning = c.positioning;
+    g_writer_settings.reference = c.reference;
+    g_writer_settings.page_breaks = c.page_breaks;
+    g_writer_settings.text_export = c.text_export;
+    g_writer_settings.graphic_export = c.graphic_export;
+    g_writer_settings.table_form = c.table_form;
+    g_writer_settings.table_export = c.table_export;
     std::string doc = write_document("Drucklisten.rtf");
     expect_golden(doc, c.golden);
 
@@ -360,7 +360,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, RtfDocuments, ::testing::ValuesIn(kCases),
 
 TEST_F(RtfWriter, EmptyDocumentStillGetsItsTables) {
     for (int breaks : {1, 0}) {
-        g_settings.page_breaks = breaks;
+        g_writer_settings.page_breaks = breaks;
         std::string path = open("leer.rtf");
         ASSERT_EQ(KVL_RTF_DRIVER.end_document(), 1);
         std::string doc = file_bytes(path);
@@ -379,10 +379,10 @@ TEST_F(RtfWriter, EmptyDocumentStillGetsItsTables) {
 
 TEST_F(RtfWriter, PageBreakOnlyFromTheSecondPageAndOnlyWithPageBreaksOn) {
     for (int breaks : {1, 0}) {
-        g_settings.page_breaks = breaks;
+        g_writer_settings.page_breaks = breaks;
         std::string path = open("seiten.rtf");
         for (int i = 0; i < 3; ++i) {
-            Page p;
+            RtfPage p;
             p.add(graphic(), 0, 300);
             p.add(graphic(), 0, 600);
             p.output(180, 3300);
@@ -400,7 +400,7 @@ TEST_F(RtfWriter, PageBreakOnlyFromTheSecondPageAndOnlyWithPageBreaksOn) {
 
 TEST_F(RtfWriter, ThreeSideBySideBlocksBecomeOneRow) {
     std::string path = open("reihe.rtf");
-    Page p;
+    RtfPage p;
     p.add(graphic(200, 60), 0, 300);
     p.add(graphic(200, 60), 800, 300);
     p.add(graphic(200, 60), 1600, 300);
@@ -424,9 +424,9 @@ TEST_F(RtfWriter, ThreeSideBySideBlocksBecomeOneRow) {
 }
 
 TEST_F(RtfWriter, AbsolutePositioningFormsNoRowsAndPlacesEveryFrameOnTheMargin) {
-    g_settings.positioning = 2;
+    g_writer_settings.positioning = 2;
     std::string path = open("absolut.rtf");
-    Page p;
+    RtfPage p;
     p.add(graphic(200, 60), 0, 300);
     p.add(graphic(200, 60), 800, 300);
     p.output(180, 3300);
@@ -439,7 +439,7 @@ TEST_F(RtfWriter, AbsolutePositioningFormsNoRowsAndPlacesEveryFrameOnTheMargin) 
 
 TEST_F(RtfWriter, OneBitPictureHasTheColourTableWithWhiteFirst) {
     std::string path = open("bild.rtf");
-    Page p;
+    RtfPage p;
     p.add(graphic(17, 3), 0, 300);
     p.output(180, 3300);
     ASSERT_EQ(KVL_RTF_DRIVER.end_document(), 1);
@@ -461,7 +461,7 @@ TEST_F(RtfWriter, AbortKeepsTheEarlierDocumentAndLeavesNothingElse) {
     std::string path = (dir / "Bericht.rtf").string();
     std::ofstream(path) << "frueher";
     open("Bericht.rtf");
-    Page p;
+    RtfPage p;
     p.add(graphic(), 0, 300);
     p.output(180, 3300);
     ASSERT_EQ(KVL_RTF_DRIVER.abort_document(), 1);

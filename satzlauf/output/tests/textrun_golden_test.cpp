@@ -18,7 +18,7 @@ namespace {
 
 const char* page_field(int n) { return n == 1 ? "Tragwerksplanung M\x81ller" : nullptr; }
 int page_of(int n) { return n == 7 ? 12 : -1; }
-const KVL_TEXT_RUN_HOOKS hooks = {page_field, page_of, nullptr};
+const KVL_TEXT_RUN_HOOKS golden_hooks = {page_field, page_of, nullptr};
 
 class GoldenText : public GeneratedFonts {
 protected:
@@ -53,7 +53,7 @@ int set_lines(KVL_RASTER* r, const std::vector<std::string>& lines, const BITFON
 TEST_F(GoldenText, GermanListingAt180Dpi) {
     use(180, 3);
     Load_Bit_Fonts();
-    KVL_TEXT_HOOKS = &hooks;
+    KVL_TEXT_HOOKS = &golden_hooks;
     PageRaster page(660, 252);
     KVL_RASTER* r = page.r;
     ASSERT_NE(r, nullptr);

@@ -400,10 +400,10 @@ std::map<int, int> g_pages;
 const char* field_text(int n) { return n == 3 ? "Statik" : n == 4 ? "" : nullptr; }
 int stored(int n) { return g_pages.count(n) ? g_pages[n] : -1; }
 void store(int n) { g_pages[n] = 42; }
-const KVL_TEXT_RUN_HOOKS hooks = {field_text, stored, store};
+const KVL_TEXT_RUN_HOOKS run_hooks = {field_text, stored, store};
 
 TEST_F(TextRuns, PageNumbersAndFieldTexts) {
-    KVL_TEXT_HOOKS = &hooks;
+    KVL_TEXT_HOOKS = &run_hooks;
     g_pages.clear();
     std::string out;
     auto letters = [&]() {

@@ -92,7 +92,7 @@ TEST_F(WinFonts, RefusedSets) {
     EXPECT_EQ(Render_Windows_Font_Set(Default_Win_Font_Set(), nullptr), nullptr);
 }
 
-int ink(const BITFONT* f, int ch) {
+int glyph_ink(const BITFONT* f, int ch) {
     GLYPH_RASTER g;
     Bitfont_Glyph_Box(f, 0, 0, ch, &g);
     int n = 0;
@@ -112,11 +112,11 @@ TEST_F(WinFonts, TheDefaultSetRendersEveryFace) {
     EXPECT_GE(f.f->height, 33);
     EXPECT_LE(f.f->height, 45);
     EXPECT_GT(f.f->baseline, 20);
-    EXPECT_GT(ink(f.f, 'A'), 0);
-    EXPECT_GT(ink(f.f, 0x84), ink(f.f, 'a')); // ä from the text face
-    EXPECT_GT(ink(f.f, 0xE0), 0);             // α from the symbol face
-    EXPECT_GT(ink(f.f, 0x8F), 50);            // the I-beam of the sign face
-    EXPECT_GT(ink(f.f, 0x8C), 50);            // the hollow rectangle
+    EXPECT_GT(glyph_ink(f.f, 'A'), 0);
+    EXPECT_GT(glyph_ink(f.f, 0x84), glyph_ink(f.f, 'a')); // ä from the text face
+    EXPECT_GT(glyph_ink(f.f, 0xE0), 0);             // α from the symbol face
+    EXPECT_GT(glyph_ink(f.f, 0x8F), 50);            // the I-beam of the sign face
+    EXPECT_GT(glyph_ink(f.f, 0x8C), 50);            // the hollow rectangle
     // The bit-font module reads it like a loaded font.
     unsigned char info[54];
     EXPECT_EQ(Bitfont_Get_Info(f.f, info), 0);

@@ -4,6 +4,9 @@
 #include "chain_fixture.h"
 #include "viewer_launch.h"
 
+// The fixture's names for this file only: the test files of a program
+// are compiled together.
+namespace qtstarter_tests {
 using namespace chaintest;
 
 namespace {
@@ -175,3 +178,5 @@ TEST_F(Launcher, AStopReachesTheViewer) {
 }
 
 } // namespace
+
+} // namespace qtstarter_tests

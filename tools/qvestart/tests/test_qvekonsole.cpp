@@ -6,6 +6,9 @@
 
 #include <plat/sysinfo.h>
 
+// The fixture's names for this file only: the test files of a program
+// are compiled together.
+namespace qvekonsole_tests {
 using namespace chaintest;
 
 namespace {
@@ -156,3 +159,5 @@ TEST_F(Konsole, TheArgumentsFileIsRemovedAndAMissingOneIsHarmless) {
 }
 
 } // namespace
+
+} // namespace qvekonsole_tests

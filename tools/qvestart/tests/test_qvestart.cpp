@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <fcntl.h>
 
+// The fixture's names for this file only: the test files of a program
+// are compiled together.
+namespace qvestart_tests {
 using namespace chaintest;
 
 namespace {
@@ -386,3 +389,5 @@ TEST(PrivateFolder, CopyRemoveAndOwnershipNeverFollowLinks) {
 }
 
 } // namespace
+
+} // namespace qvestart_tests

@@ -9,6 +9,9 @@
 
 #include <set>
 
+// The fixture's names for this file only: the test files of a program
+// are compiled together.
+namespace start_xvfb_tests {
 using namespace chaintest;
 
 namespace {
@@ -125,3 +128,5 @@ TEST_F(StartChainX11, QvestartBringsUpTheDesktopOnceAndClosingEndsTheChain) {
 }
 
 } // namespace
+
+} // namespace start_xvfb_tests

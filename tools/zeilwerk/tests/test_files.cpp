@@ -18,18 +18,6 @@
 
 namespace {
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
 struct Hooks : ZEILWERK_HOOKS {
     std::vector<std::string> message;
     std::string status;
@@ -86,7 +74,7 @@ class EditJob : public ::testing::TestWithParam<JobRow> {};
 TEST_P(EditJob, Read) {
     const JobRow& r = GetParam();
     TempDir dir("zwjob");
-    write_file(dir / "#EDIT.JOB", r.job);
+    trov_write_file(dir / "#EDIT.JOB", r.job);
     EDIT_JOB job;
     ASSERT_TRUE(Read_Edit_Job((dir / "#EDIT.JOB").c_str(), job));
     EXPECT_EQ(job.path, r.path);
@@ -140,7 +128,7 @@ TEST_P(TextFile, LoadAndSave) {
     const LoadRow& r = GetParam();
     TempDir dir("zwfile");
     const std::string path = dir / "text.txt";
-    write_file(path, r.bytes);
+    trov_write_file(path, r.bytes);
     ZEILWERK z;
     Hooks hooks;
     z.hooks = &hooks;
@@ -151,7 +139,7 @@ TEST_P(TextFile, LoadAndSave) {
     if (!r.loads) {
         ASSERT_FALSE(hooks.message.empty());
         EXPECT_EQ(hooks.message[0], "Die Datei kann nicht geladen");
-        EXPECT_EQ(read_file(path), r.bytes);
+        EXPECT_EQ(trov_read_file(path), r.bytes);
         return;
     }
     EXPECT_TRUE(hooks.message.empty());
@@ -160,7 +148,7 @@ TEST_P(TextFile, LoadAndSave) {
     EXPECT_EQ(z.ed.modified, 0);
     z.ed.modified = 1;
     ASSERT_TRUE(Save_Text_File(z));
-    EXPECT_EQ(read_file(path), r.saved);
+    EXPECT_EQ(trov_read_file(path), r.saved);
     EXPECT_EQ(z.ed.modified, 0);
     EXPECT_EQ(hooks.status, std::to_string(z.ed.line_count) + " Zeilen in Datei gesichert");
 }
@@ -202,7 +190,7 @@ TEST(TextFile, MissingFileIsNewText) {
     EXPECT_EQ(joined(z), "|");
     Type_Char(z.ed, 'x');
     ASSERT_TRUE(Save_Text_File(z));
-    EXPECT_EQ(read_file(dir / "neu.txt"), "x\n");
+    EXPECT_EQ(trov_read_file(dir / "neu.txt"), "x\n");
 }
 
 // Every failed save leaves the file on disk and the modified flag as they
@@ -210,7 +198,7 @@ TEST(TextFile, MissingFileIsNewText) {
 TEST(TextFile, FailedSavesChangeNothing) {
     TempDir dir("zwfile");
     const std::string path = dir / "text.txt";
-    write_file(path, "alt\n");
+    trov_write_file(path, "alt\n");
     ZEILWERK z;
     Hooks hooks;
     z.hooks = &hooks;
@@ -237,7 +225,7 @@ TEST(TextFile, FailedSavesChangeNothing) {
     }
     ASSERT_FALSE(hooks.message.empty());
     EXPECT_EQ(hooks.message.back(), "(Schreibfehler)");
-    EXPECT_EQ(read_file(path), "alt\n");
+    EXPECT_EQ(trov_read_file(path), "alt\n");
     EXPECT_EQ(z.ed.modified, 1);
     int files = 0;
     for (auto& e : std::filesystem::directory_iterator(dir.path())) (void)e, ++files;
@@ -249,7 +237,7 @@ TEST(TextFile, FailedSavesChangeNothing) {
     z.job.path = dir / "link.txt";
     ASSERT_TRUE(Save_Text_File(z));
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.txt"));
-    EXPECT_EQ(read_file(path), "nalt\n");
+    EXPECT_EQ(trov_read_file(path), "nalt\n");
 }
 
 // ---- Ending ------------------------------------------------------------------------------
@@ -272,7 +260,7 @@ TEST_P(Ending, Row) {
     const EndRow& r = GetParam();
     TempDir dir("zwend");
     const std::string path = dir / "text.txt";
-    write_file(path, "alt\n");
+    trov_write_file(path, "alt\n");
     ZEILWERK z;
     Hooks hooks;
     z.hooks = &hooks;
@@ -291,7 +279,7 @@ TEST_P(Ending, Row) {
     }
     EXPECT_EQ(ends, r.ends);
     EXPECT_EQ(hooks.asked, r.asked);
-    EXPECT_EQ(read_file(path), r.file);
+    EXPECT_EQ(trov_read_file(path), r.file);
     EXPECT_EQ(hooks.message.empty() ? "" : hooks.message.back(), r.message);
     if (!r.f3) {
         // The close box ends as "Ende" does, with 0x8000, or stays.
@@ -334,7 +322,7 @@ TEST(PrintList, EqualsGoldenAndIsHandedOn) {
     Print_Text(z, &t);
     const std::string list = std::string(temp) + "\\ZEILED.KVL";
     EXPECT_EQ(hooks.submitted, list);
-    EXPECT_EQ(read_file(plat_native(list)), read_file(std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/ZEILED.KVL"));
+    EXPECT_EQ(trov_read_file(plat_native(list)), trov_read_file(std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/ZEILED.KVL"));
     // Every weekday by its German name.
     const char* days[] = {"Sonntag", "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag"};
     for (int d = 0; d < 7; ++d) {

@@ -1,4 +1,6 @@
 // Every help key the editor asks for has its page in the tools' help set.
+#include "trov_test_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,17 +11,10 @@
 
 namespace {
 
-std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 TEST(HelpKeys, EveryKeyHasItsAnchor) {
     const std::string base = std::string(TROV_TEST_SOURCE_DIR) + "/../../../data/help/werkzeuge/";
-    const std::string map = read(base + "Werkzeuge.HH");
-    const std::string page = read(base + "editor.htm");
+    const std::string map = trov_read_file(base + "Werkzeuge.HH");
+    const std::string page = trov_read_file(base + "editor.htm");
     ASSERT_FALSE(map.empty());
     std::set<std::string> keys;
     const std::regex define("#define (\\S+) 0x40000 editor\\.htm#(\\S+)");

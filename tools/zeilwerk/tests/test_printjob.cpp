@@ -6,6 +6,7 @@
 
 #include "demo_env_util.h"
 #include "px_test_util.h"
+#include "trov_test_dir.h"
 
 #include "qvefont.h"
 #include "qvegraf.h"
@@ -35,11 +36,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kFixtures = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/";
-
-std::string slurp(const std::string& f) {
-    std::ifstream in(f, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::string replace_all(std::string s, const std::string& what, const std::string& with) {
     for (size_t p = 0; (p = s.find(what, p)) != std::string::npos; p += with.size()) s.replace(p, what.size(), with);
@@ -126,7 +122,7 @@ class PrintJob : public ::testing::Test {
     }
     std::string list() { return temp + "/ZEILED.KVL"; }
     std::string golden_job(const std::string& spool_name) {
-        return replace_all(replace_all(slurp(kFixtures + "print.job"), "@SPOOL@", spool + "/" + spool_name), "@TEMP@",
+        return replace_all(replace_all(trov_read_file(kFixtures + "print.job"), "@SPOOL@", spool + "/" + spool_name), "@TEMP@",
                            temp);
     }
 };
@@ -139,7 +135,7 @@ TEST_F(PrintJob, JobFileEqualsGolden) {
     ASSERT_EQ(Write_Print_Job(0, list().c_str()), 1);
     // Colour line, mode line, the Windows printer of device 1, the spool
     // file and the one list.
-    EXPECT_EQ(slurp(temp + "/#PRINT.JOB"), golden_job("3.SRC"));
+    EXPECT_EQ(trov_read_file(temp + "/#PRINT.JOB"), golden_job("3.SRC"));
     EXPECT_TRUE(g_told.empty());
 
     // A job there already is not written over, nor one through a link.
@@ -364,26 +360,26 @@ TEST_F(PrintJob, IdleDeviceSendsTheSpoolFileToThePort) {
     Submit_Print_Job(list().c_str());
     EXPECT_TRUE(g_told.empty()) << g_told.front();
     // Started without argument, it read the new job from TEMP.
-    EXPECT_EQ(slurp(record), "1\n" + exec + "/Druckhof\n");
-    EXPECT_EQ(slurp(record + ".job"), golden_job("1.SRC"));
+    EXPECT_EQ(trov_read_file(record), "1\n" + exec + "/Druckhof\n");
+    EXPECT_EQ(trov_read_file(record + ".job"), golden_job("1.SRC"));
     EXPECT_FALSE(fs::exists(temp + "/#PRINT.JOB"));
     std::string expected;
     for (int k = 0; k < 1234; ++k) expected += char(k % 251);
-    EXPECT_EQ(slurp(sink), expected);
+    EXPECT_EQ(trov_read_file(sink), expected);
     EXPECT_FALSE(fs::exists(spool + "/1.SRC"));
-    EXPECT_EQ(slurp(spool + "/#LPT1.QUE"), spool + "/9.JOB\n");
+    EXPECT_EQ(trov_read_file(spool + "/#LPT1.QUE"), spool + "/9.JOB\n");
     EXPECT_EQ(PRINT_PORTS[0].queued[0], 0);
 
     // Only finished entries: the queue file goes.
     std::ofstream(spool + "/#LPT1.QUE") << "                    \n";
     Submit_Print_Job(list().c_str());
     EXPECT_FALSE(fs::exists(spool + "/#LPT1.QUE"));
-    EXPECT_EQ(slurp(sink), expected + expected);
+    EXPECT_EQ(trov_read_file(sink), expected + expected);
 
     // No spool file from the print manager: nothing more happens.
     unset("STANDIN_SPOOL");
     Submit_Print_Job(list().c_str());
-    EXPECT_EQ(slurp(sink), expected + expected);
+    EXPECT_EQ(trov_read_file(sink), expected + expected);
     EXPECT_TRUE(g_told.empty());
 }
 
@@ -402,9 +398,9 @@ TEST_F(PrintJob, BusyDeviceGetsTheSpoolFileQueued) {
     set("STANDIN_SPOOL", "1");
     Submit_Print_Job(list().c_str());
     EXPECT_TRUE(g_told.empty()) << g_told.front();
-    EXPECT_EQ(slurp(spool + "/1.JOB"), "7\n" + spool + "/1.SRC\n");
-    EXPECT_EQ(slurp(spool + "/#LPT1.QUE"), spool + "/5.JOB\n" + spool + "/1.JOB\n");
-    EXPECT_EQ(slurp(spool + "/1.SRC"), "spool\n");
+    EXPECT_EQ(trov_read_file(spool + "/1.JOB"), "7\n" + spool + "/1.SRC\n");
+    EXPECT_EQ(trov_read_file(spool + "/#LPT1.QUE"), spool + "/5.JOB\n" + spool + "/1.JOB\n");
+    EXPECT_EQ(trov_read_file(spool + "/1.SRC"), "spool\n");
     EXPECT_FALSE(fs::exists(sink)); // nothing printed at once
     EXPECT_EQ(PRINT_PORTS[0].queued[0], 1);
     EXPECT_EQ(PRINT_PORTS[0].queued[1], 1);
@@ -424,15 +420,15 @@ TEST_F(PrintJob, DemoHardwareFilePutsTheFirstPrinterOnLpt1) {
         o.stop_pipe = false;
         PLAT_PROC maker;
         ASSERT_EQ(plat_spawn({"/bin/bash", TROV_MAKE_DEMO, demo, TROV_BIN_DIR, TROV_DATA_OUT}, &o, &maker), 0);
-        ASSERT_EQ(plat_proc_wait(&maker), 0) << slurp(log);
+        ASSERT_EQ(plat_proc_wait(&maker), 0) << trov_read_file(log);
     }
     std::string hard;
     for (const std::string& v : demo_env_exports(demo))
         if (v.rfind("HARD=", 0) == 0) hard = v.substr(5);
     // As the desktop names it: the node's number in NODES.DAT.
     EXPECT_EQ(hard, demo + "/TROV/1.HWD");
-    EXPECT_EQ(slurp(demo + "/TROV/NODES.DAT"), "1 " + demo + "/TROV/NET\n");
-    std::string text = slurp(hard);
+    EXPECT_EQ(trov_read_file(demo + "/TROV/NODES.DAT"), "1 " + demo + "/TROV/NET\n");
+    std::string text = trov_read_file(hard);
     EXPECT_EQ(text.find("PARSERHRD"), text.rfind("PARSERHRD"));
     set("HARD", hard);
     ASSERT_EQ(Read_Hardware_Definition(), 0);

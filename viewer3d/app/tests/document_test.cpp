@@ -22,10 +22,6 @@
 
 namespace {
 
-QtOcInitHandler* controller() {
-    return QtOcInitHandler::instance();
-}
-
 // n boxes without ids, named B0, B1, ...
 QByteArray boxes(int n) {
     QByteArray text = "[{\"type\": \"objects\", \"parts\": [";

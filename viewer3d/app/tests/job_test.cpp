@@ -14,10 +14,6 @@
 
 namespace {
 
-QtOcInitHandler* controller() {
-    return QtOcInitHandler::instance();
-}
-
 // A folder with the documents a.json and b.json.
 struct JobFolder : ProgramFolder {
     JobFolder() {

@@ -25,10 +25,6 @@
 
 namespace {
 
-QtOcInitHandler* controller() {
-    return QtOcInitHandler::instance();
-}
-
 QSettings* registry() {
     return controller()->settings()->registrySettings();
 }

@@ -5,6 +5,7 @@
 // their own for HOME, TMPDIR (the log) and XDG_CONFIG_HOME (the settings).
 #pragma once
 #include "gui_environment.h"
+#include "qtocinithandler.h"
 #include "qtoclogger.h"
 #include "trov_test_dir.h"
 
@@ -30,6 +31,11 @@ inline const bool g_raumschauEnvironmentAdded =
                                 QApplication::setOrganizationName("trov-GmbH");
                             })),
      true);
+
+// The viewer's controller in the test process.
+inline QtOcInitHandler* controller() {
+    return QtOcInitHandler::instance();
+}
 
 // Processes events until the condition holds or ms have passed.
 inline bool waitUntil(const std::function<bool()>& condition, int ms = kWindowWaitMs) {

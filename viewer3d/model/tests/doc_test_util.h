@@ -1,8 +1,9 @@
-// Helpers of the document tests: fixtures, a private temporary folder, and
-// running a program with its output captured.
+// Helpers of the document tests: fixtures and running a program with its
+// output captured in a temporary folder.
 #pragma once
 
 #include "plat/process.h"
+#include "trov_test_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,48 +16,10 @@
 #include <unistd.h>
 #include <vector>
 
-inline std::string readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline void writeFile(const std::string &path, const std::string &text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
 inline std::string fixture(const char *name)
 {
-    return readFile(std::string(TROV_TEST_SOURCE_DIR) + "/golden/" + name);
+    return trov_read_file(std::string(TROV_TEST_SOURCE_DIR) + "/golden/" + name);
 }
-
-// A folder of its own per test (tests run in parallel), removed at the end.
-class TempDir
-{
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "raumschau-doc-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
-    ~TempDir()
-    {
-        if (!m_path.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(m_path, ec);
-        }
-    }
-    std::string file(const std::string &name) const { return m_path + "/" + name; }
-    const std::string &path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 struct ProgramRun
 {
@@ -71,8 +34,8 @@ inline ProgramRun runProgram(const std::vector<std::string> &argv, const TempDir
                              const std::string &stdinFile = std::string())
 {
     static int serial = 0;
-    const std::string outFile = dir.file("stdout" + std::to_string(serial));
-    const std::string errFile = dir.file("stderr" + std::to_string(serial++));
+    const std::string outFile = dir / ("stdout" + std::to_string(serial));
+    const std::string errFile = dir / ("stderr" + std::to_string(serial++));
     ProgramRun run;
     const int in = open(stdinFile.empty() ? "/dev/null" : stdinFile.c_str(), O_RDONLY | O_CLOEXEC);
     const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -88,7 +51,7 @@ inline ProgramRun runProgram(const std::vector<std::string> &argv, const TempDir
     close(err);
     if (rc == 0)
         run.code = plat_proc_wait(&proc);
-    run.out = readFile(outFile);
-    run.err = readFile(errFile);
+    run.out = trov_read_file(outFile);
+    run.err = trov_read_file(errFile);
     return run;
 }

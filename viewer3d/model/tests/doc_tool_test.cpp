@@ -47,16 +47,16 @@ TEST(RaumschauDocTool, CheckCountsPerListAndClass)
 TEST(RaumschauDocTool, UnreadableFilesGiveTheParserLineAndExit1)
 {
     TempDir dir;
-    writeFile(dir.file("syntax.json"), "[{\"type\": \"objects\", \"parts\": [}]");
-    writeFile(dir.file("format.json"), "[{\"type\": \"objects\", \"parts\": [{\"type\": \"part\"}]}]");
+    trov_write_file(dir / "syntax.json", "[{\"type\": \"objects\", \"parts\": [}]");
+    trov_write_file(dir / "format.json", "[{\"type\": \"objects\", \"parts\": [{\"type\": \"part\"}]}]");
     const struct
     {
         std::string file;
         std::string out;
     } cases[] = {
-        {dir.file("syntax.json"), std::string("JSON parse error: Invalid value. (31)\n") + kUnreadable},
-        {dir.file("format.json"), kUnreadable},
-        {dir.file("missing.json"), kUnreadable},
+        {dir / "syntax.json", std::string("JSON parse error: Invalid value. (31)\n") + kUnreadable},
+        {dir / "format.json", kUnreadable},
+        {dir / "missing.json", kUnreadable},
     };
     for (const auto &c : cases) {
         for (const char *verb : {"check", "tree", "canon"}) {
@@ -71,38 +71,38 @@ TEST(RaumschauDocTool, CanonWritesThroughATemporaryFileAndNeverTheInput)
 {
     TempDir dir;
     const std::string golden = fixture("document.json");
-    writeFile(dir.file("source.json"), fixture("document_source.json"));
-    const std::string source = readFile(dir.file("source.json"));
+    trov_write_file(dir / "source.json", fixture("document_source.json"));
+    const std::string source = trov_read_file(dir / "source.json");
 
     // To standard output, and into a new file.
-    ProgramRun run = runProgram({kDoc, "canon", dir.file("source.json")}, dir);
+    ProgramRun run = runProgram({kDoc, "canon", dir / "source.json"}, dir);
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.out, golden);
-    run = runProgram({kDoc, "canon", dir.file("source.json"), dir.file("out.json")}, dir);
+    run = runProgram({kDoc, "canon", dir / "source.json", dir / "out.json"}, dir);
     EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(readFile(dir.file("out.json")), golden);
+    EXPECT_EQ(trov_read_file(dir / "out.json"), golden);
 
     // Options in any place; "classid" and compact forms read back.
-    run = runProgram({kDoc, "canon", "--classid", dir.file("out.json"), dir.file("ids.json"), "--compact"}, dir);
+    run = runProgram({kDoc, "canon", "--classid", dir / "out.json", dir / "ids.json", "--compact"}, dir);
     EXPECT_EQ(run.code, 0) << run.err;
-    const std::string ids = readFile(dir.file("ids.json"));
+    const std::string ids = trov_read_file(dir / "ids.json");
     EXPECT_NE(ids.find("{\"id\":10,\"classid\":3,"), std::string::npos);
     EXPECT_EQ(ids.find('\n'), std::string::npos);
-    run = runProgram({kDoc, "canon", dir.file("ids.json")}, dir);
+    run = runProgram({kDoc, "canon", dir / "ids.json"}, dir);
     EXPECT_EQ(run.out, golden);
 
     // A failing read leaves OUT as it was; OUT may not be the input.
-    writeFile(dir.file("bad.json"), "[1");
-    run = runProgram({kDoc, "canon", dir.file("bad.json"), dir.file("out.json")}, dir);
+    trov_write_file(dir / "bad.json", "[1");
+    run = runProgram({kDoc, "canon", dir / "bad.json", dir / "out.json"}, dir);
     EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(readFile(dir.file("out.json")), golden);
-    for (const std::string &same : {dir.file("source.json"), dir.path() + "/./source.json"}) {
-        run = runProgram({kDoc, "canon", dir.file("source.json"), same}, dir);
+    EXPECT_EQ(trov_read_file(dir / "out.json"), golden);
+    for (const std::string &same : {dir / "source.json", dir.path() + "/./source.json"}) {
+        run = runProgram({kDoc, "canon", dir / "source.json", same}, dir);
         EXPECT_EQ(run.code, 2) << same;
-        EXPECT_EQ(readFile(dir.file("source.json")), source);
+        EXPECT_EQ(trov_read_file(dir / "source.json"), source);
     }
     // An OUT that cannot be written: exit 1, nothing left behind.
-    run = runProgram({kDoc, "canon", dir.file("source.json"), dir.file("no/such/folder.json")}, dir);
+    run = runProgram({kDoc, "canon", dir / "source.json", dir / "no/such/folder.json"}, dir);
     EXPECT_EQ(run.code, 1);
     EXPECT_NE(run.err.find("kann nicht geschrieben werden"), std::string::npos);
     for (const auto &entry : std::filesystem::directory_iterator(dir.path()))
@@ -117,14 +117,14 @@ TEST(RaumschauDocTool, TreeAndGen)
     EXPECT_EQ(run.out, fixture("document_tree.txt"));
 
     // gen is deterministic and its output is canonical.
-    EXPECT_EQ(runProgram({kDoc, "gen", "120", dir.file("a.json")}, dir).code, 0);
-    EXPECT_EQ(runProgram({kDoc, "gen", "120", dir.file("b.json")}, dir).code, 0);
-    const std::string a = readFile(dir.file("a.json"));
+    EXPECT_EQ(runProgram({kDoc, "gen", "120", dir / "a.json"}, dir).code, 0);
+    EXPECT_EQ(runProgram({kDoc, "gen", "120", dir / "b.json"}, dir).code, 0);
+    const std::string a = trov_read_file(dir / "a.json");
     EXPECT_GT(a.size(), 100000u);
-    EXPECT_EQ(a, readFile(dir.file("b.json")));
-    run = runProgram({kDoc, "canon", dir.file("a.json")}, dir);
+    EXPECT_EQ(a, trov_read_file(dir / "b.json"));
+    run = runProgram({kDoc, "canon", dir / "a.json"}, dir);
     EXPECT_EQ(run.out, a);
-    run = runProgram({kDoc, "check", dir.file("a.json")}, dir);
+    run = runProgram({kDoc, "check", dir / "a.json"}, dir);
     EXPECT_NE(run.out.find("objects: 120 Elemente\n"), std::string::npos);
     EXPECT_NE(run.out.find("  part/plate "), std::string::npos);
     EXPECT_NE(run.out.find("  selectiontree 2\n"), std::string::npos);

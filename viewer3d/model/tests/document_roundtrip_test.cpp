@@ -25,8 +25,8 @@ std::string write(const QVEDraw3dDocument &doc, uint32_t flags = 0, bool pretty 
 void expectJqAccepts(const std::string &text, const char *what)
 {
     TempDir dir;
-    writeFile(dir.file("doc.json"), text);
-    const ProgramRun run = runProgram({"jq", "-e", "length >= 0", dir.file("doc.json")}, dir);
+    trov_write_file(dir / "doc.json", text);
+    const ProgramRun run = runProgram({"jq", "-e", "length >= 0", dir / "doc.json"}, dir);
     EXPECT_EQ(run.code, 0) << what << ": jq (Debian package jq) refused the text: " << run.err;
 }
 

@@ -15,11 +15,11 @@
 
 namespace {
 
-const char kUsage[] = "Aufruf: raumschau-doc check DATEI\n"
+const char kDocUsage[] = "Aufruf: raumschau-doc check DATEI\n"
                       "        raumschau-doc canon DATEI [AUSGABE] [--classid] [--compact]\n"
                       "        raumschau-doc tree DATEI\n"
                       "        raumschau-doc gen ANZAHL AUSGABE\n";
-const char kUnreadable[] = "JSONParser: Datei kann nicht gelesen werden\n";
+const char kDocUnreadable[] = "JSONParser: Datei kann nicht gelesen werden\n";
 
 // Opens and reads the file as the viewer does; false when it cannot be read
 // (the reader has then printed a syntax error's line already).
@@ -32,7 +32,7 @@ bool load(const std::string &path, QVEDraw3dDocument &document)
     return !in.fail() && !in.bad();
 }
 
-std::string className(const QVEDraw3dBaseObject *e)
+std::string elementClassName(const QVEDraw3dBaseObject *e)
 {
     const QVEDraw3dClassDescriptor *d = e->m_classDescriptor;
     if (!d || !d->typeName[0])
@@ -51,7 +51,7 @@ void countTree(const QVEDraw3dObjectList &list, std::map<int32_t, std::pair<std:
         if (!e)
             continue;
         auto &entry = counts[e->classId()];
-        entry.first = className(e);
+        entry.first = elementClassName(e);
         ++entry.second;
         if (e->isKindOf(ClassIdAssembly))
             countTree(static_cast<const QVEDraw3dAssembly *>(e)->m_parts, counts);
@@ -110,7 +110,7 @@ int check(const std::string &file, std::string &out)
 {
     QVEDraw3dDocument document;
     if (!load(file, document)) {
-        out += kUnreadable;
+        out += kDocUnreadable;
         return 1;
     }
     printCounts(out, "tools", document.m_tools);
@@ -135,7 +135,7 @@ int canon(const std::vector<std::string> &args, std::string &out, std::string &e
             files.push_back(args[i]);
     }
     if (files.empty() || files.size() > 2 || files[0].empty()) {
-        err += kUsage;
+        err += kDocUsage;
         return 2;
     }
     if (files.size() == 2 && sameFile(files[0], files[1])) {
@@ -144,7 +144,7 @@ int canon(const std::vector<std::string> &args, std::string &out, std::string &e
     }
     QVEDraw3dDocument document;
     if (!load(files[0], document)) {
-        out += kUnreadable;
+        out += kDocUnreadable;
         return 1;
     }
     std::string text;
@@ -163,7 +163,7 @@ int tree(const std::string &file, std::string &out)
 {
     QVEDraw3dDocument document;
     if (!load(file, document)) {
-        out += kUnreadable;
+        out += kDocUnreadable;
         return 1;
     }
     printDocumentTree(out, document);
@@ -175,7 +175,7 @@ int gen(const std::string &count, const std::string &file, std::string &err)
     int n = 0;
     const auto [ptr, ec] = std::from_chars(count.data(), count.data() + count.size(), n);
     if (ec != std::errc() || ptr != count.data() + count.size() || n < 0 || n > 10000000 || file.empty()) {
-        err += kUsage;
+        err += kDocUsage;
         return 2;
     }
     QVEDraw3dDocument document;
@@ -198,6 +198,6 @@ int runDocTool(const std::vector<std::string> &args, std::string &out, std::stri
         return tree(args[1], out);
     if (args.size() == 3 && args[0] == "gen")
         return gen(args[1], args[2], err);
-    err += kUsage;
+    err += kDocUsage;
     return 2;
 }

@@ -39,14 +39,14 @@ QPoint readPoint(const QString& out, const QString& label) {
     return QPoint(-1, -1);
 }
 
-bool near(QRgb c, const char* name, int tol) {
+bool nearNamed(QRgb c, const char* name, int tol) {
     QColor w(name);
     return std::abs(qRed(c) - w.red()) <= tol && std::abs(qGreen(c) - w.green()) <= tol &&
            std::abs(qBlue(c) - w.blue()) <= tol;
 }
 
 // Between the two background colours (the gradient), give or take a little.
-bool isBackground(QRgb c) {
+bool isGradientBackground(QRgb c) {
     return qRed(c) >= 236 && qRed(c) <= 250 && qGreen(c) >= 232 && qGreen(c) <= 252 &&
            qBlue(c) >= 217 && qBlue(c) <= 242;
 }
@@ -67,8 +67,8 @@ TEST(ViewProbe, PictureShowsBackgroundCubeAxesAndTheBeam) {
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QImage& img = r.picture;
     ASSERT_EQ(img.size(), QSize(320, 240));
-    EXPECT_TRUE(near(img.pixel(160, 0), "#f7f9ef", 2));
-    EXPECT_TRUE(near(img.pixel(300, 239), "#efebdc", 2));
+    EXPECT_TRUE(nearNamed(img.pixel(160, 0), "#f7f9ef", 2));
+    EXPECT_TRUE(nearNamed(img.pixel(300, 239), "#efebdc", 2));
 
     // The cube in the lower left corner with its red, blue and green axes.
     QRect corner(0, 240 - 110, 110, 110);
@@ -101,8 +101,8 @@ TEST(ViewProbe, ClipPlaneLeavesBackgroundWhereTheCutHalfWas) {
     const QImage &before = a.picture, &after = b.picture;
     QPoint plate = readPoint(b.out, "Fußplatte");
     ASSERT_TRUE(after.rect().contains(plate)) << b.out.toStdString();
-    EXPECT_FALSE(isBackground(before.pixel(plate)));
-    EXPECT_TRUE(isBackground(after.pixel(plate)));
+    EXPECT_FALSE(isGradientBackground(before.pixel(plate)));
+    EXPECT_TRUE(isGradientBackground(after.pixel(plate)));
     // The beam lies on the kept side.
     QPoint beam = readPoint(b.out, "Riegelmitte");
     EXPECT_EQ(before.pixel(beam), after.pixel(beam));
