@@ -3,10 +3,13 @@
 // monotonic clock stands in for it. rand() on Linux reaches 2^31-1, while the
 // system's formulas scale by 32767.
 #include "plat/clock.h"
+#include "plat/env.h"
 #include "plat/text.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
+#include <string>
 
 namespace {
 
@@ -83,7 +86,15 @@ void plat_srand15(unsigned seed) {
     t_rand_state = seed;
 }
 
+// TROVCLOCK (seconds since 1970) fixes the time, so that tests and
+// demonstrations that write dates give the same files on every run.
 int64_t plat_time_now() {
+    std::string fixed;
+    if (plat_env_get("TROVCLOCK", fixed) && !fixed.empty()) {
+        char* end = nullptr;
+        long long v = std::strtoll(fixed.c_str(), &end, 10);
+        if (end != fixed.c_str() && *end == '\0') return int64_t(v);
+    }
     return int64_t(time(nullptr));
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -54,6 +55,20 @@ TEST(Clock, MonotonicMillisecondsFromProgramStart) {
         last = t;
     }
     plat_sleep_ms(0);
+}
+
+// TROVCLOCK fixes the time of day that files are stamped with; anything but
+// a whole number leaves the system clock.
+TEST(Clock, TestClockSettingFixesTheTime) {
+    plat_env_set("TROVCLOCK", "1710000000");
+    EXPECT_EQ(1710000000, plat_time_now());
+    for (const char* bad : {"", "12x", "abc"}) {
+        plat_env_set("TROVCLOCK", bad);
+        const int64_t now = int64_t(std::time(nullptr));
+        EXPECT_LE(std::abs(plat_time_now() - now), 2) << bad;
+    }
+    plat_env_unset("TROVCLOCK");
+    EXPECT_LE(std::abs(plat_time_now() - int64_t(std::time(nullptr))), 2);
 }
 
 TEST(Rand15, RangeCoversAllFifteenBits) {

@@ -25,7 +25,9 @@ struct PLAT_TIME {
     int yday;   // 0..365
 };
 
-int64_t plat_time_now();                         // seconds since 1970 (UTC)
+// Seconds since 1970 (UTC); the environment variable TROVCLOCK, a decimal
+// number of seconds, fixes the value (tests, demonstrations).
+int64_t plat_time_now();
 bool plat_local_time(int64_t t, PLAT_TIME* out); // false when t cannot be converted
 // Inverse of plat_local_time (wday/yday ignored). Fields out of their range
 // carry over (day 32 of January is 1 February); -1 on failure or for a

@@ -1,0 +1,137 @@
+// The category table of one component, the walk's data actions, the
+// questions and messages of the data operations and the desktop's version
+// text.
+#include "data_int.h"
+
+#include "catwalk.h"
+#include "deskmsg.h"
+
+#include "plat/path.h"
+#include "plat/text.h"
+#include "qveenv.h"
+#include "qvesheet.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+DATA_CONDITION Data_Condition;
+int (*Data_Question)(const char* const* lines, int count) = nullptr;
+
+namespace deskdata {
+
+std::string cp(const char* utf8) {
+    return plat_utf8_to_cp850(utf8);
+}
+
+void say(std::initializer_list<std::string> lines) {
+    std::vector<const char*> p;
+    for (const std::string& l : lines)
+        p.push_back(l.c_str());
+    Desk_Message(p.data(), static_cast<int>(p.size()));
+}
+
+int ask(std::initializer_list<std::string> lines) {
+    std::vector<const char*> p;
+    for (const std::string& l : lines)
+        p.push_back(l.c_str());
+    if (Data_Question) return Data_Question(p.data(), static_cast<int>(p.size())) ? 1 : 0;
+    Init_Message();
+    for (const char* l : p)
+        Fill_Message(l);
+    return Answer_is_Yes(0) == 1 ? 1 : 0;
+}
+
+void walk(const DATA_CONDITION* dc, int i, int compressed, int action, int32_t* bytes, int32_t* count) {
+    *bytes = 0;
+    *count = 0;
+    if (!dc->class_entry) return;
+    DESKTOP_OBJECT o;
+    std::memset(&o, 0, sizeof o);
+    std::snprintf(o.name, sizeof o.name, "%s", dc->name);
+    o.kind = DESK_KIND_COMPONENT;
+    o.sub = dc->class_entry->class_no;
+    o.class_entry = dc->class_entry;
+    Connect_Data_Actions();
+    Walk_Category_Files(dc->class_entry->class_no, i, compressed, action, &o, int32_t(dc->object_id), bytes,
+                        count);
+}
+
+long long file_size(const std::string& path) {
+    struct stat st;
+    if (stat(plat_native(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<long long>(st.st_size);
+}
+
+bool file_exists(const std::string& path) {
+    return file_size(path) >= 0;
+}
+
+bool remove_file(const std::string& path) {
+    return ::unlink(plat_native(path).c_str()) == 0 || !file_exists(path);
+}
+
+} // namespace deskdata
+
+using namespace deskdata;
+
+int Data_Category_Count(const DATA_CONDITION* dc) {
+    if (!dc || !dc->class_entry) return 0;
+    int n = dc->class_entry->category_count;
+    return n < 0 ? 0 : n > DATA_CATEGORY_MAX ? DATA_CATEGORY_MAX : n;
+}
+
+void Fill_Data_Condition(DATA_CONDITION* dc, const DESKTOP_OBJECT* object) {
+    std::memset(dc, 0, sizeof *dc);
+    if (!object) return;
+    std::snprintf(dc->name, sizeof dc->name, "%s", object->name);
+    dc->class_entry = object->class_entry ? object->class_entry : Find_Program_Class(object->sub);
+    dc->object_id = object->id;
+    for (int i = 0; i < Data_Category_Count(dc); ++i) {
+        int32_t bytes = 0, count = 0;
+        const int packed = (object->compressed_mask >> i) & 1;
+        walk(dc, i, packed, CATWALK_COUNT, &bytes, &count);
+        dc->size[i] = bytes < 0 ? int(0x80000000u) : bytes;
+        dc->file_count[i] = count;
+        dc->changed[i] = (object->changed_mask >> i) & 1;
+        dc->compressed[i] = packed;
+    }
+}
+
+void Scan_Package_Categories() {
+    Fill_Data_Condition(&Data_Condition, Active_Desk_Object);
+    for (int i = 0; i < Data_Category_Count(&Data_Condition); ++i)
+        Data_Condition.chosen[i] =
+            std::strncmp(Data_Condition.class_entry->categories[i].short_name, "DEF", 3) == 0 ? 1 : 0;
+}
+
+namespace {
+void backup_action(const char* path, uint32_t size) {
+    Write_Backup_File_Entry(path, static_cast<long>(size));
+}
+} // namespace
+
+void Connect_Data_Actions() {
+    Catwalk_Actions.backup = backup_action;
+    Catwalk_Actions.archive = Compress_File_LZW;
+}
+
+std::string Desk_Version_Text() {
+    const char* data = QVEGetEnv("DATA");
+    std::string path = std::string(data ? data : "") + "\\VERSION";
+    FILE* f = std::fopen(plat_native(path).c_str(), "r");
+    int major = 0, minor = 0;
+    bool ok = false;
+    if (f) {
+        char line[256];
+        if (std::fgets(line, sizeof line, f)) ok = std::sscanf(line, "QVE - Version: %d.%d", &major, &minor) == 2;
+        std::fclose(f);
+    }
+    if (!ok) return "QVE ?.??";
+    char text[64];
+    std::snprintf(text, sizeof text, "QVE %d.%02d", major, minor);
+    return text;
+}
