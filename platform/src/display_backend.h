@@ -151,6 +151,10 @@ int plat_script_feed(PLAT_WINDOW* win, bool* ended);
 // True when a script is given (TROVINPUT set).
 bool plat_script_active();
 // Forgets the loaded script (tests that run several scripts in one process).
+// The program is about to wait for input: a "~N" line of the script next in
+// turn gets its time now. Milliseconds until the script's next event, -1
+// when this changes nothing.
+int plat_script_waiting();
 void plat_script_reset();
 
 // Keys (display_keys.cpp).

@@ -202,6 +202,10 @@ int plat_events_next(PLAT_WINDOW* win, PLAT_EVENT* ev, int timeout_ms) {
             if (now - start >= uint64_t(timeout_ms)) return 0;
             wait = int(uint64_t(timeout_ms) - (now - start));
         }
+        if (headless) {
+            const int armed = plat_script_waiting();
+            if (armed >= 0) script_ms = armed;
+        }
         if (script_ms >= 0 && (wait < 0 || script_ms < wait)) wait = script_ms;
         pollfd fds[3];
         int n = 0;

@@ -20,6 +20,10 @@ namespace {
 struct Item {
     uint64_t due; // milliseconds after the script was opened
     PLAT_EVENT ev;
+    // "~N": the first event of such a line is due N milliseconds after the
+    // program next waits for input, not at `due`; later lines move with it.
+    bool after_wait = false;
+    uint64_t delay = 0;
 };
 
 struct Script {
@@ -27,6 +31,10 @@ struct Script {
     bool active = false;
     bool hold = false;
     uint64_t base = 0;
+    // Added to the due times from `next` on: how far the "~" lines taken so
+    // far have moved the script.
+    int64_t shift = 0;
+    bool armed = false; // the "~" line at `next` has its time
     std::vector<Item> items;
     size_t next = 0;
 };
@@ -72,17 +80,29 @@ struct Parser {
     uint64_t due = 0;
     uint32_t mods = 0;
     int px = 0, py = 0;
+    // The line began with "~N" and its first event is still to come.
+    bool after_wait = false;
+    uint64_t delay = 0;
 
+    void push(PLAT_EVENT ev) {
+        Item item{due, std::move(ev)};
+        if (after_wait) {
+            item.after_wait = true;
+            item.delay = delay;
+            after_wait = false;
+        }
+        out->push_back(std::move(item));
+    }
     void add(PLAT_EVENT ev) {
         ev.mods = ev.mods ? ev.mods : mods;
-        out->push_back(Item{due, std::move(ev)});
+        push(std::move(ev));
     }
     void key_event(int type, int vk) {
         PLAT_EVENT ev;
         ev.type = type;
         ev.key = vk;
         ev.mods = mods;
-        out->push_back(Item{due, ev});
+        push(ev);
     }
     void char_event(int ch, int vk) {
         PLAT_EVENT ev;
@@ -90,7 +110,7 @@ struct Parser {
         ev.ch = ch;
         ev.key = vk;
         ev.mods = mods;
-        out->push_back(Item{due, ev});
+        push(ev);
     }
     // A modifier goes down or up: its key events and the mask.
     void modifier(uint32_t keysym, bool down) {
@@ -204,12 +224,17 @@ void parse_line(Parser& p, const std::string& raw, uint64_t& last_due, bool& hol
     std::istringstream in(line);
     std::string word;
     in >> word;
-    if (word[0] == '+' || word[0] == '@') {
+    p.after_wait = false;
+    if (word[0] == '+' || word[0] == '@' || word[0] == '~') {
         int ms;
         if (!parse_int(word.substr(1), 0, 86400000, &ms) || word.size() < 2 ||
             word[1] == '+' || word[1] == '-')
             throw ParseError{"Zeitangabe \"" + word + "\" nicht lesbar"};
-        last_due = word[0] == '+' ? last_due + uint64_t(ms) : uint64_t(ms);
+        last_due = word[0] == '@' ? uint64_t(ms) : last_due + uint64_t(ms);
+        if (word[0] == '~') {
+            p.after_wait = true;
+            p.delay = uint64_t(ms);
+        }
         if (!(in >> word)) throw ParseError{"Befehl fehlt"};
     }
     p.due = last_due;
@@ -389,11 +414,19 @@ int plat_script_feed(PLAT_WINDOW* win, bool* ended) {
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         if (!g_script.loaded) load_locked();
-        uint64_t now = plat_clock_ms() - g_script.base;
-        while (g_script.next < g_script.items.size() && g_script.items[g_script.next].due <= now)
-            due.push_back(g_script.items[g_script.next++].ev);
-        if (g_script.next < g_script.items.size())
-            wait = int(std::min<uint64_t>(g_script.items[g_script.next].due - now, 86400000));
+        const int64_t now = int64_t(plat_clock_ms() - g_script.base);
+        auto due_at = [](const Item& item) { return int64_t(item.due) + g_script.shift; };
+        while (g_script.next < g_script.items.size()) {
+            const Item& item = g_script.items[g_script.next];
+            if ((item.after_wait && !g_script.armed) || due_at(item) > now) break;
+            due.push_back(item.ev);
+            ++g_script.next;
+            g_script.armed = false;
+        }
+        // A "~" line gets its time only when the program waits (plat_script_waiting).
+        if (g_script.next < g_script.items.size() &&
+            !(g_script.items[g_script.next].after_wait && !g_script.armed))
+            wait = int(std::clamp<int64_t>(due_at(g_script.items[g_script.next]) - now, 0, 86400000));
         if (ended)
             *ended = g_script.active && !g_script.hold && g_script.next >= g_script.items.size();
     }
@@ -410,6 +443,19 @@ int plat_script_feed(PLAT_WINDOW* win, bool* ended) {
         plat_events_deliver(win, std::move(ev));
     }
     return wait;
+}
+
+int plat_script_waiting() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!g_script.loaded || g_script.next >= g_script.items.size()) return -1;
+    const Item& item = g_script.items[g_script.next];
+    if (!item.after_wait) return -1;
+    const int64_t now = int64_t(plat_clock_ms() - g_script.base);
+    if (!g_script.armed) {
+        g_script.shift = now + int64_t(item.delay) - int64_t(item.due);
+        g_script.armed = true;
+    }
+    return int(std::clamp<int64_t>(int64_t(item.due) + g_script.shift - now, 0, 86400000));
 }
 
 bool plat_script_active() {

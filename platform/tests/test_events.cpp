@@ -166,6 +166,40 @@ TEST(EventScript, TimesAndTheInputState) {
     }
 }
 
+// "~N": the time runs from the program's next wait for input, however long
+// it was busy before; the lines after it keep their distance to it.
+TEST(EventScript, TildeTimesCountFromTheProgramsNextWait) {
+    plat_env_set("TROVDISPLAY", "headless");
+    ScriptFrame f("key a\n~200 key b\n+100 key c\n");
+    PLAT_EVENT ev;
+    std::string first;
+    while (plat_events_next(f.win, &ev, 0) == 1) first += brief(ev) + " ";
+    EXPECT_EQ(first, "D41 C61 U41 ");
+    // Busy, only polling: "b" does not come, long after its plain time.
+    const uint64_t busy = plat_clock_ms();
+    while (plat_clock_ms() - busy < 400) {
+        EXPECT_EQ(plat_events_next(f.win, &ev, 0), 0);
+        plat_sleep_ms(20);
+    }
+    const uint64_t waits = plat_clock_ms();
+    ASSERT_EQ(plat_events_next(f.win, &ev, -1), 1);
+    EXPECT_GE(plat_clock_ms() - waits, 190u);
+    EXPECT_EQ(brief(ev), "D42");
+    std::string rest;
+    while (plat_events_next(f.win, &ev, 0) == 1) rest += brief(ev) + " ";
+    EXPECT_EQ(rest, "C62 U42 ");
+    ASSERT_EQ(plat_events_next(f.win, &ev, -1), 1);
+    EXPECT_GE(plat_clock_ms() - waits, 290u);
+    EXPECT_EQ(brief(ev), "D43");
+    // A wait that times out first still gives the line its time.
+    ScriptFrame g("~300 key d\n");
+    const uint64_t t0 = plat_clock_ms();
+    EXPECT_EQ(plat_events_next(g.win, &ev, 50), 0);
+    ASSERT_EQ(plat_events_next(g.win, &ev, -1), 1);
+    EXPECT_GE(plat_clock_ms() - t0, 290u);
+    EXPECT_EQ(brief(ev), "D44");
+}
+
 TEST(EventScript, ResizesAreHeldToTheWindowsLimits) {
     ScriptFrame f("resize 1000 900\nresize 50 40\nresize 300 200\n");
     plat_window_set_size_limits(f.win, 100, 80, 400, 350);

@@ -14,7 +14,11 @@
 // event per line; blank lines and lines starting with '#' are skipped. A line
 // may start with a time: "+N" waits N milliseconds after the previous line,
 // "@N" waits until N milliseconds after the script was opened (a time that
-// has passed already means at once). Then a command and its arguments:
+// has passed already means at once), "~N" waits N milliseconds after the
+// program, having taken the events before, next waits for input (what the
+// previous event started, a sheet opening on a slow machine, is done; the
+// times of the lines after it move with it). Then a command and its
+// arguments:
 //   key K1 [K2 ...]       keys as xdotool names them, each with modifiers
 //                         joined by '+': "F1", "Up", "shift+Tab", "ctrl+a",
 //                         "alt+a", "Return", "adiaeresis", "ä". Each key gives

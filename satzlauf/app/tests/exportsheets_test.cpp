@@ -600,12 +600,15 @@ protected:
     // The sheet stands in the middle of the 735 x 620 window, its corner at
     // (144, 174): the RTF device chosen (57, 384), button 3 (188, 33) opens
     // the export sheet.
+    // Each step waits until Druckhof, done with the one before, waits for
+    // input again ("~"): a slow machine must not get a click before the
+    // sheet it is meant for.
     static std::string open_rtf_sheet() {
-        return "+1500 move 300 200\n+300 move 57 384\n+300 click left 57 384\n"
-               "+300 move 188 8\n+300 move 188 33\n+300 click left 188 33\n+800 move 300 260\n";
+        return "~300 move 300 200\n~300 move 57 384\n~300 click left 57 384\n"
+               "~300 move 188 8\n~300 move 188 33\n~300 click left 188 33\n~800 move 300 260\n";
     }
     // Confirm (571, 429).
-    static std::string confirm() { return "+300 move 571 429\n+300 click left 571 429\n"; }
+    static std::string confirm() { return "~300 move 571 429\n~300 click left 571 429\n"; }
 };
 
 // Button 3 on the RTF device opens its export sheet; with the box cleared
@@ -618,7 +621,7 @@ TEST_F(ExportRunTest, ButtonThreeExportsThroughTheSheet) {
     ASSERT_FALSE(HasFatalFailure());
     const std::string target = dir / "work/Drucklisten.rtf";
     const std::string script = open_rtf_sheet() + "+300 screenshot " + dir / "sheet.png\n" +
-                               "+300 click left 194 356\n" + confirm() + "+3000 key Return\n+500 close\n";
+                               "~300 click left 194 356\n" + confirm() + "~1000 key Return\n~500 close\n";
     std::string out;
     EXPECT_EQ(run(script, &out), 0) << out;
     EXPECT_EQ(read_file(target).rfind("{\\rtf1", 0), 0u) << out;
@@ -637,7 +640,7 @@ TEST_F(ExportRunTest, TickedBoxOpensTheFileWithTheDesktopsProgram) {
     const DesktopProgram program(dir.path(), {"application/rtf", "text/rtf"});
     const std::string target = dir / "work/Bericht.rtf";
     std::string out;
-    EXPECT_EQ(run(open_rtf_sheet() + confirm() + "+1000 close\n", &out, program.env), 0) << out;
+    EXPECT_EQ(run(open_rtf_sheet() + confirm() + "~1000 close\n", &out, program.env), 0) << out;
     EXPECT_EQ(program.opened(), std::vector<std::string>{target}) << out;
     EXPECT_EQ(read_file(target).rfind("{\\rtf1", 0), 0u) << out;
     EXPECT_NE(read_file(target).find("Zweite Zeile"), std::string::npos);
