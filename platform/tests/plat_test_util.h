@@ -9,10 +9,11 @@
 
 #include "plat/shm.h"
 
-// A new folder /tmp/<prefix>-XXXXXX, left to the test to remove (empty when
-// it cannot be made).
+// A new folder <TMPDIR>/<prefix>-XXXXXX (the test program's private
+// folder), left to the test to remove (empty when it cannot be made).
 inline std::string make_temp_dir(const char* prefix) {
-    std::string tmpl = std::string("/tmp/") + prefix + "-XXXXXX";
+    const char* base = std::getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base == '/' ? base : "/tmp") + "/" + prefix + "-XXXXXX";
     return mkdtemp(tmpl.data()) ? tmpl : std::string();
 }
 

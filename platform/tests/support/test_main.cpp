@@ -13,6 +13,15 @@
 // seconds (300) is killed and fails; a passed case whose program has not
 // ended TROV_TEST_FORK_EXIT_TIMEOUT seconds (60) later is killed, its
 // threads' waits are printed, and it runs once more.
+//
+// TROV_TEST_FORK_BATCH=N (1) lets one child run up to N cases one after
+// the other, each with fresh folders: the fork and the leak check at the
+// end (most of a short case's cost in the sanitizer build) are paid once
+// for N cases. The verdict stays that of a case alone: a case that fails in
+// a batch, the case running when a batch crashed or hung, and every case of
+// a batch that passed but whose program then failed (a leak found at its
+// end) run again alone, and that run decides. Cases a crash left unstarted
+// go into the next batch.
 #include "trov_test_dir.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
+#include <deque>
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
@@ -37,6 +47,9 @@ namespace {
 
 std::string g_root;
 pid_t g_owner = 0;
+// Folders of the earlier cases of a batch: kept until the child ends, as a
+// suite's shared fixture may still use them.
+std::vector<std::string> g_old_roots;
 
 // Only the test program itself removes the folder: a child it forked and
 // that ends with exit() runs the same exit handlers.
@@ -44,6 +57,8 @@ void remove_root() {
     if (g_root.empty() || getpid() != g_owner) return;
     std::error_code ec;
     std::filesystem::remove_all(g_root, ec);
+    for (const std::string& old : g_old_roots) std::filesystem::remove_all(old, ec);
+    g_old_roots.clear();
     g_root.clear();
 }
 
@@ -205,6 +220,178 @@ CaseEnd run_case(const std::string& name, int timeout_ms, int exit_ms) {
     return end;
 }
 
+// Runs one case alone in a forked child, once more when it passed but its
+// program then hung on the way out (seen once in the sanitizers' leak check
+// at the end); a second hang fails it. Prints why a case failed; true when
+// it passed.
+bool run_alone(const std::string& name, int timeout_ms, int exit_ms) {
+    CaseEnd end = run_case(name, timeout_ms, exit_ms);
+    if (end.status < 0 && end.verdict) {
+        std::printf("trovtest: %s bestanden, endete aber nicht binnen %d s; noch einmal\n",
+                    name.c_str(), exit_ms / 1000);
+        end = run_case(name, timeout_ms, exit_ms);
+    }
+    const int status = end.status;
+    if (status < 0) std::printf("trovtest: %s nach %d s abgebrochen\n", name.c_str(),
+                                (end.verdict ? exit_ms : timeout_ms) / 1000);
+    else if (WIFSIGNALED(status)) std::printf("trovtest: %s endete durch Signal %d\n", name.c_str(), WTERMSIG(status));
+    return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Tells the parent of a batch where its child stands: "S <name>" when a
+// case starts, "E <name> 1|0" when it has ended (1: passed). Each case after
+// the first gets folders of its own.
+class BatchReporter : public testing::EmptyTestEventListener {
+public:
+    explicit BatchReporter(int fd) : fd_(fd) {}
+    void OnTestStart(const testing::TestInfo& info) override {
+        if (started_++ > 0) {
+            g_old_roots.push_back(g_root);
+            if (!make_private_folders()) {
+                std::perror("trovtest: private folders");
+                std::_Exit(2);
+            }
+        }
+        say("S " + full_name(info));
+    }
+    void OnTestEnd(const testing::TestInfo& info) override {
+        say("E " + full_name(info) + (info.result()->Failed() ? " 0" : " 1"));
+    }
+
+private:
+    static std::string full_name(const testing::TestInfo& info) {
+        return std::string(info.test_suite_name()) + "." + info.name();
+    }
+    void say(std::string line) {
+        line += '\n';
+        for (size_t at = 0; at < line.size();) {
+            const ssize_t n = write(fd_, line.data() + at, line.size() - at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) std::_Exit(2);
+            at += size_t(n);
+        }
+    }
+    int fd_;
+    int started_ = 0;
+};
+
+// One case of a batch and what became of it there.
+struct BatchCase {
+    enum State { NotStarted, Running, Passed, Failed };
+    std::string name;
+    State state = NotStarted;
+    std::chrono::steady_clock::time_point start{};
+    long ms = 0;
+};
+
+// Runs the cases in one forked child; each case's state tells how far it
+// got. Returns the child's wait status, -1 when it was killed (a case ran
+// longer than timeout_ms, or the program had not ended exit_ms after its
+// last case).
+int run_batch(std::vector<BatchCase>& cases, int timeout_ms, int exit_ms) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    int events[2];
+    if (pipe2(events, O_CLOEXEC) != 0) {
+        std::perror("trovtest: pipe");
+        std::exit(2);
+    }
+    const pid_t pid = fork();
+    if (pid < 0) {
+        std::perror("trovtest: fork");
+        std::exit(2);
+    }
+    if (pid == 0) {
+        close(events[0]);
+        if (!make_private_folders()) {
+            std::perror("trovtest: private folders");
+            std::_Exit(2);
+        }
+        std::string filter;
+        for (const BatchCase& c : cases) filter += (filter.empty() ? "" : ":") + c.name;
+        GTEST_FLAG_SET(filter, filter);
+        testing::UnitTest::GetInstance()->listeners().Append(new BatchReporter(events[1]));
+        std::exit(RUN_ALL_TESTS());
+    }
+    close(events[1]);
+    using Clock = std::chrono::steady_clock;
+    auto ms_since = [](Clock::time_point t) {
+        return long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+    };
+    BatchCase* running = nullptr;
+    size_t ended = 0;
+    Clock::time_point last = Clock::now();
+    std::string buffer;
+    auto take_line = [&](const std::string& line) {
+        if (line.size() < 3) return;
+        const bool start = line[0] == 'S';
+        std::string name = line.substr(2);
+        bool passed = false;
+        if (!start) {
+            passed = name.size() > 2 && name.back() == '1';
+            name.resize(name.size() >= 2 ? name.size() - 2 : 0);
+        }
+        for (BatchCase& c : cases) {
+            if (c.name != name) continue;
+            last = Clock::now();
+            if (start) {
+                c.state = BatchCase::Running;
+                c.start = last;
+                running = &c;
+            } else {
+                c.state = passed ? BatchCase::Passed : BatchCase::Failed;
+                c.ms = ms_since(c.start);
+                running = nullptr;
+                ++ended;
+            }
+        }
+    };
+    auto read_events = [&]() {
+        char buf[4096];
+        const ssize_t n = read(events[0], buf, sizeof buf);
+        if (n <= 0) return false;
+        buffer.append(buf, size_t(n));
+        for (size_t eol; (eol = buffer.find('\n')) != std::string::npos;) {
+            take_line(buffer.substr(0, eol));
+            buffer.erase(0, eol + 1);
+        }
+        return true;
+    };
+    const int fd = int(syscall(SYS_pidfd_open, pid, 0));
+    bool exited = fd < 0, pipe_open = true;
+    while (!exited) {
+        const long limit = running ? timeout_ms - ms_since(running->start)
+                         : ended == cases.size() ? exit_ms - ms_since(last)
+                                                 : timeout_ms - ms_since(last);
+        if (limit <= 0) break;
+        pollfd p[2] = {{fd, POLLIN, 0}, {pipe_open ? events[0] : -1, POLLIN, 0}};
+        const int r = poll(p, 2, int(limit));
+        if (r < 0 && errno != EINTR) break;
+        if (r <= 0) continue;
+        if (p[1].revents && !read_events()) pipe_open = false;
+        if (p[0].revents) exited = true;
+    }
+    if (fd >= 0) close(fd);
+    int status = 0;
+    if (!exited) {
+        describe_hang(pid);
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        status = -1;
+    } else {
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    // What the child said before it ended (a process it forked may still
+    // hold the pipe open: read only what is there).
+    while (pipe_open) {
+        pollfd p = {events[0], POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0 || !read_events()) break;
+    }
+    close(events[0]);
+    return status;
+}
+
 int run_forked() {
     std::vector<std::string> names;
     const std::string filter = GTEST_FLAG_GET(filter);
@@ -214,32 +401,86 @@ int run_forked() {
         if (end > at) names.push_back(filter.substr(at, end - at));
         at = end + 1;
     }
-    const char* limit = std::getenv("TROV_TEST_FORK_TIMEOUT");
-    const int timeout_ms = (limit && std::atoi(limit) > 0 ? std::atoi(limit) : 300) * 1000;
-    const char* exit_limit = std::getenv("TROV_TEST_FORK_EXIT_TIMEOUT");
-    const int exit_ms = (exit_limit && std::atoi(exit_limit) > 0 ? std::atoi(exit_limit) : 60) * 1000;
+    auto setting = [](const char* name, int fallback) {
+        const char* v = std::getenv(name);
+        return v && std::atoi(v) > 0 ? std::atoi(v) : fallback;
+    };
+    const int timeout_ms = setting("TROV_TEST_FORK_TIMEOUT", 300) * 1000;
+    const int exit_ms = setting("TROV_TEST_FORK_EXIT_TIMEOUT", 60) * 1000;
+    const size_t batch = size_t(setting("TROV_TEST_FORK_BATCH", 1));
     std::vector<std::string> failed;
-    for (const std::string& name : names) {
-        const auto t0 = std::chrono::steady_clock::now();
-        CaseEnd end = run_case(name, timeout_ms, exit_ms);
-        if (end.status < 0 && end.verdict) {
-            // The case passed and its program then hung on the way out (seen
-            // once in the sanitizers' leak check at the end): say so and run
-            // the case once more; a second hang fails it.
-            std::printf("trovtest: %s bestanden, endete aber nicht binnen %d s; noch einmal\n",
-                        name.c_str(), exit_ms / 1000);
-            end = run_case(name, timeout_ms, exit_ms);
-        }
-        const long ms = long(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::steady_clock::now() - t0)
-                                 .count());
-        const int status = end.status;
-        const bool ok = status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        if (status < 0) std::printf("trovtest: %s nach %d s abgebrochen\n", name.c_str(),
-                                    (end.verdict ? exit_ms : timeout_ms) / 1000);
-        else if (WIFSIGNALED(status)) std::printf("trovtest: %s endete durch Signal %d\n", name.c_str(), WTERMSIG(status));
+    auto report = [&](const std::string& name, bool ok, long ms) {
         std::printf("[ TROVCASE ] %s %s %ld\n", name.c_str(), ok ? "passed" : "failed", ms);
         if (!ok) failed.push_back(name);
+    };
+    auto alone = [&](const std::string& name) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const bool ok = run_alone(name, timeout_ms, exit_ms);
+        report(name, ok, long(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::steady_clock::now() - t0)
+                                  .count()));
+        return ok;
+    };
+    std::deque<std::string> queue(names.begin(), names.end());
+    while (!queue.empty()) {
+        if (batch <= 1 || queue.size() == 1) {
+            alone(queue.front());
+            queue.pop_front();
+            continue;
+        }
+        std::vector<BatchCase> cases;
+        while (!queue.empty() && cases.size() < batch) {
+            cases.push_back({queue.front()});
+            queue.pop_front();
+        }
+        const int status = run_batch(cases, timeout_ms, exit_ms);
+        const bool clean = status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        bool all_passed = true, progress = false;
+        for (const BatchCase& c : cases) all_passed = all_passed && c.state == BatchCase::Passed;
+        std::vector<std::string> again, later;
+        for (const BatchCase& c : cases) {
+            switch (c.state) {
+            case BatchCase::Passed:
+                // Without a clean end its program's own checks (the leak
+                // check at the end) have not spoken for it.
+                if (clean) report(c.name, true, c.ms), progress = true;
+                else if (all_passed) again.push_back(c.name);
+                else later.push_back(c.name);
+                break;
+            case BatchCase::Failed:
+            case BatchCase::Running:
+                again.push_back(c.name);
+                break;
+            case BatchCase::NotStarted:
+                if (clean) {
+                    std::printf("trovtest: \"%s\" wählt keinen Fall\n", c.name.c_str());
+                    report(c.name, false, 0);
+                    progress = true;
+                } else {
+                    later.push_back(c.name);
+                }
+                break;
+            }
+        }
+        if (!clean && all_passed)
+            std::printf("trovtest: %zu Fälle bestanden, ihr Programm endete aber nicht sauber; "
+                        "jeder noch einmal allein\n", cases.size());
+        // A batch that ended between its cases gives each of them one more
+        // chance in the next batch; the first runs alone, so that the queue
+        // always gets shorter.
+        if (!progress && again.empty() && !later.empty()) {
+            again.push_back(later.front());
+            later.erase(later.begin());
+        }
+        for (const std::string& name : again) {
+            const bool in_batch_failed = std::any_of(cases.begin(), cases.end(), [&](const BatchCase& c) {
+                return c.name == name && c.state == BatchCase::Failed;
+            });
+            if (alone(name) && in_batch_failed)
+                std::printf("trovtest: %s scheiterte nach anderen Fällen im selben Programm, "
+                            "allein bestand er\n", name.c_str());
+        }
+        queue.insert(queue.begin(), later.begin(), later.end());
     }
     std::printf("[ TROVCASE ] %zu Fälle, %zu fehlgeschlagen\n", names.size(), failed.size());
     for (const std::string& name : failed) std::printf("[ TROVCASE ] fehlgeschlagen: %s\n", name.c_str());
