@@ -183,12 +183,13 @@ CaseEnd wait_child(pid_t pid, int verdict_fd, int timeout_ms, int exit_ms) {
     return end;
 }
 
-// Runs one case in a forked child.
-CaseEnd run_case(const std::string& name, int timeout_ms, int exit_ms) {
+// Forks a child that talks to its parent through the pipe `fds`: in the
+// child (0 returned) the pipe's read end is closed and the case folders
+// are its own; in the parent its write end.
+pid_t fork_case_child(int fds[2]) {
     std::fflush(stdout);
     std::fflush(stderr);
-    int verdict[2];
-    if (pipe2(verdict, O_CLOEXEC) != 0) {
+    if (pipe2(fds, O_CLOEXEC) != 0) {
         std::perror("trovtest: pipe");
         std::exit(2);
     }
@@ -198,11 +199,22 @@ CaseEnd run_case(const std::string& name, int timeout_ms, int exit_ms) {
         std::exit(2);
     }
     if (pid == 0) {
-        close(verdict[0]);
+        close(fds[0]);
         if (!make_private_folders()) {
             std::perror("trovtest: private folders");
             std::_Exit(2);
         }
+    } else {
+        close(fds[1]);
+    }
+    return pid;
+}
+
+// Runs one case in a forked child.
+CaseEnd run_case(const std::string& name, int timeout_ms, int exit_ms) {
+    int verdict[2];
+    const pid_t pid = fork_case_child(verdict);
+    if (pid == 0) {
         GTEST_FLAG_SET(filter, name);
         const int rc = RUN_ALL_TESTS();
         // A name that chose no case (or several) is no verdict on it.
@@ -214,7 +226,6 @@ CaseEnd run_case(const std::string& name, int timeout_ms, int exit_ms) {
         if (rc == 0 && write(verdict[1], "1", 1) != 1) std::_Exit(2);
         std::exit(rc);
     }
-    close(verdict[1]);
     CaseEnd end = wait_child(pid, verdict[0], timeout_ms, exit_ms);
     close(verdict[0]);
     return end;
@@ -289,31 +300,15 @@ struct BatchCase {
 // longer than timeout_ms, or the program had not ended exit_ms after its
 // last case).
 int run_batch(std::vector<BatchCase>& cases, int timeout_ms, int exit_ms) {
-    std::fflush(stdout);
-    std::fflush(stderr);
     int events[2];
-    if (pipe2(events, O_CLOEXEC) != 0) {
-        std::perror("trovtest: pipe");
-        std::exit(2);
-    }
-    const pid_t pid = fork();
-    if (pid < 0) {
-        std::perror("trovtest: fork");
-        std::exit(2);
-    }
+    const pid_t pid = fork_case_child(events);
     if (pid == 0) {
-        close(events[0]);
-        if (!make_private_folders()) {
-            std::perror("trovtest: private folders");
-            std::_Exit(2);
-        }
         std::string filter;
         for (const BatchCase& c : cases) filter += (filter.empty() ? "" : ":") + c.name;
         GTEST_FLAG_SET(filter, filter);
         testing::UnitTest::GetInstance()->listeners().Append(new BatchReporter(events[1]));
         std::exit(RUN_ALL_TESTS());
     }
-    close(events[1]);
     using Clock = std::chrono::steady_clock;
     auto ms_since = [](Clock::time_point t) {
         return long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
