@@ -445,17 +445,7 @@ void Compress_Chosen_Categories(DATA_CONDITION* dc) {
     for (int i = 0; i < Data_Category_Count(dc); ++i) {
         if (!dc->chosen[i] || dc->compressed[i]) continue;
         const std::string archive = archive_name(dc, i);
-        LZW_BIT_STREAM* s = Open_Bit_Output(archive.c_str());
-        Archive_Error = 0;
-        if (!s) {
-            Archive_Error = 1;
-        } else {
-            Archive_Stream = s;
-            int32_t bytes = 0, count = 0;
-            walk(dc, i, 0, CATWALK_ARCHIVE, &bytes, &count);
-            Close_Bit_Output(s);
-        }
-        if (Archive_Error) {
+        if (!compress_category(dc, i, archive)) {
             say({"Warnung", "Es ist ein Fehler beim", "Komprimieren der Daten aufgetreten!",
                  "Die Komprimierung wird abgebrochen!"});
             remove_file(archive);

@@ -18,6 +18,11 @@ inline std::string u(const char* utf8) { return cp(utf8); }
 
 // Walks category i of the table's component with the given action.
 void walk(const DATA_CONDITION* dc, int i, int compressed, int action, int32_t* bytes, int32_t* count);
+// Compresses category i of the table's component into the archive at
+// path; false (Archive_Error set) when it failed.
+bool compress_category(const DATA_CONDITION* dc, int i, const std::string& path);
+// name in the folder TEMP (name alone when TEMP is not set).
+std::string temp_file(const char* name);
 
 // File size, -1 when it cannot be taken.
 long long file_size(const std::string& path);

@@ -60,6 +60,28 @@ void walk(const DATA_CONDITION* dc, int i, int compressed, int action, int32_t* 
                         count);
 }
 
+bool compress_category(const DATA_CONDITION* dc, int i, const std::string& path) {
+    LZW_BIT_STREAM* s = Open_Bit_Output(path.c_str());
+    Archive_Error = 0;
+    if (!s) {
+        Archive_Error = 1;
+    } else {
+        Archive_Stream = s;
+        int32_t bytes = 0, count = 0;
+        walk(dc, i, 0, CATWALK_ARCHIVE, &bytes, &count);
+        Close_Bit_Output(s);
+    }
+    return !Archive_Error;
+}
+
+std::string temp_file(const char* name) {
+    const char* t = QVEGetEnv("TEMP");
+    std::string folder = t ? t : "";
+    if (folder.empty()) return name;
+    const char last = folder.back();
+    return (last == '\\' || last == '/') ? folder + name : folder + "\\" + name;
+}
+
 long long file_size(const std::string& path) {
     struct stat st;
     if (stat(plat_native(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;

@@ -29,14 +29,6 @@ std::string Package_Mail_Subject;
 
 namespace {
 
-std::string temp_file(const char* name) {
-    const char* t = QVEGetEnv("TEMP");
-    std::string folder = t ? t : "";
-    if (folder.empty()) return name;
-    const char last = folder.back();
-    return (last == '\\' || last == '/') ? folder + name : folder + "\\" + name;
-}
-
 std::string trimmed(const char* text) {
     std::string s(text ? text : "");
     size_t a = s.find_first_not_of(' ');
@@ -268,17 +260,7 @@ int Write_Package(int compress, int uuencode) {
                              "Paket-Datei kann nicht erzeugt werden."});
             if (Backup_Medium_Full) return fail({"Paket-Datei kann nicht erzeugt werden."});
         } else {
-            LZW_BIT_STREAM* s = Open_Bit_Output(temp_path.c_str());
-            Archive_Error = 0;
-            if (!s) {
-                Archive_Error = 1;
-            } else {
-                Archive_Stream = s;
-                int32_t bytes = 0, count = 0;
-                walk(dc, i, 0, CATWALK_ARCHIVE, &bytes, &count);
-                Close_Bit_Output(s);
-            }
-            if (Archive_Error) {
+            if (!compress_category(dc, i, temp_path)) {
                 // A package without this category would look complete: the
                 // caller gets none.
                 say({"Warnung", "Es ist ein Fehler beim", "Komprimieren der Daten aufgetreten!",

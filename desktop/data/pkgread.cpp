@@ -80,14 +80,6 @@ void restore_cursor() {
     saved_cursor = -1;
 }
 
-std::string temp_file(const char* name) {
-    const char* t = QVEGetEnv("TEMP");
-    std::string folder = t ? t : "";
-    if (folder.empty()) return name;
-    const char last = folder.back();
-    return (last == '\\' || last == '/') ? folder + name : folder + "\\" + name;
-}
-
 // The bytes of one category block, read from the package with a budget.
 struct Block {
     FILE* f;
