@@ -123,6 +123,11 @@ cp "$here/qvestart.sh" "$win/EXEC/qvestart.sh"
 # The viewer's program folder (plug-ins, libraries, Textures), which the
 # sample program Raumprobe (data/demo/EXEC) names in its "#CWD" section.
 mkdir -p "$win/EXEC/QTVIEW/Textures"
+# OpenCASCADE's texture images (Debian's occt-misc) there, for the
+# brushed steel of the demo documents.
+for img in /usr/share/opencascade/resources/Textures/*.rgb; do
+  if [ -e "$img" ]; then ln -sf "$img" "$win/EXEC/QTVIEW/Textures/"; fi
+done
 rm -f "$win/EXEC/Raumprobe/APP0001.DEF"
 
 # The print manager: company logos, the virtual printers (TROVPRINTERS;

@@ -64,8 +64,13 @@ QVariant QtOcObjectItem::data(int role) const {
     case QTOCROLE::PrimitiveName:
         return m_primitiveName;
     case QTOCROLE::Description:
-    case Qt::ToolTipRole:
         return m_description;
+    case Qt::ToolTipRole: {
+        // A tool tip of its own (the tree gives one) stands beside the
+        // description; without one the description is the tool tip.
+        QVariant own = QStandardItem::data(role);
+        return own.isValid() ? own : QVariant(m_description);
+    }
     default:
         return QStandardItem::data(role);
     }
@@ -103,7 +108,6 @@ void QtOcObjectItem::setData(const QVariant& value, int role) {
         m_primitiveName = value.toString();
         break;
     case QTOCROLE::Description:
-    case Qt::ToolTipRole:
         m_description = value.toString();
         break;
     default:

@@ -58,6 +58,19 @@ icon grid_on.png -fill none -stroke '#2a6f97' -draw 'line 3,4 3,28' -draw 'line 
 icon grid_off.png -fill none -stroke '#a8a8a8' -draw 'line 3,4 3,28' -draw 'line 11,4 11,28' \
     -draw 'line 19,4 19,28' -draw 'line 27,4 27,28' -draw 'line 3,4 27,4' -draw 'line 3,12 27,12' \
     -draw 'line 3,20 27,20' -draw 'line 3,28 27,28'
+# Menu icons of the object menu (16 x 16): show, hide, solid, wire frame.
+small() { # name, then drawing arguments
+    local name=$1
+    shift
+    convert -size 16x16 xc:none -strokewidth 2 "$@" -depth 8 -define png:color-type=6 "icons/$name"
+}
+small check_small.png -fill none -stroke '#2e9e3e' -strokewidth 3 -draw 'polyline 2,8 6,12 14,3'
+small cross_small.png -fill none -stroke '#c62828' -strokewidth 3 -draw 'line 3,3 13,13' \
+    -draw 'line 13,3 3,13'
+small shaded.png -stroke '#1f2a36' -strokewidth 1 -fill '#9cc3e6' -draw 'polygon 2,5 8,2 14,5 8,8' \
+    -fill '#4d88c0' -draw 'polygon 2,5 8,8 8,15 2,12' -fill '#2d5f8f' -draw 'polygon 8,8 14,5 14,12 8,15'
+small wireframe.png -fill none -stroke '#33495f' -strokewidth 1 -draw 'polygon 2,5 8,2 14,5 8,8' \
+    -draw 'polyline 2,5 2,12 8,15 14,12 14,5' -draw 'line 8,8 8,15'
 # Window icon: a shaded cube.
 convert -size 32x32 xc:none -stroke '#1f2a36' -strokewidth 1 \
     -fill '#9cc3e6' -draw 'polygon 4,10 16,4 28,10 16,16' \

@@ -3,6 +3,9 @@
 // anchor after a '#' is on that page.
 #include "qtocmainwindow.h"
 #include "qtocdefaultviewwidget.h"
+#include "qtocdocumentwidget.h"
+#include "qtocmodels.h"
+#include "qtocsmallwidgets.h"
 #include "qtocviewcoordinatewidget.h"
 #include "raumschau_env.h"
 
@@ -48,11 +51,20 @@ TEST(HelpContent, EveryWhatsThisLinkNamesAPageAndAnchorOfTheCollection) {
     collectLinks(&log, links);
     QtOcDefaultViewWidget view;
     collectLinks(&view, links);
+    QtOcObjectModel model;
+    QtOcDocumentWidget tab(-1, &model, nullptr);
+    collectLinks(&tab, links);
+    QtOcViewManager manager;
+    collectLinks(&manager, links);
+    QtOcTransparencyButtons buttons;
+    collectLinks(&buttons, links);
     for (const char* expected :
          {"index.html", "help.html", "toolbar.html#gitternetz", "toolbar.html#ansicht-zurucksetzen",
-          "statusbar.html", "controls.html", "log.html", "documents.html#standard-ansicht"})
+          "statusbar.html", "controls.html", "log.html", "documents.html#standard-ansicht",
+          "sidebar.html#ubersicht", "sidebar.html#baum-ansichten", "sidebar.html",
+          "viewmanager.html"})
         EXPECT_TRUE(links.contains(expected)) << expected;
-    EXPECT_GE(links.size(), 18);
+    EXPECT_GE(links.size(), 22);
 
     for (const QString& link : links) {
         QString page = link.section('#', 0, 0), anchor = link.section('#', 1);

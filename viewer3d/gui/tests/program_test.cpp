@@ -348,6 +348,15 @@ TEST(Raumschau, DemoJobAsksBeforeClosingAndEndsOnSigterm) {
     EXPECT_TRUE(log.contains(" [Info] Loesche temporaere Sitzungs-Datei: "));
     EXPECT_TRUE(tmp.entryList({"QVE3DViewer.*", "Raumschau-Job-*"}, QDir::Files).isEmpty())
         << tmp.entryList().join(' ').toStdString();
+    // Every document got its tab with its objects, and keeps its view state
+    // in its state file beside it.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(
+            log.contains(QString(" [Info] DocumentWidget: %1 -> Objekte aktualisiert").arg(i)))
+            << i;
+    EXPECT_FALSE(log.contains("unzulaessiges ObjektModell"));
+    for (const char* name : {"probe.json", "anschluss.json", "stahlrahmen.json"})
+        EXPECT_TRUE(QFile::exists(folder.path(name) + ".jsst")) << name;
 }
 
 TEST(Raumschau, AnOldOpenGlEndsWith11AfterItsMessage) {
