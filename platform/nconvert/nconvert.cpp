@@ -1,8 +1,12 @@
-// nconvert -quiet -out bmp -o OUTPUT [-resize W H | -resize P% Q%] -truecolors SOURCE
+// nconvert -quiet -out bmp -o OUTPUT [-resize W H | -resize P% Q%]
+//          [-brightness B] [-contrast C] [-binary floyd] [-truecolors] SOURCE
 //
-// The picture converter the print lists call: turns a BMP, PNG, JPEG, GIF
-// or TIFF picture into an uncompressed 24-bit BMP, optionally resized to
-// W x H pixels or to P and Q percent. Only these options are understood;
+// The picture converter the print lists and the picture view call: turns a
+// BMP, PNG, JPEG, GIF or TIFF picture into an uncompressed 24-bit BMP,
+// optionally resized to W x H pixels or to P and Q percent, then brightened
+// and contrasted (-100 .. 100 each), or with -binary floyd dithered
+// (Floyd-Steinberg) into a 1-bit BMP whose palette entry 0 is black. Only
+// these options are understood;
 // anything else, or a picture that cannot be read, prints one line,
 // writes nothing and ends with a non-zero exit code.
 //
@@ -11,9 +15,12 @@
 #include <Magick++.h>
 #include <magick/policy.h>
 
+#include "plat/path.h"
 #include "plat/text.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -65,9 +72,83 @@ bool size_operand(const char* s, bool* percent, unsigned* value) {
 
 } // namespace
 
+// A whole number from -100 to 100.
+bool percent_operand(const char* s, int* value) {
+    char* end = nullptr;
+    const long v = std::strtol(s, &end, 10);
+    if (end == s || *end || v < -100 || v > 100) return false;
+    *value = int(v);
+    return true;
+}
+
+const double QUANTUM_PER_BYTE = double((1ULL << MAGICKCORE_QUANTUM_DEPTH) - 1) / 255.0;
+
+unsigned char clamp_byte(double v) { return v <= 0 ? 0 : v >= 255 ? 255 : static_cast<unsigned char>(v + 0.5); }
+
+// Brightness moves every channel by B percent of the full range; contrast
+// stretches (C > 0) or flattens (C < 0) it about the middle.
+void adjust(std::vector<unsigned char>& rgb, int brightness, int contrast) {
+    if (brightness == 0 && contrast == 0) return;
+    const double f = contrast >= 0 ? 100.0 / (100.0 - std::min(contrast, 99)) : (100.0 + contrast) / 100.0;
+    const double b = brightness * 255.0 / 100.0;
+    for (unsigned char& c : rgb) c = clamp_byte((c - 127.5) * f + 127.5 + b);
+}
+
+void put_le(std::string& s, unsigned v, int n) {
+    for (int i = 0; i < n; ++i) s += char((v >> (8 * i)) & 0xFF);
+}
+
+// Floyd-Steinberg on the grey values, written as an uncompressed 1-bit BMP:
+// 14-byte file header, 40-byte info header, two palette entries (0 black,
+// 1 white), rows bottom-up padded to four bytes.
+bool write_binary(const std::string& path, const std::vector<unsigned char>& rgb, unsigned w, unsigned h) {
+    std::vector<double> grey(size_t(w) * h);
+    for (size_t i = 0; i < grey.size(); ++i)
+        grey[i] = 0.299 * rgb[3 * i] + 0.587 * rgb[3 * i + 1] + 0.114 * rgb[3 * i + 2];
+    const unsigned row = ((w + 7) / 8 + 3) / 4 * 4;
+    std::vector<unsigned char> bits(size_t(row) * h, 0);
+    for (unsigned y = 0; y < h; ++y)
+        for (unsigned x = 0; x < w; ++x) {
+            const size_t i = size_t(y) * w + x;
+            const double old = grey[i];
+            const bool white = old >= 128;
+            const double err = old - (white ? 255 : 0);
+            if (white) bits[size_t(h - 1 - y) * row + x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
+            if (x + 1 < w) grey[i + 1] += err * 7 / 16;
+            if (y + 1 < h) {
+                if (x > 0) grey[i + w - 1] += err * 3 / 16;
+                grey[i + w] += err * 5 / 16;
+                if (x + 1 < w) grey[i + w + 1] += err * 1 / 16;
+            }
+        }
+    std::string s = "BM";
+    put_le(s, unsigned(62 + bits.size()), 4);
+    put_le(s, 0, 4);
+    put_le(s, 62, 4);
+    put_le(s, 40, 4);
+    put_le(s, w, 4);
+    put_le(s, h, 4);
+    put_le(s, 1, 2);
+    put_le(s, 1, 2);
+    put_le(s, 0, 4);
+    put_le(s, unsigned(bits.size()), 4);
+    put_le(s, 2835, 4);
+    put_le(s, 2835, 4);
+    put_le(s, 2, 4);
+    put_le(s, 2, 4);
+    put_le(s, 0x000000, 4);
+    put_le(s, 0xFFFFFF, 4);
+    s.append(reinterpret_cast<const char*>(bits.data()), bits.size());
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(s.data(), 1, s.size(), f) == s.size();
+    return std::fclose(f) == 0 && ok;
+}
+
 int main(int argc, char** argv) {
     std::string out, source, format;
-    bool resize = false, percent_w = false, percent_h = false;
+    bool resize = false, percent_w = false, percent_h = false, binary = false;
+    int brightness = 0, contrast = 0;
     unsigned w = 0, h = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -82,6 +163,13 @@ int main(int argc, char** argv) {
                 percent_w != percent_h)
                 return fail(EXIT_USAGE, CP850("Ungültige Größe bei -resize"));
             i += 2;
+        } else if (a == "-brightness" && i + 1 < argc) {
+            if (!percent_operand(argv[++i], &brightness)) return fail(EXIT_USAGE, CP850("Ungültiger Wert bei -brightness"));
+        } else if (a == "-contrast" && i + 1 < argc) {
+            if (!percent_operand(argv[++i], &contrast)) return fail(EXIT_USAGE, CP850("Ungültiger Wert bei -contrast"));
+        } else if (a == "-binary" && i + 1 < argc && std::strcmp(argv[i + 1], "floyd") == 0) {
+            binary = true;
+            ++i;
         } else if (a[0] != '-' && source.empty() && i == argc - 1) {
             source = a;
         } else {
@@ -89,7 +177,10 @@ int main(int argc, char** argv) {
         }
     }
     if (format != "bmp" || out.empty() || source.empty())
-        return fail(EXIT_USAGE, CP850("Aufruf: nconvert -quiet -out bmp -o Ziel [-resize B H] -truecolors Quelle"));
+        return fail(EXIT_USAGE, CP850("Aufruf: nconvert -quiet -out bmp -o Ziel [-resize B H] [-brightness H] [-contrast K] [-binary floyd] [-truecolors] Quelle"));
+    // The callers write system paths ("DATA\\foto\\18.jpg").
+    source = plat_native(source);
+    out = plat_native(out);
     const std::string coder = coder_of(source);
     if (coder.empty()) return fail(EXIT_READ, CP850("Bild nicht lesbar"), source);
 
@@ -124,6 +215,35 @@ int main(int argc, char** argv) {
         image.matte(false);
         image.type(Magick::TrueColorType);
         image.depth(8);
+        if (brightness != 0 || contrast != 0 || binary) {
+            const unsigned w = unsigned(image.columns()), h = unsigned(image.rows());
+            // The pixels themselves: the policy admits no raw coders.
+            const Magick::PixelPacket* p = image.getConstPixels(0, 0, w, h);
+            if (!p) return fail(EXIT_READ, CP850("Bild nicht lesbar"), source);
+            std::vector<unsigned char> rgb(size_t(w) * h * 3);
+            for (size_t i = 0; i < size_t(w) * h; ++i) {
+                rgb[3 * i] = MagickCore::ScaleQuantumToChar(p[i].red);
+                rgb[3 * i + 1] = MagickCore::ScaleQuantumToChar(p[i].green);
+                rgb[3 * i + 2] = MagickCore::ScaleQuantumToChar(p[i].blue);
+            }
+            adjust(rgb, brightness, contrast);
+            if (binary) {
+                if (!write_binary(out, rgb, w, h)) {
+                    unlink(out.c_str());
+                    return fail(EXIT_WRITE, CP850("Bild nicht schreibbar"), out);
+                }
+                return 0;
+            }
+            image.modifyImage();
+            Magick::PixelPacket* q = image.getPixels(0, 0, w, h);
+            if (!q) return fail(EXIT_WRITE, CP850("Bild nicht schreibbar"), out);
+            for (size_t i = 0; i < size_t(w) * h; ++i) {
+                q[i].red = static_cast<decltype(q[i].red)>(rgb[3 * i] * QUANTUM_PER_BYTE + 0.5);
+                q[i].green = static_cast<decltype(q[i].red)>(rgb[3 * i + 1] * QUANTUM_PER_BYTE + 0.5);
+                q[i].blue = static_cast<decltype(q[i].red)>(rgb[3 * i + 2] * QUANTUM_PER_BYTE + 0.5);
+            }
+            image.syncPixels();
+        }
         image.compressType(Magick::NoCompression);
         image.write("BMP3:" + out);
     } catch (const Magick::Warning&) {

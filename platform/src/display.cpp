@@ -434,6 +434,13 @@ void plat_window_set_minimized(PLAT_WINDOW* win, bool minimized) {
     if (win) win->minimized = minimized;
 }
 
+void plat_window_set_keep_above(PLAT_WINDOW* win, bool above) {
+    if (!win) return;
+    win->keep_above = above;
+    if (win->backend->keep_above) win->backend->keep_above(win);
+}
+bool plat_window_keep_above(PLAT_WINDOW* win) { return win && win->keep_above; }
+
 void plat_back_buffer_lock() { g_back_buffer_mutex.lock(); }
 void plat_back_buffer_unlock() { g_back_buffer_mutex.unlock(); }
 

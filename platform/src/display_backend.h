@@ -33,6 +33,7 @@ struct PLAT_WINDOW {
     PLAT_SURFACE image;
     bool has_image = false;
     bool minimized = false;
+    bool keep_above = false;
     int beeps = 0; // bells asked for (headless: only counted)
     bool log_on = false;
     std::vector<PLAT_TRANSFER> log;
@@ -121,6 +122,8 @@ struct PLAT_DISPLAY_BACKEND {
     // for_good the image has been handed out and is kept current from now
     // on. Null: nothing is ever pending.
     void (*settle)(PLAT_WINDOW* win, bool for_good);
+    // The keep-above request of the record changed.
+    void (*keep_above)(PLAT_WINDOW* win);
 };
 
 // Brings the window image up to date (see settle above); under the back
@@ -148,13 +151,13 @@ void plat_events_deliver(PLAT_WINDOW* win, PLAT_EVENT ev);
 // window's queue; returns the milliseconds until the next one (-1: none
 // left). *ended tells whether the script ended without "hold".
 int plat_script_feed(PLAT_WINDOW* win, bool* ended);
-// True when a script is given (TROVINPUT set).
-bool plat_script_active();
-// Forgets the loaded script (tests that run several scripts in one process).
 // The program is about to wait for input: a "~N" line of the script next in
 // turn gets its time now. Milliseconds until the script's next event, -1
 // when this changes nothing.
 int plat_script_waiting();
+// True when a script is given (TROVINPUT set).
+bool plat_script_active();
+// Forgets the loaded script (tests that run several scripts in one process).
 void plat_script_reset();
 
 // Keys (display_keys.cpp).

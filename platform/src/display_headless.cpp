@@ -223,4 +223,5 @@ const PLAT_DISPLAY_BACKEND plat_headless_backend = {
     nullptr, // transient: the record holds it
     headless_scroll,
     settle,
+    nullptr, // keep_above: the record holds it
 };

@@ -608,10 +608,18 @@ bool x11_create(PLAT_WINDOW* win) {
     XChangeProperty(g.dpy, x->w, atom("_MOTIF_WM_HINTS"), atom("_MOTIF_WM_HINTS"), 32,
                     PropModeReplace, reinterpret_cast<unsigned char*>(motif), 5);
     if (win->transient_for) XSetTransientForHint(g.dpy, x->w, Window(win->transient_for));
-    if (win->show == PLAT_SHOW_MAXIMIZED) {
-        Atom st[2] = {atom("_NET_WM_STATE_MAXIMIZED_VERT"), atom("_NET_WM_STATE_MAXIMIZED_HORZ")};
-        XChangeProperty(g.dpy, x->w, atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(st), 2);
+    {
+        // The states a window manager reads when the window is mapped.
+        Atom st[3];
+        int n = 0;
+        if (win->show == PLAT_SHOW_MAXIMIZED) {
+            st[n++] = atom("_NET_WM_STATE_MAXIMIZED_VERT");
+            st[n++] = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+        }
+        if (win->keep_above) st[n++] = atom("_NET_WM_STATE_ABOVE");
+        if (n)
+            XChangeProperty(g.dpy, x->w, atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(st), n);
     }
     if (g.xim) {
         x->xic = XCreateIC(g.xim, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
@@ -769,6 +777,31 @@ void x11_transient(PLAT_WINDOW* win) {
     if (!x || !x->w) return;
     if (win->transient_for) XSetTransientForHint(g.dpy, x->w, Window(win->transient_for));
     else XDeleteProperty(g.dpy, x->w, XA_WM_TRANSIENT_FOR);
+    XFlush(g.dpy);
+}
+
+// A mapped window asks the window manager (EWMH: a _NET_WM_STATE message
+// to the root window); the property is kept as well, for a manager that
+// starts later and for a window not mapped yet.
+void x11_keep_above(PLAT_WINDOW* win) {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    XWin* x = xw(win);
+    if (!x || !x->w) return;
+    const Atom state = atom("_NET_WM_STATE"), above = atom("_NET_WM_STATE_ABOVE");
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = x->w;
+    ev.xclient.message_type = state;
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = win->keep_above ? 1 : 0; // add or remove
+    ev.xclient.data.l[1] = long(above);
+    ev.xclient.data.l[2] = 0;
+    ev.xclient.data.l[3] = 1; // a normal application
+    XSendEvent(g.dpy, DefaultRootWindow(g.dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    if (win->keep_above) {
+        XChangeProperty(g.dpy, x->w, state, XA_ATOM, 32, PropModeAppend, reinterpret_cast<const unsigned char*>(&above),
+                        1);
+    }
     XFlush(g.dpy);
 }
 
@@ -1142,6 +1175,7 @@ const PLAT_DISPLAY_BACKEND plat_x11_backend = {
     x11_query_pointer, x11_beep,    x11_size_limits, x11_transient,
     nullptr, // scroll: the rectangle is transferred instead
     nullptr, // settle: the window system keeps the image
+    x11_keep_above,
 };
 
 #endif

@@ -335,3 +335,26 @@ TEST(DisplayScreenshot, WrittenWholeOrNotAtAll) {
     unlink(shot.c_str());
     rmdir(dir.c_str());
 }
+
+// The keep-above request ("SetWindowTop"): the headless backend records
+// it; nothing else of the window changes.
+TEST(DisplayWindow, KeepAboveIsRecorded) {
+    PLAT_WINDOW_OPTS o;
+    o.width = 40;
+    o.height = 30;
+    PLAT_WINDOW* w = plat_window_create(&o);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(plat_window_keep_above(w));
+    plat_window_set_keep_above(w, true);
+    EXPECT_TRUE(plat_window_keep_above(w));
+    int cw = 0, ch = 0;
+    plat_window_client_size(w, &cw, &ch);
+    EXPECT_EQ(cw, 40);
+    EXPECT_EQ(ch, 30);
+    EXPECT_FALSE(plat_window_minimized(w));
+    plat_window_set_keep_above(w, false);
+    EXPECT_FALSE(plat_window_keep_above(w));
+    plat_window_set_keep_above(nullptr, true);
+    EXPECT_FALSE(plat_window_keep_above(nullptr));
+    plat_window_destroy(w);
+}

@@ -47,6 +47,9 @@ int QVESetTimer(int ms);
 // The window the frame keeps itself directly above (0: none); the previous
 // one.
 QVE_HWND SetQVEBaseWindow(QVE_HWND window);
+// Keeps the frame above the other windows without moving, sizing or
+// activating it (the scene file's "SetWindowTop"); 1, or 0 without frame.
+int QVESetWindowTop();
 // Shows the text of the calling thread's last system error in a message
 // box titled `name` ("GetLastError" for null).
 void QVELastErrorMessageBox(const char* name);

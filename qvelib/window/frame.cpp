@@ -613,6 +613,12 @@ QVE_HWND SetQVEBaseWindow(QVE_HWND window) {
     return prev;
 }
 
+int QVESetWindowTop() {
+    if (!PXScreen.win) return 0;
+    plat_window_set_keep_above(PXScreen.win, true);
+    return 1;
+}
+
 void QVELastErrorMessageBox(const char* name) {
     int e = errno;
     char text[300];

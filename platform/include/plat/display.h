@@ -111,6 +111,10 @@ void plat_window_set_screen_size(PLAT_WINDOW* win, int w, int h);
 void plat_window_screen_size(PLAT_WINDOW* win, int* w, int* h);
 bool plat_window_minimized(PLAT_WINDOW* win);
 void plat_window_set_minimized(PLAT_WINDOW* win, bool minimized);
+// Keeps the window above the other windows (or not), without moving,
+// sizing or activating it; the headless backend only records it.
+void plat_window_set_keep_above(PLAT_WINDOW* win, bool above);
+bool plat_window_keep_above(PLAT_WINDOW* win);
 
 // The back-buffer lock (recursive, one for the process). A second thread
 // that draws (a busy animation) holds it for each whole frame; transfers

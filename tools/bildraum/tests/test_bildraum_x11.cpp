@@ -1,0 +1,107 @@
+// Bildraum once under a private Xvfb, worked with xdotool as a user would:
+// a rotation, "System näher", the settings sheet with type "Bild" and
+// picture 18 confirmed, the window kept as a picture; then a new scene
+// renamed into place (taken and drawn) and one with "CloseWindow", which
+// ends the program with 0 after writing its settings.
+#include "bildraum_fixture.h"
+#include "golden_png.h"
+#include "x11_demo_util.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace test_bildraum_x11 {
+
+namespace fs = std::filesystem;
+
+class BildraumX11 : public DemoRunTest {};
+
+TEST_F(BildraumX11, RotateNearerPictureBackgroundAndCloseFromOutside) {
+    X11Demo x11;
+    const std::string why_not = x11.start(env, dir);
+    if (!why_not.empty()) GTEST_SKIP() << why_not;
+    x11.xenv.push_back("DATA=" + std::string(TROV_DATA_OUT) + "/DATA");
+    x11.xenv.push_back("EXEC=" + std::string(TROV_BIN_DIR));
+
+    const std::string work = dir + "/work";
+    fs::create_directory(work);
+    std::ofstream(work + "/marke.bmp", std::ios::binary) << bildraum_fixture::marke_bmp();
+    std::ofstream(work + "/ABCDfoto.inp", std::ios::binary) << bildraum_fixture::scene("InitialWinSize 600 460\n");
+
+    const std::string out_file = dir + "/bildraum.txt";
+    PLAT_SPAWN_OPTS o;
+    o.env = &x11.xenv;
+    o.cwd = work.c_str();
+    o.output_file = out_file.c_str();
+    o.stop_pipe = false;
+    PLAT_PROC run;
+    ASSERT_EQ(plat_spawn({std::string(TROV_BIN_DIR) + "/Bildraum", "ABCD"}, &o, &run), 0);
+    struct Ender {
+        PLAT_PROC* p;
+        ~Ender() {
+            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
+        }
+    } ender{&run};
+
+    const char* const title = "^QVE - Bildraum$";
+    X11Demo::Frame f = x11.frame(title);
+    ASSERT_FALSE(f.id.empty()) << slurp(out_file);
+    ASSERT_TRUE(x11.settle(run.pid));
+    // The scene file was taken at the start.
+    EXPECT_FALSE(fs::exists(work + "/ABCDfoto.inp"));
+    f = x11.frame(title); // its size after the scene's InitialWinSize
+    const int W = f.width, H = f.height, p = W - 81;
+    auto step = [&](int x, int y) {
+        std::string s;
+        EXPECT_EQ(x11.act(f, title, {"mousemove", "--window", "WIN", std::to_string(x), std::to_string(y), "click", "1"},
+                          &s),
+                  0)
+            << s;
+        ASSERT_TRUE(x11.settle(run.pid));
+    };
+    step(p + 67, 74);  // "System nach rechts drehen"
+    step(p + 23, 146); // "System näher"
+    step(p + 56, 345); // "Darstellungseigenschaften"
+    const int sx = W / 2 - 183, sy = H / 2 - 176;
+    step(sx + 98, sy + 81);  // the list "Typ"
+    step(sx + 78, sy + 115); // "Bild"
+    step(sx + 68, sy + 141); // "auswählen"
+    const int cx = W / 2 - 172, cy = H / 2 - (H - 80) / 2;
+    step(cx + 8 + 70, cy + 50 + 252); // picture 18 (the fifth: 1 2 3 7 18)
+    step(sx + 297, sy + 322);         // "bestätigen"
+    std::string s;
+    EXPECT_EQ(x11.act(f, title, {"mousemove", "--window", "WIN", "200", "200"}, &s), 0) << s;
+    ASSERT_TRUE(x11.settle(run.pid));
+    ASSERT_TRUE(x11.drawn(run.pid));
+    ASSERT_TRUE(x11.grab(f, dir + "/x11.png"));
+    EXPECT_TRUE(png_equals_new_golden(dir + "/x11.png", std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/x11_picture.png"));
+    EXPECT_TRUE(fs::exists(work + "/ABCDfoto.bmp"));
+
+    // A new scene renamed into place: taken (deleted) at an idle pass.
+    std::ofstream(work + "/neu.tmp", std::ios::binary) << bildraum_fixture::scene();
+    fs::rename(work + "/neu.tmp", work + "/ABCDfoto.inp");
+    for (int i = 0; i < 100 && fs::exists(work + "/ABCDfoto.inp"); ++i) {
+        x11.settle(run.pid, 2000);
+        if (fs::exists(work + "/ABCDfoto.inp")) x11.tool({"xdotool", "mousemove", "--window", f.id, "210", "200"});
+    }
+    EXPECT_FALSE(fs::exists(work + "/ABCDfoto.inp"));
+
+    std::ofstream(work + "/ende.tmp") << "Foto 2\nCloseWindow\nStartData\n";
+    fs::rename(work + "/ende.tmp", work + "/ABCDfoto.inp");
+    int code = -1;
+    for (int i = 0; i < 60 && !run.ended; ++i) {
+        if (plat_proc_wait_ms(&run, 500, &code) == 1) break;
+        x11.tool({"xdotool", "mousemove", "--window", f.id, std::to_string(200 + i % 2), "200"});
+    }
+    ASSERT_TRUE(run.ended) << slurp(out_file);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(slurp(work + "/ABCDfoto.def").substr(0, 20), "2 1 200 220 255 18 1");
+    EXPECT_FALSE(fs::exists(work + "/ABCDfoto.bmp"));
+    EXPECT_FALSE(fs::exists(work + "/ABCDfoto.inp"));
+}
+
+} // namespace test_bildraum_x11
