@@ -93,6 +93,10 @@ int Copy_Field(const char* source, char* target, int size, int flags);
 // 511 bytes, each in a module buffer of its own).
 char* Ansi_To_Oem_Umlauts(const char* text);
 char* Oem_To_Ansi_Umlauts(const char* text);
+// The same tables under the package service's names: code page 850 to
+// Latin-1 and back.
+inline char* Umlauts_PC_To_Latin1(const char* text) { return Oem_To_Ansi_Umlauts(text); }
+inline char* Umlauts_Latin1_To_PC(const char* text) { return Ansi_To_Oem_Umlauts(text); }
 // The code-page-850 umlauts and sharp s as HTML entities (at most 510 bytes).
 char* Umlauts_To_Html(const char* text);
 // Every "'" as the byte 0xB4 (at most 511 bytes).

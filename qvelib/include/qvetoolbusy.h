@@ -17,6 +17,10 @@ void Start_Animation(int x, int y);
 void Stop_Animation();
 // 1 while an animation runs.
 int Animation_Running();
+// The same animation under the package service's names (centred at
+// NPIXEL_X / 2 - 41, NPIXEL_Y / 2 - 41 for a negative coordinate).
+inline void Start_Busy_Animation(int x, int y) { Start_Animation(x, y); }
+inline void Stop_Busy_Animation() { Stop_Animation(); }
 
 // ---- Sand clock ---------------------------------------------------------------
 // Frame 0 of "animsandclock.bmp" at (x, y) in a 32 x 62 box filled with

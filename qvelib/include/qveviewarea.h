@@ -335,6 +335,35 @@ void Add_Bitmap_Button_to_View_Area(int area, int x, int y, int width, int heigh
                                     int* target, int* enable);
 void Set_View_Area_Item_Images(int area, const TREEVIEW_IMAGE* on, const TREEVIEW_IMAGE* off);
 
+// The item extras of the tool programs. The flag 0x10000 of a font is bold
+// and goes into the item's style; text and number fields drop 0x1000 too.
+// Every adder widens the area's content where the item reaches beyond it.
+// A text field edits the caller's buffer in place, as many characters wide
+// as the buffer's text is long (callers pad it with blanks).
+void Add_Text_Field_to_View_Area(int area, int x, int y, char* text, int font, PX_COLOR colour,
+                                 int* enable);
+// Shows and edits *value with the printf format (one floating conversion,
+// taken from the program itself or checked by the reader of its file).
+void Add_Number_Field_to_View_Area(int area, int x, int y, double* value, const char* format,
+                                   int font, PX_COLOR colour, int* enable);
+// One button of a group sharing *target; chosen while *target == value,
+// a click sets it. A null label gives a button without text.
+void Add_Radio_Button_to_View_Area(int area, int x, int y, const char* label, int font,
+                                   PX_COLOR colour, int value, int* target, int* enable);
+void Add_Bitmap_to_View_Area(int area, const char* file, int x1, int y1, int x2, int y2,
+                             PX_COLOR transparent);
+// When the last item is a bitmap: drawn regardless of the scroll offset.
+void Fix_Last_Bitmap_of_View_Area(int area);
+// A choice of one of count pictures of the strip; an index outside 0 ..
+// count - 1 in *target becomes 0.
+void Add_Picture_List_to_View_Area(int area, int x, int y, const char* file, int cell_width,
+                                   int cell_height, int count, int value, int* target,
+                                   int* enable);
+// Scrolls each axis to its fraction (cut to 0 .. 1) of the scrollable size
+// when the fraction is not negative and the area has that slider; the
+// caller redraws.
+void Scroll_View_Area_To_Fraction(int area, double fx, double fy);
+
 // The sheet's draw callback of an area made by Create_View_Area.
 int Draw_View_Area(int mode, int sx, int sy, int x0, int y0, int x1, int y1, intptr_t area);
 // 1 when the box (relative to the viewport's corner) lies wholly outside it.

@@ -674,10 +674,35 @@ void Add_Rect_to_View_Area(int area, int x, int y, int x2, int y2, PX_COLOR colo
     Add_View_Area_Rectangle(area, x, y, x2, y2, colour);
 }
 
+// The tool programs' item extras: the same items under their names.
+void Add_Text_Field_to_View_Area(int area, int x, int y, char* text, int font, PX_COLOR colour,
+                                 int* enable) {
+    Add_View_Area_Text_Field(area, x, y, text, font, colour, enable);
+}
+void Add_Number_Field_to_View_Area(int area, int x, int y, double* value, const char* format,
+                                   int font, PX_COLOR colour, int* enable) {
+    Add_View_Area_Number_Field(area, x, y, value, format, font, colour, enable);
+}
+void Add_Radio_Button_to_View_Area(int area, int x, int y, const char* label, int font,
+                                   PX_COLOR colour, int value, int* target, int* enable) {
+    Add_View_Area_Choice_Item(area, x, y, label, font, colour, value, target, enable);
+}
+void Add_Bitmap_to_View_Area(int area, const char* file, int x1, int y1, int x2, int y2,
+                             PX_COLOR transparent) {
+    Add_View_Area_Bitmap(area, file, x1, y1, x2, y2, transparent);
+}
+void Add_Picture_List_to_View_Area(int area, int x, int y, const char* file, int cell_width,
+                                   int cell_height, int count, int value, int* target,
+                                   int* enable) {
+    Add_View_Area_Picture_Selector(area, x, y, file, cell_width, cell_height, count, value, target,
+                                   enable);
+}
+
 // ---- Modifiers of the last item ----------------------------------------------------
 void Fix_Last_View_Area_Bitmap(int slot) {
     if (VIEW_AREA_ITEM* item = last_of(slot, VA_BITMAP)) item->fixed = 1;
 }
+void Fix_Last_Bitmap_of_View_Area(int area) { Fix_Last_View_Area_Bitmap(area); }
 void Set_Last_Choice_Images(int slot, const TREEVIEW_IMAGE* on, const TREEVIEW_IMAGE* off) {
     VIEW_AREA_ITEM* item = last_of(slot, VA_CHECK);
     if (!item) item = last_of(slot, VA_CHOICE);
@@ -751,6 +776,10 @@ void Set_View_Area_Scroll_Position(int slot, double fx, double fy) {
         a->scroll_x = int(std::max(0, a->content_width - (a->x2 - a->x1)) * std::min(fx, 1.0));
     if (a->vslider && fy >= 0)
         a->scroll_y = int(std::max(0, a->content_height - (a->y2 - a->y1)) * std::min(fy, 1.0));
+}
+
+void Scroll_View_Area_To_Fraction(int area, double fx, double fy) {
+    Set_View_Area_Scroll_Position(area, fx, fy);
 }
 
 void Get_View_Area_Scroll_Position(int slot, double* fx, double* fy) {

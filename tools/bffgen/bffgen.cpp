@@ -8,6 +8,9 @@
 //   --afm METRICS takes the kerning pairs (with --kern) from a metrics file.
 //   --embolden PERMILLE widens the outlines' strokes by that share of the
 //   em before rendering (a heavier cut where the face has none of its own).
+//   --screen puts the sheets' symbols at their codes (screencodes.h);
+//   --symbols FONT:PAGE (869 or 437, repeatable) names a font in that code
+//   page from which a face without Unicode codes (--native) takes them.
 //
 // --fixed writes a fixed-cell font (one glyph record for all codes), else a
 // proportional font with a glyph table; --kern adds the face's kerning
@@ -23,6 +26,7 @@
 #include "kvloutput/afmkern.h"
 #include "kvloutput/kvlcodes.h"
 #include "plat/text.h"
+#include "screencodes.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -79,13 +83,21 @@ struct Options {
     std::string symbol, signs; // the print-list fonts' second and third face
     std::string afm;           // kerning pairs of INPUT
     int embolden = 0;          // stroke widening of INPUT in thousandths of the em
+    bool screen = false;       // the sheets' symbols at their codes
+    std::vector<std::pair<std::string, int>> symbol_fonts; // file, code page
 };
+
+// The faces of --symbols, opened once.
+std::vector<std::pair<FT_Face, int>> g_symbol_faces;
 
 FT_Pos g_embolden = 0; // stroke widening of INPUT's outlines, 26.6 pixels
 
 FT_UInt index_of(FT_Face face, const Options& o, int code) {
-    if (o.native) return code ? FT_Get_Char_Index(face, FT_ULong(code)) : 0;
-    uint32_t u = unicode_of(code, o.charset);
+    const SCREEN_SYMBOL* symbol = o.screen ? Screen_Symbol(code) : nullptr;
+    // A face in code page 850 has box characters there: the symbol comes
+    // from a font of its code page (symbol_glyph).
+    if (o.native) return code && !symbol ? FT_Get_Char_Index(face, FT_ULong(code)) : 0;
+    uint32_t u = symbol ? symbol->unicode : unicode_of(code, o.charset);
     return u ? FT_Get_Char_Index(face, u) : 0;
 }
 
@@ -119,6 +131,23 @@ Glyph render(FT_Face face, FT_UInt index, FT_Pos embolden = 0) {
             if (on) g.rows[r * bpr + (c >> 3)] |= 0x80 >> (c & 7);
         }
     return g;
+}
+
+// A screen symbol from the --symbols fonts (by their code page) or, failing
+// that, from the Unicode fallback font.
+Glyph symbol_glyph(const Options& o, FT_Face spare, int code) {
+    const SCREEN_SYMBOL* symbol = o.screen ? Screen_Symbol(code) : nullptr;
+    if (!symbol) return Glyph{};
+    for (const auto& [face, page] : g_symbol_faces) {
+        int c = page == 869 ? symbol->cp869 : page == 437 ? symbol->cp437 : 0;
+        FT_UInt idx = c ? FT_Get_Char_Index(face, FT_ULong(c)) : 0;
+        if (idx) {
+            Glyph g = render(face, idx);
+            if (g.present) return g;
+        }
+    }
+    FT_UInt idx = spare ? FT_Get_Char_Index(spare, symbol->unicode) : 0;
+    return idx ? render(spare, idx) : Glyph{};
 }
 
 bool bit(const Glyph& g, int c, int r) {
@@ -161,8 +190,10 @@ std::vector<unsigned char> cells(FT_Face face, FT_Face spare, const Options& o, 
         FT_UInt idx = index_of(face, o, code);
         Glyph g;
         if (idx) g = render(face, idx);
+        if (!g.present) g = symbol_glyph(o, spare, code);
         if (!g.present && spare) {
-            uint32_t u = unicode_of(code, o.charset);
+            uint32_t u = o.screen && Screen_Symbol(code) ? Screen_Symbol(code)->unicode
+                                                         : unicode_of(code, o.charset);
             FT_UInt sidx = u ? FT_Get_Char_Index(spare, u) : 0;
             if (sidx) g = render(spare, sidx);
         }
@@ -207,6 +238,14 @@ int main(int argc, char** argv) {
         else if (a == "--signs") need(1), o.signs = argv[++i];
         else if (a == "--afm") need(1), o.afm = argv[++i];
         else if (a == "--embolden") need(1), o.embolden = std::atoi(argv[++i]);
+        else if (a == "--screen") o.screen = true;
+        else if (a == "--symbols") {
+            need(1);
+            std::string v = argv[++i];
+            size_t colon = v.rfind(':');
+            if (colon == std::string::npos) die("--symbols needs FONT:PAGE");
+            o.symbol_fonts.emplace_back(v.substr(0, colon), std::atoi(v.c_str() + colon + 1));
+        }
         else if (a == "--cell") {
             need(3);
             o.cell_w = std::atoi(argv[++i]);
@@ -239,6 +278,14 @@ int main(int argc, char** argv) {
     if (!o.fallback.empty()) {
         if (FT_New_Face(lib, o.fallback.c_str(), 0, &spare)) die("cannot read font " + o.fallback);
         if (!FT_IS_SCALABLE(spare) && spare->num_fixed_sizes > 0) FT_Select_Size(spare, 0);
+    }
+    for (const auto& [file, page] : o.symbol_fonts) {
+        FT_Face f;
+        if (FT_New_Face(lib, file.c_str(), 0, &f)) die("cannot read font " + file);
+        if (f->num_charmaps > 0) FT_Set_Charmap(f, f->charmaps[0]);
+        if (FT_IS_SCALABLE(f)) FT_Set_Pixel_Sizes(f, 0, FT_UInt(o.size));
+        else if (f->num_fixed_sizes > 0) FT_Select_Size(f, 0);
+        g_symbol_faces.emplace_back(f, page);
     }
     int ascent = int(face->size->metrics.ascender >> 6);
     int descent = int(-(face->size->metrics.descender >> 6));
@@ -334,6 +381,11 @@ int main(int argc, char** argv) {
         } else {
             index[i] = index_of(face, o, code);
             if (index[i]) glyphs[i] = render(face, index[i], g_embolden);
+            if (!glyphs[i].present) {
+                glyphs[i] = symbol_glyph(o, spare, code);
+                // Not of the face: no kerning pairs.
+                if (glyphs[i].present) source[i] = 1;
+            }
         }
         if (!glyphs[i].present) {
             // A missing character shows as an empty box the size of a digit.

@@ -9,6 +9,20 @@
 //                                     (DATA, and DRAM for a user number)
 //   nadtool migrate                   the move of DRAM's old single file
 //   nadtool standard-name CODE [--edition] [--short]
+//   nadtool list                      the documents to choose from
+//   nadtool current [EC0|EC1|EC2|EC3|EC5|EC6|EC9]
+//                                     the current document's name and the
+//                                     section's fields, as the programs get them
+//   nadtool select NAME               makes NAME current (the warning sheet
+//                                     when it falls back) and prints the result
+//   nadtool choose [--halten]         the selection sheet
+//   nadtool apps                      the scanned applications and the filter
+//                                     state (TROVOBJ names the current object)
+//   nadtool options [--halten]        the display options sheet
+//   (--halten: "Bereit" once the window is there, "Ende" after the sheet,
+//   then the window stays until a key is typed)
+//
+// DATA, DRAM and EXEC are the programs' folders; the sheets need a display.
 //
 // A change list: lines beginning with "#" are comments; the first other line
 // is the header "<national code> <table-source flag> <name>"; every further
@@ -16,8 +30,17 @@
 // required. Errors go to stderr in German; the exit code is then 1 (2 for a
 // wrong command line).
 #include "nad.h"
+#include "qveenv.h"
 
 #include <plat/text.h>
+
+#include "qvefont.h"
+#include "qveframe.h"
+#include "qvegraf.h"
+#include "qvemouse.h"
+#include "qvepx.h"
+#include "qvescreen.h"
+#include "qvesheet.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -52,7 +75,9 @@ int usage() {
         stderr,
         "Aufruf: nadtool standard AUS | make \x8eNDERUNGEN AUS | dump DATEI [--old] | upgrade EIN "
         "AUS\n"
-        "        | tables NAME [NUMMER] | migrate | standard-name CODE [--edition] [--short]\n");
+        "        | tables NAME [NUMMER] | migrate | standard-name CODE [--edition] [--short]\n"
+        "        | list | current [EC0|EC1|EC2|EC3|EC5|EC6|EC9] | select NAME | choose [--halten]\n"
+        "        | apps | options [--halten]\n");
     return 2;
 }
 
@@ -164,15 +189,7 @@ int upgrade(const char* in, const char* out) {
     return write_out(d.get(), out);
 }
 
-int tables(const char* name, int number) {
-    EC1_TABLES t{};
-    if (Read_EC1_Table_Definitions(&t) == 0)
-        return fail("%s", "Keine Tabellendefinitionen (DATA\\NAD\\BRAX-Tabs.def).");
-    int found = Load_NAD_EC1_Tables(number, name, &t);
-    if (!found) {
-        Free_EC1_Tables(&t);
-        return fail("Keine Tabellen f\x81r %s gefunden.", name);
-    }
+void print_tables(const EC1_TABLES& t) {
     std::printf("Quelle = %d\nBrand psi veraenderlich = %d\nBrand psi Wind = %d\nSchnee =",
                 t.source, t.fire_psi_index_variable, t.fire_psi_index_wind);
     for (int s : t.snow_switch)
@@ -198,7 +215,165 @@ int tables(const char* name, int number) {
             std::printf("\n");
         }
     }
+}
+
+int tables(const char* name, int number) {
+    EC1_TABLES t{};
+    if (Read_EC1_Table_Definitions(&t) == 0)
+        return fail("%s", "Keine Tabellendefinitionen (DATA\\NAD\\BRAX-Tabs.def).");
+    int found = Load_NAD_EC1_Tables(number, name, &t);
+    if (!found) {
+        Free_EC1_Tables(&t);
+        return fail("Keine Tabellen f\x81r %s gefunden.", name);
+    }
+    print_tables(t);
     Free_EC1_Tables(&t);
+    return 0;
+}
+
+// ---- The current document, the applications and the sheets --------------------------
+
+std::string utf8(const char* cp850) { return plat_cp850_to_utf8(cp850 ? cp850 : ""); }
+
+bool g_hold = false;
+
+void say(const char* text) {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+// The window library on the display, for the sheets.
+int open_screen() {
+    static const char* const strings[15] = {nullptr, "0", "QVE - Nationale Anwendungsdokumente",
+                                            "1024", "768"};
+    QVESetClientStrings(strings, 5);
+    if (Init_Grafik_Mode() != 0) return fail("%s", "Der Bildschirm ist nicht erreichbar.");
+    Set_MouseWheel_Activity(1);
+    Init_RFont();
+    Init_Mouse_Move_Restriction(0, 0, NPIXEL_X - 1, NPIXEL_Y - 1);
+    BLACK_CI = Nearest_Color_Index(0, 0, 0);
+    Init_Prop_Sheets();
+    Set_Prop_Sheet_Screen_Base(0, 0, NPIXEL_X - 1, NPIXEL_Y - 1);
+    // The sheets stand on a plain desk.
+    pxFgc(Nearest_RGB_Color(58, 110, 165));
+    pxRect(0, 0, NPIXEL_X - 1, NPIXEL_Y - 1);
+    pxFlsh();
+    if (g_hold) say("Bereit\n");
+    return 0;
+}
+
+void close_screen() {
+    if (g_hold) {
+        say("Ende\n");
+        QVE_MESSAGE rec;
+        InitQVEMessage(&rec);
+        GetQVEMessage(QVE_KEY_REMOVE, &rec);
+    }
+    Exit_Prop_Sheets();
+    Exit_Grafik_Mode();
+}
+
+void print_current_name() { std::printf("NAD = %s\n", utf8(Get_Current_NAD_Name()).c_str()); }
+
+int list() {
+    Build_NAD_List();
+    for (int i = 0; i < NAD_List.count; ++i)
+        std::printf("%d\t%d\t%d\t%s\n", i, NAD_List.number[i], NAD_List.code[i],
+                    utf8(NAD_List.name[i]).c_str());
+    return 0;
+}
+
+int current(const char* section) {
+    static const char* const sections[] = {"EC0", "EC1", "EC2", "EC3", "EC5", "EC6", "EC9"};
+    bool known = !section;
+    for (const char* s : sections)
+        if (section && std::strcmp(section, s) == 0) known = true;
+    if (!known) return fail("Unbekannter Abschnitt %s (EC0, EC1, EC2, EC3, EC5, EC6, EC9).", section);
+    // Every accessor, as the programs call them; all answer the same document.
+    NAD_DOCUMENT* d = &Current_NAD;
+    bool same = Get_Current_EC0_Params() == &d->ec0 && Get_Current_EC1_Tables() == &d->ec1 &&
+                Get_Current_EC2_Params() == &d->ec2 && Get_Current_EC3_Params() == &d->ec3 &&
+                Get_Current_EC5_Params() == &d->ec5 && Get_Current_EC6_Params() == &d->ec6 &&
+                Get_Current_EC9_Params() == &d->ec9;
+    if (!same) return fail("%s", "Die Abschnitte geh\x94ren nicht zu einem Dokument.");
+    print_current_name();
+    std::printf("name = %s\nnational_code = %d\n", utf8(d->name).c_str(), d->national_code);
+    if (section && std::strcmp(section, "EC1") == 0) {
+        print_tables(d->ec1);
+        return 0;
+    }
+    // The fields of the section: the lines of the whole list that name it.
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* memory = open_memstream(&text, &size);
+    if (!memory) return fail("%s", "Kein Speicher.");
+    Print_NAD_Fields(memory, d);
+    std::fclose(memory);
+    std::string prefix = section ? std::string(section) + "." : std::string();
+    const char* line = text;
+    while (line && *line) {
+        const char* end = std::strchr(line, '\n');
+        size_t n = end ? size_t(end - line) : std::strlen(line);
+        if (std::strncmp(line, prefix.c_str(), prefix.size()) == 0)
+            std::printf("%.*s\n", int(n), line);
+        line = end ? end + 1 : nullptr;
+    }
+    std::free(text);
+    return 0;
+}
+
+int select_nad(const char* name) {
+    if (open_screen() != 0) return 1;
+    std::string wanted = plat_utf8_to_cp850(name);
+    Scan_Applications();
+    int result = Select_NAD(wanted.c_str());
+    close_screen();
+    std::printf("Ergebnis = %d\n", result);
+    print_current_name();
+    return 0;
+}
+
+int choose() {
+    if (open_screen() != 0) return 1;
+    Get_Current_NAD_Name();
+    int result = Run_NAD_Selection_Sheet();
+    std::printf("Ergebnis = %d\n", result);
+    print_current_name();
+    std::fflush(stdout);
+    close_screen();
+    return 0;
+}
+
+void print_filter() {
+    std::printf("Filter = %d\nAnwendung = %d\nIndex = %d\nKapitel = %d\nAlle Regeln = %d\n",
+                Application_Filter_On, Current_Application_Number, Current_Application_Index,
+                Chapter_Mask, All_Rules_Flag);
+}
+
+int apps() {
+    if (!QVEGetEnv("EXEC")) return fail("%s", "EXEC ist nicht gesetzt.");
+    Scan_Applications();
+    for (int i = 0; i < Application_Count; ++i) {
+        const APPLICATION_ENTRY& e = Application_Table[i];
+        std::printf("%d\t%s\t%s\t%d\t%d", e.number, utf8(e.name).c_str(), utf8(e.service).c_str(),
+                    e.chapter_mask, e.per_rule);
+        for (int k = 0; k < 10; ++k)
+            if (e.rules[k]) std::printf("\tEC%d=%s", k, utf8(e.rules[k]).c_str());
+        std::printf("\n");
+    }
+    print_filter();
+    return 0;
+}
+
+int options() {
+    if (!QVEGetEnv("EXEC")) return fail("%s", "EXEC ist nicht gesetzt.");
+    Scan_Applications();
+    if (open_screen() != 0) return 1;
+    int result = Run_Display_Options_Sheet();
+    std::printf("Ergebnis = %d\n", result);
+    print_filter();
+    std::fflush(stdout);
+    close_screen();
     return 0;
 }
 
@@ -238,5 +413,12 @@ int main(int argc, char** argv) {
         std::printf("%s\n", text.c_str());
         return 0;
     }
+    if (cmd == "list" && argc == 2) return list();
+    if (cmd == "current" && argc <= 3) return current(argc == 3 ? argv[2] : nullptr);
+    if (cmd == "select" && argc == 3) return select_nad(argv[2]);
+    g_hold = argc == 3 && std::strcmp(argv[2], "--halten") == 0;
+    if (cmd == "choose" && (argc == 2 || g_hold)) return choose();
+    if (cmd == "apps" && argc == 2) return apps();
+    if (cmd == "options" && (argc == 2 || g_hold)) return options();
     return usage();
 }

@@ -8,7 +8,7 @@ fail() { echo "FEHLER: $*" >&2; exit 1; }
 
 "$make_demo" "$tmp/demo" "$bin" "$data" >/dev/null
 nad=$tmp/demo/TROV/WIN/DATA/NAD
-for f in Standard.NAD Deutschland.NAD BRAX-Tabs.def BRAX-Tabs.val; do
+for f in Standard.NAD Deutschland.NAD BRAX-Tabs.def BRAX-Tabs.val Buttons.bmp EuroFlags.bmp; do
   [ -s "$nad/$f" ] || fail "DATA/NAD/$f fehlt"
 done
 cmp "$nad/Standard.NAD" "$golden" || fail "Standard.NAD weicht von der geprüften Datei ab"

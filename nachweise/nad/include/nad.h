@@ -347,3 +347,94 @@ int Set_NAD_Field(NAD_DOCUMENT* document, const char* name, double value);
 int Get_NAD_Field(const NAD_DOCUMENT* document, const char* name, double* value);
 // Prints every element as "name = value", one per line.
 int Print_NAD_Fields(FILE* stream, const NAD_DOCUMENT* document);
+
+// ---- Applications and the display filter ---------------------------------------------------
+// Every application that declares "#NADS" in one of its definition files
+// APP%04d.DEF under EXEC: the chapters of a national annex document it uses
+// and, per chapter, its rule string (one character per rule position; '0'
+// hides the rule there, positions beyond the end are hidden).
+constexpr int MAX_APPLICATIONS = 300;
+// EC0, EC1, EC2, EC3, EC5, EC6, EC9.
+constexpr int ALL_NAD_CHAPTERS = 623;
+
+struct APPLICATION_ENTRY {
+    char* name;      // upper-cased (ASCII letters)
+    char* service;   // the service or group text
+    char* rules[10]; // per chapter EC0..EC9, null without a rule string
+    int32_t chapter_mask;
+    int32_t number;
+    int32_t per_rule; // 1: rules listed per chapter; 0: only a mask
+};
+extern APPLICATION_ENTRY Application_Table[MAX_APPLICATIONS];
+extern int Application_Count;
+
+// The filter state (the editor's display options change it).
+extern int Current_Application_Number; // -1 until looked up, then the number or 0
+extern int Current_Application_Index;
+extern int Application_Filter_On;
+extern int Chapter_Mask; // bit k: chapter EC k is shown
+extern int All_Rules_Flag;
+
+// Once per run: the table and the current application (tried again at the
+// next call while EXEC or its folders are missing).
+void Scan_Applications();
+// The rows of one program folder under EXEC; how many were added.
+int Read_Application_Definition(const char* folder);
+// The current component's application number, 0 when it is not listed.
+int Find_Current_Application();
+// Empties the table and the filter state; the next scan runs again.
+void Reset_Applications();
+
+// 1 without filter, else the current application's per-rule flag.
+int Get_Rule_Filter_Flag();
+// Whether the rule at the position of the chapter is shown.
+int Is_Rule_Shown(int chapter, int position);
+// The sheet "Darstellungsoptionen": 1 when confirmed with "ok" (the filter
+// state was replaced), else 0.
+int Run_Display_Options_Sheet();
+
+// ---- The current national annex document ---------------------------------------------------
+constexpr int MAX_NAD_LIST = 300;
+
+// Entry 0 "EC-Standardparameter" and entry 1 "Deutschland" (shipped,
+// number 0), then the user documents in file-number order.
+struct NAD_LIST_TABLE {
+    char* name[MAX_NAD_LIST];
+    int32_t code[MAX_NAD_LIST];
+    int32_t number[MAX_NAD_LIST];
+    int count;
+};
+extern NAD_LIST_TABLE NAD_List;
+extern NAD_DOCUMENT Current_NAD;
+extern char* Current_NAD_Name;
+
+// Each prepares the current document on first use (the application scan,
+// then "Deutschland") and never answers null.
+EC0_PARAMS* Get_Current_EC0_Params();
+EC1_TABLES* Get_Current_EC1_Tables();
+EC2_PARAMS* Get_Current_EC2_Params();
+EC3_PARAMS* Get_Current_EC3_Params();
+EC5_PARAMS* Get_Current_EC5_Params();
+EC6_PARAMS* Get_Current_EC6_Params();
+EC9_PARAMS* Get_Current_EC9_Params();
+const char* Get_Current_NAD_Name();
+
+// The standard document ("EC-Standard") as the current one.
+void Set_NAD_Defaults();
+void Build_NAD_List();
+// Makes a document current by name (null or "lokale Definitionen":
+// "Deutschland"); a name that is not listed falls back to "Deutschland"
+// and shows the warning.
+int Select_NAD(const char* name);
+int Load_Selected_NAD();
+int Run_NAD_Selection_Sheet();
+int Warn_NAD_Not_Found(const char* wanted, const char* taken);
+// Starts EXEC\Annexpult with the current document's name and waits; its
+// exit code.
+int Start_Annex_Editor();
+// A static copy that fits 180 pixels in font 4096 (cut with "...").
+char* Shorten_Text_To_Fit(const char* text);
+// The editor's form: 150 pixels.
+char* Shorten_Text_To_Fit_150(const char* text);
+// Frees the list and the current document; the next accessor starts anew.
+void Reset_Current_NAD();

@@ -5,6 +5,7 @@
 #include "qvetoolbusy.h"
 
 #include "qvedatapath.h"
+#include "qvegraf.h"
 #include "qveframe.h"
 #include "qvekeys.h"
 #include "qvescreen.h"
@@ -255,6 +256,54 @@ TEST_F(BusyTest, PickTolerance) {
 TEST_F(BusyTest, AskOnKeyWithoutTheKeyReturnsAtOnce) {
     clearkeybuffer();
     EXPECT_EQ(Ask_On_Key("Abbrechen?", 27), -1);
+}
+
+// The busy animation's names on a 1024 x 768 screen.
+class BusyCentreTest : public BusyTest {
+  protected:
+    static void SetUpTestSuite() {
+        static const char* const strings[5] = {nullptr, "0", "QVE - Beschaeftigt", "1024", "768"};
+        QVESetClientStrings(strings, 5);
+    }
+    static void TearDownTestSuite() { QVESetClientStrings(nullptr, 0); }
+};
+
+TEST_F(BusyCentreTest, BusyAnimationIsCentredAndLeavesTheScreenAsBefore) {
+    PX_INFO info{};
+    pxInfo(0, &info);
+    ASSERT_EQ(info.width, 1024);
+    ASSERT_EQ(info.height, 768);
+    std::vector<uint32_t> before = whole();
+    // No animation: the stop returns at once.
+    uint64_t t0 = plat_clock_ms();
+    Stop_Busy_Animation();
+    EXPECT_LT(plat_clock_ms() - t0, 50u);
+    std::vector<uint32_t> under = grab(471, 343, 471 + 83, 343 + 83);
+    Start_Busy_Animation(-1, -1);
+    bool drawn = false;
+    for (int i = 0; i < 40 && !drawn; ++i) {
+        plat_sleep_ms(25);
+        plat_back_buffer_lock();
+        drawn = grab(471, 343, 471 + 83, 343 + 83) != under;
+        plat_back_buffer_unlock();
+    }
+    EXPECT_TRUE(drawn);
+    // Nothing outside the square.
+    plat_back_buffer_lock();
+    std::vector<uint32_t> now = whole();
+    plat_back_buffer_unlock();
+    PLAT_SURFACE* s = back();
+    size_t outside = 0;
+    for (int y = 0; y < s->height; ++y)
+        for (int x = 0; x < s->width; ++x) {
+            bool in = x >= 471 && x <= 471 + 83 && y >= 343 && y <= 343 + 83;
+            size_t k = size_t(y) * s->stride + x;
+            if (!in && now[k] != before[k]) ++outside;
+        }
+    EXPECT_EQ(outside, 0u);
+    Stop_Busy_Animation();
+    EXPECT_EQ(Animation_Running(), 0);
+    EXPECT_EQ(whole(), before);
 }
 
 } // namespace

@@ -325,6 +325,22 @@ TEST(Text, LinesNumbersAndFieldsOfTheSystemFiles)
     EXPECT_EQ(Copy_Field("x", nullptr, 6, 0), 0);
 }
 
+TEST(Text, PackageServiceUmlautNames)
+{
+    const char pc[] = "\x8E\x99\x9A\x84\x94\x81\xE1 Stra\xE1" "e";
+    const char latin1[] = "\xC4\xD6\xDC\xE4\xF6\xFC\xDF Stra\xDF" "e";
+    EXPECT_STREQ(Umlauts_PC_To_Latin1(pc), latin1);
+    EXPECT_STREQ(Umlauts_Latin1_To_PC(Umlauts_PC_To_Latin1(pc)), pc);
+    // Bytes outside the table stay, 0x81 in a Latin-1 text as well.
+    EXPECT_STREQ(Umlauts_Latin1_To_PC("a\x81" "b\xE9"), "a\x81" "b\xE9");
+    // Both cut at 511 bytes, each into its own buffer.
+    std::string long_pc(600, '\x84'), long_latin1(600, '\xE4');
+    char* to_latin1 = Umlauts_PC_To_Latin1(long_pc.c_str());
+    char* to_pc = Umlauts_Latin1_To_PC(long_latin1.c_str());
+    EXPECT_EQ(std::string(to_latin1), std::string(511, '\xE4'));
+    EXPECT_EQ(std::string(to_pc), std::string(511, '\x84'));
+}
+
 TEST(Text, LetterConversions)
 {
     EXPECT_STREQ(Ansi_To_Oem_Umlauts("\xC4\xD6\xDC\xDF\xE4\xF6\xFC!"), "\x8E\x99\x9A\xE1\x84\x94\x81!");

@@ -3,6 +3,8 @@
 # the standards table.
 set -euo pipefail
 tool=$1
+# The built documents of DATA\NAD (optional).
+nad_dir=${2:-}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FEHLER: $*" >&2; exit 1; }
@@ -67,4 +69,37 @@ grep -qx "national_code = 3" <<<"$("$tool" dump "$tmp/dram/NADS/2.NAD")" || fail
 [ "$("$tool" standard-name 4 --edition --short)" = "EC 2 (1.11)" ] || fail "standard-name 4"
 [ "$("$tool" standard-name 4)" = "DIN EN 1992-1-1 (EC 2, Hochbau)" ] || fail "standard-name 4 lang"
 [ -z "$("$tool" standard-name 30)" ] || fail "standard-name 30"
+
+# The current document, the list and the applications with DATA, DRAM and
+# EXEC as the programs have them.
+if [ -n "$nad_dir" ]; then
+  mkdir -p "$tmp/inst/DATA/NAD" "$tmp/inst/DRAM/NADS" "$tmp/inst/EXEC/BALKEN"
+  cp "$nad_dir"/* "$tmp/inst/DATA/NAD/"
+  export DATA=$tmp/inst/DATA DRAM=$tmp/inst/DRAM EXEC=$tmp/inst/EXEC
+  # The rules get Germany as its file has it (the sections' switches follow
+  # the document's table-source flag).
+  "$tool" current EC2 > "$tmp/cur.txt"
+  grep -qx "NAD = Deutschland" "$tmp/cur.txt" || fail "current: nicht Deutschland"
+  "$tool" dump "$tmp/inst/DATA/NAD/Deutschland.NAD" | grep '^EC2\.' | grep -v na_switch > "$tmp/want.txt"
+  grep '^EC2\.' "$tmp/cur.txt" | grep -v na_switch > "$tmp/got.txt"
+  cmp -s "$tmp/want.txt" "$tmp/got.txt" || fail "current EC2 weicht von dump ab"
+  "$tool" current EC1 > "$tmp/ec1.txt"
+  grep -q "^Tabelle 1: " "$tmp/ec1.txt" || fail "current EC1 ohne Tabellen"
+  expect_error "unbekannter Abschnitt" current EC4
+  # Two user documents; 3.NAD is missing, so 4.NAD is not listed.
+  "$tool" standard "$tmp/inst/DRAM/NADS/1.NAD"
+  "$tool" standard "$tmp/inst/DRAM/NADS/2.NAD"
+  "$tool" standard "$tmp/inst/DRAM/NADS/4.NAD"
+  [ "$("$tool" list | grep -v '^Safeguard' | wc -l)" = 4 ] || fail "list: nicht vier Eintraege"
+  [ "$(DRAM= "$tool" list | grep -v '^Safeguard' | wc -l)" = 2 ] || fail "list ohne DRAM"
+  # Applications: a mask, rule strings and the current object's filter.
+  printf '#NAME\n\256Balken\257\n#NADS -1\n1 0 0 1101 0 0 0 0 0 0\n#GROUP\n1 \256Holzbau\257 2\n' \
+    > "$tmp/inst/EXEC/BALKEN/APP0201.DEF"
+  printf 'Ablage\nBauteil\nB\nBALKEN\n201\n1\n1.0\nBA01\n' > "$tmp/inst/obj"
+  TROVOBJ=$tmp/inst/obj "$tool" apps > "$tmp/apps.txt"
+  grep -q "^201	BALKEN	Holzbau	9	1	EC0=1	EC3=1101$" "$tmp/apps.txt" || { cat "$tmp/apps.txt"; fail "apps: Zeile"; }
+  grep -qx "Filter = 1" "$tmp/apps.txt" || fail "apps: Filter"
+  grep -qx "Kapitel = 9" "$tmp/apps.txt" || fail "apps: Kapitel"
+  EXEC= expect_error "ohne EXEC" apps
+fi
 echo ok
