@@ -13,6 +13,8 @@
 #include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
 #include <Graphic3d_MaterialAspect.hxx>
+#include <Graphic3d_TextureMap.hxx>
+#include <Prs3d_ShadingAspect.hxx>
 
 #include <cmath>
 #include <optional>
@@ -164,8 +166,11 @@ TEST(ObjectTree, RowsInheritMaterialColourTransparencyAndTexture) {
     const QByteArray textures = qgetenv("CSF_MDTVTexturesDirectory");
     const bool hadTextures = qEnvironmentVariableIsSet("CSF_MDTVTexturesDirectory");
     qunsetenv("CSF_MDTVTexturesDirectory");
+    // Without the folder and without Debian's images behind it.
+    const QString fallback = setTextureFallbackFolder(QString());
     const int logBefore = ownLog().size();
     Parsed p(objects);
+    setTextureFallbackFolder(fallback);
     ASSERT_EQ(p.state, 1) << p.err;
 
     // What a shape looks like with the material and then the colour on
@@ -215,7 +220,7 @@ TEST(ObjectTree, RowsInheritMaterialColourTransparencyAndTexture) {
     rows[0].looks->Color(steel);
     rows[3].looks->Color(stone);
     EXPECT_GT(steel.Distance(stone), 0.1);
-    // Without the texture folder: the warning in the log, the note on the
+    // Without any texture images: the warning in the log, the note on the
     // debug channel, and the material still set (above).
     EXPECT_TRUE(ownLog().mid(logBefore).contains(
         QString::fromUtf8("[Warnung] Umgebungsvariable für die Texturen ist nicht gesetzt")))
@@ -242,6 +247,17 @@ TEST(ObjectTree, RowsInheritMaterialColourTransparencyAndTexture) {
         values << info.index(r, 0, header).data().toString() + "=" +
                       info.index(r, 1, header).data().toString();
     EXPECT_TRUE(values.join('|').contains("Texture:=2d_maple")) << values.join('|').toStdString();
+
+    // Unset, Debian's images stand in: the wood is textured all the same.
+    qunsetenv("CSF_MDTVTexturesDirectory");
+    Parsed fallenBack(objects);
+    if (hadTextures) qputenv("CSF_MDTVTexturesDirectory", textures);
+    EXPECT_EQ(fallenBack.err.find("Konnte Shape-Attribute nicht setzen"), std::string::npos)
+        << fallenBack.err;
+    const Handle(AIS_Shape) wood = itemShape(fallenBack.row({2}));
+    ASSERT_FALSE(wood.IsNull());
+    EXPECT_TRUE(wood->Attributes()->ShadingAspect()->Aspect()->ToMapTexture());
+    EXPECT_TRUE(wood->Attributes()->ShadingAspect()->Aspect()->TextureMap()->IsDone());
 }
 
 TEST(ObjectTree, ReferenceChainsEndWhereADocumentsNestingDoes) {

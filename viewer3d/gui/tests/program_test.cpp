@@ -1,11 +1,14 @@
 // Raumschau as a program: its exit codes and log lines for the command
 // line's cases and, on the private X server, its window: place and size,
 // the tool bar's icons in a picture of the screen, the close request of a
-// window manager, and the geometry the next start restores.
+// window manager, the geometry the next start restores, and the demo job
+// started through its launcher as a new user would work it.
 #include "raumschau_env.h"
 
 #include <QImage>
 #include <QStandardPaths>
+
+#include <csignal>
 
 TEST(Raumschau, CommandLineCasesEndWithTheirCodes) {
     struct Case {
@@ -76,14 +79,42 @@ struct RunningViewer {
     Display* dpy = nullptr;
     Window win = 0;
 
-    RunningViewer(const ProgramFolder& f, const QStringList& args) : folder(f) {
+    // The process whose window it is: the program itself, or the viewer a
+    // launcher started.
+    long viewerPid = 0;
+
+    RunningViewer(const ProgramFolder& f, const QStringList& args,
+                  const QString& program = RAUMSCHAU_PROGRAM,
+                  const QProcessEnvironment& env = QProcessEnvironment())
+        : folder(f) {
         dpy = XOpenDisplay(nullptr);
-        p.setProcessEnvironment(folder.environment());
+        // A window that vanishes between looking it up and asking for it
+        // is no reason to end the test.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        p.setProcessEnvironment(env.isEmpty() ? folder.environment() : env);
         p.setWorkingDirectory(folder.path());
-        p.start(RAUMSCHAU_PROGRAM, args);
+        p.start(program, args);
         EXPECT_TRUE(p.waitForStarted(10000));
+        viewerPid = p.processId();
+    }
+    // The program, or a child of it (a launcher's viewer).
+    bool ours(long pid) const {
+        if (pid <= 0) return false;
+        if (pid == p.processId()) return true;
+        QFile stat(QString("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly)) return false;
+        const QByteArray line = stat.readAll();
+        // pid (name) state ppid ...: the name may hold blanks.
+        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        return rest.size() > 1 && rest[1].toLong() == p.processId();
     }
     ~RunningViewer() {
+        // A launcher's viewer is not ended with the launcher.
+        for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+            bool number = false;
+            const long pid = entry.toLong(&number);
+            if (number && pid != p.processId() && ours(pid)) ::kill(pid_t(pid), SIGKILL);
+        }
         if (p.state() != QProcess::NotRunning) {
             p.kill();
             p.waitForFinished(5000);
@@ -108,24 +139,32 @@ struct RunningViewer {
     // the window is shown.
     bool findWindow(const char* shownLine) {
         if (!waitUntil([&] { return folder.log().contains(shownLine); }, 60000)) return false;
-        return waitUntil(
-            [&] {
-                Window root = DefaultRootWindow(dpy), parent = 0, *kids = nullptr;
-                unsigned int n = 0;
-                win = 0;
-                int best = 0;
-                if (!XQueryTree(dpy, root, &root, &parent, &kids, &n)) return false;
-                for (unsigned i = 0; i < n; ++i) {
-                    XWindowAttributes a;
-                    if (pidOf(kids[i]) != p.processId() || !XGetWindowAttributes(dpy, kids[i], &a))
-                        continue;
-                    if (a.map_state == IsViewable && a.width * a.height > best)
-                        best = a.width * a.height, win = kids[i];
-                }
-                if (kids) XFree(kids);
-                return win != 0 && best >= 500 * 300;
-            },
-            60000);
+        return waitUntil([&] { return lookUpWindow(); }, 60000);
+    }
+    // Looks the main window up once more (it may have been replaced).
+    bool lookUpWindow() {
+        Window root = DefaultRootWindow(dpy), parent = 0, *kids = nullptr;
+        unsigned int n = 0;
+        win = 0;
+        int best = 0;
+        if (!XQueryTree(dpy, root, &root, &parent, &kids, &n)) return false;
+        for (unsigned i = 0; i < n; ++i) {
+            XWindowAttributes a;
+            const long pid = pidOf(kids[i]);
+            if (!ours(pid) || !XGetWindowAttributes(dpy, kids[i], &a)) continue;
+            if (a.map_state == IsViewable && a.width * a.height > best)
+                best = a.width * a.height, win = kids[i], viewerPid = pid;
+        }
+        if (kids) XFree(kids);
+        return win != 0 && best >= 500 * 300;
+    }
+    // The main window's picture, looked up again when it has vanished.
+    QImage windowShot() {
+        XWindowAttributes a;
+        if (!win || !XGetWindowAttributes(dpy, win, &a) || a.map_state != IsViewable)
+            if (!lookUpWindow()) return QImage();
+        const QImage all = screen();
+        return all.isNull() ? all : all.copy(geometry());
     }
     // Another mapped top-level window of the viewer than its main window.
     Window otherWindow() const {
@@ -134,7 +173,7 @@ struct RunningViewer {
         if (!XQueryTree(dpy, root, &root, &parent, &kids, &n)) return 0;
         for (unsigned i = 0; i < n && !found; ++i) {
             XWindowAttributes a;
-            if (kids[i] != win && pidOf(kids[i]) == p.processId() &&
+            if (kids[i] != win && ours(pidOf(kids[i])) &&
                 XGetWindowAttributes(dpy, kids[i], &a) && a.map_state == IsViewable)
                 found = kids[i];
         }
@@ -207,6 +246,87 @@ int findIcon(const QImage& screen, const QImage& icon, QRect strip) {
             if (off <= opaque.size() / 50) return x;
         }
     return -1;
+}
+
+// Where the icon's opaque pixels appear inside the area; a null point
+// when nowhere.
+QPoint findIconIn(const QImage& screen, const QImage& icon, QRect area) {
+    for (int y = area.top(); y + icon.height() <= area.bottom(); ++y) {
+        const QRect row(area.left(), y, area.width(), icon.height() + 1);
+        const int x = findIcon(screen, icon, row);
+        if (x >= 0) return QPoint(x + icon.width() / 2, y + icon.height() / 2);
+    }
+    return QPoint();
+}
+
+// Fonts as the build scripts use them (DejaVu) and nothing else, so that
+// the window's picture does not depend on the fonts of the machine.
+QString pinDejaVuFonts(const ProgramFolder& folder) {
+    const QString conf = folder.path("fonts.conf");
+    QFile f(conf);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+            "  <dir>/usr/share/fonts/truetype/dejavu</dir>\n  <cachedir>" +
+            folder.path("fontcache").toUtf8() +
+            "</cachedir>\n"
+            "  <match target=\"pattern\"><edit name=\"family\" mode=\"prepend\" "
+            "binding=\"strong\"><string>DejaVu Sans</string></edit></match>\n</fontconfig>\n");
+    return conf;
+}
+
+// The right column of the demo's steel frame in the window's picture: its
+// bluest pixel between the console above and the foundation below.
+QPoint demoColumn(const QImage& shot) {
+    QPoint best;
+    int most = 10;
+    for (int y = 345; y < 435 && y < shot.height(); ++y)
+        for (int x = 700; x < 780 && x < shot.width(); ++x) {
+            const QRgb c = shot.pixel(x, y);
+            if (qBlue(c) - qRed(c) > most) most = qBlue(c) - qRed(c), best = QPoint(x, y);
+        }
+    return best;
+}
+
+// Steel's blue-grey, not the warm background.
+bool steelAt(const QImage& shot, QPoint at) {
+    const QRgb c = shot.pixel(at);
+    return qBlue(c) > qRed(c) + 10 && std::max({qRed(c), qGreen(c), qBlue(c)}) > 60;
+}
+
+// Rows of the tree (left of the view) in the selection's colour.
+int selectedTreePixels(const QImage& shot) {
+    int n = 0;
+    for (int y = 200; y < 410 && y < shot.height(); ++y)
+        for (int x = 10; x < 240 && x < shot.width(); ++x) {
+            const QRgb c = shot.pixel(x, y);
+            if (std::abs(qRed(c) - 48) < 12 && std::abs(qGreen(c) - 140) < 12 &&
+                std::abs(qBlue(c) - 198) < 12)
+                ++n;
+        }
+    return n;
+}
+
+// The window's picture against the reviewed one in golden/: at most 2 % of
+// the pixels may differ by more than 48 in a channel (software OpenGL
+// draws edges a little differently between versions). TROVWRITEGOLDEN=1
+// writes a missing golden, for review.
+void compareWindowWithGolden(const QImage& shot, const char* name) {
+    const QString golden = QString(TROV_TEST_SOURCE_DIR) + "/golden/" + name;
+    if (qEnvironmentVariableIntValue("TROVWRITEGOLDEN") == 1 && !QFile::exists(golden))
+        shot.save(golden);
+    const QImage expected = QImage(golden).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(expected.isNull()) << golden.toStdString();
+    ASSERT_EQ(shot.size(), expected.size());
+    const QImage got = shot.convertToFormat(QImage::Format_RGB32);
+    int off = 0;
+    for (int y = 0; y < got.height(); ++y)
+        for (int x = 0; x < got.width(); ++x) {
+            const QRgb a = got.pixel(x, y), b = expected.pixel(x, y);
+            if (std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                          std::abs(qBlue(a) - qBlue(b))}) > 48)
+                ++off;
+        }
+    EXPECT_LE(off, got.width() * got.height() / 50) << name;
 }
 
 } // namespace
@@ -291,8 +411,19 @@ TEST(Raumschau, DemoJobAsksBeforeClosingAndEndsOnSigterm) {
     ProgramFolder folder;
     for (const char* name : {"demo.jsjb", "probe.json", "anschluss.json", "stahlrahmen.json"})
         ASSERT_TRUE(QFile::copy(QString(RAUMSCHAU_DATA) + "/" + name, folder.path(name)));
-    RunningViewer v(folder, {"demo.jsjb"});
+    // Installed as the demo installs it: the launcher under the viewer's
+    // name, the viewer beside it; no current object, so the launcher names
+    // no texture folder.
+    ASSERT_TRUE(QDir().mkpath(folder.path("EXEC")));
+    ASSERT_TRUE(QFile::link(RAUMSCHAU_LAUNCHER, folder.path("EXEC/Raumschau")));
+    ASSERT_TRUE(QFile::link(RAUMSCHAU_PROGRAM, folder.path("EXEC/_Raumschau_")));
+    QProcessEnvironment env = folder.environment();
+    env.remove("CSF_MDTVTexturesDirectory");
+    env.remove("TROVOBJ");
+    env.insert("FONTCONFIG_FILE", pinDejaVuFonts(folder));
+    RunningViewer v(folder, {"demo.jsjb"}, folder.path("EXEC/Raumschau"), env);
     ASSERT_TRUE(v.findWindow("GUI wird normal gestartet...")) << folder.log().toStdString();
+    EXPECT_NE(v.viewerPid, v.p.processId());
     EXPECT_TRUE(v.title().startsWith("Raumschau Demo")) << v.title().toStdString();
     QString log = folder.log();
     EXPECT_TRUE(log.contains(" [Info] OpenGL > Version 4 gefunden!"));
@@ -303,6 +434,89 @@ TEST(Raumschau, DemoJobAsksBeforeClosingAndEndsOnSigterm) {
     QDir tmp(folder.path("tmp"));
     EXPECT_EQ(tmp.entryList({"QVE3DViewer.*"}, QDir::Files).size(), 1);
 
+    // A user's first look: the three documents loaded, the frame's tab in
+    // front, its steel textured from Debian's images (not black).
+    ASSERT_TRUE(waitUntil(
+        [&] { return folder.log().contains(" [Info] DocumentWidget: 2 -> Objekte aktualisiert"); },
+        60000))
+        << folder.log().toStdString();
+    if (!std::string(RAUMSCHAU_TEXTURES).empty()) {
+        EXPECT_TRUE(folder.log().contains(
+            " [Info] Texturen: CSF_MDTVTexturesDirectory ist nicht gesetzt -> verwende "))
+            << folder.log().toStdString();
+    }
+    EXPECT_FALSE(folder.log().contains("Texturen ist nicht gesetzt"));
+    QImage shot;
+    QPoint column;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            wait_until_idle(int(v.viewerPid), 200, 30000);
+            shot = v.windowShot();
+            column = shot.isNull() ? QPoint() : demoColumn(shot);
+            return !column.isNull();
+        },
+        60000));
+    ASSERT_FALSE(column.isNull()) << "keine Stuetze im Bild";
+    const QPoint onScreen = v.geometry().topLeft() + column;
+    const QString xdotool = QStandardPaths::findExecutable("xdotool");
+    if (!xdotool.isEmpty()) {
+        const QString x = QString::number(onScreen.x()), y = QString::number(onScreen.y());
+        // A click on the column selects its row in the tree.
+        bool selected = false;
+        for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
+            EXPECT_EQ(QProcess::execute(xdotool, {"mousemove", "--sync", x, y, "click", "1"}), 0);
+            selected = waitUntil(
+                [&] {
+                    const QImage now = v.windowShot();
+                    return !now.isNull() && selectedTreePixels(now) > 200;
+                },
+                20000);
+        }
+        EXPECT_TRUE(selected);
+        // The right button opens the object menu; "Ausblenden" (the red
+        // cross) takes the column away.
+        const QImage cross = QImage(QString(RAUMSCHAU_ICONS) + "/cross_small.png")
+                                 .convertToFormat(QImage::Format_ARGB32);
+        bool gone = false;
+        for (int attempt = 0; attempt < 3 && !gone; ++attempt) {
+            wait_until_idle(int(v.viewerPid), 200, 30000);
+            EXPECT_EQ(QProcess::execute(xdotool, {"mousemove", "--sync", x, y, "click", "3"}), 0);
+            Window menu = 0;
+            QPoint item;
+            if (!waitUntil(
+                    [&] {
+                        menu = v.otherWindow();
+                        if (!menu) return false;
+                        XWindowAttributes a;
+                        if (!XGetWindowAttributes(v.dpy, menu, &a)) return false;
+                        const QImage all = v.screen();
+                        item = findIconIn(all.convertToFormat(QImage::Format_RGB32), cross,
+                                          QRect(a.x, a.y, std::min(a.width, 60), a.height));
+                        return !item.isNull();
+                    },
+                    20000))
+                continue;
+            EXPECT_EQ(QProcess::execute(xdotool, {"mousemove", "--sync", QString::number(item.x()),
+                                                  QString::number(item.y()), "click", "1"}),
+                      0);
+            gone = waitUntil(
+                [&] {
+                    const QImage now = v.windowShot();
+                    return !now.isNull() && !steelAt(now, column) && v.otherWindow() == 0;
+                },
+                20000);
+        }
+        EXPECT_TRUE(gone);
+        // The picture the user sees now: overview with its red band, tree,
+        // property table, the frame upright with its steel, one column gone.
+        wait_until_idle(int(v.viewerPid), 300, 30000);
+        shot = v.windowShot();
+        ASSERT_FALSE(shot.isNull());
+        shot.save(folder.path("demo.png"));
+        // The golden's steel is textured with Debian's images.
+        if (!std::string(RAUMSCHAU_TEXTURES).empty()) compareWindowWithGolden(shot, "demo.png");
+    }
+
     // Closing asks; Return takes the default answer, Cancel. The viewer may
     // still be loading the demo's documents: it takes the request, then
     // shows its question, when it gets to them.
@@ -311,7 +525,6 @@ TEST(Raumschau, DemoJobAsksBeforeClosingAndEndsOnSigterm) {
                           60000))
         << folder.log().toStdString();
     ASSERT_TRUE(waitUntil([&] { return v.otherWindow() != 0; }, 60000));
-    const QString xdotool = QStandardPaths::findExecutable("xdotool");
     if (!xdotool.isEmpty()) {
         // Return goes to the window with the focus. The box can still be
         // on its way to the screen (focus refused as BadMatch then): focus
@@ -328,21 +541,31 @@ TEST(Raumschau, DemoJobAsksBeforeClosingAndEndsOnSigterm) {
                                                                    QString::number(box)}) == 0;
                 },
                 60000));
-            wait_until_idle(int(v.p.processId()), 200, 30000);
+            wait_until_idle(int(v.viewerPid), 200, 30000);
             EXPECT_EQ(QProcess::execute(xdotool, {"key", "Return"}), 0);
             gone = waitUntil([&] { return v.otherWindow() == 0; }, 30000);
         }
         EXPECT_TRUE(gone);
         // Cancel keeps it running: once it has done what the answer asked
         // for and rests, it is still there.
-        EXPECT_TRUE(wait_until_idle(int(v.p.processId()), 300, 60000));
+        EXPECT_TRUE(wait_until_idle(int(v.viewerPid), 300, 60000));
         EXPECT_EQ(v.p.state(), QProcess::Running);
+        EXPECT_TRUE(QFile::exists(QString("/proc/%1").arg(v.viewerPid)));
         EXPECT_FALSE(readText(folder.path("cfg/trov-GmbH/Raumschau.conf")).contains("Ask_Before"));
     }
-    // The launcher's stop: an orderly end with 6, without a question, also
-    // while one may be open.
+    // The launcher's stop reaches the viewer: an orderly end with 6, without
+    // a question, also while one may be open. The launcher ends with the
+    // library's stop code or the viewer's own, whichever comes first.
     v.p.terminate();
-    EXPECT_EQ(v.waitForEnd(), 6);
+    const int launcherCode = v.waitForEnd();
+    EXPECT_TRUE(launcherCode == 255 || launcherCode == 6) << launcherCode;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            QFile stat(QString("/proc/%1/stat").arg(v.viewerPid));
+            // Gone, or ended and not yet collected.
+            return !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ");
+        },
+        60000));
     log = folder.log();
     EXPECT_EQ(log.count(" [Info] Beenden mit Code: 6 angefragt"), 2);
     EXPECT_TRUE(log.contains(" [Info] Loesche temporaere Sitzungs-Datei: "));

@@ -42,10 +42,18 @@ void setShapeOpacity(const Handle(AIS_Shape) & shape, double opacity);
 // Every attribute whose flag is set; false when the texture failed (the
 // other attributes are still applied).
 bool setShapeAttributes(const QtOcShapeAttributes& r, const Handle(AIS_Shape) & shape);
-// One of OpenCASCADE's built-in textures on the shape. They are found
-// through CSF_MDTVTexturesDirectory; without it a warning is logged and the
-// result is false.
+// One of OpenCASCADE's built-in textures on the shape, its image read from
+// textureFolder(). An image that is missing or unreadable is not applied:
+// the shape keeps its plain colour, the result is false and one warning
+// per texture (and folder) is logged.
 bool setShapeTexture(const Handle(AIS_Shape) & shape, int texture);
+
+// The folder of the texture images: CSF_MDTVTexturesDirectory when it holds
+// the images, else the fallback folder (Debian's) when that does, which is
+// logged once; decided again when the variable changes.
+QString textureFolder();
+// Replaces the fallback folder (empty: none) and returns the old one.
+QString setTextureFallbackFolder(const QString& folder);
 
 // Where the builders' warnings go: the viewer installs its log (level 1 is
 // a warning) and gets the stamped line back, which is then passed on to

@@ -181,7 +181,7 @@ TEST(AttributesTest, ContextInheritsPlacementAttributesAndToolCount) {
     EXPECT_EQ(context.attributes[0].flags, 0);
 }
 
-TEST(AttributesTest, MaterialsBringTheirColoursAndTexturesNeedTheirFolder) {
+TEST(AttributesTest, MaterialsBringTheirColours) {
     Handle(AIS_Shape) shape = new AIS_Shape(BRepPrimAPI_MakeBox(1, 1, 1).Shape());
     const Quantity_Color red(1, 0, 0, Quantity_TOC_RGB);
     shape->SetColor(red);
@@ -199,7 +199,9 @@ TEST(AttributesTest, MaterialsBringTheirColoursAndTexturesNeedTheirFolder) {
     stone->Color(expected);
     shape->Color(colour);
     EXPECT_TRUE(colour.IsEqual(expected)) << colour.Red() << " " << expected.Red();
+}
 
+TEST(AttributesTest, TexturesComeFromTheFolderOrDebiansAndUnreadableOnesAreLeftOff) {
     QtOcShapeAttributes r;
     r.texture = 17;
     r.material = 8;
@@ -207,28 +209,69 @@ TEST(AttributesTest, MaterialsBringTheirColoursAndTexturesNeedTheirFolder) {
     r.opacity = 0.5;
     r.flags = QtOcShapeAttributes::TextureSet | QtOcShapeAttributes::ColorSet |
               QtOcShapeAttributes::OpacitySet;
-    {
-        EnvScope textures("CSF_MDTVTexturesDirectory", nullptr);
-        EnvScope root("CASROOT", nullptr);
-        Handle(AIS_Shape) plain = new AIS_Shape(BRepPrimAPI_MakeBox(1, 1, 1).Shape());
+    const std::string debian = TROV_OCCT_TEXTURES;
+    TempDir dir("textures");
+    const std::string empty = dir / "leer";
+    const std::string only = dir / "nur_eines";
+    std::filesystem::create_directories(empty);
+    std::filesystem::create_directories(only);
+    trov_write_file(only + "/2d_MatraDatavision.rgb", "kein Bild");
+    EnvScope root("CASROOT", nullptr);
+    struct Row {
+        const char* name;
+        const char* folder; // null: unset
+        bool fallback;      // Debian's folder stands behind it
+        bool textured;
+    };
+    const bool haveDebian = !debian.empty();
+    const Row rows[] = {
+        {"unset", nullptr, true, haveDebian},
+        {"empty folder", empty.c_str(), true, haveDebian},
+        {"only the probe image", only.c_str(), true, haveDebian},
+        {"Debian's", haveDebian ? debian.c_str() : empty.c_str(), true, haveDebian},
+        {"unset, no fallback", nullptr, false, false},
+        {"empty folder, no fallback", empty.c_str(), false, false},
+        {"only the probe image, no fallback", only.c_str(), false, false},
+        {"Debian's, no fallback", haveDebian ? debian.c_str() : empty.c_str(), false, haveDebian},
+    };
+    // The fallback this build knows (Debian's folder).
+    const QString debianFallback = setTextureFallbackFolder(QString());
+    setTextureFallbackFolder(debianFallback);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EnvScope textures("CSF_MDTVTexturesDirectory", row.folder);
+        const QString old = setTextureFallbackFolder(row.fallback ? debianFallback : QString());
         MessageCapture messages;
-        EXPECT_FALSE(setShapeAttributes(r, plain));
-        EXPECT_TRUE(messages.contains(
-            QString::fromUtf8("Umgebungsvariable für die Texturen ist nicht gesetzt -> Msg: ")));
-        // The colour and the transparency still apply.
-        plain->Color(colour);
+        Handle(AIS_Shape) first = new AIS_Shape(BRepPrimAPI_MakeBox(1, 1, 1).Shape());
+        Handle(AIS_Shape) second = new AIS_Shape(BRepPrimAPI_MakeBox(1, 1, 1).Shape());
+        EXPECT_EQ(setShapeAttributes(r, first), row.textured);
+        EXPECT_EQ(setShapeAttributes(r, second), row.textured);
+        setTextureFallbackFolder(old);
+        const Handle(Prs3d_ShadingAspect) aspect = first->Attributes()->ShadingAspect();
+        const bool mapped = !aspect.IsNull() && aspect->Aspect()->ToMapTexture() &&
+                            !aspect->Aspect()->TextureMap().IsNull();
+        EXPECT_EQ(mapped, row.textured);
+        if (mapped) EXPECT_TRUE(aspect->Aspect()->TextureMap()->IsDone());
+        // Colour and transparency apply either way.
+        Quantity_Color colour;
+        second->Color(colour);
         EXPECT_TRUE(colour.IsEqual(r.color));
-        EXPECT_NEAR(plain->Transparency(), 0.5, 1e-12);
-    }
-    if (std::string(TROV_OCCT_TEXTURES).empty())
-        GTEST_SKIP() << "OpenCASCADE's textures (occt-misc) are not installed";
-    {
-        EnvScope textures("CSF_MDTVTexturesDirectory", TROV_OCCT_TEXTURES);
-        Handle(AIS_Shape) textured = new AIS_Shape(BRepPrimAPI_MakeBox(1, 1, 1).Shape());
-        MessageCapture messages;
-        EXPECT_TRUE(setShapeAttributes(r, textured));
-        EXPECT_TRUE(messages.lines().isEmpty());
-        EXPECT_TRUE(textured->Attributes()->ShadingAspect()->Aspect()->ToMapTexture());
-        EXPECT_FALSE(textured->Attributes()->ShadingAspect()->Aspect()->TextureMap().IsNull());
+        EXPECT_NEAR(second->Transparency(), 0.5, 1e-12);
+        // One warning for the texture, not one per shape; the fallback is
+        // logged when it is taken.
+        const QString warning =
+            QString::fromUtf8("Umgebungsvariable für die Texturen ist nicht gesetzt -> Msg: ");
+        int warnings = 0;
+        for (const QString& line : messages.lines())
+            if (line.contains(warning)) ++warnings;
+        EXPECT_EQ(warnings, row.textured ? 0 : 1) << messages.lines().join('\n').toStdString();
+        const bool fellBack = row.fallback && haveDebian && std::string(row.name) != "Debian's";
+        EXPECT_EQ(messages.contains(QString::fromUtf8("-> verwende ") +
+                                    QString::fromStdString(debian)),
+                  fellBack)
+            << messages.lines().join('\n').toStdString();
+        if (fellBack) {
+            EXPECT_EQ(textureFolder().toStdString(), debian);
+        }
     }
 }

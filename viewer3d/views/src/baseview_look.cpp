@@ -9,6 +9,7 @@
 #include <AIS_Shape.hxx>
 #include <AIS_Trihedron.hxx>
 #include <Geom_Axis2Placement.hxx>
+#include <Graphic3d_TextureMap.hxx>
 #include <Graphic3d_TransformPers.hxx>
 #include <Message.hxx>
 #include <Prs3d_DatumAspect.hxx>
@@ -216,9 +217,12 @@ void QtOcBaseViewWidget::setUseTextures(bool use) {
         if (obj->Type() != AIS_KindOfInteractive_Shape) continue;
         Handle(Prs3d_ShadingAspect) aspect = obj->Attributes()->ShadingAspect();
         if (aspect.IsNull()) continue;
-        if (use)
+        // A map without a readable image would draw the shape black.
+        if (use) {
+            const Handle(Graphic3d_TextureMap) map = aspect->Aspect()->TextureMap();
+            if (map.IsNull() || !map->IsDone()) continue;
             aspect->Aspect()->SetTextureMapOn();
-        else
+        } else
             aspect->Aspect()->SetTextureMapOff();
         m_context->Redisplay(obj, Standard_False, Standard_False);
     }

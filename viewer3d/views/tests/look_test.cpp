@@ -6,6 +6,8 @@
 
 #include <AIS_Trihedron.hxx>
 #include <Aspect_Grid.hxx>
+#include <Graphic3d_Texture2Dmanual.hxx>
+#include <Image_PixMap.hxx>
 #include <V3d_Light.hxx>
 
 #include <QFile>
@@ -107,15 +109,27 @@ TEST(Appearance, TexturesAreSwitchedOnTheShownShapesOnly) {
     ShownView v;
     Handle(AIS_Shape) shown = v.addBox(gp_Pnt(0, 0, 0), 1, 1, 1);
     Handle(AIS_Shape) hidden = new AIS_Shape(BRepPrimAPI_MakeBox(1, 1, 1).Shape());
-    for (const Handle(AIS_Shape) & s : {shown, hidden}) {
+    // Shown too, but its map's image is missing: switching textures on
+    // leaves it off, as it would draw black.
+    Handle(AIS_Shape) unreadable = v.addBox(gp_Pnt(2, 0, 0), 1, 1, 1);
+    Handle(Image_PixMap) image = new Image_PixMap();
+    ASSERT_TRUE(image->InitZero(Image_Format_RGB, 4, 4));
+    const Handle(Graphic3d_Texture2Dmanual) readable = new Graphic3d_Texture2Dmanual(image);
+    const Handle(Graphic3d_Texture2Dmanual) missing =
+        new Graphic3d_Texture2Dmanual(TCollection_AsciiString("/nirgends/bild.rgb"));
+    for (const Handle(AIS_Shape) & s : {shown, hidden, unreadable}) {
         s->Attributes()->SetupOwnShadingAspect();
+        s->Attributes()->ShadingAspect()->Aspect()->SetTextureMap(s == unreadable ? missing
+                                                                                  : readable);
         s->Attributes()->ShadingAspect()->Aspect()->SetTextureMapOn();
     }
     v->setUseTextures(false);
     EXPECT_FALSE(shown->Attributes()->ShadingAspect()->Aspect()->ToMapTexture());
+    EXPECT_FALSE(unreadable->Attributes()->ShadingAspect()->Aspect()->ToMapTexture());
     EXPECT_TRUE(hidden->Attributes()->ShadingAspect()->Aspect()->ToMapTexture());
     v->setUseTextures(true);
     EXPECT_TRUE(shown->Attributes()->ShadingAspect()->Aspect()->ToMapTexture());
+    EXPECT_FALSE(unreadable->Attributes()->ShadingAspect()->Aspect()->ToMapTexture());
 }
 
 TEST(Appearance, GradientOrPlainBackground) {
