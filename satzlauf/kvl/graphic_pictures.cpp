@@ -3,6 +3,7 @@
 // macros drawn moved, scaled and turned, and pictures of any kind turned
 // into a BMP by the picture converter in EXEC.
 #include "kvl/graphic.h"
+#include "scan.h"
 
 #include "cltn/namedlib.h"
 #include "kvloutput/geometry.h"
@@ -26,7 +27,7 @@
 namespace {
 
 bool run() { return !KVL_SKIP; }
-bool point(FILE* f, float* x, float* y) { return std::fscanf(f, " %f %f", x, y) == 2; }
+bool point(FILE* f, float* x, float* y) { return Kvl_Scan_Float(f, x) && Kvl_Scan_Float(f, y); }
 bool word(FILE* f, char* w) { return std::fscanf(f, " %100s", w) == 1; }
 
 // ---- Masks ----------------------------------------------------------------------------
@@ -48,7 +49,7 @@ const float DEGREES = 0.017453292519943295f;
 
 bool macro_operands(FILE* f, float* v) {
     for (int i = 0; i < 4; ++i)
-        if (std::fscanf(f, " %f", &v[i]) != 1) return false;
+        if (!Kvl_Scan_Float(f, &v[i])) return false;
     return true;
 }
 
@@ -218,7 +219,7 @@ int Graphic_Picture_Scaled(FILE* f, KVL_RASTER* r) {
 int Graphic_Macro_Slot(FILE* f, KVL_RASTER* r) {
     float v[4];
     int n;
-    if (!macro_operands(f, v) || std::fscanf(f, " %d", &n) != 1) return 0;
+    if (!macro_operands(f, v) || !Kvl_Scan_Int(f, &n)) return 0;
     if (run() && n >= 0 && n < KVL_MASK_SLOTS)
         Draw_Macro(v[0], v[1], v[2], v[3] * DEGREES, KVL_MACRO_SLOT[n], r);
     return 1;
@@ -270,7 +271,7 @@ void Draw_Macro(float x, float y, float s, float a, KVL_MACRO* m, KVL_RASTER* r)
     }
     float header;
     for (int i = 0; i < 6; ++i)
-        if (std::fscanf(f, " %f", &header) != 1) break;
+        if (!Kvl_Scan_Float(f, &header)) break;
     Push_Transform();
     Set_Transform(x, y, m->x0, m->y0, s, a);
     ++macro_depth;

@@ -6,6 +6,7 @@
 // handlers read their operands and change nothing.
 #include "kvl/graphic.h"
 #include "kvl/stroke.h"
+#include "scan.h"
 
 #include "kvloutput/bitfonts.h"
 #include "kvloutput/geometry.h"
@@ -23,8 +24,8 @@ namespace {
 
 enum { TEXT_SIZE = 301, NAME_SIZE = 101 };
 
-bool num(FILE* f, float& v) { return std::fscanf(f, " %f", &v) == 1; }
-bool num(FILE* f, int& v) { return std::fscanf(f, " %d", &v) == 1; }
+bool num(FILE* f, float& v) { return Kvl_Scan_Float(f, &v); }
+bool num(FILE* f, int& v) { return Kvl_Scan_Int(f, &v); }
 // An integer that may be written in hexadecimal or octal.
 bool any_int(FILE* f, int& v) { return std::fscanf(f, " %i", &v) == 1; }
 bool floats(FILE* f, float* v, int n) {
@@ -874,14 +875,29 @@ int Read_Delimited_String(FILE* f, char* buffer, int size) {
     return c == 0xAF;
 }
 
+namespace {
+
+// The list stays locked for the whole block: its numbers then cost no
+// lock each (the stream's lock is taken again within, cheaply).
+struct Graphic_List_Lock {
+    FILE* f;
+    explicit Graphic_List_Lock(FILE* s) : f(s) { flockfile(f); }
+    ~Graphic_List_Lock() { funlockfile(f); }
+    Graphic_List_Lock(const Graphic_List_Lock&) = delete;
+    Graphic_List_Lock& operator=(const Graphic_List_Lock&) = delete;
+};
+
+} // namespace
+
 int Run_Graphic_Records(FILE* f, KVL_RASTER* r) {
     if (!f) return 0;
+    const Graphic_List_Lock lock(f);
     for (;;) {
         int code;
-        if (std::fscanf(f, " %d", &code) != 1) return 0;
+        if (!Kvl_Scan_Int(f, &code)) return 0;
         if (unsigned(code) >= unsigned(KVL_GRAPHIC_OPCODES)) return 0;
         if (!KVL_GRAPHIC_OPCODE_TABLE[code](f, r)) return 0;
-        if (std::fscanf(f, "%*[^\n]") == EOF) return 0;
+        if (!Kvl_Scan_Skip_Line(f)) return 0;
     }
 }
 

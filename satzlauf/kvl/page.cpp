@@ -86,8 +86,14 @@ struct RowBuffer {
     int length_bytes() const { return depth == 1 ? (width + 7) / 8 : width * depth / 8; }
     void clear() {
         blank = true;
+        if (depth == 1) {
+            // Only the row's bytes (and the slack behind them) are ever
+            // drawn or read at one bit per pixel.
+            std::memset(bytes.data(), 0, std::min(bytes.size(), size_t(width + 7) / 8 + 16));
+            return;
+        }
         if (depth != 32) {
-            std::fill(bytes.begin(), bytes.end(), depth == 1 ? 0x00 : 0xFF);
+            std::fill(bytes.begin(), bytes.end(), 0xFF);
             return;
         }
         const uint32_t white = 0x00FFFFFF; // blue, green, red, 0 in memory order
@@ -397,9 +403,18 @@ int Output_Page() {
             if (tree) bitmaps = false;
         }
         if (!bitmaps) {
+            // Blocks finished with are passed over for good; in a list in
+            // the order of their rows (a text page's lines) the walk also
+            // ends at the first block below the row.
+            bool in_row_order = true;
+            for (KVL_PAGE_BLOCK* b = KVL_PLACED_BLOCKS; b && b->next; b = b->next)
+                if (b->next->placed.y < b->placed.y) in_row_order = false;
+            KVL_PAGE_BLOCK* open = KVL_PLACED_BLOCKS;
             for (int y = first; y <= last; ++y) {
                 int content = 0;
-                for (KVL_PAGE_BLOCK* b = KVL_PLACED_BLOCKS; b; b = b->next) {
+                while (open && open->placed.done) open = open->next;
+                for (KVL_PAGE_BLOCK* b = open; b; b = b->next) {
+                    if (b->placed.y > y && in_row_order) break;
                     if (b->placed.done || b->placed.y > y || !b->placed.raster) continue;
                     int d = b->placed.raster->depth;
                     if (d > row_buffer.depth) row_buffer.deepen(d);

@@ -259,6 +259,16 @@ void Raster_Fill_Span_Color(int x1, int x2, int y, int opaque, unsigned char b, 
     const int bpp = set->bytes;
     unsigned char* dst = row_at(r, y) + (long long)x1 * bpp;
     const int n = x2 - x1 + 1;
+    if (bpp == 4 && (b == 0xFF || (opaque && b == 0))) {
+        // One colour throughout: the pixel stored along the span.
+        uint32_t pixel;
+        unsigned char bytes[4];
+        set->put(bytes, b ? set->fg : set->bg);
+        std::memcpy(&pixel, bytes, 4);
+        for (int i = 0; i < n; ++i)
+            std::memcpy(dst + 4 * i, &pixel, 4);
+        return;
+    }
     if (n > 10 && (opaque || b == 0xFF)) {
         // Every pixel is written: build the first 8 once and copy them on.
         unsigned char tile[8 * 4];
@@ -275,11 +285,25 @@ void Raster_Fill_Span_Color(int x1, int x2, int y, int opaque, unsigned char b, 
         }
         return;
     }
+    // Short spans (the many small triangles of a contour plot): both
+    // pixels once, then copied, as the long spans do with their tile.
+    unsigned char fg[4], bg[4];
+    set->put(fg, set->fg);
+    set->put(bg, set->bg);
+    if (bpp == 4) {
+        for (int x = x1; x <= x2; ++x, dst += 4) {
+            if (b & (0x80 >> (x & 7)))
+                std::memcpy(dst, fg, 4);
+            else if (opaque)
+                std::memcpy(dst, bg, 4);
+        }
+        return;
+    }
     for (int x = x1; x <= x2; ++x, dst += bpp) {
         if (b & (0x80 >> (x & 7)))
-            set->put(dst, set->fg);
+            std::memcpy(dst, fg, size_t(bpp));
         else if (opaque)
-            set->put(dst, set->bg);
+            std::memcpy(dst, bg, size_t(bpp));
     }
 }
 

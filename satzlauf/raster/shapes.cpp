@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 
 int Clamp_Coord(long long v)
@@ -48,10 +49,21 @@ void edge_pixels(const Edge& e, long long y, long long& lo, long long& hi)
         return;
     }
     const long long k = y - e.y0, adx = dx < 0 ? -dx : dx;
-    long long a = k == 0 ? 0 : adx * (2 * k - 1) / (2 * dy) + 1;
-    long long b = k == dy ? adx : adx * (2 * k + 1) / (2 * dy);
-    if (b < a)
-        a = b = (adx * 2 * k + dy) / (2 * dy);
+    long long a, b;
+    if (adx * (2 * k + 1) + dy <= UINT32_MAX && 2 * dy <= UINT32_MAX) {
+        // Page-sized edges: the same quotients (all terms are not negative)
+        // by the much faster 32-bit division.
+        const uint32_t d = uint32_t(2 * dy);
+        a = k == 0 ? 0 : uint32_t(adx * (2 * k - 1)) / d + 1;
+        b = k == dy ? adx : uint32_t(adx * (2 * k + 1)) / d;
+        if (b < a)
+            a = b = uint32_t(adx * 2 * k + dy) / d;
+    } else {
+        a = k == 0 ? 0 : adx * (2 * k - 1) / (2 * dy) + 1;
+        b = k == dy ? adx : adx * (2 * k + 1) / (2 * dy);
+        if (b < a)
+            a = b = (adx * 2 * k + dy) / (2 * dy);
+    }
     if (dx >= 0) {
         lo = e.x0 + a;
         hi = e.x0 + b;
@@ -103,8 +115,12 @@ void Fill_Triangle(int x1, int y1, int x2, int y2, int x3, int y3, int pattern, 
     long long px[3] = {Clamp_Coord(x1), Clamp_Coord(x2), Clamp_Coord(x3)};
     long long py[3] = {Clamp_Coord(y1), Clamp_Coord(y2), Clamp_Coord(y3)};
     // Top, middle, bottom; equal rows keep their order.
+    // By insertion, which keeps equal rows in order (a stable sort
+    // without a stable sort's buffer for three corners).
     int order[3] = {0, 1, 2};
-    std::stable_sort(order, order + 3, [&](int a, int b) { return py[a] < py[b]; });
+    for (int i = 1; i < 3; ++i)
+        for (int j = i; j > 0 && py[order[j]] < py[order[j - 1]]; --j)
+            std::swap(order[j], order[j - 1]);
     const int t = order[0], m = order[1], b = order[2];
     const Edge edges[3] = {make_edge(px[t], py[t], px[b], py[b]),
                            make_edge(px[t], py[t], px[m], py[m]),

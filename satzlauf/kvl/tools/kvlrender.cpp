@@ -97,6 +97,36 @@ void row_to_rgb(int x0, int depth, const unsigned char* data, int length, unsign
     }
     const int n = depth / 8;
     const unsigned char* p = data + size_t(first) * n;
+    if (n == 4) {
+        // Four bytes a pixel, the fourth unused: white pairs of pixels,
+        // most of a drawing's row, are passed over with one comparison.
+        static const unsigned char white_pair[8] = {0xFF, 0xFF, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0};
+        uint64_t mask;
+        std::memcpy(&mask, white_pair, 8);
+        int x = first;
+        for (; x + 1 < last; x += 2, p += 8, dst += 6) {
+            uint64_t pair;
+            std::memcpy(&pair, p, 8);
+            if ((pair & mask) == mask) continue;
+            if ((p[0] & p[1] & p[2]) != 0xFF) {
+                dst[0] = p[2];
+                dst[1] = p[1];
+                dst[2] = p[0];
+            }
+            if ((p[4] & p[5] & p[6]) != 0xFF) {
+                dst[3] = p[6];
+                dst[4] = p[5];
+                dst[5] = p[4];
+            }
+        }
+        for (; x < last; ++x, p += 4, dst += 3) {
+            if ((p[0] & p[1] & p[2]) == 0xFF) continue;
+            dst[0] = p[2];
+            dst[1] = p[1];
+            dst[2] = p[0];
+        }
+        return;
+    }
     for (int x = first; x < last; ++x, p += n, dst += 3) {
         if (p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF) continue;
         dst[0] = p[2];
@@ -513,7 +543,14 @@ int main(int argc, char** argv) {
     Parse_Page_Range(KVL_PAGE_NUMBER, 0);
 
     // Pages go to standard output: the interpreter's lines go beside them.
-    if (out_pattern == "-") KVL_CONSOLE = stderr;
+    // Rows go out through a large buffer, not one write (or several) each.
+    if (out_pattern == "-") {
+        KVL_CONSOLE = stderr;
+        // (The C library sizes a buffer of its own as it likes: the buffer
+        // is this program's, and never freed, as stdout is flushed last.)
+        static char out_buffer[1 << 20];
+        std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
+    }
     static KVL_OUTPUT_DRIVER driver{};
     driver.name = "kvlrender";
     driver.begin_page = drv_begin_page;
