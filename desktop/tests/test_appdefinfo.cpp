@@ -72,7 +72,7 @@ TEST_F(AppDefInfo, TheServiceMenuOpensItsSubMenuAndRunsTheChosenEntry) {
             "Gewählt: «Fehlermeldungen» Art 9 (intern), Programm «_SHOW_ERROR_FILE», Maske 0x0000\n"
             "Menü-Ergebnis 0\n"),
         r.out);
-    EXPECT_TRUE(png_equals_golden(dir_ / "menu.png", std::string(TROV_TEST_SOURCE_DIR) +
+    EXPECT_TRUE(png_equals_new_golden(dir_ / "menu.png", std::string(TROV_TEST_SOURCE_DIR) +
                                                          "/fixtures/menu_101_service.png"));
 
     // The print menu: its first entry. (Escape, should a key go amiss,
