@@ -50,7 +50,9 @@ TEST(RunnerTrial, LeavesAMark)
 
 TEST(RunnerTrial, FailsAfterTheMark)
 {
-    if (std::getenv("TROV_RUNNER_TRIAL")) EXPECT_EQ(std::getenv("TROV_RUNNER_MARK"), nullptr);
+    if (std::getenv("TROV_RUNNER_TRIAL")) {
+        EXPECT_EQ(std::getenv("TROV_RUNNER_MARK"), nullptr);
+    }
 }
 
 // One case at a time and eight to a child: the verdicts are those of each
