@@ -6,6 +6,12 @@
 // area as a scrollable view of the open folder and the tool column. The
 // codes the sheet returns go through the desk's dispatch table.
 #include "deskconf.h"
+#include "deskdelete.h"
+#include "namesheets.h"
+#include "deskcreate.h"
+#include "globalstore.h"
+#include "deskservices.h"
+#include "pseudocomp.h"
 #include "deskdispatch.h"
 #include "deskdraw.h"
 #include "deskend.h"
@@ -141,6 +147,11 @@ int main() {
     Install_Desk_Pointer_Operations();
     Install_Integrity_Operations();
     Install_Desk_Dispatch();
+    Install_Desk_Object_Actions();
+    Install_Name_Sheet_Actions();
+    Install_Desk_Create_Actions();
+    Install_Desk_Services();
+    Install_Pseudo_Actions();
 
     DESK.startup_mode = 1;
     Select_Desk();
@@ -149,6 +160,10 @@ int main() {
     // another workstation): nothing to work on.
     if (!DESK.home[0]) End_Desktop();
     Read_Desk_Environment();
+    // The shared block of the installation's programs: numbers, calculator
+    // link, mailbox; its numbers go back into NUMSTORE at the end.
+    Create_Global_Data_Storage();
+    Desk_Start_Operations.save_number_store = Save_Number_Store;
     Migrate_Layout_Logos();
     Reset_Folder_Path();
     if (Enter_Current_Folder() != 0) {
@@ -158,6 +173,9 @@ int main() {
     Read_Cookies();
     Compute_Desk_Geometry();
     Load_Program_Registry();
+    // The lists other programs read of the registry (and the news once).
+    Write_Organizer_List();
+    Write_Program_Lists();
     // The pointer starts in the middle, or where it was when the desktop
     // ended for an action batch (#CURS).
     DESKV.saved_mouse_x = NPIXEL_X / 2;

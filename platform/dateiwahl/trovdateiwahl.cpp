@@ -40,6 +40,53 @@ QStringList filters_of(const PLAT_FILE_DIALOG& d) {
     return list;
 }
 
+// Folder mode: an existing folder is the only answer.
+std::string folder_refusal(const std::string& path) {
+    std::string native;
+    if (plat_path_to_native(path, native) != PLAT_PATH_OK) return "Der Pfad ist ung\x81ltig.";
+    std::error_code ec;
+    if (!std::filesystem::is_directory(native, ec)) return "Der Ordner existiert nicht.";
+    return "";
+}
+
+int headless_folder(const PLAT_FILE_DIALOG& d, std::string& chosen) {
+    std::string answer;
+    if (!plat_env_get("TROVANSWER", answer) || answer.empty() || answer == "Abbrechen") return 0;
+    std::string why = folder_refusal(answer);
+    if (!why.empty()) {
+        plat_write_message(stderr, d.title + ": " + answer + ": " + why + "\n");
+        return 0;
+    }
+    chosen = answer;
+    return 1;
+}
+
+int show_folder(const PLAT_FILE_DIALOG& d, std::string& chosen, int argc, char** argv) {
+    QApplication app(argc, argv);
+    QFileDialog dlg;
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setWindowTitle(q(d.title.empty() ? std::string("Ordner w\x84hlen") : d.title));
+    dlg.setFileMode(QFileDialog::Directory);
+    dlg.setOption(QFileDialog::ShowDirsOnly, true);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    if (!d.folder.empty()) dlg.setDirectory(QString::fromStdString(plat_native(d.folder)));
+    if (d.owner) {
+        dlg.winId();
+        if (QWindow* w = dlg.windowHandle())
+            if (QWindow* parent = QWindow::fromWinId(WId(d.owner))) w->setTransientParent(parent);
+    }
+    for (;;) {
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return 0;
+        std::string path = plat_path_from_native(dlg.selectedFiles().first().toStdString());
+        std::string why = folder_refusal(path);
+        if (why.empty()) {
+            chosen = path;
+            return 1;
+        }
+        QMessageBox::warning(&dlg, dlg.windowTitle(), q(path + "\n" + why));
+    }
+}
+
 int show(const PLAT_FILE_DIALOG& d, std::string& chosen, int argc, char** argv) {
     QApplication app(argc, argv);
     QFileDialog dlg;
@@ -102,6 +149,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string chosen;
-    int r = headless() ? plat_file_dialog_headless(d, chosen) : show(d, chosen, argc, argv);
+    int r;
+    if (d.flags & PLAT_FD_FOLDER)
+        r = headless() ? headless_folder(d, chosen) : show_folder(d, chosen, argc, argv);
+    else
+        r = headless() ? plat_file_dialog_headless(d, chosen) : show(d, chosen, argc, argv);
     return plat_file_dialog_write_answer(answer, r == 1 ? chosen.c_str() : nullptr) ? 0 : 1;
 }

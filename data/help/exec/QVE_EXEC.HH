@@ -8,3 +8,7 @@
 #define MESSENGER 0 nachrichten
 #define WINSIZE_SHEET 0 projektordner
 #define _HISTORY 0 projektordner
+#define _OBJEKTNAME 0 objekte
+#define CHOICED_PROJNAME 0 objekte
+#define NOTES 0 objekte
+#define EXLINK 0 objekte

@@ -179,6 +179,39 @@ TEST_F(DesktopX11Test, SelectChangeAndEnd) {
     EXPECT_TRUE(png_equals_new_golden(dir_ / "project.png",
                                       std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/deskstart/project_x11.png"));
 
+    // "Projektordner anlegen" (button 12): the outline dropped by a click,
+    // the name typed into the sheet "Projekteigenschaften" (its name field
+    // is being edited, the text marked) and confirmed with its button.
+    const std::string oid_before = read_file(desk(1) + "/MAXOID.NUM");
+    click(60, 22);
+    ASSERT_TRUE(x11_.settle(run.pid));
+    click(300, 300);
+    ASSERT_TRUE(x11_.settle(run.pid));
+    {
+        std::string said;
+        EXPECT_EQ(x11_.act(f, title, {"type", "--delay", "40", "Halle"}, &said), 0) << said;
+        ASSERT_TRUE(x11_.settle(run.pid));
+        EXPECT_EQ(x11_.act(f, title, {"key", "Return"}, &said), 0) << said;
+        ASSERT_TRUE(x11_.settle(run.pid));
+    }
+    click(637, 494);
+    ASSERT_TRUE(x11_.settle(run.pid));
+    {
+        const std::string index = read_file(root + "/AAAA/#DESKTOP");
+        const size_t at = index.find("\xAEHalle\xAF");
+        ASSERT_NE(at, std::string::npos) << index;
+        // The line "2 1 ... <id> <name> «Halle»": a white folder with its
+        // directory, an empty index and a description.
+        const size_t start = index.rfind('\n', at) == std::string::npos ? 0 : index.rfind('\n', at) + 1;
+        const std::string line = index.substr(start, at - start);
+        EXPECT_EQ(line.rfind("2 1 ", 0), 0u) << line;
+        const std::string name = line.substr(line.size() - 5, 4);
+        EXPECT_TRUE(fs::is_directory(root + "/AAAA/" + name)) << line;
+        EXPECT_EQ(read_file(root + "/AAAA/" + name + "/#DESKTOP"), "");
+        EXPECT_NE(read_file(root + "/AAAA/" + name + ".QVE").find("\xAEHalle\xAF"), std::string::npos);
+        EXPECT_EQ(std::stol(read_file(desk(1) + "/MAXOID.NUM")), std::stol(oid_before) + 1);
+    }
+
     // "Schreibtisch wechseln": the sheet again; the list opened, "Statik"
     // taken and occupied.
     click(22, 22);

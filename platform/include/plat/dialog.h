@@ -46,6 +46,7 @@ enum PLAT_FD_FLAGS : unsigned {
     PLAT_FD_MULTI = 0x20,             // several files (the first is answered)
     PLAT_FD_READONLY = 0x40,          // opened for reading only
     PLAT_FD_NO_READONLY_RETURN = 0x80, // a file the user may not write is refused
+    PLAT_FD_FOLDER = 0x100,           // a folder is chosen (it must exist), not a file
 };
 
 struct PLAT_FILE_DIALOG {

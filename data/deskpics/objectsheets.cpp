@@ -1,0 +1,58 @@
+// Pictures of the desk objects' sheets:
+//   expl_but.bmp        57 x 32  the link sheet's browse button: an open
+//                                folder and a magnifying glass, on the
+//                                transparent red (255, 0, 0);
+//   TemplatesMenue.bmp 212 x 35  a strip of menu pictures; the name sheet
+//                                shows its part from (173, 1), 39 x 33: a
+//                                sheet with a stamp, "load a template".
+#include "deskpics.h"
+
+using namespace picgen;
+
+namespace {
+
+const Rgb RED_CLEAR{255, 0, 0}, FOLDER{236, 196, 92}, FOLDER_DARK{184, 140, 44}, INK{60, 50, 30},
+    GLASS{200, 230, 245}, STEEL{90, 100, 110}, PAPER{250, 250, 246}, LINES{150, 160, 175},
+    STAMP{40, 110, 170}, FACE{228, 232, 236};
+
+std::vector<uint8_t> draw_browse() {
+    Picture p(57, 32, RED_CLEAR);
+    // The folder: its tab, back and the opened front.
+    p.box(6, 6, 20, 9, FOLDER_DARK);
+    p.box(6, 9, 38, 26, FOLDER_DARK);
+    p.frame(6, 9, 38, 26, INK);
+    for (int y = 13; y <= 26; ++y) p.line(4 + (26 - y) / 3, y, 40 + (26 - y) / 3, y, FOLDER);
+    p.line(8, 13, 44, 13, INK);
+    p.line(4, 26, 40, 26, INK);
+    // The magnifier over its corner.
+    p.disc(42, 13, 8, GLASS);
+    p.ring(42, 13, 8, STEEL);
+    p.ring(42, 13, 9, STEEL);
+    p.line(48, 19, 54, 27, STEEL, 3);
+    return bmp24(p);
+}
+
+// One menu picture: a sheet of paper with ruled lines in the 39 x 33 cell
+// from x0; with the stamp, the template picture.
+void sheet(Picture& p, int x0, bool stamp) {
+    p.box(x0 + 8, 3, x0 + 28, 29, PAPER);
+    p.frame(x0 + 8, 3, x0 + 28, 29, INK);
+    for (int y = 8; y <= 24; y += 4) p.line(x0 + 11, y, x0 + 25, y, LINES);
+    if (!stamp) return;
+    p.disc(x0 + 28, 24, 7, STAMP);
+    p.ring(x0 + 28, 24, 7, INK);
+    p.box(x0 + 26, 14, x0 + 30, 19, STAMP);
+}
+
+std::vector<uint8_t> draw_templates() {
+    Picture p(212, 35, FACE);
+    // Four plain sheets for the menu's other rows, then the template.
+    for (int i = 0; i < 4; ++i) sheet(p, 1 + i * 43, false);
+    sheet(p, 173, true);
+    return bmp24(p);
+}
+
+int registered = Register_Desk_Picture("expl_but.bmp", draw_browse) +
+                 Register_Desk_Picture("TemplatesMenue.bmp", draw_templates);
+
+} // namespace

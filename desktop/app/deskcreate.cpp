@@ -1,0 +1,415 @@
+// Creating, pasting and moving desk objects. A new object gets the first
+// free name and the next id (written to MAXOID.NUM at once), its files
+// and description, then the user places it; the folder's #DESKTOP follows
+// at the end of every operation.
+#include "deskcreate.h"
+
+#include "catwalk.h"
+#include "deskconf.h"
+#include "deskcopy.h"
+#include "deskdata.h"
+#include "deskdelete.h"
+#include "deskdispatch.h"
+#include "deskdraw.h"
+#include "deskhist.h"
+#include "deskindex.h"
+#include "desklayout.h"
+#include "deskmsg.h"
+#include "deskpointer.h"
+#include "deskstate.h"
+#include "deskview.h"
+#include "namesheets.h"
+#include "progreg.h"
+#include "runinfo.h"
+
+#include "plat/path.h"
+#include "plat/text.h"
+#include "qvedatapath.h"
+#include "qveenv.h"
+#include "qvemenu.h"
+#include "qvemouse.h"
+#include "qvepx.h"
+#include "qvetoolbusy.h"
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+DESK_CREATE_HOOKS Desk_Create_Hooks;
+
+namespace {
+
+std::string u(const char* utf8) { return plat_utf8_to_cp850(utf8); }
+
+void say(const std::vector<std::string>& lines) {
+    std::vector<const char*> p;
+    for (const std::string& l : lines) p.push_back(l.c_str());
+    Desk_Message(p.data(), int(p.size()));
+}
+
+double free_bytes(const char* folder) {
+    if (Desk_Create_Hooks.free_bytes) return Desk_Create_Hooks.free_bytes(folder);
+    struct statvfs vfs;
+    if (statvfs(plat_native(folder).c_str(), &vfs) != 0) return -1;
+    return double(vfs.f_bavail) * double(vfs.f_frsize);
+}
+
+// The user's drop of the object's outline, in layout coordinates.
+int place(DESKTOP_OBJECT* o, int start_x, int start_y, int* lx, int* ly, int* on_panel) {
+    int x = start_x, y = start_y;
+    if (Desk_Create_Hooks.place) {
+        if (!Desk_Create_Hooks.place(o, &x, &y)) return 0;
+    } else {
+        msStCu(x, y);
+        Drag_Object_Outline(on_panel ? -o->width : o->width, o->height, &x, &y);
+    }
+    if (on_panel) *on_panel = DESKV.panel_open && x >= DESKV.panel_left && x < DESKV.panel_right;
+    *lx = x + DESKV.scroll_x - DESKV.left;
+    *ly = y + DESKV.scroll_y - DESKV.top;
+    return 1;
+}
+
+void store_position(DESKTOP_OBJECT* o, int lx, int ly) {
+    // Not past the layout's right edge.
+    if (lx >= DESKV.layout_width - o->width - 5) lx = DESKV.layout_width - o->width - 6;
+    if (lx < 0) lx = 0;
+    if (ly < 0) ly = 0;
+    o->x = int16_t(lx);
+    o->y = int16_t(ly);
+}
+
+// The symbol file of a new component: a picture symbol copied byte for
+// byte, layers written as the desk reads them.
+void write_symbol_file(const DESKTOP_OBJECT* o) {
+    const std::string target = plat_native(std::string(o->name) + ".MSK");
+    if (o->picture == 1 || !o->layers) {
+        FILE* in = std::fopen(plat_native(DESKV.standard_symbol).c_str(), "rb");
+        if (!in) return;
+        if (FILE* out = std::fopen(target.c_str(), "wb")) {
+            char block[8192];
+            size_t n;
+            while ((n = std::fread(block, 1, sizeof block, in)) > 0) std::fwrite(block, 1, n, out);
+            std::fclose(out);
+        }
+        std::fclose(in);
+        return;
+    }
+    FILE* out = std::fopen(target.c_str(), "wb");
+    if (!out) return;
+    for (const MASK_LAYER* l = o->layers; l; l = l->next) {
+        std::fprintf(out, "\n%d\n", int(l->colour));
+        for (int i = 0; i < 256; ++i) std::fprintf(out, "%hx ", l->words[i]);
+    }
+    std::fclose(out);
+}
+
+// The last registry entry with the number.
+PROGRAM_CLASS* last_entry_of(int class_no) {
+    PROGRAM_CLASS* found = nullptr;
+    for (int i = 0; i < Program_Class_Count; ++i)
+        if (Program_Class_Table[i].class_no == class_no) found = &Program_Class_Table[i];
+    return found;
+}
+
+bool is_details(const PROGRAM_CLASS* c) {
+    return c && c->default_service && std::strcmp(c->default_service->program, "DETAILS") == 0;
+}
+
+} // namespace
+
+int Check_Free_Space() {
+    const double bytes = free_bytes(DESKV.folder_path);
+    if (bytes > 1000000.0) return 1;
+    char drive = DESKV.folder_path[1] == ':' ? DESKV.folder_path[0] : 'C';
+    char line[96];
+    std::snprintf(line, sizeof line, "%.0f Byte freier Speicher auf Laufwerk %c:", bytes < 0 ? 0.0 : bytes, drive);
+    say({"", line, "", u("Die zur Zeit verfügbare Plattenkapazität"), u("ist zu klein, um die ausgewählte Funktion"),
+         u("ausführen zu können")});
+    return 0;
+}
+
+void New_Project_Menu() {
+    if (!Check_Free_Space()) return;
+    char name[5];
+    if (!Find_Free_Object_Name(name)) return;
+    DESKTOP_OBJECT* o = New_Desk_Object("!");
+    if (!o) return;
+    std::snprintf(o->name, sizeof o->name, "%s", name);
+    o->kind = DESK_KIND_FOLDER;
+    o->sub = 1;
+    o->id = int32_t(Next_Object_Id());
+    std::snprintf(o->display_name, sizeof o->display_name, "Projekt");
+    mkdir(plat_native(name).c_str(), 0777);
+    if (FILE* f = std::fopen(plat_native(std::string(name) + "\\#DESKTOP").c_str(), "w")) std::fclose(f);
+    int lx = 100, ly = 100;
+    if (place(o, DESKV.left + 100, DESKV.top + 100, &lx, &ly, nullptr)) store_position(o, lx, ly);
+    Draw_Desk_Object(o);
+    Write_Object_Description(o);
+    Active_Desk_Object = o;
+    if (Desk_Create_Hooks.project_sheet)
+        Desk_Create_Hooks.project_sheet();
+    else
+        Project_Properties_Sheet();
+    Write_Desktop_Index(1);
+}
+
+void New_Component() {
+    if (!Check_Free_Space()) return;
+    char text[33] = "";
+    const int chosen = Desk_Create_Hooks.choose_class ? Desk_Create_Hooks.choose_class(text) : -1;
+    int kind, sub;
+    PROGRAM_CLASS* entry = nullptr;
+    if (chosen >= 0)
+        kind = DESK_KIND_COMPONENT, sub = chosen, entry = last_entry_of(chosen);
+    else if (chosen == -99)
+        kind = DESK_KIND_EXTERNAL, sub = 0;
+    else if (chosen == -98)
+        kind = DESK_KIND_PRINT_LIST, sub = 1;
+    else
+        return;
+    char name[5];
+    if (!Find_Free_Object_Name(name)) return;
+    DESKTOP_OBJECT* o = New_Desk_Object("*");
+    if (!o) return;
+    std::snprintf(o->name, sizeof o->name, "%s", name);
+    o->kind = int16_t(kind);
+    o->sub = int16_t(sub);
+    o->class_entry = entry;
+    o->id = int32_t(Next_Object_Id());
+    std::snprintf(o->display_name, sizeof o->display_name, "%s", text);
+    write_symbol_file(o);
+    Write_Max_Oid();
+    int lx = 100, ly = 100;
+    if (place(o, 100, 100, &lx, &ly, nullptr)) store_position(o, lx, ly);
+    Active_Desk_Object = o;
+    if (kind != DESK_KIND_COMPONENT) {
+        if (Desk_Create_Hooks.edit_link_object) Desk_Create_Hooks.edit_link_object(1);
+    } else {
+        if (Is_Pseudo_Component(o) || o->sub == 902) {
+            if (Desk_Create_Hooks.pseudo_sheet) Desk_Create_Hooks.pseudo_sheet(o);
+        } else {
+            const int with_template = is_details(entry) || sub == 0 ? 0 : 1;
+            if (Desk_Create_Hooks.component_sheet)
+                Desk_Create_Hooks.component_sheet(with_template);
+            else
+                Component_Name_Sheet(with_template);
+        }
+        const std::string entry_text = "als " + std::string(o->display_name) + " erzeugt";
+        Write_History_Entry(o->name, entry_text.c_str(), 1);
+    }
+    Active_Desk_Object = nullptr;
+    Draw_Desk_Object(o);
+    Write_Object_Description(o);
+    Write_Desktop_Index(1);
+}
+
+void Paste_Component() {
+    if (!Copy_Is_Marked()) return;
+    if (!Check_Free_Space()) return;
+    char name[5];
+    if (!Find_Free_Object_Name(name)) return;
+    // The source's folder and name from the mark.
+    const std::string source = Copy_Mark.path;
+    const size_t cut = source.find_last_of("\\/");
+    const std::string src_folder = cut == std::string::npos ? "." : source.substr(0, cut);
+    const std::string src_name = cut == std::string::npos ? source : source.substr(cut + 1);
+    const std::string prefix = std::string(DESKV.folder_path) + "\\" + name;
+    std::snprintf(Copy_Target_Prefix, sizeof Copy_Target_Prefix, "%s", prefix.c_str());
+    Copy_Error_Flag = 0;
+    Copy_Progress = COPY_PROGRESS{0, 0, 0, -1};
+    // A source whose symbol cannot be read is gone (or unreadable): no copy.
+    if (!Copy_Component_File((source + ".MSK").c_str(), 0) || Copy_Error_Flag) {
+        say({"Die Kopie kann nicht", "erzeugt werden!"});
+        return;
+    }
+    PROGRAM_CLASS* entry = Copy_Mark.class_entry;
+    const int class_no = entry ? entry->class_no : 0;
+    const int categories = entry ? entry->category_count : 0;
+    const uint16_t chosen = Copy_Mark.categories;
+    // The walk works on the source's own folder; the targets are absolute.
+    char here[4096];
+    const bool have_here = getcwd(here, sizeof here) != nullptr;
+    DESKTOP_OBJECT walker{};
+    std::snprintf(walker.name, sizeof walker.name, "%s", src_name.c_str());
+    Connect_Copy_Action();
+    Copy_Cad_Flag = 0;
+    const bool strip = Open_Progress_Strip("Bauteil kopieren") != 0;
+    if (strip) Copy_Progress.bar = Step_Progress_Strip(250);
+    const bool in_source = chdir(plat_native(src_folder).c_str()) == 0;
+    if (in_source) {
+        int64_t total = 0;
+        for (int c = 0; c < categories && c < 16; ++c) {
+            if (!(chosen & (1u << c))) continue;
+            int32_t bytes = 0, count = 0;
+            Walk_Category_Files(class_no, c, (Copy_Mark.compressed_mask >> c) & 1, CATWALK_COUNT, &walker,
+                                Copy_Mark.id, &bytes, &count);
+            total += bytes;
+        }
+        Copy_Progress.total = total;
+        Copy_Progress.flag = 1;
+        for (int c = 0; c < categories && c < 16; ++c) {
+            if (!(chosen & (1u << c))) continue;
+            int32_t bytes = 0, count = 0;
+            Walk_Category_Files(class_no, c, (Copy_Mark.compressed_mask >> c) & 1, CATWALK_COPY, &walker,
+                                Copy_Mark.id, &bytes, &count);
+        }
+        if (have_here) (void)!chdir(here);
+    }
+    Copy_Progress.flag = 0;
+    if (!in_source || Copy_Error_Flag)
+        say({"Vermutlich aus Gr\x81nden fehlender", u("Speicherkapazität konnte das"), u("Einfügen des Objektes nicht"),
+             u("komplett durchgeführt werden")});
+    if (strip) {
+        if (Copy_Progress.bar >= 0) Remove_Progress_Bar(Copy_Progress.bar);
+        Close_Progress_Strip();
+    }
+    Copy_Progress.bar = -1;
+    Forget_Folder_Listings();
+
+    DESKTOP_OBJECT* o = New_Desk_Object(name);
+    if (!o) return;
+    std::snprintf(o->name, sizeof o->name, "%s", name);
+    o->kind = DESK_KIND_COMPONENT;
+    o->x = o->y = 100;
+    o->sub = int16_t(class_no);
+    o->class_entry = entry;
+    o->compressed_mask = Copy_Mark.compressed_mask & chosen;
+    o->changed_mask = Copy_Mark.changed_mask & chosen;
+    o->state = 0;
+    o->id = int32_t(Next_Object_Id());
+    std::snprintf(o->display_name, sizeof o->display_name, "%s", Copy_Mark.display_name);
+    const std::string history = "aus Kopie von '" + std::string(Copy_Mark.display_name) + "' erzeugt";
+    Clear_Copy_Mark();
+    Active_Desk_Object = o;
+    Move_Desk_Object();
+    Write_Max_Oid();
+    Write_Object_Description(o);
+    Write_Desktop_Index(1);
+    Write_History_Entry(o->name, history.c_str(), 1);
+}
+
+void Move_Desk_Object() {
+    DESKTOP_OBJECT* o = Active_Desk_Object;
+    if (!o) return;
+    const int old_x = o->x, old_y = o->y;
+    Erase_Desk_Object(o);
+    for (DESKTOP_OBJECT* p = DESKV.head; p; p = p->next)
+        if (p != o && p->x <= o->x + o->width + 4 && p->x + p->width - 1 >= o->x - 5 &&
+            p->y <= o->y + o->height + 14 && p->y + p->height - 1 >= o->y - 15)
+            Draw_Desk_Object(p);
+    int lx = old_x, ly = old_y, on_panel = 0;
+    const int sx = DESKV.left + o->x - DESKV.scroll_x, sy = DESKV.top + o->y - DESKV.scroll_y;
+    const bool may_store = o->state != 5;
+    if (!place(o, sx, sy, &lx, &ly, may_store ? &on_panel : nullptr)) {
+        Draw_Desk_Object(o);
+        pxFlsh();
+        return;
+    }
+    if (!on_panel) {
+        store_position(o, lx, ly);
+        Draw_Desk_Object(o);
+        Write_Object_Description(o);
+        pxFlsh();
+        return;
+    }
+    if (o->kind == DESK_KIND_COMPONENT && o->sub == 902) {
+        say({"Das Auftakt-Werkzeug kann nicht nach", "Ablage / M\x81lleimer / USB-Stick", "verschoben werden."});
+        Draw_Desk_Object(o);
+        pxFlsh();
+        return;
+    }
+    if (Desk_Create_Hooks.panel_shows_waste_bin && Desk_Create_Hooks.panel_shows_waste_bin()) {
+        Draw_Desk_Object(o);
+        Delete_Desk_Object();
+        return;
+    }
+    if (!Desk_Create_Hooks.put_into_storage || !Desk_Create_Hooks.put_into_storage(o)) {
+        Draw_Desk_Object(o);
+        pxFlsh();
+    }
+}
+
+void Plan_Menu() {
+    DESKTOP_OBJECT* o = Active_Desk_Object;
+    if (!o || o->kind != DESK_KIND_COMPONENT) return;
+    if (!o->class_entry) {
+        say({"UNBEKANNTE PROBLEMKLASSE", "Es existieren keine", "Datenzustandsinformationen"});
+        return;
+    }
+    struct stat st;
+    if (stat(plat_native(std::string(o->name) + "_PLT.#C#").c_str(), &st) == 0) {
+        say({"Die Datenkategorie \"Grafiken/Pl\x84ne\"", "ist komprimiert worden.", "Bitte dekomprimieren Sie die Daten bevor",
+             "Sie den Planerstellungsmodul aufrufen."});
+        return;
+    }
+    if (Desk_Create_Hooks.write_curob_file) Desk_Create_Hooks.write_curob_file(o);
+    Write_Desktop_Index(1);
+    const char* exec = QVEGetEnv("EXEC");
+    const std::string program = std::string(exec ? exec : "") + "\\Planschau";
+    if (Desk_Create_Hooks.start_object_process &&
+        Desk_Create_Hooks.start_object_process(o, program.c_str(), "QVE-PLANSCHAU (PLANBEARBEITUNG)"))
+        o->state = 5;
+    Write_Object_Description(o);
+    Draw_Desk_Object(o);
+    // The object variable belongs to the started program only.
+    QVESetEnv("TROVOBJ", "", 1);
+}
+
+void Set_Class_Data_Path(const PROGRAM_CLASS* entry) {
+    if (entry) {
+        const char* exec = QVEGetEnv("EXEC");
+        const std::string path = std::string(exec ? exec : "") + "\\" + entry->folder + "\\DATA";
+        struct stat st;
+        if (stat(plat_native(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            Set_QVE_Data_Path(path.c_str());
+            return;
+        }
+    }
+    Set_QVE_Data_Path("");
+}
+
+void Show_Component_Menu(int which) {
+    DESKTOP_OBJECT* o = Active_Desk_Object;
+    if (!o || o->kind != DESK_KIND_COMPONENT) return;
+    const PROGRAM_CLASS* c = o->class_entry;
+    Set_Class_Data_Path(c);
+    if (which == 3) {
+        if (Desk_Create_Hooks.show_menu) Desk_Create_Hooks.show_menu(o, 3);
+    } else if (which == 1 || which == 2) {
+        QVE_MENUE* menu = c ? (which == 1 ? c->service_menu : c->print_menu) : nullptr;
+        MENU_EXEC_ENTRY* single = c ? (which == 1 ? c->default_service : c->default_print) : nullptr;
+        if (menu)
+            Menue_Manager(menu);
+        else if (single && Desk_Create_Hooks.run_menu_entry) {
+            MENUE_EXEC_DATA = single;
+            Desk_Create_Hooks.run_menu_entry(single, 1);
+        }
+    }
+    Set_QVE_Data_Path("");
+}
+
+void Install_Desk_Create_Actions() {
+    auto plain = [] { return !DESKV.drawer_open && !DESKV.multiple_choice ? 1 : 0; };
+    auto pasting = [] { return !DESKV.drawer_open && !DESKV.multiple_choice && Copy_Is_Marked() ? 1 : 0; };
+    auto component = [] {
+        return Active_Desk_Object && Active_Desk_Object->kind == DESK_KIND_COMPONENT ? 1 : 0;
+    };
+    Add_Desk_Action({12, "_CREATE_PROJEKT", +plain, New_Project_Menu});
+    Add_Desk_Action({13, "_CREATE_BAUTEIL", +plain, New_Component});
+    Add_Desk_Action({15, "_DROP", +pasting, Paste_Component});
+    Add_Desk_Action({0, "_CAD_MENUE", +component, Plan_Menu});
+    Add_Desk_Action({19, nullptr, +component, Plan_Menu});
+    // "Bauteil bearbeiten" and "drucken": the class's work and print menus.
+    Add_Desk_Action({17, nullptr, +component, +[] { Show_Component_Menu(1); }});
+    Add_Desk_Action({18, nullptr, +component, +[] { Show_Component_Menu(2); }});
+    Desk_Layout_Hooks.copy_marked = Copy_Is_Marked;
+    Desk_Pointer_Hooks.move_object = [](DESKTOP_OBJECT*, int, int) { Move_Desk_Object(); };
+    Desk_Pointer_Hooks.set_class_data_path = [](DESKTOP_OBJECT* o) { Set_Class_Data_Path(o ? o->class_entry : nullptr); };
+    Desk_Pointer_Hooks.clear_data_path = [] { Set_QVE_Data_Path(""); };
+    Desk_Pointer_Hooks.show_component_menu = [](DESKTOP_OBJECT*) { Show_Component_Menu(3); };
+}

@@ -1,0 +1,51 @@
+// Pseudo-components (a link to a folder, notes, the Auftakt tool of a
+// class) and print-list links: their menus, their title and link sheets,
+// and opening, editing or printing them.
+#pragma once
+#include "deskobj.h"
+
+int Is_Pseudo_Class(int class_no);
+const char* Pseudo_Symbol_File(const DESKTOP_OBJECT* object);
+// The description of a pseudo class in a view area; 1 for the classes 0-2.
+int Draw_Pseudo_Class_Text(int class_no, int view);
+void Register_Auftakt_Menu(int entry_index);
+
+int Show_Pseudo_Menu();
+void Show_Print_List_Menu();
+int Edit_Pseudo_Component();
+int Open_Pseudo_Component();
+int Edit_Notes();
+void Run_Auftakt_Tool();
+int Edit_Object_Title();
+int Edit_Link_Folder();
+void Rename_Print_List();
+void Show_Print_List();
+
+// The menus as the desk shows them (tests read their texts).
+struct QVE_MENUE;
+QVE_MENUE* Pseudo_Menu(int which); // 0 print list, 1 print double click, 2 Auftakt, 3 notes, 4 link
+
+// What a confirmed sheet stores: the trimmed display name; the link's
+// trimmed path in <name>.PTH (no line end).
+void Apply_Object_Title(const char* text);
+void Apply_Link_Folder(const char* name, const char* path);
+// The first line of <name>.PTH, "C:\" when there is none.
+void Read_Link_Folder(const DESKTOP_OBJECT* object, char* path, int size);
+
+// Lets the user choose a folder (the file-dialog helper in folder mode);
+// 1 chosen (path filled, system path), 0 cancelled.
+int Browse_Folder(const char* title, char* path, int size);
+
+// Calls into other parts; null entries do what the desk does without them.
+struct PSEUDO_HOOKS {
+    // The texts of the current-object record: the first (the folder's
+    // object text) into `text`. Null: the open folder's name.
+    void (*object_text)(char* text, int size);
+    // External objects' link sheet (Edit_Link_Object with the mode).
+    void (*edit_link_object)(int mode);
+    // A program's menu entry run (Run_Menu_Entry).
+    void (*run_menu_entry)(void* entry);
+};
+extern PSEUDO_HOOKS Pseudo_Hooks;
+
+void Install_Pseudo_Actions();
