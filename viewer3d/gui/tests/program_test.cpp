@@ -372,7 +372,9 @@ TEST(Raumschau, WindowToolBarCloseAndTheGeometryOfTheNextStart) {
         }
         // Moved and resized as a window manager would, then closed by it
         // once the viewer has taken the new geometry (and drawn for it).
-        XMoveResizeWindow(v.dpy, v.win, 30, 40, 800, 500);
+        // Wider than the window's least width once the status bar shows
+        // the grid beside the coordinates (nearly 900 pixels).
+        XMoveResizeWindow(v.dpy, v.win, 30, 40, 960, 540);
         XSync(v.dpy, False);
         EXPECT_TRUE(wait_until_idle(int(v.p.processId()), 200, 60000));
         v.requestClose();
@@ -387,7 +389,7 @@ TEST(Raumschau, WindowToolBarCloseAndTheGeometryOfTheNextStart) {
 
     RunningViewer again(folder, {job});
     ASSERT_TRUE(again.findWindow("GUI wird normal gestartet..."));
-    EXPECT_EQ(again.geometry(), QRect(30, 40, 800, 500));
+    EXPECT_EQ(again.geometry(), QRect(30, 40, 960, 540));
     again.requestClose();
     EXPECT_EQ(again.waitForEnd(), 6);
 }
