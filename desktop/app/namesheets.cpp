@@ -237,7 +237,9 @@ void Component_Name_Sheet(int with_template) {
     }
     Add_Single_Button_to_PS(x1 + 15, y2 - 30, 1, CANCEL, "abbrechen", nullptr);
     Add_Help_to_PS(x1 + w / 2 - 20, y2 - 30, 1, 0, "Hilfe", "_OBJEKTNAME");
-    Add_Single_Button_to_PS(x2 - 90, y2 - 30, 1, CONFIRM, u("bestätigen").c_str(), nullptr);
+    // The sheet keeps the label's pointer until it is drawn and after.
+    static const std::string confirm_label = u("bestätigen");
+    Add_Single_Button_to_PS(x2 - 90, y2 - 30, 1, CONFIRM, confirm_label.c_str(), nullptr);
     Set_Windows_Break_Button(CANCEL);
     int dx = 0, dy = 0;
     Prop_Sheet_Displacement(&dx, &dy);

@@ -34,6 +34,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <deque>
 #include <vector>
 
 PSEUDO_HOOKS Pseudo_Hooks;
@@ -47,10 +48,12 @@ std::string trim(const std::string& s) {
     return a == std::string::npos ? "" : s.substr(a, b - a + 1);
 }
 
+// The menus keep pointers to their texts for the program's life: a deque
+// never moves what it holds.
 char* keep(const std::string& s) {
-    static std::vector<std::string*> texts;
-    texts.push_back(new std::string(s));
-    return texts.back()->data();
+    static std::deque<std::string> texts;
+    texts.push_back(s);
+    return texts.back().data();
 }
 
 QVE_MENUE_ITEM item(const char* utf8, const char* key, void (*fct)()) {

@@ -34,6 +34,7 @@ class NameSheets : public DeskSheetTest {
         DESK = DESK_STATE{};
         std::snprintf(DESK.home, sizeof DESK.home, "%s", root_.c_str());
         std::snprintf(DESK.root, sizeof DESK.root, "%s", root_.c_str());
+        Free_Mask_Layers(DESKV.folder_symbol); // an earlier case's
         DESKV = DESK_VIEW{};
         DESKV.scroll_area = -1;
         Compute_Desk_Geometry();
@@ -52,6 +53,8 @@ class NameSheets : public DeskSheetTest {
             DESKV.head = o->next;
             Free_Desk_Object(o);
         }
+        // The folder symbol belongs to the view, not to its objects.
+        Free_Mask_Layers(DESKV.folder_symbol);
         DESKV = DESK_VIEW{};
         DESKV.scroll_area = -1;
         Name_Sheet_Hooks = NAME_SHEET_HOOKS{};
