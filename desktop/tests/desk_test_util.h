@@ -6,6 +6,7 @@
 
 #include "deskmsg.h"
 #include "deskobj.h"
+#include "deskview.h"
 #include "progreg.h"
 
 #include "plat/text.h"
@@ -122,3 +123,16 @@ class ProjectFolder : public Installation {
     std::string folder_;
     DESKTOP_OBJECT obj_;
 };
+
+// Frees the view's objects and its folder symbol and leaves an empty view
+// without a scroll area, as the next test expects to find it.
+inline void clear_desk_view() {
+    Active_Desk_Object = nullptr;
+    while (DESKTOP_OBJECT* o = DESKV.head) {
+        DESKV.head = o->next;
+        Free_Desk_Object(o);
+    }
+    Free_Mask_Layers(DESKV.folder_symbol);
+    DESKV = DESK_VIEW{};
+    DESKV.scroll_area = -1;
+}

@@ -74,13 +74,7 @@ class DeskCreate : public SheetTest {
         Read_Desktop_Index();
     }
     void TearDown() override {
-        Active_Desk_Object = nullptr;
-        while (DESKTOP_OBJECT* o = DESKV.head) {
-            DESKV.head = o->next;
-            Free_Desk_Object(o);
-        }
-        DESKV = DESK_VIEW{};
-        DESKV.scroll_area = -1;
+        clear_desk_view();
         Desk_Message_Sink = nullptr;
         Desk_Create_Hooks = DESK_CREATE_HOOKS{};
         History_Clock = nullptr;

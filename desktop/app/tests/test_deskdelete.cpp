@@ -62,13 +62,7 @@ class DeskDelete : public SheetTest {
         ASSERT_EQ(chdir(root_.c_str()), 0);
     }
     void TearDown() override {
-        Active_Desk_Object = nullptr;
-        while (DESKTOP_OBJECT* o = DESKV.head) {
-            DESKV.head = o->next;
-            Free_Desk_Object(o);
-        }
-        DESKV = DESK_VIEW{};
-        DESKV.scroll_area = -1;
+        clear_desk_view();
         Desk_Message_Sink = nullptr;
         Desk_Object_Hooks = DESK_OBJECT_HOOKS{};
         Clear_Copy_Mark();

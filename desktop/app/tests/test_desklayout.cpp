@@ -62,13 +62,7 @@ class DeskNavigation : public SheetTest {
         ASSERT_EQ(chdir(root_.c_str()), 0);
     }
     void TearDown() override {
-        Active_Desk_Object = nullptr;
-        while (DESKTOP_OBJECT* o = DESKV.head) {
-            DESKV.head = o->next;
-            Free_Desk_Object(o);
-        }
-        DESKV = DESK_VIEW{};
-        DESKV.scroll_area = -1;
+        clear_desk_view();
         Free_Recent_Folders();
         Desk_Message_Sink = nullptr;
         DESK = DESK_STATE{};

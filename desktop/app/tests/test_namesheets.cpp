@@ -34,9 +34,7 @@ class NameSheets : public DeskSheetTest {
         DESK = DESK_STATE{};
         std::snprintf(DESK.home, sizeof DESK.home, "%s", root_.c_str());
         std::snprintf(DESK.root, sizeof DESK.root, "%s", root_.c_str());
-        Free_Mask_Layers(DESKV.folder_symbol); // an earlier case's
-        DESKV = DESK_VIEW{};
-        DESKV.scroll_area = -1;
+        clear_desk_view();
         Compute_Desk_Geometry();
         Reset_Folder_Path();
         Active_Desk_Object = nullptr;
@@ -48,15 +46,7 @@ class NameSheets : public DeskSheetTest {
         Read_Desktop_Index();
     }
     void TearDown() override {
-        Active_Desk_Object = nullptr;
-        while (DESKTOP_OBJECT* o = DESKV.head) {
-            DESKV.head = o->next;
-            Free_Desk_Object(o);
-        }
-        // The folder symbol belongs to the view, not to its objects.
-        Free_Mask_Layers(DESKV.folder_symbol);
-        DESKV = DESK_VIEW{};
-        DESKV.scroll_area = -1;
+        clear_desk_view();
         Name_Sheet_Hooks = NAME_SHEET_HOOKS{};
         History_Clock = nullptr;
         DESK = DESK_STATE{};
