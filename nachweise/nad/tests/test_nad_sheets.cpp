@@ -84,6 +84,9 @@ TEST_F(NadSheets, SelectionSheetKeepsTheDocumentUnlessConfirmed) {
         {"another row, then OK",
          "+300 move 479 366\n+200 click left 479 366\n+300 move 627 511\n+200 click left 627 511\n",
          "NAD = Norden"},
+        {"the small button's place under the list, then OK",
+         "+300 move 615 366\n+200 click left 615 366\n+300 move 627 511\n+200 click left 627 511\n",
+         "NAD = Deutschland"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -100,29 +103,43 @@ TEST_F(NadSheets, SelectionSheetKeepsTheDocumentUnlessConfirmed) {
     EXPECT_TRUE(golden("nad_selection.png"));
 }
 
+// The editor is asked for by the header's picture buttons (590, 286) and
+// (635, 285).
 TEST_F(NadSheets, TheEditorStartedFromTheSheetAddsADocument) {
-    user_nad(1, "Norden", 10);
-    // A stand-in editor: records its arguments, writes user file 2 and
-    // ends with code 7.
-    std::string editor = dir + "/EXEC/Annexpult";
-    std::ofstream(editor) << "#!/bin/sh\n"
-                             "printf '%s|%s\\n' \"$0\" \"$1\" >> \"" + dir + "/editor.txt\"\n"
-                             "printf 'NAD/Version 1\\n 16 \\256Neu\\257\\n0\\n' > \"" + dir +
-                                 "/DRAM/NADS/2.NAD\"\n"
-                             "exit 7\n";
-    std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
-    int code = -1;
-    std::string out = tool({"choose"},
-                           "+300 move 635 285\n+200 click left 635 285\n+800 move 479 391\n+200 click "
-                           "left 479 391\n+300 move 627 511\n+200 click left 627 511\n",
-                           dir + "/EXEC", &code);
-    EXPECT_EQ(code, 0) << out;
-    EXPECT_NE(out.find("NAD = Neu"), std::string::npos) << out;
-    std::ifstream in(dir + "/editor.txt");
-    std::string line;
-    std::getline(in, line);
-    EXPECT_EQ(line.substr(line.find('|')), "|Deutschland") << line;
-    EXPECT_NE(line.find("Annexpult"), std::string::npos) << line;
+    struct Case {
+        const char* what;
+        int x, y;
+    } cases[] = {{"first picture button", 590, 286}, {"second picture button", 635, 285}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(dir + "/DRAM/NADS/2.NAD");
+        std::filesystem::remove(dir + "/editor.txt");
+        user_nad(1, "Norden", 10);
+        // A stand-in editor: records its arguments, writes user file 2 and
+        // ends with code 7.
+        std::string editor = dir + "/EXEC/Annexpult";
+        std::ofstream(editor) << "#!/bin/sh\n"
+                                 "printf '%s|%s\\n' \"$0\" \"$1\" >> \"" + dir + "/editor.txt\"\n"
+                                 "printf 'NAD/Version 1\\n 16 \\256Neu\\257\\n0\\n' > \"" + dir +
+                                     "/DRAM/NADS/2.NAD\"\n"
+                                 "exit 7\n";
+        std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+        const std::string at = std::to_string(c.x) + " " + std::to_string(c.y);
+        int code = -1;
+        std::string out = tool({"choose"},
+                               "+300 move " + at + "\n+200 click left " + at +
+                                   "\n+800 move 479 391\n+200 click left 479 391\n+300 move 627 "
+                                   "511\n+200 click left 627 511\n",
+                               dir + "/EXEC", &code);
+        EXPECT_EQ(code, 0) << out;
+        EXPECT_NE(out.find("NAD = Neu"), std::string::npos) << out;
+        std::ifstream in(dir + "/editor.txt");
+        std::string line;
+        std::getline(in, line);
+        ASSERT_NE(line.find('|'), std::string::npos) << "the editor did not run";
+        EXPECT_EQ(line.substr(line.find('|')), "|Deutschland") << line;
+        EXPECT_NE(line.find("Annexpult"), std::string::npos) << line;
+    }
 }
 
 TEST_F(NadSheets, ANameNotFoundIsWarnedAboutAndGermanyTaken) {
