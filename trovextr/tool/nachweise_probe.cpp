@@ -4,6 +4,8 @@
 //   nachweise-probe lgrp FILE.qxp TEXT
 //   nachweise-probe payload rule|group|data FILE
 //   nachweise-probe rbtree N asc|desc|random [dup]
+//   nachweise-probe texts|model|def|values ...  (the program's own model,
+//                                              nachweise/tool/probe_model.cpp)
 //
 // tree reads the action and verification groups that follow "#QXP_EINWNCHW"
 // (or the file's start) with the export file's kind tables and prints them
@@ -335,17 +337,24 @@ int rbtree(int n, const std::string& order, bool dup)
 int usage()
 {
     plat_message(stderr, "Aufruf: nachweise-probe tree DATEI [--all-kinds] | lgrp DATEI.qxp TEXT | payload "
-                         "rule|group|data DATEI | rbtree N asc|desc|random [dup]\n");
+                         "rule|group|data DATEI | rbtree N asc|desc|random [dup] | texts DATEI.qxp [--daten ORDNER] | "
+                         "model DATEI.qxp|TEXT [--daten ORDNER] [--fenster] | def|values [--daten ORDNER]\n");
     return 3;
 }
 
 } // namespace
+
+// The commands on the program's model (texts, model, def, values); -1 when
+// the arguments are none of them.
+int Nachweise_Probe_Model(const std::vector<std::string>& args);
 
 int main(int argc, char** argv)
 {
     // Messages of the readers go to the message box: on stderr when headless.
     SetPrintMessageMode(1);
     std::vector<std::string> args(argv + 1, argv + argc);
+    int model_code = Nachweise_Probe_Model(args);
+    if (model_code >= 0) return model_code;
     if (args.size() == 3 && args[0] == "tree" && args[2] == "--all-kinds") g_all_kinds = true;
     if ((args.size() == 2 || g_all_kinds) && args[0] == "tree") return tree(args[1].c_str());
     if (args.size() == 3 && args[0] == "payload" && (args[1] == "rule" || args[1] == "group" || args[1] == "data"))
