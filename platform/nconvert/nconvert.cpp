@@ -1,12 +1,15 @@
 // nconvert -quiet -out bmp -o OUTPUT [-resize W H | -resize P% Q%]
 //          [-brightness B] [-contrast C] [-binary floyd] [-truecolors] SOURCE
+// nconvert -quiet -info PICTURE
 //
 // The picture converter the print lists and the picture view call: turns a
 // BMP, PNG, JPEG, GIF or TIFF picture into an uncompressed 24-bit BMP,
 // optionally resized to W x H pixels or to P and Q percent, then brightened
 // and contrasted (-100 .. 100 each), or with -binary floyd dithered
-// (Floyd-Steinberg) into a 1-bit BMP whose palette entry 0 is black. Only
-// these options are understood;
+// (Floyd-Steinberg) into a 1-bit BMP whose palette entry 0 is black. With
+// -info it prints the lines "Name : <file name>", "Width : N" and
+// "Height : N" of a picture, read from its header alone. Only these
+// options are understood;
 // anything else, or a picture that cannot be read, prints one line,
 // writes nothing and ends with a non-zero exit code.
 //
@@ -145,7 +148,51 @@ bool write_binary(const std::string& path, const std::vector<unsigned char>& rgb
     return std::fclose(f) == 0 && ok;
 }
 
+namespace {
+
+void init_magick(const char* program) {
+    Magick::InitializeMagick(program);
+    MagickCore::ExceptionInfo* e = MagickCore::AcquireExceptionInfo();
+    MagickCore::SetMagickSecurityPolicy(POLICY, e);
+    MagickCore::DestroyExceptionInfo(e);
+    Magick::ResourceLimits::memory(256ULL << 20);
+    Magick::ResourceLimits::map(256ULL << 20);
+    Magick::ResourceLimits::disk(0);
+    Magick::ResourceLimits::width(20000);
+    Magick::ResourceLimits::height(20000);
+    Magick::ResourceLimits::area(128ULL << 20);
+    Magick::ResourceLimits::listLength(64);
+}
+
+// Name, width and height of a picture from its header (ImageMagick's ping
+// decodes no pixels); nothing is printed for a picture that cannot be read.
+int print_info(const char* program, const std::string& picture) {
+    const std::string native = plat_native(picture);
+    const std::string coder = coder_of(native);
+    if (coder.empty()) return fail(EXIT_READ, CP850("Bild nicht lesbar"), picture);
+    init_magick(program);
+    Magick::Image image;
+    try {
+        image.ping(coder + ":" + native);
+    } catch (const Magick::Warning&) {
+    } catch (const std::exception&) {
+        return fail(EXIT_READ, CP850("Bild nicht lesbar"), picture);
+    }
+    if (image.columns() == 0 || image.rows() == 0) return fail(EXIT_READ, CP850("Bild nicht lesbar"), picture);
+    // The name as the caller wrote it, without its folders.
+    const size_t slash = picture.find_last_of("\\/");
+    const std::string name = slash == std::string::npos ? picture : picture.substr(slash + 1);
+    std::printf("Name : %s\nWidth : %u\nHeight : %u\n", name.c_str(), unsigned(image.columns()),
+                unsigned(image.rows()));
+    return std::fflush(stdout) == 0 ? 0 : EXIT_WRITE;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    // nconvert -quiet -info PICTURE
+    if (argc == 4 && std::strcmp(argv[1], "-quiet") == 0 && std::strcmp(argv[2], "-info") == 0)
+        return print_info(argv[0], argv[3]);
     std::string out, source, format;
     bool resize = false, percent_w = false, percent_h = false, binary = false;
     int brightness = 0, contrast = 0;
@@ -177,24 +224,14 @@ int main(int argc, char** argv) {
         }
     }
     if (format != "bmp" || out.empty() || source.empty())
-        return fail(EXIT_USAGE, CP850("Aufruf: nconvert -quiet -out bmp -o Ziel [-resize B H] [-brightness H] [-contrast K] [-binary floyd] [-truecolors] Quelle"));
+        return fail(EXIT_USAGE, CP850("Aufruf: nconvert -quiet -out bmp -o Ziel [-resize B H] [-brightness H] [-contrast K] [-binary floyd] [-truecolors] Quelle | nconvert -quiet -info Bild"));
     // The callers write system paths ("DATA\\foto\\18.jpg").
     source = plat_native(source);
     out = plat_native(out);
     const std::string coder = coder_of(source);
     if (coder.empty()) return fail(EXIT_READ, CP850("Bild nicht lesbar"), source);
 
-    Magick::InitializeMagick(argv[0]);
-    MagickCore::ExceptionInfo* e = MagickCore::AcquireExceptionInfo();
-    MagickCore::SetMagickSecurityPolicy(POLICY, e);
-    MagickCore::DestroyExceptionInfo(e);
-    Magick::ResourceLimits::memory(256ULL << 20);
-    Magick::ResourceLimits::map(256ULL << 20);
-    Magick::ResourceLimits::disk(0);
-    Magick::ResourceLimits::width(20000);
-    Magick::ResourceLimits::height(20000);
-    Magick::ResourceLimits::area(128ULL << 20);
-    Magick::ResourceLimits::listLength(64);
+    init_magick(argv[0]);
 
     Magick::Image image;
     try {

@@ -1,6 +1,7 @@
 // nconvert as the picture view calls it: brightness and contrast after the
 // resize, and the Floyd-Steinberg step to a 1-bit BMP whose header fields
-// are read at their offsets; options it does not know are refused.
+// are read at their offsets; options it does not know are refused; -info
+// as the picture-information tool calls it.
 #include "plat/process.h"
 #include "trov_test_dir.h"
 
@@ -129,6 +130,40 @@ TEST(Nconvert, OtherOptionsAreRefused) {
         args.push_back(in);
         EXPECT_EQ(run(args), 2) << extra[0] << " " << extra[1];
         EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
+// -info: the three lines from the header; a picture it cannot read gives
+// a non-zero exit and no line on standard output.
+TEST(Nconvert, InfoPrintsNameWidthAndHeight) {
+    TempDir dir("nconvert");
+    trov_write_file(dir / "Stahl Halle.bmp", bmp24(1200, 600, 90));
+    trov_write_file(dir / "text.bmp", "kein Bild\n");
+    struct Case {
+        std::string picture;
+        int code;
+        std::string out;
+    } cases[] = {
+        {dir / "Stahl Halle.bmp", 0, "Name : Stahl Halle.bmp\nWidth : 1200\nHeight : 600\n"},
+        {dir / "text.bmp", 3, ""},
+        {dir / "fehlt.bmp", 3, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        const std::string out = dir / "out.txt";
+        std::filesystem::remove(out);
+        PLAT_SPAWN_OPTS o;
+        o.stop_pipe = false;
+        o.output_file = out.c_str();
+        PLAT_PROC p;
+        ASSERT_EQ(plat_spawn({NCONVERT, "-quiet", "-info", c.picture}, &o, &p), 0);
+        int code = -1;
+        if (plat_proc_wait_ms(&p, 30000, &code) != 1) plat_proc_terminate(&p);
+        EXPECT_EQ(code, c.code);
+        // Standard error goes to the same file: only the lines count.
+        std::string got = trov_read_file(out);
+        if (c.code != 0) got = got.find("Width") == std::string::npos ? "" : got;
+        EXPECT_EQ(got, c.out);
     }
 }
 
