@@ -6,6 +6,7 @@
 #include "satzutil/toolrt.h"
 
 #include "plat/env.h"
+#include "plat/png.h"
 #include "plat/process.h"
 #include "trov_test_dir.h"
 
@@ -82,10 +83,11 @@ class Bildkunde : public ::testing::Test {
 
 TEST_F(Bildkunde, RealConverterGivesTheSizeInCentimetres) {
     fs::create_symlink(std::string(TROV_BIN_DIR) + "/nconvert", exec + "/nconvert");
-    trov_write_file(dir / "halle.bmp", bmp(1200, 600));
+    std::vector<uint32_t> pixels(1200 * 600, 0x336699);
+    ASSERT_EQ(plat_png_write((dir / "halle.png").c_str(), pixels.data(), 1200, 600, 1200), 0);
     const std::string out = dir / "info.txt";
-    ASSERT_EQ(run({dir / "halle.bmp", out}), 0);
-    EXPECT_EQ(trov_read_file(out), "KVL_GRAPHIC_Picture_Info\n\xAEhalle.bmp\xAF\n1200 600\n300\n10.1600 5.0800\n");
+    ASSERT_EQ(run({dir / "halle.png", out}), 0);
+    EXPECT_EQ(trov_read_file(out), "KVL_GRAPHIC_Picture_Info\n\xAEhalle.png\xAF\n1200 600\n300\n10.1600 5.0800\n");
     // No answer file stays behind in TEMP.
     int left = 0;
     for (const auto& e : fs::recursive_directory_iterator(temp)) left += e.is_regular_file();
