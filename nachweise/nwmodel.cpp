@@ -9,6 +9,7 @@
 #include "nwlists.h"
 #include "nwmsg.h"
 #include "nwpayload.h"
+#include "nwsituation.h"
 #include "nwval.h"
 #include "ptrarr.h"
 
@@ -16,6 +17,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 NACHWEIS_MODEL Model = {};
 
@@ -478,7 +480,7 @@ void Publish_Action_Model(int flag) {
     Number_Alternative_Groups();
 }
 
-int Update_Verification_Model(void) {
+int Update_Chosen_Number_Lists(void) {
     if (Lastfall_Items.count == 0) return 0;
     int changed = 0;
     for (NACHWEIS_RECORD* v = Model.first; v; v = v->next) {
@@ -493,5 +495,53 @@ int Update_Verification_Model(void) {
             if (old_count != new_count) changed = 1;
         }
     }
+    return changed;
+}
+
+// The automatic extremisations take the factors of their verification's
+// kind anew; 1 when one of them changed.
+static int update_automatic_extremisations(NACHWEIS_RECORD* v) {
+    int changed = 0;
+    for (EXTR_RECORD* x = v->extr_first; x; x = x->next) {
+        if (x->extr_class != 1) continue;
+        // The texts carry no design situation for an extremisation: an
+        // automatic one stands for the persistent and transient situation.
+        if (x->automatic_kind == 0) x->automatic_kind = 1;
+        int n = 0, standard, by_code, limit_state, combination;
+        FACTOR_RECORD* records =
+            Compute_Kind_Factors(v, &n, &standard, &by_code, &limit_state, &combination);
+        std::vector<FACTOR_RECORD> old(static_cast<size_t>(x->n_elements > 0 ? x->n_elements : 0));
+        for (size_t i = 0; i < old.size(); ++i)
+            old[i] = {x->elements[i].number, x->elements[i].values[0], x->elements[i].values[1],
+                      x->elements[i].values[2], x->elements[i].values[3]};
+        if (Factor_Records_Differ(old.data(), int(old.size()), records, n)) changed = 1;
+        EXTR_ELEMENT* elements = nullptr;
+        if (n > 0) {
+            elements = static_cast<EXTR_ELEMENT*>(Alloc_With_Source(
+                kModule, __LINE__, __func__, sizeof(EXTR_ELEMENT) * static_cast<size_t>(n)));
+            if (!elements) {
+                // Out of memory: the old elements stay as they were.
+                Free_Factor_Records(records);
+                continue;
+            }
+            for (int i = 0; i < n; ++i)
+                elements[i] = {records[i].number,
+                               {records[i].lead, records[i].accompany, records[i].unfavourable,
+                                records[i].favourable}};
+        }
+        Free_Factor_Records(records);
+        release(x->elements);
+        x->elements = elements;
+        x->n_elements = n;
+    }
+    return changed;
+}
+
+int Update_Verification_Model(void) {
+    if (Lastfall_Items.count == 0) return 0;
+    int changed = 0;
+    for (NACHWEIS_RECORD* v = Model.first; v; v = v->next)
+        if (update_automatic_extremisations(v)) changed = 1;
+    if (Update_Chosen_Number_Lists()) changed = 1;
     return changed;
 }

@@ -214,6 +214,11 @@ void Derive_Action_Codes(void);
 // Hands the action model to the selection lists and numbers the
 // alternative groups.
 void Publish_Action_Model(int flag);
-// The steps of the verification model that need no generation: the chosen
-// number lists of the definition's list entries. 1 when anything changed.
+// The chosen number lists of the definition's list entries. 1 when
+// anything changed.
+int Update_Chosen_Number_Lists(void);
+// The steps of the verification model that need no generation: the
+// automatic (class 1) extremisations get their elements from the factors
+// of their verification's kind, then the chosen number lists. 1 when
+// anything changed; nothing without load cases in the selection lists.
 int Update_Verification_Model(void);

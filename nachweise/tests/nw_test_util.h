@@ -11,8 +11,12 @@
 #include "qvecurob.h"
 #include "trov_test_dir.h"
 
+#include <plat/env.h>
+
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Code page 850 delimiters of the texts.
 #define NW_O "\xae"
@@ -79,4 +83,33 @@ inline std::string Nw_Name(const char* name) {
     while (!s.empty() && s.back() == ' ')
         s.pop_back();
     return s;
+}
+
+// Environment variables set for a scope; the old values come back.
+class NwScopedEnv {
+  public:
+    NwScopedEnv() = default;
+    NwScopedEnv(const NwScopedEnv&) = delete;
+    NwScopedEnv& operator=(const NwScopedEnv&) = delete;
+    void set(const char* name, const std::string& value) {
+        std::string old;
+        bool had = plat_env_get(name, old);
+        saved_.push_back({name, {had, old}});
+        plat_env_set(name, value.c_str());
+    }
+    ~NwScopedEnv() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+            plat_env_set(it->first, it->second.first ? it->second.second.c_str() : nullptr);
+    }
+
+  private:
+    std::vector<std::pair<std::string, std::pair<bool, std::string>>> saved_;
+};
+
+// NAME=value in an environment list, in place of any value it had.
+inline void Nw_Set_Env(std::vector<std::string>& env, const std::string& name,
+                       const std::string& value) {
+    for (auto it = env.begin(); it != env.end();)
+        it = it->rfind(name + "=", 0) == 0 ? env.erase(it) : it + 1;
+    env.push_back(name + "=" + value);
 }

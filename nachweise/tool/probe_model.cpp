@@ -4,18 +4,31 @@
 //   nachweise-probe model DATEI.qxp|TEXT [--daten ORDNER] [--fenster]
 //   nachweise-probe def [--daten ORDNER]
 //   nachweise-probe values [--daten ORDNER]
+//   nachweise-probe model DATEI.qxp --update [--daten ORDNER]
+//   nachweise-probe factors [--nad NAME]
+//   nachweise-probe situation DATEI.qxp NACHWEIS [--lastfall] [--daten ORDNER]
 //
 // texts writes the file's actions and verifications as EINWIRK-2003 and
 // NACHWEISE-2003; model reads them (from an export file through those
 // texts, or a text as it stands) into the model and prints it with the
 // selection lists; def prints nachweis.def as loaded; values prints the 45
-// tables after nachweis.val. --daten ORDNER stands for the component's
+// tables after nachweis.val. model --update also gives every automatic
+// extremisation the factors of its verification's kind. factors prints
+// the safety-factor rules of road bridges as CSV: per type code, variant,
+// presence of possible settlements (code 108) and action code 100 to 128
+// the four factors, from the current national annex document or the one
+// named. situation prints the factor records of one verification's kind
+// for all actions (or load cases) and the message the selection causes.
+// --daten ORDNER stands for the component's
 // private data path; --fenster opens the frame first, so that messages
 // are sheets.
 #include "nachweis.h"
 #include "nwdef.h"
 #include "nwlists.h"
 #include "nwmodel.h"
+#include "nwrules.h"
+#include "nwsituation.h"
+#include "nad.h"
 #include "nwtexts.h"
 #include "nwval.h"
 #include "qvecurob.h"
@@ -239,33 +252,44 @@ void dump_model() {
     put("Alternativgruppen bis %d\n", Alt_Group_Count);
 }
 
-int model(const std::string& path) {
+bool read_model(const std::string& path) {
     FILE* f = open_file(path);
-    if (!f) return 1;
+    if (!f) return false;
     if (is_text(f)) {
         Read_Einwirk_2003(f);
         Read_Nachweise_2003(f);
         std::fclose(f);
     } else {
         std::fclose(f);
-        if (!read_export(path)) return 1;
+        if (!read_export(path)) return false;
         FILE* temp = std::tmpfile();
-        if (!temp) return 1;
+        if (!temp) return false;
         Write_Einwirk_2003(temp);
         std::rewind(temp);
         Read_Einwirk_2003(temp);
         std::fclose(temp);
         temp = std::tmpfile();
-        if (!temp) return 1;
+        if (!temp) return false;
         Write_Nachweise_2003(temp);
         std::rewind(temp);
         Read_Nachweise_2003(temp);
         std::fclose(temp);
         Free_Export_Groups();
     }
+    return true;
+}
+
+int model(const std::string& path, bool update) {
+    if (!read_model(path)) return 1;
     Publish_Action_Model(0);
-    Update_Verification_Model();
-    dump_model();
+    if (update) {
+        int changed = Update_Verification_Model();
+        dump_model();
+        put("Aktualisiert: %d\n", changed);
+    } else {
+        Update_Chosen_Number_Lists();
+        dump_model();
+    }
     flush();
     Free_Verification_Model();
     Free_Action_Model();
@@ -329,6 +353,147 @@ int values() {
     return 0;
 }
 
+// A document of the list by name, made current; false (after the German
+// message) when the list has no such document or it cannot be read.
+bool select_nad(const std::string& name) {
+    Build_NAD_List();
+    std::string wanted = plat_utf8_to_cp850(name);
+    bool listed = false;
+    for (int i = 0; i < NAD_List.count; ++i)
+        if (NAD_List.name[i] && wanted == NAD_List.name[i]) listed = true;
+    if (!listed) {
+        plat_message(stderr, CP850("nachweise-probe: Ein Anwendungsdokument «%s» gibt es nicht.\n"),
+                     wanted.c_str());
+        return false;
+    }
+    Select_NAD(wanted.c_str());
+    if (Load_Selected_NAD() != 1) {
+        plat_message(stderr,
+                     CP850("nachweise-probe: Das Anwendungsdokument «%s» lässt sich nicht "
+                           "lesen.\n"),
+                     wanted.c_str());
+        return false;
+    }
+    return true;
+}
+
+struct FACTOR_VARIANT {
+    std::string label;
+    int p, q, situation;
+};
+
+std::vector<FACTOR_VARIANT> factor_variants(int type, bool situations) {
+    std::vector<FACTOR_VARIANT> v;
+    if (type == 371 || type == 372 || type == 373 || type == 571 || type == 572) {
+        for (int p = 1; p <= 6; ++p)
+            v.push_back({"p=" + std::to_string(p), p, 0, -1});
+    } else if (type == 63 || type == 343 || type == 543) {
+        for (int q = 0; q <= 2; ++q)
+            v.push_back({"q=" + std::to_string(q), 0, q, -1});
+    } else if (type == 61 || type == 91) {
+        for (int s : {-1, 1, 2})
+            if (s == -1 || situations) v.push_back({"Situation=" + std::to_string(s), 0, 0, s});
+    } else {
+        v.push_back({"-", 0, 0, -1});
+    }
+    return v;
+}
+
+int factors(const std::string& nad) {
+    if (!nad.empty() && !select_nad(nad)) return 1;
+    // The rule situation takes only under the applications 114 and 115.
+    int application = Set_Rule_Situation(-1);
+    bool situations = application == 114 || application == 115;
+    if (!situations)
+        plat_message(stderr,
+                     CP850("Hinweis: Die Anwendung %d ist nicht 114 oder 115; für die "
+                           "Typcodes 61 und 91 gilt nur die Situation -1.\n"),
+                     application);
+    // A load case in a folder of code 108, there or not.
+    Free_Action_Model();
+    EINWIRKUNG_RECORD* action = New_Einwirkung_Record();
+    ORDNER_RECORD* folder = New_Ordner_Record();
+    LASTFALL_RECORD* settlement = New_Lastfall_Record();
+    if (!action || !folder || !settlement) return 1;
+    folder->folder_class = 2;
+    folder->value = 7;
+    folder->action = action;
+    settlement->action = action;
+    std::vector<int> types(size_t(Rule_Dispatch_Type_Codes(nullptr, 0)));
+    Rule_Dispatch_Type_Codes(types.data(), int(types.size()));
+    for (int extra : {0, 4, 1000, -1})
+        types.push_back(extra);
+    put("Typcode,Aktionscode,Variante,Code108,leitend,begleitend,unguenstig,guenstig\n");
+    for (int type : types)
+        for (const FACTOR_VARIANT& variant : factor_variants(type, situations)) {
+            if (situations) Set_Rule_Situation(variant.situation);
+            int32_t properties[20] = {};
+            properties[0] = variant.p;
+            properties[3] = variant.q;
+            for (int present = 0; present <= 1; ++present) {
+                settlement->folder = present ? folder : nullptr;
+                for (int code = 100; code <= 128; ++code) {
+                    double l, a, u, f;
+                    Choose_Action_Code_Factors(type, code, properties, &l, &a, &u, &f);
+                    put("%d,%d,%s,%d,%.4f,%.4f,%.4f,%.4f\n", type, code, variant.label.c_str(),
+                        present, l, a, u, f);
+                }
+                flush();
+            }
+        }
+    Set_Rule_Situation(-1);
+    Free_Action_Model();
+    flush();
+    return 0;
+}
+
+NACHWEIS_RECORD* find_verification(int number) {
+    for (NACHWEIS_RECORD* v = Model.first; v; v = v->next)
+        if (v->number == number) return v;
+    return nullptr;
+}
+
+int situation(const std::string& path, const std::string& number, bool per_load_case) {
+    char* end = nullptr;
+    long wanted = std::strtol(number.c_str(), &end, 10);
+    if (number.empty() || *end) {
+        plat_message(stderr, CP850("nachweise-probe: \"%s\" ist keine Nachweisnummer\n"),
+                     plat_utf8_to_cp850(number).c_str());
+        return 1;
+    }
+    if (!read_model(path)) return 1;
+    Publish_Action_Model(0);
+    NACHWEIS_RECORD* v = find_verification(int(wanted));
+    if (!v) {
+        plat_message(stderr, CP850("nachweise-probe: Einen Nachweis %ld gibt es nicht\n"), wanted);
+        Free_Verification_Model();
+        Free_Action_Model();
+        return 1;
+    }
+    for (int i = 0; i < Einwirkung_Items.count; ++i)
+        Einwirkung_Items.items[i].selected = 1;
+    for (int i = 0; i < Lastfall_Items.count; ++i)
+        Lastfall_Items.items[i].selected = 1;
+    const NACHWEIS_DEFINITION* d = v->definition;
+    int standard = d ? d->values[10] : 0, limit_state = d ? d->values[6] : 0,
+        combination = d ? d->values[8] : 0;
+    put("Nachweis %d Art %d Norm %d Grenzzustand %d Kombination %d %s\n", v->number, v->kind,
+        standard, limit_state, combination, per_load_case ? "je Lastfall" : "je Einwirkung");
+    flush();
+    int n = 0;
+    FACTOR_RECORD* records =
+        Compute_Situation_Factors(v, &n, standard, per_load_case, limit_state, combination, 0);
+    put("Faktoren: %d\n", n);
+    for (int i = 0; i < n; ++i)
+        put("  Nr %d: %.4f %.4f %.4f %.4f\n", records[i].number, records[i].lead,
+            records[i].accompany, records[i].unfavourable, records[i].favourable);
+    flush();
+    Free_Factor_Records(records);
+    Free_Verification_Model();
+    Free_Action_Model();
+    return 0;
+}
+
 // The frame for message sheets, as a program with a window has it.
 void open_frame() {
     if (Init_Grafik_Mode() != 0) return;
@@ -345,15 +510,23 @@ void open_frame() {
 int Nachweise_Probe_Model(const std::vector<std::string>& args) {
     if (args.empty()) return -1;
     const std::string& command = args[0];
-    if (command != "texts" && command != "model" && command != "def" && command != "values")
+    if (command != "texts" && command != "model" && command != "def" && command != "values" &&
+        command != "factors" && command != "situation")
         return -1;
     std::vector<std::string> rest;
-    bool frame = false;
+    bool frame = false, update = false, per_load_case = false;
+    std::string nad;
     for (size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--daten" && i + 1 < args.size()) {
             Set_CurOb_Privat_Datapath(plat_utf8_to_cp850(args[++i]).c_str());
         } else if (args[i] == "--fenster") {
             frame = true;
+        } else if (args[i] == "--update" && command == "model") {
+            update = true;
+        } else if (args[i] == "--lastfall" && command == "situation") {
+            per_load_case = true;
+        } else if (args[i] == "--nad" && i + 1 < args.size() && command == "factors") {
+            nad = args[++i];
         } else {
             rest.push_back(args[i]);
         }
@@ -362,10 +535,12 @@ int Nachweise_Probe_Model(const std::vector<std::string>& args) {
         open_frame();
     else
         Init_RFont();
-    size_t files = command == "texts" || command == "model" ? 1 : 0;
+    size_t files = command == "texts" || command == "model" ? 1 : command == "situation" ? 2 : 0;
     if (rest.size() != files) return -1;
     if (command == "texts") return texts(rest[0]);
-    if (command == "model") return model(rest[0]);
+    if (command == "model") return model(rest[0], update);
     if (command == "def") return def();
+    if (command == "factors") return factors(nad);
+    if (command == "situation") return situation(rest[0], rest[1], per_load_case);
     return values();
 }

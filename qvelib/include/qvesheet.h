@@ -478,6 +478,10 @@ int Set_Message_Font(int font);
 void Set_Message_Symbol(int symbol, int a, int b, int c);
 void Fill_Message(const char* line);
 void Draw_Message();
+// A title and n lines (code page 850): the message sheet over the frame, or
+// without one (a tool, a test, a headless run) the message box, which writes
+// to stderr when there is no screen; a null title gives the box's own.
+void Show_Titled_Message(const char* title, const char* const* lines, int n);
 int Answer_is_Yes(int default_yes);
 void Show_Message();
 void Quit_Message();

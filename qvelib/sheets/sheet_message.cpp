@@ -2,17 +2,20 @@
 // modal "Hinweis" sheet, asked as a yes/no question, or drawn as a box
 // that stays until the program takes it back (at most ten at a time).
 #include "sheet_int.h"
+#include "screen_int.h"
 
 #include "qvefont.h"
 #include "qvekeys.h"
 #include "qvemouse.h"
 #include "qverpc.h"
 
+#include "plat/dialog.h"
 #include "plat/text.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -395,4 +398,21 @@ void Quit_Message() {
 int Get_UserSelected_SpecialCharacter() {
     Run_SpecialCharacter_Sheet();
     return SPECIAL_CHARACTER_CHOICE;
+}
+
+void Show_Titled_Message(const char* title, const char* const* lines, int n) {
+    if (PXScreen.win) {
+        Init_Message();
+        if (title) Set_Message_Title(title);
+        for (int i = 0; i < n; ++i) Fill_Message(lines[i] ? lines[i] : "");
+        Draw_Message();
+        return;
+    }
+    // No screen for a sheet that waits for a key: the box keeps the message.
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+        if (i) text += '\n';
+        text += lines[i] ? lines[i] : "";
+    }
+    plat_message_box(nullptr, title ? title : "QVE-Meldung", text.c_str(), PLAT_MB_OK, PLAT_MB_ICON_WARNING);
 }

@@ -338,7 +338,8 @@ int usage()
 {
     plat_message(stderr, "Aufruf: nachweise-probe tree DATEI [--all-kinds] | lgrp DATEI.qxp TEXT | payload "
                          "rule|group|data DATEI | rbtree N asc|desc|random [dup] | texts DATEI.qxp [--daten ORDNER] | "
-                         "model DATEI.qxp|TEXT [--daten ORDNER] [--fenster] | def|values [--daten ORDNER]\n");
+                         "model DATEI.qxp|TEXT [--update] [--daten ORDNER] [--fenster] | def|values [--daten ORDNER] | "
+                         "factors [--nad NAME] | situation DATEI.qxp NACHWEIS [--lastfall] [--daten ORDNER]\n");
     return 3;
 }
 
