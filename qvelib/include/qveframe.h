@@ -99,6 +99,8 @@ int QVEGetCreateWindowPos(int* x, int* y, int* w, int* h, int* show);
 int QVESaveCreateWindowPos();
 // The same, at most once per frame, under the name stored at its creation.
 int SavePXWindowPlacement();
+// Moves and sizes the frame (client size w x h); a changed size reaches the
+// window procedure at once, as a size the user dragged does.
 int QVESetWindowPos(int x, int y, int w, int h);
 int QVEGetWindowPos(int* x, int* y, int* w, int* h);
 int QVEGetWorkArea(int* left, int* top, int* width, int* height);

@@ -301,12 +301,28 @@ int SavePXWindowPlacement() {
 
 int QVESetWindowPos(int x, int y, int w, int h) {
     if (!PXScreen.win || w <= 0 || h <= 0) return 1;
+    int old_w = 0, old_h = 0;
+    plat_window_client_size(PXScreen.win, &old_w, &old_h);
     plat_window_move_resize(PXScreen.win, x, y, w, h);
     Frame_Placement[0] = x;
     Frame_Placement[1] = y;
     Frame_Placement[2] = w;
     Frame_Placement[3] = h;
     Frame_Placement_Valid = true;
+    // The display reports no size change the program asked for itself, yet
+    // the window procedure must learn of it at once, as of a size the user
+    // dragged: a frame that follows its window gets the new screen and its
+    // size function, any other frame a screen that grows with the window.
+    int new_w = 0, new_h = 0;
+    plat_window_client_size(PXScreen.win, &new_w, &new_h);
+    if (new_w != old_w || new_h != old_h) {
+        PLAT_EVENT ev;
+        ev.type = PLAT_EV_RESIZE;
+        ev.width = new_w;
+        ev.height = new_h;
+        PX_MSG m;
+        if (Translate_Event(&ev, &m)) PXWindowProc(PXScreen.win, &m);
+    }
     return 0;
 }
 

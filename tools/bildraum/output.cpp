@@ -159,6 +159,8 @@ void edit_headings() {
     Add_Single_Button_to_PS(x + W - 100, y + H - 36, 1, 1, CP850("bestätigen"), nullptr);
     Set_Windows_Break_Button(2);
     Activate_Prop_Sheet();
+    int dx = 0, dy = 0;
+    Prop_Sheet_Displacement(&dx, &dy); // grow while the user moves the sheet
     Draw_Funny_Text_to_PS(x + 10, y + 42, CP850("Überschriften"), 0x10000 | 4096, 0);
     Draw_Funny_Text_to_PS(x + 10, y + 42 + 3 * 38 + 12, "Unterschriften", 0x10000 | 4096, 0);
     for (int g = 0; g < 6; ++g)
@@ -178,6 +180,9 @@ void edit_headings() {
     }
     Undefine_Prop_Sheet();
     pxFlsh();
+    // Moved by the user, it opens there again.
+    g_headings_cx += dx;
+    g_headings_cy += dy;
 }
 
 void save_picture_to_print_list() {
@@ -211,6 +216,8 @@ void save_picture_to_print_list() {
     Add_Help_to_PS(x + W / 2 - 30, y + H - 40, 1, 0, "Hilfe", "Bildraum");
     Add_Single_Button_to_PS(x + W - 100, y + H - 40, 1, 1, CP850("bestätigen"), nullptr);
     Activate_Prop_Sheet();
+    int dx = 0, dy = 0;
+    Prop_Sheet_Displacement(&dx, &dy); // grow while the user moves the sheet
     pxFlsh();
     int code = 0;
     do {
@@ -219,6 +226,9 @@ void save_picture_to_print_list() {
     } while (code != 1 && code != 2);
     Undefine_Prop_Sheet();
     pxFlsh();
+    // Moved by the user, it opens there again.
+    g_list_cx += dx;
+    g_list_cy += dy;
     if (code != 1) return;
     if (list_exists && g_list_choice == 1) Delete_Print_List_Pictures(COMPONENT_KEY);
     if (Free_Picture_Name(COMPONENT_KEY) == 0) return;

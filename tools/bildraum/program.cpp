@@ -5,6 +5,7 @@
 #include "scene.h"
 #include "settings.h"
 #include "view.h"
+#include "viewframe.h"
 
 #include "plat/clock.h"
 #include "plat/text.h"
@@ -367,6 +368,10 @@ void Prepare_Background_Picture() {
 // ---- Main sheet ---------------------------------------------------------------------------------
 
 int Run_Main_Sheet() {
+    // After a resize the sheet that ended has put back the viewport and
+    // the mouse range of the old size: the new screen is taken whole.
+    pxView(0, 0, NPIXEL_X - 1, NPIXEL_Y - 1);
+    Init_Mouse_Move_Restriction(0, 0, NPIXEL_X - 1, NPIXEL_Y - 1);
     pxBgc(MENUE_CI);
     pxFgc(MENUE_CI);
     pxRect(0, 0, NPIXEL_X - 1, NPIXEL_Y - 1);
@@ -476,9 +481,7 @@ int Bildraum_Main(int argc, char** argv) {
         return 0;
     }
     std::snprintf(COMPONENT_KEY, sizeof COMPONENT_KEY, "%s", argv[1]);
-    static const char* strings[15] = {nullptr, "3", "QVE - Bildraum", nullptr, nullptr, nullptr, nullptr, "APL-ICON",
-                                      nullptr, "550", "430", nullptr, nullptr, "0x9", "BildraumSize"};
-    QVESetClientStrings(strings, 15);
+    Set_Picture_View_Frame();
     Init_View_State();
     Default_Settings(PSET);
     make_pictures();
@@ -499,12 +502,8 @@ int Bildraum_Main(int argc, char** argv) {
 
     Read_Settings();
     Read_Scene_File();
-    if (SCENE_REQUEST.window_w > 0) {
-        int x, y, w, h;
-        if (QVEGetWindowPos(&x, &y, &w, &h) == 0) QVESetWindowPos(x, y, SCENE_REQUEST.window_w, SCENE_REQUEST.window_h);
-        DispatchPXMessage();
-    }
-    if (SCENE_REQUEST.window_top) QVESetWindowTop();
+    Apply_Scene_Frame_Requests();
+    DispatchPXMessage();
     if (SCENE_REQUEST.close_window) Exit_Picture_View();
     Prepare_Scene();
     g_resized = 0;

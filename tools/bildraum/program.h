@@ -18,7 +18,7 @@ int Choose_Background_Picture();
 // 1 when a picture was clicked.
 int Choose_Background_Picture_Into(int* number);
 #include <vector>
-int Fill_Picture_Chooser(std::vector<int>& numbers);
+int Fill_Picture_Chooser(int area, int* selection, std::vector<int>& numbers);
 void Draw_Color_Ramp(int x0, int y0, int x1, int y1, const int dark[3], const int light[3]);
 void Show_Help_Menu();
 void Show_Info();

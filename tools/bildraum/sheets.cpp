@@ -15,6 +15,7 @@
 #include "qvepx.h"
 #include "qvesheet.h"
 #include "qvetext.h"
+#include "qveviewarea.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -196,6 +197,14 @@ int settings_round(SETTINGS_WORK& w) {
     Add_Single_Button_to_PS(x + W - 100, y + H - 40, 1, 1, CP850("best\xc3\xa4tigen"), nullptr);
     Set_Windows_Break_Button(2);
     Activate_Prop_Sheet();
+    // The sheet moved by the user keeps its place for the next page and
+    // the next opening.
+    int dx = 0, dy = 0;
+    Prop_Sheet_Displacement(&dx, &dy);
+    struct KEEP_PLACE {
+        int &dx, &dy;
+        ~KEEP_PLACE() { g_settings_cx += dx, g_settings_cy += dy; }
+    } keep{dx, dy};
     Set_Selected_Register_Member(tab_members[w.s.tab - 1]);
     page.show();
     if (w.s.tab == 2)
@@ -232,12 +241,12 @@ int settings_round(SETTINGS_WORK& w) {
             return 0;
         case 102:
             Choose_Background_Picture_Into(&w.s.picture_number);
-            draw_preview(w, x, y);
+            draw_preview(w, x + dx, y + dy);
             break;
         case 111:
         case 311:
             sliders_to(w);
-            draw_preview(w, x, y);
+            draw_preview(w, x + dx, y + dy);
             break;
         case 304: {
             std::memcpy(w.s.dark[w.material], w.s.dark_default[w.material], sizeof w.s.dark[0]);
@@ -285,30 +294,12 @@ int Edit_Display_Settings() {
 
 // ---- Picture chooser ----------------------------------------------------------------------------
 
-namespace {
-std::vector<int> g_choice_numbers;
-int g_chooser_x = 0, g_chooser_y = 0;
-
-int chooser_draw(int, int ox, int oy, int x1, int y1, int x2, int y2, intptr_t) {
-    int v[4];
-    pxQVwp(&v[0], &v[1], &v[2], &v[3]);
-    pxView(x1, y1, x2, y2);
-    pxFgc(Nearest_RGB_Color(255, 255, 255));
-    pxRect(x1, y1, x2, y2);
-    for (size_t i = 0; i < g_choice_numbers.size(); ++i) {
-        const int px = x1 - ox + (i % 2 ? 160 : 10), py = y1 - oy + 4 + int(i / 2) * 104;
-        if (py > y2 || py + 96 < y1) continue;
-        char name[64];
-        std::snprintf(name, sizeof name, "foto\\%d.BMP", g_choice_numbers[i]);
-        pxDrawDIB(name, px, py, px + 141, py + 95, 0, Nearest_RGB_Color(192, 192, 192));
-    }
-    pxView(v[0], v[1], v[2], v[3]);
-    return 0;
-}
-} // namespace
-
-// Lists "\foto\<n>.BMP" of DATA (at most 300), two columns of 142 x 96.
-int Fill_Picture_Chooser(std::vector<int>& numbers) {
+// Lists "\\foto\\<n>.BMP" of DATA whose names read as a number (at most
+// 300, in the order of their numbers) into the view area: each picture a
+// bitmap item of 142 x 96 in two columns, rows 104 apart, with a hot
+// rectangle over it that stores its place in the list plus one into
+// *selection. The numbers in the list's order.
+int Fill_Picture_Chooser(int area, int* selection, std::vector<int>& numbers) {
     numbers.clear();
     const char* data = QVEGetEnv("DATA");
     if (!data) return 0;
@@ -318,52 +309,65 @@ int Fill_Picture_Chooser(std::vector<int>& numbers) {
     while (dirent* e = ::readdir(d)) {
         int n = 0;
         char rest[8] = "";
-        if (std::sscanf(e->d_name, "%d.%7s", &n, rest) == 2 && std::strcmp(rest, "BMP") == 0 && numbers.size() < 300)
+        char tail = 0;
+        if (std::sscanf(e->d_name, "%d.%7[^.]%c", &n, rest, &tail) == 2 && std::strcmp(rest, "BMP") == 0 &&
+            numbers.size() < 300)
             numbers.push_back(n);
     }
     ::closedir(d);
     std::sort(numbers.begin(), numbers.end());
+    // Magenta does not occur in the photographs: nothing of them is left out.
+    const PX_COLOR none = Nearest_RGB_Color(255, 0, 255);
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        const int x = i % 2 ? 160 : 10, y = 4 + static_cast<int>(i / 2) * 104;
+        char name[64];
+        std::snprintf(name, sizeof name, "foto\\%d.BMP", numbers[i]);
+        Add_Bitmap_to_View_Area(area, name, x, y, x + 141, y + 95, none);
+        Add_Hot_Rect_to_View_Area(area, x, y, x + 141, y + 95, static_cast<int>(i) + 1, selection);
+    }
     return static_cast<int>(numbers.size());
 }
 
 int Choose_Background_Picture_Into(int* number) {
     centre_of(&g_chooser_cx, &g_chooser_cy);
-    Fill_Picture_Chooser(g_choice_numbers);
     const int W = 345, H = NPIXEL_Y - 80;
     const int x = g_chooser_cx - W / 2, y = g_chooser_cy - H / 2;
-    g_chooser_x = x, g_chooser_y = y;
     Define_Prop_Sheet(x, y, x + W - 1, y + H - 1, 1, 2, "Hintergrundbilder ausw\x84hlen", 20, 1);
     Set_Windows_Break_Button(2);
     Draw_Funny_Text_to_PS(x + 12, y + 40, "Klicken Sie auf das Bild, um es zu aktivieren", 4096, 0);
-    const int rows = (static_cast<int>(g_choice_numbers.size()) + 1) / 2;
-    const int ax0 = x + 8, ay0 = y + 50, ax1 = x + W - 26, ay1 = y + H - 10;
-    const int area = Add_Scrollable_Area_to_PS(ax0, ay0, ax1, ay1, 1, 0, 312, rows * 104 + 8, chooser_draw, 0, 1);
-    Add_VSlider_to_Scrollable_Area(area, 0, 26, 1, 0);
-    const int hot = Add_Escape_Area_to_PS(ax0, ay0, ax1, ay1, 1, 50);
-    (void)hot;
+    const int ax0 = x + 8, ay0 = y + 50, ax1 = x + W - 9, ay1 = y + H - 10;
+    // A click on the pictures ends the sheet's editing (code 50) and goes
+    // to the view area; its scroll bar (the 17 pixels at the right) is the
+    // area's own.
+    Add_Escape_Area_to_PS(ax0, ay0, ax1 - 17, ay1, 1, 50);
+    const int area = Create_View_Area(ax0, ay0, ax1, ay1, 0, 1);
+    Set_View_Area_Backcolour(area, Nearest_RGB_Color(255, 255, 255));
+    int clicked = 0;
+    std::vector<int> numbers;
+    Fill_Picture_Chooser(area, &clicked, numbers);
     Activate_Prop_Sheet();
+    int dx = 0, dy = 0;
+    Prop_Sheet_Displacement(&dx, &dy); // grow while the user moves the sheet
+    Update_View_Area(area);
     pxFlsh();
     int result = 0;
     for (;;) {
-        const int index = Edit_Prop_Sheet();
-        const int code = index;
-        if (code == 2) break;
-        if (code == 50) {
-            int ox = 0, oy = 0;
-            Inquire_Scrollable_Area_PS(area, &ox, &oy);
-            const int vx = M_XPOS - ax0 + ox, vy = M_YPOS - ay0 + oy - 4;
-            const int col = vx >= 160 && vx < 302 ? 1 : vx >= 10 && vx < 152 ? 0 : -1;
-            const int row = vy >= 0 ? vy / 104 : -1;
-            const size_t i = size_t(row * 2 + col);
-            if (col >= 0 && row >= 0 && vy % 104 < 96 && i < g_choice_numbers.size()) {
-                *number = g_choice_numbers[i];
-                result = 1;
-                break;
-            }
+        const int code = Edit_Prop_Sheet();
+        if (code == 2 || code < 0) break;
+        if (code == 50 && Handle_View_Area_Events(area) && clicked > 0 &&
+            clicked <= static_cast<int>(numbers.size())) {
+            *number = numbers[size_t(clicked - 1)];
+            result = 1;
+            break;
         }
+        pxFlsh();
     }
+    Remove_View_Area(area);
     Undefine_Prop_Sheet();
     pxFlsh();
+    // A chooser moved by the user opens again where it was left.
+    g_chooser_cx += dx;
+    g_chooser_cy += dy;
     return result;
 }
 

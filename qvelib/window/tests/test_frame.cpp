@@ -508,6 +508,36 @@ TEST_F(FrameStartTest, SizeRule) {
     EXPECT_EQ(h, 500);
 }
 
+// The program's own move and size of its frame reaches the size rule as
+// a size the user dragged does: the display reports none of it.
+TEST_F(FrameStartTest, OwnWindowPosReachesTheSizeRule) {
+    env("TROVMONITORS", "1024x768+0+0");
+    start({{13, "4"}, {3, "400"}, {4, "300"}});
+    QVESetSizeFct(size_fn);
+    g_size_w = g_size_h = 0;
+    int x, y;
+    position(&x, &y);
+    EXPECT_EQ(QVESetWindowPos(x, y, 600, 460), 0);
+    EXPECT_EQ(g_size_w, 600);
+    EXPECT_EQ(g_size_h, 460);
+    EXPECT_EQ(PXScreen.width, 600);
+    EXPECT_EQ(PXScreen.height, 460);
+    int x0, y0, x1, y1;
+    pxQVwp(&x0, &y0, &x1, &y1);
+    EXPECT_EQ(x1, 599);
+    EXPECT_EQ(y1, 459);
+    // a move alone calls nothing
+    g_size_w = 0;
+    EXPECT_EQ(QVESetWindowPos(x + 10, y, 600, 460), 0);
+    EXPECT_EQ(g_size_w, 0);
+    // without the follow flag the screen grows with the window
+    start({{3, "400"}, {4, "300"}});
+    position(&x, &y);
+    EXPECT_EQ(QVESetWindowPos(x, y, 500, 350), 0);
+    EXPECT_EQ(PXScreen.width, 500);
+    EXPECT_EQ(PXScreen.height, 350);
+}
+
 TEST_F(FrameStartTest, PaintFillsWhatLiesBeyondTheScreenWhite) {
     env("TROVMONITORS", "1024x768+0+0");
     start({{3, "400"}, {4, "300"}});

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -80,6 +81,37 @@ TEST_F(BildraumX11, RotateNearerPictureBackgroundAndCloseFromOutside) {
     ASSERT_TRUE(x11.grab(f, dir + "/x11.png"));
     EXPECT_TRUE(png_equals_new_golden(dir + "/x11.png", std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/x11_picture.png"));
     EXPECT_TRUE(fs::exists(work + "/ABCDfoto.bmp"));
+    EXPECT_EQ(W, 600);
+    EXPECT_EQ(H, 460);
+
+    // The user makes the frame larger: the main sheet is built again at the
+    // new size, the picture fitted into it and its background converted
+    // anew to the new picture rectangle.
+    // (Moved first to the screen's corner, where the larger frame is whole
+    // on the screen wherever it was placed.)
+    EXPECT_EQ(x11.act(f, title, {"windowmove", "WIN", "0", "0"}, &s), 0) << s;
+    ASSERT_TRUE(x11.settle(run.pid));
+    EXPECT_EQ(x11.act(f, title, {"windowsize", "WIN", "700", "520"}, &s), 0) << s;
+    ASSERT_TRUE(x11.settle(run.pid));
+    EXPECT_EQ(x11.act(f, title, {"mousemove", "--window", "WIN", "210", "200"}, &s), 0) << s;
+    ASSERT_TRUE(x11.settle(run.pid));
+    ASSERT_TRUE(x11.drawn(run.pid));
+    f = x11.frame(title);
+    EXPECT_EQ(f.width, 700);
+    EXPECT_EQ(f.height, 520);
+    ASSERT_TRUE(x11.grab(f, dir + "/x11_resized.png"));
+    EXPECT_TRUE(png_equals_new_golden(dir + "/x11_resized.png",
+                                      std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/x11_resized.png"));
+    {
+        const std::string b = slurp(work + "/ABCDfoto.bmp");
+        ASSERT_GE(b.size(), 26u);
+        auto le = [&](size_t at) {
+            return int32_t(uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 |
+                           uint32_t(uint8_t(b[at + 2])) << 16 | uint32_t(uint8_t(b[at + 3])) << 24);
+        };
+        EXPECT_EQ(le(18), 700 - 98 - 4 + 1);
+        EXPECT_EQ(std::abs(le(22)), 520 - 22 - 25 + 1);
+    }
 
     // A new scene renamed into place: taken (deleted) at an idle pass.
     std::ofstream(work + "/neu.tmp", std::ios::binary) << bildraum_fixture::scene();

@@ -6,8 +6,13 @@
 #include "demo_run_util.h"
 #include "golden_png.h"
 
+#include "plat/clipboard.h"
+#include "plat/png.h"
+#include "plat/process.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -165,6 +170,116 @@ TEST_F(BildraumRun, OutputToABitmapFile) {
     EXPECT_EQ(le(22), uint32_t(430 - 22 - 25 + 1));
 }
 
+// "auf Drucker ausgeben" and "in Ablage kopieren": the platform's printer
+// (the PDF writer chosen in the print dialog; its page rendered again)
+// and its clipboard (the headless clipboard file in the runtime folder)
+// get the picture rectangle as it is on the screen.
+TEST_F(BildraumRun, OutputToPrinterAndClipboard) {
+    write("ABCDfoto.inp", bildraum_fixture::scene());
+    const std::string run_dir = dir + "/run";
+    fs::create_directory(run_dir);
+    fs::permissions(run_dir, fs::perms::owner_all, fs::perm_options::replace);
+    env.erase(std::remove_if(env.begin(), env.end(),
+                             [](const std::string& e) { return e.rfind("XDG_RUNTIME_DIR=", 0) == 0; }),
+              env.end());
+    env.push_back("XDG_RUNTIME_DIR=" + run_dir);
+    env.push_back("TROVANSWER=Drucker=PDF writer;Datei=" + dir + "/druck.pdf");
+    EXPECT_EQ(view(shot("vorher.png") + click(OUTPUT) + "+800 click left 386 319\n+2000 " + click(OUTPUT) +
+                   "+800 click left 386 349\n+1000 " + click(END)),
+              0);
+    const int L = 4, T = 25, W = 550 - 98 - L + 1, H = 430 - 22 - T + 1;
+    std::vector<uint32_t> screen;
+    int sw = 0, sh = 0;
+    ASSERT_EQ(plat_png_read((dir + "/vorher.png").c_str(), screen, &sw, &sh), 0);
+
+    // The clipboard: the rectangle's pixels.
+    const std::string clip = slurp(run_dir + "/trov/clipboard");
+    ASSERT_EQ(clip.rfind("BMP\n", 0), 0u) << clip.substr(0, 10);
+    std::vector<uint32_t> px;
+    int cw = 0, ch = 0;
+    ASSERT_TRUE(plat_bmp_decode(std::string_view(clip).substr(4), px, &cw, &ch));
+    ASSERT_EQ(cw, W);
+    ASSERT_EQ(ch, H);
+    int differ = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            differ += (px[size_t(y) * W + x] & 0xFFFFFF) != (screen[size_t(y + T) * sw + x + L] & 0xFFFFFF);
+    EXPECT_EQ(differ, 0);
+
+    // The printer: one page whose picture has the rectangle's proportions.
+    ASSERT_EQ(slurp(dir + "/druck.pdf").substr(0, 5), "%PDF-");
+    std::string pdftoppm;
+    if (!plat_find_program("pdftoppm", pdftoppm)) GTEST_SKIP() << "pdftoppm fehlt (poppler-utils)";
+    PLAT_SPAWN_OPTS o;
+    o.stop_pipe = false;
+    PLAT_PROC render;
+    ASSERT_EQ(plat_spawn({pdftoppm, "-r", "50", "-png", dir + "/druck.pdf", dir + "/seite"}, &o, &render), 0);
+    ASSERT_EQ(plat_proc_wait(&render), 0);
+    EXPECT_FALSE(fs::exists(dir + "/seite-2.png"));
+    std::vector<uint32_t> page;
+    int pw = 0, ph = 0;
+    ASSERT_EQ(plat_png_read((dir + "/seite-1.png").c_str(), page, &pw, &ph), 0);
+    int x0 = pw, y0 = ph, x1 = -1, y1 = -1;
+    for (int y = 0; y < ph; ++y)
+        for (int x = 0; x < pw; ++x)
+            if ((page[size_t(y) * pw + x] & 0xFFFFFF) != 0xFFFFFF)
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    ASSERT_GT(x1, x0);
+    EXPECT_NEAR(double(x1 - x0 + 1) / (y1 - y0 + 1), double(W) / H, 0.03);
+}
+
+// The tabs "Abstände", "Material" and "Optimierung" of the settings sheet:
+// a margin typed, the material's "Voreinstellung", the subdivision switched
+// on with its length typed; confirmed, all of it is in the settings file.
+TEST_F(BildraumRun, SettingsTabsGoIntoTheSettingsFile) {
+    write("ABCDfoto.def", "2 0 200 220 255 18 1 1 1 1\n1 2 3 4 5 6\n93 93 93 233 233 233\n"
+                          "140 97 66 255 255 222\n0 2.0\n166 0 0 255 212 212\n");
+    write("ABCDfoto.inp", bildraum_fixture::scene());
+    // The sheet at 550 x 430 lies at (92, 39).
+    const std::string clear = "+200 key End\n" + [] {
+        std::string k;
+        for (int i = 0; i < 7; ++i) k += "+50 key BackSpace\n";
+        return k;
+    }();
+    const std::string script = click(SETTINGS) + "+800 click left 222 81\n" +       // "Abstände"
+                               "+500 click left 130 212\n" + clear + "+100 text 2.5\n+200 key Return\n" +
+                               "+500 click left 312 81\n" +                          // "Material"
+                               "+500 click left 322 197\n" +                         // "Voreinstellung"
+                               "+500 click left 392 81\n" +                          // "Optimierung"
+                               "+500 click left 119 118\n" +                         // "Optimierung einschalten"
+                               "+500 click left 342 151\n" + clear + "+100 text 1.5\n+200 key Return\n" +
+                               "+500 " + shot("optimierung.png") + "click left 390 360\n+1500 " + click(END);
+    EXPECT_EQ(view(script), 0);
+    const std::string def = slurp(work + "/ABCDfoto.def");
+    EXPECT_EQ(def, "2 0 200 220 255 18 1.000000 1.000000 1.000000 2.500000\n"
+                   "105 86 115 199 197 233\n93 93 93 233 233 233\n140 97 66 255 255 222\n"
+                   "1 1.500000\n166 0 0 255 212 212\n");
+}
+
+// The settings sheet moved by its title bar and cancelled opens again
+// where it was left.
+TEST_F(BildraumRun, MovedSettingsSheetOpensWhereItWasLeft) {
+    write("ABCDfoto.inp", bildraum_fixture::scene());
+    auto at_rest = [&](const std::string& name) { return "+300 move 30 400\n+800 screenshot " + dir + "/" + name + "\n"; };
+    const std::string script = click(SETTINGS) + at_rest("centred.png") +
+                               "+300 press left 200 60\n+100 move 220 70\n+100 move 240 80\n+100 move 250 90\n"
+                               "+200 release left 250 90\n" +
+                               at_rest("moved.png") + "+300 click left 225 380\n" + at_rest("closed.png") +
+                               click(SETTINGS) + at_rest("again.png") + "+300 click left 225 380\n+800 " + click(END);
+    EXPECT_EQ(view(script), 0);
+    auto pixels = [&](const std::string& name) {
+        std::vector<uint32_t> px;
+        int w = 0, h = 0;
+        EXPECT_EQ(plat_png_read((dir + "/" + name).c_str(), px, &w, &h), 0) << name;
+        return px;
+    };
+    const std::vector<uint32_t> moved = pixels("moved.png");
+    ASSERT_FALSE(moved.empty());
+    EXPECT_NE(pixels("centred.png"), moved); // the drag moved it
+    EXPECT_NE(pixels("closed.png"), moved);  // "abbrechen" at its new place closed it
+    EXPECT_EQ(pixels("again.png"), moved);
+}
+
 // "in Druckliste aufnehmen": the picture is converted (the real nconvert),
 // shown as the test list by the print manager (a stand-in that keeps a
 // copy), then taken with "ja" or left with "nein".
@@ -237,6 +352,43 @@ TEST_F(BildraumPrintList, HeadingsGoIntoTheBlock) {
               0);
     const std::string list = slurp(work + "/ABCD_DTL.KVL");
     EXPECT_NE(list.find("#SHOWGRAFIC\n 1 0 0\n Halle Nord\n 0 0 0\n"), std::string::npos) << list.substr(0, 120);
+}
+
+// Width and height of a PNG file (0 x 0 when it is none).
+std::pair<uint32_t, uint32_t> png_size_of(const std::string& file) {
+    const std::string b = slurp(file);
+    if (b.size() < 24 || b.compare(1, 3, "PNG") != 0) return {0, 0};
+    auto be = [&](size_t at) {
+        return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 | uint32_t(uint8_t(b[at + 2])) << 8 |
+               uint32_t(uint8_t(b[at + 3]));
+    };
+    return {be(16), be(20)};
+}
+
+// The scene's "InitialWinSize" sizes the frame at the start; the user's
+// resizes rebuild the main sheet at the new size with the picture fitted
+// anew (zoomed in before, it shows the whole scene again); a size below
+// the smallest frame is held to 550 x 430, where the picture is the one of
+// the start. The frame's placement is saved for the next start.
+TEST_F(BildraumRun, InitialSizeAndResizes) {
+    write("ABCDfoto.inp", bildraum_fixture::scene("InitialWinSize 600 460\n"));
+    EXPECT_EQ(view(shot("initial.png") + "close\n"), 0);
+    EXPECT_EQ(png_size_of(dir + "/initial.png"), std::make_pair(600u, 460u));
+
+    write("ABCDfoto.inp", bildraum_fixture::scene("InitialWinSize 550 430\n"));
+    EXPECT_EQ(view(click(ZOOM) + "+500 move 150 100\n+300 press left 150 100\n+100 move 250 200\n+100 move 350 300\n"
+                   "+100 release left 350 300\n+800 resize 700 520\n+1500 " + shot("larger.png") +
+                   "resize 400 300\n+1500 " + shot("smallest.png") + "close\n"),
+              0);
+    EXPECT_EQ(png_size_of(dir + "/larger.png"), std::make_pair(700u, 520u));
+    EXPECT_TRUE(looks("larger.png", "resized.png"));
+    EXPECT_TRUE(looks("smallest.png", "start.png"));
+
+    // The next start without "InitialWinSize" opens at the saved size.
+    write("ABCDfoto.inp", bildraum_fixture::scene());
+    EXPECT_EQ(view("resize 640 480\n+1500 close\n"), 0);
+    EXPECT_EQ(view(shot("again.png") + "close\n"), 0);
+    EXPECT_EQ(png_size_of(dir + "/again.png"), std::make_pair(640u, 480u));
 }
 
 // "Auschnitt manuell" with a band of 2 x 2 pixels: the zoom limit and its
