@@ -280,6 +280,14 @@ fi
 "$reg" get 'SOFTWARE\trov-GmbH' KVLVorlixExportFile >/dev/null 2>&1 \
   || "$reg" set 'SOFTWARE\trov-GmbH' KVLVorlixExportFile "$desk/Drucklisten.vxq"
 
+# The package service (annex editor, packages by mail): the installation's
+# identification, its owner and the service's mailbox; a user's own values
+# stay.
+for kv in 'Kennung=QVE-DEMO-0001' 'Organisation=Muster Ingenieure GmbH' 'Adresse=paketdienst@trov.example'; do
+  "$reg" get 'SOFTWARE\trov-GmbH\Paketdienst' "${kv%%=*}" >/dev/null 2>&1 \
+    || "$reg" set 'SOFTWARE\trov-GmbH\Paketdienst' "${kv%%=*}" "${kv#*=}"
+done
+
 cat > "$demo/trov.env" <<ENV
 # Demo installation: source this file in a POSIX shell.
 export TROVREGISTRY='$demo/registry'

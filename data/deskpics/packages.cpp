@@ -7,6 +7,9 @@
 //   PPD-Duno-Message.bmp     313 x 288  a parcel with an I section and the
 //                                       sign: a package of the cross-section
 //                                       program.
+// The export sheet of the annex editor, on the transparent red (255, 0, 0):
+//   ppd-logo.bmp             136 x 61   a parcel on its way: the parcel
+//                                       with speed lines and an arrow.
 #include "deskpics.h"
 
 using namespace picgen;
@@ -74,7 +77,21 @@ std::vector<uint8_t> draw_duno() {
     return bmp24(p);
 }
 
-int registered = Register_Desk_Picture("ppd-Background.bmp", draw_background) +
+std::vector<uint8_t> draw_logo() {
+    const Rgb clear{255, 0, 0}, arrow{40, 90, 160};
+    Picture p(136, 61, clear);
+    // Speed lines behind the parcel, then the parcel and the arrow ahead.
+    for (int i = 0; i < 3; ++i)
+        p.line(4 + 6 * i, 22 + 10 * i, 34 + 6 * i, 22 + 10 * i, FAINT_INK, 2);
+    parcel(p, 40, 6, 96, 56, CARD, CARD_DARK, INK, TAPE);
+    p.box(102, 28, 118, 36, arrow);
+    for (int d = 0; d <= 12; ++d)
+        p.line(118 + d, 20 + d, 118 + d, 44 - d, arrow);
+    return bmp24(p);
+}
+
+int registered = Register_Desk_Picture("ppd-logo.bmp", draw_logo) +
+                 Register_Desk_Picture("ppd-Background.bmp", draw_background) +
                  Register_Desk_Picture("PPD-Details-Message.bmp", draw_details) +
                  Register_Desk_Picture("PPD-Duno-Message.bmp", draw_duno);
 

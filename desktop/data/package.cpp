@@ -14,6 +14,7 @@
 #include "qveenv.h"
 #include "qveframe.h"
 #include "qvetoolbusy.h"
+#include "qveuucode.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -80,18 +81,8 @@ void cannot_make(std::initializer_list<std::string> lines) {
 } // namespace
 
 std::string Uuencode_Line(const unsigned char* b, int n) {
-    auto ch = [](int v) { return char(v ? v + 32 : 0x60); };
-    std::string line;
-    line.reserve(62);
-    line += char(n + 32);
-    for (int i = 0; i < n; i += 3) {
-        const int b0 = b[i], b1 = i + 1 < n ? b[i + 1] : 0, b2 = i + 2 < n ? b[i + 2] : 0;
-        line += ch(b0 >> 2);
-        line += ch(((b0 & 3) << 4) | (b1 >> 4));
-        if (i + 1 < n) line += ch(((b1 & 15) << 2) | (b2 >> 6));
-        if (i + 2 < n) line += ch(b2 & 63);
-    }
-    return line;
+    char line[64];
+    return ::Uuencode_Line(b, line, n);
 }
 
 int Uuencode_Package_File() {

@@ -15,6 +15,7 @@
 #include "qveframe.h"
 #include "qvemouse.h"
 #include "qvesheet.h"
+#include "qveuucode.h"
 #include "qveviewarea.h"
 
 #include <cstdio>
@@ -272,7 +273,6 @@ int Uudecode_Package_File(const char* path) {
         return 0;
     }
     int result = 0;
-    auto v = [](char c) { return (static_cast<unsigned char>(c) - 32) & 63; };
     unsigned char bytes[64];
     while (read_line(in, line, 79)) {
         if (line.empty()) continue;
@@ -280,20 +280,10 @@ int Uudecode_Package_File(const char* path) {
             result = 1;
             break;
         }
-        const int n = v(line[0]);
-        // A line that announces more bytes than its characters hold is no
-        // line of a package.
-        const size_t needed = 1 + size_t(n / 3) * 4 + (n % 3 ? size_t(n % 3) + 1 : 0);
-        if (line.size() < needed) break;
-        int k = 0;
-        for (size_t i = 1; k < n; i += 4) {
-            const int c0 = v(line[i]), c1 = v(line[i + 1]);
-            const int c2 = i + 2 < line.size() ? v(line[i + 2]) : 0;
-            const int c3 = i + 3 < line.size() ? v(line[i + 3]) : 0;
-            bytes[k++] = static_cast<unsigned char>(c0 << 2 | c1 >> 4);
-            if (k < n) bytes[k++] = static_cast<unsigned char>((c1 & 15) << 4 | c2 >> 2);
-            if (k < n) bytes[k++] = static_cast<unsigned char>((c2 & 3) << 6 | c3);
-        }
+        // A line that announces more bytes than its characters hold, or
+        // more than a line carries, is no line of a package.
+        const int n = Uudecode_Line(line.c_str(), bytes);
+        if (n < 0) break;
         std::fwrite(bytes, 1, size_t(n), out);
     }
     std::fclose(in);

@@ -19,3 +19,12 @@ void Init_Window_Library_Link();
 // The message about exhausted memory, then the end of the program with the
 // exit code of a start that cannot go on (2).
 [[noreturn]] void Out_Of_Memory_Stop();
+
+// ---- Full-screen sheets that follow the frame's size ---------------------------------
+// Set by Sheet_Resize_Callback: the program leaves its full-screen sheet and
+// builds it anew for the new size; the program clears it when it builds.
+extern int Rebuild_Flag;
+// The frame's size function (QVESetSizeFct) of the tool programs: the new
+// client size becomes the screen size (NPIXEL_X, NPIXEL_Y), Rebuild_Flag is
+// set and the open sheet returns with code 0; 0.
+int Sheet_Resize_Callback(int width, int height);

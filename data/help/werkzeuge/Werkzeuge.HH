@@ -18,3 +18,7 @@
 #define Bildraum_Einstellungen 0x40000 bildraum.htm#Bildraum_Einstellungen
 #define Bildraum_Ausgabe 0x40000 bildraum.htm#Bildraum_Ausgabe
 #define Bildraum_Ende 0x40000 bildraum.htm#Bildraum_Ende
+#define EuroNads 0x40000 annexpult.htm#EuroNads
+#define NAD_SELECTION_SHEET 0x40000 annexpult.htm#NAD_SELECTION_SHEET
+#define ShortCut_SendMail 0x40000 annexpult.htm#ShortCut_SendMail
+#define _LOAD_DATA_PAKET 0x40000 annexpult.htm#_LOAD_DATA_PAKET

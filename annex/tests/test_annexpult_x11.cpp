@@ -1,0 +1,121 @@
+// Annexpult under Xvfb on a copy of the demo installation, as a user works
+// it: started with "Deutschland", the document copied (its name sheet
+// cancelled), the copy renamed by a double click and a typed name, saved
+// and closed with action 10. The desk's files then hold the copy.
+#include "demo_env_util.h"
+#include "tool_run_util.h"
+#include "golden_png.h"
+#include "x11_demo_util.h"
+
+#include "trov_test_dir.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace test_annexpult_x11 {
+
+const char* const TITLE = "^Eurocode und die nationalen Anwendungsdokumente$";
+
+class AnnexX11 : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.ok());
+        const std::string demo = dir / "demo";
+        PLAT_SPAWN_OPTS mo;
+        const std::string made = dir / "make_demo.txt";
+        mo.output_file = made.c_str();
+        mo.stop_pipe = false;
+        PLAT_PROC maker;
+        ASSERT_EQ(plat_spawn({"/bin/bash", TROV_MAKE_DEMO, demo, TROV_BIN_DIR, TROV_DATA_OUT}, &mo,
+                             &maker),
+                  0);
+        ASSERT_EQ(plat_proc_wait(&maker), 0) << trov_read_file(made);
+        for (const std::string& e : plat_env_native()) {
+            const std::string name = e.substr(0, e.find('='));
+            if (name.rfind("TROV", 0) == 0 || name == "DISPLAY" || name == "EXEC" ||
+                name == "DATA" || name == "TEMP" || name == "DRAM" || name == "NAME" ||
+                name == "HOME" || name == "PATH")
+                continue;
+            env.push_back(e);
+        }
+        for (const std::string& e : demo_env_exports(demo)) {
+            const std::string name = e.substr(0, e.find('='));
+            if (name == "DRAM") dram = e.substr(5);
+            if (name == "PATH") continue;
+            env.push_back(e);
+        }
+        ASSERT_FALSE(dram.empty());
+        // No mail program and a private home: nothing leaves the test.
+        env.push_back("PATH=/usr/bin:/bin");
+        env.push_back("HOME=" + (dir / "home"));
+        env.push_back("TROVUSERHOME=" + (dir / "home"));
+        const std::string why_not = x11.start(env, dir.path());
+        if (!why_not.empty()) GTEST_SKIP() << why_not;
+    }
+    TempDir dir{"annexx11"};
+    std::vector<std::string> env;
+    std::string dram;
+    X11Demo x11;
+};
+
+TEST_F(AnnexX11, CopyRenameAndSaveOnTheDemoDesk) {
+    const std::string out_file = dir / "annexpult.txt";
+    PLAT_SPAWN_OPTS o;
+    o.env = &x11.xenv;
+    o.output_file = out_file.c_str();
+    o.stop_pipe = false;
+    PLAT_PROC run;
+    ASSERT_EQ(plat_spawn({std::string(TROV_BIN_DIR) + "/Annexpult", "Deutschland"}, &o, &run), 0);
+    struct Ender {
+        PLAT_PROC* p;
+        ~Ender() {
+            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
+        }
+    } ender{&run};
+    X11Demo::Frame f = x11.frame(TITLE);
+    ASSERT_FALSE(f.id.empty()) << trov_read_file(out_file);
+    ASSERT_TRUE(x11.settle(run.pid));
+    ASSERT_TRUE(x11.drawn(run.pid));
+    ASSERT_TRUE(x11.grab(f, dir / "main.png"));
+    EXPECT_TRUE(png_equals_new_golden(dir / "main.png", std::string(TROV_TEST_SOURCE_DIR) +
+                                                            "/fixtures/annex_x11_main.png"));
+
+    // The name sheet sits in the middle of the frame.
+    const int x0 = f.width / 2 - 125, y0 = f.height / 2 - 85, x1 = x0 + 249, y1 = y0 + 169;
+    auto at = [](int v) { return std::to_string(v); };
+    const std::vector<XStep> steps = {
+        // Copy: the copy's name sheet comes up at once; cancelled.
+        {"", x_at("78", "28", {}), 300},
+        {"", {"click", "1"}, 600},
+        {"", x_at(at(x0 + 22).c_str(), at(y1 - 18).c_str(), {}), 300},
+        {"", {"click", "1"}, 600},
+        // The copy (third row) renamed by a double click.
+        {"", x_at("108", "126", {}), 300},
+        {"", {"click", "--repeat", "2", "--delay", "80", "1"}, 800},
+        {"", x_at(at(x0 + 43).c_str(), at(y0 + 109).c_str(), {}), 300},
+        {"", {"click", "1"}, 500},
+        {"", {"type", "--delay", "60", "Nordsee"}, 500},
+        {"", {"key", "Return"}, 400},
+        {"", x_at(at(x1 - 24).c_str(), at(y1 - 18).c_str(), {}), 300},
+        {"", {"click", "1"}, 600},
+        {"", x_at("528", "29", {}), 300},
+    };
+    ASSERT_TRUE(x11_do_steps(x11, run.pid, f, TITLE, steps));
+    int code = -1;
+    ASSERT_TRUE(x11.end_with_click(&run, f, TITLE, "528", "29", &code)) << trov_read_file(out_file);
+    EXPECT_EQ(code, 0);
+
+    // The desk's files: the copy as user document 1, its tables by name.
+    ToolRunInput in;
+    in.env = &env;
+    ToolRun dump = run_tool(dir, "nadtool", {"dump", dram + "/NADS/1.NAD"}, in);
+    EXPECT_EQ(dump.code, 0) << dump.err;
+    // The copy of "Deutschland" takes the flag code 0.
+    EXPECT_EQ(dump.out.rfind("name = Nordsee\nnational_code = 0\n", 0), 0u)
+        << dump.out.substr(0, 300);
+    EXPECT_NE(trov_read_file(dram + "/BRAX-NADs.def").find("#NAD\nNordsee\n"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dram + "/NADS/2.NAD"));
+}
+
+} // namespace test_annexpult_x11
