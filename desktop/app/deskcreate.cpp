@@ -37,6 +37,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -373,24 +374,144 @@ void Set_Class_Data_Path(const PROGRAM_CLASS* entry) {
     Set_QVE_Data_Path("");
 }
 
+namespace {
+
+// The fixed print entry of a component without a program class: its print
+// lists through the print manager.
+MENU_EXEC_ENTRY g_print_kvl_entry{0, MENU_KIND_INTERNAL, 0, "_PRINT_KVL_FILE"};
+
+// The component menu's rows and their texts (code page 850, kept while the
+// menu may be shown).
+QVE_MENUE_ITEM g_component_items[9];
+QVE_MENUE_ITEM g_component_misc_items[5];
+QVE_MENUE g_component_menu{}, g_component_misc_menu{};
+
+char* menu_text(const char* utf8) {
+    static std::list<std::string> texts;
+    const std::string cp = plat_utf8_to_cp850(utf8);
+    for (std::string& t : texts)
+        if (t == cp) return t.data();
+    texts.push_back(cp);
+    return texts.back().data();
+}
+
+// A row that runs a menu key of the desk; grey while the desk has no
+// operation for the key.
+void run_chosen_key() {
+    if (const char* key = static_cast<const char*>(MENUE_EXEC_DATA)) Dispatch_Desk_Key(key);
+}
+
+QVE_MENUE_ITEM key_row(const char* text, const char* key) {
+    QVE_MENUE_ITEM i{};
+    i.text = menu_text(text);
+    i.active = Desk_Key_Available(key);
+    i.data = const_cast<char*>(key);
+    i.fct = run_chosen_key;
+    return i;
+}
+
+// The class's single entry chosen from the menu (not directly).
+void run_chosen_entry() {
+    if (auto* e = static_cast<MENU_EXEC_ENTRY*>(MENUE_EXEC_DATA))
+        if (Desk_Create_Hooks.run_menu_entry) Desk_Create_Hooks.run_menu_entry(e, 0);
+}
+
+// "Berechnung" or "Druckausgabe": the class's menu as sub-menu, its single
+// entry as the row's own action.
+QVE_MENUE_ITEM class_row(const char* text, QVE_MENUE* sub, MENU_EXEC_ENTRY* single, int active) {
+    QVE_MENUE_ITEM i{};
+    i.text = menu_text(text);
+    i.active = active && (sub || single) ? 1 : 0;
+    i.sub = sub;
+    i.data = single;
+    i.fct = sub ? nullptr : run_chosen_entry;
+    return i;
+}
+
+int class_number(const DESKTOP_OBJECT* o) { return o->class_entry ? o->class_entry->class_no : o->sub; }
+
+} // namespace
+
+QVE_MENUE* Prepare_Component_Menu(DESKTOP_OBJECT* o) {
+    if (!o || o->kind != DESK_KIND_COMPONENT) return nullptr;
+    PROGRAM_CLASS* c = o->class_entry;
+    const bool no_class = class_number(o) == 0;
+    // The desk's rows are asked for the object the menu is for.
+    struct Restore {
+        DESKTOP_OBJECT* was;
+        ~Restore() { Active_Desk_Object = was; }
+    } restore{Active_Desk_Object};
+    Active_Desk_Object = o;
+    int n = 0;
+    if (no_class) {
+        g_component_items[n++] = class_row("Berechnung", nullptr, nullptr, 0);
+        g_component_items[n++] = class_row("Druckausgabe", nullptr, &g_print_kvl_entry, 1);
+    } else {
+        g_component_items[n++] = class_row("Berechnung", c ? c->service_menu : nullptr,
+                                           c ? c->default_service : nullptr, c != nullptr);
+        g_component_items[n++] = class_row("Druckausgabe", c ? c->print_menu : nullptr,
+                                           c ? c->default_print : nullptr, c != nullptr);
+    }
+    g_component_items[n++] = key_row("Planerstellung", "_CAD_MENUE");
+    g_component_items[n++] = key_row("kopieren", "COPY");
+    g_component_items[n++] = key_row("Datenzustand", "_DATACONDITION");
+    g_component_items[n] = key_row("als Vorlage speichern", "_COPY");
+    if (is_details(c)) g_component_items[n].active = 0;
+    ++n;
+    g_component_items[n++] = key_row("als Paket versenden", "_POSTAMT");
+    g_component_items[n++] = key_row("löschen", "_DELETE");
+    int m = 0;
+    g_component_misc_items[m++] = key_row("Bezeichnung bearbeiten", "_OBJEKTNAME");
+    g_component_misc_items[m++] = key_row("Bemerkungen bearbeiten", "_FREETEXT");
+    g_component_misc_items[m++] = key_row("Geschichtsverlauf einsehen", "HISTORY");
+    g_component_misc_items[m++] = key_row("Problemklasse ändern", "_PROBLEMKLASSE");
+    g_component_misc_items[m++] = key_row("in externes Bauteil umwandeln", "_XOBJECT");
+    g_component_misc_menu.n = m;
+    g_component_misc_menu.items = g_component_misc_items;
+    QVE_MENUE_ITEM misc{};
+    misc.text = menu_text("Sonstiges");
+    misc.active = 1;
+    misc.sub = &g_component_misc_menu;
+    g_component_items[n++] = misc;
+    g_component_menu.n = n;
+    g_component_menu.items = g_component_items;
+    return &g_component_menu;
+}
+
 void Show_Component_Menu(int which) {
     DESKTOP_OBJECT* o = Active_Desk_Object;
-    if (!o || o->kind != DESK_KIND_COMPONENT) return;
-    const PROGRAM_CLASS* c = o->class_entry;
-    Set_Class_Data_Path(c);
+    QVE_MENUE* menu = Prepare_Component_Menu(o);
+    if (!menu) return;
+    Set_Class_Data_Path(o->class_entry);
+    auto show = [](QVE_MENUE* m) {
+        if (Desk_Create_Hooks.show_menu)
+            Desk_Create_Hooks.show_menu(m);
+        else
+            Menue_Manager(m);
+    };
     if (which == 3) {
-        if (Desk_Create_Hooks.show_menu) Desk_Create_Hooks.show_menu(o, 3);
+        show(menu);
     } else if (which == 1 || which == 2) {
-        QVE_MENUE* menu = c ? (which == 1 ? c->service_menu : c->print_menu) : nullptr;
-        MENU_EXEC_ENTRY* single = c ? (which == 1 ? c->default_service : c->default_print) : nullptr;
-        if (menu)
-            Menue_Manager(menu);
-        else if (single && Desk_Create_Hooks.run_menu_entry) {
-            MENUE_EXEC_DATA = single;
-            Desk_Create_Hooks.run_menu_entry(single, 1);
+        const QVE_MENUE_ITEM& row = menu->items[which - 1];
+        if (row.active && row.sub) {
+            show(row.sub);
+        } else if (row.active && row.data && Desk_Create_Hooks.run_menu_entry) {
+            auto* entry = static_cast<MENU_EXEC_ENTRY*>(row.data);
+            MENUE_EXEC_DATA = entry;
+            Desk_Create_Hooks.run_menu_entry(entry, 1);
         }
     }
     Set_QVE_Data_Path("");
+}
+
+void Show_Component_Misc_Menu() {
+    QVE_MENUE* menu = Prepare_Component_Menu(Active_Desk_Object);
+    if (!menu) return;
+    QVE_MENUE* misc = menu->items[menu->n - 1].sub;
+    if (Desk_Create_Hooks.show_menu)
+        Desk_Create_Hooks.show_menu(misc);
+    else
+        Menue_Manager(misc);
 }
 
 void Install_Desk_Create_Actions() {
@@ -407,6 +528,10 @@ void Install_Desk_Create_Actions() {
     // "Bauteil bearbeiten" and "drucken": the class's work and print menus.
     Add_Desk_Action({17, nullptr, +component, +[] { Show_Component_Menu(1); }});
     Add_Desk_Action({18, nullptr, +component, +[] { Show_Component_Menu(2); }});
+    // Button 23 on a component: the menu's "Sonstiges" part.
+    Add_Desk_Action({23, nullptr, +component, Show_Component_Misc_Menu});
+    // The component menu's "Geschichtsverlauf einsehen".
+    Add_Desk_Action({0, "HISTORY", +component, Show_History});
     Desk_Layout_Hooks.copy_marked = Copy_Is_Marked;
     Desk_Pointer_Hooks.move_object = [](DESKTOP_OBJECT*, int, int) { Move_Desk_Object(); };
     Desk_Pointer_Hooks.set_class_data_path = [](DESKTOP_OBJECT* o) { Set_Class_Data_Path(o ? o->class_entry : nullptr); };

@@ -91,6 +91,13 @@ int Dispatch_Desk_Key(const char* key) {
     return 0;
 }
 
+int Desk_Key_Available(const char* key) {
+    if (!key || !*key) return 0;
+    for (const DESK_ACTION& a : rows())
+        if (a.key && std::strcmp(a.key, key) == 0 && applies(a)) return 1;
+    return 0;
+}
+
 void Deselect_Desk_Object() {
     DESKTOP_OBJECT* o = Active_Desk_Object;
     if (!o) return;

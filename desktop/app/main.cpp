@@ -15,6 +15,7 @@
 #include "deskdispatch.h"
 #include "deskdraw.h"
 #include "deskend.h"
+#include "drawer.h"
 #include "deskindex.h"
 #include "desklayout.h"
 #include "deskpointer.h"
@@ -152,6 +153,9 @@ int main() {
     Install_Desk_Create_Actions();
     Install_Desk_Services();
     Install_Pseudo_Actions();
+    // The drawer: its close rows, its icon, the program classes' drawer
+    // tools gathered while the registry loads.
+    Install_Drawer_Actions();
 
     DESK.startup_mode = 1;
     Select_Desk();
@@ -187,6 +191,11 @@ int main() {
     Start_Chat_Receiver();
 
     build_desk_sheet();
+    // Back from an action batch of the open drawer: the drawer again.
+    if (const char* draw = QVEGetEnv("DRAW"); draw && std::string(draw) == "ON") {
+        Open_Drawer();
+        Draw_Tool_Bar(g_tool_view);
+    }
     msStCu(DESKV.saved_mouse_x, DESKV.saved_mouse_y);
     for (;;) {
         QVESetMinMaxSize(655, 528, 8000, 6000);
@@ -211,7 +220,17 @@ int main() {
         case 0:
             // A right click ends the edit for the menu (the button is up
             // again by now).
-            if (!Active_Desk_Object && !DESKV.drawer_open && !DESKV.multiple_choice) Show_Desk_Menu();
+            if (!Active_Desk_Object && !DESKV.drawer_open && !DESKV.multiple_choice) {
+                Show_Desk_Menu();
+            } else if (Active_Desk_Object && !DESKV.multiple_choice) {
+                // The selected object's menu: a pseudo-component's own,
+                // else a component's, a print-list link's.
+                if (Show_Pseudo_Menu()) break;
+                if (Active_Desk_Object->kind == DESK_KIND_COMPONENT)
+                    Show_Component_Menu(3);
+                else if (Active_Desk_Object->kind == DESK_KIND_PRINT_LIST)
+                    Show_Print_List_Menu();
+            }
             break;
         default: Dispatch_Desk_Code(code); break;
         }

@@ -44,8 +44,16 @@ std::string u(const char* utf8) { return plat_utf8_to_cp850(utf8); }
 
 std::string cut_trailing(const char* text) {
     std::string s = text ? text : "";
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.pop_back();
     return s;
+}
+
+// A title line shorter than the field comes with its line end inside the
+// padded text; in the field it would show as a sign and, written back,
+// as an extra line that moves every later line down. It becomes a blank.
+void blank_line_end(char* field) {
+    for (char* p = field; *p; ++p)
+        if (*p == '\r' || *p == '\n') *p = ' ';
 }
 
 void padded(char* out, const char* text, int width) {
@@ -56,6 +64,45 @@ void redraw_deselected(DESKTOP_OBJECT* o) {
     if (Active_Desk_Object == o) Active_Desk_Object = nullptr;
     if (o) Draw_Desk_Object(o);
     pxFlsh();
+}
+
+// A white folder would vanish on the sheet's light ground; its entry gets
+// two more layers cut from the folder's colour layer: a medium grey shade
+// along the inside of its right and bottom edges, and a black shadow one
+// pixel outside the symbol to the right and below. 64 x 64 bits, eight
+// bytes a row, the leftmost pixel the highest bit.
+struct WhiteFolderLayers {
+    unsigned char shade[512];
+    unsigned char shadow[512];
+};
+
+bool mask_bit(const unsigned char* m, int x, int y) {
+    if (x < 0 || y < 0 || x > 63 || y > 63) return false;
+    return (m[y * 8 + (x >> 3)] & (0x80 >> (x & 7))) != 0;
+}
+
+void set_mask_bit(unsigned char* m, int x, int y) { m[y * 8 + (x >> 3)] |= static_cast<unsigned char>(0x80 >> (x & 7)); }
+
+void make_white_folder_layers(const MASK_LAYER* symbol, WhiteFolderLayers* out) {
+    std::memset(out, 0, sizeof *out);
+    if (!symbol) return;
+    const unsigned char* colour = reinterpret_cast<const unsigned char*>(symbol->words);
+    auto covered = [&](int x, int y) {
+        for (const MASK_LAYER* l = symbol; l; l = l->next)
+            if (mask_bit(reinterpret_cast<const unsigned char*>(l->words), x, y)) return true;
+        return false;
+    };
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            if (mask_bit(colour, x, y)) {
+                // Two pixels inside the colour area's right or bottom edge.
+                bool edge = false;
+                for (int d = 1; d <= 2 && !edge; ++d) edge = !mask_bit(colour, x + d, y) || !mask_bit(colour, x, y + d);
+                if (edge) set_mask_bit(out->shade, x, y);
+            } else if (!covered(x, y) && (covered(x - 1, y) || covered(x, y - 1))) {
+                set_mask_bit(out->shadow, x, y);
+            }
+        }
 }
 
 // Where each sheet was left (centre), -1 before its first showing.
@@ -155,10 +202,15 @@ void Project_Properties_Sheet() {
     Add_SingleStep_to_Float(wf, 0, 20, 30000);
     const int hf = Add_Float_to_PS(x1 + 195, y1 + 150, 6, "%6.0f", 1, HEIGHT, &height);
     Add_SingleStep_to_Float(hf, 0, 20, 30000);
-    const int list = Add_Stringlist_to_PS(x1 + 184, y1 + 175, 1, UNIT, 15, 2, 2, &unit);
+    // Ten characters wide: the list with its button stays inside the sheet
+    // (wider, its button would be left standing on the desk).
+    const int list = Add_Stringlist_to_PS(x1 + 184, y1 + 175, 1, UNIT, 10, 2, 2, &unit);
     Fill_Stringlist_of_PS(list, 0, "Pixel          ");
     Fill_Stringlist_of_PS(list, 1, "Symbole        ");
     Ensure_Folder_Symbol();
+    // The list keeps pointers to the masks until the sheet is gone.
+    static WhiteFolderLayers white_layers;
+    make_white_folder_layers(DESKV.folder_symbol, &white_layers);
     const int symbols = Add_Symbollist_to_PS(x1 + 20, y1 + 120, 1, 0, 64, 64, 1, 64, 5, &colour);
     if (DESKV.folder_symbol) {
         for (int i = 0; i < 5; ++i) {
@@ -168,6 +220,10 @@ void Project_Properties_Sheet() {
             for (const MASK_LAYER* l = first->next; l; l = l->next)
                 Add_Colored_Mask_to_Symbollist_of_PS(symbols, i, l->colour,
                                                      reinterpret_cast<const unsigned char*>(l->words));
+            if (Folder_Colours[i] == 1) {
+                Add_Colored_Mask_to_Symbollist_of_PS(symbols, i, PX_COLOR(18), white_layers.shade);
+                Add_Colored_Mask_to_Symbollist_of_PS(symbols, i, PX_COLOR(0), white_layers.shadow);
+            }
         }
     }
     Add_Single_Button_to_PS(x1 + 12, y1 + 224, 1, CANCEL, nullptr, &SYMBOLIC_BREAK_RASTER);
@@ -207,9 +263,10 @@ void Component_Name_Sheet(int with_template) {
     enum { CANCEL = 1, CONFIRM = 2, TEMPLATE = 3, EXPLORE = 4 };
     char display[33], add[33], l2[33], l3[33], l4[33];
     Read_Object_Titles(display, add, l2, l3, l4);
-    Pop_RFont(0x1006);
-    int w = 32 * Text_Width_in_Current_Font("M") + 48;
-    Push_RFont();
+    for (char* field : {add, l2, l3, l4}) blank_line_end(field);
+    // 32 characters of the raster font the sheet's fields are written in
+    // (a character's cell with its spacing, as the fields are laid out).
+    int w = 32 * (RFONT_WIDTH + RFONT_SPACE) + 48;
     if (w < 199) w = 220;
     const int h = 252;
     const int update = pxBuff(-1);
@@ -239,7 +296,7 @@ void Component_Name_Sheet(int with_template) {
     Add_Help_to_PS(x1 + w / 2 - 20, y2 - 30, 1, 0, "Hilfe", "_OBJEKTNAME");
     // The sheet keeps the label's pointer until it is drawn and after.
     static const std::string confirm_label = u("bestätigen");
-    Add_Single_Button_to_PS(x2 - 90, y2 - 30, 1, CONFIRM, confirm_label.c_str(), nullptr);
+    Add_Single_Button_to_PS(x2 - 98, y2 - 30, 1, CONFIRM, confirm_label.c_str(), nullptr);
     Set_Windows_Break_Button(CANCEL);
     int dx = 0, dy = 0;
     Prop_Sheet_Displacement(&dx, &dy);
@@ -271,6 +328,7 @@ void Component_Name_Sheet(int with_template) {
             if (package[0]) Load_Template_Package(package);
             Reload_Object_Symbol(o);
             Read_Object_Titles(display, add, l2, l3, l4);
+            for (char* field : {add, l2, l3, l4}) blank_line_end(field);
             Activate_Prop_Sheet();
         }
     }

@@ -5,6 +5,7 @@
 #include "deskobj.h"
 
 struct MENU_EXEC_ENTRY;
+struct QVE_MENUE;
 
 // Menu key "_CREATE_PROJEKT".
 void New_Project_Menu();
@@ -18,6 +19,16 @@ void Move_Desk_Object();
 void Plan_Menu();
 // which 1 "Berechnung", 2 "Druckausgabe", 3 the whole component menu.
 void Show_Component_Menu(int which);
+// The component menu of the object prepared from its program class:
+// "Berechnung", "Druckausgabe" (class 0: the fixed entry
+// "_PRINT_KVL_FILE"), "Planerstellung", "kopieren", "Datenzustand", "als
+// Vorlage speichern" (grey for "DETAILS"), "als Paket versenden",
+// "löschen", "Sonstiges"; rows whose menu key the desk has no operation
+// for stay grey. Null for anything but a component.
+QVE_MENUE* Prepare_Component_Menu(DESKTOP_OBJECT* object);
+// Button 23 on a component: the component menu's "Sonstiges" part (name,
+// remarks, history, problem class, conversion to an external component).
+void Show_Component_Misc_Menu();
 // %EXEC%\<program folder>\DATA as the window library's data path when that
 // directory exists, else none.
 void Set_Class_Data_Path(const PROGRAM_CLASS* entry);
@@ -54,7 +65,8 @@ struct DESK_CREATE_HOOKS {
     void (*write_curob_file)(DESKTOP_OBJECT* object);
     int (*start_object_process)(DESKTOP_OBJECT* object, const char* program, const char* title);
     void (*run_menu_entry)(MENU_EXEC_ENTRY* entry, int direct);
-    void (*show_menu)(DESKTOP_OBJECT* object, int which);
+    // Shows a menu in place of Menue_Manager (null: the menu manager).
+    int (*show_menu)(QVE_MENUE* menu);
 };
 extern DESK_CREATE_HOOKS Desk_Create_Hooks;
 

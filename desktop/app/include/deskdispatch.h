@@ -17,6 +17,9 @@ void Add_Desk_Action(const DESK_ACTION& action);
 // Runs the first row for the code (or key) that applies: 1 when one ran.
 int Dispatch_Desk_Code(int code);
 int Dispatch_Desk_Key(const char* key);
+// 1 when a row for the key applies now: a menu shows the rows of
+// operations the desk does not (yet) have grey.
+int Desk_Key_Available(const char* key);
 // The rows of the desk itself (11, 17 on a folder, 23 without an active
 // object, 24, the tool bar 30, the folder bar 31, a key 32; "_DESKCHOICE",
 // "OPEN", "_CLOSE", "_WINSIZE", "_CHECK_DESKTOP").

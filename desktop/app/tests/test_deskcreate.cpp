@@ -9,11 +9,18 @@
 #include "deskcopy.h"
 #include "deskcreate.h"
 #include "deskdelete.h"
+#include "deskdispatch.h"
 #include "deskhist.h"
 #include "deskindex.h"
 #include "desklayout.h"
 #include "deskstate.h"
 #include "deskview.h"
+#include "namesheets.h"
+
+#include "plat/text.h"
+#include "qvedatapath.h"
+#include "qveenv.h"
+#include "qvemenu.h"
 
 #include <unistd.h>
 
@@ -294,6 +301,132 @@ TEST_F(DeskCreate, PlanMenu) {
     EXPECT_EQ(o->state, 5);
     EXPECT_NE(read_file(root_ + "/AAAA.QVE").find("1 7 0000 0000 0005"), std::string::npos);
     Active_Desk_Object = nullptr;
+}
+
+// The component menu from the object's class: the class's menus or single
+// entries behind "Berechnung" and "Druckausgabe" (run directly with the
+// class's data path set), the fixed print entry of class 0, the template
+// row grey for "DETAILS", rows of keys the desk has no operation for grey.
+TEST_F(DeskCreate, ComponentMenus) {
+    PROGRAM_CLASS* c = register_class();
+    std::snprintf(c->folder, sizeof c->folder, "TRAEGER");
+    fs::create_directories(desk_ / "EXEC/TRAEGER/DATA");
+    QVESetEnv("EXEC", (desk_ / "EXEC").c_str(), 1);
+    static QVE_MENUE_ITEM work_items[1];
+    static QVE_MENUE work_menu{};
+    work_menu.n = 1, work_menu.items = work_items;
+    static MENU_EXEC_ENTRY print{0, MENU_KIND_PROGRAM, 0, "trdruck"}, details{0, MENU_KIND_PROGRAM, 0, "DETAILS"};
+    c->service_menu = &work_menu;
+    c->default_print = &print;
+    Install_Desk_Dispatch();
+    Install_Desk_Object_Actions();
+    Install_Name_Sheet_Actions();
+    Install_Desk_Create_Actions();
+    static std::vector<std::string> done;
+    done.clear();
+    Desk_Create_Hooks.show_menu = [](QVE_MENUE* m) {
+        char path[256] = "";
+        Get_QVE_Data_Path(path, sizeof path);
+        done.push_back(std::string(m == &work_menu ? "work menu" : m->n > 2 ? "component menu" : "other menu") +
+                       (std::strstr(path, "TRAEGER") ? " +path" : ""));
+        return 0;
+    };
+    Desk_Create_Hooks.run_menu_entry = [](MENU_EXEC_ENTRY* e, int direct) {
+        char path[256] = "";
+        Get_QVE_Data_Path(path, sizeof path);
+        EXPECT_EQ(MENUE_EXEC_DATA, e);
+        done.push_back(std::string("run ") + e->program + " " + std::to_string(direct) +
+                       (std::strstr(path, "TRAEGER") ? " +path" : ""));
+    };
+    DESKTOP_OBJECT* o = listed("AAAA");
+    auto rows = [](QVE_MENUE* m) {
+        std::vector<std::string> r;
+        for (int i = 0; i < m->n; ++i)
+            r.push_back(plat_cp850_to_utf8(m->items[i].text) + (m->items[i].active ? "" : " (grau)"));
+        return r;
+    };
+    auto run = [&](int which) {
+        done.clear();
+        Active_Desk_Object = o;
+        Show_Component_Menu(which);
+        char path[256] = "x";
+        Get_QVE_Data_Path(path, sizeof path);
+        EXPECT_STREQ(path, "") << which;
+        return done;
+    };
+
+    // Class 7, bound: a work menu and a single print entry.
+    o->class_entry = c;
+    QVE_MENUE* m = Prepare_Component_Menu(o);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(rows(m), (std::vector<std::string>{"Berechnung", "Druckausgabe", "Planerstellung", "kopieren",
+                                                 "Datenzustand (grau)", "als Vorlage speichern (grau)",
+                                                 "als Paket versenden (grau)", "löschen", "Sonstiges"}));
+    EXPECT_EQ(m->items[0].sub, &work_menu);
+    EXPECT_EQ(rows(m->items[8].sub),
+              (std::vector<std::string>{"Bezeichnung bearbeiten", "Bemerkungen bearbeiten (grau)",
+                                        "Geschichtsverlauf einsehen", "Problemklasse ändern",
+                                        "in externes Bauteil umwandeln (grau)"}));
+    EXPECT_EQ(run(1), std::vector<std::string>{"work menu +path"});
+    EXPECT_EQ(run(2), std::vector<std::string>{"run trdruck 1 +path"});
+    EXPECT_EQ(run(3), std::vector<std::string>{"component menu +path"});
+    // Button 23: the "Sonstiges" part alone.
+    static QVE_MENUE* shown_misc;
+    shown_misc = nullptr;
+    Desk_Create_Hooks.show_menu = [](QVE_MENUE* shown) { return shown_misc = shown, 0; };
+    Active_Desk_Object = o;
+    EXPECT_EQ(Dispatch_Desk_Code(23), 1);
+    EXPECT_EQ(shown_misc, m->items[8].sub);
+    Desk_Create_Hooks.show_menu = [](QVE_MENUE* shown) {
+        char path[256] = "";
+        Get_QVE_Data_Path(path, sizeof path);
+        done.push_back(std::string(shown == &work_menu ? "work menu" : shown->n > 2 ? "component menu" : "other menu") +
+                       (std::strstr(path, "TRAEGER") ? " +path" : ""));
+        return 0;
+    };
+    // The single print entry chosen from the menu is not a direct call.
+    done.clear();
+    MENUE_EXEC_DATA = m->items[1].data;
+    m->items[1].fct();
+    EXPECT_EQ(done, std::vector<std::string>{"run trdruck 0"});
+    // A menu row runs its key through the desk's dispatch.
+    Desk_Create_Hooks.start_object_process = [](DESKTOP_OBJECT*, const char*, const char*) {
+        return done.push_back("Planschau"), 1;
+    };
+    done.clear();
+    Active_Desk_Object = o;
+    MENUE_EXEC_DATA = m->items[2].data;
+    m->items[2].fct();
+    EXPECT_EQ(done, std::vector<std::string>{"Planschau"});
+    o->state = 0;
+
+    // The class's service is DETAILS: no template.
+    c->default_service = &details;
+    c->service_menu = nullptr;
+    m = Prepare_Component_Menu(o);
+    EXPECT_EQ(m->items[5].active, 0);
+    EXPECT_EQ(run(1), std::vector<std::string>{"run DETAILS 1 +path"});
+
+    // Class 0: no "Berechnung"; "Druckausgabe" runs the fixed entry.
+    c->class_no = 0;
+    c->default_service = nullptr;
+    c->default_print = nullptr;
+    m = Prepare_Component_Menu(o);
+    EXPECT_EQ(m->items[0].active, 0);
+    EXPECT_EQ(m->items[1].active, 1);
+    EXPECT_EQ(run(1), std::vector<std::string>{});
+    EXPECT_EQ(run(2), std::vector<std::string>{"run _PRINT_KVL_FILE 1 +path"});
+
+    // Unbound (its program gone): neither row; nothing but components.
+    o->class_entry = nullptr;
+    m = Prepare_Component_Menu(o);
+    EXPECT_EQ(m->items[0].active + m->items[1].active, 0);
+    EXPECT_EQ(run(2), std::vector<std::string>{});
+    o->kind = DESK_KIND_FOLDER;
+    EXPECT_EQ(Prepare_Component_Menu(o), nullptr);
+    o->kind = DESK_KIND_COMPONENT;
+    Active_Desk_Object = nullptr;
+    QVESetEnv("EXEC", "", 1);
 }
 
 } // namespace deskcreate_test

@@ -3,9 +3,13 @@
 // the workstation "ws1" in a network; the selection sheet, "Büro" occupied,
 // the sample project's folder opened by a double click, its sub-folder,
 // "zurück" through the folder bar and a scroll, the change to "Statik"
-// through the tool bar, "Ende" and "ja". What the run leaves: its node in
-// NODES.DAT, LastDesktop, the folders opened in NAVIGATE.REM; no lock, no
-// temp mark.
+// through the tool bar, "Ende" and "ja". On the way, in the sample project,
+// a project folder "Halle" made by button 12 (its outline dropped on the
+// desk, yellow chosen in its sheet), renamed and dragged to another place,
+// and at the desk's top the print-list link removed: the picture, the
+// folder's index and the new folder's description, the top folder's files
+// and MAXOID.NUM. What the run leaves: its node in NODES.DAT, LastDesktop,
+// the folders opened in NAVIGATE.REM; no lock, no temp mark.
 #include "demo_env_util.h"
 #include "desk_test_util.h"
 
@@ -16,6 +20,8 @@
 #include "plat/env.h"
 #include "plat/registry.h"
 #include "qvereg.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -50,6 +56,43 @@ std::pair<int, int> folder_centre(const std::string& folder, const std::string& 
             return {2 + x + 22, 73 + y + 32};
     }
     return {0, 0};
+}
+
+// An object's line in a folder's #DESKTOP (or in its description .QVE):
+// the first line holding the text (kind -1 and an empty name when there
+// is none).
+struct DeskLine {
+    int kind = -1, sub = 0, x = 0, y = 0;
+    std::string name;
+};
+DeskLine desk_line(const std::string& folder, const std::string& text, const char* file = "#DESKTOP") {
+    const std::string index = read_file(folder + "/" + file);
+    const size_t at = index.find(text);
+    DeskLine d;
+    if (at == std::string::npos) return d;
+    const size_t start = index.rfind('\n', at) == std::string::npos ? 0 : index.rfind('\n', at) + 1;
+    unsigned a, b, c;
+    long id;
+    char n[13];
+    if (std::sscanf(index.c_str() + start, "%d %d %x %x %x %d %d %ld %12s", &d.kind, &d.sub, &a, &b, &c, &d.x, &d.y,
+                    &id, n) == 9)
+        d.name = n;
+    else
+        d.kind = -1;
+    return d;
+}
+
+// A file the run left compared with its golden in fixtures/ (written first
+// when missing and TROVWRITEGOLDEN is set).
+::testing::AssertionResult file_equals_golden(const std::string& file, const std::string& golden_name) {
+    const std::string golden = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/" + golden_name;
+    if (!fs::exists(golden) && std::getenv("TROVWRITEGOLDEN")) {
+        fs::copy_file(file, golden);
+        return ::testing::AssertionFailure() << "golden written: " << golden;
+    }
+    const std::string got = read_file(file), want = read_file(golden);
+    if (got == want) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << file << ":\n" << got << "\ngolden " << golden << ":\n" << want;
 }
 
 class DesktopX11Test : public ::testing::Test {
@@ -179,12 +222,17 @@ TEST_F(DesktopX11Test, SelectChangeAndEnd) {
     EXPECT_TRUE(png_equals_new_golden(dir_ / "project.png",
                                       std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/deskstart/project_x11.png"));
 
-    // "Projektordner anlegen" (button 12): the outline dropped by a click,
-    // the name typed into the sheet "Projekteigenschaften" (its name field
-    // is being edited, the text marked) and confirmed with its button.
+    // "Projektordner anlegen" (button 12): the outline follows the pointer
+    // across the desk and is dropped by a click at (300, 300); the name
+    // typed into the sheet "Projekteigenschaften" (its name field is being
+    // edited, the text marked), yellow taken from the colour list, the
+    // sheet confirmed with its button.
     const std::string oid_before = read_file(desk(1) + "/MAXOID.NUM");
+    const std::string sample = root + "/AAAA";
     click(60, 22);
     ASSERT_TRUE(x11_.settle(run.pid));
+    for (auto [mx, my] : {std::pair{150, 160}, std::pair{220, 240}})
+        press(mx, my, {"mousemove_relative", "1", "1"});
     click(300, 300);
     ASSERT_TRUE(x11_.settle(run.pid));
     {
@@ -194,22 +242,155 @@ TEST_F(DesktopX11Test, SelectChangeAndEnd) {
         EXPECT_EQ(x11_.act(f, title, {"key", "Return"}, &said), 0) << said;
         ASSERT_TRUE(x11_.settle(run.pid));
     }
+    // The colour list (the folder's white shown) opens below itself at
+    // the chosen entry, the last; three steps up lead to yellow, the
+    // second, which a click takes.
+    click(410, 410);
+    ASSERT_TRUE(x11_.settle(run.pid));
+    for (int step = 0; step < 3; ++step) {
+        click(453, 452);
+        ASSERT_TRUE(x11_.settle(run.pid));
+    }
+    click(405, 480);
+    ASSERT_TRUE(x11_.settle(run.pid));
     click(637, 494);
     ASSERT_TRUE(x11_.settle(run.pid));
+    std::string halle;
+    int halle_y = 0;
     {
-        const std::string index = read_file(root + "/AAAA/#DESKTOP");
-        const size_t at = index.find("\xAEHalle\xAF");
-        ASSERT_NE(at, std::string::npos) << index;
-        // The line "2 1 ... <id> <name> «Halle»": a white folder with its
-        // directory, an empty index and a description.
-        const size_t start = index.rfind('\n', at) == std::string::npos ? 0 : index.rfind('\n', at) + 1;
-        const std::string line = index.substr(start, at - start);
-        EXPECT_EQ(line.rfind("2 1 ", 0), 0u) << line;
-        const std::string name = line.substr(line.size() - 5, 4);
-        EXPECT_TRUE(fs::is_directory(root + "/AAAA/" + name)) << line;
-        EXPECT_EQ(read_file(root + "/AAAA/" + name + "/#DESKTOP"), "");
-        EXPECT_NE(read_file(root + "/AAAA/" + name + ".QVE").find("\xAEHalle\xAF"), std::string::npos);
+        const DeskLine line = desk_line(sample, "\xAEHalle\xAF");
+        ASSERT_FALSE(line.name.empty()) << read_file(sample + "/#DESKTOP");
+        // A yellow folder with its directory, an empty index and a
+        // description, where it was dropped (no sideways scroll).
+        EXPECT_EQ(line.kind, 2);
+        EXPECT_EQ(line.sub, 4);
+        EXPECT_EQ(line.x, 300 - 2);
+        halle = line.name, halle_y = line.y;
+        EXPECT_TRUE(fs::is_directory(sample + "/" + halle));
+        EXPECT_EQ(read_file(sample + "/" + halle + "/#DESKTOP"), "");
+        EXPECT_NE(read_file(sample + "/" + halle + ".QVE").find("\xAEHalle\xAF"), std::string::npos);
         EXPECT_EQ(std::stol(read_file(desk(1) + "/MAXOID.NUM")), std::stol(oid_before) + 1);
+    }
+
+    // Renamed: the folder chosen by a click, "Projekteigenschaften"
+    // (button 23), the new name typed over the marked one and confirmed.
+    click(322, 332);
+    ASSERT_TRUE(x11_.settle(run.pid));
+    click(476, 22);
+    ASSERT_TRUE(x11_.settle(run.pid));
+    {
+        std::string said;
+        EXPECT_EQ(x11_.act(f, title, {"type", "--delay", "40", "Halle Nord"}, &said), 0) << said;
+        ASSERT_TRUE(x11_.settle(run.pid));
+        EXPECT_EQ(x11_.act(f, title, {"key", "Return"}, &said), 0) << said;
+        ASSERT_TRUE(x11_.settle(run.pid));
+    }
+    click(637, 494);
+    ASSERT_TRUE(x11_.settle(run.pid));
+    // Moved: pressed on its symbol and dragged; the outline's corner
+    // follows the pointer and is dropped where the button comes up.
+    {
+        std::string said;
+        EXPECT_EQ(x11_.act(f, title, {"mousemove", "--window", "WIN", "322", "332", "mousedown", "1"}, &said), 0)
+            << said;
+        ASSERT_TRUE(x11_.settle(run.pid));
+        for (auto [mx, my] : {std::pair{340, 345}, std::pair{400, 330}, std::pair{450, 320}}) {
+            EXPECT_EQ(x11_.act(f, title, {"mousemove", "--window", "WIN", std::to_string(mx), std::to_string(my)},
+                               &said),
+                      0)
+                << said;
+            ASSERT_TRUE(x11_.settle(run.pid));
+        }
+        EXPECT_EQ(x11_.act(f, title, {"mouseup", "1"}, &said), 0) << said;
+        ASSERT_TRUE(x11_.settle(run.pid));
+    }
+    {
+        // Its description follows at once; the folder's index when the
+        // folder is left.
+        const DeskLine line = desk_line(sample, "\xAEHalle Nord\xAF", (halle + ".QVE").c_str());
+        ASSERT_EQ(line.name, halle) << read_file(sample + "/" + halle + ".QVE");
+        EXPECT_EQ(line.sub, 4);
+        EXPECT_EQ(line.x, 450 - 2);
+        EXPECT_EQ(line.y, halle_y + 20);
+    }
+    // The component "Pfette" (AAAA) renamed in its sheet "Name und
+    // Bezeichnung", opened by a double click on its label: its history
+    // gains the line of the change.
+    const std::string history_before = read_file(sample + "/AAAA.HIS");
+    press(74, 134, {"click", "--repeat", "2", "--delay", "80", "1"});
+    ASSERT_TRUE(x11_.settle(run.pid));
+    {
+        std::string said;
+        // The old name (13 characters) deleted in front of the cursor,
+        // the new one typed.
+        EXPECT_EQ(x11_.act(f, title, {"key", "--repeat", "13", "--delay", "40", "Delete"}, &said), 0) << said;
+        ASSERT_TRUE(x11_.settle(run.pid));
+        EXPECT_EQ(x11_.act(f, title, {"type", "--delay", "40", "Pfette Nord"}, &said), 0) << said;
+        ASSERT_TRUE(x11_.settle(run.pid));
+    }
+    // "bestätigen" in the sheet's bottom right corner (a click that only
+    // ended the field's edit is repeated, at most twice).
+    for (int attempt = 0; attempt < 3 && read_file(sample + "/AAAA.HIS") == history_before; ++attempt) {
+        click(613, 490);
+        ASSERT_TRUE(x11_.settle(run.pid));
+    }
+    {
+        const std::string history = read_file(sample + "/AAAA.HIS");
+        ASSERT_GT(history.size(), history_before.size()) << history;
+        EXPECT_EQ(history.substr(0, history_before.size()), history_before);
+        const std::string added = history.substr(history_before.size());
+        const std::string change = " - Name 'Pfette|Pos. 2' in 'Pfette Nord' ge\x84ndert\n";
+        EXPECT_EQ(std::count(added.begin(), added.end(), '\n'), 1) << added;
+        EXPECT_TRUE(added.size() > change.size() && added.substr(added.size() - change.size()) == change) << added;
+        // The title lines keep their places.
+        EXPECT_EQ(read_file(sample + "/AAAA.TIT"), "Pfette Pos. 2\nDurchlauftr\x84ger IPE 200\n\n\n");
+        EXPECT_NE(read_file(sample + "/AAAA.QVE").find("\xAEPfette Nord\xAF"), std::string::npos);
+    }
+    // The pointer rests on an empty place of the desk for the picture.
+    press(700, 600, {"mousemove_relative", "1", "1"});
+    ASSERT_TRUE(x11_.settle(run.pid));
+    ASSERT_TRUE(x11_.drawn(run.pid));
+    ASSERT_TRUE(x11_.grab(f, dir_ / "halle.png"));
+    EXPECT_TRUE(png_equals_new_golden(dir_ / "halle.png",
+                                      std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/deskstart/halle_x11.png"));
+
+    // Up to the desk's top by its name in the folder bar; the print-list
+    // link "Druckliste Träger" (AAAD) chosen and removed (button 20), the
+    // question answered with its default "Ja".
+    click(94, 56);
+    ASSERT_TRUE(x11_.settle(run.pid));
+    {
+        const DeskLine line = desk_line(sample, "\xAEHalle Nord\xAF");
+        EXPECT_EQ(line.name, halle) << read_file(sample + "/#DESKTOP");
+        EXPECT_EQ(line.sub, 4);
+        EXPECT_EQ(line.x, 450 - 2);
+        EXPECT_EQ(line.y, halle_y + 20);
+        EXPECT_TRUE(file_equals_golden(sample + "/#DESKTOP", "deskstart/sample_desktop.txt"));
+        EXPECT_TRUE(file_equals_golden(sample + "/" + halle + ".QVE", "deskstart/halle.qve"));
+        // A project folder keeps no history.
+        EXPECT_FALSE(fs::exists(sample + "/" + halle + ".HIS"));
+    }
+    {
+        const DeskLine link = desk_line(root, "AAAD ");
+        ASSERT_EQ(link.kind, 7) << read_file(root + "/#DESKTOP");
+        click(2 + link.x + 22, 73 + link.y + 20);
+        ASSERT_TRUE(x11_.settle(run.pid));
+        click(362, 22);
+        ASSERT_TRUE(x11_.settle(run.pid));
+        std::string said;
+        EXPECT_EQ(x11_.act(f, title, {"key", "Return"}, &said), 0) << said;
+        ASSERT_TRUE(x11_.settle(run.pid));
+    }
+    EXPECT_TRUE(desk_line(root, "AAAD ").name.empty()) << read_file(root + "/#DESKTOP");
+    {
+        // What the desk's top folder holds now.
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(root)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        std::string listing;
+        for (const std::string& n : names) listing += n + "\n";
+        write_file(dir_ / "root.lst", listing);
+        EXPECT_TRUE(file_equals_golden(dir_ / "root.lst", "deskstart/root_after.lst"));
     }
 
     // "Schreibtisch wechseln": the sheet again; the list opened, "Statik"

@@ -14,6 +14,8 @@
 #include "deskview.h"
 #include "namesheets.h"
 
+#include "qvepx.h"
+
 #include <unistd.h>
 
 namespace namesheets_test {
@@ -158,15 +160,55 @@ TEST_F(NameSheets, SheetsRun) {
 
     DESKTOP_OBJECT* o = listed("ABCD");
     Active_Desk_Object = o;
+    // Lines shorter than the fields: each keeps its place.
+    write_file(root_ + "/ABCD.TIT", cp850("Zusatz\n\nTräger\r\n"));
     answer_with({{"Name und Bezeichnung", 2, ""}});
     Component_Name_Sheet(0);
     EXPECT_EQ(PS_Level, -1);
     EXPECT_EQ(Active_Desk_Object, nullptr);
     // Confirmed unchanged: the name stays, no history, the title file
-    // written with the (empty) fields.
+    // written with the fields' texts, a line each.
     EXPECT_STREQ(o->display_name, cp850("Träger").c_str());
     EXPECT_FALSE(fs::exists(root_ + "/ABCD.HIS"));
-    EXPECT_EQ(read_file(root_ + "/ABCD.TIT"), "\n\n\n\n");
+    EXPECT_EQ(read_file(root_ + "/ABCD.TIT"), cp850("Zusatz\n\nTräger\n\n"));
+    // Their looks: the five folder colours (the white one shaded), the
+    // identification caption and the description lines.
+    EXPECT_TRUE(looks("Name und Bezeichnung", "namesheets/component.png"));
+    // A white folder in the desk's colours (black, white, medium grey):
+    // its entry shaded, so that it shows on the sheet.
+    pxSCR(0, 0, 0, 0);
+    pxSCR(1, 255, 255, 255);
+    pxSCR(18, 128, 128, 128);
+    f->sub = 1;
+    Active_Desk_Object = f;
+    answer_with({{"Projekteigenschaften", 13, ""}});
+    Project_Properties_Sheet();
+    EXPECT_TRUE(looks("Projekteigenschaften", "namesheets/project.png"));
+    // With the template button: its picture in the top right corner.
+    Active_Desk_Object = o;
+    answer_with({{"Name und Bezeichnung", 1, ""}});
+    Component_Name_Sheet(1);
+    EXPECT_TRUE(looks("Name und Bezeichnung", "namesheets/component_template.png"));
+}
+
+// Another class for a component with compressed categories asks first to
+// decompress them; cancelling the question changes nothing.
+TEST_F(NameSheets, ProblemClassAsksToDecompress) {
+    DESKTOP_OBJECT* o = listed("ABCD");
+    ASSERT_NE(o, nullptr);
+    o->compressed_mask = 2;
+    g_class_answer = 12;
+    Name_Sheet_Hooks.choose_problem_class = [](int) { return g_class_answer; };
+    answer_with({{"Hinweis", 2, ""}});
+    Active_Desk_Object = o;
+    Change_Problem_Class();
+    EXPECT_EQ(titles(), std::vector<std::string>{"Hinweis"});
+    EXPECT_TRUE(looks("Hinweis", "namesheets/decompress.png"));
+    EXPECT_EQ(o->sub, 7);
+    EXPECT_EQ(o->compressed_mask, 2);
+    EXPECT_EQ(o->changed_mask, 3);
+    EXPECT_FALSE(fs::exists(root_ + "/ABCD.QVE"));
+    EXPECT_EQ(PS_Level, -1);
 }
 
 } // namespace namesheets_test
