@@ -38,6 +38,14 @@ void message(const char* title, std::initializer_list<const char*> lines) {
     Draw_Message();
 }
 
+void message(const char* title, const std::vector<std::string>& lines) {
+    Init_Message();
+    if (title) Set_Message_Title(title);
+    for (const std::string& l : lines)
+        Fill_Message(l.c_str());
+    Draw_Message();
+}
+
 void not_installed(const char* tool) {
     std::string middle = std::string("- ") + tool + " -";
     message("Installationsproblem", {"Das QVE-Werkzeug", middle.c_str(), "ist nicht installiert!"});
@@ -120,14 +128,13 @@ void pause_ms(int ms) {
     } while (true);
 }
 
-// Steps 1 to 5 of starting a tool and waiting for its window. true after
-// a run.
-bool run_and_wait(const char* title, const char* busy_message, const char* tool,
-                  std::vector<std::string> args, const char* wait_text, int text_left) {
+} // namespace
+
+int Run_Tool_And_Wait(const char* title, const std::vector<std::string>& busy_lines, const char* tool,
+                      std::vector<std::string> args, const char* wait_text, int text_left) {
     if (FindQVEWindow(title, int(std::strlen(title)))) {
-        message(nullptr, {busy_message, CP850("ist bereits aktiv. Bitte schließen Sie"),
-                          "das Fenster und versuchen es erneut."});
-        return false;
+        message(nullptr, busy_lines);
+        return 0;
     }
     std::string program = exec_program(tool);
     if (program.empty()) return false;
@@ -142,7 +149,7 @@ bool run_and_wait(const char* title, const char* busy_message, const char* tool,
         std::string name(tool);
         name = name.substr(0, name.find('.'));
         not_installed(name.c_str());
-        return false;
+        return 0;
     }
     int fg = 0;
     pxQFgc(&fg);
@@ -155,7 +162,19 @@ bool run_and_wait(const char* title, const char* busy_message, const char* tool,
     }
     close_wait_box(box);
     pxFgc(fg);
-    return true;
+    return 1;
+}
+
+namespace {
+
+// Steps 1 to 5 of starting a tool and waiting for its window, with the
+// usual "already running" lines. true after a run.
+bool run_and_wait(const char* title, const char* busy_message, const char* tool,
+                  std::vector<std::string> args, const char* wait_text, int text_left) {
+    return Run_Tool_And_Wait(title,
+                             {busy_message, CP850("ist bereits aktiv. Bitte schließen Sie"),
+                              "das Fenster und versuchen es erneut."},
+                             tool, std::move(args), wait_text, text_left) != 0;
 }
 
 // Blanks, tabs and line feeds, then a text between 0xAE and 0xAF cut to

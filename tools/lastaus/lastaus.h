@@ -63,3 +63,26 @@ int Finish_Export();
 
 void Save_Additional_Text_Mode();
 void Load_Additional_Text_Mode();
+
+// ---- The component and the forces selection ------------------------------------
+// The component the chooser gave (code page 850 texts as it wrote them).
+struct EXPORT_COMPONENT {
+    bool chosen = false;
+    std::string name, type, folder, desk;
+    std::string path;    // its file path without extension (system path)
+    bool external = false;
+    std::string archive; // an external component's archive
+    bool usable = false; // its export file could be read
+};
+extern EXPORT_COMPONENT COMPONENT;
+
+// The chooser (mode 3), then the component's export file checked (an
+// external one's AAAA.EX2 extracted into TEMP for that): 1 when usable. A
+// cancelled choice keeps the component chosen before.
+int Choose_Export_Component();
+// The forces selection for the chosen component (only when it is usable
+// and a component flag is set); 1 when a block was added.
+int Select_Internal_Forces();
+// Appends a block of the chosen component with the result's rows.
+struct SELECTION_RESULT;
+void Add_Export_Block(const SELECTION_RESULT& result, int flags, int kind);

@@ -5,11 +5,22 @@
 // the breaking of texts into lines of a pixel width.
 #pragma once
 #include <cstdio>
+#include <string>
+#include <vector>
 
 // ---- Launchers ------------------------------------------------------------------
 // Starts "Bildraum.EXE" from EXEC with the component; while a view started
 // here still runs, its window comes to the front instead.
 void Start_3D_View(int component_id);
+
+// Starts `tool` from EXEC (".exe" names the program there) with the
+// arguments and waits while a window whose title begins with `title`
+// exists (first at most 3 s for it to appear), in a small box with
+// wait_text (left edge text_left pixels left of the middle) and a moving
+// square. When such a window exists already, the message busy_lines is
+// shown and nothing is started. 1 after a run, 0 otherwise.
+int Run_Tool_And_Wait(const char* title, const std::vector<std::string>& busy_lines, const char* tool,
+                      std::vector<std::string> args, const char* wait_text, int text_left);
 
 // The chooser's answer (one static record).
 struct KVL_COMPONENT_CHOICE {

@@ -5,6 +5,9 @@
 //                     file TOOLTEST_ANSWER (when set) becomes TEMP/Teilwahl.tmp
 //   Planschau PLAN [X] a frame "QVE - Planbearbeitung" for a moment
 //   Bildraum ID       a frame "QVE - Bildraum" until asked to stop (at most 5 s)
+//   Kraftwahl ARGS    a frame "QVE - Schnittgrößenauswahl" for a moment; then
+//                     the file TOOLTEST_RESULT (when set) becomes
+//                     TEMP/Kraftwahl.res; TOOLTEST_NO_WINDOW=1: only the file, no frame
 // Each start appends its name and arguments as one line to TEMP/starts.txt.
 #include "plat/clock.h"
 #include "plat/display.h"
@@ -34,7 +37,19 @@ int main(int argc, char** argv) {
     }
     const char* title = name == "teilwahl"    ? "QVE - Bauteilauswahl"
                         : name == "planschau" ? "QVE - Planbearbeitung"
+                        : name == "kraftwahl" ? "QVE - Schnittgr\x94\xE1" "enauswahl"
                                               : "QVE - Bildraum";
+    auto copy_result = [&] {
+        std::string result = plat_env_str("TOOLTEST_RESULT");
+        if (result.empty()) return;
+        std::ifstream in(result, std::ios::binary);
+        std::ofstream out(temp + "/Kraftwahl.res", std::ios::binary);
+        out << in.rdbuf();
+    };
+    if (name == "kraftwahl" && plat_env_str("TOOLTEST_NO_WINDOW") == "1") {
+        copy_result();
+        return 0;
+    }
     PLAT_WINDOW_OPTS opts;
     opts.width = 200;
     opts.height = 100;
@@ -52,6 +67,7 @@ int main(int argc, char** argv) {
     } else {
         plat_sleep_ms(unsigned(std::atoi(plat_env_str("TOOLTEST_HOLD_MS", "400").c_str())));
     }
+    if (name == "kraftwahl") copy_result();
     if (name == "teilwahl") {
         std::string answer = plat_env_str("TOOLTEST_ANSWER");
         if (!answer.empty()) {
