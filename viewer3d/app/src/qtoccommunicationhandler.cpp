@@ -52,7 +52,7 @@ void QtOcCommunicationHandler::check() {
     QtOcMainWindow* window = controller->getMainWindow();
     m_running = true;
     // Documents whose first load has not made a widget are skipped.
-    auto eachWidget = [&](void (QtOcDocumentWidget::*call)()) {
+    auto eachWidget = [&](auto call) {
         for (QtOcDocument* document : controller->documents())
             if (QtOcDocumentWidget* widget = document->widget()) (widget->*call)();
     };

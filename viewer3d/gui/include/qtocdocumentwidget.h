@@ -28,6 +28,7 @@ class QItemSelectionModel;
 class QTabWidget;
 class QTreeView;
 class QtOcActionModel;
+class QtOcClipPlaneDialog;
 class QtOcDefaultViewWidget;
 class QtOcInfoModel;
 class QtOcObjectModel;
@@ -60,6 +61,7 @@ class QtOcDocumentWidget : public QWidget {
     QtOcInfoModel* infoModel() const { return m_infoModel; }
     QItemSelectionModel* selectionModel() const { return m_selectionModel; }
     QtOcViewManager* viewManager() const { return m_viewManager; }
+    QtOcClipPlaneDialog* clipPlaneDialog() const { return m_clipPlaneDialog; }
     const QVector<QStandardItem*>& selectedItems() const { return m_selectedItems; }
     const QMap<QStandardItem*, Handle(AIS_Shape)>& shapes() const { return m_shapes; }
     const Bnd_Box& boundingBox() const { return m_boundingBox; }
@@ -93,6 +95,14 @@ class QtOcDocumentWidget : public QWidget {
     void setItemDisplayMode(QStandardItem* item, int mode);
     void setItemDisplayed(QStandardItem* item, bool displayed);
 
+    // The state file: per-object states and the default view's camera;
+    // direction 0 writes, 1 reads, for every row below parent.
+    void transferItemStates(const QModelIndex& parent, int direction);
+    // Whether the state file holds a camera the view can take: finite
+    // values, eye and centre apart, an up direction off the line of sight
+    // and a positive scale. Without one the view is fitted.
+    bool hasUsableCamera() const;
+
     // The one routine that sets the selection in tree, view and table.
     void applyTreeSelection(QVector<QStandardItem*> selection, QVector<QStandardItem*> deselection);
 
@@ -108,8 +118,10 @@ class QtOcDocumentWidget : public QWidget {
     void gridChanged(double x, double y);
 
   public slots:
-    // Writes the document's state file to disk.
-    void saveViewState();
+    // The object states and the camera into the state file; false when
+    // skipped (no state file, or within 100 ms of the last save).
+    bool saveViewState();
+    // Reads them back; true when the state file held any key.
     bool restoreViewState();
     void onSettingsChanged();
     void onLeftSplitterMoved(int pos, int index);
@@ -124,8 +136,15 @@ class QtOcDocumentWidget : public QWidget {
     void onViewMenuRequested(QPoint pos);
     void onSelectionRefreshed();
     void onMainMenuRequested(QPoint pos);
+    void onClipPlanesToggled(bool toggled);
+    void onHideClipPlanes();
     void onViewManagerToggled(bool toggled);
     void onHideViewManager();
+    void takeScreenshot(QString fileName);
+    void takeScreenshot(QString fileName, int width, int height);
+    void onToggleTrihedron(bool toggle);
+    void onToggleGrid(bool toggle);
+    void onResetViews();
     void onFitViews();
     void onDisplayAll();
 
@@ -137,6 +156,13 @@ class QtOcDocumentWidget : public QWidget {
     void connectObjectModel();
     void disconnectObjectModel();
     void redraw();
+    // Shows or erases a row's subtree after its check state changed, and
+    // updates its ancestors' check states.
+    void applyCheckState(QStandardItem* item);
+    void transferRows(QStandardItem* parent, int direction, const QSet<int>& ids);
+    // The ids that key per-object states: positive and unique in the model.
+    QSet<int> stateIds() const;
+    bool restoreCamera();
     void descendantsQuietly(const QModelIndex& index, int mode);
     bool hasGeometry(QStandardItem* item) const;
     Handle(AIS_Shape) shapeOf(QStandardItem* item) const;
@@ -163,6 +189,7 @@ class QtOcDocumentWidget : public QWidget {
     Bnd_Box m_boundingBox;
     double m_gridSpacing = 0;
     QtOcViewManager* m_viewManager = nullptr;
+    QtOcClipPlaneDialog* m_clipPlaneDialog = nullptr;
     bool m_firstShow = true;
     bool m_settingsApplied = false;
     // Set while a command changes many check states: one redraw at its end.

@@ -7,6 +7,7 @@
 
 class QAction;
 class QTabWidget;
+class QtOcDocumentWidget;
 class QtOcLoggerDialog;
 class QtOcViewCoordinateWidget;
 
@@ -27,11 +28,25 @@ class QtOcMainWindow : public QMainWindow {
     QAction* getClipPlanesAction() const;
     QAction* getViewManagerAction() const;
     QtOcViewCoordinateWidget* coordinateWidget() const { return m_coordinateWidget; }
+    QAction* getGridAction() const;
+    QAction* getTrihedronAction() const;
+    // The check states of grid and view cube and the view cube's picture
+    // from document index's settings; nothing without such a document.
+    void updateToolbarStates(int index);
 
   public slots:
     void onProgress(int index, int percent, QString msg = QString());
     // The current tab is the controller's current document.
-    void onCurrentTabChanged();
+    void onCurrentTabChanged(int index);
+    void onToggleClipPlanes(bool toggle);
+    void onToggleViewManager(bool toggle);
+    void onFitAll();
+    void onDisplayAll();
+    void onResetView();
+    void onTrihedronToggled(bool toggled);
+    void onGridToggled(bool toggled);
+    // Opens the session settings file with the system's handler.
+    void onConfiguration();
     void onToggledLog(bool toggled);
     void onMouseXYZUpdated(double x = 0, double y = 0, double z = 0);
     void onGridUpdated(double val = 0, bool display = true);
@@ -42,6 +57,8 @@ class QtOcMainWindow : public QMainWindow {
     void closeEvent(QCloseEvent* e) override;
 
   private:
+    // The widget of the controller's current document, null without one.
+    QtOcDocumentWidget* currentDocumentWidget() const;
     void toggleLogDialog();
     QtOcLoggerDialog* attachedLogDialog();
 

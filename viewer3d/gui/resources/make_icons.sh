@@ -51,6 +51,12 @@ icon trihedron_on.png -fill none -strokewidth 3 -stroke '#d02020' -draw 'line 8,
     -stroke '#2040d0' -draw 'line 8,24 20,14' -stroke '#20a020' -draw 'line 8,24 8,3'
 icon trihedron_off.png -fill none -strokewidth 3 -stroke '#9a9a9a' -draw 'line 8,24 28,24' \
     -draw 'line 8,24 20,14' -draw 'line 8,24 8,3'
+# Trihedron seen with Z pointing up: Z with an arrow head at the top.
+icon trihedronup_on.png -fill none -strokewidth 3 -stroke '#d02020' -draw 'line 8,26 28,26' \
+    -stroke '#2040d0' -draw 'line 8,26 20,17' -stroke '#20a020' -draw 'line 8,26 8,6' \
+    -fill '#20a020' -stroke none -draw 'polygon 3,9 13,9 8,1'
+icon trihedronup_off.png -fill none -strokewidth 3 -stroke '#9a9a9a' -draw 'line 8,26 28,26' \
+    -draw 'line 8,26 20,17' -draw 'line 8,26 8,6' -fill '#9a9a9a' -stroke none -draw 'polygon 3,9 13,9 8,1'
 # Grid: dark lines; grey when switched off.
 icon grid_on.png -fill none -stroke '#2a6f97' -draw 'line 3,4 3,28' -draw 'line 11,4 11,28' \
     -draw 'line 19,4 19,28' -draw 'line 27,4 27,28' -draw 'line 3,4 27,4' -draw 'line 3,12 27,12' \

@@ -151,17 +151,6 @@ void QtOcDocumentWidget::redraw() {
     if (!m_defaultView->viewer().IsNull()) m_defaultView->viewer()->Redraw();
 }
 
-void QtOcDocumentWidget::saveViewState() {
-    m_lastStateSave = QDateTime::currentDateTime();
-    if (m_state) m_state->sync();
-}
-
-bool QtOcDocumentWidget::restoreViewState() {
-    // The object states and the camera of the state file are not read back
-    // yet: the caller fits the view.
-    return false;
-}
-
 void QtOcDocumentWidget::saveSplitterStates() {
     QSettings* registry = QtOcInitHandler::instance()->settings()->registrySettings();
     if (!registry) return;
@@ -177,20 +166,20 @@ void QtOcDocumentWidget::onLeftSplitterMoved(int pos, int index) {
     m_state->sync();
 }
 
-void QtOcDocumentWidget::onSettingsChanged() {
-    m_defaultView->applySettings();
-    m_settingsApplied = true;
-}
-
 void QtOcDocumentWidget::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (!m_firstShow) return;
     m_firstShow = false;
     // After the window has come up: see the constructor.
     QTimer::singleShot(0, this, [this] {
-        if (!m_settingsApplied) onSettingsChanged();
-        const bool savedCamera = m_state && m_state->childGroups().contains("Camera");
-        if (!savedCamera) {
+        if (!m_settingsApplied) {
+            // What the construction would have done: the settings fit the
+            // view, so a camera restored before the first show comes again.
+            m_defaultView->applySettings();
+            m_settingsApplied = true;
+            if (hasUsableCamera() && restoreCamera()) m_defaultView->view()->Redraw();
+        }
+        if (!hasUsableCamera()) {
             fitAllWithMargin(m_defaultView->context(), m_defaultView->view(),
                              documentSetting(m_index, "DEFAULT_VIEW/Margin").toInt() / 100.0, true);
             m_defaultView->saveDefaultView();
@@ -199,38 +188,6 @@ void QtOcDocumentWidget::showEvent(QShowEvent* e) {
                          documentSetting(m_index, "OVERVIEW/Margin").toInt() / 100.0, true);
         emit m_defaultView->cameraChanged(m_defaultView->context(), m_defaultView->view());
     });
-}
-
-void QtOcDocumentWidget::hideEvent(QHideEvent* e) {
-    QWidget::hideEvent(e);
-    if (m_viewManager && m_viewManager->isVisible()) {
-        m_viewManager->hide();
-        onHideViewManager();
-    }
-}
-
-void QtOcDocumentWidget::onViewManagerToggled(bool toggled) {
-    if (!m_viewManager) {
-        if (!toggled) return;
-        m_viewManager = new QtOcViewManager(this);
-        connect(m_viewManager, &QtOcViewManager::closeRequested, this,
-                &QtOcDocumentWidget::onHideViewManager);
-    }
-    m_viewManager->setVisible(toggled);
-}
-
-void QtOcDocumentWidget::onHideViewManager() {
-    QtOcMainWindow* window = QtOcInitHandler::instance()->getMainWindow();
-    if (QAction* action = window ? window->getViewManagerAction() : nullptr)
-        action->setChecked(false);
-}
-
-void QtOcDocumentWidget::onFitViews() {
-    fitAllWithMargin(m_defaultView->context(), m_defaultView->view(),
-                     documentSetting(m_index, "DEFAULT_VIEW/Margin").toInt() / 100.0, true);
-    fitAllWithMargin(m_overview->context(), m_overview->view(),
-                     documentSetting(m_index, "OVERVIEW/Margin").toInt() / 100.0, true);
-    emit m_defaultView->cameraChanged(m_defaultView->context(), m_defaultView->view());
 }
 
 void QtOcDocumentWidget::removeDisplayedObjects() {
@@ -434,9 +391,12 @@ void QtOcDocumentWidget::onModelsUpdated(QtOcObjectModel* objModel, QtOcActionMo
     m_boundingBox = extentToBox(extent);
     m_defaultView->applyTrihedronSettings();
 
-    if (!(m_state && m_state->childGroups().contains("Camera")))
+    if (!hasUsableCamera())
         fitAllWithMargin(m_defaultView->context(), m_defaultView->view(),
                          documentSetting(m_index, "DEFAULT_VIEW/Margin").toInt() / 100.0, true);
+    else if (!m_defaultView->view().IsNull() && !m_defaultView->view()->Window().IsNull())
+        // The restored camera is drawn; a fit would have drawn its own.
+        m_defaultView->view()->Redraw();
     m_defaultView->saveDefaultView();
     emit m_defaultView->cameraChanged(m_defaultView->context(), m_defaultView->view());
 }

@@ -460,6 +460,29 @@ void QtOcDocumentWidget::descendantsQuietly(const QModelIndex& index, int mode) 
     m_objectTree->viewport()->update();
 }
 
+void QtOcDocumentWidget::applyCheckState(QStandardItem* item) {
+    if (!item || !m_objModel) return;
+    const QModelIndex index = item->index();
+    const QModelIndex parent = index.parent();
+    const Handle(AIS_InteractiveContext)& context = m_defaultView->context();
+    const int state = checkStateOf(item);
+    if (state == Qt::Checked) {
+        m_itemsToDisplay.clear();
+        m_itemsToDisplay.append(item);
+        if (parent.isValid()) updateParentCheckState(parent, 0);
+        descendantsQuietly(index, 0);
+        for (QStandardItem* shown : qAsConst(m_itemsToDisplay))
+            if (hasGeometry(shown)) context->Display(shapeOf(shown), Standard_False);
+    } else if (state == Qt::Unchecked) {
+        m_itemsToErase.clear();
+        m_itemsToErase.append(item);
+        if (parent.isValid()) updateParentCheckState(parent, 1);
+        descendantsQuietly(index, 1);
+        for (QStandardItem* erased : qAsConst(m_itemsToErase))
+            if (hasGeometry(erased)) context->Erase(shapeOf(erased), Standard_False);
+    }
+}
+
 void QtOcDocumentWidget::onObjectModelDataChanged(QModelIndex topLeft, QModelIndex lowRight,
                                                   QVector<int> roles) {
     Q_UNUSED(lowRight);
@@ -467,27 +490,8 @@ void QtOcDocumentWidget::onObjectModelDataChanged(QModelIndex topLeft, QModelInd
             QtInfoMsg);
     disconnectObjectModel();
     QStandardItem* item = m_objModel ? m_objModel->itemFromIndex(topLeft) : nullptr;
-    const QModelIndex parent = topLeft.parent();
-    const Handle(AIS_InteractiveContext)& context = m_defaultView->context();
-    for (int role : qAsConst(roles)) {
-        if (role != Qt::CheckStateRole || !item) continue;
-        const int state = checkStateOf(item);
-        if (state == Qt::Checked) {
-            m_itemsToDisplay.clear();
-            m_itemsToDisplay.append(item);
-            if (parent.isValid()) updateParentCheckState(parent, 0);
-            descendantsQuietly(topLeft, 0);
-            for (QStandardItem* shown : qAsConst(m_itemsToDisplay))
-                if (hasGeometry(shown)) context->Display(shapeOf(shown), Standard_False);
-        } else if (state == Qt::Unchecked) {
-            m_itemsToErase.clear();
-            m_itemsToErase.append(item);
-            if (parent.isValid()) updateParentCheckState(parent, 1);
-            descendantsQuietly(topLeft, 1);
-            for (QStandardItem* erased : qAsConst(m_itemsToErase))
-                if (hasGeometry(erased)) context->Erase(shapeOf(erased), Standard_False);
-        }
-    }
+    for (int role : qAsConst(roles))
+        if (role == Qt::CheckStateRole && item) applyCheckState(item);
     if (!m_batch) redraw();
     connectObjectModel();
 }

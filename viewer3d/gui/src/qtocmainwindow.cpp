@@ -1,4 +1,7 @@
 #include "qtocmainwindow.h"
+#include "qtocdefaultviewwidget.h"
+#include "qtocdocument.h"
+#include "qtocdocumentwidget.h"
 #include "qtochelpassistant.h"
 #include "qtocinithandler.h"
 #include "qtoclogger.h"
@@ -7,7 +10,10 @@
 #include "raumschau_resources.h"
 #include "ui_QtOcMainWindow.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QFile>
+#include <QIcon>
 #include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
@@ -15,10 +21,22 @@
 #include <QWhatsThis>
 #include <QWhatsThisClickedEvent>
 
+#include "plat/shellexec.h"
+
 namespace {
 
 QtOcSettings* settings() {
     return QtOcInitHandler::instance()->settings();
+}
+
+// The widget of document index, null when there is none (no tab, index -1,
+// a document whose first load has made no widget yet) or when it is not
+// the page at that index (a document on its way out: its page is gone).
+QtOcDocumentWidget* documentWidgetAt(const QTabWidget* tabs, int index) {
+    const auto& documents = QtOcInitHandler::instance()->documents();
+    if (index < 0 || index >= int(documents.size()) || !documents[size_t(index)]) return nullptr;
+    QtOcDocumentWidget* widget = documents[size_t(index)]->widget();
+    return widget && tabs->widget(index) == widget ? widget : nullptr;
 }
 
 } // namespace
@@ -27,11 +45,6 @@ QtOcMainWindow::QtOcMainWindow(QWidget* parent) : QMainWindow(parent), ui(nullpt
     raumschauInitResources();
     ui = new Ui::QtOcMainWindow;
     ui->setupUi(this);
-    connect(ui->documents, &QTabWidget::currentChanged, this, &QtOcMainWindow::onCurrentTabChanged);
-}
-
-void QtOcMainWindow::onCurrentTabChanged() {
-    QtOcInitHandler::instance()->setCurrentDocument(ui->documents->currentIndex());
 }
 
 QtOcMainWindow::~QtOcMainWindow() {
@@ -95,6 +108,97 @@ QAction* QtOcMainWindow::getClipPlanesAction() const {
 
 QAction* QtOcMainWindow::getViewManagerAction() const {
     return ui->actionViewManager;
+}
+
+QAction* QtOcMainWindow::getGridAction() const {
+    return ui->actionGrid;
+}
+
+QAction* QtOcMainWindow::getTrihedronAction() const {
+    return ui->actionTrihedron;
+}
+
+QtOcDocumentWidget* QtOcMainWindow::currentDocumentWidget() const {
+    return documentWidgetAt(ui->documents, QtOcInitHandler::instance()->currentDocument());
+}
+
+// --- The tool bar on the current document ---------------------------------
+
+void QtOcMainWindow::onCurrentTabChanged(int index) {
+    QtOcInitHandler::instance()->setCurrentDocument(index);
+    QtOcDocumentWidget* widget = documentWidgetAt(ui->documents, index);
+    if (!widget) return;
+    QtOcDefaultViewWidget* view = widget->defaultView();
+    const Handle(AIS_InteractiveContext) context = view->context();
+    const Handle(V3d_View) v3dView = view->view();
+    updateToolbarStates(index);
+    // A checked action reports toggled(false), which the forwarding slot
+    // passes to the new tab.
+    ui->actionClipPlanes->setChecked(false);
+    ui->actionViewManager->setChecked(false);
+    if (m_coordinateWidget)
+        m_coordinateWidget->gridUpdated(widget->gridSpacing(),
+                                        settings()->getValue(index, "DEFAULT_VIEW/Grid").toBool());
+    emit view->cameraChanged(context, v3dView);
+}
+
+void QtOcMainWindow::updateToolbarStates(int index) {
+    if (!documentWidgetAt(ui->documents, index)) return;
+    QtOcSettings* s = settings();
+    ui->actionGrid->setChecked(s->getValue(index, "DEFAULT_VIEW/Grid").toBool());
+    const bool on = s->getValue(index, "DEFAULT_VIEW/Trihedron").toBool();
+    ui->actionTrihedron->setChecked(on);
+    const int dir = s->getValue(index, "DEFAULT_VIEW/Projection_Direction").toInt();
+    if (dir == 0)
+        ui->actionTrihedron->setIcon(QIcon(on ? ":/icons/icons/trihedron_off.png"
+                                              : ":/icons/icons/trihedron_on.png"));
+    else if (dir == 1)
+        ui->actionTrihedron->setIcon(QIcon(on ? ":/icons/icons/trihedronup_off.png"
+                                              : ":/icons/icons/trihedronup_on.png"));
+}
+
+void QtOcMainWindow::onToggleClipPlanes(bool toggle) {
+    if (QtOcDocumentWidget* widget = currentDocumentWidget()) widget->onClipPlanesToggled(toggle);
+}
+
+void QtOcMainWindow::onToggleViewManager(bool toggle) {
+    if (QtOcDocumentWidget* widget = currentDocumentWidget()) widget->onViewManagerToggled(toggle);
+}
+
+void QtOcMainWindow::onFitAll() {
+    if (QtOcDocumentWidget* widget = currentDocumentWidget()) widget->onFitViews();
+}
+
+void QtOcMainWindow::onDisplayAll() {
+    if (QtOcDocumentWidget* widget = currentDocumentWidget()) widget->onDisplayAll();
+}
+
+void QtOcMainWindow::onResetView() {
+    if (QtOcDocumentWidget* widget = currentDocumentWidget()) widget->onResetViews();
+}
+
+void QtOcMainWindow::onGridToggled(bool toggled) {
+    if (QtOcDocumentWidget* widget = currentDocumentWidget()) widget->onToggleGrid(toggled);
+}
+
+void QtOcMainWindow::onTrihedronToggled(bool toggled) {
+    QtOcDocumentWidget* widget = currentDocumentWidget();
+    if (!widget) return;
+    widget->onToggleTrihedron(toggled);
+    updateToolbarStates(QtOcInitHandler::instance()->currentDocument());
+}
+
+void QtOcMainWindow::onConfiguration() {
+    QSettings* session = settings()->sessionSettings();
+    if (!session) return;
+    // Opened as the file it is, never read as a URL, and never run.
+    const QByteArray path = QFile::encodeName(session->fileName());
+    const PLAT_SHELL_OPEN_RESULT result = plat_shell_open(path.constData());
+    if (result != PLAT_SHELL_OPENED)
+        qtocLog(tr("Die Einstellungs-Datei %1 kann nicht geoeffnet werden (%2)")
+                    .arg(session->fileName())
+                    .arg(int(result)),
+                QtOcLogger::Warnung, QtWarningMsg);
 }
 
 QtOcLoggerDialog* QtOcMainWindow::attachedLogDialog() {

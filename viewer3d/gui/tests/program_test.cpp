@@ -6,6 +6,7 @@
 #include "raumschau_env.h"
 
 #include <QImage>
+#include <QSettings>
 #include <QStandardPaths>
 
 #include <csignal>
@@ -329,6 +330,54 @@ void compareWindowWithGolden(const QImage& shot, const char* name) {
     EXPECT_LE(off, got.width() * got.height() / 50) << name;
 }
 
+// Two pictures of the window within the goldens' tolerance: at most 2 %
+// of the pixels differ by more than 48 in a channel.
+bool windowsAlike(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return false;
+    int off = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q))}) > 48)
+                ++off;
+        }
+    return off <= a.width() * a.height() / 50;
+}
+
+// Clicks the tool-bar button that shows one of the pictures (the first one
+// found in the window's top strip).
+void clickToolButton(RunningViewer& v, const QString& xdotool, std::initializer_list<const char*> icons) {
+    QPoint at;
+    QImage shot;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            wait_until_idle(int(v.viewerPid), 100, 30000);
+            shot = v.windowShot();
+            if (shot.isNull()) return false;
+            for (const char* name : icons) {
+                const QImage icon = QImage(QString(RAUMSCHAU_ICONS) + "/" + name)
+                                        .convertToFormat(QImage::Format_ARGB32);
+                at = findIconIn(shot, icon, QRect(0, 0, shot.width(), 90));
+                if (!at.isNull()) return true;
+            }
+            return false;
+        },
+        20000));
+    if (at.isNull()) {
+        if (qEnvironmentVariableIsSet("RAUMSCHAU_PROBES"))
+            shot.save(qEnvironmentVariable("RAUMSCHAU_PROBES") + "/werkzeugleiste.png");
+        return;
+    }
+    at += v.geometry().topLeft();
+    // The pointer leaves at once: its tool tip would be a window of the
+    // viewer's too.
+    EXPECT_EQ(QProcess::execute(xdotool, {"mousemove", "--sync", QString::number(at.x()),
+                                          QString::number(at.y()), "click", "1", "mousemove",
+                                          "--sync", "1270", "790"}),
+              0);
+}
+
 } // namespace
 
 TEST(Raumschau, WindowToolBarCloseAndTheGeometryOfTheNextStart) {
@@ -353,8 +402,10 @@ TEST(Raumschau, WindowToolBarCloseAndTheGeometryOfTheNextStart) {
         ASSERT_FALSE(shot.isNull());
         ASSERT_TRUE(shot.save(folder.path("bildschirm.png")));
         QImage png(folder.path("bildschirm.png"));
+        // Grid and view cube are on in the tab: their buttons are checked
+        // and show the pictures that switch them off.
         const char* order[] = {"clipping-plane.png", "magnifier.png", "display.png",  "reset.png",
-                               "trihedron_on.png",   "grid_on.png",   "settings.png", "camera.png",
+                               "trihedron_off.png",  "grid_off.png",  "settings.png", "camera.png",
                                "help.png",           "check.png"};
         QRect strip(0, 0, 700, 60);
         int last = -1;
@@ -365,7 +416,8 @@ TEST(Raumschau, WindowToolBarCloseAndTheGeometryOfTheNextStart) {
             EXPECT_GT(x, last) << name;
             last = std::max(last, x);
         }
-        for (const char* hidden : {"list.png", "autozoom.png", "grid_off.png"}) {
+        for (const char* hidden :
+             {"list.png", "autozoom.png", "grid_on.png", "trihedron_on.png"}) {
             QImage icon = QImage(QString(RAUMSCHAU_ICONS) + "/" + hidden)
                               .convertToFormat(QImage::Format_ARGB32);
             EXPECT_EQ(findIcon(png, icon, strip), -1) << hidden;
@@ -448,7 +500,7 @@ TEST(Raumschau, DemoJobAsksBeforeClosingAndEndsOnSigterm) {
             << folder.log().toStdString();
     }
     EXPECT_FALSE(folder.log().contains("Texturen ist nicht gesetzt"));
-    QImage shot;
+    QImage shot, lastShot;
     QPoint column;
     EXPECT_TRUE(waitUntil(
         [&] {
@@ -517,6 +569,42 @@ TEST(Raumschau, DemoJobAsksBeforeClosingAndEndsOnSigterm) {
         shot.save(folder.path("demo.png"));
         // The golden's steel is textured with Debian's images.
         if (!std::string(RAUMSCHAU_TEXTURES).empty()) compareWindowWithGolden(shot, "demo.png");
+
+        // The user zooms in with the wheel over the frame, switches the
+        // grid off and opens and closes the clip-plane dialog, all by the
+        // tool bar's buttons.
+        const QPoint middle = v.geometry().topLeft() + QPoint(shot.width() * 2 / 3, shot.height() / 2);
+        for (int step = 0; step < 3; ++step) {
+            wait_until_idle(int(v.viewerPid), 100, 30000);
+            EXPECT_EQ(QProcess::execute(xdotool, {"mousemove", "--sync", QString::number(middle.x()),
+                                                  QString::number(middle.y()), "click", "4"}),
+                      0);
+        }
+        clickToolButton(v, xdotool, {"grid_off.png", "grid_on.png"});
+        // The clip-plane dialog comes as a window of its own and goes again.
+        bool opened = false, closed = false;
+        for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+            clickToolButton(v, xdotool, {"clipping-plane.png"});
+            opened = waitUntil([&] { return v.otherWindow() != 0; }, 20000);
+        }
+        EXPECT_TRUE(opened);
+        // Without a window manager the dialog opens over the tool bar: the
+        // user moves it aside first.
+        if (const Window dialog = v.otherWindow())
+            EXPECT_EQ(QProcess::execute(xdotool, {"windowmove", QString::number(dialog), "620",
+                                                  "380"}),
+                      0);
+        for (int attempt = 0; attempt < 3 && opened && !closed; ++attempt) {
+            clickToolButton(v, xdotool, {"clipping-plane.png"});
+            closed = waitUntil([&] { return v.otherWindow() == 0; }, 20000);
+        }
+        EXPECT_TRUE(closed);
+        // The picture as the user leaves it, with the pointer out of the way.
+        EXPECT_EQ(QProcess::execute(xdotool, {"mousemove", "--sync", "1270", "790"}), 0);
+        wait_until_idle(int(v.viewerPid), 300, 30000);
+        lastShot = v.windowShot();
+        EXPECT_FALSE(lastShot.isNull());
+        EXPECT_FALSE(steelAt(lastShot, column));
     }
 
     // Closing asks; Return takes the default answer, Cancel. The viewer may
@@ -582,6 +670,60 @@ TEST(Raumschau, DemoJobAsksBeforeClosingAndEndsOnSigterm) {
     EXPECT_FALSE(log.contains("unzulaessiges ObjektModell"));
     for (const char* name : {"probe.json", "anschluss.json", "stahlrahmen.json"})
         EXPECT_TRUE(QFile::exists(folder.path(name) + ".jsst")) << name;
+    if (lastShot.isNull()) return;
+
+    // What the user did is in the frame's state file: the right column (id
+    // 3) hidden, the camera, the grid off.
+    {
+        QSettings state(folder.path("stahlrahmen.json.jsst"), QSettings::IniFormat);
+        EXPECT_EQ(state.value("3/checkstate").toInt(), 0)
+            << readText(folder.path("stahlrahmen.json.jsst")).toStdString();
+        EXPECT_EQ(state.value("3/displayed").toString(), "false");
+        EXPECT_TRUE(state.childGroups().contains("Camera"));
+        state.beginGroup("Camera");
+        EXPECT_EQ(state.childKeys().size(), 10);
+        state.endGroup();
+        EXPECT_EQ(state.value("DEFAULT_VIEW/Grid").toString(), "false");
+    }
+    // A second start shows the tab as it was left: same camera, the column
+    // still hidden, no grid.
+    const QStringList firstLogs = QDir(folder.path("tmp")).entryList({"*_QVE3DViewer-Log.txt"});
+    RunningViewer again(folder, {"demo.jsjb"}, RAUMSCHAU_PROGRAM, env);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const QString& name :
+                 QDir(folder.path("tmp")).entryList({"*_QVE3DViewer-Log.txt"}, QDir::Files))
+                if (!firstLogs.contains(name) &&
+                    readText(folder.path("tmp") + "/" + name)
+                        .contains(" [Info] DocumentWidget: 2 -> Objekte aktualisiert"))
+                    return true;
+            return false;
+        },
+        60000))
+        << QDir(folder.path("tmp")).entryList().join(' ').toStdString() << "\n"
+        << folder.allLogs().right(3000).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return again.lookUpWindow(); }, 60000));
+    EXPECT_EQ(QProcess::execute(QStandardPaths::findExecutable("xdotool"),
+                                {"mousemove", "--sync", "1270", "790"}),
+              0);
+    QImage second;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            wait_until_idle(int(again.viewerPid), 300, 30000);
+            second = again.windowShot();
+            return !second.isNull() && second.size() == lastShot.size() &&
+                   windowsAlike(second, lastShot);
+        },
+        60000));
+    second.save(folder.path("wieder.png"));
+    if (qEnvironmentVariableIsSet("RAUMSCHAU_PROBES")) {
+        lastShot.save(qEnvironmentVariable("RAUMSCHAU_PROBES") + "/verlassen.png");
+        second.save(qEnvironmentVariable("RAUMSCHAU_PROBES") + "/wieder.png");
+    }
+    EXPECT_TRUE(windowsAlike(second, lastShot)) << folder.path("wieder.png").toStdString();
+    EXPECT_FALSE(steelAt(second, column));
+    again.p.terminate();
+    again.waitForEnd();
 }
 
 TEST(Raumschau, AnOldOpenGlEndsWith11AfterItsMessage) {

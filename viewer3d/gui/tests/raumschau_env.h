@@ -102,6 +102,14 @@ struct ProgramFolder {
         QStringList logs = QDir(path("tmp")).entryList({"*_QVE3DViewer-Log.txt"}, QDir::Files);
         return logs.isEmpty() ? QString() : readText(path("tmp") + "/" + logs.first());
     }
+    // The logs of every run in the folder, oldest first.
+    QString allLogs() const {
+        QString all;
+        for (const QString& name :
+             QDir(path("tmp")).entryList({"*_QVE3DViewer-Log.txt"}, QDir::Files, QDir::Name))
+            all += readText(path("tmp") + "/" + name);
+        return all;
+    }
 };
 
 // Runs a program to its end (at most ms) in the folder's environment.

@@ -33,6 +33,9 @@ Quantity_Color toQuantityColor(const QColor& color);
 Aspect_VKeyMouse toVKeyMouse(Qt::MouseButtons buttons);
 // Qt modifiers to OpenCASCADE's key-flag bits (shift, control, alt, meta).
 Aspect_VKeyFlags toVKeyFlags(Qt::KeyboardModifiers modifiers);
+// An OpenCASCADE display mode as the state file stores it: wire frame (0)
+// is 1, anything else (shaded) 0.
+int toStateDisplayMode(int displayMode);
 // Corner index 0 upper right, 1 lower right, 2 lower left, 3 upper left;
 // anything else centres.
 Aspect_TypeOfTriedronPosition toTrihedronPosition(int corner);

@@ -96,6 +96,10 @@ Quantity_Color toQuantityColor(const QColor& color) {
                           Quantity_TOC_sRGB);
 }
 
+int toStateDisplayMode(int displayMode) {
+    return displayMode == 0 ? 1 : 0;
+}
+
 Aspect_VKeyMouse toVKeyMouse(Qt::MouseButtons buttons) {
     Aspect_VKeyMouse bits = Aspect_VKeyMouse_NONE;
     if (buttons & Qt::LeftButton) bits |= Aspect_VKeyMouse_LeftButton;
