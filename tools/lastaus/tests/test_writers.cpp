@@ -5,6 +5,7 @@
 // files must be well-formed (xmllint) and the print list must print.
 #include "lastaus.h"
 
+#include "plat/env.h"
 #include "plat/process.h"
 #include "qvereg.h"
 #include "trov_test_dir.h"
@@ -106,6 +107,22 @@ TEST_F(LastausWriters, GoldenFilesOfAllThreeOutputs) {
         check(txt, std::string(c.name) + ".txt");
         check(xml, std::string(c.name) + ".xml");
         xml_well_formed(xml);
+        // The print manager's renderer prints the list (tables need a
+        // monospaced size option: the device's, here a layout line).
+        const std::string pages = dir / (std::string(c.name) + "-%03d.png");
+        const std::string printed = dir / "gedruckt.kvl";
+        trov_write_file(printed, "#SETLAYOUT\n0x1010\n" + trov_read_file(kvl));
+        const std::string log = dir / "kvlrender.txt";
+        std::vector<std::string> env = plat_env_native();
+        env.push_back("DATA=" + std::string(TROV_DATA_DIR));
+        PLAT_SPAWN_OPTS o;
+        o.stop_pipe = false;
+        o.output_file = log.c_str();
+        o.env = &env;
+        PLAT_PROC p;
+        ASSERT_EQ(plat_spawn({std::string(TROV_BIN_DIR) + "/kvlrender", printed, "--out", pages}, &o, &p), 0);
+        EXPECT_EQ(plat_proc_wait(&p), 0) << trov_read_file(log);
+        EXPECT_TRUE(fs::exists(dir / (std::string(c.name) + "-001.png"))) << trov_read_file(log);
     }
 }
 
