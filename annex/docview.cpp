@@ -1,6 +1,7 @@
 // The document list of the main screen, the name sheet with its flag
 // picker and the dispatch from a chapter to its parameter sheet.
 #include "annex.h"
+#include "annex_sheets.h"
 
 #include "qvegraf.h"
 #include "qvemouse.h"
@@ -12,7 +13,28 @@
 #include <cstdint>
 #include <cstring>
 
-CHAPTER_SHEET_FCT Chapter_Sheet_Table[10] = {};
+namespace {
+
+void show_ec2(int area, NAD_DOCUMENT* document, int editable) {
+    Edit_EC2_Sheet(area, &document->ec2, editable);
+}
+
+void show_ec3(int area, NAD_DOCUMENT* document, int editable) {
+    Edit_EC3_Sheet(area, &document->ec3, editable);
+}
+
+void show_ec6(int area, NAD_DOCUMENT* document, int editable) {
+    Edit_EC6_Sheet(area, &document->ec6, editable);
+}
+
+void show_ec9(int area, NAD_DOCUMENT* document, int editable) {
+    Edit_EC9_Sheet(area, &document->ec9, editable);
+}
+
+} // namespace
+
+CHAPTER_SHEET_FCT Chapter_Sheet_Table[10] = {nullptr, nullptr,  show_ec2, show_ec3, nullptr,
+                                             nullptr, show_ec6, nullptr, nullptr, show_ec9};
 
 namespace {
 

@@ -303,4 +303,73 @@ TEST_F(EditorPackages, ImportSheetShowsWhatItRefusesAndImports) {
         << second.substr(0, 60) << out;
 }
 
+// The chapter tabs on 1024 x 768 (EC6 and EC9 are the sixth and seventh
+// tab) and the serviceability factor of the masonry sheet.
+const char* const TAB_EC2 = "343 76";
+const char* const TAB_EC3 = "388 76";
+const char* const TAB_EC6 = "478 76";
+const char* const TAB_EC9 = "523 76";
+const char* const COPY = "78 28";
+const char* const EC6_SERVICEABILITY = "362 293";
+const char* const EC2_ALPHA_CC = "392 396";
+
+TEST_F(Editor, MaterialSheetsOfDeutschland) {
+    std::string out;
+    EXPECT_EQ(run({"Deutschland"}, click(TAB_EC2) + shot("annex_ec2.png") + click(TAB_EC3) +
+                                       shot("annex_ec3.png") + click(TAB_EC6) +
+                                       shot("annex_ec6.png") + click(TAB_EC9) +
+                                       shot("annex_ec9.png") + click(LEAVE),
+                  &out),
+              0)
+        << out;
+    EXPECT_TRUE(golden("annex_ec2.png"));
+    EXPECT_TRUE(golden("annex_ec3.png"));
+    EXPECT_TRUE(golden("annex_ec6.png"));
+    EXPECT_TRUE(golden("annex_ec9.png"));
+}
+
+TEST_F(Editor, ConcreteSheetOfAUserCopy) {
+    user_nad(1, "Eins", 3);
+    std::string out;
+    EXPECT_EQ(run({}, click(list_row(2)) + click(TAB_EC2) + shot("annex_ec2_user.png") +
+                          click(LEAVE),
+                  &out),
+              0)
+        << out;
+    EXPECT_TRUE(golden("annex_ec2_user.png"));
+}
+
+TEST_F(Editor, AnEditedFactorOfAUserCopyIsSavedWithAction12) {
+    user_nad(1, "Eins", 3);
+    std::string out;
+    const std::string script = click(list_row(2)) + click(TAB_EC2) + click(EC2_ALPHA_CC) +
+                               // Return moves on to the next field: the
+                               // first click on the tab ends that edit.
+                               "+200 text 0.9\n+200 key Return\n" + click(TAB_EC6) +
+                               click(TAB_EC6) +
+                               click(EC6_SERVICEABILITY) +
+                               "+200 text 1.75\n+200 key Return\n" + click(SAVE) +
+                               "+200 key Return\n" + click(LEAVE);
+    EXPECT_EQ(run({}, script, &out), 0) << out;
+    ToolRunInput in;
+    in.env = &env;
+    ToolRun dump = run_tool(dir, "nadtool", {"dump", dram + "/NADS/1.NAD"}, in);
+    EXPECT_NE(dump.out.find("EC6.gamma_M[3] = 1.75\n"), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("EC2.alpha_cc = 0.9\n"), std::string::npos) << dump.out;
+}
+
+TEST_F(Editor, TypingIntoAShippedDocumentChangesNothing) {
+    // The attempt on "Deutschland", then a copy of it saved: the copy holds
+    // the shipped value.
+    std::string out;
+    const std::string script = click(TAB_EC6) + click(EC6_SERVICEABILITY) +
+                               "+200 text 9.99\n+200 key Return\n" + click(COPY) +
+                               click(NAME_OK) + click(SAVE) + "+200 key Return\n" + click(LEAVE);
+    EXPECT_EQ(run({"Deutschland"}, script, &out), 0) << out;
+    ToolRunInput in;
+    in.env = &env;
+    ToolRun dump = run_tool(dir, "nadtool", {"dump", dram + "/NADS/1.NAD"}, in);
+    EXPECT_NE(dump.out.find("EC6.gamma_M[3] = 1\n"), std::string::npos) << dump.out;
+}
+
 } // namespace test_annexpult

@@ -1,7 +1,7 @@
 // Annexpult under Xvfb on a copy of the demo installation, as a user works
 // it: started with "Deutschland", the document copied (its name sheet
-// cancelled), the copy renamed by a double click and a typed name, saved
-// and closed with action 10. The desk's files then hold the copy.
+// cancelled), the copy renamed by a double click and a typed name, a new
+// alpha_cc typed on the tab EC2, saved and closed with action 10. The desk's files then hold the copy.
 #include "demo_env_util.h"
 #include "tool_run_util.h"
 #include "golden_png.h"
@@ -99,6 +99,16 @@ TEST_F(AnnexX11, CopyRenameAndSaveOnTheDemoDesk) {
         {"", {"key", "Return"}, 400},
         {"", x_at(at(x1 - 24).c_str(), at(y1 - 18).c_str(), {}), 300},
         {"", {"click", "1"}, 600},
+        // On the tab EC2 a new alpha_cc for the copy; Return moves on to
+        // the next field, which a second click on the tab leaves.
+        {"", x_at("343", "76", {}), 300},
+        {"", {"click", "1"}, 600},
+        {"", x_at("392", "396", {}), 300},
+        {"", {"click", "1"}, 500},
+        {"", {"type", "--delay", "60", "0.9"}, 500},
+        {"", {"key", "Return"}, 400},
+        {"", x_at("343", "76", {}), 300},
+        {"", {"click", "1"}, 600},
         {"", x_at("528", "29", {}), 300},
     };
     ASSERT_TRUE(x11_do_steps(x11, run.pid, f, TITLE, steps));
@@ -114,6 +124,7 @@ TEST_F(AnnexX11, CopyRenameAndSaveOnTheDemoDesk) {
     // The copy of "Deutschland" takes the flag code 0.
     EXPECT_EQ(dump.out.rfind("name = Nordsee\nnational_code = 0\n", 0), 0u)
         << dump.out.substr(0, 300);
+    EXPECT_NE(dump.out.find("EC2.alpha_cc = 0.9\n"), std::string::npos);
     EXPECT_NE(trov_read_file(dram + "/BRAX-NADs.def").find("#NAD\nNordsee\n"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dram + "/NADS/2.NAD"));
 }

@@ -22,10 +22,21 @@
 //                      folder (XDG_DESKTOP_DIR, XDG_DOCUMENTS_DIR, or
 //                      Desktop and Documents in the home folder)
 //   import FILE        imports a package (plain or uuencoded)
+//   sheet CHAPTER [--user]   builds the chapter's sheet (EC0 .. EC9 or its
+//                      number) for the current document and prints its
+//                      items: type, position, size, text or format,
+//                      activity and the bound field; --user builds it as
+//                      for a user document (every field editable)
+//   flags CHAPTER APPLICATION [--all-rules]   the chapter's display flags
+//                      for a program without rule strings of that
+//                      application number, one digit per position
 //
 // Input may be UTF-8 or code page 850; output is code page 850 (UTF-8 on a
 // terminal). Messages go to stderr as "Meldung: line | line".
 #include "annex.h"
+#include "annex_sheets.h"
+#include "qvefont.h"
+#include "qveviewarea.h"
 
 #include "qveenv.h"
 
@@ -71,6 +82,71 @@ std::string rest_of(std::istringstream& in) {
     return a == std::string::npos ? std::string() : rest.substr(a);
 }
 
+int chapter_of(const std::string& word) {
+    std::string w = word;
+    if (w.size() > 2 && (w[0] == 'E' || w[0] == 'e') && (w[1] == 'C' || w[1] == 'c')) w = w.substr(2);
+    if (w.size() != 1 || w[0] < '0' || w[0] > '9') return -1;
+    return w[0] - '0';
+}
+
+void print_flags(std::istringstream& in) {
+    std::string chapter_word, option;
+    int number = 0;
+    in >> chapter_word >> number >> option;
+    const int chapter = chapter_of(chapter_word);
+    // The program stands for a component of that application that lists
+    // no rule strings: the chapter's built-in table decides.
+    Reset_Applications();
+    APPLICATION_ENTRY& e = Application_Table[0];
+    e = APPLICATION_ENTRY{};
+    e.number = number;
+    e.chapter_mask = ALL_NAD_CHAPTERS;
+    Application_Count = 1;
+    Current_Application_Index = 0;
+    Current_Application_Number = number;
+    Application_Filter_On = 1;
+    All_Rules_Flag = option == "--all-rules" ? 1 : 0;
+    int count = 0;
+    const int* flags = Compute_Display_Flags(chapter, &count);
+    Application_Count = 0;
+    Reset_Applications();
+    if (!flags) {
+        plat_message(stderr, "annex-probe: Kapitel %s hat keine Anzeigepositionen\n",
+                     chapter_word.c_str());
+        return;
+    }
+    std::string out = "EC" + std::to_string(chapter) + " " + std::to_string(number) + " ";
+    for (int i = 0; i < count; ++i) out += flags[i] ? '1' : '0';
+    std::printf("%s\n", out.c_str());
+    std::fflush(stdout);
+}
+
+void print_sheet(std::istringstream& in) {
+    std::string chapter_word, option;
+    in >> chapter_word >> option;
+    const int chapter = chapter_of(chapter_word);
+    ANNEX_DOCUMENT* d = Annex_Document_List.current;
+    if (chapter < 0 || !d) {
+        plat_message(stderr, "annex-probe: sheet EC0..EC9 [--user]\n");
+        return;
+    }
+    static int area = -1;
+    if (area < 0) {
+        // The check items measure their labels in the screen fonts.
+        Init_RFont();
+        area = Reserve_Scrollable_View_Area();
+    }
+    if (!Chapter_Sheet_Table[chapter]) {
+        plat_message(stderr, "annex-probe: Kapitel %d hat kein Blatt\n", chapter);
+        return;
+    }
+    const int editable = option == "--user" ? 1 : (d->nad.user_flag ? 1 : 0);
+    Chapter_Sheet_Table[chapter](area, &d->nad, editable);
+    std::fflush(stdout);
+    Print_Sheet_Items(stdout, area, &d->nad);
+    std::fflush(stdout);
+}
+
 bool need_loaded() {
     if (Annex_Document_List.first) return true;
     plat_message(stderr, "annex-probe: keine Dokumente geladen (load)\n");
@@ -100,6 +176,8 @@ int main() {
             if (!Load_All_Documents()) plat_message(stderr, "annex-probe: nicht geladen\n");
         } else if (command == "list") {
             print_list();
+        } else if (command == "flags") {
+            print_flags(in);
         } else if (!need_loaded()) {
             continue;
         } else if (command == "new" || command == "copy") {
@@ -146,6 +224,8 @@ int main() {
                             ? "ok"
                             : "fehlgeschlagen");
             std::fflush(stdout);
+        } else if (command == "sheet") {
+            print_sheet(in);
         } else if (command == "import") {
             std::string file = rest_of(in);
             std::string shown = file;
