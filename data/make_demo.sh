@@ -129,6 +129,19 @@ for img in /usr/share/opencascade/resources/Textures/*.rgb; do
   if [ -e "$img" ]; then ln -sf "$img" "$win/EXEC/QTVIEW/Textures/"; fi
 done
 rm -f "$win/EXEC/Raumprobe/APP0001.DEF"
+# The version files the patch installer reads: the system's (the version
+# of DATA/VERSION) and each sample program's, with the identification
+# text, the program's release and build and the byte total of its folder.
+# The program files were laid out afresh above, so their versions are too.
+if [ -x "$bin/progid" ]; then
+  sysver=$(sed -n '1s/^QVE - Version: *\([0-9.]*\).*/\1/p' "$win/DATA/VERSION")
+  "$bin/progid" write "$win/EXEC/PROG.ID" "${sysver:-7.2}"
+  for p in TRAEGER STUETZE AUFTAKT Raumprobe; do
+    [ -d "$win/EXEC/$p" ] || continue
+    name=R7-$(printf '%s' "$p" | tr '[:lower:]' '[:upper:]')
+    "$bin/progid" program "$win/EXEC/$p" 'Muster Ingenieure GmbH QVE-DEMO-0001' "$name:3/2024-1a"
+  done
+fi
 
 # The print manager: company logos, the virtual printers (TROVPRINTERS;
 # unattended PDFs go to the desk's PDF folder) and the device list of desk

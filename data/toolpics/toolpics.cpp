@@ -48,7 +48,9 @@
 //  - UComment.bmp: the comment sheet's picture, 62 x 66, on the
 //    transparent grey;
 //  - Schraffur.bmp: twelve hatchings of 40 x 16 one under the other,
-//    column 0 in ink, column 1 grey (a picture selector's strip).
+//    column 0 in ink, column 1 grey (a picture selector's strip);
+//  - PatchInstSym.bmp and PatchInstBG.bmp: the patch installer's strip and
+//    frame picture (at patch_symbols and patch_background below).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -916,6 +918,109 @@ const KvlPicture KVL_PICTURES[] = {
 
 } // namespace
 
+// ---- The patch installer's pictures ---------------------------------------
+const Rgb CYAN_KEY{0, 255, 255};
+
+// A text button of the installer's strip: four cells (disabled, normal,
+// hover, pressed) of w x h from x 0 in row y.
+void text_button_row(Picture& p, int y, int w, int h, const char* text) {
+    const int states[4] = {3, 0, 1, 2};
+    for (int c = 0; c < 4; ++c) {
+        face(p, w * c, y, w, h, states[c]);
+        const int d = states[c] == 2 ? 1 : 0;
+        const int tw = (int)std::strlen(text) * 6 - 1;
+        letters(p, w * c + (w - tw) / 2 + d, y + (h - 7) / 2 + d, text, states[c] == 3 ? OFF : BLUE);
+    }
+}
+
+// A symbol button row of 31 x 31 cells: 0 logout (a door with an arrow),
+// 1 cancel (a cross), 2 refresh (two arrows round).
+void symbol_button_row(Picture& p, int y, int symbol) {
+    const int states[4] = {3, 0, 1, 2};
+    for (int c = 0; c < 4; ++c) {
+        const int x0 = 31 * c, st = states[c], d = st == 2 ? 1 : 0;
+        face(p, x0, y, 31, 31, st);
+        const Rgb ink = st == 3 ? OFF : BLUE, warn = st == 3 ? OFF : RED, ok = st == 3 ? OFF : GREEN;
+        const int cx = x0 + 15 + d, cy = y + 15 + d;
+        if (symbol == 0) {
+            p.frame(cx - 8, cy - 9, cx - 1, cy + 9, ink);
+            p.line(cx - 3, cy, cx + 9, cy, warn, 2);
+            p.line(cx + 9, cy, cx + 5, cy - 4, warn, 2);
+            p.line(cx + 9, cy, cx + 5, cy + 4, warn, 2);
+        } else if (symbol == 1) {
+            p.line(cx - 7, cy - 7, cx + 7, cy + 7, warn, 3);
+            p.line(cx - 7, cy + 7, cx + 7, cy - 7, warn, 3);
+        } else {
+            p.ring(cx, cy, 8, ok);
+            p.ring(cx, cy, 7, ok);
+            p.box(cx + 1, cy - 9, cx + 9, cy - 1, FACE);
+            p.line(cx + 1, cy - 8, cx + 6, cy - 12, ok, 2);
+            p.line(cx + 1, cy - 8, cx + 6, cy - 3, ok, 2);
+        }
+    }
+}
+
+// PatchInstSym.bmp, 366 x 606 on the transparent cyan (0, 255, 255): above
+// row 371 the notices' picture (a parcel with an arrow into a computer, in
+// the lower right corner, so that the texts stay free); below it the
+// installer's strip: text buttons of 76 x 19 in rows 373 ("ABBRECHEN"),
+// 393 ("INSTALLIEREN"), 447 ("OK"), 467 ("WEITER"), 487 ("PRUEFEN"); the
+// stage icons in row 419 (running 30 x 25 at x 0, done 11 x 10 at x 32,
+// failure 10 x 10 at x 45); symbol buttons of 31 x 31 in rows 509 (logout
+// request), 541 (cancel) and 574 (refresh).
+Picture patch_symbols() {
+    Picture p(366, 606, CYAN_KEY);
+    // The picture: a screen with a parcel sinking into it.
+    panel(p, 270, 300, 350, 350, SCREEN, INK);
+    p.box(274, 304, 346, 346, SCREEN_LIGHT);
+    p.box(300, 351, 320, 358, BODY_DARK);
+    p.box(285, 359, 335, 363, BODY_DARK);
+    panel(p, 296, 254, 324, 278, FOLDER, FOLDER_DARK);
+    p.line(296, 266, 324, 266, FOLDER_DARK);
+    p.line(310, 282, 310, 318, GREEN, 4);
+    p.line(310, 320, 300, 308, GREEN, 3);
+    p.line(310, 320, 320, 308, GREEN, 3);
+    text_button_row(p, 373, 76, 19, "ABBRECHEN");
+    text_button_row(p, 393, 76, 19, "INSTALLIEREN");
+    text_button_row(p, 447, 76, 19, "OK");
+    text_button_row(p, 467, 76, 19, "WEITER");
+    text_button_row(p, 487, 76, 19, "PRUEFEN");
+    // The stage icons: a blue arrow into a tray (running), a green tick
+    // (done), a red cross (failure).
+    p.box(2, 436, 27, 442, BODY_DARK);
+    p.line(14, 420, 14, 434, BLUE, 3);
+    p.line(14, 436, 7, 428, BLUE, 3);
+    p.line(14, 436, 21, 428, BLUE, 3);
+    p.line(32, 424, 35, 428, GREEN, 2);
+    p.line(35, 428, 42, 419, GREEN, 2);
+    p.line(45, 419, 54, 428, RED, 2);
+    p.line(45, 428, 54, 419, RED, 2);
+    symbol_button_row(p, 509, 0);
+    symbol_button_row(p, 541, 1);
+    symbol_button_row(p, 574, 2);
+    return p;
+}
+
+// PatchInstBG.bmp, 496 x 371: the installer's frame behind its view area
+// (x 132 onwards): a blue band with the word PATCH and a parcel.
+Picture patch_background() {
+    Picture p(496, 371, Rgb{180, 200, 200});
+    for (int y = 0; y < 371; ++y) {
+        const int t = y * 60 / 370;
+        p.line(0, y, 131, y, Rgb{(uint8_t)(20 + t), (uint8_t)(60 + t), (uint8_t)(120 + t)});
+    }
+    letters(p, 14, 24, "QVE", WHITE, 3);
+    letters(p, 14, 60, "PATCH", WHITE, 3);
+    panel(p, 36, 200, 96, 250, FOLDER, FOLDER_DARK);
+    p.line(36, 225, 96, 225, FOLDER_DARK);
+    p.line(66, 200, 66, 250, FOLDER_DARK);
+    p.line(66, 262, 66, 320, GOLD, 5);
+    p.line(66, 330, 50, 310, GOLD, 5);
+    p.line(66, 330, 82, 310, GOLD, 5);
+    p.line(131, 0, 131, 370, INK);
+    return p;
+}
+
 int main(int argc, char** argv) {
     const std::string first = argc > 1 ? argv[1] : "";
     if (argc == 3 && first == "--vergleich") {
@@ -948,7 +1053,9 @@ int main(int argc, char** argv) {
               write_file(dir + "/animsandclock.bmp", bmp24(sand_clock())) &&
               write_file(dir + "/Davod3.bmp", bmp24(comment_buttons())) &&
               write_file(dir + "/UComment.bmp", bmp24(comment_picture())) &&
-              write_file(dir + "/Schraffur.bmp", bmp24(hatchings()));
+              write_file(dir + "/Schraffur.bmp", bmp24(hatchings())) &&
+              write_file(dir + "/PatchInstSym.bmp", bmp24(patch_symbols())) &&
+              write_file(dir + "/PatchInstBG.bmp", bmp24(patch_background()));
     if (!ok) {
         std::fprintf(stderr, "toolpics: %s nicht beschreibbar\n", dir.c_str());
         return 1;
