@@ -94,12 +94,6 @@ bool write_header(FILE* f, const char* name) {
     return ok;
 }
 
-// The user's own folders: the XDG folder when set, else one under home.
-std::string user_folder(const char* xdg, const char* fallback) {
-    std::string dir = plat_env_str(xdg);
-    if (dir.empty()) dir = plat_user_home() + "/" + fallback;
-    return dir;
-}
 
 // Copies into a new file beside the target and renames it over the target:
 // a symbolic link of that name is replaced, never followed.
@@ -372,8 +366,7 @@ int Export_Package(const char* document_name, const char* file_name, int send, i
     }
     std::string dir_native, dir_shown;
     if (place == 1 || place == 2) {
-        dir_native = place == 1 ? user_folder("XDG_DESKTOP_DIR", "Desktop")
-                                : user_folder("XDG_DOCUMENTS_DIR", "Documents");
+        dir_native = place == 1 ? plat_desktop_folder() : plat_documents_folder();
         std::error_code ec;
         std::filesystem::create_directories(dir_native, ec);
         dir_shown = plat_utf8_to_cp850(dir_native);

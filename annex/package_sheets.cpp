@@ -53,8 +53,7 @@ std::string padded(const std::string& text, size_t n) {
 
 int Choose_Package_File(char* result, int save, char* name) {
     if (!g_dialog_used) {
-        std::string desktop = plat_env_str("XDG_DESKTOP_DIR");
-        if (desktop.empty()) desktop = plat_user_home() + "/Desktop";
+        const std::string desktop = plat_desktop_folder();
         g_default_path = desktop + "/" + (name && *name ? Trim_Text(name) : "Versand.ppd");
         g_dialog_used = true;
     } else if (name && *name && !g_last_path.empty()) {

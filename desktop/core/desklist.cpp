@@ -65,32 +65,6 @@ void strip_cr(std::string& line) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
 }
 
-// The XDG documents folder from user-dirs.dirs ("$HOME/..." or absolute);
-// empty when none is named.
-std::string xdg_documents(const std::string& home) {
-    std::string config;
-    const char* x = QVEGetEnv("XDG_CONFIG_HOME");
-    if (x && *x == '/')
-        config = x;
-    else
-        config = join(home, ".config");
-    std::ifstream in(plat_native(join(config, "user-dirs.dirs")));
-    for (std::string line; std::getline(in, line);) {
-        strip_cr(line);
-        const std::string key = "XDG_DOCUMENTS_DIR=";
-        size_t k = line.find_first_not_of(" \t");
-        if (k == std::string::npos || line.compare(k, key.size(), key) != 0) continue;
-        std::string v = line.substr(k + key.size());
-        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-        v = plat_utf8_to_cp850(v);
-        if (v.rfind("$HOME", 0) == 0) v = home + v.substr(5);
-        if (v.empty() || v[0] != '/') continue;
-        // A documents folder that is the home itself means none.
-        if (plat_path_normalize(v) == plat_path_normalize(home)) return "";
-        return v;
-    }
-    return "";
-}
 
 } // namespace
 
@@ -103,7 +77,8 @@ std::string Global_Desk_List_File() {
 
 std::string Desk_Documents_Folder() {
     std::string home = plat_user_home();
-    std::string docs = xdg_documents(home);
+    // The platform's lookup, with this module's separator for the default.
+    std::string docs = plat_xdg_user_dir("DOCUMENTS");
     return docs.empty() ? join(home, "Documents") : docs;
 }
 

@@ -7,11 +7,13 @@
 // the built-in shell reads and writes variables on its own thread, so every
 // access of this module goes through one mutex.
 #include "plat/env.h"
+#include "plat/path.h"
 #include "plat/text.h"
 
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <pwd.h>
 #include <unistd.h>
@@ -166,4 +168,43 @@ std::string plat_user_home() {
         if (get_locked("HOME", home) && !home.empty()) return home;
     }
     return native_to_cp850(password_home());
+}
+
+std::string plat_xdg_user_dir(const char* name) {
+    if (!name || !*name) return std::string();
+    const std::string var = std::string("XDG_") + name + "_DIR";
+    const std::string home = plat_user_home();
+    auto normal = [](std::string p) {
+        while (p.size() > 1 && p.back() == '/') p.pop_back();
+        return p;
+    };
+    std::string v = plat_env_str(var.c_str());
+    if (!v.empty() && v[0] == '/') return normal(v) == normal(home) ? std::string() : v;
+    std::string config = plat_env_str("XDG_CONFIG_HOME");
+    if (config.empty() || config[0] != '/') config = home + "/.config";
+    std::ifstream in(plat_native(config + "/user-dirs.dirs"));
+    const std::string key = var + "=";
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t k = line.find_first_not_of(" \t");
+        if (k == std::string::npos || line.compare(k, key.size(), key) != 0) continue;
+        v = line.substr(k + key.size());
+        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+        v = plat_utf8_to_cp850(v);
+        if (v.rfind("$HOME", 0) == 0) v = home + v.substr(5);
+        if (v.empty() || v[0] != '/') continue;
+        // A folder that is the home itself means none.
+        return normal(v) == normal(home) ? std::string() : v;
+    }
+    return std::string();
+}
+
+std::string plat_documents_folder() {
+    const std::string dir = plat_xdg_user_dir("DOCUMENTS");
+    return dir.empty() ? plat_user_home() + "/Documents" : dir;
+}
+
+std::string plat_desktop_folder() {
+    const std::string dir = plat_xdg_user_dir("DESKTOP");
+    return dir.empty() ? plat_user_home() + "/Desktop" : dir;
 }

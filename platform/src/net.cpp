@@ -418,24 +418,3 @@ bool plat_play_sound(const std::string& native_path) {
     return plat_proc_wait(&proc) == 0;
 }
 
-std::string plat_documents_folder() {
-    std::string home = plat_user_home();
-    std::string config = plat_env_str("XDG_CONFIG_HOME");
-    if (config.empty() || config[0] != '/') config = home + "/.config";
-    std::ifstream in(config + "/user-dirs.dirs");
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const std::string key = "XDG_DOCUMENTS_DIR=";
-        size_t k = line.find_first_not_of(" \t");
-        if (k == std::string::npos || line.compare(k, key.size(), key) != 0) continue;
-        std::string v = line.substr(k + key.size());
-        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-        v = plat_utf8_to_cp850(v);
-        if (v.rfind("$HOME", 0) == 0) v = home + v.substr(5);
-        if (v.empty() || v[0] != '/') continue;
-        // A documents folder that is the home itself means none.
-        if (plat_path_normalize(v) == plat_path_normalize(home)) break;
-        return v;
-    }
-    return home + "/Documents";
-}

@@ -117,7 +117,7 @@ TEST(Net, Ed25519Signatures) {
     close(fd);
 }
 
-TEST(Net, DocumentsFolderFromTheUserDirs) {
+TEST(Net, DocumentsAndDesktopFoldersFromTheUserDirs) {
     std::string home = plat_user_home();
     std::string config = plat_env_str("XDG_CONFIG_HOME");
     if (config.empty() || config[0] != '/') config = home + "/.config";
@@ -131,5 +131,14 @@ TEST(Net, DocumentsFolderFromTheUserDirs) {
     EXPECT_EQ(plat_documents_folder(), "/srv/akten");
     trov_write_file(dirs, "XDG_DOCUMENTS_DIR=\"$HOME/\"\n"); // the home itself means none
     EXPECT_EQ(plat_documents_folder(), home + "/Documents");
+    // The desktop folder the same way; a variable of the name comes first.
+    EXPECT_EQ(plat_desktop_folder(), home + "/Desktop");
+    trov_write_file(dirs, "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+    EXPECT_EQ(plat_desktop_folder(), home + "/Schreibtisch");
+    plat_env_set("XDG_DESKTOP_DIR", "/srv/tisch");
+    EXPECT_EQ(plat_desktop_folder(), "/srv/tisch");
+    plat_env_set("XDG_DESKTOP_DIR", "relativ");
+    EXPECT_EQ(plat_desktop_folder(), home + "/Schreibtisch");
+    plat_env_set("XDG_DESKTOP_DIR", nullptr);
     unlink(dirs.c_str());
 }

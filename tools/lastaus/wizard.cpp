@@ -211,8 +211,7 @@ void page_additional() {
 
 // The user's desktop folder (made when missing), as a system path.
 std::string desktop_folder() {
-    std::string dir = plat_env_str("XDG_DESKTOP_DIR");
-    if (dir.empty()) dir = plat_env_str("HOME") + "/Desktop";
+    const std::string dir = plat_native(plat_desktop_folder());
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     return plat_path_from_native(dir);

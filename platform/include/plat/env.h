@@ -35,3 +35,12 @@ void plat_env_init();
 // The user's real home (TROVUSERHOME, else HOME, else the password entry),
 // in code page 850 like every value here.
 std::string plat_user_home();
+// The user's folder XDG_<NAME>_DIR ("DESKTOP", "DOCUMENTS", ...): the
+// variable of that name when it holds an absolute path, else the line of
+// user-dirs.dirs in the XDG config folder ("$HOME/..." or absolute; HOME the
+// user's real home); empty when none is named or it is the home itself.
+std::string plat_xdg_user_dir(const char* name);
+// The user's documents and desktop folders: the XDG folder, else
+// $HOME/Documents and $HOME/Desktop (code page 850, "/" separated).
+std::string plat_documents_folder();
+std::string plat_desktop_folder();

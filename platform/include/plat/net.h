@@ -68,8 +68,3 @@ bool plat_open_web_page(const std::string& url);
 // Plays a sound file with aplay when that program exists, and waits until
 // it ended. False when nothing was played.
 bool plat_play_sound(const std::string& native_path);
-// The user's documents folder: XDG_DOCUMENTS_DIR of user-dirs.dirs in the
-// XDG config folder ("$HOME/..." or absolute), else $HOME/Documents. HOME is
-// the user's real home (TROVUSERHOME when the desktop has set HOME to a
-// desk).
-std::string plat_documents_folder();
