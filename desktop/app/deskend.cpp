@@ -3,6 +3,8 @@
 // this desktop held (its locks, its receiver, its scratch files).
 #include "deskend.h"
 
+#include "deskconf.h"
+
 #include "deskmsg.h"
 #include "deskstart.h"
 #include "deskstate.h"
@@ -36,6 +38,8 @@ void Desktop_End_Steps(int waits) {
     Stop_Chat_Receiver();
     if (Desk_Start_Operations.save_number_store) Desk_Start_Operations.save_number_store();
     if (Desk_Start_Operations.write_navigation) Desk_Start_Operations.write_navigation();
+    // The desk's settings with the animation line of this session.
+    if (DESK.dram[0]) Write_Desk_Config();
     Exit_Prop_Sheets();
     Exit_Grafik_Mode();
     if (waits) pause_ms(100);

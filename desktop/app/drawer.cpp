@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -102,7 +103,10 @@ MASK_LAYER* copy_layers(const MASK_LAYER* from) {
     MASK_LAYER* head = nullptr;
     MASK_LAYER** tail = &head;
     for (const MASK_LAYER* l = from; l; l = l->next) {
-        auto* copy = new MASK_LAYER(*l);
+        // Freed by Free_Mask_Layers like every layer the readers make.
+        auto* copy = static_cast<MASK_LAYER*>(std::malloc(sizeof(MASK_LAYER)));
+        if (!copy) break;
+        *copy = *l;
         copy->next = nullptr;
         *tail = copy;
         tail = &copy->next;
@@ -252,7 +256,9 @@ int Write_Drawer() {
 }
 
 int Read_Drawer_Tool_Entry(FILE* file, int class_index) {
-    if (class_index < 0 || class_index >= Program_Class_Count) return 0;
+    // The loader calls while the class's entry is being made: it is not
+    // yet counted.
+    if (class_index < 0 || class_index >= PROGRAM_CLASS_MAX || class_index > Program_Class_Count) return 0;
     DrawerLine e;
     const int fields = read_fields(file, &e);
     if (fields != 4) return fields;
@@ -321,7 +327,7 @@ int Drawer_Command_Allowed(const char* command) {
     if (!is_file(env("EXEC") + "\\" + program)) return 0;
     if (space != std::string::npos)
         for (char ch : c.substr(space))
-            if (std::strchr("&|<>^%;`$()!\"'*?[]{}~\r\n\t", ch)) return 0;
+            if (std::strchr("&|<>^%;`$()!\"'*?[]{}~#\\\r\n\t", ch)) return 0;
     return 1;
 }
 

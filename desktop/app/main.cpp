@@ -15,6 +15,9 @@
 #include "deskdispatch.h"
 #include "deskdraw.h"
 #include "deskend.h"
+#include "desksettings.h"
+#include "desktools.h"
+#include "drawerbackup.h"
 #include "drawer.h"
 #include "deskindex.h"
 #include "desklayout.h"
@@ -156,6 +159,12 @@ int main() {
     // The drawer: its close rows, its icon, the program classes' drawer
     // tools gathered while the registry loads.
     Install_Drawer_Actions();
+    // The tool row's menu and double click; the settings behind the desk
+    // configuration and the pointer's info flags.
+    Install_Desk_Tools();
+    Install_Drawer_Backup_Actions();
+    Install_Desktop_Settings();
+    Apply_Console_Setting();
 
     DESK.startup_mode = 1;
     Select_Desk();

@@ -6,6 +6,7 @@
 // program started afterwards.
 #include "deskconf.h"
 
+#include "deskmsg.h"
 #include "deskstate.h"
 
 #include "plat/path.h"
@@ -27,6 +28,7 @@ const char* const DESK_CONFIG_NAMES[] = {
 
 DESK_MARK_SWITCHES Desk_Mark_Switches = {1, 1, 1, 1};
 void (*Desk_Config_Reload_Animation)() = nullptr;
+void (*Desk_Config_Write_Settings)(FILE*) = nullptr;
 
 namespace {
 
@@ -57,6 +59,13 @@ int switch_value(const char* name) {
     long n = std::strtol(v, &end, 10);
     if (end == v || errno == ERANGE) return 1;
     return static_cast<int>(n);
+}
+
+// Settings that are lost unseen are worse than a message.
+void write_failed(const std::string& path) {
+    const char* lines[] = {"Die Datei", path.c_str(), "kann nicht geschrieben werden.",
+                           "Die Einstellungen gelten nur bis zum Ende dieser Sitzung."};
+    Desk_Message(lines, 4);
 }
 
 } // namespace
@@ -105,7 +114,29 @@ const PX_COLOR DESK_COLOUR_DEFAULTS[5] = {palette(171), palette(239), palette(19
 const PX_COLOR DESK_COLOUR_PRESET[5] = {palette(171), palette(239), palette(191), palette(191), palette(235)};
 PX_COLOR Desk_Colours[5] = {palette(171), palette(239), palette(191), palette(191), palette(243)};
 
-void Desk_Colours_File(int read) {
+int Write_Desk_Config() {
+    const std::string path = Desk_Config_File();
+    FILE* f = std::fopen(plat_native(path).c_str(), "wb");
+    if (!f) {
+        write_failed(path);
+        return 0;
+    }
+    // The first 18 names; ANIMATION is the settings' own line.
+    for (int i = 0; DESK_CONFIG_NAMES[i]; ++i) {
+        if (std::strcmp(DESK_CONFIG_NAMES[i], "ANIMATION") == 0) continue;
+        const char* v = QVEGetEnv(DESK_CONFIG_NAMES[i]);
+        std::fprintf(f, "SET %s=%.32s\n", DESK_CONFIG_NAMES[i], v ? v : "");
+    }
+    if (Desk_Config_Write_Settings) Desk_Config_Write_Settings(f);
+    const bool ok = !std::ferror(f);
+    if (std::fclose(f) != 0 || !ok) {
+        write_failed(path);
+        return 0;
+    }
+    return 1;
+}
+
+int Desk_Colours_File(int read) {
     const std::string path = dram_file("WINCOLS.DEF");
     if (read) {
         FILE* f = std::fopen(plat_native(path).c_str(), "rb");
@@ -120,11 +151,16 @@ void Desk_Colours_File(int read) {
             std::fclose(f);
         }
         DESK.background = Desk_Colours[4];
-        return;
+        return 1;
     }
     FILE* f = std::fopen(plat_native(path).c_str(), "wb");
-    if (!f) return;
-    std::fprintf(f, "%d %d %d %d %d\n", Desk_Colours[0], Desk_Colours[1], Desk_Colours[2], Desk_Colours[3],
-                 Desk_Colours[4]);
-    std::fclose(f);
+    bool ok = f != nullptr;
+    if (f) {
+        std::fprintf(f, "%d %d %d %d %d\n", Desk_Colours[0], Desk_Colours[1], Desk_Colours[2], Desk_Colours[3],
+                     Desk_Colours[4]);
+        ok = !std::ferror(f);
+        ok = std::fclose(f) == 0 && ok;
+    }
+    if (!ok) write_failed(path);
+    return ok;
 }
