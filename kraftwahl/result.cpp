@@ -178,6 +178,9 @@ int list_position(const SELECT_CUT* cut) {
 
 } // namespace
 
+void (*KW_Extreme_Progress)(const KW_EXTREME_VIEW& view) = nullptr;
+int (*KW_Extreme_Ask)() = nullptr;
+
 KW_WRITE_RESULT Write_Extreme_Result() {
     int n = g_kw.args.named_count;
     if (n < 1) return status(KW_WRITE_NO_NAMED_CUT);
@@ -207,6 +210,28 @@ KW_WRITE_RESULT Write_Extreme_Result() {
                 block[i][i][r * KW_COMPONENTS + c] = rows[r].row->forces[c];
     }
     if (total == 0) return status(KW_WRITE_NO_ROW);
+    const bool interactive = g_kw.args.interactive && KW_Extreme_Progress;
+    // The evaluation as it stands, for the interactive table.
+    auto show = [&]() {
+        if (!interactive) return;
+        KW_EXTREME_VIEW view;
+        view.named = n;
+        std::vector<std::vector<double>> values;
+        for (int d = 0; d < n; ++d)
+            for (size_t r = 0; r < sets[d].rows.size(); ++r) {
+                std::vector<double> v;
+                for (int j = 0; j < KW_COMPONENTS * n; ++j)
+                    v.push_back(
+                        block[d][j / KW_COMPONENTS][r * KW_COMPONENTS + j % KW_COMPONENTS]);
+                values.push_back(std::move(v));
+            }
+        size_t i = 0;
+        for (int d = 0; d < n; ++d)
+            for (const ExtremeRow& row : sets[d].rows)
+                view.rows.push_back({d, row.name.c_str(), row.label, row.kept, values[i++]});
+        KW_Extreme_Progress(view);
+    };
+    show();
     // The same combinations at the other named cuts, through the formulas.
     for (int d = 0; d < n; ++d) {
         if (sets[d].rows.empty()) continue;
@@ -220,6 +245,7 @@ KW_WRITE_RESULT Write_Extreme_Result() {
                  row = row->next, ++r)
                 for (int c = 0; c < KW_COMPONENTS; ++c)
                     block[d][e][r * KW_COMPONENTS + c] = row->forces[c];
+            show();
         }
     }
     // Every row's 6N values, rows numbered across the sets.
@@ -237,7 +263,7 @@ KW_WRITE_RESULT Write_Extreme_Result() {
                     block[d][j / KW_COMPONENTS][r * KW_COMPONENTS + j % KW_COMPONENTS]);
             flat.push_back(std::move(f));
         }
-    if (g_kw.args.remove_duplicates) {
+    if (g_kw.args.remove_duplicates && (!interactive || !KW_Extreme_Ask || KW_Extreme_Ask())) {
         for (size_t r = 0; r < flat.size(); ++r) {
             if (!sets[flat[r].set].rows[flat[r].row].kept) continue;
             for (size_t s = r + 1; s < flat.size(); ++s) {
@@ -253,6 +279,7 @@ KW_WRITE_RESULT Write_Extreme_Result() {
             }
         }
     }
+    if (g_kw.args.remove_duplicates) show();
     return write_file([&](FILE* out) {
         std::fprintf(out, "\nMULTICUT 1\n%d\n", n);
         for (int i = 0; i < n; ++i)

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 constexpr int KW_COMPONENTS = 6;
 constexpr int KW_MAX_NAMED = 10;
@@ -233,6 +234,26 @@ struct KW_WRITE_RESULT {
 // Why nothing was written, in German, for the program to say.
 const char* Write_Status_Text(int status);
 
+// The multi-cut evaluation as it proceeds, for the program's interactive
+// table (option 0x40): the rows of all sets with their 6N values (zeros
+// where not yet evaluated) and kept flags.
+struct KW_EXTREME_VIEW_ROW {
+    int set;
+    const char* name;
+    const char* label;
+    int kept;
+    std::vector<double> values;
+};
+struct KW_EXTREME_VIEW {
+    int named = 0;
+    std::vector<KW_EXTREME_VIEW_ROW> rows;
+};
+// Set by the program; with the option 0x40 the writer shows each step
+// through the first and asks the second before it drops duplicate rows
+// (1 drop them).
+extern void (*KW_Extreme_Progress)(const KW_EXTREME_VIEW& view);
+extern int (*KW_Extreme_Ask)();
+
 KW_WRITE_RESULT Write_Selection_Result();
 KW_WRITE_RESULT Write_Extreme_Result();
 void Delete_Selection_Result();
@@ -260,3 +281,24 @@ void Free_Selection_Result(SELECTION_RESULT* result);
 int Result_Row_Values(const SELECTION_RESULT* result, int i, float* out);
 // Text `which` (0, 1 row texts, 2..6 info texts) of row i, or null.
 const char* Result_Row_Text(const SELECTION_RESULT* result, int i, int which);
+
+// ---- The identification's derived data and the pictures -------------------------------------
+// Bar number per named-cut position (index position - 1), 0 for none.
+extern int32_t Named_Bar_Number[KW_MAX_NAMED];
+// The number after the first "Stab" of a cut name, 0 when there is none.
+int Bar_Number_Of_Name(const char* name);
+// Bar numbers of the names and the candidate flags (unidentified cuts
+// closer than 1.0 to an identified one while names are still open).
+void Update_Identification();
+int Identified_Count();
+void Clear_Identification(SELECT_CUT* cut);
+const char* Name_Of_Bar(int32_t bar); // the name given to the bar, or null
+int Bar_Is_Named(int32_t bar);
+
+// "~~~~foto.inp" in TEMP. The writers return 1 when a picture was written
+// (renamed onto its name complete), 0 when there was none or it failed.
+std::string Picture_File_Path();
+void Write_Bar_Records(FILE* file, const SELECT_CUT* cut);
+int Write_Overview_Picture();
+int Write_Cut_Picture(const SELECT_CUT* cut);
+int Write_Close_Picture();

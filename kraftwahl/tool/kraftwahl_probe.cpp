@@ -14,7 +14,9 @@
 //   rule CUT REV ROT S1..S6    transformation rules of cut CUT
 //   formulas [CUT]             the formula text of the selected rows
 //   apply CUT                  formula lines follow, up to a line "."
-//   name POS CUT               cut CUT gets named-cut position POS
+//   name POS CUT               cut CUT gets named-cut position POS (then
+//                              the candidate cuts near the named ones)
+//   picture overview|CUT|close writes ~~~~foto.inp into TEMP (starts nothing)
 //   write                      writes Kraftwahl.res
 //   read                       reads it back as the caller does
 //
@@ -309,6 +311,32 @@ void command(const std::string& line) {
             return;
         }
         plat_appendf(out, "Name %d: Schnitt %d\n", v[0], v[1]);
+        Update_Identification();
+        int index = 1;
+        std::string candidates;
+        for (SELECT_CUT* cut = g_kw.cuts; cut; cut = cut->next, ++index)
+            if (cut->candidate) candidates += " " + std::to_string(index);
+        plat_appendf(out, "Kandidaten:%s\n", candidates.empty() ? " keine" : candidates.c_str());
+        flush_out();
+    } else if (word == "picture") {
+        std::string what;
+        in >> what;
+        int written = 0;
+        if (what == "overview") {
+            Update_Identification();
+            written = Write_Overview_Picture();
+        } else if (what == "close") {
+            written = Write_Close_Picture();
+        } else {
+            int n = std::atoi(what.c_str());
+            SELECT_CUT* cut = n > 0 ? Cut_At(n - 1) : nullptr;
+            if (!cut || g_kw.args.object_kind == 2) {
+                error("picture: erwartet overview, close oder einen Schnitt");
+                return;
+            }
+            written = Write_Cut_Picture(cut);
+        }
+        out += written ? "Bild geschrieben\n" : "kein Bild\n";
         flush_out();
     } else if (word == "write") {
         KW_WRITE_RESULT result = Write_Selection_Result();

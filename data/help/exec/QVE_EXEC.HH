@@ -12,3 +12,4 @@
 #define CHOICED_PROJNAME 0 objekte
 #define NOTES 0 objekte
 #define EXLINK 0 objekte
+#define KWAGR-TOOL 0 kraftwahl
