@@ -1,0 +1,324 @@
+// The program Nachzug as a user works it, headless (TROVINPUT,
+// TROVSCREENSHOT), against the tests' patch server: the notice, the
+// selection, the installation and its summary; no window when nothing is
+// found; the message when the download folder cannot be made.
+#include "golden_png.h"
+#include "nachzug_server_fixture.h"
+#include "plat/env.h"
+#include "plat/net.h"
+#include "qvereg.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace test_nachzug_app {
+
+void make_dirs(const std::string& p) {
+    size_t k = 0;
+    while (k != std::string::npos) {
+        k = p.find('/', k + 1);
+        mkdir(p.substr(0, k).c_str(), 0755);
+    }
+}
+
+class NachzugApp : public ::testing::Test {
+  protected:
+    TempDir t{"nachzug-app"};
+    std::string top = t / "TOP", win = top + "/TROV-WIN", www = t / "www", seed, pub;
+    void SetUp() override {
+        make_dirs(win + "/EXEC/TRAEGER");
+        make_dirs(win + "/DATA");
+        make_dirs(www + "/main/download/patches");
+        trov_write_file(win + "/DATA/VERSION", "QVE - Version: 2.05\n");
+        Write_Prog_Id(win + "/EXEC/PROG.ID", {"2.05"});
+        trov_write_file(win + "/EXEC/TRAEGER/TRAEGER.EXE", "alt");
+        Write_Prog_Id(win + "/EXEC/TRAEGER/PROG.ID", {"Kennung", "R7-TRAEGER:5/2004-4a", "3"});
+        ASSERT_TRUE(plat_ed25519_keygen(seed, pub));
+    }
+    void TearDown() override { plat_env_unset("TROVREGISTRY"); }
+    void settings(int port) {
+        plat_env_set("TROVREGISTRY", (t / "reg").c_str());
+        Create_Settings_String(0, "NachzugServer", ("http://127.0.0.1:" + std::to_string(port)).c_str());
+        Create_Settings_String(0, "NachzugKey", pub.c_str());
+        Create_Settings_String(0, "NachzugReceiveTimeout", "5");
+    }
+    void list(const std::string& entries) {
+        trov_write_file(www + "/main/download/nachzug.lst", "NACHZUG-VERSION: 1\n" + entries + "NACHZUG-READY\n");
+    }
+    // A signed patch for TRAEGER bringing one file and the build `to`.
+    void patch(const std::string& name, const std::string& to, const std::string& content) {
+        const std::string work = t / ("bau-" + to);
+        make_dirs(work + "/TROV-WIN/EXEC/TRAEGER");
+        trov_write_file(work + "/options.def", "HOME=TRAEGER\nVNEW=" + to + "\n");
+        Write_Prog_Id(work + "/PROG.ID", {"R7-TRAEGER:5/2004"});
+        trov_write_file(work + "/TROV-WIN/EXEC/TRAEGER/TRAEGER.EXE", content);
+        PLAT_SPAWN_OPTS o;
+        o.stop_pipe = false;
+        o.cwd = work.c_str();
+        o.output_file = "/dev/null";
+        PLAT_PROC p;
+        const std::string archive = www + "/main/download/patches/" + name;
+        ASSERT_EQ(plat_spawn({"7za", "a", archive, "options.def", "PROG.ID", "TROV-WIN"}, &o, &p), 0);
+        ASSERT_EQ(plat_proc_wait(&p), 0);
+        std::string sig;
+        ASSERT_TRUE(plat_ed25519_sign(trov_read_file(archive), seed, sig));
+        trov_write_file(archive + ".sig", sig);
+    }
+    std::vector<std::string> extra_env;
+    std::vector<std::string> child_env() {
+        // A runtime folder of its own: the frames of other tests (a
+        // desktop's title) must not be seen.
+        make_dirs(t / "run");
+        chmod((t / "run").c_str(), 0700);
+        std::vector<std::string> env = extra_env;
+        env.push_back("XDG_RUNTIME_DIR=" + (t / "run"));
+        std::vector<std::string> base = {"TROVTOP=" + top, "TROVWIN=" + win, "EXEC=" + win + "/EXEC",
+                                        "DATA=" + std::string(TROV_DATA_DIR), "TEMP=" + (t / "temp"),
+                                        "HOME=" + t.path(), "TROVINPUT=" + (t / "in.txt"),
+                                        "TROVREGISTRY=" + (t / "reg"), "PATH=/usr/bin:/bin"};
+        env.insert(env.end(), base.begin(), base.end());
+        return env;
+    }
+    int run(const std::string& script, std::string* out) {
+        trov_write_file(t / "in.txt", script);
+        std::vector<std::string> env = child_env();
+        make_dirs(t / "temp");
+        const std::string log = t / "out.txt";
+        PLAT_SPAWN_OPTS o;
+        o.env = &env;
+        o.stop_pipe = false;
+        o.output_file = log.c_str();
+        PLAT_PROC p;
+        if (plat_spawn({std::string(TROV_BIN_DIR) + "/Nachzug"}, &o, &p) != 0) return -100;
+        int code = -1;
+        if (plat_proc_wait_ms(&p, 60000, &code) != 1) plat_proc_terminate(&p);
+        *out = trov_read_file(log);
+        return code;
+    }
+    ::testing::AssertionResult golden(const std::string& shot) {
+        return png_equals_new_golden(t / shot, std::string(TROV_NACHZUG_FIXTURES) + "/" + shot);
+    }
+};
+
+// Client positions: "WEITER" of the notice (262, 195); with one patch the
+// selection's box of the patch (160, 58), its "INSTALLIEREN" (380, 138);
+// the summary's "OK" (405, 80).
+TEST_F(NachzugApp, NoticeSelectionInstallationSummary) {
+    list("R7-TRAEGER TRAEGER 5/2004-4b 1.0.0 3a\n");
+    patch("R7-TRAEGER-5_2004-3a-4b.exe", "4b", "neu");
+    NachzugTestServer srv(www, "ok");
+    ASSERT_GT(srv.port(), 0);
+    settings(srv.port());
+    std::string out;
+    const std::string script = "~500 screenshot " + (t / "notice.png") + "\n"
+                               "+100 move 262 195\n+100 click left 262 195\n"
+                               "~500 screenshot " + (t / "selection.png") + "\n"
+                               "+100 move 380 138\n+100 click left 380 138\n"
+                               "~800 screenshot " + (t / "summary.png") + "\n"
+                               "+100 move 405 80\n+100 click left 405 80\n";
+    EXPECT_EQ(run(script, &out), 0) << out;
+    EXPECT_NE(out.find("MODE: QVE is down"), std::string::npos) << out;
+    EXPECT_EQ(trov_read_file(win + "/EXEC/TRAEGER/TRAEGER.EXE"), "neu") << out;
+    std::vector<std::string> texts;
+    ASSERT_EQ(Read_Prog_Id(win + "/EXEC/TRAEGER/PROG.ID", texts), 3);
+    EXPECT_EQ(texts[1], "R7-TRAEGER:5/2004-4b");
+    EXPECT_NE(trov_read_file(win + "/EXEC/TRAEGER/VERSION").find("aktualisiert am "), std::string::npos);
+    EXPECT_NE(access((top + "/PatchLock").c_str(), F_OK), 0);
+    EXPECT_NE(access((top + "/Nachzug.lst").c_str(), F_OK), 0);
+    // "Patches nach Installation löschen" was on: the download is gone.
+    EXPECT_NE(access((top + "/Download/R7-TRAEGER-5_2004-3a-4b.exe").c_str(), F_OK), 0);
+    EXPECT_TRUE(golden("notice.png"));
+    EXPECT_TRUE(golden("selection.png"));
+    EXPECT_TRUE(golden("summary.png"));
+}
+
+// Unticking the patch and "INSTALLIEREN": nothing installed; "ABBRECHEN"
+// of the selection ends without installing too.
+TEST_F(NachzugApp, UntickedPatchOrCancelInstallsNothing) {
+    list("R7-TRAEGER TRAEGER 5/2004-4b 1.0.0 3a\n");
+    patch("R7-TRAEGER-5_2004-3a-4b.exe", "4b", "neu");
+    NachzugTestServer srv(www, "ok");
+    ASSERT_GT(srv.port(), 0);
+    settings(srv.port());
+    struct Case {
+        const char* name;
+        std::string script;
+    };
+    const Case cases[] = {
+        {"abbrechen", "~500 move 262 195\n+100 click left 262 195\n~500 move 195 138\n+100 click left 195 138\n"},
+        {"abgewaehlt", "~500 move 262 195\n+100 click left 262 195\n~500 move 145 59\n+100 click left 145 59\n"
+                       "+200 move 375 138\n+100 click left 375 138\n~800 move 405 65\n+100 click left 405 65\n"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_EQ(run(c.script, &out), 0) << c.name << out;
+        EXPECT_EQ(trov_read_file(win + "/EXEC/TRAEGER/TRAEGER.EXE"), "alt") << c.name;
+        EXPECT_NE(access((top + "/Download/R7-TRAEGER-5_2004-3a-4b.exe").c_str(), F_OK), 0) << c.name;
+        EXPECT_NE(access((top + "/PatchLock").c_str(), F_OK), 0) << c.name;
+    }
+}
+
+// A running desktop (a frame with its title, the frame demo under the
+// desktop's title): the availability notice; its box writes
+// "NachzugAutoMode". With patches the list stays for the next start.
+TEST_F(NachzugApp, BusyModeShowsAvailabilityAndWritesTheSwitch) {
+    list("R7-TRAEGER TRAEGER 5/2004-4b 1.0.0 3a\n");
+    patch("R7-TRAEGER-5_2004-3a-4b.exe", "4b", "neu");
+    NachzugTestServer srv(www, "ok");
+    ASSERT_GT(srv.port(), 0);
+    struct Case {
+        const char* shot;
+        int port;          // 1: nobody listens
+        const char* before; // NachzugAutoMode before the run
+        std::string script;
+        const char* after;
+        bool list_kept;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"busy_patches.png", srv.port(), "1",
+         "~500 move 145 188\n+100 click left 145 188\n+200 move 370 225\n+100 click left 370 225\n", "-1", true,
+         "R7-TRAEGER"},
+        {"busy_down.png", 1, "-1",
+         "~500 move 145 180\n+100 click left 145 180\n+200 move 370 217\n+100 click left 370 217\n", "1", false,
+         "Verbindungsaufbau"},
+    };
+    settings(srv.port()); // the registry's keys exist before the frame starts
+    std::vector<std::string> env = child_env();
+    trov_write_file(t / "hold.txt", "hold\n");
+    std::vector<std::string> frame_env;
+    for (const std::string& e : env)
+        if (e.rfind("TROVINPUT=", 0) != 0) frame_env.push_back(e);
+    frame_env.push_back("TROVINPUT=" + (t / "hold.txt"));
+    PLAT_SPAWN_OPTS o;
+    o.env = &frame_env;
+    o.stop_pipe = false;
+    const std::string frame_log = t / "frame.txt";
+    o.output_file = frame_log.c_str();
+    PLAT_PROC frame;
+    ASSERT_EQ(plat_spawn({std::string(TROV_BIN_DIR) + "/framedemo", "--title", "QVE - Kalmwerk - trov GmbH"}, &o,
+                         &frame),
+              0);
+    const uint64_t end = plat_clock_ms() + 10000;
+    while (plat_clock_ms() < end && trov_read_file(frame_log).find(" id ") == std::string::npos) {
+        int code;
+        if (plat_proc_wait_ms(&frame, 20, &code) == 1) break;
+    }
+    ASSERT_NE(trov_read_file(frame_log).find(" id "), std::string::npos) << trov_read_file(frame_log);
+    for (const Case& c : cases) {
+        settings(c.port);
+        QVESetUserString("NachzugAutoMode", c.before);
+        std::string out;
+        EXPECT_EQ(run("~400 screenshot " + (t / c.shot) + "\n" + c.script, &out), 0) << c.shot << out;
+        EXPECT_NE(out.find("MODE: QVE is busy"), std::string::npos) << out << trov_read_file(frame_log);
+        char value[16] = "";
+        QVEGetUserString("NachzugAutoMode", value, sizeof value);
+        EXPECT_STREQ(value, c.after) << c.shot;
+        EXPECT_EQ(access((top + "/Nachzug.lst").c_str(), F_OK) == 0, c.list_kept) << c.shot;
+        EXPECT_EQ(trov_read_file(win + "/EXEC/TRAEGER/TRAEGER.EXE"), "alt");
+        EXPECT_TRUE(golden(c.shot));
+    }
+    plat_proc_terminate(&frame, 200);
+}
+
+// A program too old for any patch: the important notices after the first
+// notice, then the selection of the one patchable item.
+TEST_F(NachzugApp, ImportantNoticesForAnOutdatedProgram) {
+    list("QVE QVE 2.10 1.2.3 2.00\nR7-TRAEGER TRAEGER 5/2004-4c 1.0.0 4b\n");
+    NachzugTestServer srv(www, "ok");
+    ASSERT_GT(srv.port(), 0);
+    settings(srv.port());
+    std::string out;
+    EXPECT_EQ(run("~500 move 262 195\n+100 click left 262 195\n"
+                  "~500 screenshot " + (t / "notices.png") + "\n"
+                  "+100 move 195 175\n+100 click left 195 175\n"
+                  "~500 move 195 138\n+100 click left 195 138\n",
+                  &out),
+              0)
+        << out;
+    EXPECT_TRUE(golden("notices.png"));
+}
+
+// A close request during the installation and "Ja" to the question: the
+// loop stops before the next patch (the system patch, missing on the
+// server, failed with 3 before); the frame stays until the summary's OK.
+TEST_F(NachzugApp, CloseDuringInstallationStopsBeforeTheNextPatch) {
+    list("QVE QVE 2.10 1.2.3 2.00\nR7-TRAEGER TRAEGER 5/2004-4b 1.0.0 3a\n");
+    patch("R7-TRAEGER-5_2004-3a-4b.exe", "4b", "neu");
+    NachzugTestServer srv(www, "ok");
+    ASSERT_GT(srv.port(), 0);
+    settings(srv.port());
+    std::string out;
+    EXPECT_EQ(run("~500 move 262 195\n+100 click left 262 195\n"
+                  "~500 move 375 154\n+100 click left 375 154\n~1 close\n"
+                  "~300 key Right\n+100 key Return\n"
+                  "~800 screenshot " + (t / "cancelled.png") + "\n"
+                  "+100 move 405 143\n+100 click left 405 143\n",
+                  &out),
+              0)
+        << out;
+    EXPECT_EQ(trov_read_file(win + "/EXEC/TRAEGER/TRAEGER.EXE"), "alt");
+    EXPECT_NE(access((top + "/PatchLock").c_str(), F_OK), 0);
+    EXPECT_TRUE(golden("cancelled.png"));
+}
+
+// A network installation: the warning, the check of the desks (one free,
+// one occupied), the logout request to the occupied one, back to the
+// warning and on to the selection.
+TEST_F(NachzugApp, NetworkWarningAndDeskCheck) {
+    list("R7-TRAEGER TRAEGER 5/2004-4b 1.0.0 3a\n");
+    patch("R7-TRAEGER-5_2004-3a-4b.exe", "4b", "neu");
+    NachzugTestServer srv(www, "ok");
+    ASSERT_GT(srv.port(), 0);
+    settings(srv.port());
+    for (const std::string& d : {t / "anna", t / "bernd"}) make_dirs(d);
+    trov_write_file(t / "bernd/LOCKFILE", "x");
+    trov_write_file(top + "/LOCATION.DEF", "bernd=" + (t / "bernd") + "\nanna=" + (t / "anna") + "\n");
+    extra_env = {"TROVNET=" + (t / "net")};
+    std::string out;
+    EXPECT_EQ(run("~500 move 262 195\n+100 click left 262 195\n"
+                  "~500 screenshot " + (t / "warning.png") + "\n"
+                  "+100 move 225 180\n+100 click left 225 180\n"
+                  "~500 move 389 207\n+100 click left 389 207\n+100 move 200 330\n"
+                  "~500 screenshot " + (t / "desks.png") + "\n"
+                  "+100 move 429 207\n+100 click left 429 207\n"
+                  "~500 move 375 180\n+100 click left 375 180\n"
+                  "~500 move 195 138\n+100 click left 195 138\n",
+                  &out),
+              0)
+        << out;
+    EXPECT_NE(access((t / "bernd/CHAT/Systemverwaltung.MESSAGE").c_str(), F_OK), -1) << out;
+    EXPECT_NE(access((t / "anna/CHAT/Systemverwaltung.MESSAGE").c_str(), F_OK), 0);
+    EXPECT_EQ(trov_read_file(win + "/EXEC/TRAEGER/TRAEGER.EXE"), "alt");
+    EXPECT_TRUE(golden("warning.png"));
+    EXPECT_TRUE(golden("desks.png"));
+}
+
+// Nothing to install in down mode: no window (a script would stop a
+// window's run with a screenshot never taken), the list is gone.
+TEST_F(NachzugApp, DownModeWithoutPatchesOpensNoWindow) {
+    list("R7-TRAEGER TRAEGER 5/2004-4a 1.0.0 3a\n");
+    NachzugTestServer srv(www, "ok");
+    ASSERT_GT(srv.port(), 0);
+    settings(srv.port());
+    std::string out;
+    EXPECT_EQ(run("~200 screenshot " + (t / "none.png") + "\n", &out), 0) << out;
+    EXPECT_FALSE(std::filesystem::exists(t / "none.png"));
+    EXPECT_NE(access((top + "/Nachzug.lst").c_str(), F_OK), 0);
+}
+
+// A download folder that cannot be made (a file in its place): the
+// message, no installation.
+TEST_F(NachzugApp, DownloadFolderErrorIsShown) {
+    trov_write_file(top + "/Download", "kein Ordner");
+    std::string out;
+    run("~300 key Return\n", &out);
+    EXPECT_NE(out.find("konnte nicht eingerichtet werden!"), std::string::npos) << out;
+    EXPECT_NE(out.find("/main/download/patches.html"), std::string::npos) << out;
+}
+
+} // namespace test_nachzug_app
