@@ -103,14 +103,14 @@ void click_info(PROP_SHEET* s, PS_MEMBER* m) {
     LAST_MARKED_INFO = info->text;
 }
 
-void click_text(PS_MEMBER* m) {
+void click_text(PS_MEMBER* m, bool put_mouse_back = true) {
     PS_TEXT* t = static_cast<PS_TEXT*>(m->data);
     if (!t) return;
     int mx = M_XPOS, my = M_YPOS;
     PS_Text_Scroll_Mode = t->scroll_length;
     Edit_Text_Field(m->x1, m->y1, t->text ? t->text : t->work, t->width, 0);
     PS_Text_Scroll_Mode = 0;
-    M_XPOS = mx, M_YPOS = my;
+    if (put_mouse_back) M_XPOS = mx, M_YPOS = my;
 }
 
 // The check box: pressed on look when it was off (always when polled),
@@ -596,7 +596,9 @@ int Quick_Edit_Prop_Sheet(int index) {
         PS_Click_Tab(m);
         return index;
     case PS_TEXT_FIELD:
-        click_text(m);
+        // Unlike a click in the loop, the mouse stays where the edit left
+        // it: a click that ended the edit on a button goes on to that button.
+        click_text(m, false);
         return index;
     case PS_INFO_TEXT:
         click_info(s, m);

@@ -1,6 +1,7 @@
 // Comparison of a picture a program wrote (TROVSCREENSHOT) with a reviewed
 // golden PNG of the tests' fixtures: same size, every pixel's colour equal
-// (alpha ignored); a failure names the count and the first difference.
+// (alpha ignored); a failure names the count and the first difference, and
+// copies the picture into the folder TROVFAILEDSHOTS names, when set.
 #pragma once
 #include "plat/png.h"
 
@@ -27,6 +28,15 @@ inline ::testing::AssertionResult png_equals_golden(const std::string& got_file,
     for (size_t i = 0; i < got.size(); ++i)
         if ((got[i] & 0xFFFFFF) != (want[i] & 0xFFFFFF) && diff++ == 0) first = i;
     if (diff == 0) return ::testing::AssertionSuccess();
+    // Where a failing picture is kept to be looked at (the test's own
+    // folders are removed when it ends).
+    if (const char* keep = std::getenv("TROVFAILEDSHOTS")) {
+        std::error_code ec;
+        std::filesystem::create_directories(keep, ec);
+        std::filesystem::copy_file(got_file,
+                                   std::filesystem::path(keep) / std::filesystem::path(got_file).filename(),
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+    }
     return ::testing::AssertionFailure() << diff << " pixels differ from " << golden_file
                                          << ", the first at " << first % size_t(gw) << ","
                                          << first / size_t(gw);

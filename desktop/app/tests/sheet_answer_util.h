@@ -34,6 +34,13 @@ inline std::vector<SeenSheet> g_seen_sheets;
 inline SheetIdentity g_answer_recorded;
 
 inline int g_answer_state = 0; // 0 idle, 1 press posted
+// Polls that saw the posted press held. The release is posted at the
+// second: at the first the engine may just have taken the press elsewhere
+// (a text edit that a click on a button ended) and is about to poll again
+// before it looks at the button; a release it read there would lose the
+// click. Waits for the release return with the frame's timer, so the
+// second poll comes.
+inline int g_answer_held = 0;
 inline int g_answer_x = 0, g_answer_y = 0;
 
 inline const PS_MEMBER* answer_member(const PROP_SHEET* s, int code) {
@@ -86,7 +93,7 @@ inline void answer_sheets() {
     }
     if (sheet_input_untaken(false)) return;
     if (g_answer_state == 1) {
-        if (M_LEFT) {
+        if (M_LEFT && ++g_answer_held >= 2) {
             post_mouse(PLAT_EV_BUTTON_UP, g_answer_x, g_answer_y);
             g_answer_state = 0;
         }
@@ -108,6 +115,7 @@ inline void answer_sheets() {
         post_mouse(PLAT_EV_MOTION, g_answer_x, g_answer_y);
         post_mouse(PLAT_EV_BUTTON_DOWN, g_answer_x, g_answer_y);
         g_answer_state = 1;
+        g_answer_held = 0;
     } else {
         SheetInput().key(a.key);
     }
@@ -133,6 +141,8 @@ class DeskSheetTest : public SheetTest {
         Activate_Call_Allways_Function(1);
         PS_Short_Keys[0] = PS_Short_Keys[1] = 1;
         plat_env_set("DATA", (std::string(TROV_DATA_OUT) + "/DATA").c_str());
+        // The timer ends a wait for the release soon (see g_answer_held).
+        QVESetTimer(20);
     }
     void TearDown() override {
         QVECloseAllDIBs();
@@ -143,6 +153,7 @@ class DeskSheetTest : public SheetTest {
         sheet_input_stages().clear();
         PS_Short_Keys[0] = PS_Short_Keys[1] = 0;
         plat_env_unset("DATA");
+        QVEResetTimer();
         SheetTest::TearDown();
     }
     // The first sheet seen with that title, written and compared with its

@@ -48,6 +48,9 @@ class IntegritySheet : public DeskSheetTest {
         Free_Desk_List(DESK.other);
         DESK = DESK_STATE{};
         saved_count_ = Program_Class_Count;
+        // Entry 0 of a registry an earlier case loaded owns its lists: kept
+        // aside and put back, so that they are neither lost nor freed twice.
+        saved_entry_ = Program_Class_Table[0];
         Program_Class_Count = 1;
         Program_Class_Table[0] = PROGRAM_CLASS{};
         Program_Class_Table[0].class_no = 104;
@@ -68,6 +71,7 @@ class IntegritySheet : public DeskSheetTest {
         Forget_Integrity_Runs();
         Desk_Message_Sink = nullptr;
         Program_Class_Count = saved_count_;
+        Program_Class_Table[0] = saved_entry_;
         Free_Desk_List(DESK.list);
         Free_Desk_List(DESK.other);
         DESK = DESK_STATE{};
@@ -81,6 +85,7 @@ class IntegritySheet : public DeskSheetTest {
     TempDir c_{"integrityc"}, home_{"integrityhome"};
     std::map<std::string, std::optional<std::string>> saved_;
     int saved_count_ = 0;
+    PROGRAM_CLASS saved_entry_{};
 };
 
 const std::string TITLE = CP850("Integritätstest");

@@ -315,4 +315,31 @@ TEST_F(SheetText, TheWaitForAReleaseTakesNoNewClick) {
     EXPECT_EQ(M_XPOS, 200);
 }
 
+// A sheet that starts by editing its text field (the mouse parked on another
+// button): the press on a button that ends the edit stays where it was
+// made, and the sheet's loop takes it as that button's click.
+TEST_F(SheetText, APressThatEndsAQuickEditGoesToItsButton) {
+    char text[11] = "Alt       ";
+    ASSERT_EQ(Define_Prop_Sheet(50, 50, 500, 300, 1, 1, "Schnell", 4, 1), 0);
+    int field = Add_Text_to_PS(100, 100, 10, 1, 0, text);
+    int parked = Add_Single_Button_to_PS(100, 200, 1, 9, "Abbruch", nullptr);
+    int button = Add_Single_Button_to_PS(300, 200, 1, 7, "Weiter", nullptr);
+    Activate_Prop_Sheet();
+    const PS_MEMBER& p = member(parked);
+    const PS_MEMBER& b = member(button);
+    const int bx = (b.x1 + b.x2) / 2, by = (b.y1 + b.y2) / 2;
+    msStCu((p.x1 + p.x2) / 2, (p.y1 + p.y2) / 2);
+    M_XPOS = (p.x1 + p.x2) / 2, M_YPOS = (p.y1 + p.y2) / 2;
+    SheetInput().then(true).text("x").then(true).press(bx, by);
+    EXPECT_EQ(Quick_Edit_Prop_Sheet(field), field);
+    EXPECT_EQ(std::string(text, 4), "Altx");
+    EXPECT_EQ(M_LEFT, 1);
+    EXPECT_EQ(M_XPOS, bx);
+    EXPECT_EQ(M_YPOS, by);
+    std::thread up = release_left_at(plat_clock_ms() + 200, bx, by);
+    EXPECT_EQ(Edit_Prop_Sheet(), 7);
+    up.join();
+    sheet_input_stages().clear();
+}
+
 } // namespace
