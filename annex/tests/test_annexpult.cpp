@@ -5,6 +5,7 @@
 
 #include "demo_run_util.h"
 #include "golden_png.h"
+#include "script_run_util.h"
 
 #include <filesystem>
 #include <fstream>
@@ -42,34 +43,11 @@ class Editor : public annex_test::Install {
     // relative and pictures do not show the folder.
     int run(const std::vector<std::string>& args, const std::string& script,
             std::string* out = nullptr, const std::vector<std::string>* environment = nullptr) {
-        std::ofstream(dir / "in.txt") << script;
-        std::vector<std::string> e = environment ? *environment : env;
-        e.push_back("TROVINPUT=" + (dir / "in.txt"));
-        std::vector<std::string> argv = {std::string(TROV_BIN_DIR) + "/Annexpult"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        PLAT_SPAWN_OPTS o;
-        o.env = &e;
-        o.cwd = dir.path().c_str();
-        const std::string log = dir / "run.log";
-        std::filesystem::remove(log);
-        o.output_file = log.c_str();
-        o.stop_pipe = false;
-        PLAT_PROC proc;
-        if (plat_spawn(argv, &o, &proc) != 0) return -1;
-        int code = -1;
-        if (plat_proc_wait_ms(&proc, 60000, &code) != 1) {
-            plat_proc_terminate(&proc, 200);
-            code = -2;
-        }
-        if (out) *out = trov_read_file(log);
-        return code;
+        return Run_With_Event_Script(std::string(TROV_BIN_DIR) + "/Annexpult", args, script, dir.path(),
+                                     environment ? *environment : env, out);
     }
-    static std::string click(const std::string& where) {
-        return "~300 move " + where + "\n+200 click left " + where + "\n";
-    }
-    std::string shot(const std::string& name) {
-        return "~400 move 700 20\n~400 screenshot " + (dir / name) + "\n";
-    }
+    static std::string click(const std::string& where) { return Script_Click(where); }
+    std::string shot(const std::string& name) { return Script_Shot(dir / name, "700 20"); }
     ::testing::AssertionResult golden(const std::string& name) {
         return png_equals_new_golden(dir / name, GOLDENS + name);
     }

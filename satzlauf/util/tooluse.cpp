@@ -30,20 +30,16 @@ namespace {
 int last_3d_view = -1;
 KVL_COMPONENT_CHOICE choice_record;
 
-void message(const char* title, std::initializer_list<const char*> lines) {
-    Init_Message();
-    if (title) Set_Message_Title(title);
-    for (const char* l : lines)
-        Fill_Message(l);
-    Draw_Message();
-}
-
 void message(const char* title, const std::vector<std::string>& lines) {
     Init_Message();
     if (title) Set_Message_Title(title);
     for (const std::string& l : lines)
         Fill_Message(l.c_str());
     Draw_Message();
+}
+
+void message(const char* title, std::initializer_list<const char*> lines) {
+    message(title, std::vector<std::string>(lines.begin(), lines.end()));
 }
 
 void not_installed(const char* tool) {
