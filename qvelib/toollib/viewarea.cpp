@@ -44,6 +44,25 @@ void grow(SCROLLABLE_VIEW_AREA* a, int w, int h) {
     a->content_height = std::max(a->content_height, h);
 }
 
+// Items of cleared areas kept for the next ones: a program that rebuilds
+// an area of ten thousand rows on every click would otherwise spend most
+// of the click in the allocator. Not in the sanitizer build, whose checks
+// of freed memory must see each item go.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool k_keep_items = false;
+#else
+constexpr bool k_keep_items = true;
+#endif
+VIEW_AREA_ITEM* g_spare_items = nullptr;
+
+VIEW_AREA_ITEM* new_item() {
+    VIEW_AREA_ITEM* item = g_spare_items;
+    if (!item) return static_cast<VIEW_AREA_ITEM*>(va_alloc(sizeof(VIEW_AREA_ITEM)));
+    g_spare_items = item->next;
+    *item = VIEW_AREA_ITEM{};
+    return item;
+}
+
 void free_item(VIEW_AREA_ITEM* item) {
     switch (item->type) {
     case VA_TEXT_FIELD:
@@ -54,7 +73,12 @@ void free_item(VIEW_AREA_ITEM* item) {
     }
     std::free(item->text2);
     if (item->type == VA_EDIT_FIELD) va_free_edit_state(item);
-    std::free(item);
+    if (!k_keep_items) {
+        std::free(item);
+        return;
+    }
+    item->next = g_spare_items;
+    g_spare_items = item;
 }
 
 void free_items(SCROLLABLE_VIEW_AREA* a) {
@@ -407,7 +431,7 @@ void Set_View_Area_Frameflag(int area, int flag) { Set_View_Area_Frame(area, fla
 VIEW_AREA_ITEM* Append_View_Area_Item(int slot) {
     SCROLLABLE_VIEW_AREA* a = va_area(slot);
     if (!a) return nullptr;
-    auto* item = static_cast<VIEW_AREA_ITEM*>(va_alloc(sizeof(VIEW_AREA_ITEM)));
+    VIEW_AREA_ITEM* item = new_item();
     if (a->last)
         a->last->next = item;
     else
@@ -934,6 +958,10 @@ void Release_All_View_Areas() {
         free_items(&a);
     }
     for (SCROLLABLE_VIEW_AREA& a : Scrollable_View_Areas) a.member = VIEW_AREA_FREE;
+    while (VIEW_AREA_ITEM* item = g_spare_items) {
+        g_spare_items = item->next;
+        std::free(item);
+    }
 }
 
 void Add_Edit_Field_to_View_Area(int area, int x, int y, int x2, int y2, char* buffer, int limit,
