@@ -117,6 +117,11 @@ if [ -x "$bin/qtstarter" ]; then
   [ -x "$bin/Raumschau" ] && ln -sf "$bin/Raumschau" "$win/EXEC/_Raumschau_"
   ln -sf "$bin/qtstarter" "$win/EXEC/Raumschau"
 fi
+# The window and print-list libraries lie beside the programs, as in an
+# installation: the patch installer runs on private copies of them.
+for l in libtrovwin.so libtrovgrft.so; do
+  [ -f "$bin/../lib/$l" ] && ln -sf "$(cd "$bin/../lib" && pwd)/$l" "$win/EXEC/$l"
+done
 sevenza=$(command -v 7za || true)
 [ -n "$sevenza" ] && ln -sf "$sevenza" "$win/EXEC/7za"
 cp "$here/qvestart.sh" "$win/EXEC/qvestart.sh"

@@ -3,12 +3,55 @@
 #pragma once
 #include "nachzug.h"
 #include "plat/clock.h"
+#include "plat/net.h"
 #include "plat/process.h"
 #include "trov_test_dir.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
+
+// The server's patch list in its folder www, entries between the header and
+// the end line.
+inline void Write_Test_Patch_List(const std::string& www, const std::string& entries) {
+    std::filesystem::create_directories(www + "/main/download/patches");
+    trov_write_file(www + "/main/download/nachzug.lst", "NACHZUG-VERSION: 1\n" + entries + "NACHZUG-READY\n");
+}
+
+// A signed program patch `name` in the server's folder www, put together in
+// `work`: HOME `home`, the new build `to`, the patch's identification
+// `prog` ("R7-TRAEGER:5/2004"), the files (paths below TROV-WIN) with their
+// contents; packed by 7za and signed with `seed` beside it. Empty, or what
+// failed.
+inline std::string Make_Signed_Test_Patch(const std::string& www, const std::string& work,
+                                          const std::string& name, const std::string& home,
+                                          const std::string& prog, const std::string& to,
+                                          const std::vector<std::pair<std::string, std::string>>& files,
+                                          const std::string& seed) {
+    std::filesystem::create_directories(work + "/TROV-WIN");
+    std::filesystem::create_directories(www + "/main/download/patches");
+    trov_write_file(work + "/options.def", "HOME=" + home + "\nVNEW=" + to + "\n");
+    Write_Prog_Id(work + "/PROG.ID", {prog});
+    for (const auto& [path, content] : files) {
+        std::filesystem::create_directories(std::filesystem::path(work + "/TROV-WIN/" + path).parent_path());
+        trov_write_file(work + "/TROV-WIN/" + path, content);
+    }
+    PLAT_SPAWN_OPTS o;
+    o.stop_pipe = false;
+    o.cwd = work.c_str();
+    o.output_file = "/dev/null";
+    PLAT_PROC p;
+    const std::string archive = www + "/main/download/patches/" + name;
+    if (plat_spawn({"7za", "a", archive, "options.def", "PROG.ID", "TROV-WIN"}, &o, &p) != 0 ||
+        plat_proc_wait(&p) != 0)
+        return "7za packt " + name + " nicht";
+    std::string sig;
+    if (!plat_ed25519_sign(trov_read_file(archive), seed, sig)) return name + " nicht signiert";
+    trov_write_file(archive + ".sig", sig);
+    return "";
+}
 
 class NachzugTestServer {
 public:

@@ -46,27 +46,12 @@ class NachzugApp : public ::testing::Test {
         Create_Settings_String(0, "NachzugKey", pub.c_str());
         Create_Settings_String(0, "NachzugReceiveTimeout", "5");
     }
-    void list(const std::string& entries) {
-        trov_write_file(www + "/main/download/nachzug.lst", "NACHZUG-VERSION: 1\n" + entries + "NACHZUG-READY\n");
-    }
-    // A signed patch for TRAEGER bringing one file and the build `to`.
+    void list(const std::string& entries) { Write_Test_Patch_List(www, entries); }
+    // A signed patch for TRAEGER from 4a to `to`, bringing one file.
     void patch(const std::string& name, const std::string& to, const std::string& content) {
-        const std::string work = t / ("bau-" + to);
-        make_dirs(work + "/TROV-WIN/EXEC/TRAEGER");
-        trov_write_file(work + "/options.def", "HOME=TRAEGER\nVNEW=" + to + "\n");
-        Write_Prog_Id(work + "/PROG.ID", {"R7-TRAEGER:5/2004"});
-        trov_write_file(work + "/TROV-WIN/EXEC/TRAEGER/TRAEGER.EXE", content);
-        PLAT_SPAWN_OPTS o;
-        o.stop_pipe = false;
-        o.cwd = work.c_str();
-        o.output_file = "/dev/null";
-        PLAT_PROC p;
-        const std::string archive = www + "/main/download/patches/" + name;
-        ASSERT_EQ(plat_spawn({"7za", "a", archive, "options.def", "PROG.ID", "TROV-WIN"}, &o, &p), 0);
-        ASSERT_EQ(plat_proc_wait(&p), 0);
-        std::string sig;
-        ASSERT_TRUE(plat_ed25519_sign(trov_read_file(archive), seed, sig));
-        trov_write_file(archive + ".sig", sig);
+        ASSERT_EQ(Make_Signed_Test_Patch(www, t / ("bau-" + to), name, "TRAEGER", "R7-TRAEGER:5/2004", to,
+                                         {{"EXEC/TRAEGER/TRAEGER.EXE", content}}, seed),
+                  "");
     }
     std::vector<std::string> extra_env;
     std::vector<std::string> child_env() {

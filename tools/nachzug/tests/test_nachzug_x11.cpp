@@ -1,0 +1,156 @@
+// Nachzug through the start chain under a private Xvfb, as a user meets it
+// on a demo installation: the check is due ("NachzugAutoMode" 1) and the
+// tests' patch server offers a signed patch for TRAEGER. qvestart runs
+// Nachzug from its private folder TEMP/I0000 on the copied libraries; the
+// user goes through the notice, the selection and the installation to the
+// summary; then the console stage brings up the desktop.
+#include "golden_png.h"
+#include "nachzug_server_fixture.h"
+#include "x11_demo_util.h"
+
+#include "plat/env.h"
+#include "qvereg.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace test_nachzug_x11 {
+
+const char* const NACHZUG_TITLE = "^QVE - Patchinstallation$";
+const char* const DESK_TITLE = "QVE - Kalmwerk - trov GmbH";
+
+// The process whose program file lies at `path` (0 when none runs).
+int process_running(const std::string& path) {
+    int found = 0;
+    if (DIR* d = opendir("/proc")) {
+        while (dirent* e = readdir(d)) {
+            const int pid = std::atoi(e->d_name);
+            if (pid <= 0) continue;
+            char exe[4096];
+            const ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1);
+            if (n > 0 && std::string(exe, size_t(n)) == path) found = pid;
+        }
+        closedir(d);
+    }
+    return found;
+}
+
+class NachzugX11 : public ::testing::Test {
+  protected:
+    TempDir t{"nachzug-x11"};
+    std::string demo = t / "demo", top = demo + "/TROV", win = top + "/WIN", www = t / "www", seed, pub;
+    std::vector<std::string> env;
+    X11Demo x11;
+
+    void SetUp() override {
+        PLAT_SPAWN_OPTS mo;
+        const std::string made = t / "make_demo.txt";
+        mo.output_file = made.c_str();
+        mo.stop_pipe = false;
+        PLAT_PROC maker;
+        ASSERT_EQ(plat_spawn({"/bin/bash", TROV_MAKE_DEMO, demo, TROV_BIN_DIR, TROV_DATA_OUT}, &mo, &maker), 0);
+        ASSERT_EQ(plat_proc_wait(&maker), 0) << trov_read_file(made);
+        for (const std::string& e : plat_env_native()) {
+            const std::string name = e.substr(0, e.find('='));
+            if (name.rfind("TROV", 0) == 0 || name == "DISPLAY" || name == "EXEC" || name == "DATA" ||
+                name == "TEMP")
+                continue;
+            env.push_back(e);
+        }
+        env.push_back("TROVREGISTRY=" + demo + "/registry");
+        ASSERT_TRUE(plat_ed25519_keygen(seed, pub));
+        const std::string why_not = x11.start(env, t.path());
+        if (!why_not.empty()) GTEST_SKIP() << why_not;
+    }
+    void TearDown() override { plat_env_unset("TROVREGISTRY"); }
+    // The installation's settings for the patch check, in its registry.
+    void settings(int port) {
+        plat_env_set("TROVREGISTRY", (demo + "/registry").c_str());
+        Create_Settings_String(0, "NachzugServer", ("http://127.0.0.1:" + std::to_string(port)).c_str());
+        Create_Settings_String(0, "NachzugKey", pub.c_str());
+        QVESetUserString("NachzugAutoMode", "1");
+    }
+};
+
+// Client positions as in the headless runs: "WEITER" of the notice and of
+// the network warning, with one patch the selection's "INSTALLIEREN", the
+// summary's "OK".
+TEST_F(NachzugX11, TheStartChainRunsTheInstallerFromItsPrivateCopy) {
+    std::vector<std::string> ids;
+    ASSERT_EQ(Read_Prog_Id(win + "/EXEC/TRAEGER/PROG.ID", ids), 3);
+    ASSERT_EQ(ids[1], "R7-TRAEGER:3/2024-1a");
+    Write_Test_Patch_List(www, "R7-TRAEGER TRAEGER 3/2024-1b 1.0.0 1a\n");
+    ASSERT_EQ(Make_Signed_Test_Patch(www, t / "bau", "R7-TRAEGER-3_2024-1a-1b.exe", "TRAEGER",
+                                     "R7-TRAEGER:3/2024", "1b", {{"EXEC/TRAEGER/LIESMICH.TXT", "neu\n"}}, seed),
+              "");
+    NachzugTestServer srv(www, "ok", 0, 120);
+    ASSERT_GT(srv.port(), 0);
+    settings(srv.port());
+
+    const std::string out = t / "qvestart.txt";
+    BackgroundRun chain;
+    ASSERT_TRUE(chain.start({win + "/EXEC/qvestart"}, x11.xenv, out));
+    X11Demo::Frame f = x11.frame(NACHZUG_TITLE);
+    int ended = -1;
+    ASSERT_FALSE(f.id.empty()) << trov_read_file(out) << trov_read_file(top + "/TEMP/trovsh.log")
+                               << (plat_proc_wait_ms(&chain.proc, 0, &ended) == 1 ? "qvestart endete mit " +
+                                                                                       std::to_string(ended)
+                                                                                 : "qvestart läuft");
+
+    // The installer runs from the private folder, on the libraries copied there.
+    const std::string copy = top + "/TEMP/I0000";
+    int pid = 0;
+    ASSERT_TRUE(wait_until([&] { return (pid = process_running(copy + "/Nachzug")) > 0; }, 10000));
+    const std::string maps = trov_read_file("/proc/" + std::to_string(pid) + "/maps");
+    EXPECT_NE(maps.find(copy + "/libtrovwin.so"), std::string::npos) << maps;
+    EXPECT_EQ(maps.find(win + "/EXEC/libtrovwin.so"), std::string::npos);
+
+    ASSERT_TRUE(x11.settle(pid));
+    ASSERT_TRUE(x11.drawn(pid));
+    ASSERT_EQ(x11.act(f, NACHZUG_TITLE, x_at("262", "195", {"click", "1"})), 0);
+    ASSERT_TRUE(x11.settle(pid));
+    // The demo is a network installation: the warning's "WEITER".
+    ASSERT_TRUE(x11.drawn(pid));
+    ASSERT_TRUE(x11.grab(f, t / "x11_network.png"));
+    EXPECT_TRUE(png_equals_new_golden(t / "x11_network.png",
+                                      std::string(TROV_NACHZUG_FIXTURES) + "/x11_network.png"));
+    ASSERT_EQ(x11.act(f, NACHZUG_TITLE, x_at("375", "180", {"click", "1"})), 0);
+    ASSERT_TRUE(x11.settle(pid));
+    ASSERT_TRUE(x11.drawn(pid));
+    ASSERT_TRUE(x11.grab(f, t / "x11_selection.png"));
+    EXPECT_TRUE(png_equals_new_golden(t / "x11_selection.png",
+                                      std::string(TROV_NACHZUG_FIXTURES) + "/x11_selection.png"));
+    ASSERT_EQ(x11.act(f, NACHZUG_TITLE, x_at("380", "138", {"click", "1"})), 0);
+    // The summary comes once the patch is in place.
+    ASSERT_TRUE(wait_until([&] { return trov_read_file(win + "/EXEC/TRAEGER/LIESMICH.TXT") == "neu\n"; }, 60000))
+        << trov_read_file(out);
+    ASSERT_TRUE(x11.settle(pid));
+    for (int attempt = 0; attempt < 3 && process_running(copy + "/Nachzug") == pid; ++attempt) {
+        x11.act(f, NACHZUG_TITLE, x_at("405", "80", {"click", "1"}));
+        wait_until([&] { return process_running(copy + "/Nachzug") != pid; }, 5000);
+    }
+    ASSERT_NE(process_running(copy + "/Nachzug"), pid) << "Nachzug endet nicht";
+
+    // What the installation left: the new build, its version text, no lock,
+    // no list; the private folder removed by the chain.
+    ASSERT_EQ(Read_Prog_Id(win + "/EXEC/TRAEGER/PROG.ID", ids), 3);
+    EXPECT_EQ(ids[1], "R7-TRAEGER:3/2024-1b");
+    EXPECT_NE(trov_read_file(win + "/EXEC/TRAEGER/VERSION").find("aktualisiert am "), std::string::npos);
+    EXPECT_NE(access((top + "/PatchLock").c_str(), F_OK), 0);
+    EXPECT_NE(access((top + "/Nachzug.lst").c_str(), F_OK), 0);
+    EXPECT_TRUE(wait_until([&] { return access(copy.c_str(), F_OK) != 0; }, 10000));
+
+    // The console stage brings up the desktop; closing it ends the chain.
+    X11Demo::Frame desk = x11.frame("^" + std::string(DESK_TITLE) + "$");
+    ASSERT_FALSE(desk.id.empty()) << trov_read_file(out) << trov_read_file(top + "/TEMP/trovsh.log");
+    EXPECT_EQ(x11.tool({win + "/EXEC/framedemo", "--close", DESK_TITLE}), 0);
+    const std::string log = XvfbServer::wait_for_text(top + "/TEMP/trovsh.log", "QVE-Start: Ende", 30000);
+    EXPECT_NE(log.find("QVE-Start: Ende"), std::string::npos) << log;
+}
+
+} // namespace test_nachzug_x11
