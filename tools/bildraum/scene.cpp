@@ -294,6 +294,8 @@ void Default_Eye(double eye[3]) {
 int Read_Scene_Path(const char* path) {
     FILE* f = std::fopen(path, "r");
     if (!f) return 0;
+    struct stat read_file {};
+    const bool known = ::fstat(fileno(f), &read_file) == 0;
     char line[256];
     int version = 0;
     if (!std::fgets(line, sizeof line, f) || std::sscanf(line, "Foto %d", &version) != 1) {
@@ -336,7 +338,11 @@ int Read_Scene_Path(const char* path) {
         if (!ok) break;
     }
     std::fclose(f);
-    std::remove(path);
+    // The program that writes the descriptions may have put a newer one in
+    // its place meanwhile (renamed over it): that one stays for the next look.
+    struct stat now {};
+    if (!known || (::stat(path, &now) == 0 && now.st_ino == read_file.st_ino && now.st_dev == read_file.st_dev))
+        std::remove(path);
     const SCENE& s = SCENE_DATA;
     if (s.box_set)
         for (int k = 0; k < 3; ++k) VIEW.target[k] = (s.box_min[k] + s.box_max[k]) / 2;

@@ -98,11 +98,29 @@ TEST_F(KraftwahlX11, NamedCutsAssignedSelectedAndConfirmed) {
     ASSERT_TRUE(x11.settle(run.pid));
     // The picture view shows the overview with both named bars; it is then
     // put aside, since it stays on top of the table.
-    viewer = x11.frame(VIEWER);
+    // Its place depends on where the table's frame lies: moved into the
+    // screen's corner, so that all of it shows, and taken once three looks
+    // in a row agree.
+    x11.tool({"xdotool", "windowmove", "--sync", viewer.id, "0", "0"});
+    int same = 0;
+    wait_until(
+        [&] {
+            X11Demo::Frame now = x11.frame(VIEWER);
+            same = now.id == viewer.id && now.width == viewer.width && now.height == viewer.height &&
+                           now.x == viewer.x && now.y == viewer.y
+                       ? same + 1
+                       : 0;
+            viewer = now;
+            return same >= 3;
+        },
+        10000);
     ASSERT_FALSE(viewer.id.empty());
-    ASSERT_TRUE(x11.grab(viewer, dir / "viewer.png"));
-    EXPECT_TRUE(png_equals_new_golden(dir / "viewer.png", std::string(TROV_TEST_SOURCE_DIR) +
-                                                              "/fixtures/screens/kw_x11_viewer.png"));
+    // The view reads the newest description when it looks for one: the
+    // picture is taken again until it shows it (at most ten seconds).
+    const std::string viewer_golden = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/screens/kw_x11_viewer.png";
+    wait_until([&] { return x11.grab(viewer, dir / "viewer.png") && png_equals_golden(dir / "viewer.png", viewer_golden); },
+               10000);
+    EXPECT_TRUE(png_equals_new_golden(dir / "viewer.png", viewer_golden));
     x11.tool({"xdotool", "windowunmap", "--sync", viewer.id});
     x11.tool({"xdotool", "windowactivate", "--sync", f.id});
     ASSERT_TRUE(x11.settle(run.pid));

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <filesystem>
 #include <string>
 
@@ -211,6 +214,37 @@ TEST_F(BildraumScene, PollTakesAFileOnceItsSizeStoodStill) {
     EXPECT_EQ(g_reloads, 2);
     SCENE_RELOADED = nullptr;
     COMPONENT_KEY[0] = 0;
+}
+
+// A newer description renamed over the file while the view reads the older
+// one stays for the next look: the view deletes only the file it read.
+TEST_F(BildraumScene, ANewerFileRenamedInWhileReadingStays) {
+    std::string big = "Foto 1\n";
+    for (int i = 0; i < 200000; ++i) big += QUAD;
+    const std::string p = file(big);
+    const std::string newer = dir / "neu.tmp";
+    trov_write_file(newer, std::string("Foto 1\n") + QUAD);
+    // As soon as the file is open in this process, the newer one takes its
+    // name (the writer's rename).
+    std::atomic<bool> renamed{false};
+    std::thread writer([&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!renamed && std::chrono::steady_clock::now() < end) {
+            for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+                std::error_code ec;
+                if (std::filesystem::read_symlink(e.path(), ec) == p) {
+                    std::filesystem::rename(newer, p);
+                    renamed = true;
+                    break;
+                }
+            }
+        }
+    });
+    const int faces = Read_Scene_Path(p.c_str());
+    writer.join();
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(faces, 200000);
+    EXPECT_EQ(trov_read_file(p), std::string("Foto 1\n") + QUAD);
 }
 
 } // namespace test_scene
