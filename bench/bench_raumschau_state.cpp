@@ -15,6 +15,7 @@
 #include "qtoclogger.h"
 #include "qtocmodels.h"
 #include "xvfb_server.h"
+#include "bench_raumschau_scene.h"
 
 #include <AIS_Shape.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -40,30 +41,6 @@ constexpr int kObjects = 10000;
 std::map<std::string, double> g_bareMs;
 QTemporaryDir* g_dir = nullptr;
 
-// The assembly "Halle" with kObjects named boxes (ids 2 ...) in rows of 100.
-void fillModel(QtOcObjectModel& model) {
-    model.clear();
-    auto* assembly = QtOcObjectItem::checkedRow("Halle", 1, 0, "assembly", "", "");
-    QList<QStandardItem*> rows;
-    for (int i = 0; i < kObjects; ++i) {
-        auto* row =
-            QtOcObjectItem::checkedRow(QString("Teil %1").arg(i), i + 2, 0, "part", "box", "");
-        const double x = (i % 100) * 1.5, y = (i / 100) * 1.5;
-        row->setShape(new AIS_Shape(BRepPrimAPI_MakeBox(gp_Pnt(x, y, 0), 1, 1, 1).Shape()));
-        rows << row;
-    }
-    assembly->appendRows(rows);
-    model.invisibleRootItem()->appendRow(assembly);
-}
-
-bool waitExposed(QWidget& w) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!(w.windowHandle() && w.windowHandle()->isExposed()) && waited.elapsed() < 10000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    return w.windowHandle() && w.windowHandle()->isExposed();
-}
-
 bool hiddenRow(int i) {
     return i % 2 == 0;
 }
@@ -79,7 +56,7 @@ struct Tab {
     std::unique_ptr<QtOcDocumentWidget> widget;
     bool ok = false;
     Tab() {
-        fillModel(model);
+        fillBoxModel(model, kObjects, "Halle");
         state = std::make_unique<QSettings>(g_dir->filePath("tab.json.jsst"), QSettings::IniFormat);
         widget = std::make_unique<QtOcDocumentWidget>(-1, &model, nullptr);
         widget->resize(900, 600);
@@ -125,7 +102,7 @@ struct Bare {
     std::unique_ptr<QSettings> state;
     bool ok = false;
     Bare() {
-        fillModel(model);
+        fillBoxModel(model, kObjects, "Halle");
         for (int i = 0; i < kObjects; ++i) {
             Handle(AIS_Shape) s = itemShape(model.item(0)->child(i));
             shapes.push_back(s);
@@ -189,31 +166,13 @@ Bare& bare() {
     return b;
 }
 
-template <class Setup, class Step> double measure(benchmark::State& state, Setup setup, Step step) {
-    double total = 0;
-    int64_t n = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        setup();
-        state.ResumeTiming();
-        auto t0 = std::chrono::steady_clock::now();
-        step();
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                     .count();
-        ++n;
-    }
-    const double ms = total / double(n ? n : 1);
-    state.counters["ms"] = ms;
-    return ms;
-}
-
 void ratio(benchmark::State& state, const char* op, double ms) {
     state.counters["ratio"] = g_bareMs[op] > 0 ? ms / g_bareMs[op] : 0;
 }
 
 void BM_BareSave(benchmark::State& state) {
     if (!bare().ok) return state.SkipWithError("Fenster nicht sichtbar");
-    g_bareMs["Speichern"] = measure(state, [] {}, [] { bare().write(); });
+    g_bareMs["Speichern"] = measureStep(state, [] {}, [] { bare().write(); });
 }
 
 void BM_TabSave(benchmark::State& state) {
@@ -221,14 +180,14 @@ void BM_TabSave(benchmark::State& state) {
     tab().userStates();
     // Saves come at most every 100 ms; the pause is not timed.
     ratio(state, "Speichern",
-          measure(
+          measureStep(
               state, [] { QThread::msleep(110); }, [] { tab().widget->saveViewState(); }));
 }
 
 void BM_BareRestore(benchmark::State& state) {
     if (!bare().ok) return state.SkipWithError("Fenster nicht sichtbar");
     bare().write();
-    g_bareMs["Laden"] = measure(state, [] { bare().fresh(); }, [] { bare().read(); });
+    g_bareMs["Laden"] = measureStep(state, [] { bare().fresh(); }, [] { bare().read(); });
 }
 
 void BM_TabRestore(benchmark::State& state) {
@@ -237,7 +196,7 @@ void BM_TabRestore(benchmark::State& state) {
     QThread::msleep(110);
     tab().widget->saveViewState();
     ratio(state, "Laden",
-          measure(
+          measureStep(
               state, [] { tab().fresh(); }, [] { tab().widget->restoreViewState(); }));
 }
 

@@ -18,6 +18,7 @@
 #include "qtoclogger.h"
 #include "qtocmodels.h"
 #include "xvfb_server.h"
+#include "bench_raumschau_scene.h"
 
 #include <AIS_Shape.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -40,30 +41,6 @@ namespace {
 constexpr int kObjects = 10000;
 std::map<std::string, double> g_bareMs;
 
-// The assembly "Baugruppe" with kObjects named boxes in rows of 100.
-void fillModel(QtOcObjectModel& model) {
-    model.clear();
-    auto* assembly = QtOcObjectItem::checkedRow("Baugruppe", 1, 0, "assembly", "", "");
-    QList<QStandardItem*> rows;
-    for (int i = 0; i < kObjects; ++i) {
-        auto* row =
-            QtOcObjectItem::checkedRow(QString("Teil %1").arg(i), i + 2, 0, "part", "box", "");
-        const double x = (i % 100) * 1.5, y = (i / 100) * 1.5;
-        row->setShape(new AIS_Shape(BRepPrimAPI_MakeBox(gp_Pnt(x, y, 0), 1, 1, 1).Shape()));
-        rows << row;
-    }
-    assembly->appendRows(rows);
-    model.invisibleRootItem()->appendRow(assembly);
-}
-
-bool waitExposed(QWidget& w) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!(w.windowHandle() && w.windowHandle()->isExposed()) && waited.elapsed() < 10000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    return w.windowHandle() && w.windowHandle()->isExposed();
-}
-
 // One shown tab for all tab benchmarks.
 struct Tab {
     QtOcObjectModel model;
@@ -71,7 +48,7 @@ struct Tab {
     std::unique_ptr<QtOcDocumentWidget> widget;
     bool ok = false;
     Tab() {
-        fillModel(model);
+        fillBoxModel(model, kObjects, "Baugruppe");
         widget = std::make_unique<QtOcDocumentWidget>(-1, &model, nullptr);
         widget->resize(900, 600);
         widget->show();
@@ -97,7 +74,7 @@ struct Bare {
     QtOcDefaultViewWidget view;
     bool ok = false;
     Bare() {
-        fillModel(model);
+        fillBoxModel(model, kObjects, "Baugruppe");
         for (int i = 0; i < kObjects; ++i) {
             Handle(AIS_Shape) s = itemShape(model.item(0)->child(i));
             shapes.push_back(s);
@@ -128,24 +105,6 @@ Bare& bare() {
     return b;
 }
 
-template <class Setup, class Step> double measure(benchmark::State& state, Setup setup, Step step) {
-    double total = 0;
-    int64_t n = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        setup();
-        state.ResumeTiming();
-        auto t0 = std::chrono::steady_clock::now();
-        step();
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                     .count();
-        ++n;
-    }
-    const double ms = total / double(n ? n : 1);
-    state.counters["ms"] = ms;
-    return ms;
-}
-
 void clearBareSelection() {
     bare().selection.clear();
     bare().view.context()->ClearSelected(Standard_True);
@@ -153,12 +112,12 @@ void clearBareSelection() {
 
 void BM_BareSelect(benchmark::State& state) {
     if (!bare().ok) return state.SkipWithError("Fenster nicht sichtbar");
-    g_bareMs["Auswahl"] = measure(state, clearBareSelection, [] { bare().selectAll(); });
+    g_bareMs["Auswahl"] = measureStep(state, clearBareSelection, [] { bare().selectAll(); });
 }
 
 void BM_BareRubberBand(benchmark::State& state) {
     if (!bare().ok) return state.SkipWithError("Fenster nicht sichtbar");
-    g_bareMs["Rahmen"] = measure(state, clearBareSelection, [] { bare().selectAll(); });
+    g_bareMs["Rahmen"] = measureStep(state, clearBareSelection, [] { bare().selectAll(); });
 }
 
 void BM_BareDisplayAll(benchmark::State& state) {
@@ -174,7 +133,7 @@ void BM_BareDisplayAll(benchmark::State& state) {
             b.view.context()->Erase(s, Standard_False);
         b.view.viewer()->Redraw();
     };
-    g_bareMs["Alles"] = measure(state, hideAll, [&b] {
+    g_bareMs["Alles"] = measureStep(state, hideAll, [&b] {
         const bool blocked = b.model.blockSignals(true);
         b.model.item(0)->setCheckState(Qt::Checked);
         for (int i = 0; i < kObjects; ++i)
@@ -198,7 +157,7 @@ void BM_TabSelect(benchmark::State& state) {
     if (!tab().ok) return state.SkipWithError("Fenster nicht sichtbar");
     QItemSelectionModel* sel = tab().widget->objectTree()->selectionModel();
     const QModelIndex row = tab().assembly()->index();
-    ratio(state, "Auswahl", measure(state, clearTabSelection, [sel, row] {
+    ratio(state, "Auswahl", measureStep(state, clearTabSelection, [sel, row] {
               sel->select(row, QItemSelectionModel::ClearAndSelect);
           }));
 }
@@ -216,7 +175,7 @@ void BM_TabRubberBand(benchmark::State& state) {
             ctx->AddSelect(s->GlobalSelOwner());
         }
     };
-    ratio(state, "Rahmen", measure(state, band, [w, &ctx] {
+    ratio(state, "Rahmen", measureStep(state, band, [w, &ctx] {
               w->onViewSelectionChanged(ctx, w->defaultView()->view());
           }));
 }
@@ -225,7 +184,7 @@ void BM_TabDisplayAll(benchmark::State& state) {
     if (!tab().ok) return state.SkipWithError("Fenster nicht sichtbar");
     QtOcDocumentWidget* w = tab().widget.get();
     ratio(state, "Alles",
-          measure(
+          measureStep(
               state, [] { tab().assembly()->setCheckState(Qt::Unchecked); },
               [w] { w->onDisplayAll(); }));
 }
