@@ -287,6 +287,11 @@ fi
 "$reg" set 'SOFTWARE\trov-GmbH\INST' TROVTOP "$top"
 "$reg" set 'SOFTWARE\trov-GmbH\INST' TROVWIN "$win"
 "$reg" set 'SOFTWARE\trov-GmbH\INST' TROVNET "$net"
+# The patch installer trusts the demo patch set's key (made in the build;
+# its secret half stays there).
+if [ -n "$gen" ] && [ -s "$gen/NACHZUG/key.pub" ]; then
+  "$reg" set 'SOFTWARE\trov-GmbH\INST' NachzugKey "$(cat "$gen/NACHZUG/key.pub")"
+fi
 # The text export's first file: the installation's default C:\Drucklisten.txt
 # lies in the root folder, which users cannot write; a user's own choice
 # stays.

@@ -1,6 +1,8 @@
 // Nachzug through the start chain under a private Xvfb, as a user meets it
 // on a demo installation: the check is due ("NachzugAutoMode" 1) and the
-// tests' patch server offers a signed patch for TRAEGER. qvestart runs
+// tests' patch server offers the demo's patch set (made and signed in the
+// build, its key trusted by the demo): TRAEGER 3/2024-1a to 1b and the
+// system 7.2 to 7.3. qvestart runs
 // Nachzug from its private folder TEMP/I0000 on the copied libraries; the
 // user goes through the notice, the selection and the installation to the
 // summary; then the console stage brings up the desktop.
@@ -43,7 +45,7 @@ int process_running(const std::string& path) {
 class NachzugX11 : public ::testing::Test {
   protected:
     TempDir t{"nachzug-x11"};
-    std::string demo = t / "demo", top = demo + "/TROV", win = top + "/WIN", www = t / "www", seed, pub;
+    std::string demo = t / "demo", top = demo + "/TROV", win = top + "/WIN";
     std::vector<std::string> env;
     X11Demo x11;
 
@@ -63,7 +65,6 @@ class NachzugX11 : public ::testing::Test {
             env.push_back(e);
         }
         env.push_back("TROVREGISTRY=" + demo + "/registry");
-        ASSERT_TRUE(plat_ed25519_keygen(seed, pub));
         const std::string why_not = x11.start(env, t.path());
         if (!why_not.empty()) GTEST_SKIP() << why_not;
     }
@@ -72,23 +73,18 @@ class NachzugX11 : public ::testing::Test {
     void settings(int port) {
         plat_env_set("TROVREGISTRY", (demo + "/registry").c_str());
         Create_Settings_String(0, "NachzugServer", ("http://127.0.0.1:" + std::to_string(port)).c_str());
-        Create_Settings_String(0, "NachzugKey", pub.c_str());
         QVESetUserString("NachzugAutoMode", "1");
     }
 };
 
 // Client positions as in the headless runs: "WEITER" of the notice and of
-// the network warning, with one patch the selection's "INSTALLIEREN", the
+// the network warning, with the two patches the selection's "INSTALLIEREN", the
 // summary's "OK".
 TEST_F(NachzugX11, TheStartChainRunsTheInstallerFromItsPrivateCopy) {
     std::vector<std::string> ids;
     ASSERT_EQ(Read_Prog_Id(win + "/EXEC/TRAEGER/PROG.ID", ids), 3);
     ASSERT_EQ(ids[1], "R7-TRAEGER:3/2024-1a");
-    Write_Test_Patch_List(www, "R7-TRAEGER TRAEGER 3/2024-1b 1.0.0 1a\n");
-    ASSERT_EQ(Make_Signed_Test_Patch(www, t / "bau", "R7-TRAEGER-3_2024-1a-1b.exe", "TRAEGER",
-                                     "R7-TRAEGER:3/2024", "1b", {{"EXEC/TRAEGER/LIESMICH.TXT", "neu\n"}}, seed),
-              "");
-    NachzugTestServer srv(www, "ok", 0, 120);
+    NachzugTestServer srv(std::string(TROV_DATA_OUT) + "/NACHZUG/www", "ok", 0, 120);
     ASSERT_GT(srv.port(), 0);
     settings(srv.port());
 
@@ -125,13 +121,22 @@ TEST_F(NachzugX11, TheStartChainRunsTheInstallerFromItsPrivateCopy) {
     ASSERT_TRUE(x11.grab(f, t / "x11_selection.png"));
     EXPECT_TRUE(png_equals_new_golden(t / "x11_selection.png",
                                       std::string(TROV_NACHZUG_FIXTURES) + "/x11_selection.png"));
-    ASSERT_EQ(x11.act(f, NACHZUG_TITLE, x_at("380", "138", {"click", "1"})), 0);
-    // The summary comes once the patch is in place.
-    ASSERT_TRUE(wait_until([&] { return trov_read_file(win + "/EXEC/TRAEGER/LIESMICH.TXT") == "neu\n"; }, 60000))
+    ASSERT_EQ(x11.act(f, NACHZUG_TITLE, x_at("375", "153", {"click", "1"})), 0);
+    // The summary comes once both patches are in place.
+    ASSERT_TRUE(wait_until(
+        [&] {
+            return trov_read_file(win + "/EXEC/TRAEGER/LIESMICH.TXT") == "TRAEGER 3/2024-1b: nachgezogen.\n" &&
+                   trov_read_file(win + "/DATA/VERSION").rfind("QVE - Version: 7.3\n", 0) == 0;
+        },
+        60000))
         << trov_read_file(out);
     ASSERT_TRUE(x11.settle(pid));
+    ASSERT_TRUE(x11.drawn(pid));
+    ASSERT_TRUE(x11.grab(f, t / "x11_summary.png"));
+    EXPECT_TRUE(png_equals_new_golden(t / "x11_summary.png",
+                                      std::string(TROV_NACHZUG_FIXTURES) + "/x11_summary.png"));
     for (int attempt = 0; attempt < 3 && process_running(copy + "/Nachzug") == pid; ++attempt) {
-        x11.act(f, NACHZUG_TITLE, x_at("405", "80", {"click", "1"}));
+        x11.act(f, NACHZUG_TITLE, x_at("405", "96", {"click", "1"}));
         wait_until([&] { return process_running(copy + "/Nachzug") != pid; }, 5000);
     }
     ASSERT_NE(process_running(copy + "/Nachzug"), pid) << "Nachzug endet nicht";
@@ -140,6 +145,9 @@ TEST_F(NachzugX11, TheStartChainRunsTheInstallerFromItsPrivateCopy) {
     // no list; the private folder removed by the chain.
     ASSERT_EQ(Read_Prog_Id(win + "/EXEC/TRAEGER/PROG.ID", ids), 3);
     EXPECT_EQ(ids[1], "R7-TRAEGER:3/2024-1b");
+    EXPECT_EQ(trov_read_file(win + "/DATA/LIESMICH.TXT"), "QVE 7.3: nachgezogen.\n");
+    EXPECT_EQ(Read_Prog_Id(win + "/EXEC/PROG.ID", ids), 1);
+    EXPECT_EQ(ids[0], "7.3");
     EXPECT_NE(trov_read_file(win + "/EXEC/TRAEGER/VERSION").find("aktualisiert am "), std::string::npos);
     EXPECT_NE(access((top + "/PatchLock").c_str(), F_OK), 0);
     EXPECT_NE(access((top + "/Nachzug.lst").c_str(), F_OK), 0);
