@@ -11,6 +11,7 @@
 #include "qvepx.h"
 #include "qvereg.h"
 #include "qvesheet.h"
+#include "qvetext.h"
 #include "qvetoolbusy.h"
 #include "qveviewarea.h"
 
@@ -217,7 +218,7 @@ void page_selection() {
         text(195, y, p.version.c_str(), FONT, 0, 1);
         text(200, y, "\x1A");
         text(212, y, p.to.c_str());
-        const int w = Text_Extent_Width("Info", 4);
+        const int w = Text_Width_in_Font("Info", FONT);
         text(270, y, "Info", FONT, rgb(0, 0, 255));
         Add_Line_to_View_Area(g_area, 270, y + 2, 270 + w, y + 2, rgb(0, 0, 255));
         Add_Hot_Rect_to_View_Area(g_area, 268, y - 12, 272 + w, y + 3, 100 + int(i), &g_action);
