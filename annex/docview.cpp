@@ -2,6 +2,8 @@
 // picker and the dispatch from a chapter to its parameter sheet.
 #include "annex.h"
 #include "annex_sheets.h"
+#include "sheet_ec01.h"
+#include "sheet_ec5.h"
 
 #include "qvegraf.h"
 #include "qvemouse.h"
@@ -33,8 +35,8 @@ void show_ec9(int area, NAD_DOCUMENT* document, int editable) {
 
 } // namespace
 
-CHAPTER_SHEET_FCT Chapter_Sheet_Table[10] = {nullptr, nullptr,  show_ec2, show_ec3, nullptr,
-                                             nullptr, show_ec6, nullptr, nullptr, show_ec9};
+CHAPTER_SHEET_FCT Chapter_Sheet_Table[10] = {Show_EC0_Chapter_Sheet, Show_EC1_Chapter_Sheet, show_ec2, show_ec3, nullptr,
+                                             Show_EC5_Chapter_Sheet, show_ec6, nullptr, nullptr, show_ec9};
 
 namespace {
 

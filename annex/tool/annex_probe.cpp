@@ -135,6 +135,12 @@ void print_sheet(std::istringstream& in) {
         // The check items measure their labels in the screen fonts.
         Init_RFont();
         area = Reserve_Scrollable_View_Area();
+        // The visible size of the editor's content area on 1024 x 768,
+        // which the sheets that span the area's width measure.
+        if (area >= 0) {
+            SCROLLABLE_VIEW_AREA& a = Scrollable_View_Areas[area];
+            a.x1 = 0, a.y1 = 0, a.x2 = 760, a.y2 = 630;
+        }
     }
     if (!Chapter_Sheet_Table[chapter]) {
         plat_message(stderr, "annex-probe: Kapitel %d hat kein Blatt\n", chapter);

@@ -3,6 +3,12 @@
 // clipped to it and to the viewport, with a transparent colour and a fill
 // of the uncovered part. The last file read stays open.
 //
+// Sheets redraw the same pictures at every scroll step, so a picture is
+// kept decoded while its file stays as it was (same resolved name,
+// modification time and size), up to a bound on the memory held; a file
+// changed within the last seconds is read again at every draw, since a
+// rewrite in the same clock tick would keep its time.
+//
 // Every size taken from a file is checked in 64 bits against the file's
 // real length before anything is read, so a damaged or hostile file never
 // leads to a read or write outside a buffer.
@@ -12,8 +18,13 @@
 #include "plat/path.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <list>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -161,11 +172,170 @@ void fill_around(int x0, int y0, int x1, int y1, const Span& h, const Span& v) {
     if (ax1 < x1) pxRect(int(ax1 + 1), int(ay0), x1, int(ay1));
 }
 
+// ---- Decoded pictures ---------------------------------------------------------------
+// Pixels 0xRRGGBB, rows from the top; NEVER_DRAWN marks a palette index
+// beyond the file's colour table.
+constexpr uint32_t NEVER_DRAWN = 0x01000000u;
+constexpr size_t CACHE_BYTES = size_t(48) << 20;
+// A file younger than this may still change within its time stamp's tick.
+constexpr auto RACY = std::chrono::seconds(2);
+
+struct Decoded {
+    std::string name;
+    std::filesystem::file_time_type time;
+    uintmax_t size = 0;
+    int64_t width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    // The runs of drawn pixels for one transparent colour (sheet pictures
+    // are mostly background): per row, pairs of first and end column from
+    // run_rows[row] to run_rows[row + 1].
+    bool runs_made = false;
+    uint32_t runs_key = 0;
+    std::vector<uint32_t> run_rows;
+    std::vector<int32_t> runs;
+    size_t bytes() const {
+        return pixels.size() * sizeof(uint32_t) + run_rows.capacity() * sizeof(uint32_t) +
+               runs.capacity() * sizeof(int32_t);
+    }
+};
+std::list<Decoded> g_decoded; // most recently used first
+size_t g_decoded_bytes = 0;
+
+void forget_decoded() {
+    g_decoded.clear();
+    g_decoded_bytes = 0;
+}
+
+// The whole picture of the open file, rows top-down; false on a read error.
+bool decode_all(const Dib& d, Decoded& out) {
+    out.width = d.width;
+    out.height = d.height;
+    out.pixels.assign(size_t(d.width * d.height), 0);
+    std::vector<uint8_t> row(static_cast<size_t>(d.row_bytes));
+    if (fseeko(g_file, off_t(d.offset), SEEK_SET) != 0) return false;
+    for (int64_t fr = 0; fr < d.height; ++fr) {
+        if (!read_exact(row.data(), row.size())) return false;
+        const int64_t pr = d.top_down ? fr : d.height - 1 - fr;
+        uint32_t* p = out.pixels.data() + pr * d.width;
+        for (int64_t i = 0; i < d.width; ++i) {
+            if (d.bpp == 24) {
+                const uint8_t* q = row.data() + 3 * i;
+                p[i] = uint32_t(q[2]) << 16 | uint32_t(q[1]) << 8 | q[0];
+                continue;
+            }
+            const uint8_t b = d.bpp == 8 ? row[size_t(i)] : row[size_t(i / 2)];
+            const int idx = d.bpp == 8 ? b : (i & 1) ? b & 15 : b >> 4;
+            p[i] = idx < d.ncolors ? d.colors[idx] : NEVER_DRAWN;
+        }
+    }
+    return true;
+}
+
+// The decoded picture of the resolved file, from the cache or read now and
+// kept; null when the file is not to be kept (too large, changed just now)
+// or cannot be read, and the caller reads it row by row.
+Decoded* decoded_picture(const std::string& resolved) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path path(plat_native(resolved));
+    const fs::file_time_type time = fs::last_write_time(path, ec);
+    if (ec) return nullptr;
+    const uintmax_t size = fs::file_size(path, ec);
+    if (ec) return nullptr;
+    for (auto it = g_decoded.begin(); it != g_decoded.end(); ++it) {
+        if (it->name != resolved) continue;
+        if (it->time == time && it->size == size) {
+            g_decoded.splice(g_decoded.begin(), g_decoded, it);
+            return &g_decoded.front();
+        }
+        g_decoded_bytes -= it->bytes();
+        g_decoded.erase(it);
+        break;
+    }
+    if (fs::file_time_type::clock::now() - time < RACY) return nullptr;
+    if (!open_file(resolved)) return nullptr;
+    Dib d;
+    if (!read_header(d)) return nullptr;
+    const size_t bytes = size_t(d.width) * size_t(d.height) * sizeof(uint32_t);
+    if (d.width > int64_t(CACHE_BYTES) || bytes > CACHE_BYTES / 4) return nullptr;
+    Decoded entry;
+    if (!decode_all(d, entry)) return nullptr;
+    entry.name = resolved;
+    entry.time = time;
+    entry.size = size;
+    while (!g_decoded.empty() && g_decoded_bytes + bytes > CACHE_BYTES) {
+        g_decoded_bytes -= g_decoded.back().bytes();
+        g_decoded.pop_back();
+    }
+    g_decoded.push_front(std::move(entry));
+    g_decoded_bytes += bytes;
+    return &g_decoded.front();
+}
+
+// The runs of pixels that are neither the key nor never drawn.
+void make_runs(Decoded& d, uint32_t key) {
+    g_decoded_bytes -= d.bytes();
+    d.run_rows.assign(size_t(d.height + 1), 0);
+    d.runs.clear();
+    for (int64_t r = 0; r < d.height; ++r) {
+        d.run_rows[size_t(r)] = uint32_t(d.runs.size());
+        const uint32_t* q = d.pixels.data() + r * d.width;
+        for (int64_t i = 0; i < d.width;) {
+            while (i < d.width && (q[i] == key || q[i] == NEVER_DRAWN)) ++i;
+            const int64_t first = i;
+            while (i < d.width && q[i] != key && q[i] != NEVER_DRAWN) ++i;
+            if (i > first) {
+                d.runs.push_back(int32_t(first));
+                d.runs.push_back(int32_t(i));
+            }
+        }
+    }
+    d.run_rows[size_t(d.height)] = uint32_t(d.runs.size());
+    d.runs.shrink_to_fit();
+    d.runs_made = true;
+    d.runs_key = key;
+    g_decoded_bytes += d.bytes();
+}
+
+// Steps 3 to 8 from a decoded picture.
+void draw_decoded(Decoded& d, int sx, int sy, int sw, int sh, int x0, int y0, int x1, int y1,
+                  int flags, bool do_fill) {
+    const Span h = place(d.width, sx, sw, x0, x1, flags & 0x40, flags & 0x1, flags & 0x4,
+                         PXState.view_x0, PXState.view_x1);
+    const Span v = place(d.height, sy, sh, y0, y1, flags & 0x80, flags & 0x8, flags & 0x20,
+                         PXState.view_y0, PXState.view_y1);
+    if (do_fill) fill_around(x0, y0, x1, y1, h, v);
+    if (h.n <= 0 || v.n <= 0) return;
+    // The transparent colour as a pixel value (a component outside 0..255
+    // matches no pixel).
+    bool keyed = true;
+    for (int c : g_trans) keyed = keyed && c >= 0 && c <= 255;
+    const uint32_t key =
+        keyed ? uint32_t(g_trans[0]) << 16 | uint32_t(g_trans[1]) << 8 | uint32_t(g_trans[2])
+              : NEVER_DRAWN;
+    if (!d.runs_made || d.runs_key != key) make_runs(d, key);
+    const int64_t left = h.src, right = h.src + h.n;
+    for (int64_t t = 0; t < v.n; ++t) {
+        const int64_t r = v.src + t;
+        const uint32_t* q = d.pixels.data() + r * d.width;
+        uint32_t* p = PXScreen.bits + ptrdiff_t(v.start + t) * PXScreen.stride + h.start;
+        for (uint32_t k = d.run_rows[size_t(r)]; k < d.run_rows[size_t(r + 1)]; k += 2) {
+            const int64_t a = std::max<int64_t>(d.runs[k], left);
+            const int64_t b = std::min<int64_t>(d.runs[k + 1], right);
+            if (a < b) std::memcpy(p + (a - left), q + a, size_t(b - a) * sizeof(uint32_t));
+        }
+    }
+}
+
 // Steps 3 to 8; false on any failure of the file.
 bool draw_file(const char* name, int sx, int sy, int sw, int sh, int x0, int y0, int x1, int y1,
                int flags, bool do_fill) {
     char resolved[261];
     if (!name || QVE_Data_File_Name(name, resolved, sizeof resolved) != 0) return false;
+    if (Decoded* kept = decoded_picture(resolved)) {
+        draw_decoded(*kept, sx, sy, sw, sh, x0, y0, x1, y1, flags, do_fill);
+        return true;
+    }
     if (!open_file(resolved)) return false;
     Dib d;
     if (!read_header(d)) return false;
@@ -280,6 +450,7 @@ void pxGetDIBTransparentColor(int* red, int* green, int* blue) {
 }
 
 int QVECloseAllDIBs() {
+    forget_decoded();
     if (!g_file) return 0;
     int r = std::fclose(g_file);
     g_file = nullptr;

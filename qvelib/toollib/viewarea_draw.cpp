@@ -242,6 +242,9 @@ void draw_item(SCROLLABLE_VIEW_AREA* a, VIEW_AREA_ITEM* it, int sx, int sy, int 
     case VA_NUMBER:
     case VA_TEXT_FIELD:
     case VA_SELECTOR:
+        // Fields wholly outside the visible rectangle are skipped, as
+        // texts and lines are: a long sheet holds hundreds of them.
+        if (y + 5 < Y1 || y - 13 > Y2 || x - 7 > X2) break;
         draw_field(it, x, y, X2, Y1, Y2);
         break;
     case VA_RECT:
