@@ -45,6 +45,12 @@ class QtOcMainWindow : public QMainWindow {
     void onResetView();
     void onTrihedronToggled(bool toggled);
     void onGridToggled(bool toggled);
+    // The picture dialog for the current tab's document; its result in the
+    // status bar or a warning box, then the document's settings again.
+    void onScreenshot();
+    // The settings dialog for the current tab's document; without a
+    // document it is not opened (there would be nowhere to store).
+    void onSettings();
     // Opens the session settings file with the system's handler.
     void onConfiguration();
     void onToggledLog(bool toggled);

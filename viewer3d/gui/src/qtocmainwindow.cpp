@@ -1,11 +1,14 @@
 #include "qtocmainwindow.h"
 #include "qtocdefaultviewwidget.h"
+#include "qtocdialogseam.h"
 #include "qtocdocument.h"
 #include "qtocdocumentwidget.h"
 #include "qtochelpassistant.h"
 #include "qtocinithandler.h"
 #include "qtoclogger.h"
+#include "qtocscreenshotdialog.h"
 #include "qtocsettings.h"
+#include "qtocsettingsdialog.h"
 #include "qtocviewcoordinatewidget.h"
 #include "raumschau_resources.h"
 #include "ui_QtOcMainWindow.h"
@@ -186,6 +189,51 @@ void QtOcMainWindow::onTrihedronToggled(bool toggled) {
     if (!widget) return;
     widget->onToggleTrihedron(toggled);
     updateToolbarStates(QtOcInitHandler::instance()->currentDocument());
+}
+
+void QtOcMainWindow::onSettings() {
+    const int index = ui->documents->currentIndex();
+    if (!documentWidgetAt(ui->documents, index)) {
+        qtocLog(tr("Konnte das Dokument zu der aktuellen Ansicht nicht holen"), QtOcLogger::Warnung,
+                QtWarningMsg);
+        return;
+    }
+    auto* dialog = new QtOcSettingsDialog(index, this);
+    const int result = dialog->exec();
+    delete dialog;
+    if (result != QDialog::Accepted) return;
+    qtocLog("Einstellungen wurden geaendert und werden neu geladen", QtOcLogger::Info, QtInfoMsg);
+    emit QtOcInitHandler::instance()->settingsChanged(index);
+    updateToolbarStates(index);
+}
+
+void QtOcMainWindow::onScreenshot() {
+    if (!ui->documents->currentWidget()) {
+        qtocLog(tr("Konnte das Dokument zu der aktuellen Ansicht nicht holen"), QtOcLogger::Warnung,
+                QtWarningMsg);
+        return;
+    }
+    auto* dialog = new QtOcScreenshotDialog(this);
+    // The dialog deletes itself when its modal run ends: its result is
+    // taken while it still exists.
+    bool created = false;
+    connect(dialog, &QDialog::finished, this,
+            [dialog, &created](int) { created = dialog->isScreenshotCreated(); });
+    const int result = dialog->exec();
+    if (result == QDialog::Accepted) {
+        if (created)
+            statusBar()->showMessage(tr("Bildschirmaufnahme wurde erfolgreich erstellt"), 2000);
+        else
+            QtOcDialogs::message(this, QMessageBox::Warning, tr("Bildschirmaufnahme Fehler"),
+                                 tr("Bildschirmaufnahme konnte nicht erstellt werden!"),
+                                 QMessageBox::Ok, QMessageBox::Ok);
+    }
+    const int index = QtOcInitHandler::instance()->currentDocument();
+    QtOcDocumentWidget* widget = documentWidgetAt(ui->documents, index);
+    QWidget* view = widget ? static_cast<QWidget*>(widget->defaultView()) : nullptr;
+    if (view) view->setUpdatesEnabled(false);
+    emit QtOcInitHandler::instance()->settingsChanged(index);
+    if (view) view->setUpdatesEnabled(true);
 }
 
 void QtOcMainWindow::onConfiguration() {

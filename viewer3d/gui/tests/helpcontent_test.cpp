@@ -6,6 +6,7 @@
 #include "qtocdocumentwidget.h"
 #include "qtocmodels.h"
 #include "qtocsmallwidgets.h"
+#include "qtocsettingsdialog.h"
 #include "qtocviewcoordinatewidget.h"
 #include "raumschau_env.h"
 
@@ -58,14 +59,22 @@ TEST(HelpContent, EveryWhatsThisLinkNamesAPageAndAnchorOfTheCollection) {
     collectLinks(&manager, links);
     QtOcTransparencyButtons buttons;
     collectLinks(&buttons, links);
+    QtOcSettingsDialog settingsDialog(-1, nullptr);
+    collectLinks(&settingsDialog, links);
     for (const char* expected :
          {"index.html", "help.html", "toolbar.html#gitternetz", "toolbar.html#ansicht-zurucksetzen",
           "statusbar.html", "controls.html", "log.html", "documents.html#standard-ansicht",
           "sidebar.html#ubersicht", "sidebar.html#baum-ansichten", "sidebar.html",
-          "viewmanager.html"})
+          "viewmanager.html", "settings.html", "settings.html#aussehen",
+          "settings.html#koordinatensystem", "settings.html#koordianatensystem",
+          "settings.html#farben", "settings.html#darstellung", "settings.html#ubersicht",
+          "settings.html#steuerung", "settings.html#importexport"})
         EXPECT_TRUE(links.contains(expected)) << expected;
     EXPECT_GE(links.size(), 22);
 
+    // The settings form's margin link is written so (a '#' in front); the
+    // dialog follows no links, so it is the one that names no page.
+    EXPECT_TRUE(links.remove("#settings.html#darstellung"));
     for (const QString& link : links) {
         QString page = link.section('#', 0, 0), anchor = link.section('#', 1);
         QByteArray data = engine.fileData(QUrl("qthelp://trov.raumschau/docs/" + page));

@@ -767,4 +767,309 @@ TEST(Raumschau, AnOldOpenGlEndsWith11AfterItsMessage) {
                     .entryList({"QVE3DViewer.*", "Raumschau-Job-*"}, QDir::Files)
                     .isEmpty());
 }
+
+namespace {
+
+// Pixels of the view cube with its axes and labels in the lower left
+// corner of the demo's default view: anything darker than the warm
+// background there.
+int cubeCornerPixels(const QImage& shot) {
+    int n = 0;
+    for (int y = 430; y < 522 && y < shot.height(); ++y)
+        for (int x = 262; x < 350 && x < shot.width(); ++x) {
+            const QRgb c = shot.pixel(x, y);
+            if (std::min({qRed(c), qGreen(c), qBlue(c)}) < 190) ++n;
+        }
+    return n;
+}
+
+bool toolBarShows(const QImage& shot, const char* icon) {
+    const QImage picture =
+        QImage(QString(RAUMSCHAU_ICONS) + "/" + icon).convertToFormat(QImage::Format_ARGB32);
+    return findIcon(shot.convertToFormat(QImage::Format_RGB32), picture, QRect(0, 0, 700, 60)) >= 0;
+}
+
+} // namespace
+
+TEST(Raumschau, DemoSettingsDialogSwitchesTheCoordinateSystemOff) {
+    ProgramFolder folder;
+    for (const char* name : {"demo.jsjb", "probe.json", "anschluss.json", "stahlrahmen.json"})
+        ASSERT_TRUE(QFile::copy(QString(RAUMSCHAU_DATA) + "/" + name, folder.path(name)));
+    QProcessEnvironment env = folder.environment();
+    env.remove("CSF_MDTVTexturesDirectory");
+    env.remove("TROVOBJ");
+    env.insert("FONTCONFIG_FILE", pinDejaVuFonts(folder));
+    const QString xdotool = QStandardPaths::findExecutable("xdotool");
+    if (xdotool.isEmpty()) GTEST_SKIP() << "xdotool fehlt";
+    RunningViewer v(folder, {"demo.jsjb"}, RAUMSCHAU_PROGRAM, env);
+    ASSERT_TRUE(v.findWindow("GUI wird normal gestartet...")) << folder.log().toStdString();
+    ASSERT_TRUE(waitUntil(
+        [&] { return folder.log().contains(" [Info] DocumentWidget: 2 -> Objekte aktualisiert"); },
+        60000))
+        << folder.log().toStdString();
+    // The frame's tab: its view cube in the corner, Z up, the button that
+    // switches the cube off.
+    QImage shot;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            wait_until_idle(int(v.viewerPid), 200, 30000);
+            shot = v.windowShot();
+            return !shot.isNull() && cubeCornerPixels(shot) > 300 &&
+                   toolBarShows(shot, "trihedronup_off.png");
+        },
+        60000));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_GT(cubeCornerPixels(shot), 300);
+
+    // The settings button opens the dialog as a window of its own.
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        clickToolButton(v, xdotool, {"settings.png"});
+        opened = waitUntil([&] { return v.otherWindow() != 0; }, 20000);
+    }
+    ASSERT_TRUE(opened);
+    // The dialog as the user first sees it.
+    QImage dialogShot;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            wait_until_idle(int(v.viewerPid), 200, 30000);
+            const Window dialog = v.otherWindow();
+            XWindowAttributes a;
+            if (!dialog || !XGetWindowAttributes(v.dpy, dialog, &a)) return false;
+            const QImage all = v.screen();
+            dialogShot = all.isNull() ? all : all.copy(a.x, a.y, a.width, a.height);
+            return !dialogShot.isNull() && a.width >= 300;
+        },
+        30000));
+    ASSERT_FALSE(dialogShot.isNull());
+    dialogShot.save(folder.path("einstellungen.png"));
+    compareWindowWithGolden(dialogShot, "einstellungen.png");
+
+    // From the tab bar, where the focus starts, Tab Tab reaches the group
+    // "Koordinatensystem"; Space unchecks it and Return is OK. The dialog
+    // takes the focus first (see the close question of the demo run).
+    bool gone = false;
+    for (int attempt = 0; attempt < 2 && !gone; ++attempt) {
+        Window dialog = 0;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                dialog = v.otherWindow();
+                return dialog != 0 && QProcess::execute(xdotool, {"windowfocus", "--sync",
+                                                                  QString::number(dialog)}) == 0;
+            },
+            60000));
+        wait_until_idle(int(v.viewerPid), 200, 30000);
+        if (attempt == 0) {
+            EXPECT_EQ(QProcess::execute(xdotool, {"key", "Tab", "Tab", "space"}), 0);
+            wait_until_idle(int(v.viewerPid), 200, 30000);
+        }
+        EXPECT_EQ(QProcess::execute(xdotool, {"key", "Return"}), 0);
+        gone = waitUntil([&] { return v.otherWindow() == 0; }, 30000);
+    }
+    EXPECT_TRUE(gone);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return folder.log().contains(
+                " [Info] Einstellungen wurden geaendert und werden neu geladen");
+        },
+        30000))
+        << folder.log().toStdString();
+    // Stored for the frame's document, at once.
+    QSettings state(folder.path("stahlrahmen.json.jsst"), QSettings::IniFormat);
+    EXPECT_EQ(state.value("DEFAULT_VIEW/Trihedron").toString(), "false")
+        << readText(folder.path("stahlrahmen.json.jsst")).toStdString();
+    // The cube is gone from the view and the button shows "switch on".
+    QImage after;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            wait_until_idle(int(v.viewerPid), 200, 30000);
+            after = v.windowShot();
+            return !after.isNull() && cubeCornerPixels(after) < 20 &&
+                   toolBarShows(after, "trihedronup_on.png");
+        },
+        60000));
+    ASSERT_FALSE(after.isNull());
+    after.save(folder.path("ohne-wuerfel.png"));
+    EXPECT_LT(cubeCornerPixels(after), 20) << folder.path("ohne-wuerfel.png").toStdString();
+    EXPECT_TRUE(toolBarShows(after, "trihedronup_on.png"));
+    EXPECT_FALSE(toolBarShows(after, "trihedronup_off.png"));
+    // The launcher's stop: an orderly end without the close question.
+    v.p.terminate();
+    EXPECT_EQ(v.waitForEnd(), 6);
+}
+
+namespace {
+
+// Dark pixels (text) in the left part of the main window's status bar,
+// where its transient messages stand.
+// That part of the status bar.
+QImage statusStrip(const QImage& shot) {
+    return shot.copy(3, std::max(0, shot.height() - 20), 327, 17);
+}
+
+// Pixels that differ clearly between two strips of the same size.
+int stripChanges(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return a.width() * a.height();
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q))}) > 60)
+                ++n;
+        }
+    return n;
+}
+
+int statusTextPixels(const QImage& shot) {
+    int n = 0;
+    for (int y = std::max(0, shot.height() - 20); y < shot.height() - 3; ++y)
+        for (int x = 3; x < 330 && x < shot.width(); ++x) {
+            const QRgb c = shot.pixel(x, y);
+            if (std::max({qRed(c), qGreen(c), qBlue(c)}) < 110) ++n;
+        }
+    return n;
+}
+
+QString windowTitleOf(Display* dpy, Window w) {
+    char* name = nullptr;
+    QString t;
+    if (XFetchName(dpy, w, &name) && name) {
+        t = QString::fromUtf8(name);
+        XFree(name);
+    }
+    return t;
+}
+
+} // namespace
+
+TEST(Raumschau, DemoScreenshotDialogWritesThePictureBesideTheDocument) {
+    ProgramFolder folder;
+    for (const char* name : {"demo.jsjb", "probe.json", "anschluss.json", "stahlrahmen.json"})
+        ASSERT_TRUE(QFile::copy(QString(RAUMSCHAU_DATA) + "/" + name, folder.path(name)));
+    QProcessEnvironment env = folder.environment();
+    env.remove("CSF_MDTVTexturesDirectory");
+    env.remove("TROVOBJ");
+    env.insert("FONTCONFIG_FILE", pinDejaVuFonts(folder));
+    const QString xdotool = QStandardPaths::findExecutable("xdotool");
+    if (xdotool.isEmpty()) GTEST_SKIP() << "xdotool fehlt";
+    RunningViewer v(folder, {"demo.jsjb"}, RAUMSCHAU_PROGRAM, env);
+    ASSERT_TRUE(v.findWindow("GUI wird normal gestartet...")) << folder.log().toStdString();
+    ASSERT_TRUE(waitUntil(
+        [&] { return folder.log().contains(" [Info] DocumentWidget: 2 -> Objekte aktualisiert"); },
+        60000))
+        << folder.log().toStdString();
+    // The frame's tab is in front; the load messages have left the status
+    // bar once it rests.
+    QImage shot;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            wait_until_idle(int(v.viewerPid), 300, 30000);
+            shot = v.windowShot();
+            return !shot.isNull() && !demoColumn(shot).isNull();
+        },
+        60000));
+    ASSERT_FALSE(shot.isNull());
+    if (qEnvironmentVariableIsSet("RAUMSCHAU_PROBES"))
+        shot.save(qEnvironmentVariable("RAUMSCHAU_PROBES") + "/vor-bildschirmaufnahme.png");
+    const QImage statusBefore = statusStrip(shot);
+
+    // The camera button opens "Bildschirmaufnahme" with its preview.
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        clickToolButton(v, xdotool, {"camera.png"});
+        opened = waitUntil([&] { return v.otherWindow() != 0; }, 20000);
+    }
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(windowTitleOf(v.dpy, v.otherWindow()), "Bildschirmaufnahme");
+    QImage dialogShot;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            wait_until_idle(int(v.viewerPid), 300, 30000);
+            const Window dialog = v.otherWindow();
+            XWindowAttributes a;
+            if (!dialog || !XGetWindowAttributes(v.dpy, dialog, &a)) return false;
+            const QImage all = v.screen();
+            dialogShot = all.isNull() ? all : all.copy(a.x, a.y, a.width, a.height);
+            // The preview has drawn: the picture's white, not the frame's
+            // grey, across the middle of the preview.
+            if (dialogShot.isNull() || a.width < 600) return false;
+            int white = 0;
+            for (int x = 0; x < dialogShot.width(); ++x)
+                white += dialogShot.pixel(x, a.height / 3) == qRgb(255, 255, 255);
+            return white > a.width / 3;
+        },
+        30000));
+    ASSERT_FALSE(dialogShot.isNull());
+    dialogShot.save(folder.path("bildschirmaufnahme.png"));
+    if (qEnvironmentVariableIsSet("RAUMSCHAU_PROBES"))
+        dialogShot.save(qEnvironmentVariable("RAUMSCHAU_PROBES") + "/bildschirmaufnahme.png");
+    compareWindowWithGolden(dialogShot, "bildschirmaufnahme.png");
+
+    // Return is "Bild erstellen": the picture lies beside the document and
+    // the status bar reports it.
+    bool gone = false;
+    // The status bar with a message of its own: text that was not there
+    // before the dialog.
+    int statusPixels = 0;
+    auto lookAtStatus = [&](const QImage& now) {
+        if (!now.isNull() && stripChanges(statusStrip(now), statusBefore) > 60)
+            statusPixels = std::max(statusPixels, statusTextPixels(now));
+    };
+    for (int attempt = 0; attempt < 2 && !gone; ++attempt) {
+        Window dialog = 0;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                dialog = v.otherWindow();
+                return dialog != 0 && QProcess::execute(xdotool, {"windowfocus", "--sync",
+                                                                  QString::number(dialog)}) == 0;
+            },
+            60000));
+        wait_until_idle(int(v.viewerPid), 200, 30000);
+        EXPECT_EQ(QProcess::execute(xdotool, {"key", "Return"}), 0);
+        gone = waitUntil(
+            [&] {
+                if (v.otherWindow() != 0) return false;
+                lookAtStatus(v.windowShot());
+                return true;
+            },
+            30000);
+    }
+    ASSERT_TRUE(gone);
+    // The message stands for two seconds.
+    waitUntil(
+        [&] {
+            lookAtStatus(v.windowShot());
+            return statusPixels > 60;
+        },
+        1500);
+    EXPECT_GT(statusPixels, 60);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return folder.log().contains(
+                " [Info] Die interne Bildschirmaufnahme wurde erfolgreich erstellt");
+        },
+        30000))
+        << folder.log().toStdString();
+    const QImage picture(folder.path("stahlrahmen.json.png"));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.width(), 1771);
+    // Steel in the picture, on white (the background is not taken over).
+    EXPECT_EQ(picture.pixel(2, 2), qRgb(255, 255, 255));
+    QSettings state(folder.path("stahlrahmen.json.jsst"), QSettings::IniFormat);
+    EXPECT_EQ(state.value("PRINT/Width").toDouble(), 15.0)
+        << readText(folder.path("stahlrahmen.json.jsst")).toStdString();
+    EXPECT_EQ(state.value("PRINT/Internal").toString(), "true");
+    // Then the message goes again (the pointer is off the window: no hint
+    // takes its place).
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            wait_until_idle(int(v.viewerPid), 200, 30000);
+            const QImage now = v.windowShot();
+            return !now.isNull() && statusTextPixels(now) < 10;
+        },
+        20000));
+    v.p.terminate();
+    EXPECT_EQ(v.waitForEnd(), 6);
+}
 #endif
