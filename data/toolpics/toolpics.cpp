@@ -50,7 +50,24 @@
 //  - Schraffur.bmp: twelve hatchings of 40 x 16 one under the other,
 //    column 0 in ink, column 1 grey (a picture selector's strip);
 //  - PatchInstSym.bmp and PatchInstBG.bmp: the patch installer's strip and
-//    frame picture (at patch_symbols and patch_background below).
+//    frame picture (at patch_symbols and patch_background below);
+//  - Blattwerk.bmp, 176 x 502 on the tool column's grey (208, 208, 208):
+//    the twelve tool buttons, 44 x 30, in the rows 30 k (new, edit, delete,
+//    to the top, up, down, to the bottom, print preview, print, cancel,
+//    help, confirm), each a row of four cells (disabled, normal, hover,
+//    pressed); the new-element sheet's buttons, 44 x 40, in the rows 360
+//    (paragraph), 400 (picture) and 440 (cancel); the separator, 40 x 4 at
+//    0,480; the markers' icons, 16 x 16 at 0,486 (paragraph) and 16,486
+//    (picture) on the transparent (255, 251, 240);
+//  - Lastaus.bmp, 408 x 396 on the transparent grey (192, 192, 192): the
+//    export wizard's buttons, each a row of four cells (disabled, normal,
+//    hover, pressed): 24 x 24 in the rows 0 (back), 24 (cancel), 48
+//    (help), 72 (next), 96 (finish, take over), 120 (edit the additional
+//    texts) and 144 (search a file); 102 x 102 in the rows 192 (choose the
+//    component: a beam on its supports) and 294 (choose the internal
+//    forces: the beam's moment curve);
+//  - BEISPIELE/NOTIZ_PIC001o.bmp, p and v: the pictures of the demo's notes
+//    document (a hall in its frame; 600 x 400, 708 x 472 and 400 x 266).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -1001,6 +1018,177 @@ Picture patch_symbols() {
     return p;
 }
 
+// The symbols of Blattwerk's buttons beyond the shared ones (button()).
+void document_symbol(Picture& p, int x0, int y0, int w, int h, int state, int symbol) {
+    const int d = state == 2 ? 1 : 0;
+    const int cx = x0 + w / 2 + d, cy = y0 + h / 2 + d;
+    const Rgb ink = state == 3 ? OFF : BLUE, ok = state == 3 ? OFF : GREEN, warm = state == 3 ? OFF : SAND;
+    const int r = std::min(w, h) / 3;
+    switch (symbol) {
+    case 0: // an arrow up to a bar: to the top
+        p.line(cx - r, cy - r, cx + r, cy - r, ink, 2);
+        [[fallthrough]];
+    case 1: // an arrow up
+        p.line(cx, cy - r + 3, cx, cy + r, ink, 3);
+        p.line(cx, cy - r + 3, cx - r / 2 - 1, cy - 1, ink, 3);
+        p.line(cx, cy - r + 3, cx + r / 2 + 1, cy - 1, ink, 3);
+        break;
+    case 3: // an arrow down to a bar: to the bottom
+        p.line(cx - r, cy + r, cx + r, cy + r, ink, 2);
+        [[fallthrough]];
+    case 2: // an arrow down
+        p.line(cx, cy - r, cx, cy + r - 3, ink, 3);
+        p.line(cx, cy + r - 3, cx - r / 2 - 1, cy + 1, ink, 3);
+        p.line(cx, cy + r - 3, cx + r / 2 + 1, cy + 1, ink, 3);
+        break;
+    case 4: // a printer
+        p.frame(cx - r / 2, cy - r, cx + r / 2, cy - r / 3, ink);
+        p.box(cx - r - 2, cy - r / 3, cx + r + 2, cy + r / 3, ink);
+        p.box(cx - r / 2, cy + r / 3, cx + r / 2, cy + r, WHITE);
+        p.frame(cx - r / 2, cy + r / 3, cx + r / 2, cy + r, ink);
+        break;
+    case 5: // a pencil: edit
+        p.line(cx - r, cy + r, cx + r - 2, cy - r + 2, warm, 4);
+        p.line(cx - r, cy + r, cx - r + 3, cy + r - 3, ink, 2);
+        break;
+    case 6: // lines of text: a paragraph
+        for (int k = -2; k <= 2; ++k)
+            p.line(cx - r, cy + k * (r / 2 + 1), cx + (k == 2 ? 0 : r), cy + k * (r / 2 + 1), ink, 2);
+        break;
+    default: // a landscape in a frame: a picture
+        p.box(cx - r - 2, cy - r, cx + r + 2, cy + r, Rgb{220, 236, 250});
+        p.frame(cx - r - 2, cy - r, cx + r + 2, cy + r, ink);
+        p.disc(cx + r / 2, cy - r / 2, 2, warm);
+        for (int k = 0; k <= r; ++k)
+            p.line(cx - r - 1 + k, cy + r - 1, cx - r / 3, cy - r / 4 + k / 2, ok);
+        break;
+    }
+}
+
+// Blattwerk.bmp: the document editor's buttons, separator and icons.
+Picture blattwerk_strip() {
+    const Rgb BACK{208, 208, 208}, PAPER{255, 251, 240};
+    Picture p(176, 502, BACK);
+    // The tools: -1 - n a shared symbol n, otherwise a document symbol.
+    const int tools[12] = {-1 - 0, 5, -1 - 4, 0, 1, 2, 3, -1 - 3, 4, -1 - 1, -1 - 7, -1 - 8};
+    const int states[4] = {3, 0, 1, 2}; // the cells: disabled, normal, hover, pressed
+    auto cells = [&](int y, int w, int h, int symbol) {
+        for (int c = 0; c < 4; ++c) {
+            if (symbol < 0) {
+                button(p, c * w, y, w, h, states[c], -1 - symbol);
+            } else {
+                face(p, c * w, y, w, h, states[c]);
+                document_symbol(p, c * w, y, w, h, states[c], symbol);
+            }
+        }
+    };
+    for (int k = 0; k < 12; ++k) cells(30 * k, 44, 30, tools[k]);
+    cells(360, 44, 40, 6);
+    cells(400, 44, 40, 7);
+    cells(440, 44, 40, -1 - 1);
+    p.line(0, 481, 39, 481, DARK);
+    p.line(0, 482, 39, 482, WHITE);
+    p.box(0, 486, 31, 501, PAPER);
+    for (int k = 0; k < 4; ++k) p.line(2, 489 + 3 * k, k == 3 ? 9 : 13, 489 + 3 * k, BLUE);
+    p.box(17, 488, 30, 499, Rgb{220, 236, 250});
+    p.frame(17, 488, 30, 499, BLUE);
+    p.line(18, 498, 23, 492, GREEN);
+    p.line(23, 492, 29, 498, GREEN);
+    p.disc(26, 491, 1, SAND);
+    return p;
+}
+
+// Lastaus.bmp: the export wizard's buttons.
+Picture lastaus_strip() {
+    Picture p(408, 396, GREY);
+    const int states[4] = {3, 0, 1, 2}; // the cells: disabled, normal, hover, pressed
+    // Small buttons: -1 - n a shared symbol n, otherwise a document symbol;
+    // 100 an arrow to the left, 101 a folder.
+    const int small[7] = {100, -1 - 1, -1 - 7, -1 - 2, -1 - 8, 5, 101};
+    for (int k = 0; k < 7; ++k)
+        for (int c = 0; c < 4; ++c) {
+            const int x0 = 24 * c, y0 = 24 * k, st = states[c], sym = small[k];
+            if (sym < 0) {
+                button(p, x0, y0, 24, 24, st, -1 - sym);
+                continue;
+            }
+            face(p, x0, y0, 24, 24, st);
+            const int d = st == 2 ? 1 : 0, cx = x0 + 12 + d, cy = y0 + 12 + d;
+            const Rgb ink = st == 3 ? OFF : BLUE, warm = st == 3 ? OFF : SAND;
+            if (sym == 100) {
+                p.line(cx - 6, cy, cx + 6, cy, ink, 3);
+                p.line(cx - 6, cy, cx - 2, cy - 4, ink, 3);
+                p.line(cx - 6, cy, cx - 2, cy + 4, ink, 3);
+            } else if (sym == 101) {
+                p.box(cx - 7, cy - 4, cx + 7, cy + 6, warm);
+                p.box(cx - 7, cy - 6, cx - 2, cy - 4, warm);
+                p.frame(cx - 7, cy - 4, cx + 7, cy + 6, ink);
+            } else {
+                document_symbol(p, x0, y0, 24, 24, st, sym);
+            }
+        }
+    // The big buttons: the component (a beam on a pin and a roller) and its
+    // internal forces (the beam with its moment curve).
+    for (int big = 0; big < 2; ++big)
+        for (int c = 0; c < 4; ++c) {
+            const int x0 = 102 * c, y0 = 192 + 102 * big, st = states[c];
+            face(p, x0, y0, 102, 102, st);
+            const int d = st == 2 ? 1 : 0, y = y0 + 46 + d, x1 = x0 + 16 + d, x2 = x0 + 86 + d;
+            const Rgb ink = st == 3 ? OFF : BLUE, steel = st == 3 ? OFF : Rgb{80, 80, 90},
+                      curve = st == 3 ? OFF : RED;
+            p.line(x1, y, x2, y, steel, 5);
+            for (int k = 0; k < 2; ++k) {
+                const int sx = k ? x2 - 4 : x1 + 4;
+                p.line(sx, y + 3, sx - 7, y + 14, ink, 2);
+                p.line(sx, y + 3, sx + 7, y + 14, ink, 2);
+                p.line(sx - 9, y + 15 + 3 * k, sx + 9, y + 15 + 3 * k, ink, 2);
+            }
+            if (big == 0) {
+                // Loads on the beam.
+                for (int k = 0; k < 5; ++k) {
+                    const int lx = x1 + 8 + 13 * k;
+                    p.line(lx, y - 22, lx, y - 6, curve, 2);
+                    p.line(lx, y - 6, lx - 3, y - 10, curve, 2);
+                    p.line(lx, y - 6, lx + 3, y - 10, curve, 2);
+                }
+                p.line(x1 + 8, y - 22, x1 + 60, y - 22, curve, 2);
+            } else {
+                // The parabola of the moment below the beam.
+                for (int k = 0; k <= 70; ++k) {
+                    const double t = k / 70.0;
+                    p.line(x1 + k, y + 24 + int(20 * 4 * t * (1 - t)), x1 + k + 1,
+                           y + 24 + int(20 * 4 * (t + 1 / 70.0) * (1 - t - 1 / 70.0)), curve, 2);
+                }
+                p.line(x1, y + 24, x2, y + 24, ink);
+            }
+        }
+    return p;
+}
+
+// The picture of the demo's notes document at w x h: a hall of two bays
+// under a sky, on its ground, in a dark frame.
+Picture notes_picture(int w, int h) {
+    Picture p(w, h, Rgb{58, 110, 165});
+    const int m = std::max(2, w / 20);
+    for (int y = m; y < h - m; ++y) {
+        const int t = (y - m) * 60 / std::max(1, h - 2 * m);
+        p.line(m, y, w - m - 1, y, Rgb{uint8_t(150 + t), uint8_t(190 + t / 2), 235});
+    }
+    const int ground = h * 3 / 4;
+    p.box(m, ground, w - m - 1, h - m - 1, Rgb{127, 183, 126});
+    const int x0 = w / 5, x1 = w * 4 / 5, eave = h * 2 / 5, ridge = h / 5;
+    const int t = std::max(2, w / 100);
+    const Rgb steel{80, 80, 90};
+    p.box(x0, eave, x1, ground, Rgb{242, 209, 107});
+    p.line(x0, ground, x0, eave, steel, t);
+    p.line(x1, ground, x1, eave, steel, t);
+    p.line((x0 + x1) / 2, ground, (x0 + x1) / 2, (eave + ridge) / 2 + (eave - ridge) / 2, steel, t);
+    p.line(x0, eave, (x0 + x1) / 2, ridge, steel, t);
+    p.line((x0 + x1) / 2, ridge, x1, eave, steel, t);
+    p.line(x0, eave, x1, eave, steel, std::max(1, t / 2));
+    return p;
+}
+
 // PatchInstBG.bmp, 496 x 371: the installer's frame behind its view area
 // (x 132 onwards): a blue band with the word PATCH and a parcel.
 Picture patch_background() {
@@ -1055,7 +1243,13 @@ int main(int argc, char** argv) {
               write_file(dir + "/UComment.bmp", bmp24(comment_picture())) &&
               write_file(dir + "/Schraffur.bmp", bmp24(hatchings())) &&
               write_file(dir + "/PatchInstSym.bmp", bmp24(patch_symbols())) &&
-              write_file(dir + "/PatchInstBG.bmp", bmp24(patch_background()));
+              write_file(dir + "/PatchInstBG.bmp", bmp24(patch_background())) &&
+              write_file(dir + "/Blattwerk.bmp", bmp24(blattwerk_strip())) &&
+              write_file(dir + "/Lastaus.bmp", bmp24(lastaus_strip()));
+    ::mkdir((dir + "/BEISPIELE").c_str(), 0755);
+    ok = ok && write_file(dir + "/BEISPIELE/NOTIZ_PIC001o.bmp", bmp24(notes_picture(600, 400))) &&
+         write_file(dir + "/BEISPIELE/NOTIZ_PIC001p.bmp", bmp24(notes_picture(708, 472))) &&
+         write_file(dir + "/BEISPIELE/NOTIZ_PIC001v.bmp", bmp24(notes_picture(400, 266)));
     if (!ok) {
         std::fprintf(stderr, "toolpics: %s nicht beschreibbar\n", dir.c_str());
         return 1;

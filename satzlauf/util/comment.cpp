@@ -82,6 +82,13 @@ char* Edit_User_Comment(char* text, const char* title) {
     const int w = NPIXEL_X < 650 ? NPIXEL_X - 50 : 600;
     // A lower screen than the sheet needs gets a lower sheet.
     const int h = std::min(400, NPIXEL_Y - kTitle - 2 * kBorder - 10);
+    return Edit_User_Comment_Sized(text, title, w, h);
+}
+
+char* Edit_User_Comment_Sized(char* text, const char* title, int w, int h) {
+    // The buttons and the field need room; a smaller size is the caller's slip.
+    w = std::max(w, 200);
+    h = std::max(h, 120);
     if (centre_x < 0) centre_x = NPIXEL_X / 2, centre_y = NPIXEL_Y / 2;
     int limit = 0;
     char* buffer = comment_buffer(text, &limit);

@@ -27,6 +27,9 @@ void Fit_Picture_Size(PICTURE_RECORD* record, bool changed_width, const PAGE_VAL
 // (400 wide).
 void Print_Pixel_Size(const PICTURE_RECORD* record, const PAGE_VALUES& page, int* width, int* height);
 void Preview_Pixel_Size(int print_width, int print_height, int* width, int* height);
+// The paragraph's text sheet: 600 x 400, each less when the screen's width
+// or height less 50 pixels is smaller.
+void Text_Sheet_Size(int screen_width, int screen_height, int* width, int* height);
 
 // 1 when the file is a bitmap ("BM") whose width and height (32 bits at 18
 // and 22) were read.

@@ -8,6 +8,7 @@
 #include "plat/env.h"
 #include "plat/path.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +32,11 @@ void Read_Page_Values() {
     if (w > 0 && h > 0) PAGE.width = w, PAGE.height = h;
     if (ints[9] > 0) PAGE.x_dpi = ints[9];
     if (ints[10] > 0) PAGE.y_dpi = ints[10];
+}
+
+void Text_Sheet_Size(int screen_width, int screen_height, int* width, int* height) {
+    *width = std::min(600, screen_width - 50);
+    *height = std::min(400, screen_height - 50);
 }
 
 void Default_Picture_Size(PICTURE_RECORD* r) {

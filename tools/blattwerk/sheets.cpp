@@ -52,9 +52,34 @@ void draw_button(int area, int x, int y, int w, int h, const char* label, const 
     if (tip) Set_Last_Hot_Rect_Tooltip(area, tip, FONT, rgb(0, 0, 0), 0);
 }
 
+// The strip of the tool buttons, the new-element sheet's buttons, the
+// separator and the markers' icons (rows and places in the strip).
+constexpr const char* STRIP = "Blattwerk.bmp";
+constexpr int SHEET_ROW = 360, SEPARATOR_ROW = 480, ICON_ROW = 486;
+
+// A button of the strip: the row's four cells (disabled, normal, hover,
+// pressed) on the strip's grey.
+void strip_button(int area, int x, int y, int w, int h, int row, const char* tip, int value, int* target,
+                  int* enable) {
+    Add_Bitmap_Button_to_View_Area(area, x, y, w, h, STRIP, row, rgb(208, 208, 208), 0, tip, value, target,
+                                   enable);
+}
+
+// A piece of the strip drawn where the area puts it; user: its place.
+struct StripPiece {
+    int sx, sy, w, h, r, g, b;
+};
+void draw_strip_piece(int x1, int y1, int, int, void* user) {
+    const StripPiece* p = static_cast<const StripPiece*>(user);
+    pxDrawPartialTransparentDIB(STRIP, p->sx, p->sy, p->w, p->h, x1, y1, x1 + p->w - 1, y1 + p->h - 1, 0xC9, -1,
+                                p->r, p->g, p->b);
+}
+StripPiece SEPARATOR = {0, SEPARATOR_ROW, 40, 4, 208, 208, 208};
+StripPiece PARAGRAPH_ICON = {0, ICON_ROW, 16, 16, 255, 251, 240};
+StripPiece PICTURE_ICON = {16, ICON_ROW, 16, 16, 255, 251, 240};
+
 int g_tool_area = -1, g_view_area = -1;
 int g_action = 0;
-DOC_ELEMENT* g_clicked = nullptr;
 int g_marker = 0;
 DOC_ELEMENT* g_markers[4096];
 
@@ -71,28 +96,33 @@ void Draw_Tool_Column() {
     const bool first = c && c == DOCUMENT.first, last = c && c == DOCUMENT.last;
     struct Tool {
         int y;
-        const char* label;
+        int row; // in the strip
         const char* tip;
         int code;
         bool active;
     } tools[] = {
-        {4, "Neu", "neues Element einf\x81gen", 1, true},
-        {40, "Bearb", "bearbeiten", 2, c != nullptr},
-        {76, "L\x94sch", "l\x94schen", 3, c != nullptr},
-        {124, "Oben", "ganz nach oben", 4, c && !first},
-        {160, "Hoch", "eine Position h\x94her", 5, c && !first},
-        {196, "Tief", "eine Position tiefer", 6, c && !last},
-        {232, "Unten", "ganz nach unten", 7, c && !last},
-        {h - 200, "Blick", "Druckvorschau", 11, true},
-        {h - 160, "Druck", "drucken", 12, true},
-        {h - 110, "Abbr", "abbrechen", 8, true},
-        {h - 75, "Hilfe", "Hilfe", 9, true},
-        {h - 40, "OK", "best\x84tigen", 10, true},
+        {4, 0, "neues Element einf\x81gen", 1, true},
+        {40, 30, "bearbeiten", 2, c != nullptr},
+        {76, 60, "l\x94schen", 3, c != nullptr},
+        {124, 90, "ganz nach oben", 4, c && !first},
+        {160, 120, "eine Position h\x94her", 5, c && !first},
+        {196, 150, "eine Position tiefer", 6, c && !last},
+        {232, 180, "ganz nach unten", 7, c && !last},
+        {h - 200, 210, "Druckvorschau", 11, true},
+        {h - 160, 240, "drucken", 12, true},
+        {h - 110, 270, "abbrechen", 8, true},
+        {h - 75, 300, "Hilfe", 9, true},
+        {h - 40, 330, "best\x84tigen", 10, true},
     };
+    // The buttons' activity while the column is shown.
+    static int active[12];
     // The separator between the element and the order tools.
-    Add_Line_to_View_Area(a, 4, 116, 44, 116, rgb(150, 150, 150));
-    for (const Tool& t : tools)
-        if (t.y > 0) draw_button(a, 2, t.y, 44, 30, t.label, t.tip, t.code, &g_action, t.active);
+    Add_User_Item_to_View_Area(a, 4, 114, 43, 117, &SEPARATOR, draw_strip_piece);
+    for (int k = 0; k < 12; ++k) {
+        const Tool& t = tools[k];
+        active[k] = t.active ? 1 : 0;
+        if (t.y > 0) strip_button(a, 2, t.y, 44, 30, t.row, t.tip, t.code, &g_action, &active[k]);
+    }
     Update_View_Area(a);
 }
 
@@ -111,7 +141,9 @@ void Draw_Document_View() {
         const bool picture = e->kind == ELEMENT_PICTURE && e->picture;
         // The marker with its word; the current one framed.
         Add_Rect_to_View_Area(a, 5, top, 75, top + 22, rgb(255, 251, 240));
-        Add_Text_to_View_Area(a, 12, top + 16, picture ? "Bild" : "Absatz", FONT, rgb(0, 0, 0), 0);
+        Add_User_Item_to_View_Area(a, 8, top + 3, 23, top + 18, picture ? &PICTURE_ICON : &PARAGRAPH_ICON,
+                                   draw_strip_piece);
+        Add_Text_to_View_Area(a, 27, top + 16, picture ? "Bild" : "Absatz", FONT, rgb(0, 0, 0), 0);
         if (e == DOCUMENT.current) {
             const PX_COLOR f = rgb(131, 163, 199);
             Add_Line_to_View_Area(a, 5, top, 75, top, f);
@@ -212,10 +244,11 @@ int Document_Main_Sheet() {
         default:
             if (action >= 100 && action - 100 < g_marker) {
                 DOC_ELEMENT* e = g_markers[action - 100];
-                // A second click on the current marker edits it.
-                const bool again = DOCUMENT.current == e;
+                // A click chooses the element; a double click edits it too.
+                const bool twice = DOUBLE_CLICK != 0;
+                DOUBLE_CLICK = 0;
                 DOCUMENT.current = e;
-                if (again) Edit_Current_Element();
+                if (twice) Edit_Current_Element();
             }
             break;
         }
@@ -274,9 +307,9 @@ int g_props_x = -1, g_props_y = -1;
 int New_Element_Sheet() {
     SmallSheet s;
     s.open(39, 13, 162, 114, "neues Element");
-    draw_button(s.area, 4, 4, 44, 40, "Absatz", "Absatz", 1, &s.action, true);
-    draw_button(s.area, 52, 4, 44, 40, "Bild", "Bild", 2, &s.action, true);
-    draw_button(s.area, 100, 4, 44, 40, "Abbr", "abbrechen", 3, &s.action, true);
+    strip_button(s.area, 4, 4, 44, 40, SHEET_ROW, "Absatz", 1, &s.action, nullptr);
+    strip_button(s.area, 52, 4, 44, 40, SHEET_ROW + 40, "Bild", 2, &s.action, nullptr);
+    strip_button(s.area, 100, 4, 44, 40, SHEET_ROW + 80, "abbrechen", 3, &s.action, nullptr);
     Update_View_Area(s.area);
     pxFlsh();
     int a;
@@ -312,7 +345,11 @@ void Edit_Current_Element() {
     }
 }
 
-char* Edit_Text_Sheet(char* text, const char* title) { return Edit_User_Comment(text, title); }
+char* Edit_Text_Sheet(char* text, const char* title) {
+    int w = 0, h = 0;
+    Text_Sheet_Size(NPIXEL_X, NPIXEL_Y, &w, &h);
+    return Edit_User_Comment_Sized(text, title, w, h);
+}
 
 int Choose_Picture_File(PICTURE_RECORD* record) {
     QVE_GET_FILE_NAME_EX request;
@@ -363,9 +400,14 @@ int Picture_Properties_Sheet(PICTURE_RECORD* r) {
         Add_Radio_Button_to_View_Area(a, 200, 100, "linksb\x81ndig", FONT, black, ALIGN_LEFT, &r->alignment, &on);
         Add_Radio_Button_to_View_Area(a, 200, 120, "zentriert", FONT, black, ALIGN_CENTRE, &r->alignment, &on);
         Add_Radio_Button_to_View_Area(a, 200, 140, "rechtsb\x81ndig", FONT, black, ALIGN_RIGHT, &r->alignment, &on);
-        draw_button(a, 4, 160, 80, 26, "abbrechen", nullptr, 1, &s.action, true);
-        draw_button(a, 130, 160, 80, 26, "Hilfe", nullptr, 2, &s.action, true);
-        draw_button(a, 256, 160, 80, 26, "best\x84tigen", nullptr, 3, &s.action, true);
+        // The comment sheet's buttons (the strip's rows 0, 36 and 72).
+        const PX_COLOR grey = rgb(192, 192, 192);
+        Add_Bitmap_Button_to_View_Area(a, 216, 160, 36, 36, "Davod3.bmp", 0, grey, 0, "abbrechen", 1, &s.action,
+                                       nullptr);
+        Add_Bitmap_Button_to_View_Area(a, 258, 160, 36, 36, "Davod3.bmp", 36, grey, 0, "Hilfe", 2, &s.action,
+                                       nullptr);
+        Add_Bitmap_Button_to_View_Area(a, 300, 160, 36, 36, "Davod3.bmp", 72, grey, 0, "best\x84tigen", 3,
+                                       &s.action, nullptr);
         Update_View_Area(a);
         pxFlsh();
         int act;

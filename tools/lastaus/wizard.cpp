@@ -41,24 +41,29 @@ void text(int x, int y, const char* s, PX_COLOR colour, int font = FONT) {
     Add_Text_to_View_Area(g_area, x, y, s, font, colour, 0);
 }
 
-// A framed button with one or two lines; inactive: grey text, no click.
-void button(int x, int y, int w, int h, const char* line1, const char* line2, int action, bool active) {
-    const PX_COLOR face = rgb(230, 230, 230), light = rgb(255, 255, 255), dark = rgb(100, 100, 100);
-    Add_Rect_to_View_Area(g_area, x, y, x + w, y + h, face);
-    Add_Line_to_View_Area(g_area, x, y, x + w, y, light);
-    Add_Line_to_View_Area(g_area, x, y, x, y + h, light);
-    Add_Line_to_View_Area(g_area, x + w, y, x + w, y + h, dark);
-    Add_Line_to_View_Area(g_area, x, y + h, x + w, y + h, dark);
-    const PX_COLOR ink = active ? rgb(0, 0, 0) : rgb(150, 150, 150);
-    const int lines = line2 ? 2 : 1;
-    const int top = y + h / 2 - lines * 7 + 10;
-    auto centred = [&](const char* s, int yy) {
-        const int width = Text_Extent_Width(s, int(std::strlen(s)));
-        text(x + (w - width) / 2, yy, s, ink);
-    };
-    centred(line1, top);
-    if (line2) centred(line2, top + 14);
-    if (active) Add_Hot_Rect_to_View_Area(g_area, x, y, x + w, y + h, action, &g_action);
+// The buttons of the strip "Lastaus.bmp": a row of four cells (disabled,
+// normal, hover, pressed) on the transparent grey, at these rows.
+constexpr const char* STRIP = "Lastaus.bmp";
+constexpr int ROW_BACK = 0, ROW_CANCEL = 24, ROW_HELP = 48, ROW_NEXT = 72, ROW_FINISH = 96, ROW_EDIT = 120,
+              ROW_SEARCH = 144, ROW_COMPONENT = 192, ROW_FORCES = 294;
+
+// A small button of the strip with its label beside it (grey while
+// inactive); the label answers a click as the button does.
+void button(int x, int y, int row, const char* label, int action, bool active) {
+    Add_Bitmap_Button_to_View_Area(g_area, x, y, 24, 24, STRIP, row, rgb(192, 192, 192), 0, nullptr, action,
+                                   &g_action, active ? &g_on : &g_off);
+    text(x + 28, y + 17, label, active ? rgb(0, 0, 0) : rgb(150, 150, 150));
+    if (active)
+        Add_Hot_Rect_to_View_Area(g_area, x + 25, y, x + 30 + Text_Extent_Width(label, int(std::strlen(label))),
+                                  y + 24, action, &g_action);
+}
+
+// The big start button of phases 1 and 3, its words above it.
+void big_button(int row, const char* words, int action) {
+    const int width = Text_Extent_Width(words, int(std::strlen(words)));
+    text(301 - width / 2, 34, words, rgb(0, 0, 0));
+    Add_Bitmap_Button_to_View_Area(g_area, 250, 40, 102, 102, STRIP, row, rgb(192, 192, 192), 0, nullptr, action,
+                                   &g_action, &g_on);
 }
 
 void band(const char* phase, const char* title) {
@@ -72,13 +77,13 @@ bool component_ok() { return COMPONENT.chosen && COMPONENT.usable; }
 // "zurück", "abbrechen", "Hilfe" and "weiter" (phase 4: "fertigstellen").
 void bottom_row() {
     const int y = H - 40;
-    button(8, y, 76, 24, "< zur\x81" "ck", nullptr, 2, WIZARD.phase > 1);
-    button(92, y, 84, 24, "abbrechen", nullptr, 11, true);
-    button(184, y, 64, 24, "Hilfe", nullptr, 12, true);
+    button(8, y, ROW_BACK, "zur\x81" "ck", 2, WIZARD.phase > 1);
+    button(96, y, ROW_CANCEL, "abbrechen", 11, true);
+    button(188, y, ROW_HELP, "Hilfe", 12, true);
     if (WIZARD.phase == 4)
-        button(256, y, 108, 24, "fertigstellen", nullptr, 6, WIZARD.total_rows() > 0);
+        button(256, y, ROW_FINISH, "fertigstellen", 6, WIZARD.total_rows() > 0);
     else
-        button(256, y, 108, 24, "weiter >", nullptr, 3, component_ok());
+        button(256, y, ROW_NEXT, "weiter", 3, component_ok());
 }
 
 void page_component() {
@@ -101,7 +106,7 @@ void page_component() {
         text(130, 226, COMPONENT.folder.c_str(), ink);
         if (!COMPONENT.usable) text(14, 250, "das Bauteil bietet keine Schnittgr\x94\xE1" "en zur Auswahl an!", red);
     }
-    button(250, 40, 102, 102, "Bauteil", "ausw\x84hlen", 1, true);
+    big_button(ROW_COMPONENT, "Bauteil ausw\x84hlen", 1);
     bottom_row();
 }
 
@@ -150,7 +155,7 @@ void page_selection() {
     text(14, 58, "zur Schnittgr\x94\xE1" "enauswahl.", black);
     text(14, 72, "Klicken Sie hierzu auf", black);
     text(14, 86, "den Start-Button.", black);
-    button(250, 40, 102, 102, "Schnittgr\x94\xE1" "en", "ausw\x84hlen", 4, true);
+    big_button(ROW_FORCES, "Schnittgr\x94\xE1" "en ausw\x84hlen", 4);
     bottom_row();
 }
 
@@ -174,7 +179,7 @@ void page_output() {
     Add_Selector_to_View_Area(g_area, 120, 54, g_outputs, FONT, 24, 3, &WIZARD.output, &g_on);
     if (WIZARD.output == OUTPUT_TEXT) text(14, 86, "um die Schnittgr\x94\xE1" "en in einem Texteditor zu bearbeiten", grey);
     if (WIZARD.output == OUTPUT_XML) text(14, 86, "um die Schnittgr\x94\xE1" "en mit Microsoft Excel zu \x94" "ffnen", grey);
-    button(14, 96, 226, 22, "Zusatzbezeichnungen bearbeiten", nullptr, 99, true);
+    button(14, 96, ROW_EDIT, "Zusatzbezeichnungen bearbeiten", 99, true);
     for (int i = 0; i < 7; ++i) {
         const bool on = WIZARD.additional[i] != 0;
         std::snprintf(line, sizeof line, "%s %s", on ? "mit" : "ohne", ADDITIONAL_TEXT_NAMES[i]);
@@ -185,7 +190,7 @@ void page_output() {
         text(14 + Text_Extent_Width("Dateiname", 9), 230, "  (vollst\x84ndiger Pfad)", grey);
         Add_Text_Field_to_View_Area(g_area, 14, 250, g_file, FONT, black, &g_on);
         Set_Last_Text_Field_Length(g_area, 32);
-        button(296, 236, 68, 22, "suchen", nullptr, 5, true);
+        button(300, 236, ROW_SEARCH, "suchen", 5, true);
         Add_Check_Item_to_View_Area(g_area, 24, 282, "Zielprogramm nach Fertigstellung starten", FONT, black,
                                     &WIZARD.start_target, &g_on);
     }
@@ -206,7 +211,7 @@ void page_additional() {
                                     &WIZARD.additional[i], &g_on);
     Add_Check_Item_to_View_Area(g_area, 24, 274, "Angaben permanent speichern", FONT, green,
                                 &WIZARD.store_permanently, &g_on);
-    button(250, H - 40, 110, 24, "\x81" "bernehmen", nullptr, 98, true);
+    button(256, H - 40, ROW_FINISH, "\x81" "bernehmen", 98, true);
 }
 
 // The user's desktop folder (made when missing), as a system path.

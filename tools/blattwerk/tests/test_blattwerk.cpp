@@ -80,6 +80,56 @@ TEST(BlattwerkSizes, DefaultPrintAndPreviewSizes) {
     EXPECT_EQ(ph, 1181);
 }
 
+TEST(BlattwerkSizes, TextSheetOnScreensOfEverySize) {
+    struct Case {
+        int screen_w, screen_h, w, h;
+    } cases[] = {{1024, 768, 600, 400}, {800, 600, 600, 400}, {800, 400, 600, 350},
+                 {640, 480, 590, 400}, {650, 450, 600, 400}, {600, 400, 550, 350}};
+    for (const Case& c : cases) {
+        int w = 0, h = 0;
+        Text_Sheet_Size(c.screen_w, c.screen_h, &w, &h);
+        EXPECT_EQ(w, c.w) << c.screen_w << " x " << c.screen_h;
+        EXPECT_EQ(h, c.h) << c.screen_w << " x " << c.screen_h;
+    }
+}
+
+// The demo's notes document: read and written back byte for byte, its
+// picture's bitmaps (drawn in the data build) of the sizes its record
+// gives: the source's dots, the print bitmap at 300 dpi and the preview.
+TEST_F(BlattwerkProgram, TheDemoNotesDocumentAndItsBitmaps) {
+    const std::string demo = std::string(TROV_DEMO_DATA_DIR) + "/BEISPIELE/NOTIZ.TXB";
+    const std::string original = trov_read_file(demo);
+    ASSERT_FALSE(original.empty()) << demo;
+    fs::copy_file(demo, t / "NOTIZ.TXB");
+    for (const char* s : {"o", "p", "v"})
+        fs::copy_file(std::string(TROV_DATA_DIR) + "/BEISPIELE/NOTIZ_PIC001" + s + ".bmp",
+                      t / (std::string("NOTIZ_PIC001") + s + ".bmp"));
+    Set_Document_Name("NOTIZ.TXB");
+    Read_User_Document();
+    ASSERT_EQ(DOCUMENT.count, 4);
+    const PICTURE_RECORD* r = nullptr;
+    for (DOC_ELEMENT* e = DOCUMENT.first; e; e = e->next)
+        if (e->kind == ELEMENT_PICTURE) r = e->picture;
+    ASSERT_NE(r, nullptr);
+    int w = 0, h = 0;
+    ASSERT_EQ(Read_Bitmap_Size(Picture_File_Name(DOCUMENT.base_name, r->number, "o").c_str(), &w, &h), 1);
+    EXPECT_EQ(w, r->width_dots);
+    EXPECT_EQ(h, r->height_dots);
+    int pw = 0, ph = 0, vw = 0, vh = 0;
+    Print_Pixel_Size(r, PAGE_VALUES{}, &pw, &ph);
+    ASSERT_EQ(Read_Bitmap_Size(Picture_File_Name(DOCUMENT.base_name, r->number, "p").c_str(), &w, &h), 1);
+    EXPECT_EQ(w, pw);
+    EXPECT_EQ(h, ph);
+    Preview_Pixel_Size(pw, ph, &vw, &vh);
+    EXPECT_EQ(vw, r->preview_width);
+    EXPECT_EQ(vh, r->preview_height);
+    ASSERT_EQ(Read_Bitmap_Size(Picture_File_Name(DOCUMENT.base_name, r->number, "v").c_str(), &w, &h), 1);
+    EXPECT_EQ(w, vw);
+    EXPECT_EQ(h, vh);
+    ASSERT_TRUE(Write_User_Document());
+    EXPECT_EQ(trov_read_file(t / "NOTIZ.TXB"), original);
+}
+
 TEST(BlattwerkSizes, EditedSizesStayOnThePage) {
     PAGE_VALUES page;
     page.width = 19.0, page.height = 27.0;

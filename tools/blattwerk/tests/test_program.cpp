@@ -142,6 +142,50 @@ TEST_F(BlattwerkRun, TextSheetOnASmallScreen) {
     EXPECT_EQ(document(), kDocument);
 }
 
+// On a screen 400 pixels high the text sheet is 350 high: the whole sheet,
+// its title bar and the field's lower edge stay on the screen.
+TEST_F(BlattwerkRun, TextSheetOnALowScreen) {
+    monitors = "800x400+0+0";
+    std::string out;
+    const std::string shot = t / "text350.png";
+    ASSERT_EQ(run("+300 move 24 19\n+200 click left 24 19\n+500 move 70 75\n+200 click left 70 75\n"
+                  "+800 screenshot " + shot + "\n+300 key Escape\n+500 move 24 305\n+200 click left 24 305\n",
+                  &out),
+              0)
+        << out;
+    EXPECT_TRUE(png_equals_new_golden(shot, std::string(TROV_BLATTWERK_FIXTURES) + "/text350.png"));
+    EXPECT_EQ(document(), kDocument);
+}
+
+// A click on a marker chooses its element; a second click on the chosen
+// one does not edit it, a double click does: the paragraph's text sheet
+// opens with its text, and what is typed there is saved.
+TEST_F(BlattwerkRun, DoubleClickOnAMarkerEditsTheElement) {
+    std::string out;
+    // Two single clicks on the paragraph's marker, then "OK": no sheet
+    // stands in the way, the document is written unchanged.
+    ASSERT_EQ(run("+500 move 90 37\n+200 click left 90 37\n+800 click left 90 37\n"
+                  "+800 move 24 743\n+200 click left 24 743\n",
+                  &out),
+              0)
+        << out;
+    EXPECT_EQ(document(), kDocument);
+    // The double click: the text sheet, a word typed at the end, confirmed
+    // and saved.
+    const std::string shot = t / "dblclick.png";
+    ASSERT_EQ(run("+500 move 90 37\n+200 dblclick left 90 37\n+800 screenshot " + shot +
+                      "\n+300 move 400 269\n+200 click left 400 269\n+200 text  Ende\n+300 move 790 215\n+200 click left 790 215\n"
+                      "+800 move 24 743\n+200 click left 24 743\n",
+                  &out),
+              0)
+        << out;
+    EXPECT_TRUE(png_equals_new_golden(shot, std::string(TROV_BLATTWERK_FIXTURES) + "/dblclick.png"));
+    const std::string doc = document();
+    EXPECT_EQ(doc.substr(0, doc.find("2\n 1 100")), "USERDOC 1\n2\n1\nTXB49\n\xAE"
+                                                     "Die Halle wird als Rahmen berechnet.\x01Zweite Ende\x01\xAF\n")
+        << doc;
+}
+
 // "Blick" writes the print list into TEMP and hands it on; a document
 // that cannot be written ("OK") is named in a message, the old file stays
 // and the editor stays open until "abbrechen".
@@ -179,7 +223,7 @@ TEST_F(BlattwerkRun, NewPictureChosenAndSaved) {
     std::string out;
     const std::string shot = t / "props.png";
     ASSERT_EQ(run("+300 move 24 19\n+200 click left 24 19\n+500 move 118 75\n+200 click left 118 75\n"
-                  "+800 screenshot " + shot + "\n+300 move 634 472\n+200 click left 634 472\n"
+                  "+800 screenshot " + shot + "\n+300 move 656 477\n+200 click left 656 477\n"
                   "+500 move 24 743\n+200 click left 24 743\n",
                   &out),
               0)

@@ -17,6 +17,9 @@
 // the text back unchanged. "Hilfe" shows the help page "USER_COMMENT".
 // A sheet cannot open without memory for the text: the text comes back.
 char* Edit_User_Comment(char* text, const char* title);
+// The same sheet with an area of w x h pixels (the edit field filling it
+// below the explanation), for a program whose sheet has a size of its own.
+char* Edit_User_Comment_Sized(char* text, const char* title, int w, int h);
 
 // ---- Lines in a view area ----------------------------------------------------------
 // Adds the text to the area as one text item per line, broken into lines at

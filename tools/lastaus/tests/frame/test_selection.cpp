@@ -5,6 +5,8 @@
 // a selection program whose window never shows.
 #include "lastaus.h"
 
+#include "kraftwahl.h"
+
 #include "qvefont.h"
 #include "qvegraf.h"
 #include "qveproc.h"
@@ -18,8 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace test_lastaus_selection {
 
@@ -153,6 +157,56 @@ TEST_F(LastausSelection, AnExternalComponentsExportFileIsExtractedAndRemoved) {
     EXPECT_EQ(Select_Internal_Forces(), 1);
     EXPECT_NE(starts().find("kraftwahl " + temp + "\\AAAA.EX2 -1 63 0 255\n"), std::string::npos) << starts();
     EXPECT_FALSE(fs::exists(temp + "/AAAA.EX2"));
+}
+
+// The result file of the real selection (its probe, run on the demo's
+// sections with a row clicked) becomes one block with its rows and values.
+TEST_F(LastausSelection, TheSelectionProgramsOwnResultReadsAsABlock) {
+    const std::string probe_dir = t / "probe";
+    fs::create_directories(probe_dir);
+    trov_write_file(t / "commands.txt", "click 3\nwrite\n");
+    {
+        const std::vector<std::string> env = {"TEMP=" + probe_dir, "DATA=" + std::string(TROV_DATA_DIR),
+                                              "PATH=/usr/bin:/bin", "HOME=" + t.path()};
+        const std::string in = t / "commands.txt", log = t / "probe.txt";
+        FILE* commands = std::fopen(in.c_str(), "r");
+        ASSERT_NE(commands, nullptr);
+        PLAT_SPAWN_OPTS o;
+        o.env = &env;
+        o.stop_pipe = false;
+        o.stdin_fd = fileno(commands);
+        o.output_file = log.c_str();
+        PLAT_PROC p;
+        ASSERT_EQ(plat_spawn({std::string(TROV_BIN_DIR) + "/kraftwahl-probe",
+                              std::string(TROV_DEMO_DATA_DIR) + "/BEISPIELE/SCHNITTE.QXP", "-1", "63", "0", "255"},
+                             &o, &p),
+                  0);
+        EXPECT_EQ(plat_proc_wait(&p), 0) << trov_read_file(log);
+        std::fclose(commands);
+    }
+    const std::string result = probe_dir + "/Kraftwahl.res";
+    SELECTION_RESULT want{};
+    struct Freed {
+        SELECTION_RESULT* r;
+        ~Freed() { Free_Selection_Result(r); }
+    } freed{&want};
+    ASSERT_TRUE(Read_Selection_Result_File(result.c_str(), &want));
+    ASSERT_GT(want.rows, 0);
+
+    SetEnv e1("EXEC", exec), e2("TEMP", temp), e3("TOOLTEST_ANSWER", t / "answer");
+    trov_write_file(work + "/AAAB.EX2", "export");
+    answer("Schnitte", work + "/AAAB");
+    ASSERT_EQ(Choose_Export_Component(), 1);
+    SetEnv e4("TOOLTEST_RESULT", result);
+    EXPECT_EQ(Select_Internal_Forces(), 1);
+    ASSERT_EQ(WIZARD.blocks.size(), 1u);
+    const EXPORT_BLOCK& b = WIZARD.blocks[0];
+    ASSERT_EQ(int(b.rows.size()), want.rows);
+    std::vector<float> values(size_t(want.values));
+    for (int i = 0; i < want.rows; ++i) {
+        Result_Row_Values(&want, i, values.data());
+        for (int k = 0; k < want.values && k < 7; ++k) EXPECT_FLOAT_EQ(b.rows[size_t(i)].values[k], values[size_t(k)]);
+    }
 }
 
 } // namespace test_lastaus_selection
