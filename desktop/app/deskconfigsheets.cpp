@@ -16,9 +16,13 @@
 #include "qvegraf.h"
 #include "qvemouse.h"
 #include "qvesheet.h"
+#include "qvefont.h"
+#include "qverpc.h"
 
 #include <unistd.h>
 
+#include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -117,6 +121,11 @@ struct SymbolSpec {
     int dx, dy;        // from the sheet's top left
 };
 
+struct SymbolSheet;
+// The symbol sheet open now (its set-aside folder list is put back while the
+// desk is redrawn behind it).
+SymbolSheet* g_symbol_sheet = nullptr;
+
 // A sheet of symbols on a blue field: the open folder's list is set aside
 // while it is open and the symbols live in the then empty list, so that the
 // desk's drawing serves them.
@@ -142,6 +151,7 @@ struct SymbolSheet {
         Prop_Sheet_Displacement(&moved_x, &moved_y);
         head = DESKV.head, tail = DESKV.tail, active = Active_Desk_Object;
         DESKV.head = DESKV.tail = nullptr;
+        g_symbol_sheet = this;
         Active_Desk_Object = nullptr;
         field();
         char here[4096];
@@ -205,6 +215,7 @@ struct SymbolSheet {
             Free_Desk_Object(o);
         }
         symbols.clear();
+        g_symbol_sheet = nullptr;
         DESKV.head = head, DESKV.tail = tail;
         Active_Desk_Object = active;
         pxFlsh();
@@ -270,6 +281,23 @@ namespace {
 int g_marks_x = -1, g_marks_y = -1;
 }
 
+namespace {
+
+// A black arrow from (x1, y1) to (x2, y2) with its head at the end.
+void draw_arrow(int x1, int y1, int x2, int y2) {
+    pxLine(x1, y1, x2, y2);
+    const double dx = x2 - x1, dy = y2 - y1, len = std::sqrt(dx * dx + dy * dy);
+    if (len < 1) return;
+    const double ux = dx / len, uy = dy / len;
+    for (int side : {-1, 1}) {
+        const int hx = int(std::lround(x2 - 8 * ux + side * 4 * uy)),
+                  hy = int(std::lround(y2 - 8 * uy - side * 4 * ux));
+        pxLine(x2, y2, hx, hy);
+    }
+}
+
+} // namespace
+
 void Mark_Switches_Sheet() {
     if (g_marks_x < 0) g_marks_x = NPIXEL_X / 2 - 115, g_marks_y = NPIXEL_Y / 2 - 110;
     int x1 = g_marks_x, y1 = g_marks_y, x2 = x1 + 310, y2 = y1 + 160;
@@ -282,11 +310,49 @@ void Mark_Switches_Sheet() {
     Add_Single_Button_to_PS(x1 + 15, y2 - 28, 1, 2, nullptr, &SYMBOLIC_BREAK_RASTER);
     Add_Help_to_PS((x1 + x2) / 2 - 10, y2 - 28, 1, 0, nullptr, "_CONFIG_SYMBOLINFOS");
     // save, lock at the left; mem, result at the right.
-    Add_Logical_Button_to_PS(x1 + 40, y1 + 50, 1, 10, &values[0], "an ", "aus", nullptr, nullptr);
-    Add_Logical_Button_to_PS(x1 + 40, y1 + 89, 1, 10, &values[1], "an ", "aus", nullptr, nullptr);
-    Add_Logical_Button_to_PS(x2 - 80, y1 + 50, 1, 10, &values[3], "an ", "aus", nullptr, nullptr);
-    Add_Logical_Button_to_PS(x2 - 80, y1 + 89, 1, 10, &values[2], "an ", "aus", nullptr, nullptr);
+    const int switch_at[4][2] = {
+        {x1 + 40, y1 + 50}, {x1 + 40, y1 + 89}, {x2 - 80, y1 + 50}, {x2 - 80, y1 + 89}};
+    int* const switch_value[4] = {&values[0], &values[1], &values[3], &values[2]};
+    int ends[4][2] = {};
+    for (int i = 0; i < 4; ++i) {
+        Add_Logical_Button_to_PS(switch_at[i][0], switch_at[i][1], 1, 10, switch_value[i], "an ",
+                                 "aus", nullptr, nullptr);
+        // The arrow leaves the switch (three characters wide) on the
+        // symbol's side.
+        ends[i][0] = i < 2 ? switch_at[i][0] + 46 : switch_at[i][0] - 6;
+        ends[i][1] = switch_at[i][1] + 9;
+    }
     Activate_Prop_Sheet();
+    // The symbol "Symbol-Layout" without its label in the middle, framed,
+    // with an arrow from each switch.
+    const int sx = (x1 + x2) / 2 - 30, sy = (y1 + y2) / 2 - 32;
+    char here[4096];
+    const bool have = getcwd(here, sizeof here) != nullptr;
+    if (chdir(plat_native(env("DATA")).c_str()) != 0) {
+    }
+    if (DESKTOP_OBJECT* o = New_Desk_Object("#ICINFOS")) {
+        o->kind = DESK_KIND_TOOL3;
+        o->x = int16_t(sx), o->y = int16_t(sy);
+        o->display_name[0] = 0;
+        DESKTOP_OBJECT* const was = Active_Desk_Object;
+        Active_Desk_Object = nullptr;
+        Draw_Desk_Object(o);
+        Active_Desk_Object = was;
+        Remove_Object_From_List(o);
+        Free_Desk_Object(o);
+    }
+    if (have) (void)!chdir(here);
+    pxFgc(MENUE_LIN_CI);
+    pxLine(sx - 2, sy - 2, sx + 65, sy - 2);
+    pxLine(sx - 2, sy - 2, sx - 2, sy + 65);
+    pxFgc(0x10000000 + 15);
+    pxLine(sx - 2, sy + 65, sx + 65, sy + 65);
+    pxLine(sx + 65, sy - 2, sx + 65, sy + 65);
+    pxFgc(Nearest_RGB_Color(0, 0, 0));
+    const int aim[4][2] = {
+        {sx - 4, sy + 12}, {sx - 4, sy + 50}, {sx + 67, sy + 12}, {sx + 67, sy + 50}};
+    for (int i = 0; i < 4; ++i)
+        draw_arrow(ends[i][0], ends[i][1], aim[i][0], aim[i][1]);
     pxBuff(update);
     pxFlsh();
     int dx = 0, dy = 0;
@@ -320,24 +386,54 @@ void Desk_Colours_Sheet() {
     Add_Single_Button_to_PS(x1 + 499, y1 + 45, 1, 1, nullptr, &SYMBOLIC_MORE_RASTER);
     Add_Escape_Area_to_PS(x1 + 16, y1 + 233, x2 - 16, y1 + 377, 1, 10);
     Add_Escape_Area_to_PS(x1 + 13, y1 + 42, x1 + 488, y1 + 208, 1, 20);
-    int radio = 11;
+    int radio = 11, radios[5];
     for (int i = 0; i < 5; ++i)
-        Add_Alternativ_Button_to_PS(x1 + 499, y1 + 88 + 24 * i, 1, 11 + i, 1, 11 + i, nullptr, nullptr, &radio);
+        radios[i] = Add_Alternativ_Button_to_PS(x1 + 499, y1 + 88 + 24 * i, 1, 11 + i, 1, 11 + i,
+                                                nullptr, &RADIO_BUTTON_LAYOUT, &radio);
     Add_Single_Button_to_PS(x2 - 40, y2 - 28, 1, 3, nullptr, &SYMBOLIC_OK_RASTER);
     Add_Single_Button_to_PS(x1 + 15, y2 - 28, 1, 4, nullptr, &SYMBOLIC_BREAK_RASTER);
     Add_Help_to_PS((x1 + x2) / 2 - 10, y2 - 28, 1, 0, nullptr, "CONFIG_WINCOLORS");
     Activate_Prop_Sheet();
+    const PX_COLOR black = Nearest_RGB_Color(0, 0, 0);
+    auto label = [&](int x, int y, const char* text) {
+        Pop_RFont(0x1000);
+        pxFgc(black);
+        pxText(x1 + x, y1 + y, text, int(std::strlen(text)));
+        Push_RFont();
+    };
+    // The column right of the preview is too narrow for the preset's text
+    // beside its button: it stands above it.
+    label(499, 42, "trov-Voreinstellung");
+    label(499, 80, "Farbauswahl");
+    label(530, 226, "R   G   B");
     auto paint = [&] {
-        // The five colours as the preview's fields, the palette with the
-        // edited colour's square framed, and the values beside the radios.
-        const PX_COLOR black = Nearest_RGB_Color(0, 0, 0);
-        pxFgc(colours[4]);
+        // The preview: three pictures of the installation, the last one in
+        // the five edited colours.
+        pxFgc(GetQVEColor(-1));
         pxRect(x1 + 13, y1 + 42, x1 + 488, y1 + 208);
-        const int boxes[4][4] = {{78, 124, 142, 188}, {228, 82, 292, 146}, {414, 63, 478, 127}, {250, 160, 400, 200}};
-        const int which[4] = {3, 1, 2, 0};
-        for (int b = 0; b < 4; ++b) {
-            pxFgc(colours[which[b]]);
-            pxRect(x1 + boxes[b][0], y1 + boxes[b][1], x1 + boxes[b][2], y1 + boxes[b][3]);
+        Set_RPC_Color(-1, 6, 6, 5, BLACK_CI, 3, 15);
+        Draw_RPC_File("COL_RP2.RPC", x1 + 15, y1 + 44);
+        Set_RPC_Color(-1, BUTTON_CI, MENUE_CI, MENUE_SHAD_CI, -1, -1, 1);
+        Draw_RPC_File("COL_RP3.RPC", x1 + 15, y1 + 44);
+        Set_RPC_Color(-1, colours[1], colours[0], colours[2], colours[3], colours[4],
+                      GetQVEColor(-1));
+        Draw_RPC_File("COL_RPC.RPC", x1 + 15, y1 + 44);
+        Init_RPC_Color();
+        // Each colour's red, green and blue beside its radio button.
+        for (int i = 0; i < 5; ++i) {
+            int r = 0, g = 0, b = 0;
+            pxQCR(colours[i], &r, &g, &b);
+            char text[16];
+            std::snprintf(text, sizeof text, "%3d %3d %3d", r, g, b);
+            pxFgc(Nearest_RGB_Color(255, 255, 255));
+            pxRect(x1 + 520, y1 + 88 + 24 * i, x1 + 610, y1 + 104 + 24 * i);
+            pxFgc(GetQVEColor(-2));
+            pxLine(x1 + 520, y1 + 88 + 24 * i, x1 + 610, y1 + 88 + 24 * i);
+            pxLine(x1 + 520, y1 + 88 + 24 * i, x1 + 520, y1 + 104 + 24 * i);
+            Pop_RFont(0x1000);
+            pxFgc(black);
+            pxText(x1 + 528, y1 + 100 + 24 * i, text, int(std::strlen(text)));
+            Push_RFont();
         }
         for (int i = 0; i < 256; ++i) {
             const int b = i / 64, r = (i % 64) / 8, k = i % 8;
@@ -376,7 +472,12 @@ void Desk_Colours_Sheet() {
             edited = code - 11;
         } else if (code == 20) {
             const int c = Colour_Preview_Choice_At(M_XPOS - x1 - dx, M_YPOS - y1 - dy);
-            if (c) edited = c - 1, radio = 10 + c;
+            if (c) {
+                edited = c - 1, radio = 10 + c;
+                // The radio buttons drawn anew with the choice.
+                for (int r : radios)
+                    Change_Activity_PS(r, 1);
+            }
         }
         x1 += dx, x2 += dx, y1 += dy, y2 += dy;
         g_colours_cx += dx, g_colours_cy += dy;
@@ -389,5 +490,20 @@ void Desk_Colours_Sheet() {
     if (code != 3) return;
     Store_Desk_Colours(colours);
     DESK.background = DESKV.drawer_open ? Desk_Colours[0] : Desk_Colours[4];
+    pxBgc(DESK.background);
+    // The desk behind the configuration sheet in its new colours: the
+    // folder's own objects back for the moment, the sheet hidden.
+    SymbolSheet* const sheet = g_symbol_sheet;
+    DESKTOP_OBJECT *own_head = DESKV.head, *own_tail = DESKV.tail, *own_active = Active_Desk_Object;
+    if (sheet) {
+        Hide_Prop_Sheet();
+        DESKV.head = sheet->head, DESKV.tail = sheet->tail, Active_Desk_Object = sheet->active;
+    }
     Redraw_Desk_Area();
+    if (sheet) {
+        sheet->head = DESKV.head, sheet->tail = DESKV.tail;
+        DESKV.head = own_head, DESKV.tail = own_tail, Active_Desk_Object = own_active;
+        Show_Prop_Sheet();
+    }
+    pxFlsh();
 }

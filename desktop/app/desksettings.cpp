@@ -183,6 +183,8 @@ void Install_Desktop_Settings() {
 
 namespace {
 int g_sheet_x = -1, g_sheet_y = -1;
+// The desktop's text font: the sheet's longest lines fit its view area.
+constexpr int VIEW_FONT = 4096;
 }
 
 int Settings_Sheet() {
@@ -205,36 +207,49 @@ int Settings_Sheet() {
         keep.push_back(plat_utf8_to_cp850(utf8));
         return keep.back().c_str();
     };
-    Add_View_Area_Text(view, 10, 25, "Darstellung, Animationen", 1, blue, 0);
-    Add_View_Area_Check_Item(view, 30, 45, "QVE-Start-Animation", 1, black, &Desktop_Settings.start_animation, nullptr);
-    Add_View_Area_Check_Item(view, 30, 62, cp("Projektordner öffnen"), 1, black, &e.folder_animation, nullptr);
-    Add_View_Area_Check_Item(view, 30, 79, cp("Schublade öffnen"), 1, black, &e.drawer_animation, nullptr);
-    Add_View_Area_Check_Item(view, 30, 96, "Zusatzbezeichnung darstellen", 1, black, &e.added_text, nullptr);
-    Add_View_Area_Check_Item(view, 30, 113, cp("Info-Fähnchen an Bauteilsymbolen"), 1, black, &e.info_flags, nullptr);
-    Add_View_Area_Check_Item(view, 30, 130, "Mausposition optimieren", 1, black, &e.auto_mouse, nullptr);
-    Add_View_Area_Text(view, 10, 152, cp("Tastaturkürzel in Eigenschaftsblättern"), 1, blue, 0);
+    Add_View_Area_Text(view, 10, 25, "Darstellung, Animationen", VIEW_FONT, blue, 0);
+    Add_View_Area_Check_Item(view, 30, 45, "QVE-Start-Animation", VIEW_FONT, black,
+                             &Desktop_Settings.start_animation, nullptr);
+    Add_View_Area_Check_Item(view, 30, 62, cp("Projektordner öffnen"), VIEW_FONT, black,
+                             &e.folder_animation, nullptr);
+    Add_View_Area_Check_Item(view, 30, 79, cp("Schublade öffnen"), VIEW_FONT, black,
+                             &e.drawer_animation, nullptr);
+    Add_View_Area_Check_Item(view, 30, 96, "Zusatzbezeichnung darstellen", VIEW_FONT, black,
+                             &e.added_text, nullptr);
+    Add_View_Area_Check_Item(view, 30, 113, cp("Info-Fähnchen an Bauteilsymbolen"), VIEW_FONT,
+                             black, &e.info_flags, nullptr);
+    Add_View_Area_Check_Item(view, 30, 130, "Mausposition optimieren", VIEW_FONT, black,
+                             &e.auto_mouse, nullptr);
+    Add_View_Area_Text(view, 10, 152, cp("Tastaturkürzel in Eigenschaftsblättern"), VIEW_FONT, blue,
+                       0);
     static const char* const keys[4] = {"[esc]", "[enter]", "[F1]", "[tab]"};
     static const char* const meaning[4] = {"= abbrechen", "= bestätigen", "= Hilfe", "= Sprung ins nächste"};
     for (int k = 0; k < 4; ++k) {
-        Add_View_Area_Text(view, 30, 172 + 17 * k, keys[k], 1, grey, 0);
-        Add_View_Area_Check_Item(view, 90, 172 + 17 * k, cp(meaning[k]), 1, black, &Desktop_Settings.short_keys[k],
-                                 nullptr);
+        Add_View_Area_Text(view, 30, 172 + 17 * k, keys[k], VIEW_FONT, grey, 0);
+        Add_View_Area_Check_Item(view, 90, 172 + 17 * k, cp(meaning[k]), VIEW_FONT, black,
+                                 &Desktop_Settings.short_keys[k], nullptr);
     }
-    Add_View_Area_Text(view, 108, 238, "Eingabefeld", 1, black, 0);
-    Add_View_Area_Text(view, 10, 260, "Zustand der Konsole", 1, blue, 0);
-    Add_View_Area_Choice_Item(view, 30, 280, "unsichtbar", 1, black, 1, &e.console, nullptr);
-    Add_View_Area_Choice_Item(view, 30, 297, "minimiert", 1, black, 2, &e.console, nullptr);
-    Add_View_Area_Choice_Item(view, 30, 314, cp("geöffnet"), 1, black, 3, &e.console, nullptr);
-    Add_View_Area_Text(view, 10, 336, "Dateien suchen mit", 1, blue, 0);
-    Add_View_Area_Choice_Item(view, 30, 356, "Windows Explorer", 1, black, 1, &e.search_tool, nullptr);
-    Add_View_Area_Choice_Item(view, 30, 373, "QVE Explorer", 1, black, 2, &e.search_tool, nullptr);
-    Add_View_Area_Text(view, 10, 395, "Datentransfer zwischen Desktop und", 1, blue, 0);
-    Add_View_Area_Text(view, 10, 412, "Ablage", 1, blue, 0);
-    Add_View_Area_Text(view, 130, 412, "USB-Stick", 1, blue, 0);
+    Add_View_Area_Text(view, 108, 238, "Eingabefeld", VIEW_FONT, black, 0);
+    Add_View_Area_Text(view, 10, 260, "Zustand der Konsole", VIEW_FONT, blue, 0);
+    Add_View_Area_Choice_Item(view, 30, 280, "unsichtbar", VIEW_FONT, black, 1, &e.console,
+                              nullptr);
+    Add_View_Area_Choice_Item(view, 30, 297, "minimiert", VIEW_FONT, black, 2, &e.console, nullptr);
+    Add_View_Area_Choice_Item(view, 30, 314, cp("geöffnet"), VIEW_FONT, black, 3, &e.console,
+                              nullptr);
+    Add_View_Area_Text(view, 10, 336, "Dateien suchen mit", VIEW_FONT, blue, 0);
+    Add_View_Area_Choice_Item(view, 30, 356, "Windows Explorer", VIEW_FONT, black, 1,
+                              &e.search_tool, nullptr);
+    Add_View_Area_Choice_Item(view, 30, 373, "QVE Explorer", VIEW_FONT, black, 2, &e.search_tool,
+                              nullptr);
+    Add_View_Area_Text(view, 10, 395, "Datentransfer zwischen Desktop und", VIEW_FONT, blue, 0);
+    Add_View_Area_Text(view, 10, 412, "Ablage", VIEW_FONT, blue, 0);
+    Add_View_Area_Text(view, 130, 412, "USB-Stick", VIEW_FONT, blue, 0);
     static const char* const modes[3] = {"verschieben", "kopieren", "nachfragen"};
     for (int m = 0; m < 3; ++m) {
-        Add_View_Area_Choice_Item(view, 30, 432 + 17 * m, modes[m], 1, black, m + 1, &store, nullptr);
-        Add_View_Area_Choice_Item(view, 150, 432 + 17 * m, modes[m], 1, black, m + 1, &usb, nullptr);
+        Add_View_Area_Choice_Item(view, 30, 432 + 17 * m, modes[m], VIEW_FONT, black, m + 1, &store,
+                                  nullptr);
+        Add_View_Area_Choice_Item(view, 150, 432 + 17 * m, modes[m], VIEW_FONT, black, m + 1, &usb,
+                                  nullptr);
     }
     Layout_Scrollable_View_Area(view);
     Add_Single_Button_to_PS(x1 + 75, y1 + 419, 1, 3, nullptr, &SYMBOLIC_BREAK_RASTER);

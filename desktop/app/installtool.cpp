@@ -201,6 +201,10 @@ void Install_Logos_From_Medium() {
 namespace {
 
 int g_centre_x = -1, g_centre_y = -1;
+// The desktop's text font: the longest lines fit the sheet.
+constexpr int VIEW_FONT = 4096;
+// The list's rows and the note: the fixed small font, 6 pixels a character.
+constexpr int NOTE_FONT = 2;
 
 } // namespace
 
@@ -216,29 +220,37 @@ void Installations_Tool() {
     const PX_COLOR black = Nearest_RGB_Color(0, 0, 0), grey = Nearest_RGB_Color(128, 128, 128),
                    mark = Nearest_RGB_Color(64, 128, 192);
     int choice = 0, enable_remove = rows.empty() ? 0 : 1, picked = -1, clicked = -1, ignored = -1;
-    const std::string note[6] = {plat_utf8_to_cp850("Bauteilspezifische Programme werden"),
-                                 plat_utf8_to_cp850("mit dem Installationsprogramm"),
-                                 plat_utf8_to_cp850("des Produkts installiert."), "", "", ""};
+    const std::string note[6] = {plat_utf8_to_cp850("R7-Programme werden nur mit dem"),
+                                 plat_utf8_to_cp850("Installationsprogramm des Produkts"),
+                                 plat_utf8_to_cp850("auf dem Rechner (bzw. im Netz)"),
+                                 plat_utf8_to_cp850("installiert. Hier können sie nur"),
+                                 plat_utf8_to_cp850("aus dem QVE-System entfernt"),
+                                 plat_utf8_to_cp850("werden.")};
     auto fill = [&] {
         Clear_Scrollable_View_Area(view);
-        Add_View_Area_Text(view, 20, 23, "Sie wollen", 1, black, 0);
-        Add_View_Area_Choice_Item(view, 20, 42, "Firmenlogos installieren", 1, black, 1, &choice, nullptr);
-        Add_View_Area_Choice_Item(view, 20, 67, "ein bauteilspezifisches R7-Programm", 1, black, 2, &choice,
-                                  &enable_remove);
-        Add_View_Area_Text(view, 38, 82, "aus dem QVE-System entfernen", 1, enable_remove ? black : grey, 0);
-        Add_View_Area_Text(view, 43, 122, "Programm", 1, choice == 2 ? black : grey, 0);
+        Add_View_Area_Text(view, 20, 23, "Sie wollen", VIEW_FONT, black, 0);
+        Add_View_Area_Choice_Item(view, 20, 42, "Firmenlogos installieren", VIEW_FONT, black, 1,
+                                  &choice, nullptr);
+        Add_View_Area_Choice_Item(view, 20, 67, "ein bauteilspezifisches R7-Programm", VIEW_FONT,
+                                  black, 2, &choice, &enable_remove);
+        Add_View_Area_Text(view, 38, 82, "aus dem QVE-System entfernen", VIEW_FONT,
+                           enable_remove ? black : grey, 0);
+        Add_View_Area_Text(view, 43, 122, "Programm", VIEW_FONT, choice == 2 ? black : grey, 0);
         for (size_t i = 0; i < rows.size() && i < 9; ++i) {
-            const int y = 112 + 14 * int(i);
-            if (int(i) == picked) Add_View_Area_Rectangle(view, 104, y - 11, 270, y + 2, mark);
-            Add_View_Area_Hot_Text(view, 107, y, (rows[i].name + " " + rows[i].folder).c_str(), 1,
-                                   choice == 2 ? black : grey, 0, mark, int(i), choice == 2 ? &clicked : &ignored);
+            const int y = 112 + 11 * int(i);
+            if (int(i) == picked) Add_View_Area_Rectangle(view, 104, y - 9, 270, y + 2, mark);
+            Add_View_Area_Hot_Text(view, 107, y, (rows[i].name + " " + rows[i].folder).c_str(),
+                                   NOTE_FONT, choice == 2 ? black : grey, 0, mark, int(i),
+                                   choice == 2 ? &clicked : &ignored);
         }
-        for (int i = 0; i < 3; ++i) Add_View_Area_Text(view, 20, 250 + 12 * i, note[i].c_str(), 1, grey, 0);
+        for (int i = 0; i < 6; ++i)
+            Add_View_Area_Text(view, 20, 207 + 9 * i, note[i].c_str(), NOTE_FONT, grey, 0);
         Layout_Scrollable_View_Area(view);
     };
     fill();
     Add_Single_Button_to_PS(x1 + 22, y1 + 303, 1, 4, nullptr, &SYMBOLIC_BREAK_RASTER);
-    const int confirm = Add_Single_Button_to_PS(x1 + 238, y1 + 303, 0, 3, nullptr, &SYMBOLIC_OK_RASTER);
+    const int confirm =
+        Add_Single_Button_to_PS(x1 + 238, y1 + 303, -1, 3, nullptr, &SYMBOLIC_OK_RASTER);
     Add_Help_to_PS(x1 + 131, y1 + 304, 1, 0, nullptr, "_DEINSTALL_R7_APPL");
     Activate_Prop_Sheet();
     pxBuff(update);
@@ -255,7 +267,7 @@ void Installations_Tool() {
         Edit_Scrollable_View_Area(view);
         if (clicked >= 0) picked = clicked;
         if (choice != before || clicked >= 0) {
-            Change_Activity_PS(confirm, choice == 1 || (choice == 2 && picked >= 0) ? 1 : 0);
+            Change_Activity_PS(confirm, choice == 1 || (choice == 2 && picked >= 0) ? 1 : -1);
             fill();
             pxFlsh();
         }

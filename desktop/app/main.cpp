@@ -8,6 +8,7 @@
 #include "deskconf.h"
 #include "deskdelete.h"
 #include "namesheets.h"
+#include "deskanimate.h"
 #include "deskcreate.h"
 #include "globalstore.h"
 #include "deskservices.h"
@@ -164,6 +165,8 @@ int main() {
     Install_Desk_Tools();
     Install_Drawer_Backup_Actions();
     Install_Desktop_Settings();
+    // The folder and drawer opening animations the settings switch on.
+    Install_Desk_Animations();
     Apply_Console_Setting();
 
     DESK.startup_mode = 1;

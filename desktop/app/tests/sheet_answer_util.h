@@ -16,7 +16,13 @@
 struct SheetAnswer {
     std::string title; // the sheet expected ("" any)
     int code;          // click on the member giving this code (0: the key)
-    std::string key;
+    std::string key;   // with code 0: "look" keeps the sheet's look once more
+    // Where the click goes, from the top left of the sheet struct (below a
+    // title bar; -1: the member's middle); for a member whose places mean
+    // different things.
+    int at_x = -1, at_y = -1;
+    // A drag of the sheet by its title bar by this much (code 0, no key).
+    int drag_dx = 0, drag_dy = 0;
 };
 
 struct SeenSheet {
@@ -93,6 +99,12 @@ inline void answer_sheets() {
     }
     if (sheet_input_untaken(false)) return;
     if (g_answer_state == 1) {
+        // The press taken and the button found up without our release: a
+        // program started meanwhile (waited for) drops the mouse's state.
+        if (!M_LEFT) {
+            g_answer_state = 0;
+            return;
+        }
         if (M_LEFT && ++g_answer_held >= 2) {
             post_mouse(PLAT_EV_BUTTON_UP, g_answer_x, g_answer_y);
             g_answer_state = 0;
@@ -104,7 +116,27 @@ inline void answer_sheets() {
     if (!g_answers.front().title.empty() && g_answers.front().title != s->title) return;
     SheetAnswer a = g_answers.front();
     g_answers.erase(g_answers.begin());
-    if (a.code) {
+    if (!a.code && a.key == "look") {
+        // The sheet's look as it is now, kept once more.
+        SeenSheet seen;
+        seen.title = s->title;
+        seen.x1 = s->x1, seen.y1 = s->y1, seen.x2 = s->x2, seen.y2 = s->y2;
+        seen.pixels = SheetTest::grab(s->x1, s->y1 - 10, s->x2, s->y2);
+        g_seen_sheets.push_back(seen);
+        return;
+    }
+    if (a.drag_dx || a.drag_dy) {
+        int tx = s->x1 + 40, ty = s->y1 + 10;
+        for (int i = 0; i < s->capacity; ++i)
+            if (s->members[i].type == PS_TITLE_BAR)
+                tx = s->members[i].x1 + 20, ty = (s->members[i].y1 + s->members[i].y2) / 2;
+        post_mouse(PLAT_EV_MOTION, tx, ty);
+        post_mouse(PLAT_EV_BUTTON_DOWN, tx, ty);
+        g_answer_x = tx + a.drag_dx, g_answer_y = ty + a.drag_dy;
+        post_mouse(PLAT_EV_MOTION, g_answer_x, g_answer_y);
+        g_answer_state = 1;
+        g_answer_held = 0;
+    } else if (a.code) {
         const PS_MEMBER* m = answer_member(s, a.code);
         if (!m) {
             ADD_FAILURE() << "no member with code " << a.code << " in " << s->title;
@@ -112,6 +144,7 @@ inline void answer_sheets() {
             return;
         }
         g_answer_x = (m->x1 + m->x2) / 2, g_answer_y = (m->y1 + m->y2) / 2;
+        if (a.at_x >= 0) g_answer_x = s->x1 + a.at_x, g_answer_y = s->y1 + a.at_y;
         post_mouse(PLAT_EV_MOTION, g_answer_x, g_answer_y);
         post_mouse(PLAT_EV_BUTTON_DOWN, g_answer_x, g_answer_y);
         g_answer_state = 1;

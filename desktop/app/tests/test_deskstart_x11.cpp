@@ -22,6 +22,7 @@
 #include "qvereg.h"
 
 #include <algorithm>
+#include <signal.h>
 
 namespace {
 
@@ -434,6 +435,96 @@ TEST_F(DesktopX11Test, SelectChangeAndEnd) {
     char last[300] = "";
     EXPECT_EQ(QVEGetUserString("LastDesktop", last, sizeof last), 1);
     EXPECT_STREQ(last, "D:\\USER.2");
+}
+
+// The drawer opened by its icon in the tool row (a double click), as the
+// demo desk holds it; its X: item "Notizen" (a double click) leaves the
+// text editor's start in ACTION.BAT for the start script and ends the
+// desktop with exit code 0.
+TEST_F(DesktopX11Test, DrawerAndActionItem) {
+    const std::string out_file = dir_ / "qvedesk.txt";
+    PLAT_SPAWN_OPTS o;
+    o.env = &x11_.xenv;
+    o.output_file = out_file.c_str();
+    o.stop_pipe = false;
+    PLAT_PROC run;
+    ASSERT_EQ(plat_spawn({std::string(TROV_DATA_OUT) + "/../bin/qvedesk"}, &o, &run), 0);
+    struct Ender {
+        PLAT_PROC* p;
+        ~Ender() {
+            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
+        }
+    } ender{&run};
+    const char* const title = "^QVE - Kalmwerk - trov GmbH$";
+    X11Demo::Frame f = x11_.frame(title);
+    ASSERT_FALSE(f.id.empty()) << read_file(out_file);
+    ASSERT_TRUE(x11_.settle(run.pid));
+    ASSERT_TRUE(x11_.drawn(run.pid));
+    auto press = [&](int x, int y, std::vector<std::string> then) {
+        std::string said;
+        EXPECT_EQ(x11_.act(f, title,
+                           {"mousemove", "--window", "WIN", std::to_string(x), std::to_string(y)},
+                           &said),
+                  0)
+            << said;
+        ASSERT_TRUE(x11_.settle(run.pid));
+        EXPECT_EQ(x11_.act(f, title, then, &said), 0) << said;
+    };
+    const std::vector<std::string> twice = {"click", "--repeat", "2", "--delay", "80", "1"};
+    // "Büro" occupied.
+    press(615, 355, {"click", "1"});
+    ASSERT_TRUE(file_state(desk(1) + "/LOCKFILE", true)) << read_file(out_file);
+    ASSERT_TRUE(x11_.settle(run.pid));
+    // The drawer icon: the second of the tool row (x 1024 - 75, y 157).
+    press(1024 - 75 + 32, 157 + 32, twice);
+    ASSERT_TRUE(x11_.settle(run.pid));
+    ASSERT_TRUE(x11_.drawn(run.pid));
+    ASSERT_TRUE(x11_.grab(f, dir_ / "drawer.png"));
+    EXPECT_TRUE(
+        png_equals_new_golden(dir_ / "drawer.png", std::string(TROV_TEST_SOURCE_DIR) +
+                                                       "/fixtures/deskstart/drawer_x11.png"));
+    // "Hardware" (its upper half: a program tool of the demo lies over its
+    // lower one), then the printer of its sheet: the print manager's main
+    // sheet, left by "Ende mit Speichern" (reached over its toolbar); then
+    // "Ende" of the hardware sheet.
+    press(2 + 130 + 32, 73 + 40 + 12, twice);
+    ASSERT_TRUE(x11_.settle(run.pid));
+    press(434, 261, {"click", "1"});
+    const char* const druckhof = "^QVE - Druckhof";
+    X11Demo::Frame d = x11_.frame(druckhof);
+    ASSERT_FALSE(d.id.empty()) << read_file(out_file);
+    std::string pid_text;
+    ASSERT_EQ(x11_.tool({"xdotool", "getwindowpid", d.id}, &pid_text), 0);
+    const int druckhof_pid = std::atoi(pid_text.c_str());
+    ASSERT_GT(druckhof_pid, 0);
+    ASSERT_TRUE(x11_.drawn(druckhof_pid));
+    x11_.act(d, druckhof,
+             {"mousemove", "--window", "WIN", "666", "8", "sleep", "0.3", "mousemove", "--window",
+              "WIN", "666", "33", "sleep", "0.3", "click", "1"});
+    for (int i = 0; i < 300 && kill(druckhof_pid, 0) == 0; ++i)
+        plat_sleep_ms(100);
+    EXPECT_NE(kill(druckhof_pid, 0), 0) << "Druckhof still runs";
+    ASSERT_TRUE(x11_.settle(run.pid));
+    press(527, 333, {"click", "1"});
+    ASSERT_TRUE(x11_.settle(run.pid));
+    // "Notizen" at (40, 260) of the drawer's surface.
+    press(2 + 40 + 32, 73 + 260 + 32, twice);
+    int code = -1;
+    ASSERT_EQ(plat_proc_wait_ms(&run, 20000, &code), 1) << read_file(out_file);
+    EXPECT_EQ(code, 0) << read_file(out_file);
+    // The installation's EXEC as the desktop saw it stands as <EXEC>.
+    std::string exec;
+    for (const std::string& e : env_)
+        if (e.rfind("EXEC=", 0) == 0) exec = e.substr(5);
+    std::string action = read_file(desk(1) + "/ACTION.BAT");
+    if (!exec.empty())
+        for (size_t at; (at = action.find(exec)) != std::string::npos;)
+            action.replace(at, exec.size(), "<EXEC>");
+    const std::string shown = dir_ / "ACTION.BAT";
+    write_file(shown, action);
+    EXPECT_TRUE(file_equals_golden(shown, "deskstart/ACTION.BAT"));
+    // The drawer was written before the end.
+    EXPECT_NE(read_file(desk(1) + "/RAM/DRAWER.DEF").find("NOTIZEN"), std::string::npos);
 }
 
 } // namespace
