@@ -2,6 +2,7 @@
 // the built NAD folder, DRAM, TEMP) and runs of annex-probe on it.
 #pragma once
 #include "nad.h"
+#include "script_run_util.h"
 #include "tool_run_util.h"
 #include "trov_test_dir.h"
 
@@ -66,5 +67,30 @@ inline std::string row(bool current, char kind, int code, const std::string& nam
     std::snprintf(head, sizeof head, "%c %c %2d ", current ? '*' : ' ', kind, code);
     return head + std::string("\xae") + name + "\xaf\n";
 }
+
+// The editor Annexpult run as a program on the installation: EXEC, the
+// screen fonts in DATA, runs with an event script in the test's folder (so
+// that typed file names may be relative and pictures do not show the
+// folder).
+class Program : public Install {
+  protected:
+    void SetUp() override {
+        Install::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        std::filesystem::create_directories(dir / "EXEC");
+        std::filesystem::create_directories(data + "/SCREEN");
+        for (const auto& e : std::filesystem::directory_iterator(TROV_SCREEN_FONT_DIR))
+            std::filesystem::copy_file(e.path(), data + "/SCREEN/" + e.path().filename().string());
+        env.push_back("EXEC=" + (dir / "EXEC"));
+    }
+    // Its exit code; its output in *out.
+    int run(const std::vector<std::string>& args, const std::string& script, std::string* out = nullptr,
+            const std::vector<std::string>* environment = nullptr) {
+        return Run_With_Event_Script(std::string(TROV_BIN_DIR) + "/Annexpult", args, script, dir.path(),
+                                     environment ? *environment : env, out);
+    }
+    static std::string click(const std::string& where) { return Script_Click(where); }
+    std::string shot(const std::string& name) { return Script_Shot(dir / name, "700 20"); }
+};
 
 } // namespace annex_test

@@ -28,26 +28,8 @@ std::string list_row(int i) {
     return "108 " + std::to_string(76 + 25 * i);
 }
 
-class Editor : public annex_test::Install {
+class Editor : public annex_test::Program {
   protected:
-    void SetUp() override {
-        annex_test::Install::SetUp();
-        std::filesystem::create_directories(dir / "EXEC");
-        std::filesystem::create_directories(data + "/SCREEN");
-        for (const auto& e : std::filesystem::directory_iterator(TROV_SCREEN_FONT_DIR))
-            std::filesystem::copy_file(e.path(), data + "/SCREEN/" + e.path().filename().string());
-        env.push_back("EXEC=" + (dir / "EXEC"));
-    }
-    // Runs the editor with the event script; its exit code, output in *out.
-    // The editor runs in the test's folder, so that typed file names may be
-    // relative and pictures do not show the folder.
-    int run(const std::vector<std::string>& args, const std::string& script,
-            std::string* out = nullptr, const std::vector<std::string>* environment = nullptr) {
-        return Run_With_Event_Script(std::string(TROV_BIN_DIR) + "/Annexpult", args, script, dir.path(),
-                                     environment ? *environment : env, out);
-    }
-    static std::string click(const std::string& where) { return Script_Click(where); }
-    std::string shot(const std::string& name) { return Script_Shot(dir / name, "700 20"); }
     ::testing::AssertionResult golden(const std::string& name) {
         return png_equals_new_golden(dir / name, GOLDENS + name);
     }

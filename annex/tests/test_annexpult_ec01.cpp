@@ -32,22 +32,8 @@ const char* const LEAVE = "491 30";
 const char* const THIRD_ROW = "108 126";
 const char* const NAME_OK = "612 450";
 
-class Ec01Editor : public annex_test::Install {
+class Ec01Editor : public annex_test::Program {
   protected:
-    void SetUp() override {
-        annex_test::Install::SetUp();
-        std::filesystem::create_directories(dir / "EXEC");
-        std::filesystem::create_directories(data + "/SCREEN");
-        for (const auto& e : std::filesystem::directory_iterator(TROV_SCREEN_FONT_DIR))
-            std::filesystem::copy_file(e.path(), data + "/SCREEN/" + e.path().filename().string());
-        env.push_back("EXEC=" + (dir / "EXEC"));
-    }
-    int run(const std::vector<std::string>& args, const std::string& script, std::string* out) {
-        return Run_With_Event_Script(std::string(TROV_BIN_DIR) + "/Annexpult", args, script,
-                                     dir.path(), env, out);
-    }
-    static std::string click(const std::string& where) { return Script_Click(where); }
-    std::string shot(const std::string& name) { return Script_Shot(dir / name, "700 20"); }
     ::testing::AssertionResult golden(const std::string& name) {
         return png_equals_new_golden(dir / name, GOLDENS + name);
     }

@@ -5,6 +5,7 @@
 // and the program's tab against reviewed goldens; an edit in a user copy
 // saved with action 12.
 #include "annex_test_util.h"
+#include "annex_sheet_test_util.h"
 
 #include "annex.h"
 #include "annex_sheets.h"
@@ -60,12 +61,7 @@ class TimberSheet : public ::testing::Test {
         Current_Application_Number = 242;
         Application_Filter_On = 1;
     }
-    std::vector<VIEW_AREA_ITEM*> items(int type = 0) const {
-        std::vector<VIEW_AREA_ITEM*> v;
-        for (VIEW_AREA_ITEM* it = Scrollable_View_Areas[area].first; it; it = it->next)
-            if (!type || it->type == type) v.push_back(it);
-        return v;
-    }
+    std::vector<VIEW_AREA_ITEM*> items(int type = 0) const { return Area_Items_Of_Type(area, type); }
     // The address an item edits: a number field's double or a button's int.
     static const void* bound(const VIEW_AREA_ITEM* it) {
         if (it->type == VA_NUMBER) return it->number;
@@ -372,21 +368,8 @@ TEST_F(TimberProbe, ItemListsOfShippedAndUserDocuments) {
     EXPECT_EQ(user.out.find(" inaktiv ec5.na"), std::string::npos);
 }
 
-class TimberEditor : public annex_test::Install {
+class TimberEditor : public annex_test::Program {
   protected:
-    void SetUp() override {
-        annex_test::Install::SetUp();
-        std::filesystem::create_directories(dir / "EXEC");
-        std::filesystem::create_directories(data + "/SCREEN");
-        for (const auto& e : std::filesystem::directory_iterator(TROV_SCREEN_FONT_DIR))
-            std::filesystem::copy_file(e.path(), data + "/SCREEN/" + e.path().filename().string());
-        env.push_back("EXEC=" + (dir / "EXEC"));
-    }
-    int run(const std::vector<std::string>& args, const std::string& script, std::string* out) {
-        return Run_With_Event_Script(std::string(TROV_BIN_DIR) + "/Annexpult", args, script,
-                                     dir.path(), env, out);
-    }
-    std::string shot(const std::string& name) { return Script_Shot(dir / name, "700 20"); }
     // Wheel notches towards the user over the content area.
     static std::string scroll_down(int notches) {
         std::string s = "~300 move 600 400\n";

@@ -6,6 +6,7 @@
 #include "annex.h"
 #include "annex_sheets.h"
 #include "qveviewarea.h"
+#include "annex_sheet_test_util.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -13,24 +14,6 @@
 #include <vector>
 
 namespace test_sheets {
-
-std::string items_of(int area, const NAD_DOCUMENT* d) {
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* f = open_memstream(&buffer, &size);
-    Print_Sheet_Items(f, area, d);
-    std::fclose(f);
-    std::string s(buffer, size);
-    free(buffer);
-    return s;
-}
-
-std::vector<VIEW_AREA_ITEM*> items_of_type(int area, int type) {
-    std::vector<VIEW_AREA_ITEM*> v;
-    for (VIEW_AREA_ITEM* it = Scrollable_View_Areas[area].first; it; it = it->next)
-        if (it->type == type) v.push_back(it);
-    return v;
-}
 
 class Sheets : public ::testing::Test {
   protected:
@@ -83,7 +66,7 @@ TEST_F(Sheets, FieldsBindIntoTheSectionAndFollowTheUserFlag) {
                 Edit_EC6_Sheet(area, &doc.ec6, editable);
             else
                 Edit_EC9_Sheet(area, &doc.ec9, editable);
-            const std::string dump = items_of(area, &doc);
+            const std::string dump = Sheet_Items_Text(area, &doc);
             std::vector<std::string> bound;
             size_t at = 0;
             while ((at = dump.find("Zahl ", at)) != std::string::npos) {
@@ -100,50 +83,50 @@ TEST_F(Sheets, FieldsBindIntoTheSectionAndFollowTheUserFlag) {
 
 TEST_F(Sheets, AnEditedFieldChangesTheDocumentAtOnce) {
     Edit_EC6_Sheet(area, &doc.ec6, 1);
-    auto fields = items_of_type(area, VA_NUMBER);
+    auto fields = Area_Items_Of_Type(area, VA_NUMBER);
     ASSERT_EQ(fields.size(), 4u);
     *fields[3]->number = 1.75;
     EXPECT_EQ(doc.ec6.gamma_M[3], 1.75);
     // The rebuild shows the new value in the same field.
     Edit_EC6_Sheet(area, &doc.ec6, 1);
-    EXPECT_EQ(*items_of_type(area, VA_NUMBER)[3]->number, 1.75);
+    EXPECT_EQ(*Area_Items_Of_Type(area, VA_NUMBER)[3]->number, 1.75);
 }
 
 TEST_F(Sheets, DisplayPositionsGateTheGroups) {
     // Masonry with "00": only the heading bar and its check item.
     rules(6, "00");
     Edit_EC6_Sheet(area, &doc.ec6, 1);
-    EXPECT_EQ(items_of(area, &doc),
+    EXPECT_EQ(Sheet_Items_Text(area, &doc),
               "Rechteck 4 7 382 26\nHaken 26 20 \xae" "EN 1996-1-1 (Eurocode 6)\xaf aktiv\n");
     // Masonry with position 1 clear: persistent and serviceability only.
     rules(6, "10");
     Edit_EC6_Sheet(area, &doc.ec6, 1);
-    EXPECT_EQ(items_of_type(area, VA_NUMBER).size(), 2u);
+    EXPECT_EQ(Area_Items_Of_Type(area, VA_NUMBER).size(), 2u);
     // Aluminium with position 0 clear keeps 6.2 and drops the factors and
     // the connections (they need positions 0 and 2).
     rules(9, "011");
     Edit_EC9_Sheet(area, &doc.ec9, 1);
-    auto fields = items_of_type(area, VA_NUMBER);
+    auto fields = Area_Items_Of_Type(area, VA_NUMBER);
     ASSERT_EQ(fields.size(), 1u);
     EXPECT_EQ(fields[0]->number, &doc.ec9.constant_C);
-    EXPECT_NE(items_of(area, &doc).find("Konstante C, Gleichnung 6.15"), std::string::npos);
+    EXPECT_NE(Sheet_Items_Text(area, &doc).find("Konstante C, Gleichnung 6.15"), std::string::npos);
     // Position 1 clear: no γM2 row.
     rules(9, "101");
     Edit_EC9_Sheet(area, &doc.ec9, 1);
-    EXPECT_EQ(items_of(area, &doc).find("ec9.gamma_M2"), std::string::npos);
-    EXPECT_NE(items_of(area, &doc).find("ec9.gamma_Mp_ser"), std::string::npos);
+    EXPECT_EQ(Sheet_Items_Text(area, &doc).find("ec9.gamma_M2"), std::string::npos);
+    EXPECT_NE(Sheet_Items_Text(area, &doc).find("ec9.gamma_Mp_ser"), std::string::npos);
 }
 
 TEST_F(Sheets, ClosingTheMasonryHeadingRemovesItsRowsAtTheNextBuild) {
     Edit_EC6_Sheet(area, &doc.ec6, 1);
-    auto checks = items_of_type(area, VA_CHECK);
+    auto checks = Area_Items_Of_Type(area, VA_CHECK);
     ASSERT_EQ(checks.size(), 1u);
     *checks[0]->target = 0;
     Edit_EC6_Sheet(area, &doc.ec6, 1);
-    EXPECT_TRUE(items_of_type(area, VA_NUMBER).empty());
-    *items_of_type(area, VA_CHECK)[0]->target = 1;
+    EXPECT_TRUE(Area_Items_Of_Type(area, VA_NUMBER).empty());
+    *Area_Items_Of_Type(area, VA_CHECK)[0]->target = 1;
     Edit_EC6_Sheet(area, &doc.ec6, 1);
-    EXPECT_EQ(items_of_type(area, VA_NUMBER).size(), 4u);
+    EXPECT_EQ(Area_Items_Of_Type(area, VA_NUMBER).size(), 4u);
 }
 
 TEST_F(Sheets, SteelRowsFollowPositionsAndSwitches) {
@@ -163,7 +146,7 @@ TEST_F(Sheets, SteelRowsFollowPositionsAndSwitches) {
         SCOPED_TRACE(c.rules);
         rules(3, c.rules);
         Edit_EC3_Sheet(area, &doc.ec3, 1);
-        const std::string dump = items_of(area, &doc);
+        const std::string dump = Sheet_Items_Text(area, &doc);
         EXPECT_EQ(dump.find("ec3.part1.gamma_M2") != std::string::npos, c.has_m2);
         EXPECT_EQ(dump.find("Beanspruchbarkeit von Schraube,") != std::string::npos, c.has_note);
         EXPECT_EQ(dump.find("st\x84ndige und vor\x81\x62\x65r-") != std::string::npos,
@@ -178,7 +161,7 @@ TEST_F(Sheets, SteelRowsFollowPositionsAndSwitches) {
             doc.ec3.part1.kc_from_table = table;
             doc.ec3.part1.f_given = given;
             Edit_EC3_Sheet(area, &doc.ec3, 1);
-            const std::string dump = items_of(area, &doc);
+            const std::string dump = Sheet_Items_Text(area, &doc);
             EXPECT_EQ(dump.find("ec3.part1.k_c") != std::string::npos, !given && !table)
                 << table << given;
             EXPECT_EQ(dump.find("ec3.part1.f_factor") != std::string::npos, given != 0);
@@ -188,14 +171,14 @@ TEST_F(Sheets, SteelRowsFollowPositionsAndSwitches) {
 TEST_F(Sheets, OpenedSteelPartsBindTheirFields) {
     Edit_EC3_Sheet(area, &doc.ec3, 1);
     std::vector<int*> opened;
-    for (VIEW_AREA_ITEM* it : items_of_type(area, VA_CHECK))
+    for (VIEW_AREA_ITEM* it : Area_Items_Of_Type(area, VA_CHECK))
         if (it->text && std::string(it->text).rfind("EN 1993", 0) == 0 && !*it->target) {
             *it->target = 1;
             opened.push_back(it->target);
         }
     EXPECT_EQ(opened.size(), 4u); // 1-2, 1-5, 1-9 and 6 start closed
     Edit_EC3_Sheet(area, &doc.ec3, 1);
-    const std::string dump = items_of(area, &doc);
+    const std::string dump = Sheet_Items_Text(area, &doc);
     for (const char* name :
          {"ec3.part1.gamma_M_fi", "ec3.part8.shear_lag_note", "ec3.part8.eta",
           "ec3.part8.gamma_Mf[0]", "ec3.part8.gamma_Mf[1]", "ec3.part8.gamma_Mf[2]",
@@ -218,7 +201,7 @@ TEST_F(Sheets, ConcreteSituationsAndPostTensioningNeedPosition1) {
         SCOPED_TRACE(r);
         rules(2, r);
         Edit_EC2_Sheet(area, &doc.ec2, 1);
-        const std::string dump = items_of(area, &doc);
+        const std::string dump = Sheet_Items_Text(area, &doc);
         const bool all = r[1] == '1';
         EXPECT_EQ(count_bound(dump, "ec2.gamma_c[0]"), 1);
         for (const char* later : {"ec2.gamma_c[1]", "ec2.gamma_c[2]", "ec2.gamma_s[3]",
@@ -236,7 +219,7 @@ TEST_F(Sheets, ConstantOrFunctionRowsShowTheirSwitch) {
         doc.ec2.na_switch = 0;
         doc.ec2.as_min_beam_switch = sw;
         Edit_EC2_Sheet(area, &doc.ec2, 1);
-        const std::string dump = items_of(area, &doc);
+        const std::string dump = Sheet_Items_Text(area, &doc);
         const size_t field = dump.find(" ec2.as_min_beam\n");
         ASSERT_NE(field, std::string::npos);
         // The field, then the symbol and the note of the form.
@@ -248,7 +231,7 @@ TEST_F(Sheets, ConstantOrFunctionRowsShowTheirSwitch) {
     }
     // Torsion shows the shear switch but never lets it change.
     int torsion_buttons = 0, shear_buttons = 0;
-    for (VIEW_AREA_ITEM* it : items_of_type(area, VA_CHOICE))
+    for (VIEW_AREA_ITEM* it : Area_Items_Of_Type(area, VA_CHOICE))
         if (it->target == &doc.ec2.nu_switch) (*it->enable ? shear_buttons : torsion_buttons)++;
     EXPECT_EQ(shear_buttons, 2);
     EXPECT_EQ(torsion_buttons, 2);
@@ -259,7 +242,7 @@ TEST_F(Sheets, GermanAnnexFixesKAndKmAtEveryBuild) {
     // Open the fire part (closed at program start).
     Edit_EC2_Sheet(area, &doc.ec2, 1);
     int* fire_open = nullptr;
-    for (VIEW_AREA_ITEM* it : items_of_type(area, VA_CHECK))
+    for (VIEW_AREA_ITEM* it : Area_Items_Of_Type(area, VA_CHECK))
         if (std::string(it->text).find("Brandfall") != std::string::npos) fire_open = it->target;
     ASSERT_NE(fire_open, nullptr);
     *fire_open = 1;
@@ -275,12 +258,12 @@ TEST_F(Sheets, GermanAnnexFixesKAndKmAtEveryBuild) {
         Edit_EC2_Sheet(area, &doc.ec2, 1);
         EXPECT_EQ(doc.ec2.k_fire_section, c.want);
         EXPECT_EQ(doc.ec2.k_m, c.want);
-        for (VIEW_AREA_ITEM* it : items_of_type(area, VA_NUMBER)) {
+        for (VIEW_AREA_ITEM* it : Area_Items_Of_Type(area, VA_NUMBER)) {
             if (it->number == &doc.ec2.k_m || it->number == &doc.ec2.k_fire_section) {
                 EXPECT_EQ(*it->enable != 0, c.active);
             }
         }
-        EXPECT_EQ(count_bound(items_of(area, &doc), "ec2.k_m"), 1);
+        EXPECT_EQ(count_bound(Sheet_Items_Text(area, &doc), "ec2.k_m"), 1);
     }
     *fire_open = 0;
 }

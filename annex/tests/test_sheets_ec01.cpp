@@ -8,6 +8,7 @@
 #include "annex_sheets.h"
 #include "qvepx.h"
 #include "qveviewarea.h"
+#include "annex_sheet_test_util.h"
 #include "sheet_ec01.h"
 
 #include <array>
@@ -21,26 +22,8 @@
 
 namespace test_sheets_ec01 {
 
-std::string dump_of(int area, const NAD_DOCUMENT* d) {
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* f = open_memstream(&buffer, &size);
-    Print_Sheet_Items(f, area, d);
-    std::fclose(f);
-    std::string s(buffer, size);
-    free(buffer);
-    return s;
-}
-
-std::vector<VIEW_AREA_ITEM*> of_type(int area, int type) {
-    std::vector<VIEW_AREA_ITEM*> v;
-    for (VIEW_AREA_ITEM* it = Scrollable_View_Areas[area].first; it; it = it->next)
-        if (it->type == type) v.push_back(it);
-    return v;
-}
-
 VIEW_AREA_ITEM* check_named(int area, const std::string& text) {
-    for (VIEW_AREA_ITEM* it : of_type(area, VA_CHECK))
+    for (VIEW_AREA_ITEM* it : Area_Items_Of_Type(area, VA_CHECK))
         if (it->text && std::string(it->text) == text) return it;
     return nullptr;
 }
@@ -102,7 +85,7 @@ TEST_F(Ec01Sheets, FactorFieldsCoverTheTablesAndFollowTheUserFlag) {
         SCOPED_TRACE(editable);
         Show_EC0_Factor_Sheet(area, &doc.ec0, editable);
         std::map<const double*, VIEW_AREA_ITEM*> at;
-        for (VIEW_AREA_ITEM* it : of_type(area, VA_NUMBER)) {
+        for (VIEW_AREA_ITEM* it : Area_Items_Of_Type(area, VA_NUMBER)) {
             EXPECT_TRUE(at.emplace(it->number, it).second) << "bound twice";
             EXPECT_EQ(*it->enable, editable);
             const auto* p = reinterpret_cast<const char*>(it->number);
@@ -177,7 +160,7 @@ TEST_F(Ec01Sheets, BridgeTitleFollowsTheBuildingBlock) {
             if (!c.rules || c.rules[0] == '1') set_open("                         ", c.building_open);
             Show_EC0_Factor_Sheet(area, &doc.ec0, 1);
         }
-        const std::string dump = dump_of(area, &doc);
+        const std::string dump = Sheet_Items_Text(area, &doc);
         const bool bridge = dump.find("Br\x81\x63kenbau") != std::string::npos;
         EXPECT_EQ(bridge, c.bridge_bar_top != 0) << dump.substr(0, 300);
         if (c.bridge_bar_top) {
@@ -186,7 +169,7 @@ TEST_F(Ec01Sheets, BridgeTitleFollowsTheBuildingBlock) {
                       std::string::npos)
                 << dump.substr(0, 400);
         }
-        EXPECT_EQ(of_type(area, VA_NUMBER).size(), c.fields);
+        EXPECT_EQ(Area_Items_Of_Type(area, VA_NUMBER).size(), c.fields);
         if (c.rules && std::string(c.rules) == "00") {
             EXPECT_EQ(dump, "");
         }
@@ -197,13 +180,13 @@ TEST_F(Ec01Sheets, AFactorTypedIntoAFieldIsTheDocumentsValue) {
     doc.user_flag = 1;
     Show_EC0_Factor_Sheet(area, &doc.ec0, 1);
     VIEW_AREA_ITEM* psi = nullptr;
-    for (VIEW_AREA_ITEM* it : of_type(area, VA_NUMBER))
+    for (VIEW_AREA_ITEM* it : Area_Items_Of_Type(area, VA_NUMBER))
         if (it->number == &doc.ec0.bridge_psi[52][1]) psi = it;
     ASSERT_NE(psi, nullptr);
     *psi->number = 0.85;
     EXPECT_EQ(doc.ec0.bridge_psi[52][1], 0.85);
     Show_EC0_Factor_Sheet(area, &doc.ec0, 1);
-    EXPECT_NE(dump_of(area, &doc).find("Zahl 281 4607 \xae%4.2f\xaf aktiv ec0.bridge_psi[52][1]\n"),
+    EXPECT_NE(Sheet_Items_Text(area, &doc).find("Zahl 281 4607 \xae%4.2f\xaf aktiv ec0.bridge_psi[52][1]\n"),
               std::string::npos);
 }
 
@@ -252,7 +235,7 @@ class WindSheets : public Ec01Sheets {
     // The tops of the topic bars (rectangles from x 5).
     std::vector<int> bar_tops() {
         std::vector<int> v;
-        for (VIEW_AREA_ITEM* it : of_type(area, VA_RECT))
+        for (VIEW_AREA_ITEM* it : Area_Items_Of_Type(area, VA_RECT))
             if (it->x1 == 5) v.push_back(it->y1);
         return v;
     }
@@ -266,7 +249,7 @@ TEST_F(WindSheets, ClosedTopicsStackTheirBarsAndSkipUnloadedTables) {
     // pixels below the last table bar.
     EXPECT_EQ(bar_tops(),
               (std::vector<int>{38, 88, 113, 138, 163, 188, 213, 238, 263, 288, 338}));
-    const std::string dump = dump_of(area, &doc);
+    const std::string dump = Sheet_Items_Text(area, &doc);
     EXPECT_EQ(dump.rfind("Text 15 27 \xae" "BRANDEINWIRKUNGEN\xaf\nRechteck 5 38 755 55\n", 0), 0u)
         << dump;
     EXPECT_NE(dump.find("Text 15 77 \xae" "WINDLASTEN\xaf\nRechteck 5 88 755 105\n"),
@@ -275,7 +258,7 @@ TEST_F(WindSheets, ClosedTopicsStackTheirBarsAndSkipUnloadedTables) {
     EXPECT_NE(dump.find("Haken 35 300 \xae" "Tabelle 10\xaf aktiv\nText 15 327 \xae" "SCHNEELASTEN"),
               std::string::npos)
         << dump;
-    EXPECT_TRUE(of_type(area, VA_NUMBER).empty());
+    EXPECT_TRUE(Area_Items_Of_Type(area, VA_NUMBER).empty());
 }
 
 TEST_F(WindSheets, AnOpenTableLaysItsFieldsOverItsPicture) {
@@ -285,14 +268,14 @@ TEST_F(WindSheets, AnOpenTableLaysItsFieldsOverItsPicture) {
     tables[1]->values[4] = 0.0;
     tables[1]->values[5] = -1.2;
     Show_EC1_Sheet(area, &doc.ec1, 1);
-    const std::string dump = dump_of(area, &doc);
+    const std::string dump = Sheet_Items_Text(area, &doc);
     // Bar at 113, check item at 125: remark at 146, name at 163, picture
     // from 178 (35 + 400 wide, 90 high).
     EXPECT_NE(dump.find("Haken 35 125 \xae" "Tabelle 2\xaf aktiv\nText 35 146 \xae" "Bemerkung 2\xaf\n"
                         "Text 35 163 \xae" "Werte 2\xaf\nZeichnung 35 178 435 268\n"),
               std::string::npos)
         << dump;
-    auto fields = of_type(area, VA_NUMBER);
+    auto fields = Area_Items_Of_Type(area, VA_NUMBER);
     ASSERT_EQ(fields.size(), 6u);
     const PX_COLOR grey = Nearest_RGB_Color(200, 200, 200);
     for (int i = 0; i < 2; ++i)
@@ -312,10 +295,10 @@ TEST_F(WindSheets, AnOpenTableLaysItsFieldsOverItsPicture) {
     *fields[1]->number = 0.3;
     EXPECT_EQ(tables[1]->values[1], 0.3);
     Show_EC1_Sheet(area, &doc.ec1, 1);
-    EXPECT_EQ(of_type(area, VA_NUMBER)[1]->colour, BLACK_CI);
+    EXPECT_EQ(Area_Items_Of_Type(area, VA_NUMBER)[1]->colour, BLACK_CI);
     // A shipped document: the same fields, none of them active.
     Show_EC1_Sheet(area, &doc.ec1, 0);
-    for (VIEW_AREA_ITEM* f : of_type(area, VA_NUMBER)) EXPECT_EQ(*f->enable, 0);
+    for (VIEW_AREA_ITEM* f : Area_Items_Of_Type(area, VA_NUMBER)) EXPECT_EQ(*f->enable, 0);
     EXPECT_EQ(*check_named(area, "Tabelle 2")->enable, 1);
 }
 
@@ -325,7 +308,7 @@ TEST_F(WindSheets, FireAndSnowSwitchesBindToTheSection) {
     set_open("H\x94hensprung", 1);
     Show_EC1_Sheet(area, &doc.ec1, 1);
     std::vector<std::pair<int32_t*, int>> radios;
-    for (VIEW_AREA_ITEM* it : of_type(area, VA_CHOICE)) radios.emplace_back(it->target, it->value);
+    for (VIEW_AREA_ITEM* it : Area_Items_Of_Type(area, VA_CHOICE)) radios.emplace_back(it->target, it->value);
     auto* s = doc.ec1.snow_switch;
     const std::vector<std::pair<int32_t*, int>> want_radios = {
         {&doc.ec1.fire_psi_index_variable, 1}, {&doc.ec1.fire_psi_index_variable, 2},
@@ -334,7 +317,7 @@ TEST_F(WindSheets, FireAndSnowSwitchesBindToTheSection) {
     EXPECT_EQ(radios, want_radios);
     // The open fire part ends at 50 + 132: the wind heading at 184; the
     // snow heading after nine table bars at y = 207 + 9 * 25 = 432.
-    const std::string dump = dump_of(area, &doc);
+    const std::string dump = Sheet_Items_Text(area, &doc);
     EXPECT_NE(dump.find("Text 15 184 \xae" "WINDLASTEN"), std::string::npos);
     EXPECT_NE(dump.find("Text 15 434 \xae" "SCHNEELASTEN\xaf\nRechteck 5 445 755 462\n"
                         "Haken 35 457 \xae" "H\x94hensprung\xaf aktiv\n"
@@ -344,7 +327,7 @@ TEST_F(WindSheets, FireAndSnowSwitchesBindToTheSection) {
         << dump;
     std::vector<int32_t*> checks;
     std::vector<int> check_y;
-    for (VIEW_AREA_ITEM* it : of_type(area, VA_CHECK))
+    for (VIEW_AREA_ITEM* it : Area_Items_Of_Type(area, VA_CHECK))
         if (it->target >= s && it->target < s + 10) {
             checks.push_back(it->target);
             check_y.push_back(it->y1 - 432);
@@ -354,8 +337,8 @@ TEST_F(WindSheets, FireAndSnowSwitchesBindToTheSection) {
     EXPECT_EQ(check_y, (std::vector<int>{261, 326, 368, 388, 558, 579, 605, 670}));
     // Read-only: every switch and button inactive, the openers still live.
     Show_EC1_Sheet(area, &doc.ec1, 0);
-    for (VIEW_AREA_ITEM* it : of_type(area, VA_CHOICE)) EXPECT_EQ(*it->enable, 0);
-    for (VIEW_AREA_ITEM* it : of_type(area, VA_CHECK))
+    for (VIEW_AREA_ITEM* it : Area_Items_Of_Type(area, VA_CHOICE)) EXPECT_EQ(*it->enable, 0);
+    for (VIEW_AREA_ITEM* it : Area_Items_Of_Type(area, VA_CHECK))
         EXPECT_EQ(*it->enable, it->target >= s && it->target < s + 10 ? 0 : 1);
 }
 
@@ -375,12 +358,12 @@ TEST_F(WindSheets, DisplayPositionsGateTopicsAndTables) {
         SCOPED_TRACE(c.rules);
         rules(1, c.rules);
         Show_EC1_Sheet(area, &doc.ec1, 1);
-        const std::string dump = dump_of(area, &doc);
+        const std::string dump = Sheet_Items_Text(area, &doc);
         EXPECT_EQ(dump.find("BRANDEINWIRKUNGEN") != std::string::npos, c.fire);
         EXPECT_EQ(dump.find("WINDLASTEN") != std::string::npos, c.wind);
         EXPECT_EQ(dump.find("SCHNEELASTEN") != std::string::npos, c.snow);
         std::vector<std::string> shown;
-        for (VIEW_AREA_ITEM* it : of_type(area, VA_CHECK))
+        for (VIEW_AREA_ITEM* it : Area_Items_Of_Type(area, VA_CHECK))
             if (std::string(it->text).rfind("Tabelle", 0) == 0) shown.push_back(it->text);
         EXPECT_EQ(shown, c.tables);
     }

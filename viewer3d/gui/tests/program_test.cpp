@@ -378,6 +378,34 @@ void clickToolButton(RunningViewer& v, const QString& xdotool, std::initializer_
               0);
 }
 
+// The demo job and the documents it names, copied into the folder.
+bool copyDemoJob(const ProgramFolder& folder) {
+    for (const char* name : {"demo.jsjb", "probe.json", "anschluss.json", "stahlrahmen.json"})
+        if (!QFile::copy(QString(RAUMSCHAU_DATA) + "/" + name, folder.path(name))) return false;
+    return true;
+}
+
+// A demo run's environment: no texture folder, no current object, the
+// fonts pinned to DejaVu.
+QProcessEnvironment demoEnvironment(const ProgramFolder& folder) {
+    QProcessEnvironment env = folder.environment();
+    env.remove("CSF_MDTVTexturesDirectory");
+    env.remove("TROVOBJ");
+    env.insert("FONTCONFIG_FILE", pinDejaVuFonts(folder));
+    return env;
+}
+
+// The demo's window is there and its documents are loaded (at most a
+// minute); the log when not.
+::testing::AssertionResult demoLoaded(RunningViewer& v, const ProgramFolder& folder) {
+    if (!v.findWindow("GUI wird normal gestartet..."))
+        return ::testing::AssertionFailure() << folder.log().toStdString();
+    if (!waitUntil([&] { return folder.log().contains(" [Info] DocumentWidget: 2 -> Objekte aktualisiert"); },
+                   60000))
+        return ::testing::AssertionFailure() << folder.log().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 TEST(Raumschau, WindowToolBarCloseAndTheGeometryOfTheNextStart) {
@@ -463,18 +491,14 @@ TEST(Raumschau, SwitchesChooseTheStartMode) {
 }
 TEST(Raumschau, DemoJobAsksBeforeClosingAndEndsOnSigterm) {
     ProgramFolder folder;
-    for (const char* name : {"demo.jsjb", "probe.json", "anschluss.json", "stahlrahmen.json"})
-        ASSERT_TRUE(QFile::copy(QString(RAUMSCHAU_DATA) + "/" + name, folder.path(name)));
+    ASSERT_TRUE(copyDemoJob(folder));
     // Installed as the demo installs it: the launcher under the viewer's
     // name, the viewer beside it; no current object, so the launcher names
     // no texture folder.
     ASSERT_TRUE(QDir().mkpath(folder.path("EXEC")));
     ASSERT_TRUE(QFile::link(RAUMSCHAU_LAUNCHER, folder.path("EXEC/Raumschau")));
     ASSERT_TRUE(QFile::link(RAUMSCHAU_PROGRAM, folder.path("EXEC/_Raumschau_")));
-    QProcessEnvironment env = folder.environment();
-    env.remove("CSF_MDTVTexturesDirectory");
-    env.remove("TROVOBJ");
-    env.insert("FONTCONFIG_FILE", pinDejaVuFonts(folder));
+    const QProcessEnvironment env = demoEnvironment(folder);
     RunningViewer v(folder, {"demo.jsjb"}, folder.path("EXEC/Raumschau"), env);
     ASSERT_TRUE(v.findWindow("GUI wird normal gestartet...")) << folder.log().toStdString();
     EXPECT_NE(v.viewerPid, v.p.processId());
@@ -793,20 +817,11 @@ bool toolBarShows(const QImage& shot, const char* icon) {
 
 TEST(Raumschau, DemoSettingsDialogSwitchesTheCoordinateSystemOff) {
     ProgramFolder folder;
-    for (const char* name : {"demo.jsjb", "probe.json", "anschluss.json", "stahlrahmen.json"})
-        ASSERT_TRUE(QFile::copy(QString(RAUMSCHAU_DATA) + "/" + name, folder.path(name)));
-    QProcessEnvironment env = folder.environment();
-    env.remove("CSF_MDTVTexturesDirectory");
-    env.remove("TROVOBJ");
-    env.insert("FONTCONFIG_FILE", pinDejaVuFonts(folder));
+    ASSERT_TRUE(copyDemoJob(folder));
     const QString xdotool = QStandardPaths::findExecutable("xdotool");
     if (xdotool.isEmpty()) GTEST_SKIP() << "xdotool fehlt";
-    RunningViewer v(folder, {"demo.jsjb"}, RAUMSCHAU_PROGRAM, env);
-    ASSERT_TRUE(v.findWindow("GUI wird normal gestartet...")) << folder.log().toStdString();
-    ASSERT_TRUE(waitUntil(
-        [&] { return folder.log().contains(" [Info] DocumentWidget: 2 -> Objekte aktualisiert"); },
-        60000))
-        << folder.log().toStdString();
+    RunningViewer v(folder, {"demo.jsjb"}, RAUMSCHAU_PROGRAM, demoEnvironment(folder));
+    ASSERT_TRUE(demoLoaded(v, folder));
     // The frame's tab: its view cube in the corner, Z up, the button that
     // switches the cube off.
     QImage shot;
@@ -945,20 +960,11 @@ QString windowTitleOf(Display* dpy, Window w) {
 
 TEST(Raumschau, DemoScreenshotDialogWritesThePictureBesideTheDocument) {
     ProgramFolder folder;
-    for (const char* name : {"demo.jsjb", "probe.json", "anschluss.json", "stahlrahmen.json"})
-        ASSERT_TRUE(QFile::copy(QString(RAUMSCHAU_DATA) + "/" + name, folder.path(name)));
-    QProcessEnvironment env = folder.environment();
-    env.remove("CSF_MDTVTexturesDirectory");
-    env.remove("TROVOBJ");
-    env.insert("FONTCONFIG_FILE", pinDejaVuFonts(folder));
+    ASSERT_TRUE(copyDemoJob(folder));
     const QString xdotool = QStandardPaths::findExecutable("xdotool");
     if (xdotool.isEmpty()) GTEST_SKIP() << "xdotool fehlt";
-    RunningViewer v(folder, {"demo.jsjb"}, RAUMSCHAU_PROGRAM, env);
-    ASSERT_TRUE(v.findWindow("GUI wird normal gestartet...")) << folder.log().toStdString();
-    ASSERT_TRUE(waitUntil(
-        [&] { return folder.log().contains(" [Info] DocumentWidget: 2 -> Objekte aktualisiert"); },
-        60000))
-        << folder.log().toStdString();
+    RunningViewer v(folder, {"demo.jsjb"}, RAUMSCHAU_PROGRAM, demoEnvironment(folder));
+    ASSERT_TRUE(demoLoaded(v, folder));
     // The frame's tab is in front; the load messages have left the status
     // bar once it rests.
     QImage shot;
