@@ -37,6 +37,17 @@ Q_DECLARE_METATYPE(Graphic3d_Vec2i)
 // window; programs call this before they create their QApplication.
 void raumschauPrepareQtPlatform();
 
+class QWindow;
+// Gives the window an OpenGL surface with depth and stencil buffers (Qt's
+// default visual may have none, and OpenGL then draws without hidden-surface
+// removal); a window made already is made again.
+void raumschauRequestGlSurface(QWindow* window);
+// Texture mapping on or off for the shapes of the view (all of them, or
+// only those displayed), each redisplayed, then one redraw; a shape whose
+// map has no readable image keeps it off, since it would draw black.
+void raumschauSetTextureMapping(const Handle(AIS_InteractiveContext) & context, const Handle(V3d_View) & view,
+                                bool use, bool displayedOnly);
+
 class QtOcBaseViewWidget : public QWidget, public AIS_ViewController {
     Q_OBJECT
   public:

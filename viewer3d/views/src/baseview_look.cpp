@@ -209,24 +209,29 @@ void QtOcBaseViewWidget::setBackfacingModel(int model) {
     m_view->SetBackFacingModel(model == 1 ? V3d_TOBM_ALWAYS_DISPLAYED : V3d_TOBM_NEVER_DISPLAYED);
 }
 
-void QtOcBaseViewWidget::setUseTextures(bool use) {
-    if (m_view.IsNull() || m_context.IsNull()) return;
+void raumschauSetTextureMapping(const Handle(AIS_InteractiveContext) & context, const Handle(V3d_View) & view,
+                                bool use, bool displayedOnly) {
+    if (view.IsNull() || context.IsNull()) return;
     AIS_ListOfInteractive objects;
-    m_context->ObjectsForView(objects, m_view, Standard_True, AIS_DS_None);
+    context->ObjectsForView(objects, view, Standard_True, displayedOnly ? AIS_DS_Displayed : AIS_DS_None);
     for (const Handle(AIS_InteractiveObject) & obj : objects) {
         if (obj->Type() != AIS_KindOfInteractive_Shape) continue;
+        if (displayedOnly && !obj->IsKind(STANDARD_TYPE(AIS_Shape))) continue;
         Handle(Prs3d_ShadingAspect) aspect = obj->Attributes()->ShadingAspect();
         if (aspect.IsNull()) continue;
-        // A map without a readable image would draw the shape black.
         if (use) {
             const Handle(Graphic3d_TextureMap) map = aspect->Aspect()->TextureMap();
             if (map.IsNull() || !map->IsDone()) continue;
             aspect->Aspect()->SetTextureMapOn();
         } else
             aspect->Aspect()->SetTextureMapOff();
-        m_context->Redisplay(obj, Standard_False, Standard_False);
+        context->Redisplay(obj, Standard_False, Standard_False);
     }
-    m_view->Redraw();
+    view->Redraw();
+}
+
+void QtOcBaseViewWidget::setUseTextures(bool use) {
+    raumschauSetTextureMapping(m_context, m_view, use, false);
 }
 
 void QtOcBaseViewWidget::setMultisampling(bool enabled, int samples) {

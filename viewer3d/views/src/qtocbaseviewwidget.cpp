@@ -44,11 +44,10 @@ Handle(Aspect_DisplayConnection) openDisplayConnection() {
     return new Aspect_DisplayConnection(TCollection_AsciiString(name.constData()));
 }
 
-// Qt gives a plain widget window the screen's default visual, which on many
-// X servers (Xvfb among them) has no depth buffer; OpenGL then draws
-// without hidden-surface removal. An OpenGL surface with depth and stencil
-// gets a visual that has them.
-void requestGlSurface(QWindow* window) {
+
+} // namespace
+
+void raumschauRequestGlSurface(QWindow* window) {
     if (!window || window->surfaceType() == QSurface::OpenGLSurface) return;
     QSurfaceFormat format = window->format();
     format.setDepthBufferSize(24);
@@ -59,8 +58,6 @@ void requestGlSurface(QWindow* window) {
     window->setFormat(format);
     if (created) window->create();
 }
-
-} // namespace
 
 void raumschauPrepareQtPlatform() {
     qputenv("QT_QPA_PLATFORM", "xcb");
@@ -76,7 +73,7 @@ QtOcBaseViewWidget::QtOcBaseViewWidget(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_PaintOnScreen);
     // OpenGL draws into this widget's own X window.
     setAttribute(Qt::WA_NativeWindow);
-    requestGlSurface(windowHandle());
+    raumschauRequestGlSurface(windowHandle());
     setFocusPolicy(Qt::StrongFocus);
     setBackgroundRole(QPalette::NoRole);
     setMinimumSize(100, 100);
@@ -125,7 +122,7 @@ void QtOcBaseViewWidget::showEvent(QShowEvent* e) {
     if (m_view.IsNull() || !m_view->Window().IsNull()) return;
     // A new parent may have given the widget a new native window since
     // construction.
-    requestGlSurface(windowHandle());
+    raumschauRequestGlSurface(windowHandle());
     Handle(QtOcAspect) window = new QtOcAspect(this, Quantity_NOC_WHITE);
     m_view->SetWindow(window);
     if (!window->IsMapped()) window->Map();

@@ -1,5 +1,6 @@
 #include "qtocprintviewwidget.h"
 #include "qtocaspect.h"
+#include "qtocbaseviewwidget.h"
 #include "qtocinithandler.h"
 #include "qtoclogger.h"
 #include "qtocsettings.h"
@@ -34,20 +35,6 @@ QColor printColor(const char* key) {
     return color;
 }
 
-// OpenGL draws into the widget's own X window, which needs a visual with a
-// depth buffer (Xvfb's default visual has none).
-void requestPrintGlSurface(QWindow* window) {
-    if (!window || window->surfaceType() == QSurface::OpenGLSurface) return;
-    QSurfaceFormat format = window->format();
-    format.setDepthBufferSize(24);
-    format.setStencilBufferSize(8);
-    const bool created = window->handle() != nullptr;
-    if (created) window->destroy();
-    window->setSurfaceType(QSurface::OpenGLSurface);
-    window->setFormat(format);
-    if (created) window->create();
-}
-
 // The trihedron's corner persistence: lower left, offset pixels from it.
 Handle(Graphic3d_TransformPers) trihedronPersistence(int offset) {
     return new Graphic3d_TransformPers(Graphic3d_TMF_TriedronPers, Aspect_TOTP_LEFT_LOWER,
@@ -67,7 +54,7 @@ QtOcPrintViewWidget::QtOcPrintViewWidget(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_PaintOnScreen);
     setAttribute(Qt::WA_NativeWindow);
-    requestPrintGlSurface(windowHandle());
+    raumschauRequestGlSurface(windowHandle());
     setBackgroundRole(QPalette::NoRole);
     setEnabled(false);
 }
@@ -207,25 +194,8 @@ void QtOcPrintViewWidget::setBackground(bool useBackground) {
 }
 
 void QtOcPrintViewWidget::setUseTextures(bool useTextures) {
-    if (m_view.IsNull() || m_context.IsNull()) return;
-    AIS_ListOfInteractive shown;
-    m_context->ObjectsForView(shown, m_view, Standard_True, AIS_DS_Displayed);
-    for (const Handle(AIS_InteractiveObject) & obj : shown) {
-        if (obj->Type() != AIS_KindOfInteractive_Shape || !obj->IsKind(STANDARD_TYPE(AIS_Shape)))
-            continue;
-        Handle(Prs3d_ShadingAspect) aspect = obj->Attributes()->ShadingAspect();
-        if (aspect.IsNull()) continue;
-        if (useTextures) {
-            // A map without a readable image would draw the shape black,
-            // as in the default view.
-            const Handle(Graphic3d_TextureMap) map = aspect->Aspect()->TextureMap();
-            if (map.IsNull() || !map->IsDone()) continue;
-            aspect->Aspect()->SetTextureMapOn();
-        } else
-            aspect->Aspect()->SetTextureMapOff();
-        m_context->Redisplay(obj, Standard_False, Standard_False);
-    }
-    m_view->Redraw();
+    // Only the shapes this view shows (the default view shares the context).
+    raumschauSetTextureMapping(m_context, m_view, useTextures, true);
 }
 
 void QtOcPrintViewWidget::updateArea() {
@@ -310,7 +280,7 @@ bool QtOcPrintViewWidget::renderToFile(const QString& path, int width, int heigh
 
 void QtOcPrintViewWidget::initWindow() {
     if (m_view.IsNull()) return;
-    requestPrintGlSurface(windowHandle());
+    raumschauRequestGlSurface(windowHandle());
     Handle(QtOcAspect) window = new QtOcAspect(this, Quantity_NOC_WHITE);
     m_view->SetWindow(window);
     if (!window->IsMapped()) window->Map();
