@@ -18,6 +18,17 @@ if(TARGET trovtools_tests)
     TROV_DEMO_DATA_DIR "${CMAKE_SOURCE_DIR}/data/demo/DATA"
     TROV_DATA_DIR "${CMAKE_BINARY_DIR}/data/DATA")
 endif()
+# The damaged export files make the readers print messages: those cases run
+# in a program of their own, since a screen opened by a view-area case in
+# the same process would turn a message into a sheet waiting for input.
+trov_add_tests(trovtools_file_tests LIBS trovtools TEST_DIR ${CMAKE_CURRENT_SOURCE_DIR}/toollib/tests/files)
+if(TARGET trovtools_file_tests)
+  target_include_directories(trovtools_file_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/toollib
+                                                          ${CMAKE_CURRENT_SOURCE_DIR}/toollib/tests
+                                                          ${CMAKE_CURRENT_SOURCE_DIR}/internal
+                                                          ${CMAKE_CURRENT_SOURCE_DIR}/testutil)
+  trov_test_paths(trovtools_file_tests TROV_DEMO_DATA_DIR "${CMAKE_SOURCE_DIR}/data/demo/DATA")
+endif()
 
 # Demo programs of the shared program library: one source file each in
 # toollib/demo/.
