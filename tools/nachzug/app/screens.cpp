@@ -285,21 +285,31 @@ void Show_Important_Notices() {
     int y = 25;
     text(8, y, "Wichtige Mitteilungen", BOLD);
     y += 10;
+    // A line wider than the page between its rules goes on in the next
+    // line from its last blank that fits.
+    auto line = [&](const char* s) {
+        std::string rest = s;
+        while (!rest.empty()) {
+            size_t cut = rest.size();
+            while (Text_Width_in_Font(rest.substr(0, cut).c_str(), FONT) > 330) {
+                const size_t blank = rest.rfind(' ', cut - 1);
+                if (blank == std::string::npos || blank == 0) break;
+                cut = blank;
+            }
+            text(8, y, rest.substr(0, cut).c_str());
+            y += 15;
+            rest = cut < rest.size() ? rest.substr(cut + 1) : std::string();
+        }
+    };
     auto section = [&](std::initializer_list<const char*> head) {
         rule(5, 340, y);
         y += 18;
-        for (const char* s : head) {
-            text(8, y, s);
-            y += 15;
-        }
+        for (const char* s : head) line(s);
         y += 5;
     };
     auto lines = [&](std::initializer_list<const char*> tail) {
         y += 5;
-        for (const char* s : tail) {
-            text(8, y, s);
-            y += 15;
-        }
+        for (const char* s : tail) line(s);
         y += 5;
     };
     char s[64];
