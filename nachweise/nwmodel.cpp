@@ -5,7 +5,9 @@
 
 #include "nad.h"
 #include "nwcodes.h"
+#include "nwblocks.h"
 #include "nwdef.h"
+#include "nwlkgen.h"
 #include "nwlists.h"
 #include "nwmsg.h"
 #include "nwpayload.h"
@@ -537,11 +539,62 @@ static int update_automatic_extremisations(NACHWEIS_RECORD* v) {
     return changed;
 }
 
+// Every rule of the verification generates anew and keeps what it made
+// (count, selection, factor rows); 1 when a count changed.
+static int update_generation_rules(NACHWEIS_RECORD* v) {
+    int changed = 0;
+    for (LKOM_GEN_RULE* r = v->rule_first; r; r = r->next) {
+        int before = r->n_generated;
+        Apply_Generation_Rule(r);
+        Build_Factor_Tables();
+        Restore_Rule_Factor_Rows(r);
+        Generate_Lkoms_Keeping_Selection();
+        Store_Generation_Rule(v, r);
+        Prepare_Lkom_Generation();
+        if (r->n_generated != before) changed = 1;
+    }
+    return changed;
+}
+
 int Update_Verification_Model(void) {
     if (Lastfall_Items.count == 0) return 0;
     int changed = 0;
-    for (NACHWEIS_RECORD* v = Model.first; v; v = v->next)
+    for (NACHWEIS_RECORD* v = Model.first; v; v = v->next) {
         if (update_automatic_extremisations(v)) changed = 1;
+        if (update_generation_rules(v)) changed = 1;
+    }
     if (Update_Chosen_Number_Lists()) changed = 1;
     return changed;
+}
+
+int Write_Rule_Load_Groups(int verification_index, int rule_index, FILE* stream) {
+    if (!stream || verification_index < 0 || rule_index < 0) return 0;
+    NACHWEIS_RECORD* v = Model.first;
+    for (int i = 0; v && i < verification_index; ++i)
+        v = v->next;
+    if (!v) return 0;
+    LKOM_GEN_RULE* r = v->rule_first;
+    for (int i = 0; r && i < rule_index; ++i)
+        r = r->next;
+    if (!r) return 0;
+    Apply_Generation_Rule(r);
+    Build_Factor_Tables();
+    Restore_Rule_Factor_Rows(r);
+    Do_Generate_Lkoms();
+    NACHWEIS_RECORD* collected = Auto_Lkom_Verification();
+    int count = 0;
+    for (const LKOM_RECORD* l = collected->lkom_first; l; l = l->next)
+        ++count;
+    std::fprintf(stream, " %d /\n", count);
+    for (const LKOM_RECORD* l = collected->lkom_first; l; l = l->next) {
+        int flags = (Has_Accidental_Load_Case(l) ? 0x100 : 0) |
+                    (Has_Earthquake_Load_Case(l) ? 0x200 : 0);
+        if (Write_Lkom_With_Block(stream, v, l, flags)) continue;
+        std::fprintf(stream, "    %d %d %d '%s' /\n", l->number, flags, l->n_elements, l->name);
+        for (int k = 0; k < l->n_elements; ++k)
+            std::fprintf(stream, "        %d %f %f /\n", l->elements[k].number,
+                         l->elements[k].factor, l->elements[k].gamma);
+    }
+    Prepare_Lkom_Generation();
+    return count;
 }

@@ -1,10 +1,20 @@
 // The generation-rule payload of a load-collective group: the rule values,
 // its entries and factor rows, and the load collectives generated from it.
 #include "extr_int.h"
+#include "nwdef.h"
+#include "nwmodel.h"
 #include "nwpayload.h"
+#include "nwtexts.h"
+
+#include <plat/env.h>
+#include <plat/path.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -19,19 +29,112 @@ TROV_LGRP* rule_of(const void* owner, const KIND_FCT* table)
     return rule && table && rule->id == table->id ? rule : nullptr;
 }
 
-// Until the generation is built, count and get answer from the generated
-// list as it stands: empty after a read.
+// The first count or get generates the collectives of every rule group.
 int rule_count(const void* owner, const KIND_FCT* table)
 {
     TROV_LGRP* rule = rule_of(owner, table);
-    return rule && rule->generated ? Count_PtrArray(&rule->generated->collectives) : 0;
+    if (!rule) return 0;
+    Build_Load_Groups(static_cast<LastkollektivGruppe*>(const_cast<void*>(owner)), rule, 1);
+    return rule->generated ? Count_PtrArray(&rule->generated->collectives) : 0;
 }
 
 Lastkollektiv* rule_get(const void* owner, int index, const KIND_FCT* table)
 {
     TROV_LGRP* rule = rule_of(owner, table);
-    if (!rule || !rule->generated) return nullptr;
+    if (!rule) return nullptr;
+    Build_Load_Groups(static_cast<LastkollektivGruppe*>(const_cast<void*>(owner)), rule, 1);
+    if (!rule->generated) return nullptr;
     return static_cast<Lastkollektiv*>(Get_PtrArray_Item(&rule->generated->collectives, index));
+}
+
+// A private scratch file in TEMP (then TMPDIR, then /tmp) with a name of
+// its own: two programs of one desk must not share it. Empty on failure.
+std::string scratch_path()
+{
+    std::string folder;
+    if (!plat_env_get("TEMP", folder) || folder.empty()) {
+        const char* t = std::getenv("TMPDIR");
+        folder = t && *t ? t : "/tmp";
+    } else {
+        folder = plat_native(folder);
+    }
+    std::string name = folder + "/LGRP.XXXXXX";
+    if (name.size() > 259) return {};
+    std::vector<char> buffer(name.begin(), name.end());
+    buffer.push_back(0);
+    int fd = ::mkstemp(buffer.data());
+    if (fd < 0) return {};
+    ::close(fd);
+    return buffer.data();
+}
+
+// The position of the verification among those the model keeps (a kind
+// with a definition), and of the group among its rule groups; false when
+// either is not there.
+bool model_position(const NachweisGruppe* verifications, const LastkollektivGruppe* group, int* v, int* g)
+{
+    const Nachweis* owner = group->owner;
+    if (!owner || !verifications) return false;
+    int kept = 0;
+    bool found = false;
+    for (int i = 0; i < Count_NachweisGruppe_Nachweise(verifications); ++i) {
+        const Nachweis* n = Get_NachweisGruppe_Nachweis(verifications, i);
+        if (n == owner) {
+            found = true;
+            break;
+        }
+        if (Find_Nachweis_Definition(n->kind)) ++kept;
+    }
+    if (!found || !Find_Nachweis_Definition(owner->kind)) return false;
+    int rules = 0;
+    for (int k = 0; k < Count_Nachweis_LastkollektivGruppen(owner); ++k) {
+        const LastkollektivGruppe* lg = Get_Nachweis_LastkollektivGruppe(owner, k);
+        if (lg == group) {
+            *v = kept;
+            *g = rules;
+            return true;
+        }
+        if (lg->table && lg->table->id == 100 && lg->payload) ++rules;
+    }
+    return false;
+}
+
+// The load-group text of one rule group written into the scratch file and
+// read back into its payload; false when a step failed.
+bool generate_group(const std::string& path, LastkollektivGruppe* group, TROV_LGRP* rule)
+{
+    int v = 0, g = 0;
+    if (!model_position(Export_Verifications(), group, &v, &g)) return false;
+    FILE* f = std::fopen(path.c_str(), "w+");
+    if (!f) return false;
+    bool ok = true;
+    int count = Write_Rule_Load_Groups(v, g, f);
+    if (std::ferror(f)) ok = false;
+    if (ok && count > 0) {
+        std::rewind(f);
+        CALC_LGRP* list = Read_CALC_LGRP(f, group, Export_Actions());
+        if (list) {
+            DESTROY_CALC_LGRP_FCT_0(rule->generated);
+            rule->generated = list;
+            rule->n_generated = Count_PtrArray(&list->collectives);
+        } else {
+            ok = false;
+        }
+    }
+    std::fclose(f);
+    rule->flags |= 1;
+    return ok;
+}
+
+bool text_round_trip(const std::string& path, int (*write)(FILE*), int (*read)(FILE*))
+{
+    FILE* f = std::fopen(path.c_str(), "w+");
+    if (!f) return false;
+    bool ok = write(f) == 1;
+    std::rewind(f);
+    if (ok) ok = read(f) == 1 && !std::ferror(f);
+    std::fclose(f);
+    return ok;
 }
 
 void* rule_create(void*)
@@ -63,6 +166,42 @@ const KIND_FCT TROV_LGRP_FCT_0 = {
     100,       rule_create, TROV_LGRP_FCT_0_destroy, TROV_LGRP_FCT_0_lies, Write_TROV_LGRP_FCT_0, nullptr,
     rule_count, rule_get,    rule_type,               nullptr,
 };
+
+int Build_Load_Groups(LastkollektivGruppe* group, TROV_LGRP* rule, int all)
+{
+    if (!group || !rule) return 0;
+    if (rule->flags & 1) return 1;
+    DESTROY_CALC_LGRP_FCT_0(rule->generated);
+    rule->generated = nullptr;
+    rule->n_generated = 0;
+    if (!Nachweis_Def_Loaded() && !Read_Nachweis_Def()) return 0;
+    int v = 0, g = 0;
+    if (!model_position(Export_Verifications(), group, &v, &g)) return 0;
+    std::string path = scratch_path();
+    if (path.empty()) return 0;
+    bool ok = text_round_trip(path, Write_Einwirk_2003, Read_Einwirk_2003);
+    if (ok) Publish_Action_Model(0);
+    ok = ok && text_round_trip(path, Write_Nachweise_2003, Read_Nachweise_2003);
+    if (ok) Update_Verification_Model();
+    ok = ok && generate_group(path, group, rule);
+    if (ok && all) {
+        const NachweisGruppe* verifications = Export_Verifications();
+        for (int i = 0; i < Count_NachweisGruppe_Nachweise(verifications); ++i) {
+            const Nachweis* n = Get_NachweisGruppe_Nachweis(verifications, i);
+            for (int k = 0; k < Count_Nachweis_LastkollektivGruppen(n); ++k) {
+                LastkollektivGruppe* lg = Get_Nachweis_LastkollektivGruppe(n, k);
+                auto* other = lg->table == &TROV_LGRP_FCT_0 ? static_cast<TROV_LGRP*>(lg->payload) : nullptr;
+                if (!other || other->id != 100 || (other->flags & 1)) continue;
+                DESTROY_CALC_LGRP_FCT_0(other->generated);
+                other->generated = nullptr;
+                other->n_generated = 0;
+                if (!generate_group(path, lg, other)) ok = false;
+            }
+        }
+    }
+    std::remove(path.c_str());
+    return ok ? 1 : 0;
+}
 
 TROV_LGRP* CREATE_TROV_LGRP_FCT_0(int entries, int load_case_rows, int action_rows, int imperfection_rows)
 {

@@ -7,6 +7,7 @@
 #include "nwgen.h"
 
 #include <cstdint>
+#include <cstdio>
 
 struct NACHWEIS_DEFINITION;
 
@@ -217,8 +218,14 @@ void Publish_Action_Model(int flag);
 // The chosen number lists of the definition's list entries. 1 when
 // anything changed.
 int Update_Chosen_Number_Lists(void);
-// The steps of the verification model that need no generation: the
-// automatic (class 1) extremisations get their elements from the factors
-// of their verification's kind, then the chosen number lists. 1 when
-// anything changed; nothing without load cases in the selection lists.
+// The verification model brought up to date: the automatic (class 1)
+// extremisations get their elements from the factors of their
+// verification's kind, every generation rule generates anew and stores
+// its count, then the chosen number lists. 1 when anything changed;
+// nothing without load cases in the selection lists.
 int Update_Verification_Model(void);
+// The load-group text of rule rule_index (from 0) of verification
+// verification_index (from 0, in the model): generated anew and written
+// with the parameter blocks of timber verifications. The number of
+// collectives; 0 when the rule is not there or generates none.
+int Write_Rule_Load_Groups(int verification_index, int rule_index, FILE* stream);

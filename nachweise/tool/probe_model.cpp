@@ -7,6 +7,8 @@
 //   nachweise-probe model DATEI.qxp --update [--daten ORDNER]
 //   nachweise-probe factors [--nad NAME]
 //   nachweise-probe situation DATEI.qxp NACHWEIS [--lastfall] [--daten ORDNER]
+//   nachweise-probe generate DATEI.qxp [NACHWEIS REGEL] [--daten ORDNER] [--fenster]
+//   nachweise-probe blocks DATEI.qxp [--daten ORDNER]
 //
 // texts writes the file's actions and verifications as EINWIRK-2003 and
 // NACHWEISE-2003; model reads them (from an export file through those
@@ -19,12 +21,19 @@
 // the four factors, from the current national annex document or the one
 // named. situation prints the factor records of one verification's kind
 // for all actions (or load cases) and the message the selection causes.
+// generate runs the texts, the model update and then each generation rule
+// (or the one numbered REGEL of verification NACHWEIS) and prints its
+// load-group text with a line of what the generation did; blocks writes
+// every automatic extremisation through the parameter-block writer of its
+// verification's type code.
 // --daten ORDNER stands for the component's
 // private data path; --fenster opens the frame first, so that messages
 // are sheets.
 #include "nachweis.h"
+#include "nwblocks.h"
 #include "nwdef.h"
 #include "nwlists.h"
+#include "nwlkgen.h"
 #include "nwmodel.h"
 #include "nwrules.h"
 #include "nwsituation.h"
@@ -41,6 +50,7 @@
 #include <plat/text.h>
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -494,6 +504,137 @@ int situation(const std::string& path, const std::string& number, bool per_load_
     return 0;
 }
 
+// The definitions are needed before any text is read: without them the
+// verifications are dropped and nothing is generated.
+bool definitions_there() {
+    if (Read_Nachweis_Def()) return true;
+    const char* data = CurOb_Privat_Datapath();
+    plat_message(stderr,
+                 CP850("nachweise-probe: Ohne nachweis.def (im Datenpfad %s) gibt es keine "
+                       "Nachweisarten; mit --daten ORDNER lässt sich der Ordner angeben.\n"),
+                 data ? data : "(keiner)");
+    return false;
+}
+
+// The export file through its texts into the model, as the rule kind does;
+// false (after the reason) when a text does not read back.
+bool model_through_texts(const std::string& path) {
+    if (!read_export(path)) return false;
+    bool ok = true;
+    for (int pass = 0; ok && pass < 2; ++pass) {
+        FILE* temp = std::tmpfile();
+        if (!temp) {
+            ok = false;
+            break;
+        }
+        int written = pass == 0 ? Write_Einwirk_2003(temp) : Write_Nachweise_2003(temp);
+        std::rewind(temp);
+        int read = written ? (pass == 0 ? Read_Einwirk_2003(temp) : Read_Nachweise_2003(temp)) : 0;
+        if (!read || std::ferror(temp)) {
+            plat_message(stderr,
+                         CP850("nachweise-probe: %s: Der Text %s lässt sich nicht zurücklesen\n"),
+                         plat_utf8_to_cp850(path).c_str(),
+                         pass == 0 ? "EINWIRK-2003" : "NACHWEISE-2003");
+            ok = false;
+        }
+        std::fclose(temp);
+        if (ok && pass == 0) Publish_Action_Model(0);
+    }
+    return ok;
+}
+
+bool parse_number(const std::string& text, const char* what, int* value) {
+    char* end = nullptr;
+    long n = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end || n < INT32_MIN || n > INT32_MAX) {
+        plat_message(stderr, CP850("nachweise-probe: \"%s\" ist keine %s\n"),
+                     plat_utf8_to_cp850(text).c_str(), what);
+        return false;
+    }
+    *value = int(n);
+    return true;
+}
+
+int generate(const std::vector<std::string>& rest) {
+    int wanted_v = 0, wanted_r = 0;
+    bool one = rest.size() == 3;
+    if (one && (!parse_number(rest[1], "Nachweisnummer", &wanted_v) ||
+                !parse_number(rest[2], "Vorschriftsnummer", &wanted_r)))
+        return 1;
+    if (!definitions_there()) return 1;
+    if (!model_through_texts(rest[0])) {
+        Free_Export_Groups();
+        Free_Verification_Model();
+        Free_Action_Model();
+        return 1;
+    }
+    Update_Verification_Model();
+    int found = 0, vi = 0;
+    for (NACHWEIS_RECORD* v = Model.first; v; v = v->next, ++vi) {
+        int ri = 0;
+        for (LKOM_GEN_RULE* r = v->rule_first; r; r = r->next, ++ri) {
+            if (one && (v->number != wanted_v || r->number != wanted_r)) continue;
+            ++found;
+            put("Nachweis %d Art %d, Vorschrift %d \xae%s\xaf:\n", v->number, v->kind, r->number,
+                r->name);
+            flush();
+            int n = Write_Rule_Load_Groups(vi, ri, stdout);
+            std::fflush(stdout);
+            put("Vorschrift %d: %d Lastkollektive behalten, %lld Kombinationen durchlaufen, %s%s\n",
+                r->number, n, Gen_Combinations_Visited,
+                Gen_Limit_Reached ? "Grenze erreicht" : "Grenze nicht erreicht",
+                Gen_Interrupted ? ", mit Esc abgebrochen" : "");
+            flush();
+        }
+    }
+    Free_Export_Groups();
+    Free_Verification_Model();
+    Free_Action_Model();
+    Free_Generation_Tables();
+    if (!found) {
+        if (one)
+            plat_message(stderr,
+                         CP850("nachweise-probe: Eine Vorschrift %d des Nachweises %d gibt es "
+                               "nicht\n"),
+                         wanted_r, wanted_v);
+        else
+            plat_message(stderr, CP850("nachweise-probe: Die Datei hat keine "
+                                       "Generierungsvorschrift\n"));
+        return 1;
+    }
+    return 0;
+}
+
+int blocks(const std::string& path) {
+    if (!definitions_there()) return 1;
+    if (!model_through_texts(path)) {
+        Free_Export_Groups();
+        Free_Verification_Model();
+        Free_Action_Model();
+        return 1;
+    }
+    Update_Verification_Model();
+    int written = 0;
+    for (NACHWEIS_RECORD* v = Model.first; v; v = v->next)
+        for (EXTR_RECORD* x = v->extr_first; x; x = x->next) {
+            if (x->extr_class != 1) continue;
+            put("Nachweis %d Art %d, Extremierung %d:\n", v->number, v->kind, x->number);
+            flush();
+            if (Write_Extr_With_Block(stdout, v, x, 0))
+                ++written;
+            else
+                put("  (ohne Parameterblock)\n");
+            std::fflush(stdout);
+        }
+    put("Extremierungen mit Parameterblock: %d\n", written);
+    flush();
+    Free_Export_Groups();
+    Free_Verification_Model();
+    Free_Action_Model();
+    Free_Generation_Tables();
+    return 0;
+}
+
 // The frame for message sheets, as a program with a window has it.
 void open_frame() {
     if (Init_Grafik_Mode() != 0) return;
@@ -511,7 +652,8 @@ int Nachweise_Probe_Model(const std::vector<std::string>& args) {
     if (args.empty()) return -1;
     const std::string& command = args[0];
     if (command != "texts" && command != "model" && command != "def" && command != "values" &&
-        command != "factors" && command != "situation")
+        command != "factors" && command != "situation" && command != "generate" &&
+        command != "blocks")
         return -1;
     std::vector<std::string> rest;
     bool frame = false, update = false, per_load_case = false;
@@ -535,8 +677,15 @@ int Nachweise_Probe_Model(const std::vector<std::string>& args) {
         open_frame();
     else
         Init_RFont();
-    size_t files = command == "texts" || command == "model" ? 1 : command == "situation" ? 2 : 0;
+    if (command == "generate") {
+        if (rest.size() != 1 && rest.size() != 3) return -1;
+        return generate(rest);
+    }
+    size_t files = command == "texts" || command == "model" || command == "blocks" ? 1
+                   : command == "situation"                                      ? 2
+                                                                                 : 0;
     if (rest.size() != files) return -1;
+    if (command == "blocks") return blocks(rest[0]);
     if (command == "texts") return texts(rest[0]);
     if (command == "model") return model(rest[0], update);
     if (command == "def") return def();

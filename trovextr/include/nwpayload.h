@@ -41,6 +41,12 @@ int RESIZE_TROV_LGRP_FCT_0(TROV_LGRP* rule, int entries, int load_case_rows, int
 void TROV_LGRP_FCT_0_destroy(void* payload, const KIND_FCT* table);
 void DESTROY_TROV_LGRP_FCT_0(TROV_LGRP* rule);
 void* TROV_LGRP_FCT_0_lies(FILE* stream, void* group, EinwirkungsGruppe* actions);
+// Generates the group's load collectives (and with all those of every
+// other rule group not yet generated) through the program's own model:
+// the export file's actions and verifications as texts into the model,
+// the model brought up to date, the rule's load-group text read back into
+// the payload. Nothing when already generated. 1 when every step worked.
+int Build_Load_Groups(LastkollektivGruppe* group, TROV_LGRP* rule, int all);
 // The rule text in version 4; 0 for a payload of another id or a stream error.
 int Write_TROV_LGRP_FCT_0(FILE* stream, const void* rule, const KIND_FCT* table);
 

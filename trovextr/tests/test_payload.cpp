@@ -101,13 +101,17 @@ TEST(GenerationRule, MadeResizedAndCounted)
     EXPECT_EQ(rule->rows[0].number, 10);
     EXPECT_EQ(rule->rows[1].number, 12);
     EXPECT_EQ(rule->rows[2].number, 0);
-    // Count and get answer from the generated list: empty until generated.
+    // Count and get generate first: a group outside any export file's
+    // verifications cannot, and answers nothing.
     LastkollektivGruppe g{};
     g.table = &TROV_LGRP_FCT_0;
     g.payload = rule;
     EXPECT_EQ(Count_LastkollektivGruppe_Lastkollektive(&g), 0);
     EXPECT_EQ(Get_LastkollektivGruppe_Lastkollektiv(&g, 0), nullptr);
+    EXPECT_EQ(rule->flags & 1, 0);
+    // Once generated they answer from the generated list.
     rule->generated = CREATE_CALC_LGRP_FCT_0(0);
+    rule->flags |= 1;
     Lastkollektiv* lc = Create_Lastkollektiv(2, 1, 1, "L");
     Append_to_PtrArray(&rule->generated->collectives, lc);
     EXPECT_EQ(Count_LastkollektivGruppe_Lastkollektive(&g), 1);

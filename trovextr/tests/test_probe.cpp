@@ -40,8 +40,10 @@ TEST(Probe, TreesEqualTheGoldens)
     std::ofstream(t / "GRUPPEN.TXT", std::ios::binary) << all.substr(all.find("#QXP_EINWNCHW\n") + 14);
     ToolRun bare = probe(t, {"tree", t / "GRUPPEN.TXT"});
     EXPECT_EQ(bare.out, r.out);
-    // With every kind: the payloads of the variant, each as its writer gives it.
-    ToolRun kinds = probe(t, {"tree", kFixtures + "beispiel-arten.qxp", "--all-kinds"});
+    // With every kind: the payloads of the variant, each as its writer gives
+    // it, and the rule group's collectives generated through the fixture's
+    // definitions (the rule group stands after a plain group).
+    ToolRun kinds = probe(t, {"tree", kFixtures + "beispiel-arten.qxp", "--all-kinds", "--daten", kFixtures + "arten"});
     EXPECT_EQ(kinds.code, 0) << kinds.err;
     EXPECT_EQ(kinds.out, tool_run_slurp(kFixtures + "beispiel-arten.tree.txt"));
 }

@@ -1,6 +1,6 @@
 // nachweise-probe: the verification records at work.
 //
-//   nachweise-probe tree FILE [--all-kinds]
+//   nachweise-probe tree FILE [--all-kinds [--daten ORDNER]]
 //   nachweise-probe lgrp FILE.qxp TEXT
 //   nachweise-probe payload rule|group|data FILE
 //   nachweise-probe rbtree N asc|desc|random [dup]
@@ -12,13 +12,20 @@
 // as an indented tree; with --all-kinds a verification group of kind 100
 // carries the global factors, a verification of a kind other than 0 its
 // data and a load-collective group of kind 100 a generation rule, and their
-// payloads are printed too. lgrp reads a load-group text against the file's
+// payloads are printed too; a rule group's collectives are generated on its
+// first count through nachweis.def (in ORDNER) and printed read back. lgrp reads a load-group text against the file's
 // actions and writes it back; payload reads a payload text and writes it in
 // the current version. rbtree inserts N keys and prints the number
 // of nodes, the height and the black height.
 // Output is code page 850, UTF-8 on a terminal; messages reach stderr.
 #include "nachweis.h"
+#include "nwdef.h"
+#include "nwlkgen.h"
+#include "nwmodel.h"
 #include "nwpayload.h"
+#include "nwtexts.h"
+#include "qvecurob.h"
+#include "qvefont.h"
 #include "qvenumber.h"
 #include "qvetext.h"
 #include "treecomp.h"
@@ -233,14 +240,35 @@ bool read_groups(const char* path, EinwirkungsGruppe** actions, NachweisGruppe**
 
 int tree(const char* path)
 {
+    // The rule groups generate on their first count, through the
+    // definitions: without them there is nothing to generate.
+    // The definitions measure their panels in the raster font.
+    if (g_all_kinds) Init_RFont();
+    if (g_all_kinds && !Read_Nachweis_Def()) {
+        const char* data = CurOb_Privat_Datapath();
+        plat_message(stderr,
+                     CP850("nachweise-probe: Ohne nachweis.def (im Datenpfad %s) lassen sich keine "
+                           "Lastkollektive generieren; mit --daten ORDNER lässt sich der Ordner angeben.\n"),
+                     data ? data : "(keiner)");
+        return 1;
+    }
     EinwirkungsGruppe* actions;
     NachweisGruppe* verifications;
     if (!read_groups(path, &actions, &verifications, nullptr)) return 1;
+    // The generation reads the export file's groups through the texts.
+    if (g_all_kinds) Set_Export_Groups(actions, verifications);
     actions_tree(actions);
     verifications_tree(verifications);
     flush_out();
-    Destroy_NachweisGruppe(verifications);
-    Destroy_EinwirkungsGruppe(actions);
+    if (g_all_kinds) {
+        Free_Export_Groups();
+        Free_Verification_Model();
+        Free_Action_Model();
+        Free_Generation_Tables();
+    } else {
+        Destroy_NachweisGruppe(verifications);
+        Destroy_EinwirkungsGruppe(actions);
+    }
     return 0;
 }
 
@@ -337,7 +365,8 @@ int rbtree(int n, const std::string& order, bool dup)
 int usage()
 {
     plat_message(stderr, "Aufruf: nachweise-probe tree DATEI [--all-kinds] | lgrp DATEI.qxp TEXT | payload "
-                         "rule|group|data DATEI | rbtree N asc|desc|random [dup] | texts DATEI.qxp [--daten ORDNER] | "
+                         "rule|group|data DATEI | tree DATEI --all-kinds [--daten ORDNER] | generate DATEI.qxp [NACHWEIS REGEL] "
+                         "[--daten ORDNER] | blocks DATEI.qxp [--daten ORDNER] | rbtree N asc|desc|random [dup] | texts DATEI.qxp [--daten ORDNER] | "
                          "model DATEI.qxp|TEXT [--update] [--daten ORDNER] [--fenster] | def|values [--daten ORDNER] | "
                          "factors [--nad NAME] | situation DATEI.qxp NACHWEIS [--lastfall] [--daten ORDNER]\n");
     return 3;
@@ -354,6 +383,14 @@ int main(int argc, char** argv)
     // Messages of the readers go to the message box: on stderr when headless.
     SetPrintMessageMode(1);
     std::vector<std::string> args(argv + 1, argv + argc);
+    // tree --all-kinds generates through nachweis.def in the data folder.
+    if (!args.empty() && args[0] == "tree")
+        for (size_t i = 1; i + 1 < args.size(); ++i)
+            if (args[i] == "--daten") {
+                Set_CurOb_Privat_Datapath(plat_utf8_to_cp850(args[i + 1]).c_str());
+                args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
+                break;
+            }
     int model_code = Nachweise_Probe_Model(args);
     if (model_code >= 0) return model_code;
     if (args.size() == 3 && args[0] == "tree" && args[2] == "--all-kinds") g_all_kinds = true;
