@@ -3,6 +3,7 @@
 // its toolbar, document list, chapter tabs and content area, and the action
 // loop that dispatches to the document and package operations.
 #include "annex.h"
+#include "annex_print.h"
 
 #include "qveenv.h"
 #include "qvefont.h"
@@ -21,26 +22,6 @@
 namespace {
 
 const char* const FRAME_TITLE = "Eurocode und die nationalen Anwendungsdokumente";
-
-struct ANNEX_CHAPTER {
-    int mask_bit;
-    int tab_member;
-    char code[5];
-    char title[66];
-};
-
-ANNEX_CHAPTER Annex_Chapters[10] = {
-    {0x001, -1, "EC0", "Teilsicherheits- und Kombinationsbeiwerte"},
-    {0x002, -1, "EC1", "Einwirkungen auf Tragwerke"},
-    {0x004, -1, "EC2", "Beton- und Stahlbetonbau - EN 1992"},
-    {0x008, -1, "EC3", "Stahlbau - EN 1993"},
-    {0x010, -1, "EC4", "Verbundbau"},
-    {0x020, -1, "EC5", "Holzbau - EN 1995"},
-    {0x040, -1, "EC6", "Mauerwerk - EN 1996"},
-    {0x080, -1, "EC7", "Grundbau"},
-    {0x100, -1, "EC8", "Erdbeben"},
-    {0x200, -1, "EC9", "Aluminiumbau"},
-};
 
 int Toolbar_Action = 0;
 int Selected_Chapter = -1;
@@ -210,7 +191,7 @@ int Run_Main_Screen() {
             Show_Chapter_Sheet(content, Selected_Chapter);
             break;
         case 6:
-            // Printing joins with the chapter sheets.
+            Print_NAD_Document();
             break;
         case 7:
             if (Delete_Current_Document()) {

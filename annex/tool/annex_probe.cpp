@@ -30,15 +30,25 @@
 //   flags CHAPTER APPLICATION [--all-rules]   the chapter's display flags
 //                      for a program without rule strings of that
 //                      application number, one digit per position
+//   kvl NAME [--application N | --all-rules] [--chapters EC0,EC1,...] OUT.KVL
+//                      makes the document NAME current (Select_NAD) and
+//                      writes the print list as the editor's print does,
+//                      without its sheet and hand-off: all chapters of the
+//                      chapter mask, or those named; with the filter of
+//                      application N (its rule strings when EXEC lists
+//                      it, else the built-in choice for its number), or
+//                      no filter; a NAME with blanks in double quotes
 //
 // Input may be UTF-8 or code page 850; output is code page 850 (UTF-8 on a
 // terminal). Messages go to stderr as "Meldung: line | line".
 #include "annex.h"
+#include "annex_print.h"
 #include "annex_sheets.h"
 #include "qvefont.h"
 #include "qveviewarea.h"
 
 #include "qveenv.h"
+#include "qvetoolutil.h"
 
 #include <plat/text.h>
 
@@ -47,6 +57,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -153,6 +164,102 @@ void print_sheet(std::istringstream& in) {
     std::fflush(stdout);
 }
 
+// The filter state of application `number`: its row of the definition
+// files when EXEC lists it, else a row without rule strings.
+void use_application(int number) {
+    Scan_Applications();
+    for (int i = 0; i < Application_Count; ++i)
+        if (Application_Table[i].number == number) {
+            Current_Application_Index = i;
+            Current_Application_Number = number;
+            Chapter_Mask = Application_Table[i].chapter_mask;
+            Application_Filter_On = 1;
+            All_Rules_Flag = 0;
+            return;
+        }
+    if (Application_Count >= MAX_APPLICATIONS) return;
+    APPLICATION_ENTRY& e = Application_Table[Application_Count];
+    e = APPLICATION_ENTRY{};
+    e.number = number;
+    e.chapter_mask = ALL_NAD_CHAPTERS;
+    Current_Application_Index = Application_Count++;
+    Current_Application_Number = number;
+    Chapter_Mask = ALL_NAD_CHAPTERS;
+    Application_Filter_On = 1;
+    All_Rules_Flag = 0;
+}
+
+void write_print_list(std::istringstream& in) {
+    // A name with blanks stands in double quotes.
+    std::string rest = rest_of(in), name;
+    if (!rest.empty() && rest[0] == '"') {
+        const size_t close = rest.find('"', 1);
+        if (close != std::string::npos) {
+            name = rest.substr(1, close - 1);
+            rest = rest.substr(close + 1);
+        }
+    }
+    std::istringstream words_in(rest);
+    std::vector<std::string> words;
+    for (std::string w; words_in >> w;) words.push_back(w);
+    std::string out, chapters;
+    int application = -1;
+    bool all_rules = false;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (words[i] == "--application" && i + 1 < words.size())
+            application = std::atoi(words[++i].c_str());
+        else if (words[i] == "--all-rules")
+            all_rules = true;
+        else if (words[i] == "--chapters" && i + 1 < words.size())
+            chapters = words[++i];
+        else if (name.empty())
+            name = words[i];
+        else
+            out = words[i];
+    }
+    if (name.empty() || out.empty() || (application >= 0 && all_rules)) {
+        plat_message(stderr, "annex-probe: kvl NAME [--application N | --all-rules] "
+                             "[--chapters EC0,EC1,...] OUT.KVL\n");
+        return;
+    }
+    Scan_Applications();
+    Select_NAD(name.c_str());
+    if (application >= 0) {
+        use_application(application);
+    } else {
+        Current_Application_Number = 0;
+        Chapter_Mask = ALL_NAD_CHAPTERS;
+        Application_Filter_On = 0;
+        All_Rules_Flag = 1;
+    }
+    int enabled[10];
+    Print_Chosen_Set_Up = 0;
+    Prepare_Print_Chapters(enabled);
+    if (!chapters.empty()) {
+        int wanted[10] = {};
+        std::istringstream list(chapters);
+        for (std::string c; std::getline(list, c, ',');) {
+            const int k = chapter_of(c);
+            if (k < 0) {
+                plat_message(stderr, "annex-probe: kein Kapitel %s\n", c.c_str());
+                return;
+            }
+            wanted[k] = 1;
+        }
+        for (int k = 0; k < 10; ++k)
+            if (!wanted[k]) Print_Chosen_Chapters[k] = 0;
+    }
+    FILE* f = std::fopen(out.c_str(), "w");
+    if (!f) {
+        plat_message(stderr, "annex-probe: %s kann nicht geschrieben werden\n", out.c_str());
+        return;
+    }
+    Write_NAD_Print_List(f, Print_Chosen_Chapters);
+    const bool failed = std::ferror(f) != 0;
+    std::printf("kvl %s\n", std::fclose(f) == 0 && !failed ? "ok" : "fehlgeschlagen");
+    std::fflush(stdout);
+}
+
 bool need_loaded() {
     if (Annex_Document_List.first) return true;
     plat_message(stderr, "annex-probe: keine Dokumente geladen (load)\n");
@@ -167,6 +274,8 @@ int main() {
             plat_message(stderr, "annex-probe: %s fehlt\n", v);
             return 2;
         }
+    // The print-list writers write through the window library's stdio.
+    Hand_Stdio_To_Window_Library();
     Annex_Message_Fct = print_message;
     Annex_Question_Fct = answer_yes;
     std::string raw;
@@ -184,6 +293,8 @@ int main() {
             print_list();
         } else if (command == "flags") {
             print_flags(in);
+        } else if (command == "kvl") {
+            write_print_list(in);
         } else if (!need_loaded()) {
             continue;
         } else if (command == "new" || command == "copy") {
