@@ -27,12 +27,6 @@ int rail_format(int row) {
     return RAIL_ROW;
 }
 
-// The shared label list carries a wrong byte in row 5; the table prints the
-// word as rows 13 and 20 spell it.
-const char* rail_label(int row) {
-    return row == 5 ? "Seitenstoß"_kvl : EC0_RAILWAY_BRIDGE_LABELS[row];
-}
-
 void situation_table(FILE* f, int situation, bool bridge, const double (*factors)[2],
                      const char (*labels)[40], const int* rows, int count) {
     Print_Text(f, "#SHOWTABLE\n0 1 1\n");
@@ -171,10 +165,10 @@ void bridge_part(FILE* f, const EC0_PARAMS* s) {
     for (int r = 0; r < 31; ++r) {
         const double* p = s->bridge_psi[21 + r];
         switch (rail_format(r)) {
-        case RAIL_A_ROW: Print_Out(f, " %-34s %5.2lf   a   %5.2lf\n", rail_label(r), p[0], p[2]); break;
-        case RAIL_WIDE_38: Print_Out(f, " %-38s %5.2lf %5.2lf %5.2lf\n", rail_label(r), p[0], p[1], p[2]); break;
-        case RAIL_WIDE_40: Print_Out(f, " %-40s %5.2lf %5.2lf %5.2lf\n", rail_label(r), p[0], p[1], p[2]); break;
-        default: Print_Out(f, " %-34s %5.2lf %5.2lf %5.2lf\n", rail_label(r), p[0], p[1], p[2]); break;
+        case RAIL_A_ROW: Print_Out(f, " %-34s %5.2lf   a   %5.2lf\n", EC0_RAILWAY_BRIDGE_LABELS[r], p[0], p[2]); break;
+        case RAIL_WIDE_38: Print_Out(f, " %-38s %5.2lf %5.2lf %5.2lf\n", EC0_RAILWAY_BRIDGE_LABELS[r], p[0], p[1], p[2]); break;
+        case RAIL_WIDE_40: Print_Out(f, " %-40s %5.2lf %5.2lf %5.2lf\n", EC0_RAILWAY_BRIDGE_LABELS[r], p[0], p[1], p[2]); break;
+        default: Print_Out(f, " %-34s %5.2lf %5.2lf %5.2lf\n", EC0_RAILWAY_BRIDGE_LABELS[r], p[0], p[1], p[2]); break;
         }
         if (r == 8) Print_Out(f, " %-34s\n", EC0_RAILWAY_CONTINUATION_8);
         if (r == 25) Print_Out(f, " %-34s\n", EC0_RAILWAY_CONTINUATION_25);

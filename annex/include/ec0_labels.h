@@ -83,7 +83,7 @@ inline constexpr char EC0_RAILWAY_BRIDGE_LABELS[31][40] = {
     "SW/2",
     "Unbeladener Zug",
     "HSLM",
-    "Seitensto\x84",
+    "Seitensto\xe1",
     "Lasten auf Dienstwege",
     "Betriebslastenzug",
     "Horizontaler Erddruck infolge",
