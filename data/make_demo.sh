@@ -369,3 +369,17 @@ if ! LC_ALL=C grep -q '^PARSERHRD' "$hard" 2>/dev/null; then
   } >> "$hard"
 fi
 grep -q '^export HARD=' "$demo/trov.env" || printf "export HARD='%s'\n" "$hard" >> "$demo/trov.env"
+
+# An external component of TRAEGER for Werkgriff: the authored files of
+# demo/XQVE with the class's symbol as AAAA.MSK, packed with 7za into
+# EXTERN/Traeger.XQVE of the installation's top folder. An archive there
+# (or one in use, ".~QVE") stays as the user left it.
+ext=$top/EXTERN
+if [ -n "$sevenza" ] && [ ! -e "$ext/Traeger.XQVE" ] && [ ! -e "$ext/Traeger.~QVE" ]; then
+  mkdir -p "$ext"
+  work=$(mktemp -d)
+  cp "$here/demo/XQVE/"AAAA* "$work/"
+  [ -f "$win/EXEC/TRAEGER/DATA/TRAEGER.MSK" ] && cp "$win/EXEC/TRAEGER/DATA/TRAEGER.MSK" "$work/AAAA.MSK"
+  (cd "$work" && "$sevenza" a -t7z -bd -y -- "$ext/Traeger.XQVE" AAAA* > /dev/null)
+  rm -rf "$work"
+fi

@@ -2,6 +2,7 @@
 // Python's decoder, the compressed blocks, the key values of the reader,
 // the loader in both modes and the broken packages it meets.
 #include "deskdata_test_util.h"
+#include "plat/path.h"
 
 namespace deskdata_package_test {
 

@@ -22,6 +22,10 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -280,6 +284,56 @@ int Extract_With_7za(const char* archive, const char* names, const char* folder)
     int rc = plat_archive_extract(a, list, d, log.c_str());
     setMouseCursor(cursor);
     return rc == PLAT_ARCHIVE_OK ? 0 : 5;
+}
+
+int Pack_With_7za(const char* archive, const char* folder, const char* prefix) {
+    if (!archive || !folder) return 2;
+    const std::string a = plat_native(archive), d = plat_native(folder);
+    const std::string start = prefix ? prefix : "";
+    DIR* dir = opendir(d.c_str());
+    if (!dir) return 2;
+    std::vector<std::string> names;
+    while (dirent* de = readdir(dir)) {
+        std::string name = de->d_name;
+        if (name == "." || name == ".." || name.compare(0, start.size(), start) != 0) continue;
+        struct stat st;
+        if (lstat((d + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(name);
+    }
+    closedir(dir);
+    if (plat_env_str("EXEC").empty()) return 3;
+    std::string temp = plat_env_str("TEMP");
+    if (temp.empty()) return 4;
+    if (names.empty()) return 6;
+    std::sort(names.begin(), names.end());
+    std::string program;
+    if (!plat_find_program("7za", program)) return 5;
+    std::remove(a.c_str());
+    // The archive type is named: 7za would guess it from the extension.
+    // An absolute archive path, as 7za runs in the folder.
+    std::string target = a;
+    if (target.empty() || target[0] != '/') {
+        char cwd[4096];
+        if (!getcwd(cwd, sizeof cwd)) return 5;
+        target = std::string(cwd) + "/" + target;
+    }
+    std::vector<std::string> argv{program, "a", "-t7z", "-bd", "-y", "--", target};
+    argv.insert(argv.end(), names.begin(), names.end());
+    const std::string log = plat_native(temp + "\\7zprot.txt");
+    std::FILE* truncate = std::fopen(log.c_str(), "wb");
+    if (truncate) std::fclose(truncate);
+    PLAT_SPAWN_OPTS opts;
+    opts.cwd = d.c_str();
+    opts.output_file = log.c_str();
+    opts.stop_pipe = false;
+    int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC); // 7za never waits for an answer
+    opts.stdin_fd = in;
+    PLAT_PROC proc;
+    int rc = plat_spawn(argv, &opts, &proc);
+    if (in >= 0) ::close(in);
+    if (rc != 0) return 5;
+    if (plat_proc_wait(&proc) == 0) return 0;
+    std::remove(a.c_str()); // no half archive stays
+    return 5;
 }
 
 int Check_File_Name(const char* name, int show) {

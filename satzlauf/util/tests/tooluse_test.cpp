@@ -244,6 +244,56 @@ TEST_F(Extract, ThroughTheProbe) {
     EXPECT_EQ(r.out, "0\n");
 }
 
+// Packing: only the prefix's regular files, into a new archive, and back
+// through the extraction.
+TEST_F(Extract, PackTakesThePrefixFilesIntoANewArchive) {
+    write_all(src + "/AAAA.QVE", "Objekt\n");
+    write_all(src + "/AAAA.HIS", "Geschichte\n");
+    write_all(src + "/BBBB.QVE", "fremd\n");
+    fs::create_directories(src + "/AAAAdir");
+    fs::create_symlink(t / "outside.txt", src + "/AAAA.LNK");
+    const std::string archive = t / "x.-QVE";
+    // A stale archive of an earlier attempt: its entry must not come back.
+    {
+        std::string keep = src;
+        src = t / "old";
+        fs::create_directories(src);
+        write_all(src + "/AAAA.OLD", "alt\n");
+        make_archive(archive, {"AAAA.OLD"});
+        src = keep;
+    }
+    EnvScope e1("EXEC", exec.c_str()), e2("TEMP", temp.c_str());
+    ASSERT_EQ(Pack_With_7za(archive.c_str(), src.c_str(), "AAAA"), 0) << read_all(temp + "/7zprot.txt");
+    ASSERT_EQ(Extract_With_7za(archive.c_str(), nullptr, out.c_str()), 0);
+    EXPECT_EQ(listing(out), (std::vector<std::string>{"AAAA.HIS", "AAAA.QVE"}));
+    EXPECT_EQ(read_all(out + "/AAAA.QVE"), "Objekt\n");
+    EXPECT_NE(read_all(temp + "/7zprot.txt").find("AAAA.HIS"), std::string::npos);
+}
+
+TEST_F(Extract, PackFailureCodes) {
+    write_all(src + "/AAAA.QVE", "Objekt\n");
+    const std::string archive = t / "y.-QVE";
+    {
+        EnvScope e1("EXEC", exec.c_str()), e2("TEMP", temp.c_str());
+        EXPECT_EQ(Pack_With_7za(archive.c_str(), (t / "missing").c_str(), "AAAA"), 2);
+        EXPECT_EQ(Pack_With_7za(archive.c_str(), src.c_str(), "ZZZZ"), 6);
+        // A place where no archive can be made (below a file): 7za fails.
+        write_all(t / "blocked", "Datei\n");
+        const std::string blocked = t / "blocked/z.-QVE";
+        EXPECT_EQ(Pack_With_7za(blocked.c_str(), src.c_str(), "AAAA"), 5);
+        EXPECT_FALSE(fs::exists(blocked));
+    }
+    {
+        EnvScope e1("EXEC", nullptr), e2("TEMP", temp.c_str());
+        EXPECT_EQ(Pack_With_7za(archive.c_str(), src.c_str(), "AAAA"), 3);
+    }
+    {
+        EnvScope e1("EXEC", exec.c_str()), e2("TEMP", nullptr);
+        EXPECT_EQ(Pack_With_7za(archive.c_str(), src.c_str(), "AAAA"), 4);
+    }
+    EXPECT_FALSE(fs::exists(archive));
+}
+
 TEST(WrapProbe, AWordWiderThanTheWidth) {
     TempDir t;
     write_all(t / "text.txt", "Ein Stahltr\x84gerquerschnittsnachweis folgt\n\nEnde");

@@ -47,6 +47,13 @@ int Read_Component_Choice(FILE* file, KVL_COMPONENT_CHOICE* choice);
 // the extraction failed or was refused (a link or a bad name in the
 // archive).
 int Extract_With_7za(const char* archive, const char* names, const char* folder);
+// Packs the regular files of the folder whose names begin with `prefix`
+// (links and sub-folders are never packed) into a new 7-Zip archive under
+// their own names: a file already standing at the archive's name is
+// removed first, so nothing of an earlier attempt returns. The archiver's
+// output goes to TEMP\7zprot.txt. 0 done, 2 folder not readable, 3 EXEC
+// not set, 4 TEMP not set, 5 packing failed, 6 no file to pack.
+int Pack_With_7za(const char* archive, const char* folder, const char* prefix);
 
 // ---- File names ---------------------------------------------------------------------
 // 1 for an acceptable name (empty counts), 0 for "." or ".." or a name with

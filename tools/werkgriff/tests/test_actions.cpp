@@ -1,0 +1,315 @@
+// The component's program definition from AAAA.info, its menu entries, and
+// the editor jobs for the error file and the history.
+#include "werkgriff_fixture.h"
+
+#include "deskdata.h"
+#include "progreg.h"
+#include "qvemenu.h"
+
+#include <sys/stat.h>
+
+namespace test_werkgriff_actions {
+
+using namespace werkgriff_fixture;
+namespace fs = std::filesystem;
+
+// The definition of a class 7 in EXEC/TRAEGER (code page 850), a 'C' entry
+// and the error-file entry in its work menu.
+const char kDefinition[] = "#NAME\n\xAETr\x84ger\xAF\n#GROUP\n1 \xAEStahlbau\xAF 10\n\xAE"
+                           "Einfeldtr\x84ger\xAF\n#SERVICE\n\xAE"
+                           "Einfeldtr\x84ger\xAF\n\xAEX.MSK\xAF\n\xAE*\xAF\n\xAETr\x84ger\xAF\n"
+                           "2\nDAT \xAE"
+                           "Daten\xAF { *.DAT }\nERG \xAE"
+                           "Ergebnisse\xAF { *.ERG }\n{ 2\n"
+                           "  C X \xAE"
+                           "Rechnen\xAF \xAETR_CALC\xAF \xAETRCALC\xAF \xAE"
+                           "1\xAF -\n"
+                           "  I X \xAE"
+                           "Fehler\xAF \xAETR_ERR\xAF \xAE_SHOW_ERROR_FILE\xAF \xAE"
+                           "0\xAF -\n}\n#DEFAULTSERVICE\nC \xAETRCALC\xAF \xAE"
+                           "1\xAF\n";
+
+class Actions : public Cycle {
+  protected:
+    void SetUp() override {
+        Cycle::SetUp();
+        fs::create_directories(exec + "/TRAEGER");
+        trov_write_file(exec + "/TRAEGER/APP0007.DEF", kDefinition);
+        trov_write_file(exec + "/TRAEGER/VERSION", "Tr\x84ger 1.4\nStand 03/2024\n");
+        trov_write_file(exec + "/TRAEGER/ERRORS.TXT", "#17\nWert @2 bei @1\n#18\nanders\n");
+        // Stand-ins for the editor and the component program: they note
+        // where they ran, with which arguments, and what the job said.
+        stand_in("Zeilwerk", "cp \"$TEMP/#EDIT.JOB\" \"$TEMP/job.copy\" 2>/dev/null\n");
+        stand_in("TRCALC", "");
+        fs::create_directories(t / "DATA");
+        plat_env_set("DATA", (t / "DATA").c_str());
+        trov_write_file(t / "DATA/X.MSK", "0\n");
+        saved_hooks = Program_Registry_Hooks;
+    }
+    void TearDown() override {
+        Program_Registry_Hooks = saved_hooks;
+        // The loaded classes stay in the table (freed by the next load);
+        // the table counts none again, as before the case.
+        Program_Class_Count = 0;
+        Cycle::TearDown();
+    }
+    void stand_in(const std::string& name, const std::string& extra) {
+        const std::string path = exec + "/" + name;
+        trov_write_file(path, "#!/bin/sh\necho \"" + name + " $(pwd) $*\" >> \"$TEMP/starts.txt\"\n" + extra);
+        chmod(path.c_str(), 0755);
+    }
+    // Opens an archive of the component with the info file given.
+    void open_with_info(const std::string& info, std::map<std::string, std::string> more = {}) {
+        std::map<std::string, std::string> files = component();
+        files["AAAA.info"] = info;
+        for (auto& [k, v] : more)
+            files[k] = v;
+        make_archive(place + "/T.XQVE", files);
+        WG.archive = place + "/T.XQVE";
+        ASSERT_EQ(Open_External_Archive(WG.archive), 1);
+    }
+    PROGRAM_REGISTRY_HOOKS saved_hooks{};
+    ArchEnv e_data{"DATA", nullptr};
+};
+
+const char kInfo[] = "OWNER:\n\xAEMeier\xAF\nPROGHOME:\n\xAEtraeger\xAF\nPROGNAME:\n\xAETr\x84ger\xAF\nAPPNUM:\n7\n";
+
+TEST_F(Actions, TheDefinitionNamedByTheInfoFile) {
+    open_with_info(kInfo);
+    ASSERT_EQ(Read_Program_Definition(), 0);
+    ASSERT_TRUE(WG.program);
+    EXPECT_STREQ(WG.program->class_name, "Einfeldtr\x84ger");
+    EXPECT_STREQ(WG.program->program_name, "Tr\x84ger");
+    EXPECT_STREQ(WG.program->folder, "TRAEGER");
+    ASSERT_TRUE(WG.program->service_menu);
+    ASSERT_EQ(Open_Component_Data(), 1);
+    EXPECT_EQ(WG.component->class_entry, WG.program);
+    // Lines 3 and 7 of the current-object file: program name and version.
+    EXPECT_EQ(trov_read_file(WG.trovobj), "Ablage Meier\nTr\x84ger Pos. 3\nZusatz eins\nTr\x84ger\n7\n4711\n"
+                                          "Tr\x84ger 1.4\nAAAA\n");
+    Release_External_Component(WG.archive);
+}
+
+TEST_F(Actions, AForeignProgramHomeNamesNoDefinition) {
+    struct {
+        const char* home;
+        int appnum;
+    } cases[] = {{"..\\TRAEGER", 7}, {"../TRAEGER", 7}, {"C:TRAEGER", 7}, {"..", 7}, {"FEHLT", 7}, {"TRAEGER", 0}};
+    for (const auto& c : cases) {
+        std::string info = std::string("PROGHOME:\n\xAE") + c.home + "\xAF\nAPPNUM:\n" + std::to_string(c.appnum) + "\n";
+        open_with_info(info);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(Read_Program_Definition(), 2) << c.home;
+        testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(WG.program) << c.home;
+        Release_External_Component(WG.archive);
+    }
+    // Without AAAA.info: 1.
+    make_archive(place + "/T.XQVE", component());
+    fs::remove(place + "/T.~QVE");
+    WG.archive = place + "/T.XQVE";
+    ASSERT_EQ(Open_External_Archive(WG.archive), 1);
+    fs::remove("AAAA.info");
+    EXPECT_EQ(Read_Program_Definition(), 1);
+    Release_External_Component(WG.archive);
+}
+
+TEST_F(Actions, AWatchedEntryRunsItsProgramInTheWorkAreaAndWaits) {
+    open_with_info(kInfo);
+    ASSERT_EQ(Read_Program_Definition(), 0);
+    ASSERT_EQ(Open_Component_Data(), 1);
+    QVE_MENUE* menu = WG.program->service_menu;
+    ASSERT_GE(menu->n, 1);
+    MENUE_EXEC_DATA = menu->items[0].data;
+    Exec_Menu_Entry();
+    // Waited for: the note is there as soon as the call returns.
+    EXPECT_EQ(trov_read_file(temp + "/starts.txt"), "TRCALC " + plat_native(WG.work_area) + " AAAA\n");
+    Release_External_Component(WG.archive);
+}
+
+TEST_F(Actions, TheErrorFileIsConvertedAndShownReadOnly) {
+    open_with_info(kInfo, {{"AAAA.ERF", "#NO 17 12.5 S3\n#TX\nfreier Text\n#NO 99 x\n"}});
+    ASSERT_EQ(Read_Program_Definition(), 0);
+    ASSERT_EQ(Open_Component_Data(), 1);
+    // The internal entry of the work menu.
+    MENUE_EXEC_DATA = WG.program->service_menu->items[1].data;
+    Exec_Menu_Entry();
+    EXPECT_EQ(trov_read_file("AAAA.ERF"),
+              std::string("#RD\nWert S3 bei 12.5\nfreier Text\n#NO 99 x") + CP850("   (nicht näher beschrieben)") + "\n");
+    EXPECT_EQ(trov_read_file(temp + "/job.copy"), "AAAA.ERF\n22 76 15 140\nSKIPLINES 1\nREADONLY\n");
+    EXPECT_EQ(trov_read_file(temp + "/starts.txt"),
+              "Zeilwerk " + plat_native(WG.work_area) + " Fehlermeldungen~+~Warnungen\n");
+    // An empty error file goes, and the error state with it.
+    trov_write_file("AAAA.ERF", "");
+    WG.component->state = 4;
+    Start_Editor_Job(1);
+    EXPECT_FALSE(fs::exists("AAAA.ERF"));
+    EXPECT_EQ(WG.component->state, 0);
+    // None: the message, and state 2 becomes 0 as well.
+    WG.component->state = 2;
+    Start_Editor_Job(1);
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_EQ(rec.messages[0], "Bzgl. des zuletzt gestarteten|Rechenlaufes liegen keine|Fehlermeldungen oder Warnungen vor.");
+    EXPECT_EQ(WG.component->state, 0);
+    Release_External_Component(WG.archive);
+}
+
+TEST_F(Actions, TheHistoryJobNamesTheComponentInItsTitle) {
+    open_with_info(kInfo);
+    ASSERT_EQ(Open_Component_Data(), 1);
+    Show_History_File();
+    EXPECT_EQ(trov_read_file(temp + "/job.copy"), "AAAA.HIS\n22 76 15 140\nREADONLY\n");
+    EXPECT_EQ(trov_read_file(temp + "/starts.txt"),
+              "Zeilwerk " + plat_native(WG.work_area) + " Geschichte~des~Bauteils~'Tr\x84ger~Pos.~3'\n");
+    Release_External_Component(WG.archive);
+}
+
+} // namespace test_werkgriff_actions
+
+namespace test_werkgriff_name {
+
+using namespace werkgriff_fixture;
+namespace fs = std::filesystem;
+
+TEST_F(Cycle, NameSheetWritesTitlesObjectLineAndHistoryOnlyForANewName) {
+    make_archive(place + "/T.XQVE", component());
+    WG.archive = place + "/T.XQVE";
+    ASSERT_EQ(Open_External_Archive(WG.archive), 1);
+    ASSERT_EQ(Open_Component_Data(), 1);
+    const std::string history = trov_read_file("AAAA.HIS");
+    // Unchanged (the sheet's field is padded with blanks): no history line,
+    // but the title file and the object line are written anew.
+    fs::remove("AAAA.QVE");
+    ASSERT_EQ(Apply_Component_Name("Tr\x84ger Pos. 3     ", "  Zusatz zwei", "V1", "", "V3  "), 1);
+    EXPECT_EQ(trov_read_file("AAAA.HIS"), history);
+    EXPECT_EQ(trov_read_file("AAAA.TIT"), "  Zusatz zwei\nV1\n\nV3  \n");
+    EXPECT_EQ(trov_read_file("AAAA.QVE"), "1 7 0003 0000 0002 120 80 4711 AAAA \xAETr\x84ger Pos. 3\xAF\n");
+    EXPECT_EQ(WG.additional, "Zusatz zwei");
+    EXPECT_EQ(WG.variant[2], "V3");
+    // A new name: one history line and the new name in the object line.
+    ASSERT_EQ(Apply_Component_Name("Pfette P1", "", "", "", ""), 1);
+    const std::string after = trov_read_file("AAAA.HIS");
+    ASSERT_GT(after.size(), history.size());
+    EXPECT_NE(after.substr(history.size()).find(std::string("- Name 'Tr\x84ger Pos. 3' in 'Pfette P1' ") +
+                                                CP850("geändert") + "\n"),
+              std::string::npos);
+    EXPECT_STREQ(WG.component->display_name, "Pfette P1");
+    EXPECT_NE(trov_read_file("AAAA.QVE").find("\xAEPfette P1\xAF"), std::string::npos);
+    Release_External_Component(WG.archive);
+}
+
+} // namespace test_werkgriff_name
+
+namespace test_werkgriff_datastate {
+
+using namespace werkgriff_fixture;
+namespace fs = std::filesystem;
+
+class DataState : public test_werkgriff_actions::Actions {};
+
+int yes_to_data_question(const char* const*, int) { return 1; }
+
+TEST_F(DataState, EmptyCategoryAndDeletingTwo) {
+    open_with_info(test_werkgriff_actions::kInfo);
+    ASSERT_EQ(Read_Program_Definition(), 0);
+    ASSERT_EQ(Open_Component_Data(), 1);
+    // Mask 0003: both categories marked, but only ERG holds files.
+    trov_write_file("AAAA.ERG", std::string(3000, 'e'));
+    trov_write_file("AAAA1.ERG", std::string(100, 'e'));
+    ASSERT_EQ(Fill_Component_Data_State(), 2);
+    EXPECT_EQ(Category_Row_Text(0), "Daten (0 KB)");
+    EXPECT_EQ(Category_Row_Text(1), "Ergebnisse (3 KB)");
+    EXPECT_EQ(Data_Condition.file_count[1], 2);
+    EXPECT_EQ(WG.component->changed_mask, 2); // the empty category's bit went
+    const std::string history = trov_read_file("AAAA.HIS");
+    auto* saved = Data_Question;
+    Data_Question = yes_to_data_question;
+    Data_Condition.chosen[0] = Data_Condition.chosen[1] = 1;
+    EXPECT_EQ(Delete_Chosen_Component_Categories(), 1);
+    Data_Question = saved;
+    EXPECT_FALSE(fs::exists("AAAA.ERG"));
+    EXPECT_FALSE(fs::exists("AAAA1.ERG"));
+    EXPECT_TRUE(fs::exists("AAAA.QVE"));
+    EXPECT_EQ(WG.component->changed_mask, 0);
+    const std::string added = trov_read_file("AAAA.HIS").substr(history.size());
+    EXPECT_NE(added.find(std::string("- Daten ") + CP850("gelöscht") + "\n"), std::string::npos) << added;
+    EXPECT_NE(added.find(std::string("- Ergebnisse ") + CP850("gelöscht") + "\n"), std::string::npos) << added;
+    EXPECT_EQ(Data_Condition.size[1], 0);
+    Release_External_Component(WG.archive);
+}
+
+TEST_F(DataState, PackagesPlainAndUuencoded) {
+    open_with_info(test_werkgriff_actions::kInfo);
+    ASSERT_EQ(Read_Program_Definition(), 0);
+    ASSERT_EQ(Open_Component_Data(), 1);
+    trov_write_file("AAAA.ERG", "Ergebnis\n");
+    Fill_Component_Data_State();
+    Data_Condition.chosen[1] = 1;
+    const std::string plain = t / "plain.ppd", uue = t / "uue.ppd";
+    ASSERT_EQ(Store_External_Package(plain, 0, 0), 1);
+    const std::string p = trov_read_file(plain);
+    EXPECT_EQ(p.rfind("QVE-PostPack V1\r\n", 0), 0u) << p.substr(0, 200);
+    // The work area, as the platform writes a folder's path.
+    EXPECT_NE(p.find("PTH=" + plat_path_from_native(plat_native(WG.work_area)) + "\\AAAA*.*\r\n"),
+              std::string::npos)
+        << p.substr(0, 400);
+    EXPECT_NE(p.find("CLN=Einfeldtr\x84ger\r\n"), std::string::npos);
+    EXPECT_NE(p.find("CTS= 1\r\nCNM=Ergebnisse\r\n"), std::string::npos);
+    EXPECT_NE(p.find("Ergebnis\n"), std::string::npos);
+    ASSERT_EQ(Store_External_Package(uue, 1, 1), 1);
+    const std::string u = trov_read_file(uue);
+    EXPECT_EQ(u.find("begin 666 QVE-Postpack"), u.find_first_not_of("\r\n")) << u.substr(0, 80);
+    EXPECT_FALSE(fs::exists(temp + "/POSTPACK.PCK"));
+    Release_External_Component(WG.archive);
+}
+
+TEST_F(DataState, MailWithoutAMailProgramLandsInTheOutbox) {
+    open_with_info(test_werkgriff_actions::kInfo);
+    ASSERT_EQ(Read_Program_Definition(), 0);
+    trov_write_file(t / "p.ppd", "QVE-PostPack V1\r\n");
+    ArchEnv path("PATH", "/nonexistent");
+    EXPECT_EQ(Send_Package_Mail(t / "p.ppd"), 2);
+    ASSERT_EQ(rec.messages.size(), 1u);
+    const std::string eml = trov_read_file(home + "/POSTAUSGANG/Paket-1.eml");
+    EXPECT_NE(eml.find("Subject: TRAEGER-Bauteil"), std::string::npos) << eml.substr(0, 300);
+    EXPECT_NE(eml.find("p.ppd"), std::string::npos);
+    Release_External_Component(WG.archive);
+}
+
+// The package goes back into a desk with the desk's own loader.
+TEST_F(DataState, ThePackageLoadsIntoADesk) {
+    open_with_info(test_werkgriff_actions::kInfo);
+    ASSERT_EQ(Read_Program_Definition(), 0);
+    ASSERT_EQ(Open_Component_Data(), 1);
+    trov_write_file("AAAA.ERG", std::string(4000, 'r'));
+    trov_write_file("AAAA.DAT", "Eingabe\n");
+    Fill_Component_Data_State();
+    Data_Condition.chosen[0] = Data_Condition.chosen[1] = 1;
+    const std::string pkg = t / "p.ppd";
+    // Uuencoded, not compressed: the loader puts the files back as they were.
+    ASSERT_EQ(Store_External_Package(pkg, 0, 1), 1);
+    const std::string desk = t / "USER.7";
+    fs::create_directories(desk + "/ROOT");
+    fs::create_directories(desk + "/TMP");
+    trov_write_file(desk + "/ROOT/#DESKTOP", "");
+    trov_write_file(desk + "/ROOT/#LAYOUT", "800 600 0\n");
+    trov_write_file(desk + "/MAXOID.NUM", "40\n");
+    const std::string out = t / "load.out";
+    const std::string cmd = "cd '" + t.path() + "' && EXEC='" + exec + "' DATA='" + (t / "DATA") + "' '" +
+                            std::string(TROV_BIN_DIR) + "/deskdata' --pult '" + desk + "' load '" + pkg +
+                            "' . --at 100 120 > '" + out + "' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << trov_read_file(out);
+    EXPECT_NE(trov_read_file(out).find("geladen als AAAA"), std::string::npos) << trov_read_file(out);
+    EXPECT_TRUE(trov_read_file(desk + "/ROOT/AAAA.ERG") == std::string(4000, 'r'));
+    EXPECT_EQ(trov_read_file(desk + "/ROOT/AAAA.DAT"), "Eingabe\n");
+    EXPECT_NE(trov_read_file(desk + "/ROOT/#DESKTOP").find("\xAETr\x84ger Pos. 3\xAF"), std::string::npos);
+    Release_External_Component(WG.archive);
+}
+
+TEST(WerkgriffPackageName, ThisProgramsForm) {
+    EXPECT_EQ(Make_Package_File_Name("Hallentr\x84ger Achse B2", 1), "Hallentr\x84ger Ach.ppd");
+    EXPECT_EQ(Make_Package_File_Name("Pos/1", 1), "Pos_1.ppd           ");
+    EXPECT_EQ(Make_Package_File_Name("  a:b*c  ", 0), "a_b_c");
+}
+
+} // namespace test_werkgriff_datastate
