@@ -8,3 +8,4 @@
 #define @LIB_ORGANIZER 0x40000 bibliothek.htm#Verwaltung
 #define @LIB_ENTITY_RENAME 0x40000 bibliothek.htm#Umbenennen
 #define USER_COMMENT 0 anmerkung
+#define DETAILS 0 details

@@ -195,6 +195,10 @@ int printTreeView(TREEVIEW* view, FILE* stream);
 
 // ---- Elements ----------------------------------------------------------------------
 TREEVIEW_ELEMENT* addTreeViewItem(TREEVIEW* view, TREEVIEW_ELEMENT* parent, TREEVIEW_ITEM* item);
+// A new item for addTreeViewItem that the view owns and frees with its
+// element: a copy of the text, the flags (TV_OWNED added), the caller's id
+// and the picture row. NULL for a null text or when memory runs out.
+TREEVIEW_ITEM* Create_Tree_Entry(const char* text, int32_t flags, int32_t picture, int32_t user_data);
 int removeTreeViewElement(TREEVIEW* view, TREEVIEW_ELEMENT* element);
 int updateTreeViewState(TREEVIEW* view);
 int noOfTreeViewElementChildren(const TREEVIEW_ELEMENT* element);

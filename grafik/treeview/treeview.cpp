@@ -385,6 +385,20 @@ int printTreeView(TREEVIEW*, FILE*) {
 
 // ---- elements --------------------------------------------------------------------------
 
+TREEVIEW_ITEM* Create_Tree_Entry(const char* text, int32_t flags, int32_t picture, int32_t user_data) {
+    if (!text) return nullptr;
+    auto* item = static_cast<TREEVIEW_ITEM*>(std::malloc(sizeof(TREEVIEW_ITEM)));
+    char* copy = static_cast<char*>(std::malloc(std::strlen(text) + 1));
+    if (!item || !copy) {
+        std::free(item);
+        std::free(copy);
+        return nullptr;
+    }
+    std::strcpy(copy, text);
+    *item = TREEVIEW_ITEM{copy, flags | TV_OWNED, user_data, picture};
+    return item;
+}
+
 TREEVIEW_ELEMENT* addTreeViewItem(TREEVIEW* view, TREEVIEW_ELEMENT* parent, TREEVIEW_ITEM* item) {
     if (!view || !item || !item->text) return nullptr;
     if (parent && (parent->item->flags & TV_LEAF)) return nullptr;
