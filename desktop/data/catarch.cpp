@@ -17,6 +17,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -36,14 +37,69 @@ constexpr int FIRST_CODE = 257;
 constexpr int LAST_CODE = 4095;
 constexpr size_t IO_BUFFER = 1 << 16;
 
-// The one dictionary: a hash table while compressing, indexed by code
-// while expanding.
+// The expanding dictionary, indexed by code.
 struct DictEntry {
     int code;
     int prefix;
     unsigned char byte;
 };
 DictEntry dict[TABLE_SIZE];
+
+// The compressing dictionary: open addressing over the key
+// (prefix << 8 | byte) with four times as many slots as codes, so that a
+// search ends after a probe or two even with a full dictionary. The codes
+// are those of any exact dictionary: the stream depends on the data alone.
+constexpr int CODE_SLOTS = 16384;
+struct CodeSlot {
+    int32_t key; // -1 empty
+    int32_t code;
+};
+CodeSlot code_table[CODE_SLOTS];
+unsigned char in_block[IO_BUFFER];
+unsigned char out_block[IO_BUFFER];
+
+inline uint32_t code_slot(int32_t key) { return (uint32_t(key) * 2654435761u) >> (32 - 14); }
+
+// 12-bit codes, most significant bit first, collected in a buffer that is
+// written in blocks; the stream's pending bits are taken over at the start
+// and handed back at the end.
+class CodeOutput {
+  public:
+    explicit CodeOutput(LZW_BIT_STREAM* s) : s_(s) {
+        unsigned used = 0;
+        while (used < 8 && (0x80u >> used) != s->mask)
+            ++used;
+        if (used >= 8) used = 0;
+        bits_ = used;
+        acc_ = used ? uint32_t(s->byte & 0xFF) >> (8 - used) : 0;
+    }
+    void put(int code) {
+        acc_ = (acc_ << 12) | uint32_t(code);
+        bits_ += 12;
+        while (bits_ >= 8) {
+            bits_ -= 8;
+            buf_[n_++] = static_cast<unsigned char>(acc_ >> bits_);
+        }
+        acc_ &= (1u << bits_) - 1;
+        if (n_ >= sizeof buf_ - 4) drain();
+    }
+    void finish() {
+        drain();
+        s_->mask = static_cast<unsigned char>(0x80u >> bits_);
+        s_->byte = bits_ ? int((acc_ << (8 - bits_)) & 0xFF) : 0;
+    }
+
+  private:
+    void drain() {
+        if (n_ && std::fwrite(buf_, 1, n_, s_->file) != n_) Archive_Error = 1;
+        n_ = 0;
+    }
+    LZW_BIT_STREAM* s_;
+    uint32_t acc_ = 0;
+    unsigned bits_ = 0;
+    size_t n_ = 0;
+    unsigned char (&buf_)[IO_BUFFER] = out_block;
+};
 
 // The member being expanded.
 std::string member_path;
@@ -57,18 +113,6 @@ void count_progress_byte() {
 
 inline void put_byte(LZW_BIT_STREAM* s, int byte) {
     if (putc_unlocked(byte, s->file) == EOF) Archive_Error = 1;
-}
-
-inline void write_code(LZW_BIT_STREAM* s, int code) {
-    for (int bit = 11; bit >= 0; --bit) {
-        if ((code >> bit) & 1) s->byte |= s->mask;
-        s->mask >>= 1;
-        if (s->mask == 0) {
-            put_byte(s, s->byte);
-            s->byte = 0;
-            s->mask = 0x80;
-        }
-    }
 }
 
 // Writes the pending partial byte and resets the stream.
@@ -258,8 +302,8 @@ void Compress_File_LZW(const char* path, int name_offset) {
         Archive_Error = 1;
         return;
     }
-    std::vector<char> in_buffer(IO_BUFFER);
-    setvbuf(in, in_buffer.data(), _IOFBF, in_buffer.size());
+    // Whole blocks are read into the coder's own buffer.
+    std::setvbuf(in, nullptr, _IONBF, 0);
     uint16_t date = 0, time = 0;
     Read_File_Dos_Time(path, &date, &time);
     char stamp[32];
@@ -270,44 +314,49 @@ void Compress_File_LZW(const char* path, int name_offset) {
         std::fputs(stamp, s->file) == EOF || std::fputc(0, s->file) == EOF)
         Archive_Error = 1;
 
-    for (DictEntry& e : dict)
-        e.code = -1;
-    if (Archive_Progress.bar >= 0) count_progress_byte();
-    int c = getc_unlocked(in);
-    int current = c == EOF ? END_CODE : c;
+    std::memset(code_table, 0xFF, sizeof code_table);
+    CodeOutput out(s);
+    int current = -1;
     int next_code = FIRST_CODE;
-    if (c != EOF) {
-        for (;;) {
-            if (Archive_Progress.bar >= 0) count_progress_byte();
-            c = getc_unlocked(in);
-            if (c == EOF || Archive_Error) break;
-            int index = (c << 4) ^ current;
-            const int step = index == 0 ? 1 : TABLE_SIZE - index;
+    size_t got;
+    while (!Archive_Error && (got = std::fread(in_block, 1, sizeof in_block, in)) > 0) {
+        size_t i = 0;
+        if (current < 0) current = in_block[i++];
+        for (; i < got; ++i) {
+            const int c = in_block[i];
+            const int32_t key = (current << 8) | c;
+            uint32_t slot = code_slot(key);
             for (;;) {
-                DictEntry& e = dict[index];
-                if (e.code == -1 || (e.prefix == current && e.byte == c)) break;
-                index -= step;
-                if (index < 0) index += TABLE_SIZE;
+                const CodeSlot& e = code_table[slot];
+                if (e.key == key || e.key < 0) break;
+                slot = (slot + 1) & (CODE_SLOTS - 1);
             }
-            DictEntry& e = dict[index];
-            if (e.code != -1) {
+            CodeSlot& e = code_table[slot];
+            if (e.key == key) {
                 current = e.code;
                 continue;
             }
             if (next_code <= LAST_CODE) {
+                e.key = key;
                 e.code = next_code++;
-                e.prefix = current;
-                e.byte = static_cast<unsigned char>(c);
             }
-            write_code(s, current);
+            out.put(current);
             current = c;
+        }
+        // The bar moves per block; it is redrawn only when its width changes.
+        if (Archive_Progress.bar >= 0) {
+            Archive_Progress.done += got;
+            if (Archive_Progress.total > 0)
+                Set_Progress(Archive_Progress.bar, double(Archive_Progress.done) / double(Archive_Progress.total));
         }
     }
     if (std::ferror(in)) Archive_Error = 1;
     if (!Archive_Error) {
-        write_code(s, current);
-        write_code(s, END_CODE);
+        // An empty file is two end codes.
+        out.put(current < 0 ? END_CODE : current);
+        out.put(END_CODE);
     }
+    out.finish();
     flush_bits(s);
     if (std::ferror(s->file)) Archive_Error = 1;
     std::fclose(in);

@@ -11,6 +11,7 @@
 
 #include "plat/clock.h"
 #include "plat/path.h"
+#include "plat/registry.h"
 #include "qveenv.h"
 #include "qveframe.h"
 #include "qvetoolbusy.h"
@@ -123,7 +124,30 @@ int Uuencode_Package_File() {
     return std::rename(plat_native(uue).c_str(), plat_native(pack).c_str()) == 0 ? 1 : 0;
 }
 
-int Write_Package(int compress, int uuencode) {
+PACKAGE_SENDER Read_Package_Sender() {
+    PACKAGE_SENDER sender;
+    const struct {
+        const char* name;
+        std::string* value;
+    } texts[] = {{"Kennung", &sender.id},
+                 {"Organisation", &sender.org},
+                 {"Support", &sender.support},
+                 {"Adresse", &sender.address}};
+    for (const auto& t : texts) {
+        PLAT_REG_TYPE type;
+        std::string value;
+        if (plat_reg_get_string(PLAT_HIVE_USER, PACKAGE_SENDER_KEY, t.name, &type, value) != PLAT_REG_OK) continue;
+        // A key line ends at its line end: a stored line break would start
+        // a line of its own in the package.
+        value = value.substr(0, value.find_first_of("\r\n"));
+        *t.value = value;
+    }
+    return sender;
+}
+
+int Write_Package(int compress, int uuencode) { return Write_Package_In_Form(nullptr, compress, uuencode); }
+
+int Write_Package_In_Form(const PACKAGE_FORM* form, int compress, int uuencode) {
     DATA_CONDITION* dc = &Data_Condition;
     DESKTOP_OBJECT* o = Active_Desk_Object;
     Connect_Data_Actions();
@@ -146,10 +170,21 @@ int Write_Package(int compress, int uuencode) {
     std::fprintf(pack, "DAT=%s %02d.%02d.%04d (%02d:%02d)\r\n", weekdays[t.wday >= 0 && t.wday < 7 ? t.wday : 0],
                  t.day, t.month, t.year, t.hour, t.minute);
     std::fprintf(pack, "VER=%s\r\n", Desk_Version_Text().c_str());
+    if (form && form->sender_lines) {
+        const PACKAGE_SENDER sender = Read_Package_Sender();
+        std::fprintf(pack, "#ID=%s\r\n", sender.id.c_str());
+        if (!sender.org.empty()) std::fprintf(pack, "ORG=%s\r\n", sender.org.c_str());
+        if (!sender.support.empty()) std::fprintf(pack, "SUP=%s\r\n", sender.support.c_str());
+    }
     if (const char* name = QVEGetEnv("NAME")) std::fprintf(pack, "DSK=%s\r\n", name);
     std::fprintf(pack, "OBJ=%s\r\n", o ? o->display_name : "");
-    char cwd[4096];
-    std::string here = ::getcwd(cwd, sizeof cwd) ? plat_path_from_native(cwd) : ".";
+    std::string here;
+    if (form && form->folder) {
+        here = form->folder;
+    } else {
+        char cwd[4096];
+        here = ::getcwd(cwd, sizeof cwd) ? plat_path_from_native(cwd) : ".";
+    }
     std::fprintf(pack, "PTH=%s\\%s*.*\r\n", here.c_str(), dc->name);
     std::fprintf(pack, "CLS=%s\r\n", cls ? cls->folder : "");
     std::fprintf(pack, "CLN=%s\r\n", cls ? cls->class_name : "");
@@ -190,7 +225,10 @@ int Write_Package(int compress, int uuencode) {
     if (o && compress)
         for (int i = 0; i < categories; ++i)
             if (dc->chosen[i] && !dc->compressed[i]) o->compressed_mask |= uint16_t(1u << i);
+    const int old_depth = DESKV.depth;
+    if (form && form->flat_header) DESKV.depth = 0;
     Write_Backup_Header(header);
+    DESKV.depth = old_depth;
     if (o) o->compressed_mask = old_mask;
     const bool header_bad = std::ferror(header) != 0;
     const bool header_closed = std::fclose(header) == 0;

@@ -267,7 +267,10 @@ int Uudecode_Package_File(const char* path) {
         std::fclose(in);
         return 0;
     }
-    FILE* out = std::fopen(plat_native(temp_file("POSTPACK.PCK")).c_str(), "wb");
+    // Written beside the package and renamed at the end: the text may be
+    // POSTPACK.PCK itself, which must not be emptied while it is read.
+    const std::string decoded = temp_file("POSTPACK.DEC");
+    FILE* out = std::fopen(plat_native(decoded).c_str(), "wb");
     if (!out) {
         std::fclose(in);
         return 0;
@@ -288,6 +291,10 @@ int Uudecode_Package_File(const char* path) {
     }
     std::fclose(in);
     if (std::fclose(out) != 0) result = 0;
+    if (std::rename(plat_native(decoded).c_str(), plat_native(temp_file("POSTPACK.PCK")).c_str()) != 0) {
+        remove_file(decoded);
+        result = 0;
+    }
     return result;
 }
 

@@ -158,6 +158,30 @@ int Read_Package_Header(int area, const char* path);
 
 int Write_Package(int compress, int uuencode);
 int Uuencode_Package_File();
+
+// The installation's sender identity as the package service keeps it: the
+// user's registry key below with the texts "Kennung" (the identification,
+// "#ID="), "Organisation" (the owner's organisation, "ORG=" and the first
+// line of the mail note), "Support" (the support agreement, "SUP=") and
+// "Adresse" (the package-service mailbox). Every program that packs reads
+// them from there.
+constexpr const char* PACKAGE_SENDER_KEY = "SOFTWARE\\trov-GmbH\\Paketdienst";
+struct PACKAGE_SENDER {
+    std::string id, org, support, address;
+};
+PACKAGE_SENDER Read_Package_Sender();
+
+// How another program's component package differs from the desk's: the
+// sender lines after "VER=" ("#ID=" always, "ORG=" and "SUP=" when known),
+// the folder that "PTH=" names (null: the current folder) and a header
+// without folder levels (an external component lives in no project folder).
+struct PACKAGE_FORM {
+    int sender_lines;
+    const char* folder;
+    int flat_header;
+};
+// Write_Package in that form; null is the desk's own form.
+int Write_Package_In_Form(const PACKAGE_FORM* form, int compress, int uuencode);
 // One line of uuencoding (1..45 bytes) without its line end.
 std::string Uuencode_Line(const unsigned char* bytes, int n);
 

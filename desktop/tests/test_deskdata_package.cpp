@@ -166,6 +166,47 @@ TEST_F(DataPackage, CompressedBlocksAndTheHeadersMask) {
     EXPECT_EQ("C\xFE_LST.#C# ", q.substr(q.find("\r\n", block + 2) + 2, 11));
 }
 
+// A large category, compressed and uuencoded: decoded again, its archive
+// holds the code stream that the reference coder (written apart from the
+// desktop's) makes of the file, and the archive expands to the file.
+TEST_F(DataPackage, LargeCompressedUuencodedPackageHoldsTheReferenceStream) {
+    // Random bytes fill the dictionary with misses; a small alphabet after
+    // them runs on the full dictionary.
+    const std::string data = random_bytes(700000, 31) + random_bytes(800000, 32, 5);
+    put("ABCD.ERG", data);
+    std::filesystem::remove(f("ABCD07.DAT"));
+    set_mtime(f("ABCD.ERG"), 2024, 7, 14, 15, 30, 0);
+    Forget_Folder_Listings();
+    obj_.compressed_mask = 0;
+    const std::string uu = pack({1}, 1, 1);
+    EXPECT_EQ(0u, uu.find("\r\nbegin 666 QVE-Postpack\r\n"));
+    ASSERT_EQ(1, Uudecode_Package_File(pack_path().c_str()));
+    const std::string p = read_file(pack_path());
+    const std::string head = "C\xFE_ERG.#C# ";
+    const size_t at = p.find(head);
+    ASSERT_NE(std::string::npos, at);
+    const size_t line_end = p.find('\n', at);
+    const size_t size = std::stoul(p.substr(at + head.size(), line_end - at - head.size()));
+    const std::string archive = p.substr(line_end + 1, size);
+    ASSERT_EQ(size, archive.size());
+    uint16_t date = 0, time = 0;
+    ASSERT_EQ(1, Read_File_Dos_Time(f("ABCD.ERG").c_str(), &date, &time));
+    const std::string entry = ".ERG*" + std::to_string(date) + " " + std::to_string(time) + std::string(1, '\0');
+    write_file(dir_ / "large.in", data);
+    const std::string cmd = "python3 '" + script("lzw_ref.py") + "' enc '" + (dir_ / "large.in") + "' '" +
+                            (dir_ / "large.out") + "'";
+    ASSERT_EQ(0, std::system(cmd.c_str()));
+    EXPECT_TRUE(archive == entry + read_file(dir_ / "large.out"));
+    // The archive's tail is the date line of the entry.
+    EXPECT_EQ('\xF0', p[line_end + 1 + size]);
+    // And the desktop expands it back into the file.
+    std::filesystem::remove(f("ABCD.ERG"));
+    write_file(f("ABCD_ERG.#C#"), archive);
+    ASSERT_EQ(1, Expand_Category_Archive("ABCD_ERG.#C#"));
+    EXPECT_TRUE(read_file(f("ABCD.ERG")) == data);
+    EXPECT_TRUE(desk_messages().empty());
+}
+
 TEST_F(DataPackage, KeyValuesAsTheSheetShowsThem) {
     struct Case {
         const char* what;

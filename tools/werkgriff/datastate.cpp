@@ -78,9 +78,13 @@ std::string Make_Package_File_Name(const char* text, int mode) {
 
 int Write_External_Package(int compress, int uuencode) {
     if (!WG.component) return 0;
-    // The desk's writer works on the active object in the current folder.
+    // The desk's writer works on the active object in the current folder
+    // (the work area); this program's package names the sender after the
+    // version and has no project folder in its header.
     Active_Desk_Object = WG.component;
-    return Write_Package(compress, uuencode);
+    const std::string folder = WG.work_area.empty() ? std::string() : plat_path_from_native(plat_native(WG.work_area));
+    const PACKAGE_FORM form{1, folder.empty() ? nullptr : folder.c_str(), 1};
+    return Write_Package_In_Form(&form, compress, uuencode);
 }
 
 int Store_External_Package(const std::string& target, int compress, int uuencode) {
@@ -312,11 +316,13 @@ void Edit_Data_State() {
 int Send_Package_Mail(const std::string& path) {
     PLAT_MAIL mail;
     mail.subject = (WG.program ? std::string(WG.program->folder) : std::string()) + "-Bauteil";
-    // The sender's organisation line stays empty until the package
-    // service's settings name one.
-    mail.body = "\r\n\r\nBearbeiter:\r\nDurchwahl:\r\n\r\nProblembeschreibung:\r\n\r\n";
+    // The note begins with the sender's organisation (empty when the
+    // package service knows none); the mailbox is the package service's.
+    const PACKAGE_SENDER sender = Read_Package_Sender();
+    mail.body = sender.org + "\r\n\r\nBearbeiter:\r\nDurchwahl:\r\n\r\nProblembeschreibung:\r\n\r\n";
     mail.to_name = "trov";
-    mail.to_address = plat_env_str("TROVSUPPORTMAIL", "support@trov-gmbh.de");
+    mail.to_address =
+        sender.address.empty() ? plat_env_str("TROVSUPPORTMAIL", "support@trov-gmbh.de") : sender.address;
     mail.attachments.push_back(plat_native(path));
     std::string where;
     const int rc = plat_mail_show(mail, &where);

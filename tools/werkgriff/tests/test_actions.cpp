@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
+
 namespace test_werkgriff_actions {
 
 using namespace werkgriff_fixture;
@@ -260,6 +262,75 @@ TEST_F(DataState, PackagesPlainAndUuencoded) {
     const std::string u = trov_read_file(uue);
     EXPECT_EQ(u.find("begin 666 QVE-Postpack"), u.find_first_not_of("\r\n")) << u.substr(0, 80);
     EXPECT_FALSE(fs::exists(temp + "/POSTPACK.PCK"));
+    Release_External_Component(WG.archive);
+}
+
+// The sender lines come from the package service's settings, right after
+// the version; the header names no project folder; the mail note begins
+// with the organisation and goes to the service's mailbox.
+TEST_F(DataState, PackageAndMailNameTheSenderThePackageServiceKeeps) {
+    open_with_info(test_werkgriff_actions::kInfo);
+    ASSERT_EQ(Read_Program_Definition(), 0);
+    ASSERT_EQ(Open_Component_Data(), 1);
+    trov_write_file("AAAA.ERG", "Ergebnis\n");
+    const std::string plain = t / "plain.ppd";
+    // Even with a desk's folder depth left behind the header names no folder.
+    const int old_depth = DESKV.depth;
+    DESKV.depth = 2;
+    struct Case {
+        const char* settings;
+        const char* sender_lines;
+    } cases[] = {
+        {"[SOFTWARE\\trov-GmbH\\Paketdienst]\n\"Kennung\"=\"QVE-4711\"\n"
+         "\"Organisation\"=\"Ingenieurb\xc3\xbcro Nord\"\n\"Support\"=\"Wartung 2024/17\"\n"
+         "\"Adresse\"=\"paketdienst@example.org\"\n",
+         "#ID=QVE-4711\r\nORG=Ingenieurb\x81ro Nord\r\nSUP=Wartung 2024/17\r\n"},
+        // Without settings the identification line stays, empty; the others go.
+        {"", "#ID=\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sender_lines);
+        trov_write_file(t / "reg/user.ini", c.settings);
+        Fill_Component_Data_State();
+        Data_Condition.chosen[1] = 1;
+        ASSERT_EQ(Store_External_Package(plain, 0, 0), 1);
+        const std::string p = trov_read_file(plain);
+        const size_t ver = p.find("\r\nVER=");
+        ASSERT_NE(ver, std::string::npos);
+        const size_t after_ver = p.find("\r\n", ver + 2) + 2;
+        EXPECT_EQ(p.substr(after_ver, p.find("OBJ=") - after_ver), std::string(c.sender_lines) + "DSK=1\r\n")
+            << p.substr(0, 300);
+        EXPECT_EQ(p.rfind("QVE-PostPack V1\r\nDAT=", 0), 0u);
+        EXPECT_NE(p.find("\xAEHeader\xAF"), std::string::npos);
+        EXPECT_NE(p.find("QVE-V1.0\r\n0\r\n1 7 "), std::string::npos) << p.substr(0, 600);
+    }
+    EXPECT_EQ(DESKV.depth, 2);
+    DESKV.depth = old_depth;
+    // The mail of the first case's settings.
+    trov_write_file(t / "reg/user.ini", cases[0].settings);
+    ArchEnv path("PATH", "/nonexistent");
+    EXPECT_EQ(Send_Package_Mail(plain), 2);
+    const std::string eml = trov_read_file(home + "/POSTAUSGANG/Paket-1.eml");
+    EXPECT_NE(eml.find("paketdienst@example.org"), std::string::npos) << eml.substr(0, 400);
+    EXPECT_EQ(eml.find("support@trov-gmbh.de"), std::string::npos);
+    // The note, the message's first part (base64 of UTF-8).
+    const std::string mark = "Content-Transfer-Encoding: base64\r\n\r\n";
+    const size_t from = eml.find(mark);
+    ASSERT_NE(from, std::string::npos);
+    const std::string coded = eml.substr(from + mark.size(), eml.find("--", from) - from - mark.size());
+    std::string note;
+    unsigned bits = 0, nbits = 0;
+    for (char ch : coded) {
+        const char* at = std::strchr("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/", ch);
+        if (!at || !ch) continue;
+        bits = (bits << 6) | unsigned(at - "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+        nbits += 6;
+        if (nbits >= 8) {
+            nbits -= 8;
+            note += char((bits >> nbits) & 0xFF);
+        }
+    }
+    EXPECT_EQ(note, "Ingenieurb\xc3\xbcro Nord\r\n\r\nBearbeiter:\r\nDurchwahl:\r\n\r\nProblembeschreibung:\r\n\r\n");
     Release_External_Component(WG.archive);
 }
 

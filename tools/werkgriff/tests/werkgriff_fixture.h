@@ -73,6 +73,7 @@ class Cycle : public ::testing::Test {
     char cwd[4096] = "";
     ArchEnv e_exec{"EXEC", nullptr}, e_temp{"TEMP", nullptr}, e_home{"HOME", nullptr};
     ArchEnv e_name{"NAME", "1"}, e_net{"TROVNET", nullptr}, e_answer{"TROVANSWER", nullptr};
+    ArchEnv e_registry{"TROVREGISTRY", nullptr};
 
     void SetUp() override {
         ASSERT_TRUE(t.ok());
@@ -89,6 +90,9 @@ class Cycle : public ::testing::Test {
         plat_env_set("EXEC", exec.c_str());
         plat_env_set("TEMP", temp.c_str());
         plat_env_set("HOME", home.c_str());
+        // The package service's settings: none unless a case writes them.
+        fs::create_directories(t / "reg");
+        plat_env_set("TROVREGISTRY", (t / "reg").c_str());
         WG = WERKGRIFF_STATE{};
         WG.exec = exec;
         WG.temp = temp;
