@@ -154,7 +154,12 @@ void px_draw_line(int x0, int y0, int x1, int y1, uint32_t value) {
 }
 
 int pxDot(int x, int y) {
-    if (px_prologue() != 0) return -1;
+    // A collected or deferred dot reaches the screen with the next flush,
+    // which looks at the frame's messages: a picture drawn dot by dot need
+    // not look at them (and at the clock) once a pixel.
+    if (PXState.update_mode == 0 || PXState.mode == 0 || !PXScreen.bits) {
+        if (px_prologue() != 0) return -1;
+    }
     if (!PXState.drawing_on) return 0;
     if (x >= PXState.view_x0 && x < PXState.view_x1 && y >= PXState.view_y0 &&
         y < PXState.view_y1) {

@@ -515,6 +515,8 @@ void Mark_Dirty_Rect(int x0, int y0, int x1, int y1) {
     // Stored end-exclusive; kept inside int range.
     int ex = x1 == 2147483647 ? x1 : x1 + 1;
     int ey = y1 == 2147483647 ? y1 : y1 + 1;
+    // Already inside what is pending (the common case of dots and spans).
+    if (g_dirty.pending && x0 >= g_dirty.x0 && y0 >= g_dirty.y0 && ex <= g_dirty.x1 && ey <= g_dirty.y1) return;
     if (!g_dirty.pending) {
         g_dirty = DirtyRect{x0, y0, ex, ey, true};
         Frame_Drawn = true;
