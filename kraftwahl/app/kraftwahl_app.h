@@ -39,6 +39,8 @@ const KW_COLOURS& KW_Colour();
 
 // Draws picture `code` of the strip (table of codes) at x, y of a view area.
 void Add_KW_Picture(int area, int x, int y, int code);
+// The same picture painted at once with its upper left corner at x, y.
+void Draw_KW_Picture(int x, int y, int code);
 
 // Selection sheet.
 void Run_Selection_Sheet();

@@ -38,6 +38,12 @@ void draw_picture(int x1, int y1, int x2, int y2, void* user) {
 
 } // namespace
 
+void Draw_KW_Picture(int x, int y, int code) {
+    SOURCE s;
+    if (!source_of(code, &s)) return;
+    draw_picture(x, y, x + s.w - 1, y + s.h - 1, reinterpret_cast<void*>(intptr_t(code)));
+}
+
 void Add_KW_Picture(int area, int x, int y, int code) {
     SOURCE s;
     if (!source_of(code, &s)) return;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 int KW_Table_Area = -1;
@@ -128,6 +129,138 @@ void handle_pending_clicks() {
     }
 }
 
+// The rows of an open subgroup are one painted item: a click rebuilds the
+// whole table, and with thousands of open rows their texts, numbers and
+// pictures as items of their own made every click slow. The item paints
+// only the rows that meet the visible part, with the state of the
+// rebuild, exactly as the single items would have painted them.
+struct ROW_BLOCK {
+    int area;
+    FORCE_ROW* first;
+    bool selectable;
+    int top;                  // canvas y of the item's upper edge
+    size_t selected;          // index of the first row's flag in Row_Selected
+    double transform[9], sign[KW_COMPONENTS];
+    bool transformed;
+};
+std::deque<ROW_BLOCK> Row_Blocks; // stays in place while items point at it
+std::vector<unsigned char> Row_Selected;
+PX_COLOR Row_Block_Background = 0;
+
+bool box_meets(int x1, int y1, int x2, int y2, int vx1, int vy1, int vx2, int vy2) {
+    return std::max(x1, x2) >= vx1 && std::min(x1, x2) <= vx2 && std::max(y1, y2) >= vy1 &&
+           std::min(y1, y2) <= vy2;
+}
+
+// A plain text of the shadowed fonts of the rows, left at x.
+void paint_row_text(int x, int y, const char* text, int font, PX_COLOR colour, PX_COLOR shade,
+                    int vx2, int vy1, int vy2) {
+    if (y < vy1 || y > vy2 + 12 || x > vx2) return;
+    const int n = int(std::strlen(text));
+    Pop_RFont(unsigned(font));
+    pxFgc(shade);
+    pxText(x + 1, y, text, n);
+    pxFgc(colour);
+    pxText(x, y, text, n);
+    Push_RFont();
+}
+
+void paint_row_rect(int x1, int y1, int x2, int y2, PX_COLOR colour, int vx1, int vy1, int vx2,
+                    int vy2) {
+    if (!box_meets(x1, y1, x2, y2, vx1, vy1, vx2, vy2)) return;
+    pxFgc(colour);
+    pxRect(x1, y1, x2, y2);
+}
+
+void paint_row_block(int x1, int y1, int, int, void* user) {
+    const ROW_BLOCK& b = *static_cast<const ROW_BLOCK*>(user);
+    const KW_COLOURS& k = KW_Colour();
+    // The visible rectangle on the screen, as the area's painter culls with.
+    int vx1 = 0, vy1 = 0, vw = 0, vh = 0;
+    Get_View_Area_Origin(b.area, &vx1, &vy1);
+    Get_View_Area_Size(b.area, &vw, &vh);
+    const int vx2 = vx1 + vw, vy2 = vy1 + vh;
+    // Screen position of the canvas origin.
+    const int dx = x1 - 50, dy = y1 - b.top;
+    // Fonts of the rows without their shadow flag, as the area keeps them.
+    const int name_font = KW_FONT_ROW_NAME & 0xFFFF, label_font = KW_FONT_LABEL & 0xFFFF;
+    PX_COLOR shade_of[3] = {0, 0, 0};
+    bool shade_known[3] = {false, false, false};
+    auto shade = [&](int which, PX_COLOR colour) {
+        if (!shade_known[which]) {
+            shade_of[which] = Blend_Colours(Row_Block_Background, colour, 0.9);
+            shade_known[which] = true;
+        }
+        return shade_of[which];
+    };
+    const int colour_index_black = 0, colour_index_red = 1, colour_index_grey = 2;
+    size_t flag = b.selected;
+    int y = b.top + 12;
+    for (FORCE_ROW* row = b.first; row; row = row->next, y += 16, ++flag) {
+        const int sy = y + dy;
+        if (sy + 3 < vy1) continue;
+        if (sy - 12 > vy2 + 12) break;
+        const bool sel = Row_Selected[flag] != 0;
+        if (sel && b.selectable)
+            paint_row_rect(50 + dx, sy - 12, Table_End + dx, sy + 3, k.selected_row, vx1, vy1, vx2,
+                           vy2);
+        if (g_kw.args.named_count == 0)
+            for (int c = 0; c < KW_COMPONENTS; ++c)
+                if (Component_On[c])
+                    paint_row_rect(Col_Right[c] - Col_Width[c] - 5 + dx, sy - 12,
+                                   Col_Right[c] + 5 + dx, sy + 3,
+                                   sel ? k.selected_mark : k.yellow, vx1, vy1, vx2, vy2);
+        if (b.selectable && sel) Draw_KW_Picture(Table_End - 14 + dx, sy - 12, 33);
+        const PX_COLOR plain = b.selectable ? k.black : k.dark_grey;
+        const int plain_index = b.selectable ? colour_index_black : colour_index_grey;
+        paint_row_text(75 + dx, sy, row->name, name_font, k.black,
+                       shade(colour_index_black, k.black), vx2, vy1, vy2);
+        Draw_KW_Picture(53 + dx, sy - 12, row->kind == 2 ? 2 : 4);
+        double v[KW_COMPONENTS];
+        for (int c = 0; c < KW_COMPONENTS; ++c)
+            v[c] = row->forces[c];
+        if (b.transformed) {
+            SELECT_CUT snapshot{};
+            std::memcpy(snapshot.transform, b.transform, sizeof b.transform);
+            std::memcpy(snapshot.sign, b.sign, sizeof b.sign);
+            Apply_Transformation(&snapshot, v);
+        }
+        for (int c = 0; c < KW_COMPONENTS; ++c) {
+            char text[40];
+            std::snprintf(text, sizeof text, "%.2f", v[c]);
+            const bool red = sel && Component_On[c];
+            const PX_COLOR colour = red ? k.red : plain;
+            const int x = Col_Right[c] - Text_Width_in_Font(text, name_font) + dx;
+            paint_row_text(x, sy, text, name_font, colour,
+                           shade(red ? colour_index_red : plain_index, colour), vx2, vy1, vy2);
+        }
+        paint_row_text(Label_X + dx, sy, row->label ? row->label : "", label_font, plain,
+                       shade(plain_index, plain), vx2, vy1, vy2);
+    }
+}
+
+// The painted item of a subgroup's rows (first and last row's base line).
+// It grows the area's content as the single items would have grown it:
+// down to the hot rectangles of selectable rows (3 pixels below the last
+// base line) or else the kind pictures (2); across, the cut's band above
+// reaches further than any row.
+void add_row_block(int area, SELECT_CUT* cut, FORCE_ROW* first, bool selectable, int first_y,
+                   int last_y) {
+    ROW_BLOCK& b = Row_Blocks.emplace_back();
+    b.area = area;
+    b.first = first;
+    b.selectable = selectable;
+    b.top = first_y - 12;
+    b.selected = Row_Selected.size();
+    for (FORCE_ROW* row = first; row; row = row->next)
+        Row_Selected.push_back(row->selected != 0);
+    std::memcpy(b.transform, cut->transform, sizeof b.transform);
+    std::memcpy(b.sign, cut->sign, sizeof b.sign);
+    b.transformed = g_kw.args.object_kind != 2;
+    Add_User_Item_to_View_Area(area, 50, b.top, Table_End,
+                                last_y + (selectable ? 3 : 2), &b, paint_row_block);
+}
+
 const char* const UNIT[KW_COMPONENTS] = {"kN", "kN", "kN", "kNm", "kNm", "kNm"};
 const char* const HEADINGS[3][KW_COMPONENTS] = {
     {"N", "V\xc1", "V\xd3", "T", "M\xc1", "M\xd3"},
@@ -210,38 +343,18 @@ void draw_cut_table(int area, SELECT_CUT* cut, int position, int& y, int width) 
             add_check(area, 40, y, "", 0x21003, k.black, &sub->open);
             Add_KW_Picture(area, 38, y - 11, sub->kind);
             y += 18;
-            if (sub->open) {
+            if (sub->open && sub->rows) {
                 const bool selectable = Row_Is_Selectable(group, sub) && Cut_Qualifies(cut);
-                for (FORCE_ROW* row = sub->rows; row; row = row->next) {
-                    const bool sel = row->selected != 0;
-                    if (sel && selectable)
-                        Add_Rect_to_View_Area(area, 50, y - 12, Table_End, y + 3, k.selected_row);
-                    marks(area, y - 12, y + 3, sel ? k.selected_mark : k.yellow);
-                    if (selectable) {
-                        Shown_Rows.push_back(row);
-                        Add_Hot_Rect_to_View_Area(area, 50, y - 12, Table_End, y + 3,
-                                                  int(Shown_Rows.size()), &Clicked_Row);
-                        if (sel) Add_KW_Picture(area, Table_End - 14, y - 12, 33);
-                    }
-                    Add_Text_to_View_Area(area, 75, y, row->name, KW_FONT_ROW_NAME, k.black, 0);
-                    Add_KW_Picture(area, 53, y - 12, row->kind == 2 ? 2 : 4);
-                    double v[KW_COMPONENTS];
-                    for (int c = 0; c < KW_COMPONENTS; ++c)
-                        v[c] = row->forces[c];
-                    Apply_Transformation(cut, v);
-                    for (int c = 0; c < KW_COMPONENTS; ++c) {
-                        char text[40];
-                        std::snprintf(text, sizeof text, "%.2f", v[c]);
-                        PX_COLOR colour = sel && Component_On[c] ? k.red
-                                          : selectable           ? k.black
-                                                                 : k.dark_grey;
-                        Add_Text_to_View_Area(area, Col_Right[c], y, text, KW_FONT_ROW_NAME,
-                                              colour, 1);
-                    }
-                    Add_Text_to_View_Area(area, Label_X, y, row->label ? row->label : "",
-                                          KW_FONT_LABEL, selectable ? k.black : k.dark_grey, 0);
-                    y += 16;
+                const int first_y = y;
+                int last_y = y;
+                for (FORCE_ROW* row = sub->rows; row; row = row->next, y += 16) {
+                    last_y = y;
+                    if (!selectable) continue;
+                    Shown_Rows.push_back(row);
+                    Add_Hot_Rect_to_View_Area(area, 50, y - 12, Table_End, y + 3,
+                                              int(Shown_Rows.size()), &Clicked_Row);
                 }
+                add_row_block(area, cut, sub->rows, selectable, first_y, last_y);
             }
             if (sub == g_kw.formula_subgroup) {
                 Formula_Top = sub_top;
@@ -262,6 +375,9 @@ void Draw_Selection_Table(int area) {
     handle_pending_clicks();
     Shown_Rows.clear();
     Clear_View_Area(area);
+    Row_Blocks.clear();
+    Row_Selected.clear();
+    Row_Block_Background = Get_View_Area_Backcolour(area);
     int w = 0, h = 0;
     Get_View_Area_Visible_Size(area, &w, &h);
     const int width = std::max(w, Table_End + 10);
@@ -357,6 +473,10 @@ void Run_Selection_Sheet() {
     const int table_escape = Add_Escape_Area_to_PS(3, 39, X - 26, Y - 5, 1, 11);
     Set_Escape_Area_to_MouseMoveEvent(table_escape, 1);
     KW_Table_Area = Create_View_Area(3, 39, X - 6, Y - 5, 0, 1);
+    // A new size ends the areas' waits over themselves, so that the sheet
+    // is built again at once, wherever the mouse rests.
+    Set_View_Area_Stop_Flag(header, &Rebuild_Flag);
+    Set_View_Area_Stop_Flag(KW_Table_Area, &Rebuild_Flag);
     Activate_Prop_Sheet();
     Draw_Selection_Table(KW_Table_Area);
     Draw_Selection_Header(header);
@@ -364,13 +484,21 @@ void Run_Selection_Sheet() {
         pxFlsh();
         QVESetMinMaxSize(380, 320, 3000, 2000);
         const int code = Edit_Prop_Sheet();
+        // The areas wait over themselves while the mouse rests on them: the
+        // size stays free through that wait too, else a resize meanwhile
+        // would be held to the old size and never reach the size function.
+        int changed = 0;
+        if (code == 10)
+            changed = Handle_View_Area_Events(header);
+        else if (code == 11)
+            changed = Handle_View_Area_Events(KW_Table_Area);
         QVESetMinMaxSize(NPIXEL_X, NPIXEL_Y, NPIXEL_X, NPIXEL_Y);
         if (code == 0) {
             if (Rebuild_Flag) break;
             continue;
         }
         if (code == 10) {
-            if (!Handle_View_Area_Events(header) && !Header_Action) continue;
+            if (!changed && !Header_Action) continue;
             const int action = Header_Action;
             Header_Action = 0;
             bool redraw = true;
@@ -410,8 +538,8 @@ void Run_Selection_Sheet() {
                 Draw_Selection_Header(header);
             }
         } else if (code == 11) {
-            if (Handle_View_Area_Events(KW_Table_Area) || Clicked_Row || Group_Button_Value ||
-                Rule_Button_Value || KW_Pending_Position) {
+            if (changed || Clicked_Row || Group_Button_Value || Rule_Button_Value ||
+                KW_Pending_Position) {
                 Draw_Selection_Table(KW_Table_Area);
                 Draw_Selection_Header(header);
             }

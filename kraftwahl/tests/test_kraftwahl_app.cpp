@@ -240,6 +240,8 @@ TEST_F(Program, InteractiveExtremeTableAsksBeforeDroppingDuplicates) {
 // rotation selector and its buttons, on 1024 x 768.
 const char* const RULES_OF_CUT_1 = "302 62";
 const char* const RULE_REVERSE = "702 336";
+const char* const RULE_ROTATION = "710 386";
+const char* const RULE_ROTATION_90 = "712 410"; // in the list opened below it
 const char* const RULE_CANCEL = "884 463";
 const char* const RULE_CONFIRM = "948 463";
 
@@ -271,21 +273,25 @@ class Handoff : public Program {
 TEST_F(Handoff, ViewerStartedOnceShownThenStartedAgain) {
     const std::vector<std::string> args = {SCHNITTE, "-1", "63", "0", "255"};
     std::string out;
-    // Rule sheet opened (start), reverse checked (the running viewer takes
-    // the new picture), confirmed (close picture); opened again (a new
+    // Rule sheet opened (start), reverse checked and a quarter turn chosen
+    // (the running viewer takes each new picture), confirmed (close
+    // picture): the table shows the turned values. Opened again (a new
     // start) and cancelled; then the selection is confirmed.
     const std::string script = click(OPEN_CUT_1) + click(RULES_OF_CUT_1) + click(RULE_REVERSE) +
-                               shot("kw_rules.png") + click(RULE_CONFIRM) +
-                               click(RULES_OF_CUT_1) + click(RULE_CANCEL) + click(ROW_EXTREME) +
-                               click(CONFIRM);
+                               shot("kw_rules.png") + click(RULE_ROTATION) +
+                               click(RULE_ROTATION_90) + click(RULE_CONFIRM) +
+                               shot("kw_rules_confirmed.png") + click(RULES_OF_CUT_1) +
+                               click(RULE_CANCEL) + click(ROW_EXTREME) + click(CONFIRM);
     EXPECT_EQ(run(args, script, &out), 0) << out;
     EXPECT_TRUE(golden("kw_rules.png"));
+    EXPECT_TRUE(golden("kw_rules_confirmed.png"));
     const std::string where = "start ~~~~ in " + temp + "\n";
     EXPECT_EQ(viewer_log(2), where + "picture SetWindowTop\npicture SetWindowTop\n"
-                                     "picture CloseWindow\nend\n" +
+                                     "picture SetWindowTop\npicture CloseWindow\nend\n" +
                                  where + "picture SetWindowTop\npicture CloseWindow\nend\n");
-    // The confirmed reverse direction acts on the written values.
-    EXPECT_EQ(result(), probe_result(args, "rule 1 1 0 0 0 0 0 0 0\nclick 3\n"));
+    // The confirmed reverse direction and turn act on the written values.
+    EXPECT_EQ(result(), probe_result(args, "rule 1 1 1 0 0 0 0 0 0\nclick 3\n"));
+    EXPECT_NE(result(), probe_result(args, "rule 1 1 0 0 0 0 0 0 0\nclick 3\n"));
     EXPECT_FALSE(fs::exists(temp + "/~~~~foto.inp"));
 }
 
@@ -303,6 +309,23 @@ TEST_F(Handoff, CancelledRulesChangeNothingAndNoViewerNoClose) {
     const std::string picture = trov_read_file(temp + "/~~~~foto.inp");
     EXPECT_EQ(picture.find("CloseWindow"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "viewer.log"));
+}
+
+TEST_F(Program, ResizeKeepsSelectionOpenGroupsAndRules) {
+    // Cut 1 opened, its extreme row selected and its direction reversed;
+    // a smaller frame (the mouse resting on the table) builds the sheet
+    // again at the new size with all of that, and confirming there writes
+    // the reversed row.
+    const std::vector<std::string> args = {SCHNITTE, "-1", "63", "0", "255"};
+    std::string out;
+    const std::string script = click(OPEN_CUT_1) + click(ROW_EXTREME) + click(RULES_OF_CUT_1) +
+                               click(RULE_REVERSE) + click(RULE_CONFIRM) + "~300 move 400 300\n" +
+                               "~300 resize 800 600\n" +
+                               Script_Shot(dir / "kw_resized.png", "400 590") +
+                               click("780 18");
+    EXPECT_EQ(run(args, script, &out), 0) << out;
+    EXPECT_TRUE(golden("kw_resized.png"));
+    EXPECT_EQ(result(), probe_result(args, "rule 1 1 0 0 0 0 0 0 0\nclick 3\n"));
 }
 
 TEST_F(Program, FormulaSheetAppliesTheTextToCut2) {
