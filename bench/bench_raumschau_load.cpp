@@ -1,14 +1,17 @@
 // Loading a viewer document into its object tree against the bare parse.
 //
-// A generated document of 50,000 top-level objects that build no shapes
-// (empty objects, assemblies of two empty parts, references to empty
+// Generated documents of 10,000 and 100,000 top-level objects that build no
+// shapes (empty objects, assemblies of two empty parts, references to empty
 // objects), so the figure stays the cost of the rows once shapes are built
 // for other classes. Measured: QtOcJSONParser::parse (read, parse, build the
 // drawing objects, one row per object and part, release) against reading
 // the file into one string plus RapidJSON's DOM parse with default flags.
-// The ratio is printed at the end; the aim is at most 4.
+// The table at the end gives per size the times, the ratio (the aim is at
+// most 2) and the memory peak of each path (the growth of the resident set
+// while it runs, the result still held).
 //
 //   bench_raumschau_load [--objects N] [--dir FOLDER] [benchmark flags]
+//   (--objects N: that one size instead of both)
 #include "bench_times.h"
 #include "qtocjsonparser.h"
 #include "qtocmodels.h"
@@ -24,17 +27,19 @@
 
 #include <QCoreApplication>
 
+#include <malloc.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string g_file;
 
 // Top-level objects in a cycle of four: an empty object with an id, an
 // assembly of two empty parts, a reference to the last empty object, an
@@ -77,70 +82,178 @@ std::string readWhole(const std::string& path) {
     return text;
 }
 
-void BM_ReadAndParse(benchmark::State& state) {
-    for (auto _ : state) {
-        std::string text = readWhole(g_file);
-        rapidjson::Document dom;
-        dom.Parse(text.c_str(), text.size());
-        if (dom.HasParseError()) state.SkipWithError("parse error");
-        benchmark::DoNotOptimize(dom.IsArray());
+// One status line of /proc/self/status in kB (0 when not there).
+long statusKb(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const size_t n = std::strlen(key);
+    while (std::getline(in, line))
+        if (line.compare(0, n, key) == 0 && line.size() > n && line[n] == ':')
+            return std::atol(line.c_str() + n + 1);
+    return 0;
+}
+
+// The growth of the resident set while run() runs, in MB: free heap handed
+// back first, the high-water mark reset, then the peak over the start (the
+// mark keeps the peak after run() has freed its memory).
+template <class Run> double peakMb(Run run) {
+    malloc_trim(0);
+    const long before = statusKb("VmRSS");
+    {
+        std::ofstream reset("/proc/self/clear_refs");
+        reset << "5";
     }
+    run();
+    return double(statusKb("VmHWM") - before) / 1024.0;
+}
+
+// Runs of each row: the machine may be busy, the mean of ten steadies it.
+constexpr int kIterations = 10;
+
+struct Size {
+    int objects = 0;
+    std::string file;
+    double mbFile = 0, peakDom = 0, peakLoad = 0;
+    // The best time of a run of each path in ms (a busy machine slows some
+    // runs, never speeds one up).
+    double bestBase = 0, bestReader = 0, bestLoad = 0;
+};
+
+// Times one run of step into best (the smallest so far).
+template <class Step> void timed(double& best, Step step) {
+    const auto t0 = std::chrono::steady_clock::now();
+    step();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (best <= 0 || ms < best) best = ms;
+}
+
+void readAndParse(const std::string& file) {
+    std::string text = readWhole(file);
+    rapidjson::Document dom;
+    dom.Parse(text.c_str(), text.size());
+    if (dom.HasParseError()) std::fprintf(stderr, "parse error\n");
+    benchmark::DoNotOptimize(dom.IsArray());
+}
+
+void BM_ReadAndParse(benchmark::State& state, Size* size) {
+    for (auto _ : state)
+        timed(size->bestBase, [&] { readAndParse(size->file); });
 }
 
 // The document reader alone (no rows), to tell its share from the rows'.
-void BM_ReadFrom(benchmark::State& state) {
+void BM_ReadFrom(benchmark::State& state, Size* size) {
     for (auto _ : state) {
-        QVEDraw3dDocument doc;
-        std::ifstream in(g_file);
-        doc.readFrom(in);
-        if (in.fail()) state.SkipWithError("read failed");
+        timed(size->bestReader, [&] {
+            QVEDraw3dDocument doc;
+            std::ifstream in(size->file);
+            doc.readFrom(in);
+            if (in.fail()) state.SkipWithError("read failed");
+        });
     }
 }
 
-void BM_Load(benchmark::State& state) {
+void BM_Load(benchmark::State& state, Size* size) {
     QtOcObjectModel objects;
     QtOcActionModel actions;
-    QtOcJSONParser parser(QString::fromStdString(g_file), &objects, &actions);
+    QtOcJSONParser parser(QString::fromStdString(size->file), &objects, &actions);
     objects.blockSignals(true);
     for (auto _ : state) {
         state.PauseTiming();
         objects.clear();
         state.ResumeTiming();
-        parser.parse();
+        timed(size->bestLoad, [&] { parser.parse(); });
         if (parser.state() != 1) state.SkipWithError("load failed");
     }
     state.counters["rows"] = objects.rowCount();
+}
+
+// The peaks, each path once outside the timed runs; the load's rows stay in
+// the model while its peak is read, as they stay after a real load.
+void measurePeaks(Size& size) {
+    size.peakDom = peakMb([&] {
+        std::string text = readWhole(size.file);
+        rapidjson::Document dom;
+        dom.Parse(text.c_str(), text.size());
+        benchmark::DoNotOptimize(dom.IsArray());
+    });
+    QtOcObjectModel objects;
+    QtOcActionModel actions;
+    objects.blockSignals(true);
+    size.peakLoad = peakMb([&] {
+        QtOcJSONParser parser(QString::fromStdString(size.file), &objects, &actions);
+        parser.parse();
+    });
+}
+
+std::string rowName(const char* what, int objects) {
+    return std::string(what) + "/" + std::to_string(objects);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    bool oneSize = false;
+    for (int i = 1; i < argc; ++i)
+        if (!std::strcmp(argv[i], "--objects")) oneSize = true;
     DocBenchSetup setup;
     if (!doc_bench_setup(argc, argv, "bench-raumschau-load", setup))
         return 1;
-    const int objects = setup.objects;
     const std::string folder = setup.folder;
-    g_file = write_bench_document(setup, generate);
-    std::printf("Dokument: %d Objekte, %.1f MB\n", objects,
-                static_cast<double>(std::filesystem::file_size(g_file)) / 1e6);
-
-    benchmark::RegisterBenchmark("read + RapidJSON parse", BM_ReadAndParse)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
-    benchmark::RegisterBenchmark("QVEDraw3dDocument::readFrom", BM_ReadFrom)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
-    benchmark::RegisterBenchmark("QtOcJSONParser::parse", BM_Load)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
+    std::vector<Size> sizes;
+    for (int n : oneSize ? std::vector<int>{setup.objects} : std::vector<int>{10000, 100000}) {
+        Size size;
+        size.objects = n;
+        DocBenchSetup one = setup;
+        one.objects = n;
+        one.folder = folder + "/" + std::to_string(n);
+        std::filesystem::create_directories(one.folder);
+        size.file = write_bench_document(one, generate);
+        size.mbFile = static_cast<double>(std::filesystem::file_size(size.file)) / 1e6;
+        std::printf("Dokument: %d Objekte, %.1f MB\n", n, size.mbFile);
+        sizes.push_back(size);
+    }
+    for (Size& size : sizes) {
+        benchmark::RegisterBenchmark(rowName("read + RapidJSON parse", size.objects).c_str(),
+                                     BM_ReadAndParse, &size)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(kIterations);
+        benchmark::RegisterBenchmark(rowName("QVEDraw3dDocument::readFrom", size.objects).c_str(),
+                                     BM_ReadFrom, &size)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(kIterations);
+        benchmark::RegisterBenchmark(rowName("QtOcJSONParser::parse", size.objects).c_str(),
+                                     BM_Load, &size)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(kIterations);
+    }
     TimeCollector times;
     benchmark::RunSpecifiedBenchmarks(&times);
+    for (Size& size : sizes)
+        measurePeaks(size);
     std::filesystem::remove_all(folder);
-    const double base = times.ns["read + RapidJSON parse/iterations:5"];
-    const double load = times.ns["QtOcJSONParser::parse/iterations:5"];
-    if (base > 0)
-        std::printf("Verhältnis parse / (read + parse): %.2f (Ziel: höchstens 4)\n", load / base);
+    std::printf("\nMittel je Lauf:\n%9s %12s %10s %10s %10s %12s %12s\n", "Objekte", "read+parse",
+                "readFrom", "parse", "Verh.", "Spitze DOM", "Spitze parse");
+    for (const Size& size : sizes) {
+        auto ms = [&](const char* what) {
+            const std::string row =
+                rowName(what, size.objects) + "/iterations:" + std::to_string(kIterations);
+            return times.ns[row] / 1e6;
+        };
+        const double base = ms("read + RapidJSON parse");
+        const double reader = ms("QVEDraw3dDocument::readFrom");
+        const double load = ms("QtOcJSONParser::parse");
+        std::printf("%9d %9.1f ms %7.1f ms %7.1f ms %10.2f %9.1f MB %9.1f MB\n", size.objects, base,
+                    reader, load, base > 0 ? load / base : 0.0, size.peakDom, size.peakLoad);
+    }
+    std::printf("Bestzeiten:\n%9s %12s %10s %10s %10s\n", "Objekte", "read+parse", "readFrom",
+                "parse", "Verh.");
+    for (const Size& size : sizes)
+        std::printf("%9d %9.1f ms %7.1f ms %7.1f ms %10.2f\n", size.objects, size.bestBase,
+                    size.bestReader, size.bestLoad,
+                    size.bestBase > 0 ? size.bestLoad / size.bestBase : 0.0);
+    std::printf("Verh.: parse / (read + RapidJSON parse), Ziel: hoechstens 2\n");
     benchmark::Shutdown();
     return 0;
 }

@@ -82,6 +82,13 @@ class QtOcObjectParser : public QObject {
     bool m_stopRequested = false;
     // Depth in the tree of the row being made (0: top level).
     int m_nesting = 0;
+    // During parseObjects: finished top-level rows without children wait
+    // here, at most kTopLevelBatch of them, to join the model together
+    // (flushTopLevelRows).
+    static constexpr int kTopLevelBatch = 64;
+    bool m_collectTopLevel = false;
+    QList<QStandardItem*> m_topLevelRows;
+    void flushTopLevelRows();
     // The one column of the row being added.
     QList<QStandardItem*> m_row{nullptr};
     // Type and primitive name of each class met, made once per run.

@@ -50,21 +50,48 @@ QString QtOcObjectParser::text(const std::string& bytes) {
     return slot.text;
 }
 
+void QtOcObjectParser::flushTopLevelRows() {
+    if (m_topLevelRows.isEmpty()) return;
+    // One insertion for the lot: the model announces each insertion to
+    // its views and persistent indexes, which costs as much as making a
+    // row, whether anybody listens or not.
+    QList<QStandardItem*> rows;
+    rows.swap(m_topLevelRows);
+    m_model->invisibleRootItem()->appendRows(rows);
+}
+
 bool QtOcObjectParser::parseObjects() {
     setShapeLogFunction(logShapeWarning);
     QtOcParserContext context;
     m_nesting = 0;
-    for (int i = 0; i < m_objectCount; ++i) {
-        QVEDraw3dBaseObject* entry = m_document->m_objects.at(size_t(i));
-        auto* object = asObject(entry);
-        const bool part = object && (object->m_state & QVEDraw3dObject::StateChildOnly);
-        if (entry && !part && !parseObject(entry, m_model->invisibleRootItem(), &context))
-            qtocLog(QString::fromUtf8("Ein oder mehr Objekte konnten nicht übersetzt werden..."),
+    QStandardItem* root = m_model->invisibleRootItem();
+    // The top-level rows of the run without children join the model
+    // together, in their order, in groups of kTopLevelBatch, before the
+    // next row with children, at the end and on every way out (a stop, a
+    // builder's exception): the model ends as if each row had been
+    // appended at once.
+    m_collectTopLevel = true;
+    m_topLevelRows.reserve(kTopLevelBatch);
+    try {
+        for (int i = 0; i < m_objectCount; ++i) {
+            QVEDraw3dBaseObject* entry = m_document->m_objects.at(size_t(i));
+            auto* object = asObject(entry);
+            const bool part = object && (object->m_state & QVEDraw3dObject::StateChildOnly);
+            if (entry && !part && !parseObject(entry, root, &context))
+                qtocLog(
+                    QString::fromUtf8("Ein oder mehr Objekte konnten nicht übersetzt werden..."),
                     QtOcLogger::Warnung, QtWarningMsg);
-        // The progress report lets events run, a stop request among them.
-        emit elementParsed(QTOCPARSER::Object);
-        if (m_stopRequested) break;
+            // The progress report lets events run, a stop request among them.
+            emit elementParsed(QTOCPARSER::Object);
+            if (m_stopRequested) break;
+        }
+    } catch (...) {
+        m_collectTopLevel = false;
+        flushTopLevelRows();
+        throw;
     }
+    m_collectTopLevel = false;
+    flushTopLevelRows();
     m_ready = 1;
     emit objectParserFinished(1);
     return true;
@@ -124,6 +151,19 @@ bool QtOcObjectParser::parseObject(QVEDraw3dBaseObject* entry, QStandardItem* pa
         result = parseAssembly(static_cast<QVEDraw3dAssembly*>(entry), item.get(), context);
     }
     --m_nesting;
+    if (m_collectTopLevel && m_nesting == 0 && parent == m_model->invisibleRootItem()) {
+        // Qt's insertion of several rows at once gives the rows the model
+        // but not their children: a row with children goes in alone, after
+        // the rows collected before it.
+        if (!item->hasChildren()) {
+            m_topLevelRows.append(item.release());
+            // A few dozen at a time: whoever looks at the model while the
+            // progress report lets events run sees the load advance.
+            if (m_topLevelRows.size() >= kTopLevelBatch) flushTopLevelRows();
+            return result;
+        }
+        flushTopLevelRows();
+    }
     // appendRow(item) as it is written out, with a list of one made once
     // per run instead of once per row.
     m_row[0] = item.release();

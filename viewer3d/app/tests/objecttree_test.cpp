@@ -327,3 +327,42 @@ TEST(ObjectTree, EveryRowKeepsItsOwnNameAndDescription) {
             << i;
     }
 }
+
+// A load stopped while it runs keeps the top-level rows made so far, in
+// the document's order, and a listener of the model has been told of each
+// of them (however they were grouped) and of no other.
+TEST(ObjectTree, StopMidLoadKeepsTheRowsMadeSoFarInOrder) {
+    TempDir dir{"raumschau"};
+    QByteArray objects;
+    for (int i = 0; i < 8; ++i) {
+        if (!objects.isEmpty()) objects += ", ";
+        objects += i == 1
+                       ? QByteArray("{\"type\": \"assembly\", \"name\": \"Gruppe\", \"parts\": "
+                                    "[{\"type\": \"NULL\", \"name\": \"Teil\"}]}")
+                       : "{\"type\": \"NULL\", \"name\": \"Objekt " + QByteArray::number(i) + "\"}";
+    }
+    const QString path = QString::fromStdString(dir / "halt.json");
+    writeFile(path, "[{\"type\": \"objects\", \"parts\": [" + objects + "]}]\n");
+    QtOcObjectModel model;
+    QtOcActionModel actions;
+    QtOcJSONParser parser(path, &model, &actions);
+    int told = 0, processed = 0;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex& parent, int first, int last) {
+                         if (!parent.isValid()) told += last - first + 1;
+                     });
+    QObject::connect(&parser, &QtOcJSONParser::processedObject, [&] {
+        if (++processed == 4) parser.stop();
+    });
+    parser.parse();
+    EXPECT_EQ(parser.state(), 1);
+    EXPECT_EQ(processed, 4);
+    ASSERT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(told, 4);
+    const char* names[] = {"Objekt 0", "Gruppe", "Objekt 2", "Objekt 3"};
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(model.item(r)->text().toStdString(), names[r]) << r;
+    ASSERT_EQ(model.item(1)->rowCount(), 1);
+    EXPECT_EQ(model.item(1)->child(0)->text().toStdString(), "Teil");
+    EXPECT_EQ(model.item(1)->child(0)->index().parent(), model.item(1)->index());
+}

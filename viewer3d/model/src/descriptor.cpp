@@ -1,5 +1,8 @@
 #include "draw3d/descriptor.h"
 
+#include <array>
+#include <vector>
+
 namespace {
 
 constexpr QVEDraw3dClassDescriptor kDescriptors[] = {
@@ -54,6 +57,18 @@ const QVEDraw3dClassDescriptor *QVEDraw3dClassDescriptor::slot(int index)
 
 const QVEDraw3dClassDescriptor *QVEDraw3dClassDescriptor::forClassId(int32_t classId)
 {
+    // Every object made asks for its descriptor: by class id in one step
+    // (the ids are small numbers), the table's first match as before.
+    constexpr int32_t kIds = 64;
+    static const std::array<const QVEDraw3dClassDescriptor *, kIds> byId = [] {
+        std::array<const QVEDraw3dClassDescriptor *, kIds> ids{};
+        for (const QVEDraw3dClassDescriptor *d : kTable)
+            if (d && d->classId >= 0 && d->classId < kIds && !ids[size_t(d->classId)])
+                ids[size_t(d->classId)] = d;
+        return ids;
+    }();
+    if (classId >= 0 && classId < kIds)
+        return byId[size_t(classId)];
     for (const QVEDraw3dClassDescriptor *d : kTable)
         if (d && d->classId == classId)
             return d;
@@ -76,18 +91,44 @@ bool sameName(std::string_view type, const char *name)
 
 } // namespace
 
+namespace {
+
+// The descriptors by the first byte of their type name, each list in table
+// order (so the first match is the table's first): a look-up compares a
+// few names instead of walking the whole table for every object of a file.
+using TypeBuckets = std::array<std::vector<const QVEDraw3dClassDescriptor *>, 256>;
+
+const TypeBuckets &typeBuckets()
+{
+    static const TypeBuckets buckets = [] {
+        TypeBuckets b;
+        for (const QVEDraw3dClassDescriptor *d : kTable)
+            if (d)
+                b[static_cast<unsigned char>(d->typeName[0])].push_back(d);
+        return b;
+    }();
+    return buckets;
+}
+
+const std::vector<const QVEDraw3dClassDescriptor *> &bucketFor(std::string_view type)
+{
+    return typeBuckets()[type.empty() ? 0u : static_cast<unsigned char>(type[0])];
+}
+
+} // namespace
+
 int32_t QVEDraw3dClassDescriptor::classIdForType(std::string_view type)
 {
-    for (const QVEDraw3dClassDescriptor *d : kTable)
-        if (d && sameName(type, d->typeName))
+    for (const QVEDraw3dClassDescriptor *d : bucketFor(type))
+        if (sameName(type, d->typeName))
             return d->classId;
     return 0;
 }
 
 int32_t QVEDraw3dClassDescriptor::classIdForTypeAndPrim(std::string_view type, std::string_view prim)
 {
-    for (const QVEDraw3dClassDescriptor *d : kTable)
-        if (d && sameName(type, d->typeName) && sameName(prim, d->primName))
+    for (const QVEDraw3dClassDescriptor *d : bucketFor(type))
+        if (sameName(type, d->typeName) && sameName(prim, d->primName))
             return d->classId;
     return 0;
 }

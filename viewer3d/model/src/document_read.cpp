@@ -798,12 +798,19 @@ std::istream &QVEDraw3dDocument::readFrom(std::istream &in)
         in.setstate(std::ios::badbit);
         return in;
     }
+    // A stream that tells its length is read straight into the string in
+    // one piece (a file stream then reads the file without its own buffer
+    // in between); whatever it holds beyond the length told, or a stream
+    // that cannot tell, comes in chunks.
     const std::streampos here = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
     if (here != std::streampos(-1)) {
         const std::streampos end = buffer->pubseekoff(0, std::ios::end, std::ios::in);
-        if (end != std::streampos(-1) && end >= here)
-            text.reserve(static_cast<size_t>(end - here));
         buffer->pubseekpos(here, std::ios::in);
+        if (end != std::streampos(-1) && end > here) {
+            text.resize(static_cast<size_t>(end - here));
+            const std::streamsize n = buffer->sgetn(text.data(), static_cast<std::streamsize>(text.size()));
+            text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        }
     }
     char chunk[1 << 16];
     for (;;) {

@@ -239,9 +239,8 @@ unsigned keyBit(const char *name, size_t length)
 
 // The value of the first member of that name (same length, same bytes) of
 // an entered object; none when it has no such member.
-const rapidjson::Value *findMember(const rapidjson::Value &object, uint64_t keys, const char *name)
+const rapidjson::Value *findMember(const rapidjson::Value &object, uint64_t keys, const char *name, size_t length)
 {
-    const size_t length = std::strlen(name);
     if (!(keys & (uint64_t(1) << keyBit(name, length))))
         return nullptr;
     for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
@@ -329,17 +328,17 @@ void QVEDraw3dJsonReader::beginObject()
     top.keys = keys;
 }
 
-bool QVEDraw3dJsonReader::hasMember(const char *name) const
+bool QVEDraw3dJsonReader::hasMember(const char *name, size_t length) const
 {
     if (m_failed || !name || m_stack->frames.empty())
         return false;
     const Frame &top = m_stack->frames.back();
     if (!top.value->IsObject() || top.state != Frame::Entered)
         return false;
-    return findMember(*top.value, top.keys, name) != nullptr;
+    return findMember(*top.value, top.keys, name, length) != nullptr;
 }
 
-void QVEDraw3dJsonReader::key(const char *name)
+void QVEDraw3dJsonReader::key(const char *name, size_t length)
 {
     if (m_failed)
         return;
@@ -352,7 +351,7 @@ void QVEDraw3dJsonReader::key(const char *name)
         m_failed = true;
         return;
     }
-    const rapidjson::Value *member = findMember(*top.value, top.keys, name);
+    const rapidjson::Value *member = findMember(*top.value, top.keys, name, length);
     if (!member) {
         m_failed = true;
         return;
@@ -360,14 +359,14 @@ void QVEDraw3dJsonReader::key(const char *name)
     m_stack->frames.push_back({member, Frame::NotEntered, 0, 0});
 }
 
-bool QVEDraw3dJsonReader::optionalKey(const char *name)
+bool QVEDraw3dJsonReader::optionalKey(const char *name, size_t length)
 {
     if (m_failed || !name || m_stack->frames.empty())
         return false;
     const Frame &top = m_stack->frames.back();
     if (!top.value->IsObject() || top.state != Frame::Entered)
         return false;
-    const rapidjson::Value *member = findMember(*top.value, top.keys, name);
+    const rapidjson::Value *member = findMember(*top.value, top.keys, name, length);
     if (!member)
         return false;
     m_stack->frames.push_back({member, Frame::NotEntered, 0, 0});

@@ -7,8 +7,12 @@
 #include "draw3d/search.h"
 #include "model_test.h"
 
+#include "trov_test_dir.h"
+
+#include <fstream>
 #include <limits>
 #include <sstream>
+#include <streambuf>
 
 namespace {
 
@@ -361,6 +365,81 @@ TEST_F(DocumentFormat, StreamsGetTheBadBitAndFailuresKeepWhatWasRead)
         doc.readFrom(in);
         EXPECT_FALSE(in.fail());
         EXPECT_FALSE(in.bad());
+    }
+}
+
+namespace document_format_test {
+
+// A stream buffer that cannot seek and hands its text out a few bytes at
+// a time, as a pipe would.
+class TrickleBuffer : public std::streambuf
+{
+public:
+    explicit TrickleBuffer(std::string text) : m_text(std::move(text)) {}
+
+protected:
+    int_type underflow() override
+    {
+        if (m_at >= m_text.size())
+            return traits_type::eof();
+        const size_t n = std::min<size_t>(7, m_text.size() - m_at);
+        char *p = m_text.data() + m_at;
+        setg(p, p, p + n);
+        m_at += n;
+        return traits_type::to_int_type(*p);
+    }
+
+private:
+    std::string m_text;
+    size_t m_at = 0;
+};
+
+// A document of count objects, long names making it larger than one read
+// chunk.
+std::string manyObjects(int count)
+{
+    std::string text = R"([{"type": "objects", "parts": [)";
+    for (int i = 1; i <= count; ++i)
+        text += (i > 1 ? ", " : "") + std::string(R"({"id": )") + std::to_string(i) + R"(, "type": "NULL", "name": ")" +
+                std::string(40, 'x') + std::to_string(i) + R"("})";
+    return text + "]}]";
+}
+
+} // namespace document_format_test
+
+// Whatever the stream: from where it stands to its end, all of it, once.
+TEST_F(DocumentFormat, StreamsAreReadFromTheirPositionToTheEnd)
+{
+    using namespace document_format_test;
+    const std::string doc = manyObjects(3000); // about 200 KB
+    auto check = [](std::istream &in, const char *what) {
+        QVEDraw3dDocument d;
+        d.readFrom(in);
+        EXPECT_FALSE(in.bad()) << what;
+        ASSERT_EQ(d.m_objects.size(), 3000u) << what;
+        EXPECT_EQ(d.m_objects.front()->m_id, 1) << what;
+        EXPECT_EQ(d.m_objects.back()->m_id, 3000) << what;
+        EXPECT_EQ(d.m_objects.back()->m_name, std::string(40, 'x') + "3000") << what;
+    };
+    {
+        std::istringstream in("Vorspann " + doc);
+        std::string skipped;
+        in >> skipped;
+        check(in, "string stream after a word");
+    }
+    {
+        TrickleBuffer buffer(doc);
+        std::istream in(&buffer);
+        check(in, "stream that cannot seek");
+    }
+    {
+        TempDir dir("readfrom");
+        const std::string path = dir / "dokument.json";
+        std::ofstream(path, std::ios::binary) << "XYZ" << doc;
+        std::ifstream in(path);
+        char head[3];
+        in.read(head, 3);
+        check(in, "file after three bytes");
     }
 }
 

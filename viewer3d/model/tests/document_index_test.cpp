@@ -6,9 +6,13 @@
 #include "draw3d/document.h"
 #include "draw3d/json.h"
 #include "model_test.h"
+#include "../src/id_index.h"
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -263,4 +267,36 @@ TEST_F(DocumentIdIndex, GeneratedDocumentResolvesAlike)
     ASSERT_TRUE(b.okIndexed && b.okLinear);
     EXPECT_EQ(b.indexed, b.linear);
     EXPECT_EQ(b.indexed, LinkSignature(doc).text());
+}
+
+// The table under the index: ids that share their low bits (which a table
+// indexed by them would pile into one run), the extremes, growth past every
+// reserve, and the first object entered for an id winning over later ones.
+TEST(DocumentIdTable, FirstEntryWinsWithCollidingIdsAndGrowth)
+{
+    std::vector<std::unique_ptr<QVEDraw3dNULL>> first, later;
+    std::vector<int32_t> ids = {0, 1, -1, INT32_MIN, INT32_MAX};
+    for (int32_t k = -600; k <= 600; ++k)
+        if (k != 0)
+            ids.push_back(k * 65536);
+    QVEDraw3dIdTable table;
+    EXPECT_EQ(table.find(7), nullptr);
+    table.reserve(4);
+    for (int32_t id : ids) {
+        first.push_back(std::make_unique<QVEDraw3dNULL>(id, "erst"));
+        table.try_emplace(id, first.back().get());
+    }
+    for (int32_t id : ids) {
+        later.push_back(std::make_unique<QVEDraw3dNULL>(id, "spaeter"));
+        table.try_emplace(id, later.back().get());
+    }
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(table.find(ids[i]), first[i].get()) << ids[i];
+    for (int32_t k = -5; k <= 5; ++k)
+        EXPECT_EQ(table.find(k * 65536 + 2), nullptr) << k;
+    table.clear();
+    EXPECT_EQ(table.find(0), nullptr);
+    EXPECT_EQ(table.find(65536), nullptr);
+    table.try_emplace(65536, later[0].get());
+    EXPECT_EQ(table.find(65536), later[0].get());
 }

@@ -49,11 +49,21 @@ public:
     QVEDraw3dJsonReader &operator=(const QVEDraw3dJsonReader &) = delete;
 
     void beginObject();
-    bool hasMember(const char *name) const;
-    void key(const char *name);
+    // The three look-ups by name are inline so that the length of a
+    // literal name is counted at compile time (every object of a document
+    // asks for a dozen names).
+    bool hasMember(const char *name) const { return name && hasMember(name, std::char_traits<char>::length(name)); }
+    void key(const char *name) { key(name, name ? std::char_traits<char>::length(name) : 0); }
     // key() when the member is there, in one look-up; false (and nothing
     // changed, the reader not failed) when hasMember() would say false.
-    bool optionalKey(const char *name);
+    bool optionalKey(const char *name)
+    {
+        return name && optionalKey(name, std::char_traits<char>::length(name));
+    }
+    // The same with the name's length given (name not null for these).
+    bool hasMember(const char *name, size_t length) const;
+    void key(const char *name, size_t length);
+    bool optionalKey(const char *name, size_t length);
     void beginArray(unsigned &count);
     void endObject();
     void endArray();
