@@ -334,6 +334,13 @@ void Add_Bitmap_Button_to_View_Area(int area, int x, int y, int width, int heigh
                                     int cursor, const char* hover_text, int value,
                                     int* target, int* enable);
 void Set_View_Area_Item_Images(int area, const TREEVIEW_IMAGE* on, const TREEVIEW_IMAGE* off);
+// The rectangle (canvas coordinates) inside which the area's waiting reacts
+// to the mouse; a bad or free slot is ignored.
+void Set_View_Area_Active_Rect(int area, int x0, int y0, int x1, int y1);
+// A clickable text (alignment 1: right-aligned at x); a click stores value
+// in *flag.
+void Add_Hot_Text_to_View_Area(int area, int x, int y, const char* text, int font, PX_COLOR colour,
+                               int align, PX_COLOR pointed, int value, int* flag);
 
 // The item extras of the tool programs. The flag 0x10000 of a font is bold
 // and goes into the item's style; text and number fields drop 0x1000 too.

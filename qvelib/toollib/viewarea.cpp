@@ -395,6 +395,9 @@ void Set_View_Area_Hover_Rect(int slot, int x1, int y1, int x2, int y2) {
     a->hover_x2 = x2;
     a->hover_y2 = y2;
 }
+void Set_View_Area_Active_Rect(int area, int x0, int y0, int x1, int y1) {
+    Set_View_Area_Hover_Rect(area, x0, y0, x1, y1);
+}
 void Set_View_Area_Escape_Key(int slot, int value, int* target) {
     if (SCROLLABLE_VIEW_AREA* a = va_area(slot)) {
         a->escape_value = value;
@@ -516,6 +519,11 @@ void Add_View_Area_Hot_Text(int slot, int x, int y, const char* text, int font, 
     a->last->highlight = highlight;
     a->last->value = value;
     a->last->target = target;
+}
+
+void Add_Hot_Text_to_View_Area(int area, int x, int y, const char* text, int font, PX_COLOR colour,
+                               int align, PX_COLOR pointed, int value, int* flag) {
+    Add_View_Area_Hot_Text(area, x, y, text, font, colour, align, pointed, value, flag);
 }
 
 void Add_View_Area_Number_Field(int slot, int x, int y, double* value, const char* format,

@@ -43,13 +43,6 @@ void text(int x, int y, const char* s, PX_COLOR colour, int font = FONT, int ali
     Add_Text_to_View_Area(g_area, x, y, s, font, colour, align);
 }
 
-// A clickable text: the engine's hot text stores the value in the target;
-// the flag tells the loop which of the program's links was hit.
-void hot_text(int x, int y, const char* s, PX_COLOR colour, int align, PX_COLOR pointed, int value,
-              int* target) {
-    Add_View_Area_Hot_Text(g_area, x, y, s, FONT, colour, align, pointed, value, target);
-}
-
 // ---- The component's picture -------------------------------------------------------
 void draw_component_picture(int x1, int y1, int, int, void*) {
     const DESKTOP_OBJECT* o = WG.component;
@@ -179,6 +172,7 @@ void Draw_Werkgriff_Window() {
     if (WG.mode == WERKGRIFF_WORKING) Reload_Component_State();
     Clear_View_Area(g_area);
     if (WG.mode == WERKGRIFF_CANCEL_WARNING) {
+        Set_View_Area_Active_Rect(g_area, 1, 285, width - 1, height);
         Set_View_Area_Backcolour(g_area, white);
         Add_Bitmap_to_View_Area(g_area, "WerkgriffWarning.bmp", 50, 10, 379, 280, rgb(192, 192, 192));
         // The warning's text beside its sign.
@@ -198,6 +192,7 @@ void Draw_Werkgriff_Window() {
         Update_View_Area(g_area);
         return;
     }
+    Set_View_Area_Active_Rect(g_area, 1, 0, width - 1, 65);
     Set_View_Area_Backcolour(g_area, ground);
     Add_Rect_to_View_Area(g_area, 0, 0, width, 45, strip);
     for (int i = 0; i < 10; ++i) {
@@ -214,7 +209,9 @@ void Draw_Werkgriff_Window() {
         Update_View_Area(g_area);
         return;
     }
-    hot_text(415, 58, WG.display_archive.c_str(), link, 1, rgb(0, 0, 255), 1, &g_link_clicked);
+    // Its click sets the flag that tells the loop the archive's link was hit.
+    Add_Hot_Text_to_View_Area(g_area, 415, 58, WG.display_archive.c_str(), FONT, link, 1, rgb(0, 0, 255), 1,
+                              &g_link_clicked);
     Add_Line_to_View_Area(g_area, 0, 64, width, 64, strip);
     Add_User_Item_to_View_Area(g_area, 10, 75, 80, 155, nullptr, draw_component_picture);
     Add_Hot_Rect_to_View_Area(g_area, 10, 75, 80, 155, 1, &g_picture_clicked);
@@ -253,6 +250,8 @@ int Show_Lock_Warning(const char* desk, const char* node) {
     int width = 0, height = 0;
     Get_View_Area_Visible_Size(g_area, &width, &height);
     Clear_View_Area(g_area);
+    // The whole area reacts to the mouse here.
+    Set_View_Area_Active_Rect(g_area, 0, 0, width, height);
     Set_View_Area_Backcolour(g_area, rgb(255, 255, 255));
     Add_Bitmap_to_View_Area(g_area, "WerkgriffWarnin2.bmp", 0, 0, 413, 257, rgb(192, 192, 192));
     const PX_COLOR black = rgb(0, 0, 0);

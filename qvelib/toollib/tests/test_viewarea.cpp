@@ -253,6 +253,32 @@ TEST_F(ViewAreaTest, AReservedSlotUsedBeforeStartsAfresh) {
     EXPECT_EQ(a.x2, 193);
 }
 
+TEST_F(ViewAreaTest, ToolActiveRectAndHotTextNames) {
+    int s = Create_View_Area(0, 0, 200, 100, 0, 0);
+    ASSERT_GE(s, 0);
+    // A bad or free slot is ignored.
+    Set_View_Area_Active_Rect(-1, 1, 2, 3, 4);
+    Set_View_Area_Active_Rect(VIEW_AREA_SLOTS, 1, 2, 3, 4);
+    const int free_slot = s == VIEW_AREA_SLOTS - 1 ? 0 : VIEW_AREA_SLOTS - 1;
+    ASSERT_LT(Scrollable_View_Areas[free_slot].member, 0);
+    Set_View_Area_Active_Rect(free_slot, 1, 2, 3, 4);
+    EXPECT_EQ(Scrollable_View_Areas[free_slot].hover_flag, 0);
+    Set_View_Area_Active_Rect(s, 1, 285, 199, 300);
+    const SCROLLABLE_VIEW_AREA& a = Scrollable_View_Areas[s];
+    EXPECT_EQ(a.hover_flag, 1);
+    EXPECT_EQ(a.hover_x1, 1);
+    EXPECT_EQ(a.hover_y1, 285);
+    EXPECT_EQ(a.hover_x2, 199);
+    EXPECT_EQ(a.hover_y2, 300);
+    int flag = 0;
+    Add_Hot_Text_to_View_Area(s, 300, 58, "C:\\Archiv", 0x1000, 0, 1, 1, 7, &flag);
+    ASSERT_NE(a.last, nullptr);
+    EXPECT_EQ(a.last->value, 7);
+    EXPECT_EQ(a.last->target, &flag);
+    EXPECT_GE(a.content_height, 68);
+    Remove_View_Area(s);
+}
+
 TEST_F(ViewAreaTest, ShortKeySwitchesAreReadOnce) {
     // Read at the first creation of the process, perhaps in an earlier test;
     // later settings change nothing.
