@@ -40,6 +40,28 @@ for key in $keys QUESTION; do
     || fail "$key.MSK ist keine Folge von Masken"
 done
 [ -f "$top/WIN/DATA/OSTEST" ] || fail "DATA/OSTEST fehlt"
+# The start screen's pictures (24 bits; the three start pictures 850 x 638,
+# the cloud 151 x 63) and the mark above the tool column (94 x 67).
+bmp_size() { od -An -tu4 -j18 -N8 "$1" | awk '{ print $1 "x" $2 }'; }
+bmp_bits() { od -An -tu2 -j28 -N2 "$1" | awk '{ print $1 }'; }
+for pic in Startup1:850x638 Startup2:850x638 Startup3:850x638 littlecloud:151x63 trov-logo:94x67; do
+  f=$top/WIN/DATA/${pic%%:*}.bmp
+  [ -f "$f" ] || fail "${pic%%:*}.bmp fehlt in DATA"
+  [ "$(bmp_size "$f")" = "${pic#*:}" ] || fail "${pic%%:*}.bmp ist nicht ${pic#*:}"
+  [ "$(bmp_bits "$f")" = 24 ] || fail "${pic%%:*}.bmp hat nicht 24 Bit"
+done
+# The class choice: the catalogue with its display groups and one GROUPS
+# and one CLASSES line, the links' symbols, the list sheet's picture, the
+# lettering of the detail verifications and the family logo.
+cat_file=$top/WIN/DATA/Probclass.def
+[ -f "$cat_file" ] || fail "Probclass.def fehlt"
+LC_ALL=C grep -q '^EGROUPS [1-9]' "$cat_file" || fail "Probclass.def ohne EGROUPS"
+[ "$(LC_ALL=C grep -c '^GROUPS' "$cat_file")" = 1 ] || fail "Probclass.def ohne eine GROUPS-Zeile"
+[ "$(LC_ALL=C grep -c '^CLASSES' "$cat_file")" = 1 ] || fail "Probclass.def ohne eine CLASSES-Zeile"
+for f in XObject.msk PDFDoku.MSK PROBCLAS.RPC DetNchwSelectString.bmp R7Logo.bmp; do
+  [ -s "$top/WIN/DATA/$f" ] || fail "$f fehlt in DATA"
+done
+[ "$(head -c 2 "$top/WIN/DATA/PDFDoku.MSK")" = BM ] || fail "PDFDoku.MSK ist kein Bild"
 [ -L "$tmp/demo/TROV/WIN/EXEC/qvereg" ] || fail "EXEC enthält qvereg nicht"
 # An installation holds the system's programs only: no benchmarks, no test helpers.
 for p in "$tmp/demo/TROV/WIN/EXEC"/bench_* "$tmp/demo/TROV/WIN/EXEC"/spawn_child; do
@@ -63,7 +85,7 @@ if command -v 7za >/dev/null; then
   [ -x "$exec_dir/7za" ] || fail "EXEC enthält 7za nicht"
 fi
 cmp -s "$(dirname "$make_demo")/qvestart.sh" "$exec_dir/qvestart.sh" || fail "qvestart.sh fehlt in EXEC"
-grep -q '^framedemo --title "QVE - Kalmwerk - trov GmbH"' "$exec_dir/qvestart.sh" || fail "qvestart.sh startet keinen Rahmen"
+grep -q '^  qvedesk$' "$exec_dir/qvestart.sh" || fail "qvestart.sh startet den Desktop nicht"
 sed -n '/^#CWD/,/^$/p' "$exec_dir/Raumprobe/APP0110.DEF" | grep -qx 'Raumschau=QTVIEW' \
   || fail "APP0110.DEF ohne #CWD-Eintrag für Raumschau"
 [ -d "$exec_dir/QTVIEW/Textures" ] || fail "Programmordner QTVIEW/Textures fehlt"

@@ -2,6 +2,7 @@
 #include "deskdispatch.h"
 
 #include "deskdraw.h"
+#include "deskoperations.h"
 #include "deskindex.h"
 #include "desklayout.h"
 #include "deskstart.h"
@@ -57,19 +58,24 @@ QVE_MENUE_ITEM item(const char* text, const char* key, QVE_MENUE* sub = nullptr)
     return i;
 }
 
-QVE_MENUE_ITEM g_misc_items[2];
+QVE_MENUE_ITEM g_misc_items[4];
 QVE_MENUE g_misc_menu{};
 
 void build_misc_menu() {
     g_misc_items[0] = item("Fenstergröße", "_WINSIZE");
-    g_misc_items[1] = item("Integritätstest", "_CHECK_DESKTOP");
-    g_misc_menu.n = 2;
+    g_misc_items[1] = item("Speicherstatistik", "_DISKSTAT");
+    // The memory setting has a key of its own here: both rows under one
+    // key could only ever reach the first.
+    g_misc_items[2] = item("Speicherverwaltung", "_MEMSETTING");
+    g_misc_items[3] = item("Integritätstest", "_CHECK_DESKTOP");
+    g_misc_menu.n = 4;
     g_misc_menu.items = g_misc_items;
 }
 
 } // namespace
 
 void Add_Desk_Action(const DESK_ACTION& action) { rows().insert(rows().begin(), action); }
+void Append_Desk_Action(const DESK_ACTION& action) { rows().push_back(action); }
 
 int Dispatch_Desk_Code(int code) {
     if (code <= 0) return 0;
@@ -113,14 +119,37 @@ void Show_Misc_Menu() {
 
 void Show_Desk_Menu() {
     build_misc_menu();
-    static QVE_MENUE_ITEM items[3];
+    static QVE_MENUE_ITEM create_items[2], batch_items[5];
+    static QVE_MENUE create{}, batch{};
+    create_items[0] = item("Bauteil", "_CREATE_BAUTEIL");
+    create_items[1] = item("Projekt", "_CREATE_PROJEKT");
+    create.n = 2;
+    create.items = create_items;
+    batch_items[0] = item("eröffnen", "_OPEN_BATCH");
+    batch_items[1] = item("schließen", "_CLOSE_BATCH");
+    batch_items[2] = item("auflisten", "_LIST_BATCH");
+    batch_items[3] = item("starten", "_START_BATCH");
+    batch_items[4] = item("löschen", "_REMOVE_BATCH");
+    // Closing, starting and removing a batch list wait for an open one.
+    for (int i : {1, 3, 4}) batch_items[i].active = 0;
+    batch.n = 5;
+    batch.items = batch_items;
+    static QVE_MENUE_ITEM items[8];
     static QVE_MENUE menu{};
     items[0] = item("Schreibtischauswahl", "_DESKCHOICE");
-    items[1] = item("Sonstiges", "_ELSE0", &g_misc_menu);
-    items[2] = item(DESKV.depth > 0 ? "Projekt schließen" : "Arbeit beenden", "_CLOSE");
-    menu.n = 3;
+    items[1] = item("Objekt erzeugen", "_CREATE", &create);
+    items[2] = item("Bauteil einfügen", "_DROP");
+    // Active only while a component is marked for copying.
+    items[2].active = Desk_Key_Available("_DROP");
+    items[3] = item("Sicherungen laden", "_LOAD");
+    items[4] = item("Auftragsliste", "_BATCH", &batch);
+    items[5] = item("Sonstiges", "_ELSE0", &g_misc_menu);
+    items[6] = item("Mehrfachauswahl", "_MULTICHOICE");
+    items[7] = item(DESKV.depth > 0 ? "Projekt schließen" : "Arbeit beenden", "_CLOSE");
+    menu.n = 8;
     menu.items = items;
-    Menue_Manager(&menu);
+    if (Desk_Menu_Shown) Desk_Menu_Shown(&menu);
+    else Menue_Manager(&menu);
 }
 
 void Install_Desk_Dispatch() {
@@ -145,7 +174,7 @@ void Install_Desk_Dispatch() {
         {24, "_CLOSE", +plain_desk, +close},
         {30, nullptr, nullptr, Tool_Bar_Event},
         {31, nullptr, nullptr, +[] { Folder_Bar_Event(); }},
-        {32, nullptr, nullptr, Key_Event},
+        {32, nullptr, nullptr, +[] { Key_Event(); }},
         {0, "_WINSIZE", nullptr, Window_Size_Sheet},
         {0, "_CHECK_DESKTOP", nullptr, Check_Desktop_Integrity},
     };
@@ -178,22 +207,26 @@ int Folder_Bar_Event() {
     return 1;
 }
 
-void Key_Event() {
-    if (hitkey() < 0) return;
-    const int key = getkey();
-    int code = 0;
-    if (!DESKV.drawer_open && !DESKV.multiple_choice) {
-        const int kind = active_kind();
-        switch (key) {
-        case 339: code = Active_Desk_Object ? 20 : 0; break;
-        case 3: code = kind == DESK_KIND_COMPONENT ? 14 : 0; break;
-        case 22: code = 15; break;
-        case 16: code = kind == DESK_KIND_COMPONENT ? 60 : 0; break;
-        case 17: code = kind == DESK_KIND_COMPONENT ? 61 : !Active_Desk_Object ? 62 : 0; break;
-        case 14: code = 13; break;
-        default: break;
-        }
+int Desk_Key_Code(int key, int active_kind, int blocked) {
+    if (blocked) return 0;
+    switch (key) {
+    case 339: return active_kind >= 0 ? 20 : 0;
+    case 3: return active_kind == DESK_KIND_COMPONENT ? 14 : 0;
+    case 22: return 15;
+    case 16: return active_kind == DESK_KIND_COMPONENT ? 60 : 0;
+    case 17: return active_kind == DESK_KIND_COMPONENT ? 61 : active_kind < 0 ? 62 : 0;
+    case 14: return 13;
+    default: return 0;
     }
+}
+
+int Key_Event() {
+    if (hitkey() < 0) return 0;
+    const int key = getkey();
+    const int code = Desk_Key_Code(key, active_kind(), DESKV.drawer_open || DESKV.multiple_choice || Backup_Selection_Mode);
     while (hitkey() >= 0) getkey();
     Dispatch_Desk_Code(code);
+    return code;
 }
+
+void (*Desk_Menu_Shown)(QVE_MENUE* menu) = nullptr;

@@ -6,6 +6,7 @@
 #include "deskconf.h"
 
 #include "deskmsg.h"
+#include "deskoperations.h"
 #include "deskstart.h"
 #include "deskstate.h"
 #include "desklist.h"
@@ -53,6 +54,15 @@ void End_Desktop() {
     std::exit(0);
 }
 
+void Desktop_Session_End() {
+    // The close box's saving, without its questions.
+    if (!Backup_Selection_Mode && Desk_Start_Operations.close_desktop_index)
+        Desk_Start_Operations.close_desktop_index();
+    Desktop_End_Steps(0);
+    std::fflush(nullptr);
+    std::exit(0);
+}
+
 int Desktop_Close() {
     if (DESK.sheet_open) {
         const char* const lines[] = {CP850("Bitte schließen Sie zunächst"), "das Eigenschaftsblatt zur",
@@ -61,7 +71,7 @@ int Desktop_Close() {
         return 0;
     }
     if (!Confirm_Desktop_Exit()) return 0;
-    if (Desk_Start_Operations.close_desktop_index) Desk_Start_Operations.close_desktop_index();
+    if (!Backup_Selection_Mode && Desk_Start_Operations.close_desktop_index) Desk_Start_Operations.close_desktop_index();
     Desktop_End_Steps(0);
     return 0x8000;
 }

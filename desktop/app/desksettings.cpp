@@ -109,12 +109,6 @@ int Get_Added_Text_Flag() {
     return Desktop_Settings.added_text;
 }
 
-int Read_Start_Animation_Flag() {
-    Desktop_Settings.start_animation = 1;
-    read_user_int("QVEStartAnimationFlag", &Desktop_Settings.start_animation);
-    return Desktop_Settings.start_animation;
-}
-
 void Apply_Console_Setting() {
     ensure_loaded();
     read_user_int("ConsoleOpenFlag", &Desktop_Settings.console);

@@ -14,6 +14,7 @@
 #include "deskstate.h"
 #include "messenger.h"
 #include "startchecks.h"
+#include "startscreen.h"
 
 #include "plat/fs.h"
 #include "plat/path.h"
@@ -57,8 +58,12 @@ void delete_files_in(const std::string& syspath) {
     }
 }
 
+// Start-up only: steps 1..7 of the desktop's start screen.
 void step(int n, const char* text) {
-    if (DESK.startup_mode && Desk_Start_Operations.start_step) Desk_Start_Operations.start_step(n, text);
+    if (!DESK.startup_mode) return;
+    Set_Start_Progress(n);
+    Set_Start_Status_Text(text);
+    Step_Start_Screen();
 }
 
 template <typename F, typename... A> void call(F* f, A... a) {
@@ -170,7 +175,7 @@ void load_desk() {
     call(o.reload_storage_lists);
     if (ready) call(o.remind_storage_not_empty);
     if (!DESK.startup_mode) call(o.redraw_desk_area);
-    else call(o.show_start_progress);
+    else Step_Start_Screen();
     Release_Desk_Management_Lock();
     if (!DESK.startup_mode) Start_Chat_Receiver();
     DESK.sheet_open = 0;

@@ -333,7 +333,8 @@ void Refresh_Drawer() {
     read_drawer_again();
 }
 
-void Show_Drawer_Menu() {
+namespace {
+void show_drawer_menu(bool contents_only) {
     static const std::string texts[5] = {plat_utf8_to_cp850("sichern"), plat_utf8_to_cp850("laden"),
                                          plat_utf8_to_cp850("aktualisieren"), plat_utf8_to_cp850("Schubladeninhalt"),
                                          plat_utf8_to_cp850("Schublade schließen")};
@@ -355,8 +356,13 @@ void Show_Drawer_Menu() {
     items[3].sub = &contents;
     menu.n = 2;
     menu.items = items + 3;
-    Menue_Manager(&menu);
+    Menue_Manager(contents_only ? &contents : &menu);
 }
+
+} // namespace
+
+void Show_Drawer_Menu() { show_drawer_menu(false); }
+void Show_Drawer_Contents_Menu() { show_drawer_menu(true); }
 
 void Install_Drawer_Backup_Actions() {
     auto open = [] { return DESKV.drawer_open; };

@@ -4,16 +4,26 @@
 //   --menu CLASS [print]   shows the service (or print) menu, prints the choice
 //   --walk CLASS CAT PATH [--packed] [--delete]   walks one data category
 //   --errors PATH --class N [--kvl OUT] [--cancelled]   error files
+//   --classes            the problem-class catalogue: display groups and classes
+//   --choose-class N     the class choice (N < 0: a new component), then
+//                        its result, default name and mask path
 #include "catwalk.h"
 #include "deskmsg.h"
+#include "deskdraw.h"
 #include "deskobj.h"
 #include "errfile.h"
+#include "probclass.h"
+#include "probsheet.h"
 #include "progreg.h"
 
 #include "plat/path.h"
 #include "plat/text.h"
 #include "qveenv.h"
+#include "qvefont.h"
+#include "qvegraf.h"
+#include "qvesheet.h"
 #include "qvemenu.h"
+#include "qvemouse.h"
 #include "qvetext.h"
 
 #include <unistd.h>
@@ -170,6 +180,35 @@ void on_message(const char* const* lines, int count) {
         plat_message(stderr, "%s\n", lines[i]);
 }
 
+void list_class_row(const CLASS_ROW& r) {
+    if (r.kind == CLASS_ROW_EARLIER_HEADER) {
+        out += "  Vorg\x84ngerversionen:\n";
+        return;
+    }
+    plat_appendf(out, "  %d \xae%s\xaf Programm \xae%s\xaf\n", r.result, r.entry->class_name,
+                 r.entry->program_name);
+}
+
+// The catalogue as the class choice shows it; without it the list sheet's
+// classes.
+void list_classes() {
+    if (!Load_Problem_Class_Catalogue()) {
+        out += "Kein Problemklassenkatalog: Listenauswahl\n";
+        PROGRAM_CLASS* entries[PROGRAM_CLASS_MAX];
+        const int n = Problem_Class_List_Entries(entries, PROGRAM_CLASS_MAX);
+        for (int i = 0; i < n; ++i)
+            plat_appendf(out, "  %d \xae%.29s\xaf\n", entries[i]->class_no, entries[i]->class_name);
+        return;
+    }
+    for (const DISPLAY_GROUP* g = Display_Group_List; g; g = g->next) {
+        plat_appendf(out, "Gruppe %d \xae%s\xaf %s (%d %d %d %d)\n", g->number, g->name, g->word,
+                     g->values[0], g->values[1], g->values[2], g->values[3]);
+        CLASS_ROW rows[PROGRAM_CLASS_MAX + 4];
+        const int n = Display_Group_Rows(g->number, rows, PROGRAM_CLASS_MAX + 4);
+        for (int i = 0; i < n; ++i) list_class_row(rows[i]);
+    }
+}
+
 int usage() {
     std::fprintf(
         stderr,
@@ -195,7 +234,8 @@ bool enter_component(const std::string& path, DESKTOP_OBJECT* obj) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string menu_class, walk_class, walk_cat, walk_path, err_path, err_class, kvl_out;
-    bool print_menu = false, packed = false, del = false, cancelled = false;
+    std::string choose_class;
+    bool print_menu = false, packed = false, del = false, cancelled = false, classes = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto next = [&](std::string& v) {
@@ -220,6 +260,11 @@ int main(int argc, char** argv) {
             if (!next(kvl_out)) return usage();
         } else if (a == "--cancelled")
             cancelled = true;
+        else if (a == "--classes")
+            classes = true;
+        else if (a == "--choose-class") {
+            if (!next(choose_class)) return usage();
+        }
         else if (!a.empty() && a[0] != '-')
             QVESetEnv("EXEC", a.c_str(), 1);
         else
@@ -240,7 +285,21 @@ int main(int argc, char** argv) {
     Desk_Message_Sink = on_message;
     Load_Program_Registry();
 
-    if (!menu_class.empty()) {
+    if (classes) {
+        list_classes();
+    } else if (!choose_class.empty()) {
+        // The sheet as the desktop shows it: its palette and sheet colours.
+        Init_Grafik_Mode();
+        Init_RFont();
+        Init_Mouse_Move_Restriction(0, 0, NPIXEL_X - 1, NPIXEL_Y - 1);
+        Init_Prop_Sheets();
+        Setup_Desk_Palette();
+        const int r = Choose_Problem_Class(std::atoi(choose_class.c_str()));
+        plat_appendf(out, "Ergebnis %d\n", r);
+        if (r != -1)
+            plat_appendf(out, "Vorgabename \xae%s\xaf\nMaske %s\n", Chosen_Class_Default_Name,
+                         shown_path(Chosen_Class_Mask_Path).c_str());
+    } else if (!menu_class.empty()) {
         PROGRAM_CLASS* e = Find_Program_Class(std::atoi(menu_class.c_str()));
         QVE_MENUE* m = e ? (print_menu ? e->print_menu : e->service_menu) : nullptr;
         if (!m) {

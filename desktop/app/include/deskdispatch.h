@@ -14,6 +14,9 @@ struct DESK_ACTION {
 // Adds a row; rows added later are asked first, so that a later part can
 // take a code over for the objects it knows.
 void Add_Desk_Action(const DESK_ACTION& action);
+// Adds a row asked after all others (what is left when no part knows the
+// case better).
+void Append_Desk_Action(const DESK_ACTION& action);
 // Runs the first row for the code (or key) that applies: 1 when one ran.
 int Dispatch_Desk_Code(int code);
 int Dispatch_Desk_Key(const char* key);
@@ -33,11 +36,20 @@ void Tool_Bar_Event();
 // (index written, the new one entered, read and drawn).
 int Folder_Bar_Event();
 // Code 32: the pressed key turned into its code and dispatched; the key
-// buffer emptied.
-void Key_Event();
+// buffer emptied. The code dispatched (0 also for an empty key buffer).
+int Key_Event();
+// The code a key gives: Delete 20 with an active object, Ctrl+C 14 and
+// Ctrl+P 60 on a component, Ctrl+V 15, Ctrl+N 13, Ctrl+Q 61 on a
+// component and 62 without an active object; 0 for every other key and
+// for all keys while `blocked` (drawer open, multiple choice, backup
+// selection). active_kind: the active object's kind, -1 none.
+int Desk_Key_Code(int key, int active_kind, int blocked);
 
 // The menu "Sonstiges" and the desk's context menu.
 void Show_Misc_Menu();
 void Show_Desk_Menu();
+// Set: the desk menu is handed here instead of being shown (tests).
+struct QVE_MENUE;
+extern void (*Desk_Menu_Shown)(QVE_MENUE* menu);
 // The active object deselected (drawn without its frame).
 void Deselect_Desk_Object();

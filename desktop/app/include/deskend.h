@@ -10,5 +10,9 @@ int Desktop_Close();
 // The orderly end: the end steps, then the process ends with code 0.
 [[noreturn]] void End_Desktop();
 
+// The session's end (SIGTERM): what the close function saves, without its
+// questions, then exit code 0.
+[[noreturn]] void Desktop_Session_End();
+
 // The end steps both share; `waits` adds the pauses of the orderly end.
 void Desktop_End_Steps(int waits);

@@ -32,8 +32,7 @@ void Load_Desktop_Settings();
 void Reload_Desktop_Settings();
 int Get_Animation_Flags(int mask);
 int Get_Added_Text_Flag();
-// The start animation's flag: 1, then its user string.
-int Read_Start_Animation_Flag();
+// The start animation's flag is the start screen's (startscreen.h).
 // The console state shown (no console here: only kept); the search tool's
 // user string written when it does not exist yet.
 void Apply_Console_Setting();

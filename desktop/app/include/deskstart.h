@@ -16,12 +16,9 @@ void Select_Desk();
 void Clean_Desk_Temp_Folders(const char* path);
 
 // The operations of the desk start-up and of the desktop's end that belong
-// to the desk's objects, navigation, storage panel and start display; a
-// null entry is not called.
+// to the desk's objects, navigation and storage panel; a null entry is not
+// called. (The start-up's steps 1..7 go to the start screen.)
 struct DESK_START_OPERATIONS {
-    // Progress of the desktop's start (start-up only): step 1..7 and text.
-    void (*start_step)(int step, const char* text);
-    void (*show_start_progress)();
     // The open folder's index written (and its objects freed).
     void (*write_desktop_index)(int keep_objects);
     // The open folder read (Read_Desktop_Index).

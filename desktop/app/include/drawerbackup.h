@@ -59,6 +59,8 @@ extern DRAWER_BACKUP_HOOKS Drawer_Backup_Hooks;
 // The drawer menu: "Schubladeninhalt" (sichern, laden, aktualisieren) and
 // "Schublade schließen".
 void Show_Drawer_Menu();
+// Its "Schubladeninhalt" part alone (the tool bar's sixth button).
+void Show_Drawer_Contents_Menu();
 
 // The drawer menu's rows (only while the drawer is open).
 void Install_Drawer_Backup_Actions();

@@ -18,6 +18,8 @@
 #include "deskstate.h"
 #include "messenger.h"
 #include "startchecks.h"
+#include "startscreen.h"
+#include "qvemenu.h"
 
 #include "plat/env.h"
 #include "plat/process.h"
@@ -49,8 +51,6 @@ void make_start_desk(const std::string& path) {
 std::vector<std::string> g_start_calls;
 DESK_START_OPERATIONS recording_operations() {
     DESK_START_OPERATIONS o{};
-    o.start_step = [](int n, const char* text) { g_start_calls.push_back("step " + std::to_string(n) + " " + text); };
-    o.show_start_progress = [] { g_start_calls.push_back("show_start_progress"); };
     o.write_desktop_index = [](int keep) { g_start_calls.push_back("write_desktop_index " + std::to_string(keep)); };
     o.read_desktop_index = [] { g_start_calls.push_back("read_desktop_index"); };
     o.write_navigation = [] { g_start_calls.push_back("write_navigation"); };
@@ -141,6 +141,17 @@ class DeskStart : public SheetTest {
         DESK = DESK_STATE{};
         DESK_TEMP_NUMBER = 0;
         Desk_Start_Operations = recording_operations();
+        // The start screen's steps, recorded where each would pause (an
+        // open start screen without pictures and animation).
+        saved_start_screen_ = Start_Screen;
+        Start_Screen.open = 1;
+        Start_Screen.animation_flag = 0;
+        Start_Screen.step = 1;
+        Start_Screen.progress = 0;
+        Start_Screen.status[0] = Start_Screen.software[0] = Start_Screen.os[0] = 0;
+        Start_Screen_Pause = [](int) {
+            g_start_calls.push_back("step " + std::to_string(Start_Screen.progress) + " " + Start_Screen.status);
+        };
         Start_Check_Hooks = START_CHECK_HOOKS{};
         desk_messages().clear();
         Desk_Message_Sink = [](const char* const* lines, int n) {
@@ -157,6 +168,8 @@ class DeskStart : public SheetTest {
         Desk_Message_Sink = nullptr;
         Desk_Choice_Question = nullptr;
         Desk_Start_Operations = DESK_START_OPERATIONS{};
+        Start_Screen = saved_start_screen_;
+        Start_Screen_Pause = QVESleep;
         Start_Check_Hooks = START_CHECK_HOOKS{};
         Release_Desk_Management_Lock();
         Free_Desk_List(DESK.list);
@@ -206,6 +219,7 @@ class DeskStart : public SheetTest {
     TempDir c_{"startc"}, home_{"starthome"};
     std::string top_;
     std::map<std::string, std::optional<std::string>> saved_;
+    START_SCREEN_STATE saved_start_screen_{};
 };
 
 // The only desk of the list is occupied without a sheet; a program started
@@ -277,7 +291,8 @@ TEST_F(DeskStart, OnlyDeskIsOccupiedAndItsEnvironmentInherited) {
             CP850("step 7 überprüfe Schreibtischablage"),
             "reload_storage_lists",
             "remind_storage_not_empty",
-            "show_start_progress",
+            // The start screen shown once more at the end.
+            CP850("step 7 überprüfe Schreibtischablage"),
         };
         EXPECT_EQ(g_start_calls, calls);
         Stop_Chat_Receiver();

@@ -142,6 +142,8 @@ class DesktopX11Test : public ::testing::Test {
         env_.push_back("XDG_CONFIG_HOME=" + (dir_ / "home/.config"));
         had_reg_ = plat_env_get("TROVREGISTRY", old_reg_);
         plat_env_set("TROVREGISTRY", reg_.c_str());
+        // The patch question has been answered on this workstation.
+        ASSERT_EQ(QVESetUserString("NachzugAutoMode", "-1"), 1);
         const std::string why_not = x11_.start(env_, dir_.path());
         if (!why_not.empty()) GTEST_SKIP() << why_not;
     }
@@ -190,13 +192,23 @@ TEST_F(DesktopX11Test, SelectChangeAndEnd) {
         EXPECT_EQ(x11_.act(f, title, then, &said), 0) << said;
     };
     auto click = [&](int x, int y) { press(x, y, {"click", "1"}); };
-    // The sheet lies in the middle of the 1024 x 768 frame; its occupy
-    // button at (615, 355). "Büro" is selected (no LastDesktop yet).
-    click(615, 355);
+    // The sheet lies in the middle of the 850 x 638 start screen; its
+    // occupy button at (528, 290). "Büro" is selected (no LastDesktop yet).
+    click(528, 290);
     ASSERT_TRUE(file_state(desk(1) + "/LOCKFILE", true)) << read_file(out_file);
     ASSERT_TRUE(file_state(top_ + "/LOCATION.BAT", false));
     EXPECT_FALSE(fs::exists(desk(1) + "/TMP/ALT.TMP"));
     ASSERT_TRUE(x11_.settle(run.pid));
+    // The start screen closed: the frame has its own size again (the
+    // start's last steps and the cloud take a while after the desk is
+    // occupied).
+    for (const uint64_t t0 = plat_clock_ms(); plat_clock_ms() - t0 < 60000;) {
+        ASSERT_TRUE(x11_.settle(run.pid));
+        f = x11_.frame(title);
+        ASSERT_FALSE(f.id.empty());
+        if (f.width != 850 || f.height != 638) break;
+    }
+    ASSERT_NE(f.width, 850);
 
     // The sample project: "Neubau Lagerhalle" (AAAA) opened by a double
     // click, then its sub-folder "Anbau" (AAAD); "zurück" in the folder bar
@@ -394,16 +406,16 @@ TEST_F(DesktopX11Test, SelectChangeAndEnd) {
         EXPECT_TRUE(file_equals_golden(dir_ / "root.lst", "deskstart/root_after.lst"));
     }
 
-    // "Schreibtisch wechseln": the sheet again; the list opened, "Statik"
-    // taken and occupied.
+    // "Schreibtisch wechseln": the sheet again, where it stood on the
+    // start screen; the list opened, "Statik" taken and occupied.
     click(22, 22);
     ASSERT_TRUE(file_state(top_ + "/LOCATION.BAT", true));
     ASSERT_TRUE(x11_.settle(run.pid));
-    click(471, 333);
+    click(384, 268);
     ASSERT_TRUE(x11_.settle(run.pid));
-    click(340, 364);
+    click(253, 299);
     ASSERT_TRUE(x11_.settle(run.pid));
-    click(615, 355);
+    click(528, 290);
     ASSERT_TRUE(file_state(desk(2) + "/LOCKFILE", true)) << read_file(out_file);
     ASSERT_TRUE(file_state(top_ + "/LOCATION.BAT", false));
     EXPECT_FALSE(fs::exists(desk(1) + "/LOCKFILE"));
@@ -471,10 +483,16 @@ TEST_F(DesktopX11Test, DrawerAndActionItem) {
         EXPECT_EQ(x11_.act(f, title, then, &said), 0) << said;
     };
     const std::vector<std::string> twice = {"click", "--repeat", "2", "--delay", "80", "1"};
-    // "Büro" occupied.
-    press(615, 355, {"click", "1"});
+    // "Büro" occupied (on the start screen).
+    press(528, 290, {"click", "1"});
     ASSERT_TRUE(file_state(desk(1) + "/LOCKFILE", true)) << read_file(out_file);
-    ASSERT_TRUE(x11_.settle(run.pid));
+    for (const uint64_t t0 = plat_clock_ms(); plat_clock_ms() - t0 < 60000;) {
+        ASSERT_TRUE(x11_.settle(run.pid));
+        f = x11_.frame(title);
+        ASSERT_FALSE(f.id.empty());
+        if (f.width != 850 || f.height != 638) break;
+    }
+    ASSERT_NE(f.width, 850);
     // The drawer icon: the second of the tool row (x 1024 - 75, y 157).
     press(1024 - 75 + 32, 157 + 32, twice);
     ASSERT_TRUE(x11_.settle(run.pid));

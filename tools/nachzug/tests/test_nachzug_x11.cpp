@@ -153,12 +153,20 @@ TEST_F(NachzugX11, TheStartChainRunsTheInstallerFromItsPrivateCopy) {
     EXPECT_NE(access((top + "/Nachzug.lst").c_str(), F_OK), 0);
     EXPECT_TRUE(wait_until([&] { return access(copy.c_str(), F_OK) != 0; }, 10000));
 
-    // The console stage brings up the desktop; closing it ends the chain.
+    // The console stage brings up the desktop; leaving its desk choice on
+    // the start screen (the door button) ends the chain.
     X11Demo::Frame desk = x11.frame("^" + std::string(DESK_TITLE) + "$");
     ASSERT_FALSE(desk.id.empty()) << trov_read_file(out) << trov_read_file(top + "/TEMP/trovsh.log");
-    EXPECT_EQ(x11.tool({win + "/EXEC/framedemo", "--close", DESK_TITLE}), 0);
-    const std::string log = XvfbServer::wait_for_text(top + "/TEMP/trovsh.log", "QVE-Start: Ende", 30000);
-    EXPECT_NE(log.find("QVE-Start: Ende"), std::string::npos) << log;
+    std::string log;
+    for (int attempt = 0; attempt < 3 && log.find("QVE-Start: Ende") == std::string::npos; ++attempt) {
+        std::string pid_text;
+        if (x11.tool({"xdotool", "getwindowpid", desk.id}, &pid_text) == 0 && std::atoi(pid_text.c_str()) > 0)
+            x11.settle(std::atoi(pid_text.c_str()));
+        x11.act(desk, "^" + std::string(DESK_TITLE) + "$",
+                {"mousemove", "--window", "WIN", "607", "422", "sleep", "0.3", "click", "1"});
+        log = XvfbServer::wait_for_text(top + "/TEMP/trovsh.log", "QVE-Start: Ende", 10000);
+    }
+    EXPECT_NE(log.find("QVE-Start: Ende 0"), std::string::npos) << log;
 }
 
 } // namespace test_nachzug_x11

@@ -1,6 +1,6 @@
 // The start chain on the demo installation under a private Xvfb: qvestart
-// brings up the stand-in desktop, a second start only raises it, and
-// closing the frame ends the chain.
+// brings up the desktop, a second start only raises it, and leaving its
+// desk choice ends the chain.
 #include "../../../platform/tests/xvfb_server.h"
 #include "../../../qvelib/testutil/x11_rest_util.h"
 #include "chain_fixture.h"
@@ -120,10 +120,15 @@ TEST_F(StartChainX11, QvestartBringsUpTheDesktopOnceAndClosingEndsTheChain) {
     EXPECT_TRUE(wait_until_display_idle(x.display, x.proc.pid));
     EXPECT_EQ(windows(), ids);
 
-    // closing it ends the chain: the script runs to its end
-    EXPECT_EQ(run({exec + "/framedemo", "--close", title}), 0) << slurp(out);
-    log = XvfbServer::wait_for_text(temp + "/trovsh.log", "QVE-Start: Ende", 30000);
-    EXPECT_NE(log.find("QVE-Start: Ende 1"), std::string::npos) << log;
+    // Leaving the desk choice on its start screen (the door button) ends
+    // the desktop in order and the chain: the script runs to its end.
+    log.clear();
+    for (int attempt = 0; attempt < 3 && log.find("QVE-Start: Ende") == std::string::npos; ++attempt) {
+        EXPECT_TRUE(wait_until_display_idle(x.display, x.proc.pid));
+        run({"xdotool", "mousemove", "--window", id, "607", "422", "sleep", "0.3", "click", "1"});
+        log = XvfbServer::wait_for_text(temp + "/trovsh.log", "QVE-Start: Ende", 10000);
+    }
+    EXPECT_NE(log.find("QVE-Start: Ende 0"), std::string::npos) << log;
     EXPECT_TRUE(chaintest::wait_until([&] { return windows().empty(); }, 20000));
 }
 

@@ -1,0 +1,256 @@
+// The desktop's start-up, in its order: the window library and the temp
+// number, the graphics, the start screen, the desk, the installation's
+// checks, the tools, the program registry, the folder of the last run, the
+// signals, the disk space, the shared block, the navigation, the patch
+// question, the mailbox and the messenger; then the desk laid out.
+#include "deskmain.h"
+
+#include "deskanimate.h"
+#include "deskconf.h"
+#include "deskcreate.h"
+#include "deskdelete.h"
+#include "deskdispatch.h"
+#include "deskdraw.h"
+#include "deskdrive.h"
+#include "deskend.h"
+#include "deskindex.h"
+#include "desklayout.h"
+#include "deskoperations.h"
+#include "deskpointer.h"
+#include "deskservices.h"
+#include "desksettings.h"
+#include "desksignal.h"
+#include "deskstart.h"
+#include "deskstate.h"
+#include "desktools.h"
+#include "deskview.h"
+#include "drawer.h"
+#include "drawerbackup.h"
+#include "globalstore.h"
+#include "integritysheet.h"
+#include "messenger.h"
+#include "namesheets.h"
+#include "oswarning.h"
+#include "progreg.h"
+#include "pseudocomp.h"
+#include "startchecks.h"
+#include "startscreen.h"
+
+#include "plat/text.h"
+#include "qveenv.h"
+#include "qveframe.h"
+#include "qvefont.h"
+#include "qvegraf.h"
+#include "qvehelp.h"
+#include "qvemouse.h"
+#include "qvepx.h"
+#include "qvereg.h"
+#include "qvesheet.h"
+#include "qvetoolutil.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+void step() { Step_Start_Screen(); }
+
+void progress(int n, const char* status) {
+    Set_Start_Progress(n);
+    Set_Start_Status_Text(status);
+}
+
+int resize_callback(int width, int height) {
+    Desk_Resized(width, height);
+    return 0;
+}
+
+// What the other parts of the desktop hook into the desk's operations.
+void install_desk_parts() {
+    Install_Desk_Draw_Operations();
+    Install_Desk_Layout_Operations();
+    Install_Desk_Pointer_Operations();
+    Install_Integrity_Operations();
+    Install_Desk_Dispatch();
+    Install_Desk_Operation_Rows();
+    Install_Desk_Object_Actions();
+    Install_Name_Sheet_Actions();
+    Install_Desk_Create_Actions();
+    Install_Desk_Services();
+    Install_Pseudo_Actions();
+    Install_Drawer_Actions();
+    Install_Desk_Tools();
+    Install_Drawer_Backup_Actions();
+    Install_Desktop_Settings();
+    Install_Desk_Animations();
+    Desk_Start_Operations.save_number_store = Save_Number_Store;
+}
+
+} // namespace
+
+int Patch_Question_Needed(const char* stored) {
+    if (!stored) return 1;
+    int value = 0;
+    if (std::sscanf(stored, "%d", &value) != 1) value = 0;
+    return value == 0 ? 1 : 0;
+}
+
+void Ask_Patch_Check() {
+    char stored[10] = "";
+    const bool present = QVEGetUserString("NachzugAutoMode", stored, sizeof stored) == 1;
+    if (!Patch_Question_Needed(present ? stored : nullptr)) return;
+    static const char* const lines[] = {
+        "trov ist stets bemüht, seinen Kunden die neuesten Programmversionen",
+        "zur Verfügung zu stellen. Dies geschieht durch Herunterladen",
+        "sogenannter Patch-Programme. Die aktuelle Patchliste kann jederzeit",
+        "auf unserer Homepage eingesehen werden. Besonders komfortabel ist",
+        "es, wenn QVE zu Beginn einer jeden Sitzung automatisch nach neuen",
+        "Patches im Internet sucht. Die Patches werden mit dem QVE-Werkzeug",
+        "heruntergeladen und installiert. trov empfiehlt, diesen automatischen",
+        "Mechanismus zu nutzen. Dies setzt jedoch voraus, dass ihr Rechner am",
+        "Internet angeschlossen ist.",
+        " ",
+        "Soll die automatische Patchkontrolle aktiviert werden?",
+    };
+    // The message keeps the lines' addresses until it is shown.
+    static std::vector<std::string> shown;
+    shown.clear();
+    for (const char* line : lines) shown.push_back(plat_utf8_to_cp850(line));
+    Init_Message();
+    Set_Message_Title("automatische Patchkontrolle");
+    for (const std::string& line : shown) Fill_Message(line.c_str());
+    const int yes = Answer_is_Yes(1) == 1;
+    char value[10];
+    std::snprintf(value, sizeof value, "%d", yes ? 1 : -1);
+    QVESetUserString("NachzugAutoMode", value);
+}
+
+void Desktop_Start_Up() {
+    // 1: the window library takes the program's streams; the temp number.
+    Init_Window_Library_Link();
+    Claim_Temp_Number();
+    DESK.dram[0] = DESK.home[0] = '\0';
+    static const char* strings[15] = {nullptr, nullptr, "QVE - Kalmwerk - trov GmbH", nullptr, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, "QVEDesk"};
+    QVESetClientStrings(strings, 15);
+    QVESetSizeFct(resize_callback);
+    // 2, 3.
+    if (Init_Grafik_Mode() != 0) std::exit(0);
+    BLACK_CI = Nearest_Color_Index(0, 0, 0);
+    WHITE_CI = Nearest_Color_Index(255, 255, 255);
+    Init_Mouse_Move_Restriction(0, 0, NPIXEL_X - 1, NPIXEL_Y - 1);
+    Init_RFont();
+    Init_Prop_Sheets();
+    Setup_Desk_Palette();
+    install_desk_parts();
+    // 4, 5.
+    Open_Start_Screen();
+    Apply_Console_Setting();
+    char handle[32];
+    std::snprintf(handle, sizeof handle, "%ld", long(reinterpret_cast<intptr_t>(QVEFrameHandle())));
+    QVESetEnv("TROVQVEWND", handle, 1);
+    QVESetCloseFct(Desktop_Close);
+    // 6, 7.
+    DESK.startup_mode = 1;
+    std::string data;
+    if (const char* d = QVEGetEnv("DATA")) data = d;
+    else std::printf("unknown DATA (Environment)\n");
+    Init_Hilfsblick(data.c_str(), "QVE_EXEC.HLP");
+    const char* win = QVEGetEnv("TROVWIN");
+    Set_Start_Software_Text(win ? win : "");
+    // 8: the desk (its own steps 1 to 7). Without a desk there is nothing
+    // to work on.
+    Select_Desk();
+    DESK.startup_mode = 0;
+    if (!DESK.home[0]) End_Desktop();
+    step();
+    // 9.
+    Read_Desk_Environment();
+    Migrate_Layout_Logos();
+    Reset_Folder_Path();
+    if (Enter_Current_Folder() != 0) {
+        std::printf("qvedesk: %s\n", DESK.root);
+        std::fflush(stdout);
+        std::exit(0);
+    }
+    step();
+    // 10.
+    Set_Hilfsblick_Call_Allways_Flag(0);
+    // 11, 12: the tools, each icon in the tool column.
+    progress(8, "lade Basiswerkzeuge");
+    step();
+    Read_Cookies();
+    step();
+    progress(9, CP850("überprüfe Zusatzwerkzeuge"));
+    step();
+    Compute_Desk_Geometry();
+    step();
+    // 13.
+    progress(11, "lade R7-Programmverwaltung");
+    step();
+    Load_Program_Registry();
+    step();
+    // 14: the pointer in the middle, or where the last run left it.
+    DESKV.saved_mouse_x = NPIXEL_X / 2;
+    DESKV.saved_mouse_y = NPIXEL_Y / 2;
+    Restore_Desk_State();
+    step();
+    // 15, 16.
+    progress(12, "lade Schreibtischdaten");
+    step();
+    Read_Desktop_Index();
+    step();
+    Init_Crit_Error();
+    Install_Signal_Handling(End_Desktop, Desktop_Session_End);
+    step();
+    // 17, 18.
+    Check_Spool_Folder();
+    Check_OS_Compatibility();
+    step();
+    msShCu();
+    Activate_Screen_Care_Function(0);
+    Active_Desk_Object = nullptr;
+    Call_Desk_Operation(OP_RESTORE_BATCH_STATE);
+    // 19: too little room only warns.
+    progress(13, CP850("überprüfe Speicherplatz"));
+    step();
+    Check_Disk_Space(DESKV.folder_path[0] ? DESKV.folder_path : DESK.root, 1000000.0, 2);
+    Desk_Rebuild_Flag = 0;
+    // 20, 21.
+    progress(14, "installiere globalen QVE-Speicher");
+    step();
+    Create_Global_Data_Storage();
+    progress(15, "installiere QVE-Navigation");
+    step();
+    if (Desk_Start_Operations.read_navigation) Desk_Start_Operations.read_navigation();
+    step();
+    // 22, 23.
+    Ask_Patch_Check();
+    Call_Desk_Operation(OP_RECOVER_EXTERNAL_WORK_COPIES);
+    // 24, 25.
+    progress(16, "installiere QVE-Kommunikationebene");
+    step();
+    Call_Desk_Operation(OP_INSTALL_COMMUNICATION_LAYER);
+    step();
+    Set_Start_Status_Text("installiere QVE-Messenger");
+    Start_Chat_Receiver();
+    step(), step(), step();
+    // 26, 27.
+    progress(17, "QVE komlett geladen");
+    step(), step();
+    Close_Start_Screen();
+    Compute_Desk_Geometry();
+    msSetMouseShiftLeftScrollActivity(1);
+}
+
+void Run_Desktop() {
+    Desktop_Start_Up();
+    Build_Main_Sheet(1);
+    Draw_Main_Sheet_Contents();
+    msStCu(DESKV.saved_mouse_x, DESKV.saved_mouse_y);
+    Run_Main_Loop();
+}

@@ -1,0 +1,240 @@
+// The system as scripts/run starts it, end to end under a private Xvfb:
+// scripts/run-system on the demo installation runs qvestart, the start
+// script and the desktop. The desk "Büro" occupied on the start screen, a
+// project folder "Halle" made with "Projektordner anlegen" and opened (the
+// picture), then "Ende" twice and " ja ". An ACTION.BAT with "SET
+// DRAW=ON" left in the desk by the test makes the start script run it and
+// start the desktop once more with RESTART set: the drawer is open (the
+// picture); "Ende" closes it, "Ende" and " ja " end the system. The log
+// ends with "QVE-Start: Ende 0"; the folder's index and description are on
+// disk and no scratch file of the desktop's temp number is left.
+#include "demo_env_util.h"
+#include "desk_test_util.h"
+
+#include "golden_png.h"
+#include "x11_demo_util.h"
+
+#include "plat/clock.h"
+#include "plat/env.h"
+#include "qvereg.h"
+
+namespace deskchain_x11_test {
+
+namespace fs = std::filesystem;
+
+const char* const TITLE = "^QVE - Kalmwerk - trov GmbH$";
+
+// Waits (at most 60 s) until the file exists.
+bool chain_file_appears(const std::string& file) {
+    const uint64_t t0 = plat_clock_ms();
+    while (!fs::exists(file))
+        if (plat_clock_ms() - t0 > 60000) return false;
+        else plat_sleep_ms(50);
+    return true;
+}
+
+// Waits (at most 60 s) until the text is in the file.
+bool chain_text_appears(const std::string& file, const std::string& text) {
+    const uint64_t t0 = plat_clock_ms();
+    while (read_file(file).find(text) == std::string::npos)
+        if (plat_clock_ms() - t0 > 60000) return false;
+        else plat_sleep_ms(100);
+    return true;
+}
+
+// The middle of a project folder's symbol from its line in #DESKTOP (the
+// desk area's corner at 2, 73); (0, 0) when it is not listed.
+std::pair<int, int> chain_folder_centre(const std::string& folder, const std::string& display) {
+    const std::string index = read_file(folder + "/#DESKTOP");
+    const size_t at = index.find(display);
+    if (at == std::string::npos) return {0, 0};
+    const size_t start = index.rfind('\n', at) == std::string::npos ? 0 : index.rfind('\n', at) + 1;
+    int kind, sub, x, y;
+    unsigned a, b, c;
+    long id;
+    if (std::sscanf(index.c_str() + start, "%d %d %x %x %x %d %d %ld", &kind, &sub, &a, &b, &c, &x, &y, &id) != 8)
+        return {0, 0};
+    return {2 + x + 22, 73 + y + 32};
+}
+
+class DeskChainX11 : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.ok());
+        demo_ = dir_ / "demo";
+        PLAT_SPAWN_OPTS mo;
+        const std::string made = dir_ / "make_demo.txt";
+        mo.output_file = made.c_str();
+        mo.stop_pipe = false;
+        PLAT_PROC maker;
+        ASSERT_EQ(plat_spawn({"/bin/bash", TROV_MAKE_DEMO, demo_, std::string(TROV_DATA_OUT) + "/../bin", TROV_DATA_OUT},
+                             &mo, &maker),
+                  0);
+        ASSERT_EQ(plat_proc_wait(&maker), 0) << read_file(made);
+        top_ = demo_ + "/TROV";
+        // The patch question has been answered on this workstation.
+        std::string reg;
+        for (const std::string& e : demo_env_exports(demo_))
+            if (e.rfind("TROVREGISTRY=", 0) == 0) reg = e.substr(13);
+        ASSERT_FALSE(reg.empty());
+        had_reg_ = plat_env_get("TROVREGISTRY", old_reg_);
+        plat_env_set("TROVREGISTRY", reg.c_str());
+        ASSERT_EQ(QVESetUserString("NachzugAutoMode", "-1"), 1);
+        // The script sets the installation's variables itself.
+        for (const std::string& e : plat_env_native()) {
+            const std::string name = e.substr(0, e.find('='));
+            if (name.rfind("TROV", 0) == 0 || name == "DISPLAY" || name == "EXEC" || name == "DATA" ||
+                name == "TEMP" || name == "DRAW" || name == "TMPNR" || name == "NAME" || name == "DRAM" ||
+                name == "ROOT" || name == "WORK" || name == "RESTART" || name == "ZEDAZUR")
+                continue;
+            env_.push_back(e);
+        }
+        const std::string why_not = x11_.start(env_, dir_.path());
+        if (!why_not.empty()) GTEST_SKIP() << why_not;
+    }
+    void TearDown() override { plat_env_set("TROVREGISTRY", had_reg_ ? old_reg_.c_str() : nullptr); }
+
+    // The desktop's frame and process, looked up again after a restart.
+    bool find_desktop() {
+        f_ = x11_.frame(TITLE);
+        if (f_.id.empty()) return false;
+        std::string pid_text;
+        if (x11_.tool({"xdotool", "getwindowpid", f_.id}, &pid_text) != 0) return false;
+        pid_ = std::atoi(pid_text.c_str());
+        return pid_ > 0;
+    }
+    // The pointer brought to (x, y), then once at rest what follows.
+    void press(int x, int y, const std::vector<std::string>& then) {
+        std::string said;
+        EXPECT_EQ(x11_.act(f_, TITLE, {"mousemove", "--window", "WIN", std::to_string(x), std::to_string(y)}, &said),
+                  0)
+            << said;
+        ASSERT_TRUE(x11_.settle(pid_));
+        EXPECT_EQ(x11_.act(f_, TITLE, then, &said), 0) << said;
+        ASSERT_TRUE(x11_.settle(pid_));
+    }
+    void click(int x, int y) { press(x, y, {"click", "1"}); }
+    // "Büro" occupied in the choice on the start screen (its occupy
+    // button; a click the sheet did not take yet is repeated).
+    void occupy() {
+        for (int attempt = 0; attempt < 3 && !fs::exists(top_ + "/USER.1/LOCKFILE"); ++attempt) {
+            ASSERT_TRUE(x11_.settle(pid_));
+            click(528, 290);
+            for (int i = 0; i < 50 && !fs::exists(top_ + "/USER.1/LOCKFILE"); ++i) plat_sleep_ms(100);
+        }
+        ASSERT_TRUE(chain_file_appears(top_ + "/USER.1/LOCKFILE"));
+        // The start screen closed: the frame has its own size again (the
+        // start's last steps and the cloud take a while after the desk is
+        // occupied).
+        const uint64_t t0 = plat_clock_ms();
+        do {
+            ASSERT_TRUE(x11_.settle(pid_));
+            ASSERT_TRUE(find_desktop());
+        } while (f_.width == 850 && f_.height == 638 && plat_clock_ms() - t0 < 60000);
+        ASSERT_NE(f_.width, 850);
+        ASSERT_TRUE(x11_.settle(pid_));
+    }
+    void picture(const std::string& name) {
+        press(700, 600, {"mousemove_relative", "1", "1"});
+        ASSERT_TRUE(x11_.drawn(pid_));
+        ASSERT_TRUE(x11_.grab(f_, dir_ / name));
+        EXPECT_TRUE(png_equals_new_golden(dir_ / name,
+                                          std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/deskchain/" + name));
+    }
+
+    TempDir dir_{"deskchain"};
+    std::string demo_, top_, old_reg_;
+    bool had_reg_ = false;
+    std::vector<std::string> env_;
+    X11Demo x11_;
+    X11Demo::Frame f_;
+    int pid_ = 0;
+};
+
+TEST_F(DeskChainX11, RunSystemFolderEndAndRestartWithTheDrawer) {
+    const std::string out_file = dir_ / "run.txt";
+    PLAT_SPAWN_OPTS o;
+    o.env = &x11_.xenv;
+    o.output_file = out_file.c_str();
+    o.stop_pipe = false;
+    PLAT_PROC run;
+    ASSERT_EQ(plat_spawn({"/bin/bash", TROV_RUN_SYSTEM, demo_}, &o, &run), 0);
+    struct Ender {
+        PLAT_PROC* p;
+        ~Ender() {
+            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
+        }
+    } ender{&run};
+    const std::string log = top_ + "/TEMP/trovsh.log";
+    ASSERT_TRUE(find_desktop()) << read_file(out_file) << read_file(log);
+    occupy();
+    const std::string root = top_ + "/USER.1/ROOT";
+
+    // "Projektordner anlegen": the outline dropped at (300, 300), the name
+    // typed into "Projekteigenschaften" and confirmed with its button.
+    click(60, 22);
+    for (auto [mx, my] : {std::pair{150, 160}, std::pair{220, 240}}) press(mx, my, {"mousemove_relative", "1", "1"});
+    click(300, 300);
+    {
+        std::string said;
+        EXPECT_EQ(x11_.act(f_, TITLE, {"type", "--delay", "40", "Halle"}, &said), 0) << said;
+        ASSERT_TRUE(x11_.settle(pid_));
+        EXPECT_EQ(x11_.act(f_, TITLE, {"key", "Return"}, &said), 0) << said;
+        ASSERT_TRUE(x11_.settle(pid_));
+    }
+    for (int attempt = 0; attempt < 3 && read_file(root + "/#DESKTOP").find("\xAEHalle\xAF") == std::string::npos;
+         ++attempt)
+        click(637, 494);
+    auto [hx, hy] = chain_folder_centre(root, "\xAEHalle\xAF");
+    ASSERT_GT(hx, 0) << read_file(root + "/#DESKTOP");
+    // Opened by a double click: the folder bar names it.
+    press(hx, hy, {"click", "--repeat", "2", "--delay", "80", "1"});
+    picture("halle_open.png");
+
+    // The batch the start script is to run when the desktop has ended.
+    write_file(top_ + "/USER.1/ACTION.BAT", "SET DRAW=ON\r\n");
+    // "Ende" closes the folder, "Ende" at the desk top asks; " ja ".
+    click(516, 22);
+    click(516, 22);
+    click(565, 425);
+    ASSERT_TRUE(chain_text_appears(log, "QVE-Start: Neustart RESTART=1 DRAW=ON")) << read_file(log);
+    EXPECT_FALSE(fs::exists(top_ + "/USER.1/ACTION.BAT"));
+
+    // The desktop again (the first one has ended: the script ran the
+    // batch after it), the drawer open.
+    ASSERT_TRUE(find_desktop()) << read_file(log);
+    occupy();
+    picture("drawer_restart.png");
+    click(516, 22);
+    click(516, 22);
+    click(565, 425);
+    int code = -1;
+    ASSERT_EQ(plat_proc_wait_ms(&run, 60000, &code), 1) << read_file(out_file);
+    EXPECT_EQ(code, 0) << read_file(out_file);
+    const std::string out = read_file(out_file);
+    EXPECT_NE(out.find("QVE-Start: Ende 0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Protokolle: " + top_ + "/TEMP"), std::string::npos) << out;
+    const std::string whole_log = read_file(log);
+    EXPECT_EQ(whole_log.substr(whole_log.rfind("QVE-Start:")), "QVE-Start: Ende 0\n") << whole_log;
+
+    // The folder's index and description; no scratch file of temp number 0.
+    std::string halle;
+    {
+        const std::string index = read_file(root + "/#DESKTOP");
+        const size_t at = index.find("\xAEHalle\xAF");
+        ASSERT_NE(at, std::string::npos) << index;
+        const size_t start = index.rfind('\n', at) == std::string::npos ? 0 : index.rfind('\n', at) + 1;
+        char name[13] = "";
+        int kind = 0;
+        ASSERT_EQ(std::sscanf(index.c_str() + start, "%d %*d %*x %*x %*x %*d %*d %*ld %12s", &kind, name), 2);
+        EXPECT_EQ(kind, 2);
+        halle = name;
+    }
+    EXPECT_TRUE(fs::exists(root + "/" + halle + "/#DESKTOP"));
+    EXPECT_NE(read_file(root + "/" + halle + ".QVE").find("\xAEHalle\xAF"), std::string::npos);
+    for (const auto& e : fs::directory_iterator(top_ + "/TEMP"))
+        EXPECT_NE(e.path().filename().string().rfind("#00", 0), 0u) << e.path();
+    EXPECT_FALSE(fs::exists(top_ + "/USER.1/LOCKFILE"));
+}
+
+} // namespace deskchain_x11_test

@@ -1,0 +1,193 @@
+// The desktop program headless on the demo installation with an event
+// script: "Büro" occupied on the start screen, Ctrl+Q without an active
+// object (the package sheet is not in this version: its notice, the
+// picture), then "Ende" and " ja ": exit code 0, the top folder's index
+// written and the desk given back.
+#include "demo_env_util.h"
+#include "desk_test_util.h"
+
+#include "golden_png.h"
+#include "script_run_util.h"
+
+#include "plat/env.h"
+#include "plat/process.h"
+#include "plat/registry.h"
+#include "qvereg.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include "plat/clock.h"
+#include "plat/png.h"
+
+namespace deskmain_run_test {
+
+namespace fs = std::filesystem;
+
+// The demo installation in the folder and the environment the desktop
+// runs in there (headless, the patch question answered).
+struct DeskRunInstallation {
+    std::string demo;
+    std::vector<std::string> env;
+};
+DeskRunInstallation lay_out_run_installation(const TempDir& dir) {
+    DeskRunInstallation inst;
+    const std::string& demo = inst.demo = dir / "demo";
+    std::vector<std::string>& env = inst.env;
+    PLAT_SPAWN_OPTS mo;
+    const std::string made = dir / "make_demo.txt";
+    mo.output_file = made.c_str();
+    mo.stop_pipe = false;
+    PLAT_PROC maker;
+    EXPECT_EQ(plat_spawn({"/bin/bash", TROV_MAKE_DEMO, demo, std::string(TROV_DATA_OUT) + "/../bin", TROV_DATA_OUT},
+                         &mo, &maker),
+              0);
+    EXPECT_EQ(plat_proc_wait(&maker), 0) << read_file(made);
+    for (const std::string& e : plat_env_native()) {
+        const std::string name = e.substr(0, e.find('='));
+        if (name.rfind("TROV", 0) == 0 || name == "DISPLAY" || name == "EXEC" || name == "DATA" || name == "DRAW" ||
+            name == "TEMP" || name == "TMPNR" || name == "NAME" || name == "DRAM" || name == "ROOT" || name == "WORK")
+            continue;
+        env.push_back(e);
+    }
+    std::string reg, win;
+    for (const std::string& e : demo_env_exports(demo)) {
+        if (e.rfind("TROVREGISTRY=", 0) == 0) reg = e.substr(13);
+        if (e.rfind("TROVWIN=", 0) == 0) win = e.substr(8);
+        if (e.rfind("NAME=", 0) == 0 || e.rfind("DRAM=", 0) == 0 || e.rfind("TEMP=", 0) == 0 ||
+            e.rfind("ROOT=", 0) == 0 || e.rfind("WORK=", 0) == 0)
+            continue;
+        env.push_back(e);
+    }
+    EXPECT_FALSE(win.empty());
+    env.push_back("EXEC=" + win + "/EXEC");
+    env.push_back("DATA=" + win + "/DATA");
+    env.push_back("TROVDISPLAY=headless");
+    {
+        // The patch question has been answered on this workstation.
+        std::string old;
+        const bool had = plat_env_get("TROVREGISTRY", old);
+        plat_env_set("TROVREGISTRY", reg.c_str());
+        EXPECT_EQ(QVESetUserString("NachzugAutoMode", "-1"), 1);
+        plat_env_set("TROVREGISTRY", had ? old.c_str() : nullptr);
+    }
+    return inst;
+}
+
+TEST(DeskMainRun, NoticeOfAnEmptyOperationAndOrderlyEnd) {
+    TempDir dir("deskmainrun");
+    ASSERT_TRUE(dir.ok());
+    const DeskRunInstallation inst = lay_out_run_installation(dir);
+    ASSERT_FALSE(HasFailure());
+    const std::string& demo = inst.demo;
+    const std::vector<std::string>& env = inst.env;
+    const std::string root = demo + "/TROV/USER.1/ROOT";
+    struct stat before {};
+    ASSERT_EQ(stat((root + "/#DESKTOP").c_str(), &before), 0);
+    const std::string notice = dir / "notice.png";
+    const std::string script = Script_Click("528 290") +
+                               "~2500 move 600 500\n"
+                               "~500 key ctrl+q\n"
+                               "~1000 screenshot " + notice + "\n"
+                               "~300 key Return\n" +
+                               Script_Click("516 22") + Script_Click("565 425");
+    std::string out;
+    const int code = Run_With_Event_Script(std::string(TROV_DATA_OUT) + "/../bin/qvedesk", {}, script, dir.path(), env,
+                                           &out, 120000);
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_TRUE(png_equals_new_golden(notice, std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/deskmain/notice.png"));
+    // The index written at the end, the desk given back.
+    struct stat after {};
+    ASSERT_EQ(stat((root + "/#DESKTOP").c_str(), &after), 0);
+    EXPECT_GE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_TRUE(after.st_mtim.tv_sec > before.st_mtim.tv_sec || after.st_mtim.tv_nsec > before.st_mtim.tv_nsec);
+    EXPECT_FALSE(fs::exists(demo + "/TROV/USER.1/LOCKFILE"));
+    EXPECT_FALSE(fs::exists(demo + "/TROV/LOCATION.BAT"));
+}
+
+// The session's end (SIGTERM) while the desk stands: what the close box
+// saves, without its questions, and exit code 0.
+TEST(DeskMainRun, SessionEndSavesAndEndsWithZero) {
+    TempDir dir("deskmainterm");
+    ASSERT_TRUE(dir.ok());
+    DeskRunInstallation inst = lay_out_run_installation(dir);
+    ASSERT_FALSE(HasFailure());
+    const std::string desk = inst.demo + "/TROV/USER.1";
+    struct stat before {};
+    ASSERT_EQ(stat((desk + "/ROOT/#DESKTOP").c_str(), &before), 0);
+    const std::string input = dir / "in.txt";
+    // The picture is taken once the desktop waits in its main sheet.
+    const std::string up = dir / "up.png";
+    write_file(input, Script_Click("528 290") + "~1000 screenshot " + up + "\nhold\n");
+    inst.env.push_back("TROVINPUT=" + input);
+    PLAT_SPAWN_OPTS o;
+    o.env = &inst.env;
+    o.cwd = dir.path().c_str();
+    const std::string log = dir / "run.log";
+    o.output_file = log.c_str();
+    o.stop_pipe = false;
+    PLAT_PROC proc;
+    ASSERT_EQ(plat_spawn({std::string(TROV_DATA_OUT) + "/../bin/qvedesk"}, &o, &proc), 0);
+    // The desk occupied and the start done (the desktop waits in its main
+    // sheet: the picture is there).
+    const uint64_t t0 = plat_clock_ms();
+    while (!fs::exists(up) && plat_clock_ms() - t0 < 60000) plat_sleep_ms(50);
+    ASSERT_TRUE(fs::exists(up)) << read_file(log);
+    ASSERT_TRUE(fs::exists(desk + "/LOCKFILE")) << read_file(log);
+    ASSERT_EQ(kill(proc.pid, SIGTERM), 0);
+    int code = -1;
+    ASSERT_EQ(plat_proc_wait_ms(&proc, 30000, &code), 1) << read_file(log);
+    EXPECT_EQ(code, 0) << read_file(log);
+    EXPECT_FALSE(fs::exists(desk + "/LOCKFILE"));
+    struct stat after {};
+    ASSERT_EQ(stat((desk + "/ROOT/#DESKTOP").c_str(), &after), 0);
+    EXPECT_TRUE(after.st_mtim.tv_sec > before.st_mtim.tv_sec ||
+                (after.st_mtim.tv_sec == before.st_mtim.tv_sec && after.st_mtim.tv_nsec > before.st_mtim.tv_nsec));
+}
+
+// scripts/run-system without a display: the German hint, the start chain
+// once headless ("Büro" occupied, "Ende", " ja "), the picture of the desk
+// and exit code 0.
+TEST(DeskMainRun, RunSystemWithoutDisplay) {
+    TempDir dir("runsystem");
+    ASSERT_TRUE(dir.ok());
+    const DeskRunInstallation inst = lay_out_run_installation(dir);
+    ASSERT_FALSE(HasFailure());
+    std::vector<std::string> env;
+    for (const std::string& e : plat_env_native()) {
+        const std::string name = e.substr(0, e.find('='));
+        if (name.rfind("TROV", 0) == 0 || name == "DISPLAY" || name == "EXEC" || name == "DATA") continue;
+        env.push_back(e);
+    }
+    PLAT_SPAWN_OPTS o;
+    o.env = &env;
+    const std::string log = dir / "run.txt";
+    o.output_file = log.c_str();
+    o.stop_pipe = false;
+    PLAT_PROC proc;
+    ASSERT_EQ(plat_spawn({"/bin/bash", TROV_RUN_SYSTEM, inst.demo}, &o, &proc), 0);
+    int code = -1;
+    if (plat_proc_wait_ms(&proc, 240000, &code) != 1) plat_proc_terminate(&proc, 200);
+    const std::string out = read_file(log);
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_NE(out.find("Der Desktop braucht eine X-Anzeige."), std::string::npos) << out;
+    EXPECT_NE(out.find(". " + inst.demo + "/trov.env; qvestart"), std::string::npos) << out;
+    EXPECT_NE(out.find("QVE-Start: Ende 0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Bild des Schreibtisches: " + inst.demo + "/qvedesk.png"), std::string::npos) << out;
+    EXPECT_NE(out.find("Exit-Code: 0\n"), std::string::npos) << out;
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    ASSERT_EQ(plat_png_read((inst.demo + "/qvedesk.png").c_str(), px, &w, &h), 0);
+    EXPECT_EQ(w, 1024);
+    EXPECT_EQ(h, 768);
+    // The demo's own registry was not the one used: no answer stored there.
+    std::string old;
+    const bool had = plat_env_get("TROVREGISTRY", old);
+    plat_env_set("TROVREGISTRY", (inst.demo + "/registry").c_str());
+    char value[10] = "";
+    QVEGetUserString("LastDesktop", value, sizeof value);
+    plat_env_set("TROVREGISTRY", had ? old.c_str() : nullptr);
+    EXPECT_STREQ(value, "");
+}
+
+} // namespace deskmain_run_test
