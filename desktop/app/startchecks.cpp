@@ -8,6 +8,7 @@
 // one of number 10 to 19, and the end of one desktop never removes the
 // files of another.
 #include "startchecks.h"
+#include "startscreen.h"
 #include "desksheet.h"
 
 #include "deskindex.h"
@@ -203,6 +204,7 @@ int Read_Desk_Environment() {
     if (!os_told) {
         os_told = true;
         plat_message(stdout, "OS = %s\n", os.name ? os.name : "");
+        Set_Start_OS_Text(os.name ? os.name : "");
         if (os_flag) {
             const char* title = os.name ? os.name : "";
             const char* const lines[] = {" ", " ", CP850("Um die Kompatibilität zwischen QVE und Windows-Vista"),
