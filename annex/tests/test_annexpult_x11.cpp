@@ -21,34 +21,13 @@ class AnnexX11 : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir.ok());
-        const std::string demo = dir / "demo";
-        PLAT_SPAWN_OPTS mo;
-        const std::string made = dir / "make_demo.txt";
-        mo.output_file = made.c_str();
-        mo.stop_pipe = false;
-        PLAT_PROC maker;
-        ASSERT_EQ(plat_spawn({"/bin/bash", TROV_MAKE_DEMO, demo, TROV_BIN_DIR, TROV_DATA_OUT}, &mo,
-                             &maker),
-                  0);
-        ASSERT_EQ(plat_proc_wait(&maker), 0) << trov_read_file(made);
-        for (const std::string& e : plat_env_native()) {
-            const std::string name = e.substr(0, e.find('='));
-            if (name.rfind("TROV", 0) == 0 || name == "DISPLAY" || name == "EXEC" ||
-                name == "DATA" || name == "TEMP" || name == "DRAM" || name == "NAME" ||
-                name == "HOME" || name == "PATH")
-                continue;
-            env.push_back(e);
-        }
-        for (const std::string& e : demo_env_exports(demo)) {
-            const std::string name = e.substr(0, e.find('='));
-            if (name == "DRAM") dram = e.substr(5);
-            if (name == "PATH") continue;
-            env.push_back(e);
-        }
-        ASSERT_FALSE(dram.empty());
         // No mail program and a private home: nothing leaves the test.
-        env.push_back("PATH=/usr/bin:/bin");
-        env.push_back("HOME=" + (dir / "home"));
+        const DemoInstallation d = make_demo_installation(dir.path(), TROV_MAKE_DEMO, TROV_BIN_DIR, TROV_DATA_OUT,
+                                                          dir / "home");
+        ASSERT_TRUE(d.failure.empty()) << d.failure;
+        env = d.env;
+        dram = d.value("DRAM");
+        ASSERT_FALSE(dram.empty());
         env.push_back("TROVUSERHOME=" + (dir / "home"));
         const std::string why_not = x11.start(env, dir.path());
         if (!why_not.empty()) GTEST_SKIP() << why_not;

@@ -28,36 +28,18 @@ class AnnexPrintX11 : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir.ok());
-        demo = dir / "demo";
-        PLAT_SPAWN_OPTS mo;
-        const std::string made = dir / "make_demo.txt";
-        mo.output_file = made.c_str();
-        mo.stop_pipe = false;
-        PLAT_PROC maker;
-        ASSERT_EQ(plat_spawn({"/bin/bash", TROV_MAKE_DEMO, demo, TROV_BIN_DIR, TROV_DATA_OUT}, &mo, &maker), 0);
-        ASSERT_EQ(plat_proc_wait(&maker), 0) << trov_read_file(made);
-        for (const std::string& e : plat_env_native()) {
-            const std::string name = e.substr(0, e.find('='));
-            if (name.rfind("TROV", 0) == 0 || name == "DISPLAY" || name == "EXEC" || name == "DATA" ||
-                name == "TEMP" || name == "DRAM" || name == "NAME" || name == "HOME" || name == "PATH" ||
-                name == "TZ")
-                continue;
-            env.push_back(e);
-        }
-        for (const std::string& e : demo_env_exports(demo)) {
-            const std::string name = e.substr(0, e.find('='));
-            if (name == "PATH") continue;
-            if (name == "TEMP") temp = e.substr(5);
-            if (name == "DRAM") dram = e.substr(5);
-            if (name == "DATA") data = e.substr(5);
-            env.push_back(e);
-        }
-        ASSERT_FALSE(temp.empty());
-        env.push_back("PATH=/usr/bin:/bin");
-        env.push_back("TZ=UTC");
         // The desk is the programs' home, as the desktop starts them: the
         // print manager's spool and PDF folders lie there.
-        env.push_back("HOME=" + demo + "/TROV/USER.1");
+        const DemoInstallation d = make_demo_installation(dir.path(), TROV_MAKE_DEMO, TROV_BIN_DIR, TROV_DATA_OUT,
+                                                          dir / "demo/TROV/USER.1", {"TZ"});
+        ASSERT_TRUE(d.failure.empty()) << d.failure;
+        demo = d.demo;
+        env = d.env;
+        temp = d.value("TEMP");
+        dram = d.value("DRAM");
+        data = d.value("DATA");
+        ASSERT_FALSE(temp.empty());
+        env.push_back("TZ=UTC");
         env.push_back("TROVUSERHOME=" + (dir / "home"));
         const std::string why_not = x11.start(env, dir.path());
         if (!why_not.empty()) GTEST_SKIP() << why_not;

@@ -2,6 +2,9 @@
 #pragma once
 #include "file_bytes_util.h"
 
+#include "plat/env.h"
+#include "plat/process.h"
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,4 +22,53 @@ inline std::vector<std::string> demo_env_exports(const std::string& demo) {
         out.push_back(kv.substr(0, eq + 1) + v);
     }
     return out;
+}
+
+// A demo installation made in <dir>/demo for a test's programs, and the
+// environment they get: this process's own without the installation's, the
+// display's and the user's variables (and without the names in drop), then
+// the demo's exports, PATH=/usr/bin:/bin (no mail program or browser of the
+// machine) and HOME as given.
+struct DemoInstallation {
+    std::string demo;
+    std::vector<std::string> env;
+    std::string failure; // the maker's output when it failed, else empty
+
+    // A demo export's value ("" when it has none).
+    std::string value(const std::string& name) const {
+        for (const std::string& e : env)
+            if (e.size() > name.size() && e.compare(0, name.size(), name) == 0 && e[name.size()] == '=')
+                return e.substr(name.size() + 1);
+        return "";
+    }
+};
+
+inline DemoInstallation make_demo_installation(const std::string& dir, const std::string& make_demo,
+                                               const std::string& bin_dir, const std::string& data_out,
+                                               const std::string& home,
+                                               const std::vector<std::string>& drop = {}) {
+    DemoInstallation d;
+    d.demo = dir + "/demo";
+    PLAT_SPAWN_OPTS mo;
+    const std::string made = dir + "/make_demo.txt";
+    mo.output_file = made.c_str();
+    mo.stop_pipe = false;
+    PLAT_PROC maker;
+    if (plat_spawn({"/bin/bash", make_demo, d.demo, bin_dir, data_out}, &mo, &maker) != 0 ||
+        plat_proc_wait(&maker) != 0) {
+        d.failure = "make_demo: " + file_bytes(made);
+        return d;
+    }
+    static const char* const own[] = {"DISPLAY", "EXEC", "DATA", "TEMP", "DRAM", "NAME", "HOME", "PATH"};
+    for (const std::string& e : plat_env_native()) {
+        const std::string name = e.substr(0, e.find('='));
+        bool keep = name.rfind("TROV", 0) != 0;
+        for (const char* n : own) keep = keep && name != n;
+        for (const std::string& n : drop) keep = keep && name != n;
+        if (keep) d.env.push_back(e);
+    }
+    for (const std::string& e : demo_env_exports(d.demo)) d.env.push_back(e);
+    d.env.push_back("PATH=/usr/bin:/bin");
+    d.env.push_back("HOME=" + home);
+    return d;
 }
