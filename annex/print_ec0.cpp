@@ -52,6 +52,28 @@ void title_block(FILE* f, const char* title) {
     Print_Text(f, "#END_OF_TEXT\n");
 }
 
+// The four design situations' tables, two beside two; the right ones at
+// the given margin.
+void situation_tables(FILE* f, bool bridge, const double (*const factors[4])[2], const char (*labels)[40],
+                      const int* const rows[4], const int counts[4], float right) {
+    KVL_setYPositionCM(f, 1, -0.5f);
+    for (int t = 0; t < 4; ++t) {
+        if (t % 2 == 0) {
+            if (t > 0) KVL_reserveSpaceCM(f, 5.0f);
+            KVL_storeYPosition(f, 4);
+            if (t == 0) KVL_setMarginsCM(f, 1, 0.0f, 0.0f);
+        } else {
+            KVL_restoreYPosition(f, 4);
+            KVL_setMarginsCM(f, 0x10001, right, 0.0f);
+        }
+        situation_table(f, t, bridge, factors[t], labels, rows[t], counts[t]);
+        if (t % 2 == 1) {
+            KVL_setYPositionCM(f, 4, 0.0f);
+            KVL_setMarginsCM(f, 1, 0.0f, 0.0f);
+        }
+    }
+}
+
 void building_part(FILE* f, const EC0_PARAMS* s) {
     static const int persistent[] = {0, 1, 2, 3, 4};
     static const int accidental[] = {0, 1, 2, 3, 4, 5};
@@ -59,23 +81,11 @@ void building_part(FILE* f, const EC0_PARAMS* s) {
     KVL_setFlags(f, 0x380);
     KVL_reserveSpaceCM(f, 6.0f);
     title_block(f, " Lastfaktoren (Hochbau) des nationalen Anhangs\n");
-    KVL_setYPositionCM(f, 1, -0.5f);
-    KVL_storeYPosition(f, 4);
-    KVL_setMarginsCM(f, 1, 0.0f, 0.0f);
-    situation_table(f, 0, false, s->building_factors[0], EC0_BUILDING_ACTION_LABELS, persistent, 5);
-    KVL_restoreYPosition(f, 4);
-    KVL_setMarginsCM(f, 0x10001, 9.5f, 0.0f);
-    situation_table(f, 1, false, s->building_factors[1], EC0_BUILDING_ACTION_LABELS, accidental, 6);
-    KVL_setYPositionCM(f, 4, 0.0f);
-    KVL_setMarginsCM(f, 1, 0.0f, 0.0f);
-    KVL_reserveSpaceCM(f, 5.0f);
-    KVL_storeYPosition(f, 4);
-    situation_table(f, 2, false, s->building_factors[2], EC0_BUILDING_ACTION_LABELS, earthquake, 6);
-    KVL_restoreYPosition(f, 4);
-    KVL_setMarginsCM(f, 0x10001, 9.5f, 0.0f);
-    situation_table(f, 3, false, s->building_factors[3], EC0_BUILDING_ACTION_LABELS, persistent, 5);
-    KVL_setYPositionCM(f, 4, 0.0f);
-    KVL_setMarginsCM(f, 1, 0.0f, 0.0f);
+    const double (*const factors[4])[2] = {s->building_factors[0], s->building_factors[1],
+                                           s->building_factors[2], s->building_factors[3]};
+    const int* const rows[4] = {persistent, accidental, earthquake, persistent};
+    const int counts[4] = {5, 6, 6, 5};
+    situation_tables(f, false, factors, EC0_BUILDING_ACTION_LABELS, rows, counts, 9.5f);
     KVL_reserveSpaceCM(f, 8.0f);
 
     Print_Text(f, "#SHOWTABLE\n0 1 1\n");
@@ -116,23 +126,11 @@ void bridge_part(FILE* f, const EC0_PARAMS* s) {
         Print_Text(f, "#END_OF_TEXT\n");
     }
     title_block(f, " Lastfaktoren (Brückenbau) des nationalen Anhangs\n"_kvl);
-    KVL_setYPositionCM(f, 1, -0.5f);
-    KVL_storeYPosition(f, 4);
-    KVL_setMarginsCM(f, 1, 0.0f, 0.0f);
-    situation_table(f, 0, true, s->bridge_factors[0], EC0_BRIDGE_ACTION_LABELS, rows, 12);
-    KVL_restoreYPosition(f, 4);
-    KVL_setMarginsCM(f, 0x10001, 9.0f, 0.0f);
-    situation_table(f, 1, true, s->bridge_factors[1], EC0_BRIDGE_ACTION_LABELS, rows, 12);
-    KVL_setYPositionCM(f, 4, 0.0f);
-    KVL_setMarginsCM(f, 1, 0.0f, 0.0f);
-    KVL_reserveSpaceCM(f, 5.0f);
-    KVL_storeYPosition(f, 4);
-    situation_table(f, 2, true, s->bridge_factors[2], EC0_BRIDGE_ACTION_LABELS, rows, 12);
-    KVL_restoreYPosition(f, 4);
-    KVL_setMarginsCM(f, 0x10001, 9.0f, 0.0f);
-    situation_table(f, 3, true, s->bridge_factors[3], EC0_BRIDGE_ACTION_LABELS, rows, 12);
-    KVL_setYPositionCM(f, 4, 0.0f);
-    KVL_setMarginsCM(f, 1, 0.0f, 0.0f);
+    const double (*const factors[4])[2] = {s->bridge_factors[0], s->bridge_factors[1], s->bridge_factors[2],
+                                           s->bridge_factors[3]};
+    const int* const all_rows[4] = {rows, rows, rows, rows};
+    const int counts[4] = {12, 12, 12, 12};
+    situation_tables(f, true, factors, EC0_BRIDGE_ACTION_LABELS, all_rows, counts, 9.0f);
     KVL_storeYPosition(f, 4);
     KVL_reserveSpaceCM(f, 11.0f);
 
