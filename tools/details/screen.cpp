@@ -599,14 +599,10 @@ void Desk_Mouse() {
     }
 }
 
-// ---- The all-positions view ------------------------------------------------------------------
-
-void Show_All_View() {
-    const int x0 = X0(), y0 = Y0(), x1 = X1(), y1 = Y1();
-    Change_Activity_PS(All_Escape, 1);
-    fill(x0, y0, x1, y1, MENUE_CI);
-    sunken(x0 + 7, y0 + 7, x1 - 23, y1 - 4);
-    List.x1 = x0 + 9, List.x2 = x1 - 25;
+// The positions list between x1 and x2 below the view's top y0: header,
+// rows, and the columns (the name takes what the others leave, up to 330).
+void place_list_columns(int x1, int x2, int y0, int y1) {
+    List.x1 = x1, List.x2 = x2;
     List.header_y1 = y0 + 9, List.header_y2 = y0 + 29;
     List.y1 = List.header_y2 + 1, List.y2 = y1 - 6;
     const int free_width = List.x2 - List.x1 - (80 + 190 + 105 + 105 + 200);
@@ -615,6 +611,16 @@ void Show_All_View() {
     List.column_x[3] = List.column_x[2] + std::min(330, 190 + std::max(0, free_width));
     List.column_x[4] = List.column_x[3] + 105;
     List.column_x[0] = List.column_x[4] + 105;
+}
+
+// ---- The all-positions view ------------------------------------------------------------------
+
+void Show_All_View() {
+    const int x0 = X0(), y0 = Y0(), x1 = X1(), y1 = Y1();
+    Change_Activity_PS(All_Escape, 1);
+    fill(x0, y0, x1, y1, MENUE_CI);
+    sunken(x0 + 7, y0 + 7, x1 - 23, y1 - 4);
+    place_list_columns(x0 + 9, x1 - 25, y0, y1);
     List.first_row_y = y0 + 50;
     List.group = 0, List.type = 0, List.scroll = 0;
     List.shown = 1;
@@ -845,15 +851,7 @@ int tree_event(TREEVIEW* view, TREEVIEW_ELEMENT* element, int event, void*) {
 
 void layout_tree_list() {
     const int x0 = X0(), y0 = Y0(), x1 = X1(), y1 = Y1();
-    List.x1 = x0 + 275, List.x2 = x1 - 25;
-    List.header_y1 = y0 + 9, List.header_y2 = y0 + 29;
-    List.y1 = List.header_y2 + 1, List.y2 = y1 - 6;
-    const int free_width = List.x2 - List.x1 - (80 + 190 + 105 + 105 + 200);
-    List.column_x[1] = List.x1;
-    List.column_x[2] = List.x1 + 80;
-    List.column_x[3] = List.column_x[2] + std::min(330, 190 + std::max(0, free_width));
-    List.column_x[4] = List.column_x[3] + 105;
-    List.column_x[0] = List.column_x[4] + 105;
+    place_list_columns(x0 + 275, x1 - 25, y0, y1);
     List.first_row_y = y0 + 49;
     List.scroll = 0;
 }
