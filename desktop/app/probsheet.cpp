@@ -480,7 +480,7 @@ int run_list_sheet(int class_no) {
     s.top = top + 26;
     Add_Single_Button_to_PS(x1 + 12, y2 - 30, 1, CANCEL, "abbrechen", nullptr);
     Add_Help_to_PS(x1 + W / 2 - 20, y2 - 30, 1, 0, "Hilfe", "_PROBLEMKLASSE");
-    Add_Single_Button_to_PS(x2 - 96, y2 - 30, 1, CONFIRM, cp("bestätigen").c_str(), nullptr);
+    Add_Single_Button_to_PS(x2 - 96, y2 - 30, 1, CONFIRM, CP850("bestätigen"), nullptr);
     int dx = 0, dy = 0;
     Prop_Sheet_Displacement(&dx, &dy);
     Activate_Prop_Sheet();
