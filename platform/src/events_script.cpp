@@ -35,6 +35,7 @@ struct Script {
     // far have moved the script.
     int64_t shift = 0;
     bool armed = false; // the "~" line at `next` has its time
+    int busy = 0;       // plat_events_busy: waits that take no input
     std::vector<Item> items;
     size_t next = 0;
 };
@@ -445,9 +446,15 @@ int plat_script_feed(PLAT_WINDOW* win, bool* ended) {
     return wait;
 }
 
+void plat_events_busy(bool on) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_script.busy += on ? 1 : -1;
+    if (g_script.busy < 0) g_script.busy = 0;
+}
+
 int plat_script_waiting() {
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (!g_script.loaded || g_script.next >= g_script.items.size()) return -1;
+    if (!g_script.loaded || g_script.next >= g_script.items.size() || g_script.busy > 0) return -1;
     const Item& item = g_script.items[g_script.next];
     if (!item.after_wait) return -1;
     const int64_t now = int64_t(plat_clock_ms() - g_script.base);

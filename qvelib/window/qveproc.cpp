@@ -178,6 +178,7 @@ int wait_child(const std::shared_ptr<CHILD>& c) {
     }
     g_wait_in_progress = true;
     ++Waiting_For_Child;
+    plat_events_busy(true);
     Update_Mouse_Cursor();
     {
         std::lock_guard<std::mutex> lk(g_wake_mutex);
@@ -203,6 +204,7 @@ int wait_child(const std::shared_ptr<CHILD>& c) {
     } catch (...) {
         g_wait_in_progress = false;
         --Waiting_For_Child;
+        plat_events_busy(false);
         Update_Mouse_Cursor();
         return -2;
     }
@@ -225,6 +227,7 @@ int wait_child(const std::shared_ptr<CHILD>& c) {
     flush_after_wait();
     g_wait_in_progress = false;
     --Waiting_For_Child;
+    plat_events_busy(false);
     Update_Mouse_Cursor();
     if (quit) return QVE_SPAWN_QUIT;
     std::lock_guard<std::mutex> lk(c->m);
@@ -269,6 +272,7 @@ int run_shell(std::vector<std::string> args) {
     if (!win || g_wait_in_progress) return Run_Builtin_Shell(argc, b->argv.data());
 
     g_wait_in_progress = true;
+    plat_events_busy(true);
     {
         std::lock_guard<std::mutex> lk(g_wake_mutex);
         g_wake_win = win;
@@ -284,6 +288,7 @@ int run_shell(std::vector<std::string> args) {
         });
     } catch (...) {
         g_wait_in_progress = false;
+        plat_events_busy(false);
         return -1;
     }
     th.detach();
@@ -300,6 +305,7 @@ int run_shell(std::vector<std::string> args) {
     }
     flush_after_wait();
     g_wait_in_progress = false;
+    plat_events_busy(false);
     if (b->exited) Frame_End_Process(b->status);
     return ended_early ? 255 : int(b->status);
 }

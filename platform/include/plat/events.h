@@ -140,6 +140,11 @@ int plat_events_waiting(PLAT_WINDOW* win);
 // Wakes a waiting plat_events_next of the window from any thread (it
 // returns a PLAT_EV_WAKE event). Safe from a signal handler.
 void plat_events_wake(PLAT_WINDOW* win);
+// The program waits for other work (a child, a script) and takes no input
+// meanwhile: while the count is above zero a "~" line of the event script
+// does not get its time, so that it is not spent on a wait that drops it.
+// Calls pair: true before such a wait, false after it.
+void plat_events_busy(bool on);
 // The pointer position in client coordinates and the buttons held
 // (bit 0 left, bit 1 right, bit 2 middle); false when unknown.
 bool plat_pointer_state(PLAT_WINDOW* win, int* x, int* y, int* buttons);

@@ -300,8 +300,10 @@ class BildraumPrintList : public BildraumRun {
     // Output menu, "in Druckliste aufnehmen", the sheet confirmed (with the
     // list's choice first when given), and the answer to the question.
     int take(const std::string& answer, const std::string& choice = "") {
-        return view(click(OUTPUT) + "+800 click left 452 319\n+800 " + choice + "click left 395 340\n+6000 key " +
-                    answer + "\n+3000 " + click(END));
+        // "~": each step waits until the program waits for input again (the
+        // conversion and the print manager take long on a loaded machine).
+        return view(click(OUTPUT) + "~500 click left 452 319\n~500 " + choice + "click left 395 340\n~800 key " +
+                    answer + "\n~800 " + click(END));
     }
 };
 
@@ -347,7 +349,7 @@ TEST_F(BildraumPrintList, YesAppendsNoLeavesTheList) {
 TEST_F(BildraumPrintList, HeadingsGoIntoTheBlock) {
     ASSERT_EQ(view(click(OUTPUT) + "+800 click left 452 319\n+800 click left 320 133\n+800 click left 118 116\n"
                    "+300 text Halle Nord\n+300 key Return\n+300 click left 459 352\n+800 click left 395 340\n"
-                   "+6000 key Return\n+3000 " +
+                   "~800 key Return\n~800 " +
                    click(END)),
               0);
     const std::string list = slurp(work + "/ABCD_DTL.KVL");
