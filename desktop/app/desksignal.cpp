@@ -73,6 +73,11 @@ void term_handler(int) {
     wake_loop();
 }
 
+// The window system's end of the session takes the way of SIGTERM: the
+// loop runs the saving steps where it stands next, not inside whatever
+// sheet the pump serves now.
+void session_end_request() { term_handler(SIGTERM); }
+
 // A fault the process cannot go on from: its line, then the default
 // action (the signal is blocked in its handler and arrives again as soon as
 // the handler returns).
@@ -222,10 +227,12 @@ void Install_Signal_Handling(void (*end)(), void (*session_end)()) {
     sigaction(SIGABRT, &fault, old[4]);
     g_installed = true;
     Put_Signal_Response_to_Event_Loop(const_cast<int*>(&Signal_Record.pending), Show_Signal_Sheet);
+    Put_Session_End_Response(session_end_request);
 }
 
 void Remove_Signal_Handling() {
     Put_Signal_Response_to_Event_Loop(nullptr, nullptr);
+    Put_Session_End_Response(nullptr);
     if (!g_installed) return;
     sigaction(SIGINT, &g_old_int, nullptr);
     sigaction(SIGQUIT, &g_old_quit, nullptr);

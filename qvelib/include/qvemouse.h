@@ -97,6 +97,11 @@ QVE_HOOK_FCT Define_Call_Allways_Function(QVE_HOOK_FCT fn);
 int Activate_Call_Allways_Function(int on);
 int Inquire_Call_Allways_Switch();
 QVE_HOOK_FCT Put_Signal_Response_to_Event_Loop(int* word, QVE_HOOK_FCT fn);
+// The session ends (log-off, shut-down): with a response set, the event
+// pump calls it in place of the library's own quit path (the program saves
+// and ends in order); null gives the quit path back.
+QVE_HOOK_FCT Put_Session_End_Response(QVE_HOOK_FCT fn);
+QVE_HOOK_FCT Session_End_Response();
 typedef void (*QVE_SCREEN_CARE_FCT)(void*);
 void* Define_Screen_Care_Function(QVE_SCREEN_CARE_FCT fn, void* parameter);
 int Activate_Screen_Care_Function(int on);

@@ -2,6 +2,7 @@
 // the messages posted to the frame, their translation into our message
 // record, and the window procedure of every frame kind.
 #include "frameint.h"
+#include "qvemouse.h"
 
 #include "plat/clock.h"
 #include "plat/dialog.h"
@@ -394,6 +395,12 @@ bool handle_direct(const PLAT_EVENT& ev) {
     case PLAT_EV_SCREENSHOT: // written by the display when it hands the event on
     case PLAT_EV_NONE:
         return true;
+    case PLAT_EV_SHUTDOWN:
+        if (QVE_HOOK_FCT end = Session_End_Response()) {
+            end();
+            return true;
+        }
+        return false;
     case PLAT_EV_KEY_DOWN:
         // Alt alone (no other key, no button, no Ctrl or Shift with it) and
         // let go again is the window system's key for the menu bar.

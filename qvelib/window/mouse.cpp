@@ -60,6 +60,7 @@ QVE_HOOK_FCT g_call_always = nullptr;
 int g_call_always_on = 0;
 int* g_signal_word = nullptr;
 QVE_HOOK_FCT g_signal_fn = nullptr;
+QVE_HOOK_FCT g_session_end_fn = nullptr;
 QVE_SCREEN_CARE_FCT g_care_fn = nullptr;
 void* g_care_param = nullptr;
 int g_care_on = 0;
@@ -652,6 +653,11 @@ QVE_HOOK_FCT Put_Signal_Response_to_Event_Loop(int* word, QVE_HOOK_FCT fn) {
     g_signal_fn = fn;
     return fn;
 }
+QVE_HOOK_FCT Put_Session_End_Response(QVE_HOOK_FCT fn) {
+    g_session_end_fn = fn;
+    return fn;
+}
+QVE_HOOK_FCT Session_End_Response() { return g_session_end_fn; }
 void* Define_Screen_Care_Function(QVE_SCREEN_CARE_FCT fn, void* parameter) {
     g_care_fn = fn;
     g_care_param = parameter;

@@ -105,44 +105,49 @@ TEST(DeskMainRun, NoticeOfAnEmptyOperationAndOrderlyEnd) {
     EXPECT_FALSE(fs::exists(demo + "/TROV/LOCATION.BAT"));
 }
 
-// The session's end (SIGTERM) while the desk stands: what the close box
-// saves, without its questions, and exit code 0.
+// The session's end while the desk stands, by SIGTERM and by the window
+// system (log-off): what the close box saves, without its questions, and
+// exit code 0.
 TEST(DeskMainRun, SessionEndSavesAndEndsWithZero) {
-    TempDir dir("deskmainterm");
-    ASSERT_TRUE(dir.ok());
-    DeskRunInstallation inst = lay_out_run_installation(dir);
-    ASSERT_FALSE(HasFailure());
-    const std::string desk = inst.demo + "/TROV/USER.1";
-    struct stat before {};
-    ASSERT_EQ(stat((desk + "/ROOT/#DESKTOP").c_str(), &before), 0);
-    const std::string input = dir / "in.txt";
-    // The picture is taken once the desktop waits in its main sheet.
-    const std::string up = dir / "up.png";
-    write_file(input, Script_Click("528 290") + "~1000 screenshot " + up + "\nhold\n");
-    inst.env.push_back("TROVINPUT=" + input);
-    PLAT_SPAWN_OPTS o;
-    o.env = &inst.env;
-    o.cwd = dir.path().c_str();
-    const std::string log = dir / "run.log";
-    o.output_file = log.c_str();
-    o.stop_pipe = false;
-    PLAT_PROC proc;
-    ASSERT_EQ(plat_spawn({std::string(TROV_DATA_OUT) + "/../bin/qvedesk"}, &o, &proc), 0);
-    // The desk occupied and the start done (the desktop waits in its main
-    // sheet: the picture is there).
-    const uint64_t t0 = plat_clock_ms();
-    while (!fs::exists(up) && plat_clock_ms() - t0 < 60000) plat_sleep_ms(50);
-    ASSERT_TRUE(fs::exists(up)) << read_file(log);
-    ASSERT_TRUE(fs::exists(desk + "/LOCKFILE")) << read_file(log);
-    ASSERT_EQ(kill(proc.pid, SIGTERM), 0);
-    int code = -1;
-    ASSERT_EQ(plat_proc_wait_ms(&proc, 30000, &code), 1) << read_file(log);
-    EXPECT_EQ(code, 0) << read_file(log);
-    EXPECT_FALSE(fs::exists(desk + "/LOCKFILE"));
-    struct stat after {};
-    ASSERT_EQ(stat((desk + "/ROOT/#DESKTOP").c_str(), &after), 0);
-    EXPECT_TRUE(after.st_mtim.tv_sec > before.st_mtim.tv_sec ||
-                (after.st_mtim.tv_sec == before.st_mtim.tv_sec && after.st_mtim.tv_nsec > before.st_mtim.tv_nsec));
+    for (const bool by_signal : {true, false}) {
+        SCOPED_TRACE(by_signal ? "SIGTERM" : "window system");
+        TempDir dir("deskmainterm");
+        ASSERT_TRUE(dir.ok());
+        DeskRunInstallation inst = lay_out_run_installation(dir);
+        ASSERT_FALSE(HasFailure());
+        const std::string desk = inst.demo + "/TROV/USER.1";
+        struct stat before {};
+        ASSERT_EQ(stat((desk + "/ROOT/#DESKTOP").c_str(), &before), 0);
+        const std::string input = dir / "in.txt";
+        // The picture is taken once the desktop waits in its main sheet.
+        const std::string up = dir / "up.png";
+        write_file(input, Script_Click("528 290") + "~1000 screenshot " + up + "\n" +
+                              (by_signal ? "hold\n" : "~500 shutdown\nhold\n"));
+        inst.env.push_back("TROVINPUT=" + input);
+        PLAT_SPAWN_OPTS o;
+        o.env = &inst.env;
+        o.cwd = dir.path().c_str();
+        const std::string log = dir / "run.log";
+        o.output_file = log.c_str();
+        o.stop_pipe = false;
+        PLAT_PROC proc;
+        ASSERT_EQ(plat_spawn({std::string(TROV_DATA_OUT) + "/../bin/qvedesk"}, &o, &proc), 0);
+        // The desk occupied and the start done (the desktop waits in its main
+        // sheet: the picture is there).
+        const uint64_t t0 = plat_clock_ms();
+        while (!fs::exists(up) && plat_clock_ms() - t0 < 60000) plat_sleep_ms(50);
+        ASSERT_TRUE(fs::exists(up)) << read_file(log);
+        ASSERT_TRUE(fs::exists(desk + "/LOCKFILE")) << read_file(log);
+        if (by_signal) ASSERT_EQ(kill(proc.pid, SIGTERM), 0);
+        int code = -1;
+        ASSERT_EQ(plat_proc_wait_ms(&proc, 30000, &code), 1) << read_file(log);
+        EXPECT_EQ(code, 0) << read_file(log);
+        EXPECT_FALSE(fs::exists(desk + "/LOCKFILE"));
+        struct stat after {};
+        ASSERT_EQ(stat((desk + "/ROOT/#DESKTOP").c_str(), &after), 0);
+        EXPECT_TRUE(after.st_mtim.tv_sec > before.st_mtim.tv_sec ||
+                    (after.st_mtim.tv_sec == before.st_mtim.tv_sec && after.st_mtim.tv_nsec > before.st_mtim.tv_nsec));
+    }
 }
 
 // scripts/run-system without a display: the German hint, the start chain
