@@ -7,7 +7,11 @@
 #include "draw3d/search.h"
 #include "id_index.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <istream>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -19,7 +23,7 @@ bool isObjectClass(int32_t classId)
     return (classId >= 1 && classId <= 7) || (classId >= 9 && classId <= 18) || classId == ClassIdSphere;
 }
 
-class DocumentReader
+class DocumentReader : public QVEDraw3dJsonGroupClient
 {
 public:
     DocumentReader(QVEDraw3dJsonReader &reader, QVEDraw3dDocument *document, bool linear)
@@ -29,6 +33,10 @@ public:
     }
 
     void readRoot();
+    // The groups of a streamed read (QVEDraw3dJsonReader::streamGroups): the
+    // same lists, filled by the same readObject, element by element.
+    const char *beginGroup(const char *type, size_t length) override;
+    bool element(QVEDraw3dJsonReader &reader) override;
 
 private:
     enum class Which { Tools, Objects, Presentations };
@@ -69,6 +77,8 @@ private:
     bool m_linear;
     int m_depth = 0;
     ListIndex m_tools, m_objects, m_presentations;
+    QVEDraw3dObjectList *m_streamList = nullptr;
+    ListIndex *m_streamIndex = nullptr;
 };
 
 QVEDraw3dBaseObject *DocumentReader::lookUp(Which which, int32_t id) const
@@ -113,6 +123,49 @@ void DocumentReader::readRoot()
         r.endObject();
     }
     r.endArray();
+}
+
+const char *DocumentReader::beginGroup(const char *type, size_t length)
+{
+    // The groups readRoot knows; a group of another type is left to it.
+    const std::string_view t(type, length);
+    const char *key = "parts";
+    if (t == "tools") {
+        m_streamList = &m_document->m_tools;
+        m_streamIndex = &m_tools;
+    } else if (t == "objects") {
+        m_streamList = &m_document->m_objects;
+        m_streamIndex = &m_objects;
+    } else if (t == "presentations") {
+        m_streamList = &m_document->m_presentations;
+        m_streamIndex = &m_presentations;
+    } else if (t == "selections") {
+        m_streamList = &m_document->m_selections;
+        m_streamIndex = nullptr;
+        key = "cases";
+    } else {
+        return nullptr;
+    }
+    // As readList: a group read again replaces the list.
+    releaseAll(*m_streamList);
+    if (m_streamIndex)
+        m_streamIndex->ids.clear();
+    return key;
+}
+
+bool DocumentReader::element(QVEDraw3dJsonReader &)
+{
+    if (!m_streamList || failed())
+        return false;
+    // As one turn of readList's loop; an object read in part still joins
+    // the list, which releases it.
+    QVEDraw3dBaseObject *object = readObject();
+    if (object) {
+        appendCounted(*m_streamList, object);
+        if (m_streamIndex && !failed())
+            m_streamIndex->add(object);
+    }
+    return !failed() && r.depth() == 0;
 }
 
 void DocumentReader::readList(QVEDraw3dObjectList &list, ListIndex *index)
@@ -788,40 +841,131 @@ bool readDocument(QVEDraw3dDocument &document, QVEDraw3dJsonContext &context, Te
 
 } // namespace
 
+bool QVEDraw3dDocument::streamJson(char *text, size_t length)
+{
+    clear();
+    releaseAll(m_selections);
+    QVEDraw3dJsonContext context{this, 0};
+    QVEDraw3dJsonReader reader(QVEDraw3dJsonReader::Stream{}, &context);
+    DocumentReader documentReader(reader, this, false);
+    return reader.streamGroups(text, length, documentReader);
+}
+
+namespace {
+
+// The bytes of a stream with a NUL after them, in one block that is never
+// filled with zeros first (a document file of some ten megabytes would
+// otherwise be written twice).
+class StreamText
+{
+public:
+    ~StreamText() { std::free(m_data); }
+    char *data() const { return m_data; }
+    size_t size() const { return m_size; }
+    // Room for n more bytes at the end; false when there is no memory.
+    bool reserveMore(size_t n)
+    {
+        if (m_capacity - m_size > n)
+            return true;
+        size_t capacity = std::max(m_capacity * 2, m_size + n + 1);
+        char *data = static_cast<char *>(std::realloc(m_data, capacity));
+        if (!data)
+            return false;
+        m_data = data;
+        m_capacity = capacity;
+        return true;
+    }
+    char *end() const { return m_data + m_size; }
+    // Empty again, the block kept.
+    void clear() { m_size = 0; }
+    void grow(size_t n)
+    {
+        m_size += n;
+        m_data[m_size] = '\0';
+    }
+
+private:
+    char *m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
+
+// The rest of the stream from here (-1: a stream that cannot tell where it
+// stands) into text; false when there is no memory for it.
+bool readRest(std::streambuf &buffer, std::streampos here, StreamText &text)
+{
+    // A stream that tells its length is read straight into the block in
+    // one piece (a file stream then reads the file without its own buffer
+    // in between); whatever it holds beyond the length told, or a stream
+    // that cannot tell, comes in chunks.
+    if (here != std::streampos(-1)) {
+        const std::streampos end = buffer.pubseekoff(0, std::ios::end, std::ios::in);
+        buffer.pubseekpos(here, std::ios::in);
+        if (end != std::streampos(-1) && end > here) {
+            const auto length = static_cast<size_t>(end - here);
+            if (!text.reserveMore(length))
+                return false;
+            const std::streamsize n = buffer.sgetn(text.end(), static_cast<std::streamsize>(length));
+            text.grow(n > 0 ? static_cast<size_t>(n) : 0);
+        }
+    }
+    char chunk[1 << 16];
+    for (;;) {
+        const std::streamsize n = buffer.sgetn(chunk, sizeof chunk);
+        if (n <= 0)
+            break;
+        if (!text.reserveMore(static_cast<size_t>(n)))
+            return false;
+        std::memcpy(text.end(), chunk, static_cast<size_t>(n));
+        text.grow(static_cast<size_t>(n));
+    }
+    // An empty stream too gives a block of its own (the in-place parse
+    // writes into it).
+    if (!text.reserveMore(0))
+        return false;
+    text.grow(0);
+    return true;
+}
+
+} // namespace
+
 std::istream &QVEDraw3dDocument::readFrom(std::istream &in)
 {
-    // The whole stream into one string, sized up front when the stream can
+    // The whole stream into one block, sized up front when the stream can
     // tell its length: no detour through a string stream.
-    std::string text;
     std::streambuf *buffer = in.rdbuf();
     if (!buffer) {
         in.setstate(std::ios::badbit);
         return in;
     }
-    // A stream that tells its length is read straight into the string in
-    // one piece (a file stream then reads the file without its own buffer
-    // in between); whatever it holds beyond the length told, or a stream
-    // that cannot tell, comes in chunks.
     const std::streampos here = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
-    if (here != std::streampos(-1)) {
-        const std::streampos end = buffer->pubseekoff(0, std::ios::end, std::ios::in);
-        buffer->pubseekpos(here, std::ios::in);
-        if (end != std::streampos(-1) && end > here) {
-            text.resize(static_cast<size_t>(end - here));
-            const std::streamsize n = buffer->sgetn(text.data(), static_cast<std::streamsize>(text.size()));
-            text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    StreamText text;
+    if (!readRest(*buffer, here, text)) {
+        in.setstate(std::ios::badbit);
+        return in;
+    }
+    // A text that begins with a UTF-8 byte order mark is read as fromJson
+    // reads it (the mark passed over); the in-place parse does not know it.
+    const bool byteOrderMark = text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0;
+    // One pass without a tree of the whole file reads a file as the viewer
+    // writes it. It parses in place, so only a stream that can go back to
+    // where the read began (a file) gets it: anything else (another layout,
+    // an error) is read from there again, for the reader of the whole, which
+    // gives the messages.
+    if (here != std::streampos(-1) && !byteOrderMark) {
+        if (streamJson(text.data(), text.size()))
+            return in;
+        text.clear();
+        if (buffer->pubseekpos(here, std::ios::in) != here || !readRest(*buffer, here, text)) {
+            in.setstate(std::ios::badbit);
+            return in;
         }
     }
-    char chunk[1 << 16];
-    for (;;) {
-        const std::streamsize n = buffer->sgetn(chunk, sizeof chunk);
-        if (n <= 0)
-            break;
-        text.append(chunk, static_cast<size_t>(n));
-    }
-    // The string is this read's own: parsed in place, no text is copied.
+    // The text is this read's own: parsed in place, no text is copied.
     QVEDraw3dJsonContext context{this, 0};
-    if (!readDocument(*this, context, QVEDraw3dJsonReader::InSitu{}, text.data(), text.size()))
+    const bool ok = byteOrderMark ? readDocument(*this, context, static_cast<const char *>(text.data()), text.size())
+                                  : readDocument(*this, context, QVEDraw3dJsonReader::InSitu{}, text.data(), text.size());
+    if (!ok)
         in.setstate(std::ios::badbit);
     return in;
 }

@@ -8,30 +8,49 @@
 
 #include "draw3d/search.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-// Id to object, the first object entered for an id kept. Open addressing
-// in one array: a document of a hundred thousand objects would otherwise
-// allocate a node per id while it is read.
+// Id to object, the first object entered for an id kept. Documents number
+// their objects 1, 2, 3, ...: small ids not below zero live in a plain
+// array indexed by the id, filled in the order they come, as long as it
+// stays at least a quarter full; every other id goes to a hash table with
+// open addressing in one array (a document of a hundred thousand objects
+// would otherwise allocate a node per id while it is read, and a hashed
+// table visits its slots at random where the array is walked in order).
 class QVEDraw3dIdTable
 {
 public:
     void clear()
     {
+        m_dense.clear();
         m_slots.clear();
         m_used = 0;
+        m_denseUsed = 0;
     }
-    // Room for n ids without growing.
+    // Room for n ids numbered from 1 without moving the array (the hash
+    // table grows when ids of another kind come).
     void reserve(size_t n)
     {
-        if (capacityFor(n) > m_slots.size())
-            rehash(capacityFor(n));
+        m_dense.reserve(std::min(n + 1, denseLimitFor(n)));
     }
     // Enters the id unless it is there already.
     void try_emplace(int32_t id, QVEDraw3dBaseObject *object)
     {
+        if (id >= 0) {
+            const size_t at = static_cast<size_t>(id);
+            if (at >= m_dense.size() && at < denseLimit())
+                growDense(at);
+            if (at < m_dense.size()) {
+                if (!m_dense[at]) {
+                    m_dense[at] = object;
+                    ++m_denseUsed;
+                }
+                return;
+            }
+        }
         if (capacityFor(m_used + 1) > m_slots.size())
             rehash(capacityFor(m_used + 1) * 2);
         Slot &slot = m_slots[position(id)];
@@ -43,6 +62,8 @@ public:
     }
     QVEDraw3dBaseObject *find(int32_t id) const
     {
+        if (id >= 0 && static_cast<size_t>(id) < m_dense.size())
+            return m_dense[static_cast<size_t>(id)];
         return m_slots.empty() ? nullptr : m_slots[position(id)].object;
     }
 
@@ -52,6 +73,37 @@ private:
         int32_t id = 0;
         QVEDraw3dBaseObject *object = nullptr; // null: the slot is free
     };
+    // The array may cover ids up to four times the ids entered (and a few
+    // thousand in any case).
+    size_t denseLimit() const { return denseLimitFor(m_denseUsed + m_used); }
+    static size_t denseLimitFor(size_t entries) { return 4 * (entries + 1) + 4096; }
+    // The array grown to cover at (at least doubled); the ids of the hash
+    // table it now covers move into it.
+    void growDense(size_t at)
+    {
+        size_t size = m_dense.empty() ? 1024 : m_dense.size() * 2;
+        while (size <= at)
+            size *= 2;
+        m_dense.resize(size, nullptr);
+        if (m_used == 0)
+            return;
+        std::vector<Slot> old;
+        old.swap(m_slots);
+        m_used = 0;
+        for (const Slot &slot : old) {
+            if (!slot.object)
+                continue;
+            if (slot.id >= 0 && static_cast<size_t>(slot.id) < m_dense.size()) {
+                m_dense[static_cast<size_t>(slot.id)] = slot.object;
+                ++m_denseUsed;
+            } else {
+                if (capacityFor(m_used + 1) > m_slots.size())
+                    rehash(capacityFor(m_used + 1) * 2);
+                m_slots[position(slot.id)] = slot;
+                ++m_used;
+            }
+        }
+    }
     // At most half the slots used; a power of two, at least 16.
     static size_t capacityFor(size_t n)
     {
@@ -85,8 +137,10 @@ private:
                 m_slots[position(slot.id)] = slot;
     }
 
+    std::vector<QVEDraw3dBaseObject *> m_dense; // by id; null: not entered
     std::vector<Slot> m_slots;
-    size_t m_used = 0;
+    size_t m_used = 0;      // ids in m_slots
+    size_t m_denseUsed = 0; // ids in m_dense
 };
 
 struct QVEDraw3dIdIndex

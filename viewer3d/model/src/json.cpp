@@ -228,20 +228,11 @@ struct QVEDraw3dJsonReader::Frame
 
 namespace {
 
-unsigned keyBit(const char *name, size_t length)
-{
-    if (length == 0)
-        return 0;
-    const auto first = static_cast<unsigned char>(name[0]);
-    const auto last = static_cast<unsigned char>(name[length - 1]);
-    return static_cast<unsigned>((length << 3) ^ first ^ (last << 1)) & 63u;
-}
-
 // The value of the first member of that name (same length, same bytes) of
 // an entered object; none when it has no such member.
 const rapidjson::Value *findMember(const rapidjson::Value &object, uint64_t keys, const char *name, size_t length)
 {
-    if (!(keys & (uint64_t(1) << keyBit(name, length))))
+    if (!(keys & (uint64_t(1) << QVEDraw3dJsonReader::keyBit(name, length))))
         return nullptr;
     for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
         if (it->name.GetStringLength() == length && std::memcmp(it->name.GetString(), name, length) == 0)
@@ -255,6 +246,131 @@ const rapidjson::Value *findMember(const rapidjson::Value &object, uint64_t keys
 struct QVEDraw3dJsonReader::Stack
 {
     std::vector<Frame> frames;
+};
+
+// A group stream read front to back: the frame of groups and element
+// lists is scanned here, strictly (any other text, however valid, is left
+// to the reader of the whole), and each element is parsed alone, in place,
+// by the parser and with the numbers of the reader of the whole, into a
+// tree kept in memory used again for every element.
+class QVEDraw3dJsonGroupStream
+{
+public:
+    QVEDraw3dJsonGroupStream(QVEDraw3dJsonReader &reader, QVEDraw3dJsonGroupClient &client, char *text,
+                             size_t length)
+        : m_reader(reader), m_client(client), m_text(text, length), m_buffer(new char[kBuffer]),
+          m_pool(m_buffer.get(), kBuffer), m_element(&m_pool), m_parser(nullptr, 1024)
+    {
+    }
+
+    // [ {"type": "...", "<list>": [ element, ... ]}, ... ] and the end.
+    bool run()
+    {
+        if (!take('['))
+            return false;
+        if (!take(']')) {
+            do {
+                if (!group())
+                    return false;
+            } while (take(','));
+            if (!take(']'))
+                return false;
+        }
+        blank();
+        return m_text.Peek() == '\0';
+    }
+
+private:
+    static constexpr size_t kBuffer = 1 << 16;
+
+    void blank() { rapidjson::SkipWhitespace(m_text); }
+    // The byte c after blanks, taken; false (nothing taken) for another.
+    bool take(char c)
+    {
+        blank();
+        if (m_text.Peek() != c)
+            return false;
+        m_text.Take();
+        return true;
+    }
+    // A string without escapes: its bytes; false for any other.
+    bool plainString(const char *&begin, size_t &length)
+    {
+        if (!take('"'))
+            return false;
+        begin = m_text.src_;
+        while (true) {
+            const char c = m_text.Peek();
+            if (c == '"')
+                break;
+            // Escapes, control bytes and the end are the whole reader's.
+            if (c == '\\' || static_cast<unsigned char>(c) < 0x20)
+                return false;
+            m_text.Take();
+        }
+        length = static_cast<size_t>(m_text.src_ - begin);
+        m_text.Take();
+        return true;
+    }
+    bool key(const char *name)
+    {
+        const char *begin = nullptr;
+        size_t length = 0;
+        return plainString(begin, length) && length == std::strlen(name) && std::memcmp(begin, name, length) == 0 &&
+               take(':');
+    }
+    bool group()
+    {
+        const char *type = nullptr;
+        size_t length = 0;
+        if (!take('{') || !key("type") || !plainString(type, length) || !take(','))
+            return false;
+        const char *list = m_client.beginGroup(type, length);
+        if (!list || !key(list) || !take('['))
+            return false;
+        if (!take(']')) {
+            do {
+                if (!element())
+                    return false;
+            } while (take(','));
+            if (!take(']'))
+                return false;
+        }
+        return take('}');
+    }
+    // One element: parsed alone, the parser stopping after its value.
+    bool element()
+    {
+        blank();
+        constexpr unsigned kFlags = rapidjson::kParseDefaultFlags | rapidjson::kParseIterativeFlag |
+                                    rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseInsituFlag;
+        m_pool.Clear();
+        struct One
+        {
+            rapidjson::Reader &parser;
+            InSituText &text;
+            bool ok = false;
+            bool operator()(rapidjson::Document &d)
+            {
+                DomBuilder builder{d};
+                ok = !parser.Parse<kFlags>(text, builder).IsError();
+                return ok;
+            }
+        } one{m_parser, m_text};
+        m_element.Populate(one);
+        if (!one.ok)
+            return false;
+        m_reader.standOn(static_cast<const rapidjson::Value *>(&m_element));
+        return m_client.element(m_reader);
+    }
+
+    QVEDraw3dJsonReader &m_reader;
+    QVEDraw3dJsonGroupClient &m_client;
+    InSituText m_text;
+    std::unique_ptr<char[]> m_buffer;
+    rapidjson::MemoryPoolAllocator<> m_pool;
+    rapidjson::Document m_element;
+    rapidjson::Reader m_parser;
 };
 
 QVEDraw3dJsonReader::QVEDraw3dJsonReader(const char *text, QVEDraw3dJsonContext *context) : m_context(context)
@@ -277,6 +393,32 @@ QVEDraw3dJsonReader::QVEDraw3dJsonReader(InSitu, char *text, size_t length, QVED
         parse(text, length, text);
     else
         parse(text ? text : "", text ? length : 0, nullptr);
+}
+
+QVEDraw3dJsonReader::QVEDraw3dJsonReader(Stream, QVEDraw3dJsonContext *context) : m_context(context)
+{
+    m_stack = new Stack;
+    m_stack->frames.reserve(32);
+}
+
+void QVEDraw3dJsonReader::standOn(const void *value)
+{
+    m_stack->frames.clear();
+    m_stack->frames.push_back({static_cast<const rapidjson::Value *>(value), Frame::NotEntered, 0, 0});
+    m_enteredKeys = 0;
+}
+
+bool QVEDraw3dJsonReader::streamGroups(char *text, size_t length, QVEDraw3dJsonGroupClient &client)
+{
+    if (m_failed || !m_stack || !text || text[length] != '\0' || std::memchr(text, '\0', length))
+        return false;
+    // The grammar and the numbers of the reader of the whole (Parse):
+    // what passes here passes there.
+    QVEDraw3dJsonGroupStream stream(*this, client, text, length);
+    const bool ok = stream.run();
+    m_stack->frames.clear();
+    m_enteredKeys = 0;
+    return ok && !m_failed;
 }
 
 QVEDraw3dJsonReader::~QVEDraw3dJsonReader()
@@ -326,6 +468,7 @@ void QVEDraw3dJsonReader::beginObject()
     for (auto it = top.value->MemberBegin(); it != top.value->MemberEnd(); ++it)
         keys |= uint64_t(1) << keyBit(it->name.GetString(), it->name.GetStringLength());
     top.keys = keys;
+    m_enteredKeys = keys;
 }
 
 bool QVEDraw3dJsonReader::hasMember(const char *name, size_t length) const
@@ -346,7 +489,7 @@ void QVEDraw3dJsonReader::key(const char *name, size_t length)
         m_failed = true;
         return;
     }
-    const Frame &top = m_stack->frames.back();
+    Frame &top = m_stack->frames.back();
     if (!top.value->IsObject() || top.state != Frame::Entered) {
         m_failed = true;
         return;
@@ -357,19 +500,21 @@ void QVEDraw3dJsonReader::key(const char *name, size_t length)
         return;
     }
     m_stack->frames.push_back({member, Frame::NotEntered, 0, 0});
+    m_enteredKeys = 0;
 }
 
 bool QVEDraw3dJsonReader::optionalKey(const char *name, size_t length)
 {
     if (m_failed || !name || m_stack->frames.empty())
         return false;
-    const Frame &top = m_stack->frames.back();
+    Frame &top = m_stack->frames.back();
     if (!top.value->IsObject() || top.state != Frame::Entered)
         return false;
     const rapidjson::Value *member = findMember(*top.value, top.keys, name, length);
     if (!member)
         return false;
     m_stack->frames.push_back({member, Frame::NotEntered, 0, 0});
+    m_enteredKeys = 0;
     return true;
 }
 
@@ -395,6 +540,7 @@ void QVEDraw3dJsonReader::beginArray(unsigned &count)
     top.state = Frame::Entered;
     top.index = 0;
     m_stack->frames.push_back({&(*array)[0], Frame::NotEntered, 0, 0});
+    m_enteredKeys = 0;
 }
 
 void QVEDraw3dJsonReader::endObject()
@@ -514,11 +660,15 @@ void QVEDraw3dJsonReader::advance()
 {
     std::vector<Frame> &frames = m_stack->frames;
     frames.pop_back();
+    m_enteredKeys = 0;
     if (frames.empty())
         return;
     Frame &top = frames.back();
-    if (!top.value->IsArray())
+    if (!top.value->IsArray()) {
+        if (top.value->IsObject() && top.state == Frame::Entered)
+            m_enteredKeys = top.keys;
         return;
+    }
     if (top.state != Frame::Entered) {
         m_failed = true;
         return;

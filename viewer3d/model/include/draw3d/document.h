@@ -33,6 +33,13 @@ public:
     // The same on a text; true when the whole text was read.
     bool fromJson(const char *text);
     bool fromJson(const char *text, size_t length, uint32_t flags = 0);
+    // The one-pass read readFrom tries first, in place: text (text[length]
+    // NUL, none before) is changed whatever the outcome. True when the whole
+    // text was read, with the same result as fromJson on the original text.
+    // False when the text needs the reader of the whole (groups not laid out
+    // as toJson writes them, any error); the document then holds no useful
+    // content. Prints nothing.
+    bool streamJson(char *text, size_t length);
     // The canonical form. A value JSON cannot carry (NaN, infinity) leaves
     // out empty and returns false: never a half-written text.
     bool toJson(std::string &out, const QVEDraw3dJsonWriteOptions &options) const;

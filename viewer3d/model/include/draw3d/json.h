@@ -29,6 +29,23 @@ struct QVEDraw3dJsonContext
     uint32_t flags = 0;
 };
 
+class QVEDraw3dJsonReader;
+
+// The receiver of a group stream (QVEDraw3dJsonReader::streamGroups): a
+// root array of objects ("groups"), each a "type" string first and then
+// one array of elements under the member beginGroup names.
+class QVEDraw3dJsonGroupClient
+{
+public:
+    virtual ~QVEDraw3dJsonGroupClient() = default;
+    // The member holding the elements of a group of this type (the text up
+    // to its first NUL); none: the stream gives up.
+    virtual const char *beginGroup(const char *type, size_t length) = 0;
+    // One element, the reader standing on it as on a whole text; false:
+    // the stream gives up.
+    virtual bool element(QVEDraw3dJsonReader &reader) = 0;
+};
+
 class QVEDraw3dJsonReader
 {
 public:
@@ -44,6 +61,11 @@ public:
     {
     };
     QVEDraw3dJsonReader(InSitu, char *text, size_t length, QVEDraw3dJsonContext *context);
+    // A reader without text of its own, for streamGroups.
+    struct Stream
+    {
+    };
+    QVEDraw3dJsonReader(Stream, QVEDraw3dJsonContext *context);
     ~QVEDraw3dJsonReader();
     QVEDraw3dJsonReader(const QVEDraw3dJsonReader &) = delete;
     QVEDraw3dJsonReader &operator=(const QVEDraw3dJsonReader &) = delete;
@@ -51,14 +73,24 @@ public:
     void beginObject();
     // The three look-ups by name are inline so that the length of a
     // literal name is counted at compile time (every object of a document
-    // asks for a dozen names).
-    bool hasMember(const char *name) const { return name && hasMember(name, std::char_traits<char>::length(name)); }
+    // asks for a dozen names, most of which it does not have: those are
+    // answered here, by the name bits of the object the reader stands in).
+    bool hasMember(const char *name) const
+    {
+        if (!name)
+            return false;
+        const size_t length = std::char_traits<char>::length(name);
+        return (m_enteredKeys & (uint64_t(1) << keyBit(name, length))) && hasMember(name, length);
+    }
     void key(const char *name) { key(name, name ? std::char_traits<char>::length(name) : 0); }
     // key() when the member is there, in one look-up; false (and nothing
     // changed, the reader not failed) when hasMember() would say false.
     bool optionalKey(const char *name)
     {
-        return name && optionalKey(name, std::char_traits<char>::length(name));
+        if (!name)
+            return false;
+        const size_t length = std::char_traits<char>::length(name);
+        return (m_enteredKeys & (uint64_t(1) << keyBit(name, length))) && optionalKey(name, length);
     }
     // The same with the name's length given (name not null for these).
     bool hasMember(const char *name, size_t length) const;
@@ -72,6 +104,25 @@ public:
     void read(std::string &out);
     void read(bool &out);
     void read(unsigned &out);
+
+    // One pass over text without a tree of the whole: only the element
+    // being read is held, as a small tree of its own, and this reader
+    // stands on it while client.element runs. The text is parsed in place
+    // (changed, whatever the outcome); text[length] must be its only NUL.
+    // True when the whole text was parsed, had the layout of a group stream
+    // ("type" first, then the list, nothing else), and every call of the
+    // client agreed. Prints nothing: on false the caller reads the original
+    // text again with a reader of the whole, which reports what is wrong.
+    bool streamGroups(char *text, size_t length, QVEDraw3dJsonGroupClient &client);
+
+    // The bit of a member name among the 64 of an object's name mask.
+    static constexpr unsigned keyBit(const char *name, size_t length)
+    {
+        return length == 0 ? 0u
+                           : static_cast<unsigned>((length << 3) ^ static_cast<unsigned char>(name[0]) ^
+                                                   (static_cast<unsigned>(static_cast<unsigned char>(name[length - 1])) << 1)) &
+                                 63u;
+    }
 
     bool failed() const { return m_failed; }
     // Marks the read as failed from outside (format rules of the caller).
@@ -88,6 +139,9 @@ private:
     struct Dom;
     struct Frame;
     struct Stack;
+    friend class QVEDraw3dJsonGroupStream;
+    // Stands the reader on a value of a group stream (not failed before).
+    void standOn(const void *value);
 
     void parse(const char *text, size_t length, char *inSitu);
     // The top frame's value when it is a scalar the caller may take; none otherwise.
@@ -95,6 +149,9 @@ private:
     void advance();
 
     QVEDraw3dJsonContext *m_context = nullptr;
+    // The name mask of the object the reader stands in (entered, on top of
+    // the stack); none (0) anywhere else.
+    uint64_t m_enteredKeys = 0;
     Dom *m_dom = nullptr;
     Stack *m_stack = nullptr;
     bool m_failed = false;
