@@ -1,6 +1,7 @@
 // 7-Zip archives through 7za (see plat/archive.h).
 #include "plat/archive.h"
 
+#include "plat/path.h"
 #include "plat/process.h"
 
 #include <cerrno>
@@ -19,7 +20,8 @@ namespace {
 
 // Runs 7za with the arguments; its output goes to `out_file` (appended).
 // The exit code, or PLAT_ARCHIVE_NO_PROGRAM.
-int run_7za(const std::vector<std::string>& args, const std::string& out_file) {
+int run_7za(const std::vector<std::string>& args, const std::string& out_file,
+            const char* cwd = nullptr) {
     std::string program;
     if (!plat_find_program("7za", program)) return PLAT_ARCHIVE_NO_PROGRAM;
     std::vector<std::string> argv{program};
@@ -27,6 +29,7 @@ int run_7za(const std::vector<std::string>& args, const std::string& out_file) {
     PLAT_SPAWN_OPTS opts;
     opts.output_file = out_file.c_str();
     opts.stop_pipe = false;
+    opts.cwd = cwd;
     int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC); // never waits for an answer
     opts.stdin_fd = in;
     PLAT_PROC proc;
@@ -167,5 +170,64 @@ int plat_archive_extract(const std::string& archive, const std::vector<std::stri
     }
     std::error_code ec;
     std::filesystem::remove_all(work, ec);
+    return result;
+}
+
+int plat_archive_pack(const std::string& archive, const char* type, const std::string& folder,
+                      const std::vector<std::string>& names, const char* log) {
+    if (log) std::ofstream(log, std::ios::binary | std::ios::trunc);
+    if (!type || (std::strcmp(type, "7z") != 0 && std::strcmp(type, "zip") != 0)) return PLAT_ARCHIVE_FAILED;
+    if (archive.empty() || folder.empty() || names.empty()) return PLAT_ARCHIVE_FAILED;
+    for (const std::string& n : names)
+        if (!plat_path_inside(folder, n)) return PLAT_ARCHIVE_FAILED;
+    // 7za runs in `folder`: a relative archive name is made absolute first.
+    std::string target = archive;
+    if (target[0] != '/') {
+        std::error_code ec;
+        std::string cwd = std::filesystem::current_path(ec).string();
+        if (ec) return PLAT_ARCHIVE_FAILED;
+        target = cwd + "/" + target;
+    }
+    // -snl: a link inside the folder is stored as a link, never followed out
+    // of the tree (and an extraction here refuses it).
+    std::vector<std::string> args{"a", std::string("-t") + type, "-snl", "-bd", "-y", "--", target};
+    args.insert(args.end(), names.begin(), names.end());
+    std::string out = log ? std::string(log) : "/dev/null";
+    int rc = run_7za(args, out, folder.c_str());
+    if (rc == PLAT_ARCHIVE_NO_PROGRAM) return rc;
+    return rc == 0 ? PLAT_ARCHIVE_OK : PLAT_ARCHIVE_FAILED;
+}
+
+int plat_archive_extract_tree(const std::string& archive, const std::string& folder, const char* log) {
+    namespace fs = std::filesystem;
+    if (log) std::ofstream(log, std::ios::binary | std::ios::trunc);
+    struct stat st;
+    if (folder.empty() || lstat(folder.c_str(), &st) == 0) return PLAT_ARCHIVE_FAILED;
+    std::vector<PLAT_ARCHIVE_ENTRY> entries;
+    int rc = plat_archive_list(archive, entries, log);
+    if (rc != PLAT_ARCHIVE_OK) return rc;
+    for (const PLAT_ARCHIVE_ENTRY& e : entries)
+        if (e.link || !plat_path_inside(folder, e.path)) return PLAT_ARCHIVE_REFUSED;
+
+    if (::mkdir(folder.c_str(), 0700) != 0) return PLAT_ARCHIVE_FAILED;
+    std::string out = log ? std::string(log) : "/dev/null";
+    rc = run_7za({"x", "-y", "-bd", "-o" + folder, "--", archive}, out);
+    int result = rc == PLAT_ARCHIVE_NO_PROGRAM ? rc
+                 : rc == 0                     ? PLAT_ARCHIVE_OK
+                                               : PLAT_ARCHIVE_FAILED;
+    // Whatever the listing did not show: only files and folders may stay.
+    std::error_code ec;
+    if (result == PLAT_ARCHIVE_OK) {
+        for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            fs::file_status s = it->symlink_status(ec);
+            if (ec || (!fs::is_regular_file(s) && !fs::is_directory(s))) {
+                result = PLAT_ARCHIVE_REFUSED;
+                break;
+            }
+        }
+        if (ec && result == PLAT_ARCHIVE_OK) result = PLAT_ARCHIVE_FAILED;
+    }
+    if (result != PLAT_ARCHIVE_OK) fs::remove_all(folder, ec);
     return result;
 }

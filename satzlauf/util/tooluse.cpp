@@ -305,33 +305,10 @@ int Pack_With_7za(const char* archive, const char* folder, const char* prefix) {
     if (temp.empty()) return 4;
     if (names.empty()) return 6;
     std::sort(names.begin(), names.end());
-    std::string program;
-    if (!plat_find_program("7za", program)) return 5;
     std::remove(a.c_str());
     // The archive type is named: 7za would guess it from the extension.
-    // An absolute archive path, as 7za runs in the folder.
-    std::string target = a;
-    if (target.empty() || target[0] != '/') {
-        char cwd[4096];
-        if (!getcwd(cwd, sizeof cwd)) return 5;
-        target = std::string(cwd) + "/" + target;
-    }
-    std::vector<std::string> argv{program, "a", "-t7z", "-bd", "-y", "--", target};
-    argv.insert(argv.end(), names.begin(), names.end());
     const std::string log = plat_native(temp + "\\7zprot.txt");
-    std::FILE* truncate = std::fopen(log.c_str(), "wb");
-    if (truncate) std::fclose(truncate);
-    PLAT_SPAWN_OPTS opts;
-    opts.cwd = d.c_str();
-    opts.output_file = log.c_str();
-    opts.stop_pipe = false;
-    int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC); // 7za never waits for an answer
-    opts.stdin_fd = in;
-    PLAT_PROC proc;
-    int rc = plat_spawn(argv, &opts, &proc);
-    if (in >= 0) ::close(in);
-    if (rc != 0) return 5;
-    if (plat_proc_wait(&proc) == 0) return 0;
+    if (plat_archive_pack(a, "7z", d, names, log.c_str()) == PLAT_ARCHIVE_OK) return 0;
     std::remove(a.c_str()); // no half archive stays
     return 5;
 }

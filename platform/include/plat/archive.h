@@ -5,6 +5,8 @@
 // Extraction goes into a new private folder inside the target, and only
 // regular files are moved from there into the target (replacing a file of
 // the same name, never writing through a symbolic link).
+// Packing and extraction with paths follow the same rules: argv, names
+// behind "--", every entry checked before anything is written.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -35,3 +37,26 @@ std::string plat_archive_base_name(const std::string& entry_path);
 // The output of both 7za runs goes to `log` (truncated first) when given.
 int plat_archive_extract(const std::string& archive, const std::vector<std::string>& names,
                          const std::string& folder, const char* log = nullptr);
+
+// Packs `names` (relative to `folder`, which becomes 7za's working folder;
+// folders are taken with everything below them) into `archive` (a Linux
+// path; a relative one is taken from the caller's current folder). `type`
+// is "7z" or "zip" and is always named, so the extension never decides.
+// Adds to an existing archive: callers that want a fresh one pack to a new
+// name. The output goes to `log` (truncated first) when given; only the exit
+// status counts. PLAT_ARCHIVE_OK, NO_PROGRAM, FAILED (also for a bad type,
+// no names, or a name that is absolute or climbs out of the folder).
+int plat_archive_pack(const std::string& archive, const char* type, const std::string& folder,
+                      const std::vector<std::string>& names, const char* log = nullptr);
+
+// Extracts the whole archive with its paths into `folder` (a Linux path),
+// which must not exist yet: it is created private (0700) for this run.
+// Every entry is checked first: a link, an absolute name, a drive letter or
+// a name that climbs out with ".." refuses the whole archive, and nothing
+// is created. After 7za has run, the tree is walked once more and anything
+// that is neither a regular file nor a folder refuses it as well. On every
+// failure the folder is removed again. The output goes to `log` (truncated
+// first) when given. PLAT_ARCHIVE_OK, NO_PROGRAM, FAILED (also when the
+// folder exists or cannot be made), REFUSED.
+int plat_archive_extract_tree(const std::string& archive, const std::string& folder,
+                              const char* log = nullptr);
