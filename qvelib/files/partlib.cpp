@@ -190,6 +190,22 @@ int QVELibOpen(const char* libpath, const char* prefix)
     return n;
 }
 
+int QVELibOpenForReading(const char* libpath, const char* prefix)
+{
+    if (!libpath || !prefix || std::strlen(libpath) > 260 || std::strlen(prefix) > 260) return -1;
+    int n = 0;
+    while (n < QVE_MAX_LIBS && libs[n].vio >= 0) ++n;
+    if (n == QVE_MAX_LIBS) return -1;
+    // A window of 64 KB holds the headers of some two hundred parts; it
+    // stays below the size that the allocator would map on its own.
+    int h = vioOpen(libpath, 0, 64 * 1024);
+    if (h < 0) return -1;
+    libs[n].vio = h;
+    libs[n].path = libpath;
+    libs[n].prefix = prefix;
+    return n;
+}
+
 int QVELibClose(int lib)
 {
     Lib* l = lib_of(lib);

@@ -106,6 +106,11 @@ struct Slot {
     int64_t tailWindow; // and how many are entered at a time
     int64_t tailRun;    // bytes appended by writes since the last cut
     bool tailRefused;   // taking room failed: writes only, until the next cut
+    // A file opened to read only with a read buffer: small reads are served
+    // from one window of the file read at once (null: every read is a
+    // read of the file).
+    uint8_t* ahead;
+    int64_t aheadCap, aheadOff, aheadLen;
 };
 
 Slot** slots = nullptr;
@@ -172,6 +177,18 @@ bool pread_all(Slot* s, void* buf, int64_t len, int64_t off)
     // The room ahead reads as zeros; past the contents a read fails as
     // it would at the file's end.
     if (off + len > s->fileEnd && s->reserveEnd > s->fileEnd) return false;
+    if (s->ahead && len <= s->aheadCap) {
+        if (off < s->aheadOff || off + len > s->aheadOff + s->aheadLen) {
+            // The window from here on; short at the file's end as the read
+            // itself would be.
+            int64_t n = plat_fs_pread(s->fd, s->ahead, static_cast<size_t>(s->aheadCap), off);
+            s->aheadOff = off;
+            s->aheadLen = n < 0 ? 0 : n;
+            if (s->aheadLen < len) return false;
+        }
+        std::memcpy(buf, s->ahead + (off - s->aheadOff), static_cast<size_t>(len));
+        return true;
+    }
     return plat_fs_pread(s->fd, buf, static_cast<size_t>(len), off) == len;
 }
 
@@ -851,6 +868,8 @@ void release_slot(Slot* s)
 {
     unmap_directory(s);
     unmap_tail(s);
+    std::free(s->ahead);
+    s->ahead = nullptr;
     QVEMemFree(__FILE__, __LINE__, "VLEN_SLOT", s->entKey);
     QVEMemFree(__FILE__, __LINE__, "VLEN_SLOT", s->native);
     s->entKey = nullptr;
@@ -1015,7 +1034,9 @@ int vioExist(const char* path)
 
 int vioOpen(const char* path, int32_t mode, int32_t bufSize)
 {
-    (void)bufSize; // the caller's read buffer changes nothing here
+    // The caller's read buffer serves a file opened to read only (nothing
+    // this handle could write may then stand stale in it); it changes
+    // nothing for a file opened to write.
     if (static_cast<uint32_t>(mode) > 2) return -1;
     Op op("vioOpen");
     int idx = take_slot();
@@ -1064,6 +1085,12 @@ int vioOpen(const char* path, int32_t mode, int32_t bufSize)
     s->tailChunk = 0;
     s->tailRun = 0;
     s->tailRefused = false;
+    s->ahead = nullptr;
+    s->aheadCap = s->aheadOff = s->aheadLen = 0;
+    if (readonly && bufSize > 0) {
+        s->ahead = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(bufSize)));
+        if (s->ahead) s->aheadCap = bufSize;
+    }
     forget_block(s);
     std::snprintf(s->path, sizeof s->path, "%s", full.c_str());
     s->state = kClean;

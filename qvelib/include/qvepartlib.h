@@ -26,6 +26,10 @@
 typedef size_t (*QVE_LIB_WRITE_FCT)(const void* piece, size_t size, size_t count, void* user);
 
 int QVELibOpen(const char* libpath, const char* prefix);
+// An existing library opened to read only (headers, file counts,
+// extraction): its file is read through one buffer, so that reading every
+// header of a large library takes few reads of the disk. Changes fail.
+int QVELibOpenForReading(const char* libpath, const char* prefix);
 int QVELibClose(int lib);
 int QVELibExist(const char* libpath);
 int QVELibRemove(const char* libpath);

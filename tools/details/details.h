@@ -190,6 +190,32 @@ int Sort_Positions_By(DETAIL_POSITION** out, int max, int program_group, int typ
 // The list order for the joined print list.
 void Print_Sort_Order(int print_key, int print_direction, int* key, int* descending);
 
+// ---- The desk view's path ------------------------------------------------------
+
+#define DESK_MAX_LEVELS 21
+#define DESK_MAX_PATH 199
+
+// The groups opened in the desk view, level by level, and the path text:
+// their display paths joined by " \x1A ". Deeper groups than the stack
+// holds are not opened; a longer path is cut.
+struct DESK_PATH {
+    int depth;
+    int length[DESK_MAX_LEVELS]; // the path's length before each level
+    VERIFICATION_TYPE_NODE* group[DESK_MAX_LEVELS];
+    char text[DESK_MAX_PATH + 1];
+};
+
+void Clear_Desk_Path(DESK_PATH* path);
+// Opens the group: 1, or 0 when the stack is full (nothing changes).
+int Push_Desk_Level(DESK_PATH* path, VERIFICATION_TYPE_NODE* group);
+// Closes the innermost group: 0 at the top level.
+int Pop_Desk_Level(DESK_PATH* path);
+// The sibling list that the path shows (the top-level list when empty).
+VERIFICATION_TYPE_NODE* Desk_Level(const DESK_PATH* path);
+// The path to the node: its ancestors opened (as many as fit); a group is
+// opened itself too. The node is a type when the result is 1.
+int Desk_Path_To(DESK_PATH* path, VERIFICATION_TYPE_NODE* node);
+
 // ---- Start and end of a run ----------------------------------------------------
 
 // Set once the end sequence has begun.

@@ -12,7 +12,9 @@
 #include <plat/fs.h>
 #include <plat/path.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -84,6 +86,24 @@ void pad_field(char* text, int length) {
     text[length] = 0;
 }
 
+// Records of positions: those freed are kept for the next ones, so that
+// reading a large library again reuses its memory instead of returning it
+// to the system and asking for it anew.
+DETAIL_POSITION* Spare_Positions = nullptr;
+
+DETAIL_POSITION* new_position() {
+    DETAIL_POSITION* pos = Spare_Positions;
+    if (!pos) return new DETAIL_POSITION{};
+    Spare_Positions = pos->next;
+    *pos = DETAIL_POSITION{};
+    return pos;
+}
+
+void free_position(DETAIL_POSITION* pos) {
+    pos->next = Spare_Positions;
+    Spare_Positions = pos;
+}
+
 void append_record(DETAIL_POSITION* pos) {
     pos->prev = Position_Tail;
     pos->next = nullptr;
@@ -99,13 +119,37 @@ void unlink_record(DETAIL_POSITION* pos) {
     else Position_Tail = pos->prev;
 }
 
+// Two digits of a value 0..99 (as "%02d" writes them).
+char* two_digits(char* at, int value) {
+    if (value < 0 || value > 99) return at + std::snprintf(at, 12, "%02d", value);
+    at[0] = char('0' + value / 10);
+    at[1] = char('0' + value % 10);
+    return at + 2;
+}
+
+// "DD.MM.YY hh:mm", or "unbekannt". A library of thousands of positions
+// is read at every start: the text is built by hand.
 void date_text(int64_t t, char* out) {
     PLAT_TIME lt{};
     if (t == 0 || !plat_local_time(t, &lt)) {
         std::strcpy(out, "unbekannt");
         return;
     }
-    std::snprintf(out, 21, "%02d.%02d.%02d %02d:%02d", lt.day, lt.month, (lt.year - 2000) % 100, lt.hour, lt.minute);
+    char text[64];
+    char* at = two_digits(text, lt.day);
+    *at++ = '.';
+    at = two_digits(at, lt.month);
+    *at++ = '.';
+    at = two_digits(at, (lt.year - 2000) % 100);
+    *at++ = ' ';
+    at = two_digits(at, lt.hour);
+    *at++ = ':';
+    at = two_digits(at, lt.minute);
+    *at = 0;
+    // At most 20 characters, as the field holds.
+    const size_t n = std::min<size_t>(size_t(at - text), 20);
+    std::memcpy(out, text, n);
+    out[n] = 0;
 }
 
 } // namespace
@@ -143,7 +187,9 @@ void Left_Trim_Field(char* text, int length) {
 
 void Update_Position_Dates(DETAIL_POSITION* pos) {
     date_text(pos->created, pos->created_text);
-    date_text(pos->changed, pos->changed_text);
+    // A position not changed since it was made: the same text, converted once.
+    if (pos->changed == pos->created) std::memcpy(pos->changed_text, pos->created_text, sizeof pos->changed_text);
+    else date_text(pos->changed, pos->changed_text);
 }
 
 void Build_Position_Header(const DETAIL_POSITION* pos, unsigned char header[POSITION_HEADER_SIZE]) {
@@ -174,9 +220,17 @@ int Parse_Position_Header(const unsigned char header[POSITION_HEADER_SIZE], DETA
     std::memset(pos->name, 0, sizeof pos->name);
     std::memcpy(pos->number, h, 5);
     std::memcpy(pos->name, h + 8, 20);
+    // Up to six integers, as "%lld" reads them: blanks skipped, a sign, the
+    // digits; the first that does not read ends the list.
     long long v[6] = {};
-    int count = std::sscanf(h + 29, "%lld%lld%lld%lld%lld%lld", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
-    if (count < 0) count = 0;
+    int count = 0;
+    for (const char* at = h + 29; count < 6; ++count) {
+        char* end = nullptr;
+        const long long value = std::strtoll(at, &end, 10);
+        if (end == at) break;
+        v[count] = value;
+        at = end;
+    }
     if (count > 4) {
         pos->serial = static_cast<int>(v[0]);
         pos->type_number = static_cast<int>(v[1]);
@@ -259,17 +313,20 @@ int Archive_Data_to_Lib(DETAIL_POSITION* pos) {
 
 int Read_Positions_Library() {
     Free_Positions();
-    int lib = open_library(Component_File("#LIB"));
+    // Read only, through one buffer; a missing library is made (empty).
+    const char* path = Component_File("#LIB");
+    int lib = QVELibExist(path) ? QVELibOpenForReading(path, Component_File("-")) : -1;
+    if (lib < 0) lib = open_library(path);
     if (lib < 0) return 0;
     const int max = QVELibMaxPartID(lib);
     int count = 0;
     for (int id = 0; id < max; ++id) {
         unsigned char header[POSITION_HEADER_SIZE];
         if (!read_header(lib, id, header)) continue;
-        auto* pos = new DETAIL_POSITION{};
+        auto* pos = new_position();
         int values = Parse_Position_Header(header, pos);
         if (values <= 1) {
-            delete pos;
+            free_position(pos);
             continue;
         }
         append_record(pos);
@@ -311,7 +368,7 @@ int Load_Positions() {
 void Free_Positions() {
     while (Position_Head) {
         DETAIL_POSITION* next = Position_Head->next;
-        delete Position_Head;
+        free_position(Position_Head);
         Position_Head = next;
     }
     Position_Tail = nullptr;
@@ -327,14 +384,14 @@ int Count_Positions() {
 
 DETAIL_POSITION* Create_Position(VERIFICATION_TYPE_NODE* type, const char* number, const char* name, int64_t now) {
     if (!type || type->type_number <= 0) return nullptr;
-    auto* pos = new DETAIL_POSITION{};
+    auto* pos = new_position();
     std::strncpy(pos->number, number ? number : "", 5);
     std::strncpy(pos->name, name ? name : "", 45);
     pad_field(pos->number, 5);
     pad_field(pos->name, 45);
     Compact_Blanks(pos->number, 5);
     if (pos->number[0] == ' ') {
-        delete pos;
+        free_position(pos);
         return nullptr;
     }
     Left_Trim_Field(pos->name, 45);
@@ -347,7 +404,7 @@ DETAIL_POSITION* Create_Position(VERIFICATION_TYPE_NODE* type, const char* numbe
     append_record(pos);
     if (!Append_New_Position_to_Lib(pos)) {
         unlink_record(pos);
-        delete pos;
+        free_position(pos);
         return nullptr;
     }
     Selected_Position = pos;
@@ -393,7 +450,7 @@ int Delete_Position_Part(DETAIL_POSITION* pos) {
     if (exists(spf)) remove_file(spf);
     unlink_record(pos);
     if (Selected_Position == pos) Selected_Position = nullptr;
-    delete pos;
+    free_position(pos);
     return 1;
 }
 

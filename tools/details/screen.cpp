@@ -38,8 +38,6 @@ namespace {
 constexpr int FONT = 0x1000;
 constexpr int LIST_BG = 15; // colour number of the list background
 constexpr int ROW_HEIGHT = 18;
-constexpr int MAX_LEVELS = 21;
-constexpr int MAX_PATH_TEXT = 199;
 
 // ---- Program state -------------------------------------------------------------------
 
@@ -81,6 +79,14 @@ RASTER_PICTURE Empty_Picture = {16, 24, 2, Empty_Bits};
 
 int View_Selection = 0;
 int Desk_Escape = 0, All_Escape = 0;
+// A scrollable area of a view with its vertical slider (member handles),
+// its visible height and whether the slider shows.
+struct VIEW_AREA {
+    int area = -1, slider = -1;
+    int visible = 0;
+    int slider_on = 0;
+};
+VIEW_AREA Desk_Area, All_Area, Tree_Area;
 
 PX_COLOR rgb(int r, int g, int b) { return Nearest_RGB_Color(r, g, b); }
 
@@ -174,6 +180,7 @@ struct POSITIONS_LIST {
     int group, type;       // the filter
     VERIFICATION_TYPE_NODE* below; // type 0 in the tree view: the group whose types pass
     int scroll;
+    VIEW_AREA* area;       // the scrollable area the list is shown in (null: none)
     std::vector<DETAIL_POSITION*> rows;
 };
 POSITIONS_LIST List;
@@ -238,11 +245,37 @@ void update_selection_buttons() {
 
 int Desk_Panel_Count_Y = 0;
 
+// The virtual height of an area: its slider shows only when the picture is
+// higher than the area. The origin the area keeps afterwards.
+int fit_area(VIEW_AREA* a, int virtual_height) {
+    if (!a || a->area < 0) return 0;
+    Resize_Origin_of_Scrollable_Area_PS(a->area, 0, virtual_height);
+    int x = 0, y = 0;
+    Inquire_Scrollable_Area_PS(a->area, &x, &y);
+    const int on = virtual_height > a->visible;
+    // An active slider is drawn again: its thumb follows the new height.
+    if (on || a->slider_on) Change_Activity_PS(a->slider, on);
+    a->slider_on = on;
+    return on ? y : 0;
+}
+
+// The area and its slider switched off with their view.
+void area_off(VIEW_AREA* a) {
+    if (a->area < 0) return;
+    Change_Activity_PS(a->area, 0);
+    Change_Activity_PS(a->slider, 0);
+    a->slider_on = 0;
+}
+
 void Draw_Positions_List() {
     if (!List.shown) return;
     pxView(List.x1, List.y1, List.x2, List.y2);
     fill(List.x1, List.y1, List.x2, List.y2, LIST_BG);
     const int n = Sort_Positions(List.group, List.type);
+    if (List.area) {
+        List.scroll = fit_area(List.area, ROW_HEIGHT * n + 30);
+        pxView(List.x1, List.y1, List.x2, List.y2);
+    }
     const PX_COLOR black = rgb(0, 0, 0);
     if (Selected_Position &&
         std::find(List.rows.begin(), List.rows.end(), Selected_Position) == List.rows.end())
@@ -274,6 +307,17 @@ void Draw_Positions_List() {
     pxFlsh();
 }
 
+// Waits (bounded) until the left button is up: the next press is then a
+// press of its own, or the second of a double click.
+void wait_left_release() {
+    for (int guard = 0; guard < 100 && M_LEFT; ++guard) {
+        QVE_MESSAGE m;
+        InitQVEMessage(&m);
+        m.timeout = 50;
+        if (GetQVEMessage(QVE_LEFT_UP | QVE_TIMEOUT, &m) & QVE_LOOP_ENDED) break;
+    }
+}
+
 // A left click at (x, y) in the list below the header.
 void Click_Positions_List(int x, int y, int double_click) {
     (void)x;
@@ -286,13 +330,7 @@ void Click_Positions_List(int x, int y, int double_click) {
     if (double_click && hit && hit == Selected_Position) Edit_Request = 1;
     Selected_Position = hit;
     Draw_Positions_List();
-    // Wait for the button to be released.
-    for (int guard = 0; guard < 100 && M_LEFT; ++guard) {
-        QVE_MESSAGE m;
-        InitQVEMessage(&m);
-        m.timeout = 50;
-        if (GetQVEMessage(QVE_LEFT_UP | QVE_TIMEOUT, &m) & QVE_LOOP_ENDED) break;
-    }
+    wait_left_release();
 }
 
 int View_Index() { return Details_Settings.current_view; }
@@ -334,9 +372,8 @@ void Context_Menu(int x, int y) {
 
 struct DESK_STATE {
     VERIFICATION_TYPE_NODE* level;
-    int depth;
-    int stack[MAX_LEVELS];
-    char path[MAX_PATH_TEXT + 1];
+    DESK_PATH nav;
+    int scroll; // of the icons
     VERIFICATION_TYPE_NODE* shown_type;
     int panel;
     int panel_fresh; // the first double click completes the opening click
@@ -359,7 +396,11 @@ std::string icon_path(const VERIFICATION_TYPE_NODE* n) {
     return "DETAILS.BMP";
 }
 
-void icon_place(int i, int* x, int* y) {
+// The icon area (the desk view's scrollable area).
+void desk_box(int* x1, int* y1, int* x2, int* y2) { *x1 = X0() + 9, *y1 = Y0() + 37, *x2 = X1() - 25, *y2 = Y1() - 6; }
+
+// The place of the i-th icon of a level, not scrolled.
+void icon_place_unscrolled(int i, int* x, int* y) {
     int cx = X0() + 20, cy = Y0() + 50;
     for (int k = 0; k < i; ++k) {
         cx += 140;
@@ -368,18 +409,33 @@ void icon_place(int i, int* x, int* y) {
     *x = cx, *y = cy;
 }
 
+void icon_place(int i, int* x, int* y) {
+    icon_place_unscrolled(i, x, y);
+    *y -= Desk.scroll;
+}
+
+void clip_to_desk() {
+    int x1, y1, x2, y2;
+    desk_box(&x1, &y1, &x2, &y2);
+    pxView(x1, y1, x2, y2);
+}
+
 void draw_icon_frame(int i, int raised) {
     int x, y;
     icon_place(i, &x, &y);
+    clip_to_desk();
     if (raised) frame(x - 2, y - 2, x + 71, y + 71, rgb(255, 255, 255), GetQVEColor(-3));
     else frame(x - 2, y - 2, x + 71, y + 71, LIST_BG, LIST_BG);
+    pxView(0, 0, NPIXEL_X - 1, NPIXEL_Y - 1);
 }
 
 void draw_path_bar() {
     const int x1 = X0() + 7, y1 = Y0() + 7, x2 = X1() - 23, y2 = Y0() + 25;
     fill(x1, y1, x2, y2, rgb(255, 255, 255));
     sunken(x1, y1, x2, y2);
-    text_at(X0() + 15, Y0() + 20, Desk.path, rgb(0, 0, 0));
+    pxView(x1 + 1, y1 + 1, x2 - 1, y2 - 1);
+    text_at(X0() + 15, Y0() + 20, Desk.nav.text, rgb(0, 0, 0));
+    pxView(0, 0, NPIXEL_X - 1, NPIXEL_Y - 1);
 }
 
 void draw_titles(const VERIFICATION_TYPE_NODE* n, int x, int y) {
@@ -388,15 +444,88 @@ void draw_titles(const VERIFICATION_TYPE_NODE* n, int x, int y) {
     text_at(x + 10, y + 18, n->subtitle, rgb(0, 0, 0));
 }
 
+// The icons of the level that the area shows at the scroll offset.
 void draw_desk_icons() {
+    int x1, y1, x2, y2;
+    desk_box(&x1, &y1, &x2, &y2);
+    pxView(x1, y1, x2, y2);
+    fill(x1, y1, x2, y2, LIST_BG);
     int i = 0;
     for (VERIFICATION_TYPE_NODE* n = Desk.level; n; n = n->next, ++i) {
         int x, y;
         icon_place(i, &x, &y);
+        if (y > y2 || y + 110 < y1) continue;
         pxDrawTransparentDIB(icon_path(n).c_str(), x, y, x + 69, y + 69, 0x40 | 0x80, PX_COLOR(0x80000000u), 235,
                              245, 225);
         draw_titles(n, x + 10, y + 79);
     }
+    pxView(0, 0, NPIXEL_X - 1, NPIXEL_Y - 1);
+    Desk.hovered = nullptr;
+    pxFlsh();
+}
+
+// The height of the level's picture: its last row's y plus 70.
+int desk_icons_height() {
+    int count = 0;
+    for (VERIFICATION_TYPE_NODE* n = Desk.level; n; n = n->next)
+        ++count;
+    int x = 0, y = 0;
+    icon_place_unscrolled(std::max(count - 1, 0), &x, &y);
+    return y + 70;
+}
+
+// The desk area's drawing: the icons, or the panel's list, at the origin.
+int desk_area_draw(int, int, int y, int, int, int, int, intptr_t) {
+    if (Desk.panel && Desk.shown_type) {
+        if (!List.shown) return 0;
+        List.scroll = y;
+        Draw_Positions_List();
+    } else {
+        Desk.scroll = y;
+        draw_desk_icons();
+    }
+    return 0;
+}
+
+// The lists of the other views at the origin.
+int list_area_draw(int, int, int y, int, int, int, int, intptr_t) {
+    if (!List.shown) return 0;
+    List.scroll = y;
+    Draw_Positions_List();
+    return 0;
+}
+
+// A view area: registered once per main sheet, inactive until its view shows.
+VIEW_AREA add_view_area(int x1, int y1, int x2, int y2, int code, PS_SCROLL_DRAW_FCT draw) {
+    VIEW_AREA a;
+    a.area = Add_Scrollable_Area_to_PS(x1, y1, x2, y2, 0, code, 0, 0, draw, 0, 1);
+    if (a.area < 0) return VIEW_AREA{};
+    Set_Scrollable_Area_PS_Frameflag(a.area, 0);
+    a.slider = Add_VSlider_to_Scrollable_Area(a.area, 2, ROW_HEIGHT, 0, code);
+    a.visible = y2 - y1 + 1;
+    return a;
+}
+
+// Shows the area's picture from its top: the client draws it.
+void area_from_top(VIEW_AREA* a, int virtual_height) {
+    if (a->area < 0) return;
+    Set_Scrollable_Area_PS(a->area, 0, 0);
+    fit_area(a, virtual_height);
+    Change_Activity_PS(a->area, 1);
+}
+
+void Layout_Desk_View() {
+    int x1, y1, x2, y2;
+    desk_box(&x1, &y1, &x2, &y2);
+    Desk_Escape = Add_Escape_Area_to_PS(x1, y1, x2, y2, 0, 12);
+    Set_Escape_Area_to_MouseMoveEvent(Desk_Escape, 1);
+    Desk_Area = add_view_area(x1, y1, x2, y2, 13, desk_area_draw);
+}
+
+void Layout_All_View() {
+    All_Escape = Add_Escape_Area_to_PS(X0() + 9, Y0() + 9, X1() - 25, Y1() - 6, 0, 14);
+    Set_Escape_Area_to_MouseMoveEvent(All_Escape, 1);
+    All_Area = add_view_area(X0() + 9, Y0() + 9, X1() - 25, Y1() - 6, 15, list_area_draw);
 }
 
 void draw_type_panel() {
@@ -439,9 +568,11 @@ void draw_type_panel() {
     List.first_row_y = y0 + 75;
     List.group = t->program_group, List.type = t->type_number;
     List.scroll = 0;
+    List.area = &Desk_Area;
     List.shown = 1;
     draw_header();
-    Draw_Positions_List();
+    // The area draws the list from its top.
+    area_from_top(&Desk_Area, ROW_HEIGHT * Sort_Positions(List.group, List.type) + 30);
 }
 
 void Show_Desk_View() {
@@ -454,47 +585,45 @@ void Show_Desk_View() {
     Desk.hovered = nullptr;
     Desk_Panel_Count_Y = 0;
     List.shown = 0;
+    List.area = nullptr;
     if (Desk.panel && Desk.shown_type) {
         draw_type_panel();
         Desk.panel_fresh = 1;
         button_active(2, 1);
     } else {
-        draw_desk_icons();
+        Desk.scroll = 0;
+        area_from_top(&Desk_Area, desk_icons_height());
         button_active(2, 0);
     }
-    button_active(7, Desk.depth > 0 || Desk.panel);
+    button_active(7, Desk.nav.depth > 0 || Desk.panel);
     pxFlsh();
 }
 
 void Hide_Desk_View() {
     Change_Activity_PS(Desk_Escape, 0);
+    area_off(&Desk_Area);
     List.shown = 0;
+    List.area = nullptr;
     Selected_Position = nullptr;
     Desk_Panel_Count_Y = 0;
     for (int code : {3, 4, 5, 6, 19, 21})
         button_active(code, 0);
 }
 
-// Pushes the group's level: its display path joins the path text.
-void push_level(VERIFICATION_TYPE_NODE* group) {
-    if (Desk.depth >= MAX_LEVELS) return;
-    Desk.stack[Desk.depth++] = int(std::strlen(Desk.path));
-    std::string path = Desk.path;
-    if (!path.empty()) path += " \x1A ";
-    path += Type_Display_Path(group);
-    std::snprintf(Desk.path, sizeof Desk.path, "%s", path.c_str());
-    Desk.level = group->child;
+// Opens the group's level: its display path joins the path text. A group
+// deeper than the path holds stays closed.
+bool push_level(VERIFICATION_TYPE_NODE* group) {
+    if (!Push_Desk_Level(&Desk.nav, group)) return false;
+    Desk.level = Desk_Level(&Desk.nav);
+    return true;
 }
 
 void Desk_Back() {
     if (Desk.panel) {
         Desk.panel = 0;
         Desk.shown_type = nullptr;
-    } else if (Desk.depth > 0) {
-        Desk.path[Desk.stack[--Desk.depth]] = 0;
-        VERIFICATION_TYPE_NODE* n = Desk.level ? Desk.level->parent : nullptr;
-        VERIFICATION_TYPE_NODE* up = n ? n->parent : nullptr;
-        Desk.level = up ? up->child : Verification_Types;
+    } else if (Pop_Desk_Level(&Desk.nav)) {
+        Desk.level = Desk_Level(&Desk.nav);
     }
     Selected_Position = nullptr;
     Show_Desk_View();
@@ -502,23 +631,13 @@ void Desk_Back() {
 
 // Entering the desk view with a current type: its ancestors make the path.
 void desk_from_current_type() {
-    Desk.depth = 0;
-    Desk.path[0] = 0;
-    Desk.level = Verification_Types;
     Desk.panel = 0;
     Desk.shown_type = nullptr;
-    if (!Current_Type) return;
-    std::vector<VERIFICATION_TYPE_NODE*> chain;
-    for (VERIFICATION_TYPE_NODE* n = Current_Type->parent; n; n = n->parent)
-        chain.insert(chain.begin(), n);
-    for (VERIFICATION_TYPE_NODE* g : chain)
-        push_level(g);
-    if (Current_Type->type_number > 0) {
+    if (Desk_Path_To(&Desk.nav, Current_Type)) {
         Desk.shown_type = Current_Type;
         Desk.panel = 1;
-    } else {
-        push_level(Current_Type);
     }
+    Desk.level = Desk_Level(&Desk.nav);
 }
 
 VERIFICATION_TYPE_NODE* icon_at(int mx, int my, int* index) {
@@ -542,15 +661,20 @@ void Desk_Mouse() {
         QVE_MESSAGE m;
         InitQVEMessage(&m);
         m.timeout = 200;
-        const unsigned r = GetQVEMessage(QVE_LEFT_DOWN | QVE_RIGHT_DOWN | QVE_MOVE | QVE_DOUBLE_CLICK | QVE_WHEEL |
+        const unsigned r = GetQVEMessage(QVE_LEFT_DOWN | QVE_RIGHT_DOWN | QVE_MOVE | QVE_WHEEL |
                                              QVE_KEY | QVE_TIMEOUT,
                                          &m);
         if (r & QVE_LOOP_ENDED) return;
         if (r & (QVE_WHEEL | QVE_KEY)) return;
-        int x = m.x, y = m.y;
-        msStat(&x, &y);
+        // The mouse as the message left it (reading the mouse again would
+        // take the next press or release out of the queue).
+        const int x = M_XPOS, y = M_YPOS;
         if (!inside_desk(x, y)) {
-            if (Desk.hovered) draw_icon_frame(0, 0);
+            int i = 0;
+            for (VERIFICATION_TYPE_NODE* k = Desk.level; k && Desk.hovered; k = k->next, ++i)
+                if (k == Desk.hovered) draw_icon_frame(i, 0);
+            Desk.hovered = nullptr;
+            pxFlsh();
             break;
         }
         if (!Desk.panel) {
@@ -566,14 +690,17 @@ void Desk_Mouse() {
                 pxFlsh();
             }
             if ((r & QVE_LEFT_DOWN) && n) {
-                Current_Type = n;
                 if (n->type_number > 0) {
                     Desk.shown_type = n;
                     Desk.panel = 1;
-                } else {
-                    push_level(n);
+                } else if (!push_level(n)) {
+                    continue; // deeper than the path holds
                 }
+                Current_Type = n;
                 Show_Desk_View();
+                // The opening press ends here: the panel sees only presses
+                // of its own (or the second of this double click).
+                wait_left_release();
                 return;
             }
             continue;
@@ -582,8 +709,10 @@ void Desk_Mouse() {
             Context_Menu(x, y);
             return;
         }
-        if (r & (QVE_LEFT_DOWN | QVE_DOUBLE_CLICK)) {
-            const bool dbl = (r & QVE_DOUBLE_CLICK) || m.double_click;
+        // A press (the double-click mark belongs to the press it came with);
+        // each is taken once: the button's release is awaited.
+        if (r & QVE_LEFT_DOWN) {
+            const bool dbl = m.double_click != 0;
             if (x >= X0() + 165) {
                 Desk.panel_fresh = 0;
                 if (y <= List.header_y2) Click_Header(x);
@@ -594,6 +723,7 @@ void Desk_Mouse() {
             } else {
                 Desk.panel_fresh = 0;
             }
+            wait_left_release();
             if (Edit_Request || New_Position_Request) return;
         }
     }
@@ -623,17 +753,20 @@ void Show_All_View() {
     place_list_columns(x0 + 9, x1 - 25, y0, y1);
     List.first_row_y = y0 + 50;
     List.group = 0, List.type = 0, List.scroll = 0;
+    List.area = &All_Area;
     List.shown = 1;
     Desk_Panel_Count_Y = 0;
     for (int code : {2, 3, 4, 5, 6, 7, 19, 21})
         button_active(code, 0);
     draw_header();
-    Draw_Positions_List();
+    area_from_top(&All_Area, ROW_HEIGHT * Sort_Positions(0, 0) + 30);
 }
 
 void Hide_All_View() {
     Change_Activity_PS(All_Escape, 0);
+    area_off(&All_Area);
     List.shown = 0;
+    List.area = nullptr;
     Selected_Position = nullptr;
     for (int code : {3, 4, 5, 6, 19, 21})
         button_active(code, 0);
@@ -646,18 +779,20 @@ void All_View_Mouse() {
         InitQVEMessage(&m);
         m.timeout = 200;
         const unsigned r = GetQVEMessage(
-            QVE_LEFT_DOWN | QVE_RIGHT_DOWN | QVE_MOVE | QVE_DOUBLE_CLICK | QVE_WHEEL | QVE_KEY | QVE_TIMEOUT, &m);
+            QVE_LEFT_DOWN | QVE_RIGHT_DOWN | QVE_MOVE | QVE_WHEEL | QVE_KEY | QVE_TIMEOUT, &m);
         if (r & (QVE_LOOP_ENDED | QVE_WHEEL | QVE_KEY)) return;
-        int x = m.x, y = m.y;
-        msStat(&x, &y);
+        // The mouse as the message left it (reading the mouse again would
+        // take the next press or release out of the queue).
+        const int x = M_XPOS, y = M_YPOS;
         if (x < List.x1 || x > List.x2 || y < List.header_y1 || y > List.y2) return;
         if (r & QVE_RIGHT_DOWN) {
             Context_Menu(x, y);
             return;
         }
-        if (r & (QVE_LEFT_DOWN | QVE_DOUBLE_CLICK)) {
+        if (r & QVE_LEFT_DOWN) {
             if (y <= List.header_y2) Click_Header(x);
-            else Click_Positions_List(x, y, (r & QVE_DOUBLE_CLICK) || m.double_click);
+            else Click_Positions_List(x, y, m.double_click != 0);
+            wait_left_release();
             if (Edit_Request) return;
         }
     }
@@ -864,9 +999,10 @@ void tree_list_for(VERIFICATION_TYPE_NODE* n) {
     else if (n->type_number > 0) List.group = n->program_group, List.type = n->type_number;
     else List.group = n->program_group ? n->program_group : -1, List.type = 0;
     List.shown = 1;
+    List.area = &Tree_Area;
     fill(List.x1, List.y1, List.x2, List.y2, LIST_BG);
     draw_header();
-    Draw_Positions_List();
+    area_from_top(&Tree_Area, ROW_HEIGHT * Sort_Positions(List.group, List.type) + 30);
     button_active(2, n && n->type_number > 0);
 }
 
@@ -874,6 +1010,7 @@ void Layout_Tree_View() {
     Build_Type_Tree_View();
     Tree_Escape = Add_Escape_Area_to_PS(X0() + 275, Y0() + 9, X1() - 25, Y1() - 6, 0, 17);
     Set_Escape_Area_to_MouseMoveEvent(Tree_Escape, 1);
+    Tree_Area = add_view_area(X0() + 275, Y0() + 9, X1() - 25, Y1() - 6, 15, list_area_draw);
     if (!Type_Tree) return;
     TREEVIEW_AREA area = {};
     area.flags = TVA_NO_PICTURES | TVA_NO_CHECKS | TVA_DOUBLE_CLICKS | TVA_OFF;
@@ -904,6 +1041,8 @@ void Show_Tree_View() {
 
 void Hide_Tree_View() {
     Change_Activity_PS(Tree_Escape, 0);
+    area_off(&Tree_Area);
+    List.area = nullptr;
     if (Type_Tree) setTreeViewActivity(Type_Tree, 0);
     List.shown = 0;
     Selected_Position = nullptr;
@@ -1171,10 +1310,8 @@ int Main_Screen() {
     Fill_Stringlist_of_PS(list, BLACK_CI, "Baumansicht    ");
     Fill_Stringlist_of_PS(list, BLACK_CI, "alle Positionen");
     // Layout of the views over (0, 44, W - 1, H - 1).
-    Desk_Escape = Add_Escape_Area_to_PS(9, 44 + 37, W - 26, H - 7, 0, 12);
-    Set_Escape_Area_to_MouseMoveEvent(Desk_Escape, 1);
-    All_Escape = Add_Escape_Area_to_PS(9, 44 + 9, W - 26, H - 7, 0, 14);
-    Set_Escape_Area_to_MouseMoveEvent(All_Escape, 1);
+    Layout_Desk_View();
+    Layout_All_View();
     Layout_Tree_View();
     Rebuild_Flag = 0;
     Activate_Prop_Sheet();
@@ -1205,9 +1342,10 @@ int Main_Screen() {
             QVESetMinMaxSize(676, 500, 2000, 1500);
             code = Edit_Prop_Sheet();
             QVESetMinMaxSize(0, 0, 0, 0);
-            int mx, my;
-            if (code > 0 && (msStat(&mx, &my) & 2)) {
-                Context_Menu(mx, my);
+            // The right button held as the edit ended (the globals: reading
+            // the mouse again would take the next event out of the queue).
+            if (code > 0 && M_RIGHT) {
+                Context_Menu(M_XPOS, M_YPOS);
                 continue;
             }
         }

@@ -244,4 +244,28 @@ TEST_F(PositionsLibrary, RenameAndCopy) {
     Delete_Work_Files();
 }
 
+// The two date texts of a position: "DD.MM.YY hh:mm" each, the change date
+// converted on its own when it differs; 0 is "unbekannt".
+TEST(PositionDates, EachDateHasItsOwnText) {
+    EnvGuard tz{"TZ", "UTC"};
+    struct Case {
+        int64_t created, changed;
+        const char* created_text;
+        const char* changed_text;
+    } cases[] = {
+        {1780000000, 1780000000, "28.05.26 20:26", "28.05.26 20:26"},
+        {1780000000, 1780000000 + 86400 + 3660, "28.05.26 20:26", "29.05.26 21:27"},
+        {946684800, 4102444799, "01.01.00 00:00", "31.12.99 23:59"},
+        {0, 1780000000, "unbekannt", "28.05.26 20:26"},
+        {1780000000, 0, "28.05.26 20:26", "unbekannt"},
+    };
+    for (const Case& c : cases) {
+        DETAIL_POSITION pos{};
+        pos.created = c.created, pos.changed = c.changed;
+        Update_Position_Dates(&pos);
+        EXPECT_STREQ(pos.created_text, c.created_text) << c.created;
+        EXPECT_STREQ(pos.changed_text, c.changed_text) << c.changed;
+    }
+}
+
 } // namespace poslib_test
