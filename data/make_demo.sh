@@ -10,6 +10,7 @@
 # <folder>/TROV/USER.2   desk "Statik", laid out like a new desk
 # <folder>/TROV/layout   company logos, the public header/footer layouts;
 #                        TROV/DRUCKER.DEF the virtual printers
+# <folder>/LOGOS         a logo medium: DESCRIPT, FIRMA1/FIRMA2 .300 .360 .180
 # <folder>/registry      the demo's own registry (TROVREGISTRY)
 # <folder>/trov.env      variables for a shell: `. <folder>/trov.env`
 # Running it again keeps what users left in the desks and refreshes the rest.
@@ -69,6 +70,8 @@ mkdir -p "$top/TEMP" "$win/EXEC" "$win/DATA" "$net" "$demo/registry"
 mkdir -p "$proto/ROOT" "$proto/TMP" "$proto/RAM" "$proto/SPOOL"
 cp "$here/demo/USER/RAM/DRAWER.DEF" "$proto/RAM/DRAWER.DEF"
 [ -f "$proto/MAXOID.NUM" ] || printf '0\n' > "$proto/MAXOID.NUM"
+# A new desk starts with an empty folder index (no objects on its top).
+[ -e "$proto/ROOT/#DESKTOP" ] || : > "$proto/ROOT/#DESKTOP"
 # The desks: what the prototype holds and a desk lacks is added; USER.id
 # (#NAME, then #OWNER with first name, last name and remark, each between
 # the bytes 0xAE and 0xAF in code page 850) is written when missing.
@@ -153,6 +156,12 @@ fi
 # "Büro" (USER.1).
 mkdir -p "$top/layout" "$desk/PDF"
 if [ -n "$gen" ] && [ -d "$gen/layout" ]; then cp -a "$gen/layout/." "$top/layout/"; fi
+# A logo medium (the installations tool's "Firmenlogos installieren"):
+# DESCRIPT and the logos FIRMA1 and FIRMA2 at 300, 360 and 180 dpi.
+if [ -n "$gen" ] && [ -d "$gen/LOGOMEDIUM" ]; then
+  mkdir -p "$demo/LOGOS"
+  cp -a "$gen/LOGOMEDIUM/." "$demo/LOGOS/"
+fi
 printf '%s\n' "# Name | dpi | Breite mm | Hoehe mm | Rand mm | Warteschlange [| Schluessel=Wert]" \
   "Buerodrucker A4 | 600 | 210 | 297 | 4 | | standard=ja | ablage=$desk/PDF" \
   "Farbplotter A3 | 300 | 297 | 420 | 5 |" > "$top/DRUCKER.DEF"

@@ -32,6 +32,19 @@ Rgb logo(double u, double v) {
     return WHITE;
 }
 
+// The medium's second logo: a triangle roof over a beam, two bars beside.
+Rgb roof(double u, double v) {
+    auto in = [](double x, double a, double b) { return x >= a && x < b; };
+    const double half = 0.45 * (v - 0.1) / 0.5; // the roof widens downwards
+    if (in(v, 0.1, 0.6) && u > 0.5 - half && u < 0.5 + half) return RED;
+    if (in(v, 0.66, 0.8) && in(u, 0.1, 0.9)) return GREY;
+    if (in(v, 0.3, 0.42) && in(u, 1.1, 2.4)) return BLUE;
+    if (in(v, 0.56, 0.68) && in(u, 1.1, 2.0)) return GREY;
+    return WHITE;
+}
+
+using Design = Rgb (*)(double, double);
+
 void put16(std::vector<uint8_t>& o, unsigned v) {
     o.push_back(uint8_t(v));
     o.push_back(uint8_t(v >> 8));
@@ -75,7 +88,7 @@ bool write_bmp(const std::string& path, int w, int h) {
     return ok;
 }
 
-bool write_pix(const std::string& path, int w, int h) {
+bool write_pix(const std::string& path, int w, int h, Design design = logo) {
     const int bytes = (w + 7) / 8;
     FILE* f = std::fopen(path.c_str(), "w");
     if (!f) return false;
@@ -86,7 +99,7 @@ bool write_pix(const std::string& path, int w, int h) {
             for (int bit = 0; bit < 8; ++bit) {
                 int x = i * 8 + bit;
                 if (x >= w) continue;
-                Rgb c = logo((x + 0.5) / w * 2.5, (y + 0.5) / h);
+                Rgb c = design((x + 0.5) / w * 2.5, (y + 0.5) / h);
                 if (c.r != 255 || c.g != 255 || c.b != 255) byte |= 0x80u >> bit;
             }
             std::fprintf(f, i ? " %02x" : "%02x", byte);
@@ -96,11 +109,34 @@ bool write_pix(const std::string& path, int w, int h) {
     return std::fclose(f) == 0;
 }
 
+// A logo medium as the desk's installations tool reads it: the marker
+// DESCRIPT and two logos FIRMA<i> at 300, 360 and 180 dots per inch.
+int write_medium(const std::string& dir) {
+    FILE* f = std::fopen((dir + "/DESCRIPT").c_str(), "w");
+    if (!f) return 1;
+    std::fprintf(f, "Firmenlogos der Demo\n");
+    if (std::fclose(f) != 0) return 1;
+    const Design designs[2] = {logo, roof};
+    const struct {
+        const char* ext;
+        int w, h;
+    } sizes[3] = {{"300", 600, 240}, {"360", 720, 288}, {"180", 360, 144}};
+    for (int i = 0; i < 2; ++i)
+        for (const auto& s : sizes)
+            if (!write_pix(dir + "/FIRMA" + std::to_string(i + 1) + "." + s.ext, s.w, s.h, designs[i])) return 1;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--medium") {
+        if (write_medium(argv[2]) == 0) return 0;
+        std::fprintf(stderr, "logogen: %s nicht schreibbar\n", argv[2]);
+        return 1;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "Aufruf: logogen AUSGABEORDNER\n");
+        std::fprintf(stderr, "Aufruf: logogen AUSGABEORDNER | logogen --medium ORDNER\n");
         return 2;
     }
     std::string dir = argv[1];

@@ -50,6 +50,14 @@ for pic in Startup1:850x638 Startup2:850x638 Startup3:850x638 littlecloud:151x63
   [ "$(bmp_size "$f")" = "${pic#*:}" ] || fail "${pic%%:*}.bmp ist nicht ${pic#*:}"
   [ "$(bmp_bits "$f")" = 24 ] || fail "${pic%%:*}.bmp hat nicht 24 Bit"
 done
+# The storage panel's tab strip and watermark, the folder tree's symbols and
+# toggles.
+for pic in ClipTabs:223x170 Waste-Watermark:110x140 OrdRoot:36x20 OrdStd:18x14 OrdRot:18x14 OrdGelb:18x14 \
+  OrdBlau:18x14 OrdGruen:18x14 OrdAuf:9x9 OrdZu:9x9; do
+  f=$top/WIN/DATA/${pic%%:*}.bmp
+  [ -f "$f" ] || fail "${pic%%:*}.bmp fehlt in DATA"
+  [ "$(bmp_size "$f")" = "${pic#*:}" ] || fail "${pic%%:*}.bmp ist nicht ${pic#*:}"
+done
 # The class choice: the catalogue with its display groups and one GROUPS
 # and one CLASSES line, the links' symbols, the list sheet's picture, the
 # lettering of the detail verifications and the family logo.

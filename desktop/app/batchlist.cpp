@@ -8,6 +8,7 @@
 #include "deskmsg.h"
 #include "deskobj.h"
 #include "desksheet.h"
+#include "proctable.h"
 #include "progreg.h"
 
 #include "plat/clock.h"
@@ -31,7 +32,6 @@
 int Batch_List_Open = 0;
 int Batch_Menu_Active[5] = {1, 0, 0, 0, 0};
 void (*Batch_Menu_Changed)() = nullptr;
-int (*Batch_Processes_Running)() = nullptr;
 
 namespace {
 
@@ -317,7 +317,7 @@ void Show_Batch_List() {
 }
 
 void Start_Batch_List() {
-    if (Batch_Processes_Running && Batch_Processes_Running()) {
+    if (Running_Process_Count() > 0) {
         tell({"Es sind noch QVE-Prozesse aktiv.",
               CP850("Zum Starten der Auftragsliste müssen diese erst beendet werden")});
         return;

@@ -329,7 +329,13 @@ void Move_Desk_Object() {
         Delete_Desk_Object();
         return;
     }
+    // The storage takes the drop point in screen coordinates; an object it
+    // did not take keeps its place on the desk.
+    o->x = int16_t(lx - DESKV.scroll_x + DESKV.left);
+    o->y = int16_t(ly - DESKV.scroll_y + DESKV.top);
     if (!Desk_Create_Hooks.put_into_storage || !Desk_Create_Hooks.put_into_storage(o)) {
+        o->x = int16_t(old_x);
+        o->y = int16_t(old_y);
         Draw_Desk_Object(o);
         pxFlsh();
     }

@@ -1,6 +1,7 @@
 // The desk's dispatch: codes of the main sheet and menu keys to operations.
 #include "deskdispatch.h"
 
+#include "batchlist.h"
 #include "deskdraw.h"
 #include "deskoperations.h"
 #include "deskindex.h"
@@ -130,8 +131,8 @@ void Show_Desk_Menu() {
     batch_items[2] = item("auflisten", "_LIST_BATCH");
     batch_items[3] = item("starten", "_START_BATCH");
     batch_items[4] = item("löschen", "_REMOVE_BATCH");
-    // Closing, starting and removing a batch list wait for an open one.
-    for (int i : {1, 3, 4}) batch_items[i].active = 0;
+    // The actions the batch list's state allows.
+    for (int i = 0; i < 5; ++i) batch_items[i].active = Batch_Menu_Active[i];
     batch.n = 5;
     batch.items = batch_items;
     static QVE_MENUE_ITEM items[8];

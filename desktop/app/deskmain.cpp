@@ -15,8 +15,12 @@
 #include "deskend.h"
 #include "deskindex.h"
 #include "desklayout.h"
+#include "desklogo.h"
+#include "deskmailbox.h"
 #include "deskoperations.h"
+#include "deskprograms.h"
 #include "deskpointer.h"
+#include "deskregister.h"
 #include "deskservices.h"
 #include "desksettings.h"
 #include "desksignal.h"
@@ -26,6 +30,7 @@
 #include "deskview.h"
 #include "drawer.h"
 #include "drawerbackup.h"
+#include "folderzip.h"
 #include "globalstore.h"
 #include "integritysheet.h"
 #include "messenger.h"
@@ -35,6 +40,8 @@
 #include "pseudocomp.h"
 #include "startchecks.h"
 #include "startscreen.h"
+#include "storage.h"
+#include "storagepanel.h"
 
 #include "plat/text.h"
 #include "qveenv.h"
@@ -86,6 +93,14 @@ void install_desk_parts() {
     Install_Drawer_Backup_Actions();
     Install_Desktop_Settings();
     Install_Desk_Animations();
+    // After the dispatch: its rows for the notes and the history.
+    Install_Program_Operations();
+    Install_Mailbox_Operations();
+    Install_Storage_Operations();
+    Install_Storage_Panel_Operations();
+    Install_Desk_Register_Operations();
+    Install_Logo_Operations();
+    Install_Folder_Zip_Operations();
     Desk_Start_Operations.save_number_store = Save_Number_Store;
 }
 
@@ -133,9 +148,11 @@ void Desktop_Start_Up() {
     Init_Window_Library_Link();
     Claim_Temp_Number();
     DESK.dram[0] = DESK.home[0] = '\0';
+    // Flags "1": the close box is on (the frame kinds have it off), so that
+    // closing the frame reaches the close function.
     static const char* strings[15] = {nullptr, nullptr, "QVE - Kalmwerk - trov GmbH", nullptr, nullptr,
                                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                      nullptr, nullptr, "QVEDesk"};
+                                      nullptr, "1", "QVEDesk"};
     QVESetClientStrings(strings, 15);
     QVESetSizeFct(resize_callback);
     // 2, 3.

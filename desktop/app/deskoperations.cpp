@@ -2,6 +2,9 @@
 // of an empty entry and the rows of the dispatch that lead to them.
 #include "deskoperations.h"
 
+#include "batchlist.h"
+#include "compstart.h"
+#include "deskhist.h"
 #include "deskdispatch.h"
 #include "drawerbackup.h"
 #include "deskmsg.h"
@@ -184,11 +187,11 @@ void Show_Operation_Notice(const char* title) {
 
 void Show_Batch_List_Menu() {
     static QVE_MENUE_ITEM items[5];
-    items[0] = key_item("eröffnen", "_OPEN_BATCH");
-    items[1] = key_item("schließen", "_CLOSE_BATCH", 0);
-    items[2] = key_item("auflisten", "_LIST_BATCH");
-    items[3] = key_item("starten", "_START_BATCH", 0);
-    items[4] = key_item("löschen", "_REMOVE_BATCH", 0);
+    items[0] = key_item("eröffnen", "_OPEN_BATCH", Batch_Menu_Active[BATCH_MENU_OPEN]);
+    items[1] = key_item("schließen", "_CLOSE_BATCH", Batch_Menu_Active[BATCH_MENU_CLOSE]);
+    items[2] = key_item("auflisten", "_LIST_BATCH", Batch_Menu_Active[BATCH_MENU_LIST]);
+    items[3] = key_item("starten", "_START_BATCH", Batch_Menu_Active[BATCH_MENU_START]);
+    items[4] = key_item("löschen", "_REMOVE_BATCH", Batch_Menu_Active[BATCH_MENU_REMOVE]);
     show_menu(items, 5);
 }
 
@@ -244,6 +247,8 @@ void Install_Desk_Operation_Rows() {
         {0, "_LINKOPEN", nullptr, [] { Run_Desk_Operation(OP_OPEN_EXTERNAL_COMPONENT); }},
         {0, "_LINKIMPORT", nullptr, [] { Run_Desk_Operation(OP_IMPORT_EXTERNAL_COMPONENT); }},
         {0, "_POSTAMT", +component, [] { Run_Desk_Operation(OP_SEND_INPUT_DATA_MAIL); }},
+        {0, "_FREETEXT", +component, Edit_Remarks},
+        {0, "_HISTORY", +component, Show_History},
         {0, "_OPEN_BATCH", nullptr, [] { Run_Desk_Operation(OP_OPEN_BATCH); }},
         {0, "_CLOSE_BATCH", nullptr, [] { Run_Desk_Operation(OP_CLOSE_BATCH); }},
         {0, "_LIST_BATCH", nullptr, [] { Run_Desk_Operation(OP_LIST_BATCH); }},

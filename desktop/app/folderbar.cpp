@@ -4,6 +4,7 @@
 #include "folderbar.h"
 
 #include "desklayout.h"
+#include "foldertree.h"
 #include "desknav.h"
 #include "deskstate.h"
 #include "deskview.h"
@@ -233,7 +234,7 @@ int Draw_Folder_Bar(int view) {
     switch (action) {
     case 0: break;
     case FOLDER_BAR_SEARCH:
-        changed = Desk_Layout_Hooks.search_folder_structure ? Desk_Layout_Hooks.search_folder_structure() : 0;
+        changed = Choose_Folder_From_Tree();
         break;
     case FOLDER_BAR_RECENT: changed = Recent_Folders_Sheet(); break;
     case FOLDER_BAR_BACK: changed = Folder_Bar_Go_Back(1); break;

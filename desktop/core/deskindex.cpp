@@ -143,6 +143,10 @@ void bind_class(DESKTOP_OBJECT* o) {
 
 } // namespace
 
+void Bind_Program_Class(DESKTOP_OBJECT* object) {
+    if (object) bind_class(object);
+}
+
 int Parse_Index_Line(const char* s, size_t n, size_t* pos, DESK_INDEX_LINE* out) {
     DESK_INDEX_LINE l{};
     size_t i = *pos;

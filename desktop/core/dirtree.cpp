@@ -18,7 +18,8 @@
 namespace {
 
 // Empties the directory open as `fd` (closed here); true when it is empty.
-bool empty_directory(int fd) {
+// A folder on another file system (a mount inside the tree) is left alone.
+bool empty_directory(int fd, dev_t device) {
     DIR* dir = fdopendir(fd);
     if (!dir) {
         close(fd);
@@ -35,13 +36,17 @@ bool empty_directory(int fd) {
             continue;
         }
         if (S_ISDIR(st.st_mode)) {
+            if (st.st_dev != device) {
+                empty = false;
+                continue;
+            }
             const int sub = openat(dirfd(dir), d->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (sub < 0 && errno == EACCES) {
                 fchmodat(dirfd(dir), d->d_name, 0700, 0);
             }
             const int again =
                 sub >= 0 ? sub : openat(dirfd(dir), d->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (again < 0 || !empty_directory(again) || unlinkat(dirfd(dir), d->d_name, AT_REMOVEDIR) != 0)
+            if (again < 0 || !empty_directory(again, device) || unlinkat(dirfd(dir), d->d_name, AT_REMOVEDIR) != 0)
                 empty = false;
             continue;
         }
@@ -77,6 +82,6 @@ int Remove_Directory_Tree(char* buffer, int length) {
     if (lstat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
     const int fd = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return 0;
-    if (!empty_directory(fd)) return 0;
+    if (!empty_directory(fd, st.st_dev)) return 0;
     return rmdir(native.c_str()) == 0 ? 1 : 0;
 }

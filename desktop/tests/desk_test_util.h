@@ -9,6 +9,7 @@
 #include "deskview.h"
 #include "progreg.h"
 
+#include "plat/path.h"
 #include "plat/text.h"
 #include "qveenv.h"
 

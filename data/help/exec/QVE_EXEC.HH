@@ -5,6 +5,7 @@
 #define _DESKCHOICE 0 schreibtisch
 #define NETWORK_CONNECTION 0 schreibtisch
 #define _DESKTOP_IS_LOCKED 0 schreibtisch
+#define _NEW_DESKTOP_NAME 0 schreibtisch
 #define MESSENGER 0 nachrichten
 #define WINSIZE_SHEET 0 projektordner
 #define _HISTORY 0 projektordner

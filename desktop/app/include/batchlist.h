@@ -12,8 +12,6 @@ enum { BATCH_MENU_OPEN, BATCH_MENU_CLOSE, BATCH_MENU_LIST, BATCH_MENU_START, BAT
 extern int Batch_Menu_Active[5];
 // Called after the flags changed (the desktop's menu takes them); may be null.
 extern void (*Batch_Menu_Changed)();
-// 1 while programs started by the desktop still run; null: none run.
-extern int (*Batch_Processes_Running)();
 
 // <HOME>\JOBS.SH.
 std::string Batch_List_Path();

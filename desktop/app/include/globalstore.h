@@ -32,5 +32,15 @@ enum {
     GDS_MAILBOX_TEXT1 = 1184,
     GDS_MAILBOX_PATH1 = 1340,
     GDS_MAILBOX_PATH_SIZE = 256,
+    // The mailbox as its commands use it: data area 1 (its first word is
+    // the parameter word GDS_MAILBOX_VALUE, then GDS_MAILBOX_TEXT1), data
+    // area 2 (the word at 1260 and the text after it), paths 1 to 5.
+    GDS_MAILBOX_AREA1 = 1180,
+    GDS_MAILBOX_AREA2 = 1260,
+    GDS_MAILBOX_AREA_SIZE = 80,
+    GDS_MAILBOX_PATH2 = 1596,
+    GDS_MAILBOX_PATH3 = 1852,
+    GDS_MAILBOX_PATH4 = 2108,
+    GDS_MAILBOX_PATH5 = 2364,
     GDS_SIZE = 2620,
 };

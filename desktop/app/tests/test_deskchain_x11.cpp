@@ -57,6 +57,21 @@ std::pair<int, int> chain_folder_centre(const std::string& folder, const std::st
     return {2 + x + 22, 73 + y + 32};
 }
 
+// The middle of a component's symbol (64 x 64) from its line in #DESKTOP;
+// (0, 0) when it is not listed. A folder without #LAYOUT is read with its
+// positions scaled by 1.25.
+std::pair<int, int> chain_component_centre(const std::string& folder, const std::string& name) {
+    const std::string index = read_file(folder + "/#DESKTOP");
+    const size_t at = index.find(" " + name + " ");
+    if (at == std::string::npos) return {0, 0};
+    const size_t start = index.rfind('\n', at) == std::string::npos ? 0 : index.rfind('\n', at) + 1;
+    int kind, sub, x, y;
+    unsigned a, b, c;
+    if (std::sscanf(index.c_str() + start, "%d %d %x %x %x %d %d", &kind, &sub, &a, &b, &c, &x, &y) != 7) return {0, 0};
+    const double scale = fs::exists(folder + "/#LAYOUT") ? 1.0 : 1.25;
+    return {2 + int(x * scale) + 32, 73 + int(y * scale) + 32};
+}
+
 class DeskChainX11 : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -89,10 +104,34 @@ class DeskChainX11 : public ::testing::Test {
                 continue;
             env_.push_back(e);
         }
+        add_test_class();
         const std::string why_not = x11_.start(env_, dir_.path());
         if (!why_not.empty()) GTEST_SKIP() << why_not;
     }
     void TearDown() override { plat_env_set("TROVREGISTRY", had_reg_ ? old_reg_.c_str() : nullptr); }
+
+    // A program class of the tests (990, its program the stand-in that
+    // leaves a history line) and a component of it on the desk "Büro",
+    // with the messages of an earlier run.
+    void add_test_class() {
+        const std::string exec = top_ + "/WIN/EXEC";
+        write_file(exec + "/PRUEFUNG/APP0990.DEF",
+                   cp850("#NAME\n«Prüfklasse»\n#GROUP\n9 «Prüfung» 90\n«Klasse der Prüfläufe»\n#OSTEST\n1f\n"
+                         "#SERVICE\n«Prüfbauteil»\n«STUETZE.MSK»\n«*»\n«Prüfling»\n1\nDEF «Eingabedaten» { *.DEF }\n"
+                         "{ 2\n  C X «Rechnen» «PR_CALC» «pruefrun» «0» -\n"
+                         "  I X «Fehlermeldungen» «PR_ERR» «_SHOW_ERROR_FILE» «0» -\n}\n"
+                         "#DEFAULTSERVICE\nC «pruefrun» «0»\n"));
+        fs::create_symlink(std::string(TROV_TESTBIN_DIR) + "/component_standin", exec + "/pruefrun");
+        const std::string root = top_ + "/USER.1/ROOT";
+        std::string index = read_file(root + "/#DESKTOP");
+        index += cp850("1 990 0000 0000 0002 460 180 77 PRFA «Prüfling»\n");
+        write_file(root + "/#DESKTOP", index);
+        write_file(root + "/PRFA.ERF", cp850("#RD\n Meldungen des Prüflaufs\n  1  Auflager A: Pressung überschritten\n"
+                                             "  2  Warnung: Durchbiegung l/280\n"));
+        standin_log_ = dir_ / "pruefrun.txt";
+        env_.push_back("STANDIN_LOG=" + standin_log_);
+        env_.push_back("STANDIN_RTI=HIST " + cp850("Prüflauf beendet"));
+    }
 
     // The desktop's frame and process, looked up again after a restart.
     bool find_desktop() {
@@ -134,6 +173,13 @@ class DeskChainX11 : public ::testing::Test {
         ASSERT_NE(f_.width, 850);
         ASSERT_TRUE(x11_.settle(pid_));
     }
+    // The frame as the picture's golden shows it (no failure when not).
+    bool chain_picture_equal(const std::string& name) {
+        press(700, 600, {"mousemove_relative", "1", "1"});
+        if (!x11_.drawn(pid_) || !x11_.grab(f_, dir_ / name)) return false;
+        const std::string golden = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/deskchain/" + name;
+        return fs::exists(golden) && png_equals_golden(dir_ / name, golden);
+    }
     void picture(const std::string& name) {
         press(700, 600, {"mousemove_relative", "1", "1"});
         ASSERT_TRUE(x11_.drawn(pid_));
@@ -143,7 +189,7 @@ class DeskChainX11 : public ::testing::Test {
     }
 
     TempDir dir_{"deskchain"};
-    std::string demo_, top_, old_reg_;
+    std::string demo_, top_, old_reg_, standin_log_;
     bool had_reg_ = false;
     std::vector<std::string> env_;
     X11Demo x11_;
@@ -169,6 +215,48 @@ TEST_F(DeskChainX11, RunSystemFolderEndAndRestartWithTheDrawer) {
     ASSERT_TRUE(find_desktop()) << read_file(out_file) << read_file(log);
     occupy();
     const std::string root = top_ + "/USER.1/ROOT";
+
+    // The test class's component: a double click runs its program (the
+    // stand-in); when it has ended the poller gives the component state 0
+    // and the history the run's line.
+    const auto [px, py] = chain_component_centre(root, "PRFA");
+    ASSERT_GT(px, 0) << read_file(root + "/#DESKTOP");
+    press(px, py, {"click", "--repeat", "2", "--delay", "80", "1"});
+    ASSERT_TRUE(chain_file_appears(standin_log_)) << read_file(log);
+    ASSERT_TRUE(chain_text_appears(root + "/PRFA.HIS", cp850("Prüflauf beendet"))) << read_file(standin_log_);
+    ASSERT_TRUE(chain_text_appears(root + "/PRFA.QVE", "1 990 0000 0000 0000 ")) << read_file(root + "/PRFA.QVE");
+    {
+        const std::string run_record = read_file(standin_log_);
+        EXPECT_NE(run_record.find("identification=PRFA\n"), std::string::npos) << run_record;
+        EXPECT_NE(run_record.find("cwd=" + root + "\n"), std::string::npos) << run_record;
+    }
+    picture("pruefling_done.png");
+    // "Fehlermeldungen" from its menu ("Berechnung", then the class's
+    // entry beside it): the viewer with the run's messages, closed
+    // with Escape. A menu or sheet that a stray event closed before the
+    // picture is opened again (at most three times).
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        // Chosen, then the menu asked for away from the symbol, where the
+        // object's info box cannot come up and take the click.
+        press(px, py, {"click", "1"});
+        const int mx = px - 150, my = py + 150;
+        press(mx, my, {"click", "3"});
+        press(mx + 50, my + 12, {"click", "1"});
+        press(mx + 272, my + 32, {"click", "1"});
+        if (attempt < 2 && !chain_picture_equal("fehlermeldungen.png")) {
+            std::string said;
+            EXPECT_EQ(x11_.act(f_, TITLE, {"key", "Escape"}, &said), 0) << said;
+            ASSERT_TRUE(x11_.settle(pid_));
+            continue;
+        }
+        picture("fehlermeldungen.png");
+        break;
+    }
+    {
+        std::string said;
+        EXPECT_EQ(x11_.act(f_, TITLE, {"key", "Escape"}, &said), 0) << said;
+        ASSERT_TRUE(x11_.settle(pid_));
+    }
 
     // "Projektordner anlegen": the outline dropped at (300, 300), the name
     // typed into "Projekteigenschaften" and confirmed with its button.

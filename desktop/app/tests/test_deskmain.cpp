@@ -3,12 +3,14 @@
 // a project folder, the table of operations other parts bring (its empty
 // entries, their notice) and what the drawer's DRAW value must be.
 #include "sheet_answer_util.h"
+#include "program_hooks_util.h"
 
 #include "deskdispatch.h"
 #include "deskmain.h"
 #include "deskmsg.h"
 #include "deskobj.h"
 #include "deskoperations.h"
+#include "deskprograms.h"
 #include "deskview.h"
 
 #include "plat/registry.h"
@@ -69,18 +71,20 @@ TEST(DeskMainMenus, DeskMenuEndsWithCloseOrEnd) {
 std::vector<std::string> g_notices;
 
 TEST(DeskMainOperations, EmptyEntriesAndTheirNotice) {
-    // What later parts of the desktop still have to bring; each of them
-    // takes its names off this list.
+    // What later parts of the desktop still have to bring once the program
+    // starts, the process table and the batch list are in; each part takes
+    // its names off this list.
+    SavedProgramHooks saved_hooks;
+    Install_Program_Operations();
     const std::vector<std::string> empty = {
-        "Restore_Batch_State", "Recover_External_Work_Copies", "Install_Communication_Layer", "Poll_Processes",
+        "Recover_External_Work_Copies", "Install_Communication_Layer",
         "Define_Storage_Panel_Areas", "Free_Storage_Panel_Areas", "Draw_Storage_Panel_Edge", "Reshape_Storage_Panel",
         "Remind_Storage_Not_Empty", "Close_Storage_Panel", "Handle_Storage_Panel_Press", "Handle_Storage_Panel_Event",
         "Start_Multiple_Choice", "Finish_Multiple_Choice", "Handle_Choice_Mode_Mouse", "Redraw_Chosen_Objects",
         "Save_Chosen_Objects", "MC_REMOVE", "MC_REMCAT", "MC_DEACTV", "MC_ACTIVATE", "Select_Backups",
         "Edit_Data_Condition", "Export_Folder_Zip", "Open_External_Component", "Convert_To_External_Component",
-        "Edit_Link_Object", "Import_External_Component", "Print_With_Print_Program", "Send_Input_Data_Mail",
-        "Load_Package_Sheet", "Disk_Statistics_Sheet", "Memory_Setting_Sheet", "Open_Batch_List", "Close_Batch_List",
-        "List_Batch_List", "Start_Batch_List", "Remove_Batch_List"};
+        "Edit_Link_Object", "Import_External_Component", "Send_Input_Data_Mail",
+        "Load_Package_Sheet", "Disk_Statistics_Sheet", "Memory_Setting_Sheet"};
     EXPECT_EQ(Empty_Desk_Operations(), empty);
 
     // An empty entry: its notice, nothing run; a quiet call skips it.
@@ -90,7 +94,9 @@ TEST(DeskMainOperations, EmptyEntriesAndTheirNotice) {
     };
     g_notices.clear();
     EXPECT_EQ(Run_Desk_Operation(OP_SELECT_BACKUPS), 0);
-    EXPECT_EQ(Call_Desk_Operation(OP_POLL_PROCESSES), 0);
+    EXPECT_EQ(Call_Desk_Operation(OP_INSTALL_COMMUNICATION_LAYER), 0);
+    // A filled one runs quietly (nothing recorded: the poller does nothing).
+    EXPECT_EQ(Call_Desk_Operation(OP_POLL_PROCESSES), 1);
     EXPECT_EQ(g_notices, std::vector<std::string>{"Sicherungen laden: in dieser Version noch nicht verf\x81gbar"});
 
     // Through the dispatch: the menu key and the code reach the same

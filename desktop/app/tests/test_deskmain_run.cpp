@@ -105,6 +105,32 @@ TEST(DeskMainRun, NoticeOfAnEmptyOperationAndOrderlyEnd) {
     EXPECT_FALSE(fs::exists(demo + "/TROV/LOCATION.BAT"));
 }
 
+// The close box: refused with its notice while the desk choice stands;
+// on the desk it asks as "Ende" does, and " ja " ends with the index written
+// and the desk given back (0x8000 keeps 0 in the 8 bits of an exit code).
+TEST(DeskMainRun, CloseBoxRefusedDuringTheDeskChoiceThenEnds) {
+    TempDir dir("deskmainclose");
+    ASSERT_TRUE(dir.ok());
+    const DeskRunInstallation inst = lay_out_run_installation(dir);
+    ASSERT_FALSE(HasFailure());
+    const std::string desk = inst.demo + "/TROV/USER.1";
+    struct stat before {};
+    ASSERT_EQ(stat((desk + "/ROOT/#DESKTOP").c_str(), &before), 0);
+    const std::string refused = dir / "refused.png";
+    const std::string script = "~1500 close\n" + Script_Shot(refused, "600 560") + "~300 key Return\n" +
+                               Script_Click("528 290") + "~2500 close\n" + Script_Click("565 425");
+    std::string out;
+    const int code = Run_With_Event_Script(std::string(TROV_DATA_OUT) + "/../bin/qvedesk", {}, script, dir.path(),
+                                           inst.env, &out, 120000);
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_TRUE(png_equals_new_golden(refused, std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/deskmain/close_refused.png"));
+    EXPECT_FALSE(fs::exists(desk + "/LOCKFILE"));
+    struct stat after {};
+    ASSERT_EQ(stat((desk + "/ROOT/#DESKTOP").c_str(), &after), 0);
+    EXPECT_TRUE(after.st_mtim.tv_sec > before.st_mtim.tv_sec ||
+                (after.st_mtim.tv_sec == before.st_mtim.tv_sec && after.st_mtim.tv_nsec > before.st_mtim.tv_nsec));
+}
+
 // The session's end while the desk stands, by SIGTERM and by the window
 // system (log-off): what the close box saves, without its questions, and
 // exit code 0.
@@ -138,7 +164,9 @@ TEST(DeskMainRun, SessionEndSavesAndEndsWithZero) {
         while (!fs::exists(up) && plat_clock_ms() - t0 < 60000) plat_sleep_ms(50);
         ASSERT_TRUE(fs::exists(up)) << read_file(log);
         ASSERT_TRUE(fs::exists(desk + "/LOCKFILE")) << read_file(log);
-        if (by_signal) ASSERT_EQ(kill(proc.pid, SIGTERM), 0);
+        if (by_signal) {
+            ASSERT_EQ(kill(proc.pid, SIGTERM), 0);
+        }
         int code = -1;
         ASSERT_EQ(plat_proc_wait_ms(&proc, 30000, &code), 1) << read_file(log);
         EXPECT_EQ(code, 0) << read_file(log);

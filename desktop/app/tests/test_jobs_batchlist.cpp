@@ -7,6 +7,7 @@
 #include "batchlist.h"
 #include "desk_test_util.h"
 #include "deskdraw.h"
+#include "proctable.h"
 #include "progreg.h"
 
 #include "qveenv.h"
@@ -14,6 +15,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <chrono>
+#include <thread>
 
 extern int PX_Color_Map[281];
 
@@ -165,9 +168,23 @@ TEST_F(BatchList, UnwritableListStaysClosed) {
 // its message; without a list nothing happens.
 TEST_F(BatchList, StartRefusedWhileProgramsRun) {
     write_file(desk_.list(), "REM \n");
-    Batch_Processes_Running = [] { return 1; };
+    // A program of the desktop that waits for the test.
+    Reset_Process_Table();
+    const std::string program = std::string(TROV_TESTBIN_DIR) + "/component_standin";
+    const std::string go = desk_.dir / "go";
+    QVESetEnv("STANDIN_WAIT", go.c_str(), 1);
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("ABCD"), nullptr};
+    ASSERT_EQ(Start_Object_Process(argv, program.c_str(), (desk_.dir / "ABCD").c_str(), "", "", ""), 1);
+    QVESetEnv("STANDIN_WAIT", nullptr, 1);
     Start_Batch_List();
-    Batch_Processes_Running = nullptr;
+    write_file(go, "go");
+    for (int i = 0; i < 1500 && Running_Process_Count() > 0; ++i) {
+        Refresh_Process_States();
+        Poll_Processes();
+        if (Running_Process_Count() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(Running_Process_Count(), 0);
+    Reset_Process_Table();
     EXPECT_EQ(desk_said(), (std::vector<std::string>{"Es sind noch QVE-Prozesse aktiv.|" +
                                                      std::string(CP850("Zum Starten der Auftragsliste müssen diese erst beendet werden"))}));
     fs::remove(desk_.list());
