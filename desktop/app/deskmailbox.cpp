@@ -223,14 +223,7 @@ void take_over_on_desk(const Request& r) {
     DESKTOP_OBJECT* o = open_object(r.name);
     DESK_INDEX_LINE l;
     if (o && Read_Object_Description("", r.name.c_str(), &l)) {
-        o->kind = l.kind;
-        o->sub = l.sub;
-        o->changed_mask = l.changed_mask;
-        o->compressed_mask = l.compressed_mask;
-        o->state = l.state;
-        o->x = l.x;
-        o->y = l.y;
-        o->id = int32_t(l.id);
+        Apply_Index_Line(l, o);
         std::strncpy(o->display_name, l.display_name, sizeof o->display_name - 1);
         o->display_name[sizeof o->display_name - 1] = 0;
         o->class_entry = nullptr;

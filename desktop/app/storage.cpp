@@ -497,14 +497,7 @@ void Load_Storage_List(int tab) {
             }
             if (!o) break;
             std::snprintf(o->name, sizeof o->name, "%s", line.name);
-            o->kind = line.kind;
-            o->sub = line.sub;
-            o->changed_mask = line.changed_mask;
-            o->compressed_mask = line.compressed_mask;
-            o->state = line.state;
-            o->x = line.x;
-            o->y = line.y;
-            o->id = int32_t(line.id);
+            Apply_Index_Line(line, o);
             if (line.has_display) std::snprintf(o->display_name, sizeof o->display_name, "%s", line.display_name);
             else read_display_name(text, 0, o->display_name);
         }

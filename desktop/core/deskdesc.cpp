@@ -69,14 +69,7 @@ void line_to_object(const DESK_INDEX_LINE& l, DESKTOP_OBJECT& o) {
     o = DESKTOP_OBJECT{};
     Copy_Cut(o.name, sizeof o.name, l.name);
     Copy_Cut(o.display_name, sizeof o.display_name, l.display_name);
-    o.kind = l.kind;
-    o.sub = l.sub;
-    o.changed_mask = l.changed_mask;
-    o.compressed_mask = l.compressed_mask;
-    o.state = l.state;
-    o.x = l.x;
-    o.y = l.y;
-    o.id = int32_t(l.id);
+    Apply_Index_Line(l, &o);
 }
 
 std::string trimmed(const char* text) {
@@ -221,14 +214,7 @@ DESKTOP_OBJECT* Load_Object_From_Description(const char* name) {
     DESKTOP_OBJECT* o = New_Desk_Object(l.kind == DESK_KIND_FOLDER ? "!" : name);
     if (!o) return nullptr;
     Copy_Cut(o->name, sizeof o->name, name);
-    o->kind = l.kind;
-    o->sub = l.sub;
-    o->changed_mask = l.changed_mask;
-    o->compressed_mask = l.compressed_mask;
-    o->state = l.state;
-    o->x = l.x;
-    o->y = l.y;
-    o->id = int32_t(l.id);
+    Apply_Index_Line(l, o);
     Copy_Cut(o->display_name, sizeof o->display_name, l.display_name);
     if (o->kind == DESK_KIND_COMPONENT) Bind_Program_Class(o);
     // The active object is drawn last: it stays at the end of the list.

@@ -143,6 +143,17 @@ void bind_class(DESKTOP_OBJECT* o) {
 
 } // namespace
 
+void Apply_Index_Line(const DESK_INDEX_LINE& l, DESKTOP_OBJECT* o) {
+    o->kind = l.kind;
+    o->sub = l.sub;
+    o->changed_mask = l.changed_mask;
+    o->compressed_mask = l.compressed_mask;
+    o->state = l.state;
+    o->x = l.x;
+    o->y = l.y;
+    o->id = int32_t(l.id);
+}
+
 void Bind_Program_Class(DESKTOP_OBJECT* object) {
     if (object) bind_class(object);
 }
@@ -247,14 +258,7 @@ void Read_Desktop_Index() {
         DESKTOP_OBJECT* o = New_Desk_Object(l.kind == DESK_KIND_FOLDER ? "!" : l.name);
         if (!o) break;
         Copy_Cut(o->name, sizeof o->name, l.name);
-        o->kind = l.kind;
-        o->sub = l.sub;
-        o->changed_mask = l.changed_mask;
-        o->compressed_mask = l.compressed_mask;
-        o->id = int32_t(l.id);
-        o->x = l.x;
-        o->y = l.y;
-        o->state = l.state;
+        Apply_Index_Line(l, o);
         if (o->kind == DESK_KIND_COMPONENT && o->state == 5) {
             const std::string path = folder + "\\" + o->name;
             if (!in_process_check || !Check_Object_In_Process(path.c_str(), 0)) o->state = 6;

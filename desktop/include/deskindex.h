@@ -32,6 +32,9 @@ int Format_Index_Line(const DESKTOP_OBJECT* object, char* buffer, size_t size);
 // The same written to a stream; 1 when written.
 int Write_Index_Line(FILE* file, const DESKTOP_OBJECT* object);
 
+// The line's kind, sub, masks, state, position and id into the object
+// (name and display name stay: their callers take them each their way).
+void Apply_Index_Line(const DESK_INDEX_LINE& line, DESKTOP_OBJECT* object);
 // Binds a component to the program class of its sub; an unknown class is
 // mapped (Map_Program_Class), and a mapped class also becomes its sub.
 void Bind_Program_Class(DESKTOP_OBJECT* object);

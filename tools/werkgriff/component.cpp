@@ -100,14 +100,7 @@ int Open_Component_Data() {
     }
     DESKTOP_OBJECT* o = New_Component_Object("AAAA");
     if (!o) return 0;
-    o->kind = line.kind;
-    o->sub = line.sub;
-    o->changed_mask = line.changed_mask;
-    o->compressed_mask = line.compressed_mask;
-    o->state = line.state;
-    o->x = line.x;
-    o->y = line.y;
-    o->id = int32_t(line.id);
+    Apply_Index_Line(line, o);
     std::snprintf(o->display_name, sizeof o->display_name, "%s", line.has_display ? line.display_name : "");
     Read_Component_Titles();
 
