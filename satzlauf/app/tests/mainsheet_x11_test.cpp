@@ -113,8 +113,11 @@ TEST_F(MainSheetX11Test, HandedOffListIsPrintedAndTheRenamedPrinterSaved) {
         ASSERT_TRUE(x11.settle(pid, k_rest_ms)) << step[0];
     }
     ASSERT_TRUE(appears(pdf)) << read_file(out_file);
-    ASSERT_TRUE(x11.settle(pid, k_rest_ms));
-    // Away from the buttons: no tool tip in the picture.
+    // Away from the buttons: no tool tip in the picture. The pointer moves
+    // again once the print is done: a move that came while the sheet was
+    // busy printing is not taken, and the sheet would go on following a
+    // pointer it still believes over the toolbar (never at rest).
+    ASSERT_EQ(x11.act(f, title, at(420, 220)), 0);
     ASSERT_EQ(x11.act(f, title, at(400, 200)), 0);
     ASSERT_TRUE(x11.settle(pid, k_rest_ms));
     ASSERT_TRUE(x11.drawn(pid));
