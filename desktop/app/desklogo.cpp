@@ -275,7 +275,7 @@ int logo_selection_sheet() {
                                               &RADIO_BUTTON_LAYOUT, &chosen);
     }
     Add_Single_Button_to_PS(x1 + 14, y2 - 34, 1, 1, "abbrechen", nullptr);
-    const int remove = Add_Single_Button_to_PS(x2 - 90, y2 - 34, -1, 2, logo_cp("löschen").c_str(), nullptr);
+    const int remove = Add_Single_Button_to_PS(x2 - 90, y2 - 34, -1, 2, CP850("löschen"), nullptr);
     Set_Windows_Break_Button(1);
     Activate_Prop_Sheet();
     pxBuff(update);

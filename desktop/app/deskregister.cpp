@@ -491,7 +491,7 @@ int Confirm_Desk_Deletion(const DESK_ENTRY* entry) {
         pxText(x1 + 80, y, lines[i].c_str(), len);
         if (bold) pxText(x1 + 81, y, lines[i].c_str(), len);
     }
-    Add_Single_Button_to_PS(x1 + 80, y2 - 34, 1, DELETE, reg_cp("löschen").c_str(), nullptr);
+    Add_Single_Button_to_PS(x1 + 80, y2 - 34, 1, DELETE, CP850("löschen"), nullptr);
     const int cancel = Add_Single_Button_to_PS(x2 - 110, y2 - 34, 1, CANCEL, "abbrechen", nullptr);
     Set_Windows_Break_Button(CANCEL);
     Activate_Prop_Sheet();
