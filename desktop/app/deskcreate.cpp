@@ -47,11 +47,7 @@ namespace {
 
 std::string u(const char* utf8) { return plat_utf8_to_cp850(utf8); }
 
-void say(const std::vector<std::string>& lines) {
-    std::vector<const char*> p;
-    for (const std::string& l : lines) p.push_back(l.c_str());
-    Desk_Message(p.data(), int(p.size()));
-}
+void say(const std::vector<std::string>& lines) { Desk_Message(lines); }
 
 double free_bytes(const char* folder) {
     if (Desk_Create_Hooks.free_bytes) return Desk_Create_Hooks.free_bytes(folder);

@@ -47,11 +47,7 @@ int ask(const std::vector<std::string>& lines, int default_yes, int symbol, int 
     return Desk_Ask(p.data(), int(p.size()), default_yes, symbol, a, b, c);
 }
 
-void say(const std::vector<std::string>& lines) {
-    std::vector<const char*> p;
-    for (const std::string& l : lines) p.push_back(l.c_str());
-    Desk_Message(p.data(), int(p.size()));
-}
+void say(const std::vector<std::string>& lines) { Desk_Message(lines); }
 
 bool is_directory(const std::string& syspath) {
     struct stat st;

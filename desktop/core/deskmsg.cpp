@@ -14,3 +14,9 @@ void Desk_Message(const char* const* lines, int count) {
         Fill_Message(lines[i]);
     Draw_Message();
 }
+
+void Desk_Message(const std::vector<std::string>& lines) {
+    std::vector<const char*> p;
+    for (const std::string& l : lines) p.push_back(l.c_str());
+    Desk_Message(p.data(), int(p.size()));
+}
