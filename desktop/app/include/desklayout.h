@@ -103,9 +103,6 @@ struct DESK_LAYOUT_HOOKS {
     void (*opening_animation)(DESKTOP_OBJECT* folder);
     // A component marked for copying (tool bar button 15 active).
     int (*copy_marked)();
-    // The folder-structure search of the folder bar: 1 when it set a new
-    // current folder (DESKV.folder_path/display_path/depth).
-    int (*search_folder_structure)();
     // Print jobs still being worked on (the end asks first).
     int (*active_job_queues)();
 };
