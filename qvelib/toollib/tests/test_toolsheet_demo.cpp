@@ -11,8 +11,10 @@
 
 namespace {
 const std::string kDemo = std::string(TROV_BIN_DIR) + "/toolsheet_demo";
-// The "Ende" button, left with a move first so the area's wait ends.
-const std::string kEnd = "+100 move 80 522\n+100 click left 80 522\n";
+// The "Ende" button, left with a move first so the area's wait ends; each
+// line waits until the program waits for input again, so that on a loaded
+// machine the click does not come together with the move that ends the wait.
+const std::string kEnd = "~100 move 80 522\n~100 click left 80 522\n";
 
 std::string last_line(const std::string& out) {
     std::string line;

@@ -41,35 +41,36 @@ protected:
 TEST_F(GfxDemo, PictureRubberBandsSavesAndCopies) {
     std::string script;
     auto line = [&](const std::string& l) { script += l + "\n"; };
-    auto snap = [&](const std::string& name) { line("+250 screenshot " + shot(name)); };
+    auto snap = [&](const std::string& name) { line("~250 screenshot " + shot(name)); };
     snap("start");
-    line("+100 press left 100 400");
-    line("+100 move 200 450");
+    line("~100 press left 100 400");
+    line("~100 move 200 450");
     snap("drag_rect");
-    line("+100 move 250 480");
-    line("+100 release left 250 480");
+    line("~100 move 250 480");
+    line("~100 release left 250 480");
     snap("after_rect");
-    line("+100 key k");
-    // The circle mode must be on before the press: a loaded machine may
-    // take its time over the key.
-    line("+800 press left 400 420");
-    line("+100 move 460 420");
+    line("~100 key k");
+    // Each line is due after the program has taken the one before and waits
+    // again: on a loaded machine a move and the release that come together
+    // would end the rubber band before it saw the move.
+    line("~100 press left 400 420");
+    line("~100 move 460 420");
     snap("drag_circle");
-    line("+100 release left 470 420");
+    line("~100 release left 470 420");
     snap("after_circle");
     for (int n = 1; n <= 3; ++n) {
-        line("+100 key s");
+        line("~100 key s");
         snap("saved" + std::to_string(n));
     }
     for (const char* name : {"restored2", "restored1", "restored0"}) {
-        line("+100 key u");
+        line("~100 key u");
         snap(name);
     }
-    line("+100 key c");
+    line("~100 key c");
     snap("copied");
-    line("+100 key v");
+    line("~100 key v");
     snap("pasted");
-    line("+100 key q");
+    line("~100 key q");
 
     int code = -1;
     const std::string out = run(k_gfx_demo, script, &code, 60000);
