@@ -102,6 +102,24 @@ inline bool wait_until_all_idle(const std::vector<int>& pids, int quiet_ms = 150
     }
 }
 
+// The process and all its descendants now living (the process first).
+inline std::vector<int> proc_tree(int pid) {
+    std::vector<int> all{pid};
+    for (size_t i = 0; i < all.size(); ++i) {
+        const std::string base = "/proc/" + std::to_string(all[i]) + "/task";
+        DIR* d = opendir(base.c_str());
+        if (!d) continue;
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.') continue;
+            std::ifstream kids(base + "/" + e->d_name + "/children");
+            int child = 0;
+            while (kids >> child) all.push_back(child);
+        }
+        closedir(d);
+    }
+    return all;
+}
+
 // Waits until the program has done what it was given (at most limit_ms).
 // Events an X client is sent wake it at once, so a program found at rest
 // after the sending tool has ended has taken them. True when it came to

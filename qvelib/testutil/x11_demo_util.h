@@ -63,6 +63,21 @@ struct X11Demo {
     bool settle(int pid, int limit_ms = 20000) {
         return wait_until_all_idle({pid, x.proc.pid}, 150, limit_ms);
     }
+    // As settle, with the programs the program has started (a converter it
+    // waits for takes no input meanwhile): all at rest, and no new one
+    // started while they were watched.
+    bool settle_tree(int pid, int limit_ms = 20000) {
+        const uint64_t t0 = plat_clock_ms();
+        for (;;) {
+            std::vector<int> pids = proc_tree(pid);
+            pids.push_back(x.proc.pid);
+            const int left = limit_ms - int(plat_clock_ms() - t0);
+            if (left <= 0 || !wait_until_all_idle(pids, 150, left)) return false;
+            std::vector<int> again = proc_tree(pid);
+            again.push_back(x.proc.pid);
+            if (again == pids) return true;
+        }
+    }
     // What the program drew has reached its window (see wait_until_drawn).
     bool drawn(int pid) { return wait_until_drawn(pid, x.proc.pid); }
     // The frame window named by the pattern once it is viewable (xdotool

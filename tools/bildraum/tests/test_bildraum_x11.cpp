@@ -51,7 +51,7 @@ TEST_F(BildraumX11, RotateNearerPictureBackgroundAndCloseFromOutside) {
     const char* const title = "^QVE - Bildraum$";
     X11Demo::Frame f = x11.frame(title);
     ASSERT_FALSE(f.id.empty()) << slurp(out_file);
-    ASSERT_TRUE(x11.settle(run.pid));
+    ASSERT_TRUE(x11.settle_tree(run.pid));
     // The scene file was taken at the start.
     EXPECT_FALSE(fs::exists(work + "/ABCDfoto.inp"));
     f = x11.frame(title); // its size after the scene's InitialWinSize
@@ -62,7 +62,7 @@ TEST_F(BildraumX11, RotateNearerPictureBackgroundAndCloseFromOutside) {
                           &s),
                   0)
             << s;
-        ASSERT_TRUE(x11.settle(run.pid));
+        ASSERT_TRUE(x11.settle_tree(run.pid));
     };
     step(p + 67, 74);  // "System nach rechts drehen"
     step(p + 23, 146); // "System näher"
@@ -76,7 +76,7 @@ TEST_F(BildraumX11, RotateNearerPictureBackgroundAndCloseFromOutside) {
     step(sx + 297, sy + 322);         // "bestätigen"
     std::string s;
     EXPECT_EQ(x11.act(f, title, {"mousemove", "--window", "WIN", "200", "200"}, &s), 0) << s;
-    ASSERT_TRUE(x11.settle(run.pid));
+    ASSERT_TRUE(x11.settle_tree(run.pid));
     ASSERT_TRUE(x11.drawn(run.pid));
     ASSERT_TRUE(x11.grab(f, dir + "/x11.png"));
     EXPECT_TRUE(png_equals_new_golden(dir + "/x11.png", std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/x11_picture.png"));
@@ -90,11 +90,11 @@ TEST_F(BildraumX11, RotateNearerPictureBackgroundAndCloseFromOutside) {
     // (Moved first to the screen's corner, where the larger frame is whole
     // on the screen wherever it was placed.)
     EXPECT_EQ(x11.act(f, title, {"windowmove", "WIN", "0", "0"}, &s), 0) << s;
-    ASSERT_TRUE(x11.settle(run.pid));
+    ASSERT_TRUE(x11.settle_tree(run.pid));
     EXPECT_EQ(x11.act(f, title, {"windowsize", "WIN", "700", "520"}, &s), 0) << s;
-    ASSERT_TRUE(x11.settle(run.pid));
+    ASSERT_TRUE(x11.settle_tree(run.pid));
     EXPECT_EQ(x11.act(f, title, {"mousemove", "--window", "WIN", "210", "200"}, &s), 0) << s;
-    ASSERT_TRUE(x11.settle(run.pid));
+    ASSERT_TRUE(x11.settle_tree(run.pid));
     ASSERT_TRUE(x11.drawn(run.pid));
     f = x11.frame(title);
     EXPECT_EQ(f.width, 700);

@@ -221,12 +221,16 @@ void QtOcMainWindow::onScreenshot() {
             [dialog, &created](int) { created = dialog->isScreenshotCreated(); });
     const int result = dialog->exec();
     if (result == QDialog::Accepted) {
-        if (created)
+        if (created) {
             statusBar()->showMessage(tr("Bildschirmaufnahme wurde erfolgreich erstellt"), 2000);
-        else
+            // Painted now: the settings reload below keeps the event loop
+            // busy, on a slow machine longer than the message stands.
+            statusBar()->repaint();
+        } else {
             QtOcDialogs::message(this, QMessageBox::Warning, tr("Bildschirmaufnahme Fehler"),
                                  tr("Bildschirmaufnahme konnte nicht erstellt werden!"),
                                  QMessageBox::Ok, QMessageBox::Ok);
+        }
     }
     const int index = QtOcInitHandler::instance()->currentDocument();
     QtOcDocumentWidget* widget = documentWidgetAt(ui->documents, index);

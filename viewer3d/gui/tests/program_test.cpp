@@ -167,6 +167,25 @@ struct RunningViewer {
         const QImage all = screen();
         return all.isNull() ? all : all.copy(geometry());
     }
+    // Only the strip of the status bar that holds a message: small enough to
+    // be taken many times within the two seconds a message stands, also on
+    // a loaded machine where a whole screen takes longer than that.
+    QImage statusShot() {
+        XWindowAttributes a;
+        if (!win || !XGetWindowAttributes(dpy, win, &a) || a.map_state != IsViewable) return QImage();
+        const int w = 327, h = 17;
+        XImage* img = XGetImage(dpy, DefaultRootWindow(dpy), a.x + 3, a.y + std::max(0, a.height - 20), w, h,
+                                AllPlanes, ZPixmap);
+        if (!img) return QImage();
+        QImage out(w, h, QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const unsigned long px = XGetPixel(img, x, y);
+                out.setPixel(x, y, qRgb((px >> 16) & 0xff, (px >> 8) & 0xff, px & 0xff));
+            }
+        XDestroyImage(img);
+        return out;
+    }
     // Another mapped top-level window of the viewer than its main window.
     Window otherWindow() const {
         Window found = 0, root = DefaultRootWindow(dpy), parent = 0, *kids = nullptr;
@@ -1018,9 +1037,15 @@ TEST(Raumschau, DemoScreenshotDialogWritesThePictureBesideTheDocument) {
     // The status bar with a message of its own: text that was not there
     // before the dialog.
     int statusPixels = 0;
-    auto lookAtStatus = [&](const QImage& now) {
-        if (!now.isNull() && stripChanges(statusStrip(now), statusBefore) > 60)
-            statusPixels = std::max(statusPixels, statusTextPixels(now));
+    auto lookAtStatus = [&](const QImage& strip) {
+        if (strip.isNull() || stripChanges(strip, statusBefore) <= 60) return;
+        int dark = 0;
+        for (int y = 0; y < strip.height(); ++y)
+            for (int x = 0; x < strip.width(); ++x) {
+                const QRgb c = strip.pixel(x, y);
+                if (std::max({qRed(c), qGreen(c), qBlue(c)}) < 110) ++dark;
+            }
+        statusPixels = std::max(statusPixels, dark);
     };
     for (int attempt = 0; attempt < 2 && !gone; ++attempt) {
         Window dialog = 0;
@@ -1033,11 +1058,12 @@ TEST(Raumschau, DemoScreenshotDialogWritesThePictureBesideTheDocument) {
             60000));
         wait_until_idle(int(v.viewerPid), 200, 30000);
         EXPECT_EQ(QProcess::execute(xdotool, {"key", "Return"}), 0);
+        // The strip is looked at from the key on: the message may come up
+        // as the dialog goes.
         gone = waitUntil(
             [&] {
-                if (v.otherWindow() != 0) return false;
-                lookAtStatus(v.windowShot());
-                return true;
+                lookAtStatus(v.statusShot());
+                return v.otherWindow() == 0;
             },
             30000);
     }
@@ -1045,7 +1071,7 @@ TEST(Raumschau, DemoScreenshotDialogWritesThePictureBesideTheDocument) {
     // The message stands for two seconds.
     waitUntil(
         [&] {
-            lookAtStatus(v.windowShot());
+            lookAtStatus(v.statusShot());
             return statusPixels > 60;
         },
         1500);
@@ -1062,6 +1088,14 @@ TEST(Raumschau, DemoScreenshotDialogWritesThePictureBesideTheDocument) {
     EXPECT_EQ(picture.width(), 1771);
     // Steel in the picture, on white (the background is not taken over).
     EXPECT_EQ(picture.pixel(2, 2), qRgb(255, 255, 255));
+    // The document's state is written after the message (a loaded machine
+    // may take its time over it).
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const QSettings written(folder.path("stahlrahmen.json.jsst"), QSettings::IniFormat);
+            return written.contains("PRINT/Internal") && written.contains("PRINT/Width");
+        },
+        30000));
     QSettings state(folder.path("stahlrahmen.json.jsst"), QSettings::IniFormat);
     EXPECT_EQ(state.value("PRINT/Width").toDouble(), 15.0)
         << readText(folder.path("stahlrahmen.json.jsst")).toStdString();
