@@ -190,6 +190,9 @@ void Show_Object_Info(DESKTOP_OBJECT* o) {
         const unsigned r = GetQVEMessage(0x4001402A, &m);
         if ((r & QVE_LOOP_ENDED) || M_LEFT || M_RIGHT || M_MIDDLE || M_SCROLL || hitkey() >= 0) break;
         if (std::abs(M_XPOS - x0) > 5 || std::abs(M_YPOS - y0) > 5) break;
+        // A box left standing while the pointer rests would hold back the
+        // poll: a program's end would not reach its component.
+        if ((r & QVE_TIMEOUT) && Desk_Pointer_Hooks.process_ended && Desk_Pointer_Hooks.process_ended()) break;
     }
     Restore_Screen_Rectangle(x1, y1, x2, y2);
     pxFlsh();

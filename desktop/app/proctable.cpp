@@ -377,6 +377,14 @@ void Refresh_Process_States() {
 
 int Running_Process_Count() { return g_running; }
 
+int Process_Has_Ended() {
+    if (g_running < 1) return 0;
+    Refresh_Process_States();
+    for (const PROCESS_ENTRY& e : Process_Table)
+        if (e.slot >= 0 && e.ended) return 1;
+    return 0;
+}
+
 void Reset_Process_Table() {
     g_initialised = false;
     init_table();
@@ -388,6 +396,7 @@ void Install_Process_Table() {
     Check_Object_In_Process = Check_Process_Of_Object;
     Desk_Operations[OP_POLL_PROCESSES].run = Poll_Processes;
     Desk_Pointer_Hooks.poll_processes = Poll_Processes;
+    Desk_Pointer_Hooks.process_ended = Process_Has_Ended;
     Desk_Choice_Hooks.programs_running = [](int desk) {
         Refresh_Process_States();
         return Desk_Has_Processes(desk);

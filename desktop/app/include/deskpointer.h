@@ -44,6 +44,9 @@ struct DESK_POINTER_HOOKS {
     int (*open_folder)();
     // The started programs polled while the pointer rests.
     void (*poll_processes)();
+    // Whether a started program has ended and waits for the poll (the info
+    // box gives way so that its component is brought up to date).
+    int (*process_ended)();
     // The settings' animation flags (null: all bits set).
     int (*animation_flags)();
     // The info box of a component.

@@ -52,6 +52,8 @@ void Set_Process_Titles(const char* path_prefix, const char* title);
 int Desk_Has_Processes(int desk_number);
 // Marks every entry whose program has ended as ended, with its exit code.
 void Refresh_Process_States();
+// 1 when a started program has ended and its entry waits for Poll_Processes.
+int Process_Has_Ended();
 // The number of recorded programs.
 int Running_Process_Count();
 

@@ -21,6 +21,8 @@
 #include "deskstate.h"
 #include "deskview.h"
 #include "proctable.h"
+#include "deskservices.h"
+#include "deskpointer.h"
 #include "progreg.h"
 
 #include "plat/clock.h"
@@ -307,6 +309,29 @@ TEST_F(ProgramStarts, PollerTakesBackTheRunOfAnEndedProgram) {
     EXPECT_FALSE(fs::exists(root_ + "/ABCD.RTI"));
     EXPECT_NE(read_file(root_ + "/ABCD.ERF").find("wurde vom Benutzer abgebrochen."), std::string::npos);
     EXPECT_TRUE(desk_said().empty());
+}
+
+TEST_F(ProgramStarts, InfoBoxGivesWayWhenTheProgramEnds) {
+    // The pointer rests on the component while its program runs: the info
+    // box stands, and the end of the program must still reach the
+    // component (the poll runs once the box is gone).
+    hold_children();
+    QVESetEnv("STANDIN_RTI", "HIST Berechnung beendet", 1);
+    run(MENU_KIND_WATCHED);
+    ASSERT_EQ(listed("ABCD")->state, 5);
+    const auto saved_hook = Desk_Pointer_Hooks.process_ended;
+    Desk_Pointer_Hooks.process_ended = Process_Has_Ended;
+    // Should the box stand until the pointer moves, a move far away ends
+    // it after 20 s and the stage below is used up.
+    SheetInput().then(false, [] { return false; }).move(700, 600);
+    release_children();
+    Show_Object_Info(listed("ABCD"));
+    Desk_Pointer_Hooks.process_ended = saved_hook;
+    EXPECT_FALSE(sheet_input_stages().empty()) << "the box stood until the pointer moved";
+    sheet_input_stages().clear();
+    ASSERT_TRUE(finish_runs());
+    EXPECT_EQ(listed("ABCD")->state, 0);
+    EXPECT_EQ(read_file(root_ + "/ABCD.HIS"), "Mo 06.03.2006 (10:30) - Berechnung beendet\n");
 }
 
 TEST_F(ProgramStarts, PollerUpdatesAFolderThatIsNotShown) {
