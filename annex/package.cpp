@@ -136,6 +136,11 @@ const char* Package_Mail_Subject() {
     return g_subject.c_str();
 }
 
+void Set_Package_Mail_Texts(const char* subject, const char* note) {
+    g_subject = subject ? subject : "";
+    g_note = note ? note : "";
+}
+
 int Write_NAD_Package_Body(FILE* f) {
     ANNEX_DOCUMENT* d = Annex_Document_List.current;
     if (!f || !d) return 0;
@@ -169,31 +174,11 @@ int Write_NAD_Package_Header(const char* name, const char* path) {
 int Uuencode_Package() {
     const std::string pack = native_of(temp_system("NADPACK.PCK"));
     const std::string uue = native_of(temp_system("NADPACK.UUE"));
-    FILE* in = pack.empty() ? nullptr : std::fopen(pack.c_str(), "rb");
-    if (!in) return 0;
-    FILE* out = uue.empty() ? nullptr : std::fopen(uue.c_str(), "wb");
-    if (!out) {
-        std::fclose(in);
-        return 0;
-    }
-    bool ok = std::fputs("\nbegin 666 QVE-Postpack\n", out) >= 0;
-    unsigned char block[45];
-    char line[64];
-    size_t n;
-    while (ok && (n = std::fread(block, 1, sizeof block, in)) > 0)
-        ok = std::fprintf(out, "%s\n", Uuencode_Line(block, line, int(n))) >= 0;
-    if (std::ferror(in)) ok = false;
-    ok = ok && std::fputs("`\nend\n", out) >= 0;
-    std::fclose(in);
-    if (std::fclose(out) != 0) ok = false;
-    if (!ok || std::rename(uue.c_str(), pack.c_str()) != 0) {
-        std::remove(uue.c_str());
-        return 0;
-    }
-    return 1;
+    if (pack.empty() || uue.empty()) return 0;
+    return Uuencode_Package_File_As(pack.c_str(), uue.c_str());
 }
 
-int Uudecode_Package(const char* path) {
+int Uudecode_Package(const char* path, const char* target_name) {
     std::string native = native_of(Trim_Text(path ? path : ""));
     FILE* in = native.empty() ? nullptr : std::fopen(native.c_str(), "rb");
     if (!in) return 0;
@@ -213,7 +198,7 @@ int Uudecode_Package(const char* path) {
         std::fclose(in);
         return 0;
     }
-    const std::string pack = native_of(temp_system("NADPACK.PCK"));
+    const std::string pack = native_of(temp_system(target_name ? target_name : "NADPACK.PCK"));
     // Decoded beside and renamed when whole: a broken text leaves no package.
     const std::string work = pack + ".neu";
     FILE* out = pack.empty() ? nullptr : std::fopen(work.c_str(), "wb");

@@ -91,7 +91,8 @@ constexpr const char* PACKAGE_SERVICE_KEY = "SOFTWARE\\trov-GmbH\\Paketdienst";
 int Write_NAD_Package_Header(const char* name, const char* path);
 int Write_NAD_Package_Body(FILE* stream);
 int Uuencode_Package();
-int Uudecode_Package(const char* path);
+// Decodes into %TEMP%\<target_name> (another program's own package name).
+int Uudecode_Package(const char* path, const char* target_name = "NADPACK.PCK");
 // The values of a package's key part as Show_Package_Info reads them.
 struct NAD_PACKAGE_INFO {
     int opened;  // the file could be opened
@@ -123,3 +124,5 @@ void Run_Package_Load_Sheet();
 void Send_Package_Mail(const char* path);
 // The module's texts of the last package: the mail subject and note.
 const char* Package_Mail_Subject();
+// Another program's subject and note for the next Send_Package_Mail.
+void Set_Package_Mail_Texts(const char* subject, const char* note);

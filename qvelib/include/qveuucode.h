@@ -12,3 +12,7 @@ char* Uuencode_Line(const unsigned char* bytes, char* out, int count);
 // 0..45 or the line holds fewer characters than that count needs. A blank
 // counts as the grave accent.
 int Uudecode_Line(const char* line, unsigned char* out);
+// Turns the file at pack into a uuencoded package ("begin 666
+// QVE-Postpack", 45-byte lines, "end"), written to scratch first and renamed
+// over pack; 1 on success, 0 with pack unchanged and scratch removed.
+int Uuencode_Package_File_As(const char* pack, const char* scratch);

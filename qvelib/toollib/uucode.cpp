@@ -2,6 +2,7 @@
 // that writes or reads packages.
 #include "qveuucode.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -59,4 +60,29 @@ int Uudecode_Line(const char* line, unsigned char* out) {
         if (k < n) out[k++] = static_cast<unsigned char>((c[2] & 3) << 6 | c[3]);
     }
     return n;
+}
+
+int Uuencode_Package_File_As(const char* pack, const char* scratch) {
+    FILE* in = std::fopen(pack, "rb");
+    if (!in) return 0;
+    FILE* out = std::fopen(scratch, "wb");
+    if (!out) {
+        std::fclose(in);
+        return 0;
+    }
+    bool ok = std::fputs("\nbegin 666 QVE-Postpack\n", out) >= 0;
+    unsigned char block[45];
+    char line[64];
+    size_t n;
+    while (ok && (n = std::fread(block, 1, sizeof block, in)) > 0)
+        ok = std::fprintf(out, "%s\n", Uuencode_Line(block, line, int(n))) >= 0;
+    if (std::ferror(in)) ok = false;
+    ok = ok && std::fputs("`\nend\n", out) >= 0;
+    std::fclose(in);
+    if (std::fclose(out) != 0) ok = false;
+    if (!ok || std::rename(scratch, pack) != 0) {
+        std::remove(scratch);
+        return 0;
+    }
+    return 1;
 }

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 // ---- Verification types ------------------------------------------------------
 
@@ -113,6 +115,9 @@ extern char Component_Key[12];
 // Messages that the program shows in a sheet; the console when unset.
 // `lines` is null-ended.
 extern void (*Details_Message_Hook)(const char* title, const char* const* lines);
+// A message through the hook, else on the console (the title only when
+// given).
+void Details_Message(const char* title, const std::vector<std::string>& lines);
 
 void Set_Component_Key(const char* key);
 // "<key>#LIB" and the other file names of the component (static buffers).

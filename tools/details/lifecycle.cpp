@@ -1,6 +1,7 @@
 // The parts of the start-up and of the end sequence of details that draw
 // nothing: the window program wraps them in its screens.
 #include "details.h"
+#include "positionwork.h"
 
 #include <plat/path.h>
 
@@ -16,8 +17,9 @@ int Details_Begin(const char* key) {
     Load_Positions();
     Default_Settings();
     Read_Settings();
+    Init_Child_Slots();
     Write_History_Line("Bearbeitung begonnen.");
-    std::remove(plat_native(Component_File(".mpl")).c_str());
+    Delete_Multiprog_Levels();
     Read_Sort_Criteria();
     return 1;
 }
@@ -27,6 +29,8 @@ int Details_End() {
     if (Details_Ending) return 0;
     Details_Ending = 1;
     Copy_Component_Symbol();
+    Write_Joined_Print_List();
+    Write_Multiprog_Levels();
     Compact_Positions_Library();
     char line[80];
     std::snprintf(line, sizeof line, "Bearbeitung beendet. Bilanz: %d Positionen", Count_Positions());

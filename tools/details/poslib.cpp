@@ -154,6 +154,18 @@ void date_text(int64_t t, char* out) {
 
 } // namespace
 
+void Details_Message(const char* title, const std::vector<std::string>& lines) {
+    std::vector<const char*> p;
+    for (const std::string& l : lines) p.push_back(l.c_str());
+    p.push_back(nullptr);
+    if (Details_Message_Hook) {
+        Details_Message_Hook(title, p.data());
+        return;
+    }
+    if (title) std::printf("%s\n", title);
+    for (const std::string& l : lines) std::printf("%s\n", l.c_str());
+}
+
 void Set_Component_Key(const char* key) {
     std::strncpy(Component_Key, key ? key : "", sizeof Component_Key - 1);
     Component_Key[sizeof Component_Key - 1] = 0;

@@ -4,11 +4,14 @@
 // the positions list both use, and the program's start and end.
 #include "screen.h"
 #include "details.h"
+#include "packages.h"
+#include "positionwork.h"
 
 #include "plat/clock.h"
 #include "plat/path.h"
 #include "plat/text.h"
 #include "qveballs.h"
+#include "qvebusy.h"
 #include "qvecurob.h"
 #include "qveenv.h"
 #include "qvefont.h"
@@ -22,6 +25,7 @@
 #include "qvesheet.h"
 #include "qvetext.h"
 #include "qvetoolutil.h"
+#include "qveviewarea.h"
 #include "treeview.h"
 
 #include <algorithm>
@@ -134,7 +138,7 @@ void message(const char* title, const char* const* lines) {
     Show_Titled_Message(title, lines, n);
 }
 
-void not_in_this_version() {
+[[maybe_unused]] void not_in_this_version() {
     const std::string line = cp850("Diese Funktion ist in dieser Version nicht enthalten.");
     const char* lines[] = {line.c_str(), nullptr};
     message("details", lines);
@@ -658,6 +662,7 @@ bool inside_desk(int x, int y) { return x >= X0() + 9 && x <= X1() - 25 && y >= 
 void Desk_Mouse() {
     for (;;) {
         if (Rebuild_Flag || Edit_Request || New_Position_Request) return;
+        Poll_Position_Programs();
         QVE_MESSAGE m;
         InitQVEMessage(&m);
         m.timeout = 200;
@@ -775,6 +780,7 @@ void Hide_All_View() {
 void All_View_Mouse() {
     for (;;) {
         if (Rebuild_Flag || Edit_Request) return;
+        Poll_Position_Programs();
         QVE_MESSAGE m;
         InitQVEMessage(&m);
         m.timeout = 200;
@@ -881,7 +887,8 @@ void Position_Dialog(int mode) {
         code = Edit_Prop_Sheet();
         if (code == BREAK || code < 0) break;
         if (code == TEMPLATE) {
-            not_in_this_version();
+            Template_Choice_For_Dialog(type, name);
+            Activate_Prop_Sheet();
             continue;
         }
         if (code != OK) continue;
@@ -895,7 +902,10 @@ void Position_Dialog(int mode) {
     Dialog_Cx += dx, Dialog_Cy += dy;
     Undefine_Prop_Sheet();
     pxFlsh();
-    if (code != OK) return;
+    if (code != OK) {
+        Forget_Template_Choice();
+        return;
+    }
     const int64_t now = int64_t(plat_time_now());
     if (mode == DIALOG_RENAME) {
         Rename_Position(source, number, name);
@@ -903,6 +913,7 @@ void Position_Dialog(int mode) {
         DETAIL_POSITION* p = mode == DIALOG_NEW ? Create_Position(type, number, name, now)
                                                 : Copy_Position(source, number, name, now);
         if (p) Selected_Position = p;
+        if (p && mode == DIALOG_NEW) Apply_Chosen_Template(p);
     }
     Draw_Positions_List();
 }
@@ -1258,6 +1269,112 @@ void Init_Details_Colours() {
     pxSCR(LIST_BG, 235, 245, 225);
 }
 
+// ---- Position work: the automatic update, the busy scale, the question ---------------------
+
+int Update_Cx = -1, Update_Cy = -1;
+
+// Ctrl+R: every position of a refreshable type recomputed by its program
+// without a window, one row each, then the count; the sheet waits for its
+// close button.
+void Automatic_Update() {
+    enum { AREA = 1, CLOSE = 9 };
+    const int w = std::min(450, NPIXEL_X - 30), h = std::min(800, NPIXEL_Y - 50);
+    if (Update_Cx < 0) Update_Cx = NPIXEL_X / 2, Update_Cy = NPIXEL_Y / 2;
+    int x1 = Update_Cx - w / 2, y1 = Update_Cy - h / 2, x2 = x1 + w - 1, y2 = y1 + h - 1;
+    Check_Prop_Sheet_Frames(&x1, &y1, &x2, &y2);
+    Define_Prop_Sheet(x1, y1, x2, y2, 1, 0, "Automatische Aktualisierung", 6, 1);
+    Set_Windows_Break_Button(CLOSE);
+    Set_ShortKeyBreak_Returnvalue(CLOSE);
+    Add_Escape_Area_to_PS(x1 + 10, y1 + 35, x2 - 10, y2 - 10, 1, AREA);
+    const int area = Create_View_Area(x1 + 10, y1 + 35, x2 - 10, y2 - 10, 0, 1);
+    const PX_COLOR black = rgb(0, 0, 0), grey = rgb(150, 150, 150);
+    Set_View_Area_Backcolour(area, rgb(255, 255, 255));
+    Add_Text_to_View_Area(area, 10, 16, "Programm", FONT, black, 0);
+    Add_Text_to_View_Area(area, 80, 16, "Nr", FONT, black, 0);
+    Add_Text_to_View_Area(area, 120, 16, "Position", FONT, black, 0);
+    Add_Text_to_View_Area(area, 280, 16, "Positionstyp", FONT, black, 0);
+    Add_Line_to_View_Area(area, 5, 21, 430, 21, black);
+    Activate_Prop_Sheet();
+    Update_View_Area(area);
+    pxFlsh();
+    std::vector<DETAIL_POSITION*> rows(size_t(Count_Positions()) + 1);
+    const int n = Refresh_Candidates(rows.data(), int(rows.size()));
+    int y = 21, count = 0;
+    for (int i = 0; i < n; ++i) {
+        DETAIL_POSITION* p = rows[size_t(i)];
+        y += ROW_HEIGHT;
+        Add_Text_to_View_Area(area, 10, y, p->type->program_name, FONT, grey, 0);
+        Add_Text_to_View_Area(area, 80, y, Fit_Text(p->number, 38), FONT, black, 0);
+        Add_Text_to_View_Area(area, 120, y, Fit_Text(p->name, 155), FONT, black, 0);
+        Add_Text_to_View_Area(area, 280, y, Fit_Text(Type_Display_Path(p->type), 125), FONT, grey, 0);
+        Update_View_Area(area);
+        Scroll_View_Area_To(area, 0, y - 14, 10, y + 6);
+        pxFlsh();
+        const int result = Refresh_One_Position(p);
+        if (result != 0 && result != -1 && result != -2) ++count;
+    }
+    y += 10;
+    Add_Line_to_View_Area(area, 5, y, 430, y, black);
+    char line[64];
+    std::snprintf(line, sizeof line, "%d Positionen aktualisiert (neu berechnet)", count);
+    y += ROW_HEIGHT;
+    Add_Text_to_View_Area(area, 10, y, line, FONT, black, 0);
+    Update_View_Area(area);
+    Scroll_View_Area_To(area, 0, y - 14, 10, y + 6);
+    pxFlsh();
+    for (;;) {
+        const int code = Edit_Prop_Sheet();
+        if (code == CLOSE || code < 0) break;
+        if (code == AREA) Handle_View_Area_Events(area);
+        pxFlsh();
+    }
+    int dx = 0, dy = 0;
+    Prop_Sheet_Displacement(&dx, &dy);
+    Update_Cx = (x1 + x2) / 2 + dx, Update_Cy = (y1 + y2) / 2 + dy;
+    Remove_View_Area(area);
+    Undefine_Prop_Sheet();
+    Draw_Positions_List();
+    pxFlsh();
+}
+
+int Busy_Step = 1;
+
+// A message without waiting (23 blanks) under the busy scale.
+void print_progress_begin(int count) {
+    const int W = NPIXEL_X, H = NPIXEL_Y;
+    Init_Message();
+    Fill_Message("                       ");
+    Show_Message();
+    Set_Busy_Button_Colours(MENUE_CI, MENUE_SUN_CI, MENUE_LIN_CI, BUTTON_CI, MENUE_SHAD_CI, BLACK_CI, YELLOW_CI);
+    Init_Busy_Scale(W / 2 - 90, H / 2, W / 2 + 90, H / 2 + 15);
+    text_at(W / 2 - 90, H / 2 - 10, "erzeuge globale QVE-Druckliste", rgb(0, 0, 0));
+    Busy_Step = std::max(1, count / 10);
+    pxFlsh();
+}
+
+void print_progress_step(int done, int count) {
+    Draw_Busy_Scale(done, count);
+    pxFlsh();
+    // The scale must be seen moving, however fast the lists are copied.
+    if (done % Busy_Step == 0) Wait_Seconds(0.01);
+}
+
+void print_progress_end() {
+    Quit_Message();
+    pxFlsh();
+}
+
+int ask_question(const char* title, const char* const* lines) {
+    Init_Message();
+    Set_Message_Title(title);
+    for (; *lines; ++lines)
+        Fill_Message(*lines);
+    Set_Message_Symbol(2, 4, -40, -8);
+    return Answer_is_Yes(0) == 1;
+}
+
+void redraw_list_hook() { Draw_Positions_List(); }
+
 // ---- Start and end -----------------------------------------------------------------------
 
 void message_hook(const char* title, const char* const* lines) { message(title, lines); }
@@ -1271,6 +1388,7 @@ void sync_tree_flags();
 
 int Close_Details() {
     if (Details_Ending) return 0;
+    if (!Confirm_End_With_Children()) return 0;
     sync_tree_flags();
     Details_End();
     End_Details_Screens();
@@ -1286,6 +1404,7 @@ int Main_Screen() {
     Set_Prop_Sheet_Screen_Base(2, 2, W - 7, H - 7);
     Set_NoFrameFlag_to_Next_PropSheet();
     Define_Prop_Sheet(0, 0, W - 1, H - 1, 0, 0, "", 88, -2);
+    Set_CallSometimesFunc_to_PS(Poll_Position_Programs);
     pxFgc(GetQVEColor(-3));
     pxLine(1, 42, W - 2, 42);
     pxDrawTransparentDIB("detlbuts.bmp", 6, 3, 6 + 14 * 34 - 1, 36, 0x40 | 0x1 | 0x80 | 0x8, PX_COLOR(0x80000000u),
@@ -1362,7 +1481,7 @@ int Main_Screen() {
             Hilfsblick("DETAILS");
             break;
         case 10:
-            leave = true;
+            leave = Confirm_End_With_Children() != 0;
             break;
         case 2:
             Position_Dialog(DIALOG_NEW);
@@ -1380,12 +1499,35 @@ int Main_Screen() {
             Settings_Sheet();
             break;
         case 6:
+            Edit_Position();
+            break;
         case 8:
+            Print_Positions();
+            Draw_Positions_List();
+            break;
         case 11:
-        case 18:
+            Show_Plans();
+            break;
+        case 18: {
+            DETAIL_POSITION* before = Position_Tail;
+            Import_Package();
+            if (Position_Tail && Position_Tail != before) {
+                // The loaded position's type becomes current and the view shows it.
+                DETAIL_POSITION* made = Position_Tail;
+                Current_Type = made->type;
+                hide_view(Details_Settings.current_view);
+                if (Details_Settings.current_view == VIEW_DESK) desk_from_current_type();
+                show_view(Details_Settings.current_view);
+                Selected_Position = made;
+                Draw_Positions_List();
+            }
+            break;
+        }
         case 19:
+            Export_Position();
+            break;
         case 21:
-            not_in_this_version();
+            Save_As_Template();
             break;
         case 12:
             if (Details_Settings.current_view == VIEW_DESK) Desk_Mouse();
@@ -1408,7 +1550,7 @@ int Main_Screen() {
             break;
         }
         case 20:
-            if (hitkey() >= 0 && getkey() == 18) not_in_this_version();
+            if (hitkey() >= 0 && getkey() == 18) Automatic_Update();
             break;
         default:
             if (code > 21 && Details_Settings.current_view == VIEW_TREE) Tree_Event(code);
@@ -1465,6 +1607,11 @@ int Details_Main(int argc, char** argv) {
     QVESetSizeFct(Sheet_Resize_Callback);
     Init_Hilfsblick(QVEGetEnv("DATA"), "DETAILS.HLP");
     Details_Message_Hook = message_hook;
+    Details_Question_Hook = ask_question;
+    Position_List_Redraw_Hook = redraw_list_hook;
+    Print_Progress_Begin_Hook = print_progress_begin;
+    Print_Progress_Step_Hook = print_progress_step;
+    Print_Progress_End_Hook = print_progress_end;
     if (!Details_Begin(argv[1])) {
         // Nothing was read: the library stays as it is.
         const char* lines[] = {"Keine freigegebenen Nachweistypen gefunden!", nullptr};

@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 DETAILS_SETTINGS Details_Settings = {1, 0, 1, 1, nullptr, 0};
 int List_Sort_Key = SORT_BY_TYPE;
@@ -169,6 +171,102 @@ int Compare_Positions(const DETAIL_POSITION* a, const DETAIL_POSITION* b, int ke
     return descending ? -r : r;
 }
 
+namespace {
+
+// The list sorts on every redraw, so each position's key is worked out once
+// per sort and the sort compares plain integers (and, for names, bytes
+// already folded to lower case). The keys order exactly as
+// Compare_Positions does: equal keys where it answers 0, so the sort leaves
+// the same order.
+struct KEYED_POSITION {
+    uint64_t key;
+    DETAIL_POSITION* position;
+};
+struct NAMED_POSITION {
+    uint64_t head; // the first 8 folded bytes, the first one highest
+    unsigned char rest[40];
+    DETAIL_POSITION* position;
+};
+
+constexpr int NAME_BYTES = 45;
+constexpr int NUMBER_BYTES = 5;
+
+unsigned char fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c; }
+
+// The first n bytes up to the terminator, folded, the rest zero: comparing
+// such copies byte by byte answers as compare_nocase does.
+void fold_copy(const char* text, int n, unsigned char* out) {
+    int i = 0;
+    for (; i < n && text[i]; ++i) out[i] = fold(static_cast<unsigned char>(text[i]));
+    for (; i < n; ++i) out[i] = 0;
+}
+
+uint64_t signed_key(int64_t v) { return static_cast<uint64_t>(v) ^ (uint64_t(1) << 63); }
+
+// Numbers that read as "%d" first, by value; the others after them, by
+// their five bytes ignoring case.
+uint64_t number_key(const DETAIL_POSITION* p) {
+    int v;
+    if (read_integer(p->number, &v)) return static_cast<uint64_t>(static_cast<int64_t>(v) + (int64_t(1) << 31));
+    unsigned char b[NUMBER_BYTES];
+    fold_copy(p->number, NUMBER_BYTES, b);
+    uint64_t k = uint64_t(1) << 40;
+    for (int i = 0; i < NUMBER_BYTES; ++i) k |= uint64_t(b[i]) << (8 * (NUMBER_BYTES - 1 - i));
+    return k;
+}
+
+uint64_t position_key(const DETAIL_POSITION* p, int key) {
+    switch (key) {
+    case SORT_BY_TYPE:
+        return (uint64_t(static_cast<uint32_t>(p->program_group) ^ 0x80000000u) << 32) |
+               (static_cast<uint32_t>(p->type_number) ^ 0x80000000u);
+    case SORT_BY_NUMBER: return number_key(p);
+    case SORT_BY_CREATED: return signed_key(p->created);
+    case SORT_BY_CHANGED: return signed_key(p->changed);
+    default: return 0;
+    }
+}
+
+void sort_by_name(DETAIL_POSITION** v, int n, int descending) {
+    static std::vector<NAMED_POSITION> named;
+    named.resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        unsigned char b[48] = {};
+        fold_copy(v[i]->name, NAME_BYTES, b);
+        uint64_t head = 0;
+        for (int j = 0; j < 8; ++j) head = head << 8 | b[j];
+        named[size_t(i)].head = head;
+        std::memcpy(named[size_t(i)].rest, b + 8, sizeof named[0].rest);
+        named[size_t(i)].position = v[i];
+    }
+    auto less = [](const NAMED_POSITION& a, const NAMED_POSITION& b) {
+        if (a.head != b.head) return a.head < b.head;
+        return std::memcmp(a.rest, b.rest, NAME_BYTES - 8) < 0;
+    };
+    if (descending)
+        std::sort(named.begin(), named.end(), [&less](const NAMED_POSITION& a, const NAMED_POSITION& b) { return less(b, a); });
+    else
+        std::sort(named.begin(), named.end(), less);
+    for (int i = 0; i < n; ++i) v[i] = named[size_t(i)].position;
+}
+
+void sort_by_key(DETAIL_POSITION** v, int n, int key, int descending) {
+    if (key == SORT_BY_NAME) {
+        sort_by_name(v, n, descending);
+        return;
+    }
+    static std::vector<KEYED_POSITION> keyed;
+    keyed.resize(size_t(n));
+    for (int i = 0; i < n; ++i) keyed[size_t(i)] = KEYED_POSITION{position_key(v[i], key), v[i]};
+    if (descending)
+        std::sort(keyed.begin(), keyed.end(), [](const KEYED_POSITION& a, const KEYED_POSITION& b) { return a.key > b.key; });
+    else
+        std::sort(keyed.begin(), keyed.end(), [](const KEYED_POSITION& a, const KEYED_POSITION& b) { return a.key < b.key; });
+    for (int i = 0; i < n; ++i) v[i] = keyed[size_t(i)].position;
+}
+
+} // namespace
+
 int Sort_Positions_By(DETAIL_POSITION** out, int max, int program_group, int type_number, int key, int descending) {
     int n = 0;
     for (DETAIL_POSITION* p = Position_Head; p; p = p->next) {
@@ -177,9 +275,7 @@ int Sort_Positions_By(DETAIL_POSITION** out, int max, int program_group, int typ
         ++n;
     }
     const int kept = std::min(n, max);
-    std::sort(out, out + kept, [key, descending](const DETAIL_POSITION* a, const DETAIL_POSITION* b) {
-        return Compare_Positions(a, b, key, descending) < 0;
-    });
+    sort_by_key(out, kept, key, descending);
     return kept;
 }
 

@@ -333,6 +333,12 @@ void KVL_Set_Para_Flags(int f) {
     ensure_ready();
     g_text.current.flags = (g_text.current.flags & ~0x188) | (f & 0x188);
 }
+void KVL_Set_Para_Value_Kind(int kind) {
+    ensure_ready(), g_text.current.space_before_unit = kind;
+}
+void KVL_Add_Para_Value(double x) {
+    ensure_ready(), g_text.current.space_before += x;
+}
 int KVL_Get_Para_Font() {
     return ensure_ready(), g_text.current.font;
 }

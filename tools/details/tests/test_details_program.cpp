@@ -251,9 +251,11 @@ TEST_F(DetailsRun, SettingsSheet) {
     EXPECT_EQ(trov_read_file(work + "/ABCD.MSK"), trov_read_file(data + "/DETAILS4.MSK"));
 }
 
-// The buttons of the position work each say once that this version does
-// not have them; the program goes on.
-TEST_F(DetailsRun, PositionWorkButtonsAreNotInThisVersion) {
+// Printing without the print program (the demo has none): the joined list
+// is written and the failed start is reported; the plans likewise; the
+// program goes on.
+TEST_F(DetailsRun, PrintWithoutPrintProgramKeepsTheList) {
+    add_positions();
     std::string out;
     const std::string msg = shot("msg.png");
     ASSERT_EQ(run(click(892, 20) + "+800 screenshot " + msg + "\n+300 key Return\n" + click(928, 20) +
@@ -261,8 +263,53 @@ TEST_F(DetailsRun, PositionWorkButtonsAreNotInThisVersion) {
                   &out),
               0)
         << out;
-    EXPECT_TRUE(png_equals_new_golden(msg, golden("not_in_version.png")));
+    EXPECT_TRUE(png_equals_new_golden(msg, golden("print_failed.png")));
+    const std::string list = trov_read_file(work + "/ABCD.KVL");
+    EXPECT_NE(list.find("\xCE@1. Pos. 1: Stirnplatte"), std::string::npos) << list;
+    EXPECT_NE(list.find("\xCE@4. Pos. 4: Fussplatte Halle"), std::string::npos) << list;
     EXPECT_EQ(count_of(history(), "Bearbeitung beendet."), 1);
+}
+
+// Ctrl+R over programs that end with 1, end with 0 and cannot be started:
+// a row each, one position counted; only the first is stored again.
+TEST_F(DetailsRun, AutomaticUpdateSheet) {
+    trov_write_file(exec + "/VSTAHL/detstirn", "#!/bin/sh\nprintf 'NEU\\n' > \"$1_$(printf %02d \"$3\").INP\"\nexit 1\n");
+    trov_write_file(exec + "/VSTAHLX/detneu", "#!/bin/sh\nprintf 'NEU\\n' > \"$1_$(printf %02d \"$3\").INP\"\nexit 0\n");
+    std::string icons = trov_read_file(exec + "/VSTAHL/ICONS.DEF");
+    const std::string knagge = "geschwei\xE1t\xAF +";
+    ASSERT_NE(icons.find(knagge), std::string::npos);
+    icons.replace(icons.find(knagge), knagge.size(), "geschwei\xE1t\xAF (R) +");
+    trov_write_file(exec + "/VSTAHL/ICONS.DEF", icons);
+    std::string out;
+    const std::string tool = std::string(TROV_BIN_DIR) + "/detailsinfo";
+    ASSERT_EQ(spawn({tool, "add", "ABCD", "1", "Stirnplatte", "20", "1"}, env(), &out), 0) << out;
+    ASSERT_EQ(spawn({tool, "add", "ABCD", "2", "Lasche", "20", "6"}, env(), &out), 0) << out;
+    ASSERT_EQ(spawn({tool, "add", "ABCD", "3", "Knagge", "20", "4"}, env(), &out), 0) << out;
+    ASSERT_EQ(spawn({tool, "add", "ABCD", "4", "Fuss", "20", "3"}, env(), &out), 0) << out;
+    // The desk's object file, which the children's copies come from.
+    const std::string desk_object = temp + "/#CUR0001.OBJ";
+    trov_write_file(desk_object, "Ablage\nABCD Stirnplatten\nBauteile\ndetails\n7\n1\n7.2\nABCD\n");
+    const std::string sheet = shot("update.png");
+    // "~": the times count from when the program, done with the children
+    // it waited for, takes input again.
+    // The sheet's close box at (722, 47).
+    ASSERT_EQ(run("+800 key ctrl+r\n~800 screenshot " + sheet + "\n~300 move 721 46\n+200 move 722 47\n" +
+                      "+200 click left 722 47\n~400 move 1003 19\n+200 move 1004 20\n+200 click left 1004 20\n",
+                  &out,
+                  {"TROVOBJ=" + desk_object}),
+              0)
+        << out;
+    EXPECT_TRUE(png_equals_new_golden(sheet, golden("update_sheet.png")));
+    const std::string partlib = std::string(TROV_BIN_DIR) + "/partlib";
+    struct {
+        const char* part;
+        bool stored;
+    } const parts[] = {{"0", true}, {"1", false}, {"2", false}};
+    for (const auto& p : parts) {
+        trov_write_file(t / "out.txt", ""); // the log gathers the runs' output
+        ASSERT_EQ(spawn({partlib, work + "/ABCD#LIB", "cat", p.part, "INP"}, env(), &out), 0) << out;
+        EXPECT_EQ(out.find("NEU") != std::string::npos, p.stored) << p.part << ": " << out;
+    }
 }
 
 // Closing the frame runs the end sequence once, also when asked twice.

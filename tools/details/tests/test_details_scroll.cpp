@@ -1,6 +1,7 @@
 // details headless with more than fits on the screen: a level of forty
 // types and a list of sixty positions scroll by the wheel and the slider
-// (keys do not scroll), the selection stays; a group tree deeper than the
+// (keys do not scroll), the selection stays, in the all-positions list and
+// in the tree view's list; a group tree deeper than the
 // desk view's path; the double-click rules of the type panel and the tree.
 #include "details_test_support.h"
 #include "golden_png.h"
@@ -170,6 +171,34 @@ TEST_F(DetailsLong, LongListScrollsAndKeepsTheSelection) {
     EXPECT_TRUE(png_equals_new_golden(down, golden("long_list_scrolled.png")));
     EXPECT_TRUE(png_equals_new_golden(back, selected));
     EXPECT_TRUE(png_equals_new_golden(arrow, golden("long_list_arrow.png")));
+}
+
+// The same sixty positions under the tree view, listed for the selected
+// group: its list scrolls as the all-positions list does (wheel away and
+// back keeps the selected row, the slider's arrow scrolls by rows, a click
+// in the scrolled list selects the row under the mouse).
+TEST_F(DetailsLong, TreeListScrollsAndKeepsTheSelection) {
+    long_level(2);
+    for (int i = 1; i <= 60; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Position %02d", i);
+        add(std::to_string(i), name, 20, 1 + i % 2);
+    }
+    std::string out;
+    const std::string selected = shot("tree_selected.png"), down = shot("tree_down.png"), back = shot("tree_back.png"),
+                      arrow = shot("tree_arrow.png");
+    ASSERT_EQ(run(click_at(420, 23) + click_at(405, 57) + click_at(110, 84) + click_at(400, 125) +
+                      "+300 move 600 400\n+500 screenshot " + selected + "\n" + wheel_at(-5, 600, 400) +
+                      "+600 screenshot " + down + "\n" + wheel_at(5, 600, 400) + "+600 screenshot " + back + "\n" +
+                      click_at(1007, 755) + click_at(1007, 755) + click_at(1007, 755) + click_at(400, 300) +
+                      "+300 move 600 400\n+600 screenshot " + arrow + "\n" + kEndButton,
+                  &out),
+              0)
+        << out;
+    EXPECT_TRUE(png_equals_new_golden(selected, golden("tree_list_selected.png")));
+    EXPECT_TRUE(png_equals_new_golden(down, golden("tree_list_scrolled.png")));
+    EXPECT_TRUE(png_equals_new_golden(back, selected));
+    EXPECT_TRUE(png_equals_new_golden(arrow, golden("tree_list_arrow.png")));
 }
 
 // Twenty-three nested groups: the path bar shows what fits of the path,

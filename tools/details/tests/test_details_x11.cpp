@@ -1,8 +1,10 @@
 // details once under a private Xvfb, started as the desktop starts it: in
 // the project folder, with TROVOBJ naming the current-object file and the
-// component key as its argument. With xdotool a user opens the group
-// "Stahlbau", picks "Fußplatte", makes a position and ends the program;
-// then the library, the settings and the history are checked.
+// component key as its argument. With xdotool a user switches to the tree
+// view, opens the group "Stahlbau" there, picks the type "Fußplatte", makes
+// a position, switches to the list of all positions and ends the program;
+// then the library, the settings (the view last chosen) and the history are
+// checked.
 #include "demo_run_util.h"
 #include "golden_png.h"
 #include "trov_test_dir.h"
@@ -43,7 +45,7 @@ protected:
     }
 };
 
-TEST_F(DetailsX11, OpenGroupCreatePositionEnd) {
+TEST_F(DetailsX11, TreeViewTypeNewPositionAllPositionsEnd) {
     X11Demo x11;
     const std::string why_not = x11.start(env, dir);
     if (!why_not.empty()) GTEST_SKIP() << why_not;
@@ -100,8 +102,10 @@ TEST_F(DetailsX11, OpenGroupCreatePositionEnd) {
         step({"mousemove", "--window", "WIN", std::to_string(x - 1), std::to_string(y - 1)});
         step({"mousemove", "--window", "WIN", std::to_string(x), std::to_string(y), "click", "1"});
     };
-    click(202, 132); // the group "Stahlbau"
-    click(202, 132); // its type "Fußplatte"
+    click(420, 23);  // the view choice
+    click(405, 57);  // "Baumansicht"
+    click(33, 101);  // the group "Stahlbau" opened in the tree
+    click(92, 135);  // its type "Fußplatte"
     click(24, 20);   // "Position erzeugen"
     click(490, 378); // the number field, emptied and filled
     step({"key", "End"});
@@ -110,10 +114,12 @@ TEST_F(DetailsX11, OpenGroupCreatePositionEnd) {
     step({"type", "12"});
     step({"key", "Return"});
     click(718, 450); // OK
+    click(420, 23);  // the view choice
+    click(405, 70);  // "alle Positionen"
     step({"mousemove", "--window", "WIN", "600", "600"});
     ASSERT_TRUE(x11.drawn(run.pid));
     ASSERT_TRUE(x11.grab(f, dir + "/x11.png"));
-    EXPECT_TRUE(png_equals_new_golden(dir + "/x11.png", std::string(TROV_DETAILS_FIXTURES) + "/x11_created.png"));
+    EXPECT_TRUE(png_equals_new_golden(dir + "/x11.png", std::string(TROV_DETAILS_FIXTURES) + "/x11_all_positions.png"));
 
     int code = -1;
     ASSERT_TRUE(x11.end_with_click(&run, f, title, "1004", "20", &code)) << slurp(out_file);
@@ -123,7 +129,7 @@ TEST_F(DetailsX11, OpenGroupCreatePositionEnd) {
     EXPECT_NE(list.find("3 Positionen"), std::string::npos) << list;
     int symbol = 0, key = 0, direction = 0, view = 0;
     EXPECT_EQ(std::sscanf(slurp(project + "/DETLprop.def").c_str(), "%d%d%d%d", &symbol, &key, &direction, &view), 4);
-    EXPECT_EQ(view, 1);
+    EXPECT_EQ(view, 3);
     const std::string history = slurp(project + "/DETL.HIS");
     EXPECT_NE(history.find("Bearbeitung begonnen."), std::string::npos) << history;
     EXPECT_NE(history.find("Bearbeitung beendet. Bilanz: 3 Positionen"), std::string::npos) << history;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 using namespace details_test;
 
@@ -167,6 +168,42 @@ TEST_F(DetailsSettings, SortedListWithFilter) {
     EXPECT_STREQ(v[2]->number, "A1   ");
     ASSERT_EQ(Sort_Positions_By(v, 8, 20, 1, SORT_BY_NUMBER, 1), 2);
     EXPECT_STREQ(v[0]->number, "10   ");
+}
+
+// The list's sort against the comparison it stands for, on a library with
+// many ties, signs, blanks, letters and case in the numbers and names: the
+// same order for every key and direction, ties included.
+TEST_F(DetailsSettings, SortedListOrdersAsTheComparison) {
+    static const char* const numbers[] = {"10", "9", " 7", "-3", "+4", "A1", "a1", "x", "", "007", "1 2", "B", "b0",
+                                          "-", "99999", "0"};
+    static const char* const names[] = {"Alpha", "alpha", "ALPHA Achse B", "Beta", "beta", "", "Zeta", "Position 01",
+                                        "position 01", "Position 01 ", "\x8e" "hre", "\x84hre", "Ende", "aaaaaaaaab",
+                                        "AAAAAAAAAA"};
+    unsigned seed = 11;
+    for (int i = 0; i < 300; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        DETAIL_POSITION* p = Create_Position(Find_Verification_Type(20, 1 + int(seed >> 8) % 3), "1",
+                                             names[(seed >> 12) % 15], 1);
+        ASSERT_NE(p, nullptr);
+        // Padded as the library keeps them, or cut short as an old file may.
+        std::snprintf(p->number, sizeof p->number, seed % 3 ? "%-5s" : "%s", numbers[(seed >> 4) % 16]);
+        p->created = int64_t((seed >> 16) % 7) - 3;
+        p->changed = (seed >> 20) % 2 ? -int64_t(1) << 40 : int64_t((seed >> 5) % 4);
+    }
+    const int n = Count_Positions();
+    std::vector<DETAIL_POSITION*> in_list;
+    for (DETAIL_POSITION* p = Position_Head; p; p = p->next) in_list.push_back(p);
+    ASSERT_EQ(int(in_list.size()), n);
+    for (int key = SORT_BY_TYPE; key <= SORT_BY_CHANGED; ++key)
+        for (int descending : {0, 1}) {
+            std::vector<DETAIL_POSITION*> expected = in_list, got(size_t(n) + 4, nullptr);
+            std::sort(expected.begin(), expected.end(), [&](const DETAIL_POSITION* a, const DETAIL_POSITION* b) {
+                return Compare_Positions(a, b, key, descending) < 0;
+            });
+            ASSERT_EQ(Sort_Positions_By(got.data(), int(got.size()), 0, 0, key, descending), n);
+            got.resize(size_t(n));
+            EXPECT_EQ(got, expected) << "key " << key << " descending " << descending;
+        }
 }
 
 TEST(DetailsPrintOrder, MapsThePrintKeyToTheListKey) {

@@ -93,6 +93,11 @@ void KVL_Set_Line_Spacing_Factor(double x);
 // Only the bits 0x188 (monospaced measuring, keep together, keep with the
 // next) are taken from f.
 void KVL_Set_Para_Flags(int f);
+// The kind word of the paragraph record's first value (the space before):
+// the unit written before that value is taken from it (Para_Unit_Code).
+void KVL_Set_Para_Value_Kind(int kind);
+// Adds x to that first value.
+void KVL_Add_Para_Value(double x);
 int KVL_Get_Para_Font();
 double KVL_Get_Line_Spacing_Addition();
 double KVL_Get_Left_Indent();
