@@ -222,6 +222,12 @@ for t in "$here/demo/DESK/LANG/"*.trn; do
   [ -f "$desk/RAM/$(basename "$t")" ] || cp "$t" "$desk/RAM/"
 done
 
+# Desk "Büro"'s backup paths: one medium, the folder SICHERUNG on the
+# installation's drive (TROV/SICHERUNG). A list the user changed stays.
+mkdir -p "$top/SICHERUNG"
+[ -f "$desk/RAM/SAVEMEDIA.DEF" ] ||
+  printf '5 3 1 \256Sicherung Server\257 \256%s:\\SICHERUNG\257\n' "$drive" > "$desk/RAM/SAVEMEDIA.DEF"
+
 # The sample project tree of desk "Büro" (demo/PROJEKT): in ROOT the
 # component ABCD of TRAEGER, the project folder "Neubau Lagerhalle" (AAAA,
 # with the sub-folder "Anbau"), a notes object, a link to a folder on the
@@ -247,8 +253,11 @@ if [ ! -e "$desk/ROOT/#DESKTOP" ]; then
   symbol EXEC/TRAEGER/DATA/TRAEGER.MSK AAAA/AAAE
   symbol EXEC/TRAEGER/DATA/TRAEGER.MSK AAAA/AAAD/AAAA
   symbol EXEC/STUETZE/DATA/STUETZE.MSK AAAA/AAAD/AAAB
+  # The link to the external component "Dachträger extern" in "Anbau"
+  # (AAAA/AAAD/AAAC, its archive laid out below) keeps the link symbol.
+  [ -f "$win/DATA/XObject.msk" ] && cp "$win/DATA/XObject.msk" "$desk/ROOT/AAAA/AAAD/AAAC.msk"
   oid=$(LC_ALL=C awk 'NR == 1 && $1 ~ /^[0-9]+$/ { print $1 }' "$desk/MAXOID.NUM" 2>/dev/null)
-  [ "${oid:-0}" -ge 13 ] || printf '13\n' > "$desk/MAXOID.NUM"
+  [ "${oid:-0}" -ge 14 ] || printf '14\n' > "$desk/MAXOID.NUM"
 fi
 
 # The desk register: one line per desk, "name=path" in code page 850, the
@@ -315,7 +324,7 @@ fi
 # The package service (annex editor, packages by mail): the installation's
 # identification, its owner and the service's mailbox; a user's own values
 # stay.
-for kv in 'Kennung=QVE-DEMO-0001' 'Organisation=Muster Ingenieure GmbH' 'Adresse=paketdienst@trov.example'; do
+for kv in 'Kennung=QVE-DEMO-0001' 'Organisation=Muster Ingenieure GmbH' 'Adresse=paketdienst@example.org'; do
   "$reg" get 'SOFTWARE\trov-GmbH\Paketdienst' "${kv%%=*}" >/dev/null 2>&1 \
     || "$reg" set 'SOFTWARE\trov-GmbH\Paketdienst' "${kv%%=*}" "${kv#*=}"
 done
@@ -391,4 +400,39 @@ if [ -n "$sevenza" ] && [ ! -e "$ext/Traeger.XQVE" ] && [ ! -e "$ext/Traeger.~QV
   [ -f "$win/EXEC/TRAEGER/DATA/TRAEGER.MSK" ] && cp "$win/EXEC/TRAEGER/DATA/TRAEGER.MSK" "$work/AAAA.MSK"
   (cd "$work" && "$sevenza" a -t7z -bd -y -- "$ext/Traeger.XQVE" AAAA* > /dev/null)
   rm -rf "$work"
+fi
+
+# The demo component ABCD as an external component, packed in the build as
+# the desktop packs it (tools/xqvemake): EXTERN/Dachtraeger.XQVE, which the
+# link "Dachträger extern" in "Neubau Lagerhalle → Anbau" names as
+# D:\EXTERN\Dachtraeger.XQVE. An archive there (or one in use) stays.
+if [ -n "$gen" ] && [ -f "$gen/EXTERN/Dachtraeger.XQVE" ] && [ ! -e "$ext/Dachtraeger.XQVE" ] &&
+   [ ! -e "$ext/Dachtraeger.~QVE" ]; then
+  mkdir -p "$ext"
+  cp "$gen/EXTERN/Dachtraeger.XQVE" "$ext/Dachtraeger.XQVE"
+fi
+
+# A project folder as a zip file to import ("Bauteildaten laden über" →
+# zip): the sample project "Neubau Lagerhalle" (AAAA) with its symbols,
+# packed as the desktop's export packs it, in AUSTAUSCH/Lagerhalle.zip. A
+# zip there stays.
+zipdir=$demo/AUSTAUSCH
+if [ -x "$bin/xqvemake" ] && [ -n "$sevenza" ] && [ ! -e "$zipdir/Lagerhalle.zip" ]; then
+  mkdir -p "$zipdir"
+  stage=$(mktemp -d)
+  cp -a "$here/demo/PROJEKT/AAAA" "$here/demo/PROJEKT/AAAA.QVE" "$stage/"
+  while read -r from to; do
+    if [ -f "$win/$from" ]; then cp "$win/$from" "$stage/$to"; fi
+  done <<'SYMBOLS'
+EXEC/TRAEGER/DATA/TRAEGER.MSK AAAA/AAAA.MSK
+EXEC/STUETZE/DATA/STUETZE.MSK AAAA/AAAB.MSK
+EXEC/STUETZE/DATA/STUETZE.MSK AAAA/AAAC.MSK
+EXEC/TRAEGER/DATA/TRAEGER.MSK AAAA/AAAE.MSK
+EXEC/TRAEGER/DATA/TRAEGER.MSK AAAA/AAAD/AAAA.MSK
+EXEC/STUETZE/DATA/STUETZE.MSK AAAA/AAAD/AAAB.MSK
+DATA/XObject.msk AAAA/AAAD/AAAC.msk
+SYMBOLS
+  PATH="$win/EXEC:$PATH" "$bin/xqvemake" zip "$stage" AAAA "$zipdir/Lagerhalle.zip" ||
+    echo "make_demo.sh: $zipdir/Lagerhalle.zip nicht erstellt" >&2
+  rm -rf "$stage"
 fi

@@ -1,5 +1,5 @@
 // Pictures of the desk objects' sheets:
-//   expl_but.bmp        57 x 32  the link sheet's browse button: an open
+//   expl_but.bmp        20 x 20  the browse buttons of the sheets: an open
 //                                folder and a magnifying glass, on the
 //                                transparent red (255, 0, 0);
 //   TemplatesMenue.bmp 212 x 35  a strip of menu pictures; the name sheet
@@ -16,19 +16,18 @@ const Rgb RED_CLEAR{255, 0, 0}, FOLDER{236, 196, 92}, FOLDER_DARK{184, 140, 44},
     STAMP{40, 110, 170}, FACE{228, 232, 236};
 
 std::vector<uint8_t> draw_browse() {
-    Picture p(57, 32, RED_CLEAR);
+    Picture p(20, 20, RED_CLEAR);
     // The folder: its tab, back and the opened front.
-    p.box(6, 6, 20, 9, FOLDER_DARK);
-    p.box(6, 9, 38, 26, FOLDER_DARK);
-    p.frame(6, 9, 38, 26, INK);
-    for (int y = 13; y <= 26; ++y) p.line(4 + (26 - y) / 3, y, 40 + (26 - y) / 3, y, FOLDER);
-    p.line(8, 13, 44, 13, INK);
-    p.line(4, 26, 40, 26, INK);
+    p.box(1, 4, 6, 5, FOLDER_DARK);
+    p.box(1, 5, 13, 16, FOLDER_DARK);
+    p.frame(1, 5, 13, 16, INK);
+    for (int y = 9; y <= 16; ++y) p.line(0 + (16 - y) / 3, y, 13 + (16 - y) / 3, y, FOLDER);
+    p.line(3, 9, 16, 9, INK);
+    p.line(0, 16, 13, 16, INK);
     // The magnifier over its corner.
-    p.disc(42, 13, 8, GLASS);
-    p.ring(42, 13, 8, STEEL);
-    p.ring(42, 13, 9, STEEL);
-    p.line(48, 19, 54, 27, STEEL, 3);
+    p.disc(13, 6, 4, GLASS);
+    p.ring(13, 6, 5, STEEL);
+    p.line(16, 10, 19, 14, STEEL, 2);
     return bmp24(p);
 }
 

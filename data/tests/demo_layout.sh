@@ -58,6 +58,16 @@ for pic in ClipTabs:223x170 Waste-Watermark:110x140 OrdRoot:36x20 OrdStd:18x14 O
   [ -f "$f" ] || fail "${pic%%:*}.bmp fehlt in DATA"
   [ "$(bmp_size "$f")" = "${pic#*:}" ] || fail "${pic%%:*}.bmp ist nicht ${pic#*:}"
 done
+# The backup paths' heading, source chooser, buttons and symbols; desk
+# "Büro" names one backup medium, the folder TROV/SICHERUNG.
+for pic in SaveMedia:255x40 SaveMedia0:199x196 SaveButs:136x238 Save-Symbols:330x495; do
+  f=$top/WIN/DATA/${pic%%:*}.bmp
+  [ -f "$f" ] || fail "${pic%%:*}.bmp fehlt in DATA"
+  [ "$(bmp_size "$f")" = "${pic#*:}" ] || fail "${pic%%:*}.bmp ist nicht ${pic#*:}"
+done
+[ -d "$top/SICHERUNG" ] || fail "TROV/SICHERUNG fehlt"
+LC_ALL=C grep -q $'^5 3 1 \256Sicherung Server\257 \256D:\\\\SICHERUNG\257$' "$top/USER.1/RAM/SAVEMEDIA.DEF" ||
+  fail "SAVEMEDIA.DEF von Büro nennt TROV/SICHERUNG nicht"
 # The class choice: the catalogue with its display groups and one GROUPS
 # and one CLASSES line, the links' symbols, the list sheet's picture, the
 # lettering of the detail verifications and the family logo.

@@ -38,6 +38,8 @@
 #include <string>
 #include <vector>
 
+void (*Mailbox_Names_In_Use)(const char* folder, unsigned char* used) = nullptr;
+
 namespace {
 
 int32_t g_last_request = 0;
@@ -219,6 +221,15 @@ bool check_take_over(const Request& r) {
 
 char g_new_name[5];
 
+// The new object's name: the first one without a description in the
+// folder, nor among the names the desk counts as taken besides.
+bool free_name(const std::string& folder) {
+    std::vector<unsigned char> used(DESK_NAME_COUNT, 0);
+    if (!Mark_Description_Names(folder.c_str(), used.data())) return false;
+    if (Mailbox_Names_In_Use) Mailbox_Names_In_Use(folder.c_str(), used.data());
+    return First_Free_Name(used.data(), g_new_name) == 1;
+}
+
 void take_over_on_desk(const Request& r) {
     DESKTOP_OBJECT* o = open_object(r.name);
     DESK_INDEX_LINE l;
@@ -236,7 +247,7 @@ void take_over_on_desk(const Request& r) {
 
 int take_over(const Request& r) {
     const std::string folder = plat_path_from_native(r.real);
-    if (!Find_Free_Description_Name(folder.c_str(), g_new_name)) return MAILBOX_NO_NAME;
+    if (!free_name(folder)) return MAILBOX_NO_NAME;
     const std::string old_name = r.name, new_name = g_new_name;
     const std::vector<std::string> files = object_files(r, old_name);
     int64_t total = 0;
@@ -312,7 +323,7 @@ void create_on_desk(const Request&) { Load_Object_From_Description(g_new_name); 
 
 int create_object(const Request& r) {
     const std::string folder = plat_path_from_native(r.real);
-    if (!Find_Free_Description_Name(folder.c_str(), g_new_name)) return MAILBOX_NO_NAME;
+    if (!free_name(folder)) return MAILBOX_NO_NAME;
     const std::string new_name = g_new_name;
     // A reference without a description places the object as "????" does,
     // so that it still gets its description and its line in the index.

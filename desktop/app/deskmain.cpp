@@ -6,6 +6,7 @@
 #include "deskmain.h"
 
 #include "deskanimate.h"
+#include "backuppath.h"
 #include "deskconf.h"
 #include "deskcreate.h"
 #include "deskdelete.h"
@@ -35,9 +36,12 @@
 #include "integritysheet.h"
 #include "messenger.h"
 #include "namesheets.h"
+#include "offercat.h"
 #include "oswarning.h"
+#include "packsheet.h"
 #include "progreg.h"
 #include "pseudocomp.h"
+#include "xobject.h"
 #include "startchecks.h"
 #include "startscreen.h"
 #include "storage.h"
@@ -70,7 +74,34 @@ void progress(int n, const char* status) {
     Set_Start_Status_Text(status);
 }
 
+// How far the start-up has come: what an end of the session before the
+// whole signal handling stands may save.
+bool g_desk_loaded = false; // a desk occupied, its navigation list read
+bool g_index_read = false;  // the index of the current folder read
+
+// The session ends (SIGTERM, the window system) before start step 16: the
+// saving steps of the close function, as far as their data is loaded, then
+// exit code 0. The frame first gets back its own placement from under the
+// start screen, so that the placement kept for the next start is its own.
+void start_session_end() {
+    if (Start_Screen.open) {
+        QVESetWindowPos(Start_Screen.saved_x, Start_Screen.saved_y, Start_Screen.saved_w, Start_Screen.saved_h);
+        NPIXEL_X = Start_Screen.saved_npixel_x;
+        NPIXEL_Y = Start_Screen.saved_npixel_y;
+    }
+    if (g_index_read) Desktop_Session_End();
+    // Not read yet: written now they would replace what is on disk with
+    // nothing.
+    if (!g_desk_loaded) Desk_Start_Operations.write_navigation = nullptr;
+    Desktop_End_Steps(0);
+    std::fflush(nullptr);
+    std::exit(0);
+}
+
 int resize_callback(int width, int height) {
+    // The start screen places the frame itself and keeps the screen's size
+    // for its end; there is no desk yet to build again.
+    if (Start_Screen.open) return 0;
     Desk_Resized(width, height);
     return 0;
 }
@@ -101,6 +132,13 @@ void install_desk_parts() {
     Install_Desk_Register_Operations();
     Install_Logo_Operations();
     Install_Folder_Zip_Operations();
+    // After the creation, pseudo-component and pointer actions, whose link
+    // hooks they fill, and after the drawer backup and the desk tools, whose
+    // folder choice they give.
+    Install_External_Component_Operations();
+    Install_Package_Operations();
+    Install_Copy_Category_Choice();
+    Install_Backup_Path_Operations();
     Desk_Start_Operations.save_number_store = Save_Number_Store;
 }
 
@@ -148,11 +186,13 @@ void Desktop_Start_Up() {
     Init_Window_Library_Link();
     Claim_Temp_Number();
     DESK.dram[0] = DESK.home[0] = '\0';
-    // Flags "1": the close box is on (the frame kinds have it off), so that
-    // closing the frame reaches the close function.
+    // Flags 0x5: the close box is on (the frame kinds have it off), so that
+    // closing the frame reaches the close function; the screen follows the
+    // frame's size, so that a resize reaches the size function and the main
+    // sheet is built again at the new size.
     static const char* strings[15] = {nullptr, nullptr, "QVE - Kalmwerk - trov GmbH", nullptr, nullptr,
                                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                      nullptr, "1", "QVEDesk"};
+                                      nullptr, "0x5", "QVEDesk"};
     QVESetClientStrings(strings, 15);
     QVESetSizeFct(resize_callback);
     // 2, 3.
@@ -171,6 +211,7 @@ void Desktop_Start_Up() {
     std::snprintf(handle, sizeof handle, "%ld", long(reinterpret_cast<intptr_t>(QVEFrameHandle())));
     QVESetEnv("TROVQVEWND", handle, 1);
     QVESetCloseFct(Desktop_Close);
+    Install_Session_End_Handling(start_session_end);
     // 6, 7.
     DESK.startup_mode = 1;
     std::string data;
@@ -184,6 +225,7 @@ void Desktop_Start_Up() {
     Select_Desk();
     DESK.startup_mode = 0;
     if (!DESK.home[0]) End_Desktop();
+    g_desk_loaded = true;
     step();
     // 9.
     Read_Desk_Environment();
@@ -220,6 +262,7 @@ void Desktop_Start_Up() {
     progress(12, "lade Schreibtischdaten");
     step();
     Read_Desktop_Index();
+    g_index_read = true;
     step();
     Init_Crit_Error();
     Install_Signal_Handling(End_Desktop, Desktop_Session_End);

@@ -15,6 +15,7 @@
 #include "storage.h"
 #include "deskstate.h"
 #include "deskuser.h"
+#include "deskview.h"
 #include "dirtree.h"
 
 #include "plat/path.h"
@@ -591,8 +592,11 @@ int Delete_Desk(int n) {
         return 0;
     }
     if (in_use) {
+        // From here on there is no current desk: nothing is written into
+        // the removed folders any more (the end steps save the settings
+        // only for a desk).
         Current_Desk_Deleted = 1;
-        DESK.home[0] = 0;
+        DESK.home[0] = DESK.root[0] = DESK.temp[0] = DESK.dram[0] = 0;
     }
     Remove_Desk_Entry(e);
     return 1;
@@ -627,9 +631,43 @@ int Rename_Desk_Action(int n) {
     return Write_Desk_Register();
 }
 
+namespace {
+
+// The occupied desk is gone: its objects leave the screen. The selection
+// sheet steps aside while the desk area is emptied (filled, its edges
+// sunk in), and the process table forgets what the desk left.
+void clear_deleted_desk_area() {
+    const bool hide = Inquire_Prop_Sheet_Stack() >= 0;
+    if (hide) Hide_Prop_Sheet();
+    msHdCu();
+    const int update = pxBuff(-1);
+    const int x1 = DESKV.left, y1 = DESKV.top, x2 = DESKV.right - 1, y2 = DESKV.bottom - 1;
+    if (x2 > x1 && y2 > y1) {
+        pxFgc(GetQVEColor(-1));
+        pxRect(x1, y1, x2, y2);
+        pxFgc(GetQVEColor(-2));
+        pxLine(x1, y2, x2, y2);
+        pxLine(x2, y1, x2, y2);
+        pxFgc(GetQVEColor(-3));
+        pxLine(x1, y1, x2, y1);
+        pxLine(x1, y1, x1, y2);
+    }
+    pxBuff(update);
+    if (hide) Show_Prop_Sheet();
+    pxFlsh();
+    msShCu();
+    if (Desk_Register_Hooks.refresh_process_states)
+        Desk_Register_Hooks.refresh_process_states();
+    else
+        Refresh_Process_States();
+}
+
+} // namespace
+
 int Delete_Desk_Action(int n) {
     if (!Delete_Desk(n)) return 0;
     Write_Desk_Register();
+    if (Current_Desk_Deleted) clear_deleted_desk_area();
     return 1;
 }
 

@@ -1,6 +1,7 @@
 // The desk selection sheet "Schreibtischauswahl", the checks before a desk
 // is occupied, and the access check with its sheet "Zugriffsproblem".
 #include "desksel.h"
+#include "desksheet.h"
 
 #include "desklist.h"
 #include "deskmsg.h"
@@ -72,18 +73,7 @@ int question(std::initializer_list<const char*> utf8) {
     return Answer_is_Yes(0) == 1;
 }
 
-// A sheet of the given size around a centre remembered for the run (at
-// first the screen's centre); the corners kept on the screen.
-struct Place {
-    int cx = -1, cy = -1;
-    void corners(int w, int h, int* x1, int* y1, int* x2, int* y2) {
-        if (cx < 0) cx = NPIXEL_X / 2, cy = NPIXEL_Y / 2;
-        *x1 = cx - w / 2, *y1 = cy - h / 2;
-        *x2 = *x1 + w - 1, *y2 = *y1 + h - 1;
-        Check_Prop_Sheet_Frames(x1, y1, x2, y2);
-    }
-    void moved(int dx, int dy) { cx += dx, cy += dy; }
-};
+using Place = Desk_Sheet_Place;
 
 // ---- The view of the desk list ------------------------------------------------------
 

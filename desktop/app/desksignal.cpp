@@ -29,6 +29,7 @@ namespace {
 void (*g_end)() = nullptr;
 void (*g_session_end)() = nullptr;
 bool g_installed = false;
+bool g_term_installed = false; // the session's end alone, from early in the start-up
 bool g_sheet_open = false;
 struct sigaction g_old_int, g_old_quit, g_old_term, g_old_fpe, g_old_abrt;
 PLAT_WINDOW* volatile g_wake_window = nullptr;
@@ -199,9 +200,39 @@ void Show_Signal_Sheet() {
     }
 }
 
+namespace {
+
+// SIGTERM and the window system's end of the session, what SIGTERM had
+// before kept once.
+void install_term(struct sigaction* keep) {
+    struct sigaction term{};
+    term.sa_handler = term_handler;
+    sigemptyset(&term.sa_mask);
+    term.sa_flags = SA_RESTART;
+    struct sigaction ignored;
+    sigaction(SIGTERM, &term, g_installed || g_term_installed ? &ignored : keep);
+    g_term_installed = true;
+    Put_Signal_Response_to_Event_Loop(const_cast<int*>(&Signal_Record.pending), Show_Signal_Sheet);
+    Put_Session_End_Response(session_end_request);
+}
+
+} // namespace
+
+void Install_Session_End_Handling(void (*session_end)()) {
+    if (g_installed) return; // the whole handling stands already
+    Signal_Record = SIGNAL_RECORD{};
+    g_end = nullptr;
+    g_session_end = session_end;
+    g_wake_window = QVEFrameHandle();
+    install_term(&g_old_term);
+}
+
 void Install_Signal_Handling(void (*end)(), void (*session_end)()) {
     Reset_Float_Unit();
+    // A SIGTERM that came before is still to be answered.
+    const int term_pending = g_term_installed && !g_installed ? Signal_Record.terminate : 0;
     Signal_Record = SIGNAL_RECORD{};
+    if (term_pending) Signal_Record.terminate = Signal_Record.pending = 1;
     g_end = end;
     g_session_end = session_end;
     g_wake_window = QVEFrameHandle();
@@ -219,7 +250,7 @@ void Install_Signal_Handling(void (*end)(), void (*session_end)()) {
     struct sigaction* old[] = {&g_old_int, &g_old_quit, &g_old_term, &g_old_fpe, &g_old_abrt};
     struct sigaction ignored[5];
     for (int i = 0; i < 5; ++i)
-        if (g_installed) old[i] = &ignored[i];
+        if (g_installed || (i == 2 && g_term_installed)) old[i] = &ignored[i];
     sigaction(SIGINT, &console, old[0]);
     sigaction(SIGQUIT, &console, old[1]);
     sigaction(SIGTERM, &term, old[2]);
@@ -233,7 +264,14 @@ void Install_Signal_Handling(void (*end)(), void (*session_end)()) {
 void Remove_Signal_Handling() {
     Put_Signal_Response_to_Event_Loop(nullptr, nullptr);
     Put_Session_End_Response(nullptr);
-    if (!g_installed) return;
+    if (g_term_installed && !g_installed) sigaction(SIGTERM, &g_old_term, nullptr);
+    g_term_installed = false;
+    if (!g_installed) {
+        g_end = g_session_end = nullptr;
+        g_wake_window = nullptr;
+        Signal_Record = SIGNAL_RECORD{};
+        return;
+    }
     sigaction(SIGINT, &g_old_int, nullptr);
     sigaction(SIGQUIT, &g_old_quit, nullptr);
     sigaction(SIGTERM, &g_old_term, nullptr);

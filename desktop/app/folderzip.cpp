@@ -23,7 +23,10 @@
 #include "qvefilesel.h"
 #include "qvegraf.h"
 #include "qvemouse.h"
+#include "qvepx.h"
+#include "qvesheet.h"
 #include "qvetoolbusy.h"
+#include "qveviewarea.h"
 
 #include <algorithm>
 #include <cctype>
@@ -112,9 +115,56 @@ void export_failed(const std::string& zip, const char* why) {
          u("Eine vorhandene Zip-Datei bleibt unverändert.")});
 }
 
+// The chooser's picture and its two areas, in the view's coordinates.
+const char CHOOSER_PICTURE[] = "SaveMedia1.bmp";
+enum { CHOOSER_W = 196, CHOOSER_H = 76, CHOOSER_ZIP = 1, CHOOSER_LEAVE = 2, HAND_CURSOR = 18 };
+
+int export_chooser() {
+    const int update = pxBuff(-1);
+    int x1 = 160, y1 = 30, x2 = 369, y2 = 149;
+    Check_Prop_Sheet_Frames(&x1, &y1, &x2, &y2);
+    Define_Prop_Sheet(x1, y1, x2, y2, 1, 0, "Projektordner zippen", 3, 1);
+    y1 += 10; // the title bar's room
+    Set_ClickOutsideEvent_to_PS(CHOOSER_LEAVE);
+    Set_Windows_Break_Button(CHOOSER_LEAVE);
+    const int ax1 = x1 + 7, ay1 = y1 + 30, ax2 = ax1 + CHOOSER_W - 1, ay2 = ay1 + CHOOSER_H - 1;
+    // Over the picture the view takes the mouse (its hover cursor).
+    const int escape = Add_Escape_Area_to_PS(ax1, ay1, ax2, ay2, 1, 1);
+    Set_Escape_Area_to_MouseMoveEvent(escape, 1);
+    const int view = Create_Scrollable_View_Area(ax1, ay1, ax2, ay2, 0, 0);
+    Add_View_Area_Bitmap(view, CHOOSER_PICTURE, 0, 0, CHOOSER_W - 1, CHOOSER_H - 1, -1);
+    int chosen = 0;
+    Add_View_Area_Hot_Rect(view, 11, 9, 141, 40, CHOOSER_ZIP, &chosen);
+    Set_Last_Hot_Rect_Cursor(view, HAND_CURSOR);
+    Add_View_Area_Hot_Rect(view, 11, 53, 160, 75, CHOOSER_LEAVE, &chosen);
+    Set_Last_Hot_Rect_Cursor(view, HAND_CURSOR);
+    Layout_Scrollable_View_Area(view);
+    // The press that asked for the export must not choose an area.
+    while (M_LEFT) {
+        QVE_MESSAGE r{};
+        r.left = M_LEFT;
+        if (GetQVEMessage(QVE_LEFT_CHANGE, &r) & QVE_LOOP_ENDED) break;
+    }
+    Activate_Prop_Sheet();
+    pxBuff(update);
+    pxFlsh();
+    for (;;) {
+        const int code = Edit_Prop_Sheet();
+        if (code != 1) break;
+        chosen = 0;
+        Edit_Scrollable_View_Area(view);
+        if (chosen) break;
+    }
+    Delete_Scrollable_View_Area(view);
+    Undefine_Prop_Sheet();
+    pxFlsh();
+    return chosen == CHOOSER_ZIP ? 1 : 0;
+}
+
 void export_folder_zip() {
     DESKTOP_OBJECT* o = Active_Desk_Object;
     if (!o || o->kind != DESK_KIND_FOLDER) return;
+    if (!(Folder_Zip_Hooks.choose_export ? Folder_Zip_Hooks.choose_export() : export_chooser())) return;
     char path[300];
     std::string proposal = start_folder();
     if (!proposal.empty()) proposal += "\\";
@@ -125,38 +175,19 @@ void export_folder_zip() {
     if (zip.empty()) return;
     Folder_Zip_Last_Path = zip;
 
-    // Packed under a name of its own beside the zip: an old zip is
-    // replaced only by a complete new one.
-    std::string target = plat_native(zip);
-    if (!target.empty() && target[0] != '/') {
-        char cwd[4096];
-        if (getcwd(cwd, sizeof cwd)) target = std::string(cwd) + "/" + target;
-    }
-    std::string temp = target + ".~XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        export_failed(zip, "Die Datei kann in diesem Verzeichnis nicht angelegt werden.");
-        return;
-    }
-    ::close(fd);
-    std::remove(temp.c_str()); // 7za makes the archive itself
-    const std::string name = o->name;
     const std::string log = log_file();
     // Below the folder's symbol on the screen.
     Start_Animation(o->x - DESKV.scroll_x + DESKV.left - 7, o->y - DESKV.scroll_y + DESKV.top + 65);
-    char cwd[4096];
-    const std::string here = getcwd(cwd, sizeof cwd) ? cwd : ".";
-    const int rc = plat_archive_pack(temp, "zip", here, {name + ".QVE", name}, log.empty() ? nullptr : log.c_str());
+    const int rc = Pack_Folder_Zip(".", o->name, zip.c_str(), log.empty() ? nullptr : log.c_str());
     Stop_Animation();
-    if (rc != PLAT_ARCHIVE_OK) {
-        std::remove(temp.c_str());
-        export_failed(zip, rc == PLAT_ARCHIVE_NO_PROGRAM ? "Das Programm 7za wurde nicht gefunden."
-                                                         : "7za meldet einen Fehler (siehe 7zprot.txt in TEMP).");
+    switch (rc) {
+    case FOLDER_ZIP_OK: return;
+    case FOLDER_ZIP_NO_TEMPORARY:
+        export_failed(zip, "Die Datei kann in diesem Verzeichnis nicht angelegt werden.");
         return;
-    }
-    if (std::rename(temp.c_str(), target.c_str()) != 0) {
-        std::remove(temp.c_str());
-        export_failed(zip, "Die Zip-Datei kann nicht ersetzt werden.");
+    case FOLDER_ZIP_NO_PROGRAM: export_failed(zip, "Das Programm 7za wurde nicht gefunden."); return;
+    case FOLDER_ZIP_NOT_REPLACED: export_failed(zip, "Die Zip-Datei kann nicht ersetzt werden."); return;
+    default: export_failed(zip, "7za meldet einen Fehler (siehe 7zprot.txt in TEMP)."); return;
     }
 }
 
@@ -377,6 +408,36 @@ int Copy_Folder_Tree(const char* source, const char* target, std::vector<std::st
     if (!source || !target) return 20;
     return copy_tree(source, target, "", passed_over);
 }
+
+int Pack_Folder_Zip(const char* folder, const char* name, const char* zip, const char* log) {
+    if (!folder || !name || !zip || !*zip) return FOLDER_ZIP_PACK_FAILED;
+    // Packed under a name of its own beside the zip: an old zip is
+    // replaced only by a complete new one.
+    std::string target = plat_native(zip);
+    char cwd[4096];
+    const std::string here = getcwd(cwd, sizeof cwd) ? cwd : ".";
+    if (!target.empty() && target[0] != '/') target = here + "/" + target;
+    std::string dir = plat_native(*folder ? folder : ".");
+    if (!dir.empty() && dir[0] != '/') dir = here + "/" + dir;
+    std::string temp = target + ".~XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) return FOLDER_ZIP_NO_TEMPORARY;
+    ::close(fd);
+    std::remove(temp.c_str()); // 7za makes the archive itself
+    const std::string n = name;
+    const int rc = plat_archive_pack(temp, "zip", dir, {n + ".QVE", n}, log);
+    if (rc != PLAT_ARCHIVE_OK) {
+        std::remove(temp.c_str());
+        return rc == PLAT_ARCHIVE_NO_PROGRAM ? FOLDER_ZIP_NO_PROGRAM : FOLDER_ZIP_PACK_FAILED;
+    }
+    if (std::rename(temp.c_str(), target.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return FOLDER_ZIP_NOT_REPLACED;
+    }
+    return FOLDER_ZIP_OK;
+}
+
+int Folder_Zip_Export_Chooser() { return export_chooser(); }
 
 void Export_Folder_Zip() { export_folder_zip(); }
 void Import_Folder_Zip() { import_folder_zip(); }

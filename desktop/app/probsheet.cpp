@@ -46,16 +46,7 @@ bool g_group_colours_set = false;
 
 std::string cp(const char* utf8) { return plat_utf8_to_cp850(utf8); }
 
-// A sheet's place: centred at first, then where the user left it.
-struct Place {
-    int cx = -1, cy = -1;
-    void corners(int w, int h, int* x1, int* y1, int* x2, int* y2) {
-        if (cx < 0) cx = NPIXEL_X / 2, cy = NPIXEL_Y / 2;
-        *x1 = cx - w / 2, *y1 = cy - h / 2;
-        *x2 = *x1 + w - 1, *y2 = *y1 + h - 1;
-        Check_Prop_Sheet_Frames(x1, y1, x2, y2);
-    }
-};
+using Place = Desk_Sheet_Place;
 Place g_large_place, g_list_place;
 
 // The large sheet's memory of the last choice.

@@ -111,7 +111,9 @@ std::string temp_file(const char* pattern, int number) {
 
 DESKTOP_OBJECT* find_in_list(DESKTOP_OBJECT* head, const char* name) {
     for (DESKTOP_OBJECT* o = head; o; o = o->next)
-        if (o->kind == DESK_KIND_COMPONENT && std::strcmp(o->name, name) == 0) return o;
+        // A link is what Werkgriff works on: it shows state 5 meanwhile too.
+        if ((o->kind == DESK_KIND_COMPONENT || o->kind == DESK_KIND_EXTERNAL) && std::strcmp(o->name, name) == 0)
+            return o;
     return nullptr;
 }
 

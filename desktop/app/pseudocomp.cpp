@@ -13,6 +13,7 @@
 #include "deskview.h"
 #include "progreg.h"
 #include "runinfo.h"
+#include "xobject.h"
 
 #include "plat/dialog.h"
 #include "plat/path.h"
@@ -370,11 +371,11 @@ void Show_Print_List() {
     if (!o) return;
     const std::string base = o->name;
     if (o->sub == 1) {
-        std::ifstream in(plat_native(base + ".pth"), std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const size_t a = text.find('\xae'), b = a == std::string::npos ? a : text.find('\xaf', a + 1);
-        if (b == std::string::npos) return;
-        const std::string doc = trim(text.substr(a + 1, b - a - 1));
+        // The link sheet's file: the path in the Windows code page between
+        // 0xAE and 0xAF, read back as a system path.
+        std::string doc;
+        if (!Read_Link_Path("", o->name, &doc)) return;
+        doc = trim(doc);
         if (doc.empty()) return;
         // Only an existing document the platform does not refuse (no
         // programs, scripts or desktop entries) is opened.

@@ -6,6 +6,7 @@
 #include "storage.h"
 
 #include "deskdata.h"
+#include "deskdesc.h"
 #include "deskdrive.h"
 #include "deskindex.h"
 #include "deskmsg.h"
@@ -527,23 +528,15 @@ void Refresh_USB_List() {
 }
 
 int Find_Free_Storage_Name(int tab, char* name) {
-    enum { COUNT = 26 * 26 * 26 * 26 };
-    std::vector<char> used(COUNT, 0);
-    if (tab >= 1 && tab <= 3)
+    std::vector<unsigned char> used(DESK_NAME_COUNT, 0);
+    if (tab >= 1 && tab <= 3) {
         for (DESKTOP_OBJECT* o = Storage_Object_Lists[tab].head; o; o = o->next) {
             const int k = name_number(o->name);
             if (k >= 0) used[size_t(k)] = 1;
         }
-    for (int k = 0; k < COUNT; ++k)
-        if (!used[size_t(k)]) {
-            name[0] = char('A' + k / (26 * 26 * 26));
-            name[1] = char('A' + k / (26 * 26) % 26);
-            name[2] = char('A' + k / 26 % 26);
-            name[3] = char('A' + k % 26);
-            name[4] = '\0';
-            return 1;
-        }
-    return 0;
+        if (Storage_Hooks.names_in_use) Storage_Hooks.names_in_use(tab, used.data());
+    }
+    return First_Free_Name(used.data(), name);
 }
 
 // ---- Removing whole trees --------------------------------------------------------------

@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 int (*Storage_Panel_Menu)(QVE_MENUE* menu) = Menue_Manager;
 
@@ -38,6 +39,8 @@ namespace {
 const char TAB_PICTURES[] = "ClipTabs.bmp";
 const char WASTE_WATERMARK[] = "Waste-Watermark.bmp";
 enum { LIST_FONT = 0x41003, NAME_FONT = 4099, NOTE_FONT = 0x1000, ROW = 18 };
+// The notice's lines end this far before the list's right edge.
+enum { NOTE_MARGIN = 6 };
 
 struct PanelState {
     int width = 0;
@@ -186,6 +189,48 @@ void choose_usb_path() {
                   p.c_str());
 }
 
+// The notice under the USB status, laid out for the list's width: its
+// three lines read as one text and broken again before any line would pass
+// the right margin (wider fonts give more lines). A line may break after a
+// blank, or after the hyphen that ends "Windows-".
+std::vector<std::string> usb_notice_lines(int width) {
+    static const char* const notice[] = {"Bevor Sie den USB-Stick vom Rechner", "trennen, aktivieren Sie die Windows-",
+                                         "Funktion: \"Hardware sicher entfernen\""};
+    struct Piece {
+        std::string text;
+        bool blank_before;
+    };
+    std::vector<Piece> pieces;
+    bool joined = false;
+    for (const char* line : notice) {
+        std::string l = line;
+        size_t at = 0;
+        bool first = true;
+        while (at < l.size()) {
+            size_t end = l.find(' ', at);
+            if (end == std::string::npos) end = l.size();
+            const std::string word = l.substr(at, end - at);
+            if (!word.empty()) pieces.push_back({word, !(first && (joined || pieces.empty()))});
+            first = false;
+            at = end + 1;
+        }
+        joined = !l.empty() && l.back() == '-';
+    }
+    std::vector<std::string> out;
+    std::string current;
+    for (const Piece& p : pieces) {
+        const std::string longer = current.empty() ? p.text : current + (p.blank_before ? " " : "") + p.text;
+        if (current.empty() || text_width(longer.c_str(), NOTE_FONT) <= width) {
+            current = longer;
+        } else {
+            out.push_back(current);
+            current = p.text;
+        }
+    }
+    if (!current.empty()) out.push_back(current);
+    return out;
+}
+
 // The USB tab's head: the path button, the options, the path field and
 // the status; the y where the rows start.
 int draw_usb_head(int view, int w) {
@@ -212,12 +257,18 @@ int draw_usb_head(int view, int w) {
             if (path_changed) Save_Storage_Settings();
             Refresh_USB_List();
         }
+        // Three lines of 13 pixels between the rules at 52 and 98, the rows
+        // from 120; each further line moves the lower rule and the rows down.
+        const std::vector<std::string> notice = usb_notice_lines(w - 20 - NOTE_MARGIN);
+        int y = 65;
+        for (const std::string& line : notice) {
+            Add_View_Area_Text(view, 20, y, line.c_str(), NOTE_FONT, g.dark_red, 0);
+            y += 13;
+        }
+        const int rule = y - 13 + 7;
         Add_View_Area_Line(view, 15, 52, 210, 52, g.dark_red);
-        Add_View_Area_Line(view, 15, 98, 210, 98, g.dark_red);
-        Add_View_Area_Text(view, 20, 65, "Bevor Sie den USB-Stick vom Rechner", NOTE_FONT, g.dark_red, 0);
-        Add_View_Area_Text(view, 20, 78, "trennen, aktivieren Sie die Windows-", NOTE_FONT, g.dark_red, 0);
-        Add_View_Area_Text(view, 20, 91, "Funktion: \"Hardware sicher entfernen\"", NOTE_FONT, g.dark_red, 0);
-        rows = 120;
+        Add_View_Area_Line(view, 15, rule, 210, rule, g.dark_red);
+        rows = rule + 22;
     } else {
         if (path_changed) Save_Storage_Settings();
         Add_View_Area_Text(view, 15, 45, "Status: kein Zugriff", LIST_FONT, g.red, 0);
@@ -419,6 +470,14 @@ void Reshape_Storage_Panel() {
     Compute_Desk_Geometry();
     const int top = DESKV.top, bottom = DESKV.bottom, right_end = DESKV.right;
     const int update = pxBuff(-1);
+    // The sheet erases a member it hides with its own grey, also an escape
+    // area that never drew anything: hide the closed panel's members before
+    // the desk is drawn again over that place, not after.
+    const int active = g.width ? 1 : 0;
+    if (g.tab_escape >= 0) Change_Activity_PS(g.tab_escape, active);
+    if (g.list_escape >= 0) Change_Activity_PS(g.list_escape, active);
+    Set_View_Area_Activity(g.tab_view, active);
+    Set_View_Area_Activity(g.list_view, active);
     pxFgc(-1);
     pxRect(right_end + 2, top - 2, DESKV.panel_left - 6, bottom + 2);
     pxRect(right_end + 2, bottom + 2, desk_right(), bottom + 20);
@@ -434,11 +493,6 @@ void Reshape_Storage_Panel() {
         press_area_box(&x1, &y1, &x2, &y2);
         Resize_Escape_Area_of_PS(press, x1, y1, x2, y2);
     }
-    const int active = g.width ? 1 : 0;
-    if (g.tab_escape >= 0) Change_Activity_PS(g.tab_escape, active);
-    if (g.list_escape >= 0) Change_Activity_PS(g.list_escape, active);
-    Set_View_Area_Activity(g.tab_view, active);
-    Set_View_Area_Activity(g.list_view, active);
     if (g.width) {
         pxFgc(-1);
         pxRect(W - 118, top - 3, W - 100, top + 38);

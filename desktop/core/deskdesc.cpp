@@ -231,8 +231,7 @@ void Reload_Object_Symbol(const char* name) {
         }
 }
 
-int Find_Free_Description_Name(const char* folder, char* name) {
-    std::vector<unsigned char> used(kNameCount, 0);
+int Mark_Description_Names(const char* folder, unsigned char* used) {
     DIR* d = ::opendir(plat_native(folder && *folder ? folder : ".").c_str());
     if (!d) return 0;
     while (const dirent* e = ::readdir(d)) {
@@ -241,6 +240,10 @@ int Find_Free_Description_Name(const char* folder, char* name) {
         if (k >= 0) used[size_t(k)] = 1;
     }
     ::closedir(d);
+    return 1;
+}
+
+int First_Free_Name(const unsigned char* used, char* name) {
     for (int k = 0; k < kNameCount; ++k) {
         if (used[size_t(k)]) continue;
         for (int i = 3, v = k; i >= 0; --i, v /= 26)
@@ -249,6 +252,12 @@ int Find_Free_Description_Name(const char* folder, char* name) {
         return 1;
     }
     return 0;
+}
+
+int Find_Free_Description_Name(const char* folder, char* name) {
+    std::vector<unsigned char> used(kNameCount, 0);
+    if (!Mark_Description_Names(folder, used.data())) return 0;
+    return First_Free_Name(used.data(), name);
 }
 
 int Copy_File_With_Progress(const char* source, const char* target) {

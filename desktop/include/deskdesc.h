@@ -51,6 +51,16 @@ void Reload_Object_Symbol(const char* name);
 // scan of the folder; `name` gets 5 bytes. 1 when found, 0 when all are
 // taken (or the folder cannot be read).
 int Find_Free_Description_Name(const char* folder, char* name);
+// The same in two steps, for callers that count further names as taken:
+// four-letter names as numbers (AAAA 0 ... ZZZZ 456,975, the last letter
+// fastest), a set of names in use as DESK_NAME_COUNT flags.
+enum { DESK_NAME_COUNT = 26 * 26 * 26 * 26 };
+// Sets the flags of the names of <folder>\<name>.QVE; 0 when the folder
+// cannot be read.
+int Mark_Description_Names(const char* folder, unsigned char* used);
+// The first name whose flag is 0 into `name` (5 bytes); 0 when every name
+// is in use.
+int First_Free_Name(const unsigned char* used, char* name);
 
 // The progress bar that Copy_File_With_Progress advances while it exists
 // (bar -1: none): bytes copied so far of the total.

@@ -77,6 +77,19 @@ bool plat_memory_total(uint64_t* total) {
     return false;
 }
 
+bool plat_swap_total(uint64_t* total) {
+    std::ifstream f("/proc/meminfo");
+    std::string line;
+    while (std::getline(f, line)) {
+        unsigned long long kb = 0;
+        if (std::sscanf(line.c_str(), "SwapTotal: %llu kB", &kb) == 1) {
+            if (total) *total = uint64_t(kb) * 1024;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool plat_fs_space(const std::string& native_path, PLAT_FS_SPACE* out) {
     struct statvfs vfs;
     if (!out || ::statvfs(native_path.c_str(), &vfs) != 0) return false;

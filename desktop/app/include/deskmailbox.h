@@ -34,5 +34,10 @@ void Mailbox_Take_Over_Component();
 void Mailbox_Refresh_Symbol();
 void Mailbox_Create_Object();
 
+// Names the free-name search of commands 1 and 3 counts as taken besides
+// the folder's descriptions: it sets their flags in `used` (numbered as in
+// deskdesc.h). Null: none. A test desk takes every name here.
+extern void (*Mailbox_Names_In_Use)(const char* folder, unsigned char* used);
+
 // Forgets the last request seen (tests, a new block).
 void Reset_Desk_Mailbox();

@@ -1,6 +1,23 @@
 // What the desktop's small sheets share.
 #pragma once
 
+#include "qvegraf.h"
+#include "qvesheet.h"
+
 // Runs the current property sheet until a member ends it: a pressed key
 // ends the edit, Escape as `cancel_code`, every other key is dropped.
 int Edit_Desk_Sheet(int cancel_code);
+
+// A sheet of the given size around a centre kept for the run (at first the
+// screen's centre), its corners kept on the screen; moved along with the
+// user's moves of the sheet.
+struct Desk_Sheet_Place {
+    int cx = -1, cy = -1;
+    void corners(int w, int h, int* x1, int* y1, int* x2, int* y2) {
+        if (cx < 0) cx = NPIXEL_X / 2, cy = NPIXEL_Y / 2;
+        *x1 = cx - w / 2, *y1 = cy - h / 2;
+        *x2 = *x1 + w - 1, *y2 = *y1 + h - 1;
+        Check_Prop_Sheet_Frames(x1, y1, x2, y2);
+    }
+    void moved(int dx, int dy) { cx += dx, cy += dy; }
+};

@@ -27,6 +27,11 @@ int Float_Fault_Sub_Code(int si_code);
 // when the user ends the work in the sheet (main gives End_Desktop),
 // `session_end` when SIGTERM arrives (null: `end`).
 void Install_Signal_Handling(void (*end)(), void (*session_end)() = nullptr);
+// Early in the start-up, before the whole handling: SIGTERM and the window
+// system's end of the session call `session_end` from the frame's loop (in
+// place of the window library's bare stop); Install_Signal_Handling takes
+// over later, a SIGTERM still unanswered then stays pending.
+void Install_Session_End_Handling(void (*session_end)());
 // Gives SIGINT, SIGQUIT, SIGTERM, SIGFPE and SIGABRT back what they had
 // before the installation and takes the response out of the loop.
 void Remove_Signal_Handling();

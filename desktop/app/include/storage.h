@@ -64,6 +64,10 @@ struct STORAGE_HOOKS {
     int (*keep_days_sheet)(int current);
     // Pause between two freed objects while the waste bin empties.
     void (*empty_pause)(int milliseconds);
+    // Names a tab counts as taken besides those of its list: sets their
+    // flags in `used` (numbered as in deskdesc.h; tests fill the name
+    // space here).
+    void (*names_in_use)(int tab, unsigned char* used);
 };
 extern STORAGE_HOOKS Storage_Hooks;
 

@@ -10,7 +10,11 @@
 #include "deskindex.h"
 #include "deskview.h"
 #include "progreg.h"
+#include "xobject.h"
 
+#include "plat/archive.h"
+#include "plat/env.h"
+#include "plat/path.h"
 #include "plat/process.h"
 
 #include <regex>
@@ -146,13 +150,66 @@ TEST_F(DemoProject, TreeReadsBackWithItsObjects) {
                                             }));
     EXPECT_EQ(DESKV.layout_width, 1600);
     EXPECT_EQ(DESKV.layout_height, 1000);
-    // Its sub-folder: state 5 without a running program reads as 6.
+    // Its sub-folder: state 5 without a running program reads as 6; the
+    // link to the external component.
     EXPECT_EQ(read_folder(root_ + "/AAAA/AAAD"), (std::vector<std::string>{
                                                      "AAAA 1 101 6 40,40 Wechsel|Pos. 7",
                                                      "AAAB 1 102 6 180,40 Eckstütze|Pos. 8",
+                                                     "AAAC 6 0 0 320,40 Dachträger extern",
                                                  }));
     // The id counter covers the project's ids.
-    EXPECT_EQ(read_file(demo_ + "/TROV/USER.1/MAXOID.NUM"), "13\n");
+    EXPECT_EQ(read_file(demo_ + "/TROV/USER.1/MAXOID.NUM"), "14\n");
+}
+
+// Every file below `root`, with its bytes, relative and sorted.
+std::vector<std::string> demo_tree_of(const std::string& root) {
+    std::vector<std::string> out;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it)
+        if (it->is_regular_file())
+            out.push_back(fs::relative(it->path(), root).string() + " = " + read_file(it->path().string()));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The demo's exchange files: the link in "Anbau" names the external
+// component made in the build from the demo component ABCD, on the
+// installation's drive; the archive holds exactly ABCD's files under AAAA
+// with the class's symbol and the info file. The project-folder zip in
+// AUSTAUSCH holds the sample project as the desk shows it.
+TEST_F(DemoProject, ExternalComponentAndFolderZip) {
+    std::string drives;
+    const bool had_drives = plat_env_get("TROVDRIVES", drives);
+    QVESetEnv("TROVDRIVES", ("C:=/;D:=" + demo_ + "/TROV").c_str(), 1);
+    const std::string anbau = root_ + "/AAAA/AAAD";
+    std::string link;
+    ASSERT_EQ(Read_Link_Path(anbau.c_str(), "AAAC", &link), 1);
+    EXPECT_EQ(link, "D:\\EXTERN\\Dachtraeger.XQVE");
+    const std::string archive = plat_native(link);
+    if (had_drives) QVESetEnv("TROVDRIVES", drives.c_str(), 1); else plat_env_unset("TROVDRIVES");
+    EXPECT_EQ(archive, demo_ + "/TROV/EXTERN/Dachtraeger.XQVE");
+    EXPECT_EQ(read_file(anbau + "/AAAC.msk"), read_file(demo_ + "/TROV/WIN/DATA/XObject.msk"));
+    EXPECT_FALSE(read_file(anbau + "/AAAC.msk").empty());
+    EXPECT_EQ(read_file(anbau + "/AAAC.TIT"), cp850("Dachträger Pos. 1 als externes Bauteil\n"));
+
+    const std::string unpacked = dir_ / "xqve";
+    ASSERT_EQ(plat_archive_extract_tree(archive, unpacked), PLAT_ARCHIVE_OK);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(unpacked)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"AAAA.DEF", "AAAA.ERG", "AAAA.HIS", "AAAA.MSK", "AAAA.QVE",
+                                               "AAAA.TIT", "AAAA.info"}));
+    for (const char* rest : {".DEF", ".ERG", ".HIS", ".MSK", ".QVE", ".TIT"})
+        EXPECT_EQ(read_file(unpacked + "/AAAA" + rest), read_file(root_ + "/ABCD" + rest)) << rest;
+    EXPECT_EQ(read_file(unpacked + "/AAAA.info"), "OWNER:\n \xAE" "B\x81ro\xAF\nPROGHOME:\n \xAETRAEGER\xAF\n"
+                                                  "PROGNAME:\n \xAETr\x84ger\xAF\nAPPNUM:\n 101\n");
+
+    const std::string zip = demo_ + "/AUSTAUSCH/Lagerhalle.zip", zipped = dir_ / "zip";
+    ASSERT_EQ(plat_archive_extract_tree(zip, zipped), PLAT_ARCHIVE_OK);
+    std::vector<std::string> want = demo_tree_of(root_ + "/AAAA");
+    for (std::string& w : want) w = "AAAA/" + w;
+    want.push_back("AAAA.QVE = " + read_file(root_ + "/AAAA.QVE"));
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(demo_tree_of(zipped), want);
 }
 
 TEST_F(DemoProject, DeskWithItsOwnIndexKeepsIt) {

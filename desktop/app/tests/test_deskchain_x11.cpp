@@ -7,7 +7,10 @@
 // start the desktop once more with RESTART set: the drawer is open (the
 // picture); "Ende" closes it, "Ende" and " ja " end the system. The log
 // ends with "QVE-Start: Ende 0"; the folder's index and description are on
-// disk and no scratch file of the desktop's temp number is left.
+// disk and no scratch file of the desktop's temp number is left. A second
+// run works the storage panel with the mouse: the edge dragged open, a
+// component dropped on "Ablage" and moved there, the picture, dragged back
+// onto the desk; its files on disk after each move.
 #include "demo_env_util.h"
 #include "desk_test_util.h"
 
@@ -16,7 +19,10 @@
 
 #include "plat/clock.h"
 #include "plat/env.h"
+#include "plat/png.h"
 #include "qvereg.h"
+
+#include <map>
 
 namespace deskchain_x11_test {
 
@@ -188,6 +194,51 @@ class DeskChainX11 : public ::testing::Test {
                                           std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/deskchain/" + name));
     }
 
+    // The screen's pixel at (x, y) of the frame (0xRRGGBB as the picture
+    // holds it); -1 when it cannot be grabbed.
+    long long chain_pixel(int x, int y) {
+        const std::string shot = dir_ / "pixel.png";
+        if (!x11_.drawn(pid_) || !x11_.grab(f_, shot)) return -1;
+        std::vector<uint32_t> px;
+        int w = 0, h = 0;
+        if (plat_png_read(shot.c_str(), px, &w, &h) != 0 || x >= w || y >= h) return -1;
+        return px[size_t(y) * size_t(w) + size_t(x)] & 0xFFFFFF;
+    }
+    // A drag with the left button as a hand does it: pressed at the first
+    // point, moved through the others, let go at the last; each step once
+    // the desktop has taken the one before.
+    void chain_drag(const std::vector<std::pair<int, int>>& points) {
+        std::string said;
+        EXPECT_EQ(x11_.act(f_, TITLE,
+                           {"mousemove", "--window", "WIN", std::to_string(points[0].first),
+                            std::to_string(points[0].second)},
+                           &said),
+                  0)
+            << said;
+        ASSERT_TRUE(x11_.settle(pid_));
+        EXPECT_EQ(x11_.act(f_, TITLE, {"mousedown", "1"}, &said), 0) << said;
+        ASSERT_TRUE(x11_.settle(pid_));
+        for (size_t i = 1; i < points.size(); ++i) {
+            EXPECT_EQ(x11_.act(f_, TITLE,
+                               {"mousemove", "--window", "WIN", std::to_string(points[i].first),
+                                std::to_string(points[i].second)},
+                               &said),
+                      0)
+                << said;
+            ASSERT_TRUE(x11_.settle(pid_));
+        }
+        EXPECT_EQ(x11_.act(f_, TITLE, {"mouseup", "1"}, &said), 0) << said;
+        ASSERT_TRUE(x11_.settle(pid_));
+    }
+    // The picture with the pointer at rest at (x, y).
+    void picture_at(const std::string& name, int x, int y) {
+        press(x, y, {"mousemove_relative", "1", "1"});
+        ASSERT_TRUE(x11_.drawn(pid_));
+        ASSERT_TRUE(x11_.grab(f_, dir_ / name));
+        EXPECT_TRUE(png_equals_new_golden(dir_ / name,
+                                          std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/deskchain/" + name));
+    }
+
     TempDir dir_{"deskchain"};
     std::string demo_, top_, old_reg_, standin_log_;
     bool had_reg_ = false;
@@ -234,8 +285,8 @@ TEST_F(DeskChainX11, RunSystemFolderEndAndRestartWithTheDrawer) {
     // "Fehlermeldungen" from its menu ("Berechnung", then the class's
     // entry beside it): the viewer with the run's messages, closed
     // with Escape. A menu or sheet that a stray event closed before the
-    // picture is opened again (at most three times).
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    // picture is opened again (at most five times).
+    for (int attempt = 0; attempt < 5; ++attempt) {
         // Chosen, then the menu asked for away from the symbol, where the
         // object's info box cannot come up and take the click.
         press(px, py, {"click", "1"});
@@ -243,7 +294,7 @@ TEST_F(DeskChainX11, RunSystemFolderEndAndRestartWithTheDrawer) {
         press(mx, my, {"click", "3"});
         press(mx + 50, my + 12, {"click", "1"});
         press(mx + 272, my + 32, {"click", "1"});
-        if (attempt < 2 && !chain_picture_equal("fehlermeldungen.png")) {
+        if (attempt < 4 && !chain_picture_equal("fehlermeldungen.png")) {
             std::string said;
             EXPECT_EQ(x11_.act(f_, TITLE, {"key", "Escape"}, &said), 0) << said;
             ASSERT_TRUE(x11_.settle(pid_));
@@ -323,6 +374,111 @@ TEST_F(DeskChainX11, RunSystemFolderEndAndRestartWithTheDrawer) {
     for (const auto& e : fs::directory_iterator(top_ + "/TEMP"))
         EXPECT_NE(e.path().filename().string().rfind("#00", 0), 0u) << e.path();
     EXPECT_FALSE(fs::exists(top_ + "/USER.1/LOCKFILE"));
+}
+
+// The storage panel as a user works it: its edge dragged open, the
+// component "Dachträger" dropped on "Ablage" and moved there
+// ("verschieben"), the picture, then dragged out of the list back onto the
+// desk and moved again. Its files went into #CLIP under the storage name
+// and came back into the desk under the desk's first free name, which
+// #DESKTOP lists in place of the old one.
+TEST_F(DeskChainX11, StoragePanelStoreAndTakeBack) {
+    const std::string out_file = dir_ / "run.txt";
+    PLAT_SPAWN_OPTS o;
+    o.env = &x11_.xenv;
+    o.output_file = out_file.c_str();
+    o.stop_pipe = false;
+    PLAT_PROC run;
+    ASSERT_EQ(plat_spawn({"/bin/bash", TROV_RUN_SYSTEM, demo_}, &o, &run), 0);
+    struct Ender {
+        PLAT_PROC* p;
+        ~Ender() {
+            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
+        }
+    } ender{&run};
+    const std::string log = top_ + "/TEMP/trovsh.log";
+    ASSERT_TRUE(find_desktop()) << read_file(out_file) << read_file(log);
+    occupy();
+    const std::string root = top_ + "/USER.1/ROOT", clip = root + "/#CLIP";
+    const std::vector<std::string> rests = {".DEF", ".ERG", ".HIS", ".MSK", ".QVE", ".TIT", "KVL1"};
+    std::map<std::string, std::string> files;
+    for (const std::string& r : rests) files[r] = read_file(root + "/ABCD" + r);
+    ASSERT_NE(files[".HIS"], "");
+
+    // The panel's edge (closed: at the desk's right edge, 936) dragged 160
+    // pixels to the left: the panel opens over (800, 650), where the desk
+    // was. A drag the desktop did not take is done again.
+    const long long desk = chain_pixel(400, 650);
+    ASSERT_GE(desk, 0);
+    for (int attempt = 0; attempt < 3 && chain_pixel(800, 650) == desk; ++attempt)
+        chain_drag({{931, 400}, {920, 402}, {880, 405}, {820, 405}, {776, 405}});
+    ASSERT_NE(chain_pixel(800, 650), desk) << "the panel did not open";
+
+    // "Dachträger" (ABCD at 40, 40) dragged onto the list and let go there;
+    // the pop-up's first entry "verschieben". Moved: its files under the
+    // first storage name.
+    for (int attempt = 0; attempt < 3 && !fs::exists(clip + "/AAAA.QVE"); ++attempt) {
+        chain_drag({{74, 140}, {90, 150}, {300, 250}, {600, 300}, {760, 320}});
+        click(790, 331);
+        for (int i = 0; i < 50 && !fs::exists(clip + "/AAAA.QVE"); ++i) plat_sleep_ms(100);
+    }
+    ASSERT_TRUE(fs::exists(clip + "/AAAA.QVE"));
+    picture_at("ablage_dachtraeger.png", 400, 650);
+    for (const std::string& r : rests) {
+        EXPECT_FALSE(fs::exists(root + "/ABCD" + r)) << r;
+        if (r != ".QVE") EXPECT_EQ(read_file(clip + "/AAAA" + r), files[r]) << r;
+    }
+    {
+        // Stored as a component (kind 1 + 10) of its class, its name and
+        // display name kept, at the drop point relative to the panel.
+        // (The open panel's left edge is at 1024 - 343, the desk's top at 73.)
+        const std::string d = read_file(clip + "/AAAA.QVE");
+        int kind = 0, sub = 0, x = 0, y = 0;
+        char name[8] = "";
+        ASSERT_EQ(std::sscanf(d.c_str(), "%d %d %*x %*x %*x %d %d %*ld %7s", &kind, &sub, &x, &y, name), 5) << d;
+        EXPECT_EQ(kind, 11);
+        EXPECT_EQ(sub, 101);
+        EXPECT_EQ(x, 760 - (1024 - 343));
+        EXPECT_EQ(y, 320 - 73);
+        EXPECT_STREQ(name, "AAAA");
+        EXPECT_NE(d.find("\xAE" + cp850("Dachträger|Pos. 1") + "\xAF"), std::string::npos) << d;
+    }
+
+    // Dragged out of the list (its label at x 722, baseline 137) onto the
+    // desk and moved back: the desk's first free name is AAAF.
+    for (int attempt = 0; attempt < 3 && !fs::exists(root + "/AAAF.QVE"); ++attempt) {
+        chain_drag({{735, 132}, {720, 140}, {600, 200}, {450, 300}, {300, 400}});
+        click(330, 411);
+        for (int i = 0; i < 50 && !fs::exists(root + "/AAAF.QVE"); ++i) plat_sleep_ms(100);
+    }
+    ASSERT_TRUE(chain_text_appears(root + "/#DESKTOP", " AAAF ")) << read_file(root + "/#DESKTOP");
+    for (const std::string& r : rests) {
+        EXPECT_FALSE(fs::exists(clip + "/AAAA" + r)) << r;
+        if (r != ".QVE") EXPECT_EQ(read_file(root + "/AAAF" + r), files[r]) << r;
+    }
+    {
+        const std::string index = read_file(root + "/#DESKTOP");
+        EXPECT_EQ(index.find(" ABCD "), std::string::npos) << index;
+        const size_t at = index.find(" AAAF ");
+        const size_t start = index.rfind('\n', at) == std::string::npos ? 0 : index.rfind('\n', at) + 1;
+        const std::string line = index.substr(start, index.find('\n', at) - start);
+        int kind = 0, sub = 0, x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%d %d %*x %*x %*x %d %d", &kind, &sub, &x, &y), 4) << line;
+        EXPECT_EQ(kind, 1);
+        EXPECT_EQ(sub, 101);
+        EXPECT_EQ(x, 300 - 2);
+        EXPECT_EQ(y, 400 - 73);
+        EXPECT_NE(line.find("\xAE" + cp850("Dachträger|Pos. 1") + "\xAF"), std::string::npos) << line;
+        EXPECT_EQ(read_file(root + "/AAAF.QVE"), line + "\n");
+    }
+
+    // "Ende" and " ja ": the system ends.
+    click(516, 22);
+    click(565, 425);
+    int code = -1;
+    ASSERT_EQ(plat_proc_wait_ms(&run, 60000, &code), 1) << read_file(out_file);
+    EXPECT_EQ(code, 0) << read_file(out_file);
+    EXPECT_NE(read_file(out_file).find("QVE-Start: Ende 0\n"), std::string::npos) << read_file(out_file);
 }
 
 } // namespace deskchain_x11_test

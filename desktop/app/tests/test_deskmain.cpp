@@ -12,11 +12,14 @@
 #include "deskoperations.h"
 #include "deskprograms.h"
 #include "deskview.h"
+#include "desksignal.h"
 
 #include "plat/registry.h"
 #include "plat/text.h"
 #include "qvereg.h"
 #include "qvemenu.h"
+
+#include <signal.h>
 
 namespace deskmain_test {
 
@@ -171,6 +174,41 @@ TEST_F(DeskMainPatchSheet, AskedAndStored) {
             looked = true;
             EXPECT_TRUE(looks("automatische Patchkontrolle", "deskmain/patch_question.png"));
         }
+    }
+}
+
+// The session's end handled from early in the start-up: a SIGTERM before
+// the whole signal handling stands stays pending when that takes over and
+// reaches the session-end function (not the end function); removing the
+// handling gives SIGTERM back what it had, with or without the takeover.
+int g_session_ends = 0, g_ends = 0;
+
+TEST(DeskMainSessionEnd, EarlySigtermStaysPendingAndSigtermIsGivenBack) {
+    struct sigaction before {};
+    ASSERT_EQ(sigaction(SIGTERM, nullptr, &before), 0);
+    for (const bool takeover : {true, false}) {
+        SCOPED_TRACE(takeover ? "whole handling later" : "removed early");
+        g_session_ends = g_ends = 0;
+        Install_Session_End_Handling([] { ++g_session_ends; });
+        struct sigaction early {};
+        ASSERT_EQ(sigaction(SIGTERM, nullptr, &early), 0);
+        EXPECT_NE(early.sa_handler, before.sa_handler);
+        ASSERT_EQ(raise(SIGTERM), 0);
+        EXPECT_EQ(Signal_Record.pending, 1);
+        EXPECT_EQ(Signal_Record.terminate, 1);
+        if (takeover) {
+            Install_Signal_Handling([] { ++g_ends; }, [] { ++g_session_ends; });
+            EXPECT_EQ(Signal_Record.pending, 1);
+            EXPECT_EQ(Signal_Record.terminate, 1);
+        }
+        Show_Signal_Sheet();
+        EXPECT_EQ(g_session_ends, 1);
+        EXPECT_EQ(g_ends, 0);
+        EXPECT_EQ(Signal_Record.pending, 0);
+        Remove_Signal_Handling();
+        struct sigaction after {};
+        ASSERT_EQ(sigaction(SIGTERM, nullptr, &after), 0);
+        EXPECT_EQ(after.sa_handler, before.sa_handler);
     }
 }
 

@@ -1,8 +1,8 @@
 // The desktop program headless on the demo installation with an event
-// script: "Büro" occupied on the start screen, Ctrl+Q without an active
-// object (the package sheet is not in this version: its notice, the
-// picture), then "Ende" and " ja ": exit code 0, the top folder's index
-// written and the desk given back.
+// script: "Büro" occupied on the start screen, the tool bar's sixth button
+// without an active object (loading a backup is not in this version: its
+// notice, the picture), then "Ende" and " ja ": exit code 0, the top
+// folder's index written and the desk given back.
 #include "demo_env_util.h"
 #include "desk_test_util.h"
 
@@ -15,7 +15,12 @@
 #include "qvereg.h"
 
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
 
 #include "plat/clock.h"
 #include "plat/png.h"
@@ -87,7 +92,7 @@ TEST(DeskMainRun, NoticeOfAnEmptyOperationAndOrderlyEnd) {
     const std::string notice = dir / "notice.png";
     const std::string script = Script_Click("528 290") +
                                "~2500 move 600 500\n"
-                               "~500 key ctrl+q\n"
+                               "~500 move 212 22\n~300 click left 212 22\n"
                                "~1000 screenshot " + notice + "\n"
                                "~300 key Return\n" +
                                Script_Click("516 22") + Script_Click("565 425");
@@ -176,6 +181,123 @@ TEST(DeskMainRun, SessionEndSavesAndEndsWithZero) {
         EXPECT_TRUE(after.st_mtim.tv_sec > before.st_mtim.tv_sec ||
                     (after.st_mtim.tv_sec == before.st_mtim.tv_sec && after.st_mtim.tv_nsec > before.st_mtim.tv_nsec));
     }
+}
+
+// One run on the desk: programs the desktop starts see the frame in
+// TROVQVEWND (an inherited value replaced); a larger frame rebuilds the
+// main sheet at its size (the picture), the old size rebuilds it again and
+// "Ende" still ends there; the navigation list is read at the desk's
+// start-up and again at start step 21 (two reads of NAVIGATE.REM before
+// anything else could read it).
+TEST(DeskMainRun, FrameHandleResizeAndNavigationReads) {
+    TempDir dir("deskmainresize");
+    ASSERT_TRUE(dir.ok());
+    DeskRunInstallation inst = lay_out_run_installation(dir);
+    ASSERT_FALSE(HasFailure());
+    const std::string ram = inst.demo + "/TROV/USER.1/RAM";
+    write_file(ram + "/NAVIGATE.REM", "");
+    // The object viewer stands for any program the desktop starts.
+    std::string exec;
+    for (const std::string& e : inst.env)
+        if (e.rfind("EXEC=", 0) == 0) exec = e.substr(5);
+    ASSERT_FALSE(exec.empty());
+    const std::string seen = dir / "wnd.txt", seen_tmp = dir / "wnd.tmp";
+    write_file(exec + "/Objektblick",
+               "#!/bin/sh\nprintf '%s' \"$TROVQVEWND\" > '" + seen_tmp + "'\nmv '" + seen_tmp + "' '" + seen + "'\n");
+    ASSERT_EQ(chmod((exec + "/Objektblick").c_str(), 0755), 0);
+    inst.env.push_back("TROVQVEWND=4711");
+
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, ram.c_str(), IN_CLOSE_NOWRITE), 0);
+
+    const std::string resized = dir / "resized.png";
+    // The pointer waits on the tool column (moves there end no edit of the
+    // sheet), so that the resize comes while the sheet waits; then the
+    // viewer's icon in the tool column, twice; "Ende" and " ja ".
+    const std::string script = Script_Click("528 290") + "~1000 move 950 700\n~1500 resize 900 700\n" +
+                               Script_Shot(resized, "860 680") + "~500 move 857 517\n+200 dblclick left 857 517\n" +
+                               Script_Click("516 22") + Script_Click("504 382");
+    std::string out;
+    const int code = Run_With_Event_Script(std::string(TROV_DATA_OUT) + "/../bin/qvedesk", {}, script, dir.path(),
+                                           inst.env, &out, 40000);
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_TRUE(png_equals_new_golden(resized, std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/deskmain/resized.png"));
+
+    // The frame handle as a decimal number, not the inherited value.
+    const uint64_t t0 = plat_clock_ms();
+    while (!fs::exists(seen) && plat_clock_ms() - t0 < 10000) plat_sleep_ms(50);
+    const std::string handle = read_file(seen);
+    EXPECT_FALSE(handle.empty()) << out;
+    EXPECT_NE(handle, "4711");
+    EXPECT_NE(handle, "0");
+    for (char c : handle)
+        EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(c)) || c == '-') << handle;
+
+    int reads = 0;
+    alignas(struct inotify_event) char events[4096];
+    for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;)
+        for (ssize_t at = 0; at < n;) {
+            const auto* ev = reinterpret_cast<const struct inotify_event*>(events + at);
+            if (ev->len && std::string(ev->name) == "NAVIGATE.REM") ++reads;
+            at += ssize_t(sizeof(struct inotify_event) + ev->len);
+        }
+    close(watch);
+    EXPECT_EQ(reads, 2);
+}
+
+// SIGTERM while the desk choice still stands (before the whole signal
+// handling): the desktop's own end, not the window library's bare stop.
+// Exit code 0, the desk management lock and the temp number's marks given
+// back, and nothing written over what was not read yet (the navigation
+// list, the top folder's index).
+TEST(DeskMainRun, SigtermDuringTheDeskChoiceEndsInOrder) {
+    TempDir dir("deskmainearlyterm");
+    ASSERT_TRUE(dir.ok());
+    DeskRunInstallation inst = lay_out_run_installation(dir);
+    ASSERT_FALSE(HasFailure());
+    const std::string top = inst.demo + "/TROV", desk = top + "/USER.1";
+    const std::string navigation = "1 \xAE" "Neubau\xAF\n   \xAE" "C:\\ROOT\\X\xAF\n";
+    write_file(desk + "/RAM/NAVIGATE.REM", navigation);
+    struct stat before {};
+    ASSERT_EQ(stat((desk + "/ROOT/#DESKTOP").c_str(), &before), 0);
+    // The marks of temp numbers in the installation's TEMP folder.
+    auto temp_marks = [](const std::string& folder) {
+        std::vector<std::string> marks;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(folder, ec))
+            if (e.path().filename().string().rfind("#", 0) == 0) marks.push_back(e.path().filename().string());
+        std::sort(marks.begin(), marks.end());
+        return marks;
+    };
+    const std::vector<std::string> marks_before = temp_marks(top + "/TEMP");
+    const std::string input = dir / "in.txt", choice = dir / "choice.png";
+    write_file(input, "~1000 screenshot " + choice + "\nhold\n");
+    inst.env.push_back("TROVINPUT=" + input);
+    PLAT_SPAWN_OPTS o;
+    o.env = &inst.env;
+    o.cwd = dir.path().c_str();
+    const std::string log = dir / "run.log";
+    o.output_file = log.c_str();
+    o.stop_pipe = false;
+    PLAT_PROC proc;
+    ASSERT_EQ(plat_spawn({std::string(TROV_DATA_OUT) + "/../bin/qvedesk"}, &o, &proc), 0);
+    const uint64_t t0 = plat_clock_ms();
+    while (!fs::exists(choice) && plat_clock_ms() - t0 < 60000) plat_sleep_ms(50);
+    ASSERT_TRUE(fs::exists(choice)) << read_file(log);
+    const bool managed = fs::exists(top + "/LOCATION.BAT");
+    ASSERT_EQ(kill(proc.pid, SIGTERM), 0);
+    int code = -1;
+    ASSERT_EQ(plat_proc_wait_ms(&proc, 30000, &code), 1) << read_file(log);
+    EXPECT_EQ(code, 0) << read_file(log);
+    if (managed) EXPECT_FALSE(fs::exists(top + "/LOCATION.BAT"));
+    EXPECT_FALSE(fs::exists(desk + "/LOCKFILE"));
+    EXPECT_EQ(read_file(desk + "/RAM/NAVIGATE.REM"), navigation);
+    struct stat after {};
+    ASSERT_EQ(stat((desk + "/ROOT/#DESKTOP").c_str(), &after), 0);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(temp_marks(top + "/TEMP"), marks_before);
 }
 
 // scripts/run-system without a display: the German hint, the start chain

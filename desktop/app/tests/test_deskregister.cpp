@@ -13,6 +13,8 @@
 #include "deskuser.h"
 #include "qverpc.h"
 #include "desklogo.h"
+#include "desklayout.h"
+#include "deskview.h"
 
 #include "plat/process.h"
 
@@ -228,7 +230,7 @@ TEST_F(DeskRegister, NewDeskInChosenFolder) {
     desk(1, "Buero");
     const std::string proto = top_ / "WIN/USER";
     fs::create_directories(proto + "/ROOT");
-    QVESetEnv("ZEDAZUR", "T:\WIN", 1);
+    QVESetEnv("ZEDAZUR", "T:\\WIN", 1);
     fs::create_directories(top_ / "ANDERS");
     static std::string title;
     Desk_Register_Hooks.browse_for_folder = [](const char* t, char* folder, int size) {
@@ -382,6 +384,7 @@ TEST_F(DeskRegister, ForeignDesksAskOnlyWithObjects) {
 TEST_F(DeskRegister, DeskInUseAsks) {
     const std::string folder = desk(3, "Hier");
     std::snprintf(DESK.home, sizeof DESK.home, "T:\\USER.3");
+    for (char* f : {DESK.root, DESK.temp, DESK.dram}) std::snprintf(f, DESK_PATH_MAX, "T:\\USER.3\\X");
     answer_with({{confirm_title(), 1, ""}});
     char here[4096];
     ASSERT_TRUE(getcwd(here, sizeof here));
@@ -390,7 +393,81 @@ TEST_F(DeskRegister, DeskInUseAsks) {
     EXPECT_EQ(titles(), std::vector<std::string>{confirm_title()});
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_EQ(Current_Desk_Deleted, 1);
+    // No current desk any more: none of its folders is left to write to.
     EXPECT_EQ(DESK.home[0], 0);
+    EXPECT_EQ(DESK.root[0], 0);
+    EXPECT_EQ(DESK.temp[0], 0);
+    EXPECT_EQ(DESK.dram[0], 0);
+}
+
+// The selection sheet's delete action: a foreign desk leaves the screen as
+// it was; the desk in use empties the desk area around the sheet (filled,
+// right and bottom edges in one colour, top and left in another), the
+// sheet stays as it was, and the process table is brought up to date.
+TEST_F(DeskRegister, DeletingTheDeskInUseEmptiesTheDeskArea) {
+    DESKV = DESK_VIEW{};
+    DESKV.scroll_area = -1;
+    Compute_Desk_Geometry();
+    const int l = DESKV.left, t = DESKV.top, r = DESKV.right - 1, b = DESKV.bottom - 1;
+    ASSERT_GT(r - l, 400);
+    ASSERT_GT(b - t, 300);
+    const uint32_t fill = Get_PX_Pixel_Value(GetQVEColor(-1)), lower_right = Get_PX_Pixel_Value(GetQVEColor(-2)),
+                   upper_left = Get_PX_Pixel_Value(GetQVEColor(-3)), before = 0x123456;
+    ASSERT_NE(fill, lower_right);
+    ASSERT_NE(fill, upper_left);
+    ASSERT_NE(lower_right, upper_left);
+    ScreenPixels::clear(before);
+    desk(1, "Fremd");
+    const std::string here_folder = desk(3, "Hier", "1 5 0000 0000 0000 10 10 7 AAAA \xAE" "B\xAF\n");
+    std::snprintf(DESK.home, sizeof DESK.home, "T:\\USER.3");
+    static int refreshed;
+    refreshed = 0;
+    Desk_Register_Hooks.refresh_process_states = [] { ++refreshed; };
+    Desk_Register_Hooks.desk_has_processes = [](int) { return 0; };
+    Install_Desk_Register_Operations();
+    // The selection sheet's stand-in over the desk area.
+    const int sx1 = l + 40, sy1 = t + 30, sx2 = sx1 + 200, sy2 = sy1 + 150;
+    Define_Prop_Sheet(sx1, sy1, sx2, sy2, 1, 0, "Schreibtischauswahl", 2, 1);
+    Activate_Prop_Sheet();
+    pxFlsh();
+    // (The sheet's box begins below the room of its title.)
+    const std::vector<uint32_t> sheet = ScreenPixels::grab(sx1, sy1 + 10, sx2, sy2);
+
+    answer_with({});
+    EXPECT_EQ(Desk_Choice_Hooks.delete_desk(0), 1); // empty foreign desk, unasked
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_TRUE(ScreenPixels::all(sx2 + 10, t, r, b, before));
+
+    answer_with({{confirm_title(), 1, ""}});
+    char cwd[4096];
+    ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+    // The wait message shows meanwhile (no message is expected).
+    Desk_Message_Sink = nullptr;
+    EXPECT_EQ(Desk_Choice_Hooks.delete_desk(0), 1);
+    Desk_Message_Sink = record_desk_message;
+    EXPECT_EQ(chdir(cwd), 0);
+    EXPECT_FALSE(fs::exists(here_folder));
+    EXPECT_EQ(DESK.home[0], 0);
+    EXPECT_EQ(refreshed, 3); // before the deletion and after it
+    EXPECT_EQ(ScreenPixels::grab(sx1, sy1 + 10, sx2, sy2), sheet);
+    EXPECT_TRUE(ScreenPixels::all(sx2 + 10, t + 1, r - 1, b - 1, fill));
+    EXPECT_TRUE(ScreenPixels::all(l + 1, sy2 + 10, r - 1, b - 1, fill));
+    EXPECT_TRUE(ScreenPixels::all(l + 1, b, r, b, lower_right));
+    EXPECT_TRUE(ScreenPixels::all(r, t + 1, r, b, lower_right));
+    EXPECT_TRUE(ScreenPixels::all(l, t, r - 1, t, upper_left));
+    EXPECT_TRUE(ScreenPixels::all(l, t, l, b - 1, upper_left));
+    // Outside the desk area nothing changed.
+    if (t > 0) {
+        EXPECT_TRUE(ScreenPixels::all(l, t - 1, r, t - 1, before));
+    }
+    if (b + 1 < NPIXEL_Y) {
+        EXPECT_TRUE(ScreenPixels::all(l, b + 1, r, b + 1, before));
+    }
+    // What the sheet covered is the emptied desk too.
+    Undefine_Prop_Sheet();
+    EXPECT_TRUE(ScreenPixels::all(l + 1, t + 1, r - 1, b - 1, fill));
+    EXPECT_EQ(DESK.count, 0);
+    clear_desk_view();
 }
 
 // A network desk locked by another workstation asks only through the lock

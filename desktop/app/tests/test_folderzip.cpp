@@ -5,7 +5,7 @@
 // with escaping names, links or a broken folder are refused with their
 // lines, and nothing reaches the desk or lands outside TEMP.
 #include "desk_test_util.h"
-#include "sheet_test_util.h"
+#include "sheet_answer_util.h"
 #include "trov_test_zip.h"
 
 #include "deskdesc.h"
@@ -17,6 +17,7 @@
 
 #include "plat/archive.h"
 #include "plat/env.h"
+#include "plat/process.h"
 #include "qveenv.h"
 
 #include <sys/stat.h>
@@ -30,6 +31,7 @@ namespace fs = std::filesystem;
 
 std::string g_choice;      // the file dialog's answer ("" cancels)
 std::vector<std::string> g_asked;
+int g_chooser_answer = 1, g_chooser_shown = 0; // the sheet before the export
 int g_drop_x = 300, g_drop_y = 250;
 
 // Every path below `root` with each file's bytes, sorted.
@@ -83,6 +85,11 @@ class FolderZip : public SheetTest {
         g_asked.clear();
         Folder_Zip_Last_Path.clear();
         Folder_Zip_Hooks = FOLDER_ZIP_HOOKS{};
+        g_chooser_answer = 1, g_chooser_shown = 0;
+        Folder_Zip_Hooks.choose_export = [] {
+            ++g_chooser_shown;
+            return g_chooser_answer;
+        };
         Folder_Zip_Hooks.choose_file = [](int save, const char* title, char* path, int size) {
             g_asked.push_back(std::string(save ? "save " : "open ") + title);
             if (g_choice.empty()) return 0;
@@ -198,6 +205,12 @@ TEST_F(FolderZip, ExportOfANonFolderOrCancelledDoesNothing) {
     g_choice.clear(); // cancelled
     Active_Desk_Object = listed("ABCD");
     Export_Folder_Zip();
+    EXPECT_EQ(g_asked.size(), 2u);
+    EXPECT_EQ(g_chooser_shown, 2);
+    // The sheet before the file dialog ended without export.
+    g_chooser_answer = 0;
+    export_to("ordner.zip");
+    EXPECT_EQ(g_chooser_shown, 3);
     EXPECT_EQ(g_asked.size(), 2u);
     EXPECT_EQ(names_in(t_.path()), (std::vector<std::string>{"TEMP", "USER.1"}));
     EXPECT_TRUE(desk_said().empty());
@@ -354,6 +367,121 @@ TEST_F(FolderZip, CopyFolderTreePassesOverLinksAndStopsWhereNoFolderCanBeMade) {
     write_file(blocked + "/a", "Datei\n");
     EXPECT_EQ(Copy_Folder_Tree(src.c_str(), blocked.c_str()), 20);
     EXPECT_FALSE(fs::exists(blocked + "/eins.txt"));
+}
+
+// The sheet before the export's file dialog, answered in the test's
+// process: its look with the installation's picture, and what each place
+// of a click means.
+class FolderZipChooser : public DeskSheetTest {};
+
+const char* const CHOOSER_TITLE = "Projektordner zippen";
+
+TEST_F(FolderZipChooser, AreasOfThePictureChooseAndAClickBesideEnds) {
+    // Places from the sheet's top left (below its title bar's 10 pixels):
+    // the picture lies at (7, 30); its areas span (11, 9)-(141, 40) and
+    // (11, 53)-(160, 75).
+    const int px = 7, py = 30;
+    struct Case {
+        const char* what;
+        std::vector<SheetAnswer> clicks;
+        bool beside; // then a click beside the sheet
+        int result;
+    } cases[] = {
+        {"zip area", {{CHOOSER_TITLE, 1, "", px + 60, py + 20}}, false, 1},
+        {"zip area, its corner", {{CHOOSER_TITLE, 1, "", px + 141, py + 40}}, false, 1},
+        {"cancel area", {{CHOOSER_TITLE, 1, "", px + 150, py + 70}}, false, 0},
+        {"between the areas, then zip",
+         {{CHOOSER_TITLE, 1, "", px + 60, py + 46}, {CHOOSER_TITLE, 1, "", px + 20, py + 12}}, false, 1},
+        {"right of the zip area, then beside", {{CHOOSER_TITLE, 1, "", px + 170, py + 20}}, true, 0},
+        {"beside the sheet", {}, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        answer_with(c.clicks);
+        if (c.beside) {
+            SheetInput()
+                .then(true, [] { return g_answers.empty() && g_answer_state == 0 && !g_seen_sheets.empty(); })
+                .click(40, NPIXEL_Y - 40);
+        }
+        EXPECT_EQ(Folder_Zip_Export_Chooser(), c.result);
+        EXPECT_TRUE(g_answers.empty());
+        EXPECT_EQ(titles(), std::vector<std::string>{CHOOSER_TITLE});
+    }
+    EXPECT_TRUE(looks(CHOOSER_TITLE, "folderzip/chooser.png"));
+}
+
+// The build's tool for exchange files: what it makes equals what the
+// desktop makes, and what it refuses leaves an old file as it was.
+TEST(FolderZipTool, MakesArchivesAndZipsAndRefusesBadInput) {
+    TempDir t("xqvemake");
+    ASSERT_TRUE(t.ok());
+    const std::string src = t / "quelle";
+    fs::create_directories(src + "/ABCD/unten");
+    trov_write_file(src + "/ABCD.QVE", cp850("2 3 0000 0000 0000 10 10 17 ABCD «Projekt»\n"));
+    trov_write_file(src + "/ABCD/#DESKTOP", "");
+    trov_write_file(src + "/ABCD/unten/tief.txt", "tief\n");
+    trov_write_file(src + "/ABCE.QVE", cp850("1 7 0000 0000 0000 90 10 16 ABCE «Träger»\n"));
+    trov_write_file(src + "/ABCE.DEF", "def\n");
+    trov_write_file(src + "/ABCF.DEF", "fremd\n");
+    trov_write_file(src + "/symbol.bmp", "BM");
+    const std::string old_zip = trov_zip_bytes({{"ALT.txt", "alt\n"}});
+    trov_write_file(t / "alt.zip", old_zip);
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int code;
+        std::string made;                  // the file that must be there afterwards ("" none)
+        std::vector<std::string> entries;  // its entries
+    } cases[] = {
+        {"usage", {"packen"}, 2, "", {}},
+        {"no such folder", {"xqve", t / "fehlt", "ABCD", t / "a.XQVE"}, 1, "", {}},
+        {"name not four capitals", {"xqve", src, "abce", t / "a.XQVE"}, 1, "", {}},
+        {"no file of the name", {"xqve", src, "ABCG", t / "a.XQVE"}, 1, "", {}},
+        {"component with symbol", {"xqve", src, "ABCE", t / "b.XQVE", "--symbol", src + "/symbol.bmp"}, 0,
+         t / "b.XQVE", {"AAAA.DEF", "AAAA.MSK", "AAAA.QVE", "AAAA.info"}},
+        {"component again, replaced", {"xqve", src, "ABCE", t / "b.XQVE", "--owner", "Büro"}, 0, t / "b.XQVE",
+         {"AAAA.DEF", "AAAA.QVE", "AAAA.info"}},
+        {"folder", {"zip", src, "ABCD", t / "c.zip"}, 0, t / "c.zip",
+         {"ABCD.QVE", "ABCD/", "ABCD/#DESKTOP", "ABCD/unten/", "ABCD/unten/tief.txt"}},
+        {"folder without description", {"zip", src, "ABCF", t / "alt.zip"}, 1, t / "alt.zip", {"ALT.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> argv{std::string(TROV_DATA_OUT) + "/../bin/xqvemake"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const std::string log = t / "log.txt";
+        fs::remove(log);
+        PLAT_SPAWN_OPTS o;
+        o.output_file = log.c_str();
+        o.stop_pipe = false;
+        PLAT_PROC p;
+        ASSERT_EQ(plat_spawn(argv, &o, &p), 0);
+        int code = -1;
+        ASSERT_EQ(plat_proc_wait_ms(&p, 30000, &code), 1);
+        EXPECT_EQ(code, c.code) << trov_read_file(log);
+        if (c.made.empty()) {
+            EXPECT_FALSE(fs::exists(t / "a.XQVE"));
+            continue;
+        }
+        std::vector<PLAT_ARCHIVE_ENTRY> entries;
+        ASSERT_EQ(plat_archive_list(c.made, entries), PLAT_ARCHIVE_OK);
+        std::vector<std::string> got;
+        for (const auto& e : entries) got.push_back(e.path + (e.folder ? "/" : ""));
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.entries);
+    }
+    // The info file names the owner only (code page 850); the component's
+    // files carry on as AAAA<rest>.
+    const std::string out = t / "aus";
+    ASSERT_EQ(plat_archive_extract_tree(t / "b.XQVE", out), PLAT_ARCHIVE_OK);
+    EXPECT_EQ(trov_read_file(out + "/AAAA.info"), "OWNER:\n \xAE" "B\x81ro\xAF\n");
+    EXPECT_EQ(trov_read_file(out + "/AAAA.DEF"), "def\n");
+    EXPECT_EQ(trov_read_file(t / "alt.zip"), old_zip);
+    // Nothing left beside the files made.
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(t.path())) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"alt.zip", "aus", "b.XQVE", "c.zip", "log.txt", "quelle"}));
 }
 
 } // namespace folderzip_test

@@ -14,6 +14,7 @@
 #include "deskstate.h"
 #include "deskview.h"
 #include "startchecks.h"
+#include "deskdesc.h"
 #include "storage.h"
 
 #include "deskdata.h"
@@ -176,9 +177,12 @@ TEST_F(Storage, SettingsFile) {
         {"\xAE  E:\\daten  \xAF\n 30 1 1 2 0\n", "E:\\daten", 30, 1, 2, ""},
         // Keep days and the flag 0: the modes stay as they were.
         {"\xAE" "E:\\\xAF\n 7 0\n", "E:\\", 7, 2, 1, ""},
-        // An empty path leaves the path; a keep-days count out of range is
-        // not taken.
+        // An empty path leaves the path; a keep-days count outside 1..999
+        // is not taken.
         {"\xAE\xAF\n 0 1 2 2 0\n", "G:\\", 5, 2, 2, ""},
+        {"\xAE\xAF\n 1000 0\n", "G:\\", 5, 2, 1, ""},
+        {"\xAE\xAF\n 999 0\n", "G:\\", 999, 2, 1, ""},
+        {"\xAE\xAF\n 1 0\n", "G:\\", 1, 2, 1, ""},
         // Nothing readable: the defaults, written anew.
         {"Unsinn\n", "F:\\", 14, 3, 3, "\xAE" "F:\\\xAF\n 14 1 3 3 0\n"},
     };
@@ -752,6 +756,56 @@ TEST_F(Storage, FreeNames) {
     add("AAAC");
     ASSERT_EQ(Find_Free_Storage_Name(STORAGE_TAB_AREA, name), 1);
     EXPECT_STREQ(name, "AAAE");
+
+    // Sets of names in use given to the search: the first free one, the
+    // last letter fastest; none when all 456,976 are taken.
+    struct Case {
+        const char* free; // the only names left free ("" none)
+        const char* first;
+    } cases[] = {{"ZZZZ", "ZZZZ"}, {"AABA", "AABA"}, {"BAAA ABAA", "ABAA"}, {"", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.free);
+        std::vector<unsigned char> used(DESK_NAME_COUNT, 1);
+        for (std::string rest = c.free; !rest.empty();) {
+            const std::string n = rest.substr(0, 4);
+            rest.erase(0, std::min<size_t>(rest.size(), 5));
+            int k = 0;
+            for (char ch : n) k = k * 26 + (ch - 'A');
+            used[size_t(k)] = 0;
+        }
+        char got[5] = "";
+        ASSERT_EQ(First_Free_Name(used.data(), got), c.first ? 1 : 0);
+        if (c.first) EXPECT_STREQ(got, c.first);
+    }
+}
+
+// With every storage name taken nothing is stored: the object stays on the
+// desk with its files, the storage area gets nothing.
+TEST_F(Storage, NoFreeStorageName) {
+    open_folder("1 7 0000 0000 0000 10 10 1 ABCD «Träger»\n");
+    write_file(root_ + "/ABCD.DAT", "d");
+    Reload_Storage_Lists();
+    const std::set<std::string> before = files(root_);
+    Storage_Hooks.names_in_use = [](int, unsigned char* used) { std::memset(used, 1, DESK_NAME_COUNT); };
+    for (int tab : {int(STORAGE_TAB_AREA), int(STORAGE_TAB_WASTE)}) {
+        SCOPED_TRACE(tab);
+        g_asked_mode = 0;
+        Storage_Current_Tab = tab;
+        EXPECT_EQ(tab == STORAGE_TAB_WASTE ? Move_Object_To_Waste_Bin(on_desk("ABCD"))
+                                           : Put_Object_Into_Storage(on_desk("ABCD")),
+                  0);
+        EXPECT_EQ(g_asked_mode, 0) << "no question without a name";
+        EXPECT_EQ(Storage_Transfer_Running, 0);
+        ASSERT_NE(on_desk("ABCD"), nullptr);
+        EXPECT_EQ(on_desk("ABCD")->kind, 1);
+        EXPECT_EQ(files(root_), before);
+        EXPECT_EQ(Storage_List_Count(tab), 0);
+    }
+    // A name free again: stored.
+    Storage_Hooks.names_in_use = nullptr;
+    Storage_Current_Tab = STORAGE_TAB_AREA;
+    EXPECT_EQ(Put_Object_Into_Storage(on_desk("ABCD")), 1);
+    EXPECT_EQ(names(STORAGE_TAB_AREA), std::vector<std::string>{"AAAA"});
 }
 
 TEST_F(Storage, ListIconAndClone) {

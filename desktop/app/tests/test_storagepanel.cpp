@@ -2,8 +2,9 @@
 // sheet (desk area, its scrollable area, the press area), driven by
 // pointer events: the edge dragged 79 and 80 pixels, the three tabs' looks
 // with the USB stick usable and not, the list icon of a two-layer symbol,
-// the waste-bin menu, the USB path typed into its field, a press that
-// stays within 10 pixels, and the reminder of the storage area.
+// the waste-bin menu, the USB path typed into its field or chosen with the
+// path button, a press that stays within 10 pixels, and the reminder of the
+// storage area.
 #include "sheet_answer_util.h"
 
 #include "desk_test_util.h"
@@ -20,6 +21,7 @@
 #include "qvegraf.h"
 #include "qvekey.h"
 #include "plat/env.h"
+#include "plat/path.h"
 #include "qvemenu.h"
 #include "qveviewarea.h"
 
@@ -374,6 +376,54 @@ TEST_F(StoragePanel, UsbPathTypedWritesSettingsOnce) {
     Draw_Storage_List(Storage_List_View(), 0);
     EXPECT_FALSE(fs::exists(settings));
 }
+
+#ifdef TROV_BIN_DIR
+// The path button opens the folder dialog: a chosen folder (with a
+// backslash) becomes the USB path, is written to Clipboard.def and its list
+// shown; cancelled, path, file and list stay.
+TEST_F(StoragePanel, PathButtonChoosesTheUsbFolder) {
+    fs::create_directories(home_ / "S1/-QVE-Bauteildaten");
+    fs::create_directories(home_ / "S2/-QVE-Bauteildaten");
+    store(home_ / "S2/-QVE-Bauteildaten", "AAAA", 11, 901, "Decke vom Stick");
+    usb_path_ = "S1\\";
+    build();
+    Set_Storage_Tab(3);
+    open_panel();
+    ASSERT_EQ(Storage_List_Count(3), 0);
+    std::string old_path, old_answer;
+    const bool had_path = plat_env_get("PATH", old_path);
+    const bool had_answer = plat_env_get("TROVANSWER", old_answer);
+    plat_env_set("PATH", (std::string(TROV_BIN_DIR) + ":" + old_path).c_str());
+    const std::string settings = home_ / "DRAM/Clipboard.def";
+    const std::string before = read_file(settings);
+    auto usb_path = [] {
+        std::string p = Storage_Settings.usb_path;
+        p.erase(p.find_last_not_of(' ') + 1);
+        return p;
+    };
+    // The button's middle (36 x 32 pixels at 10, 3).
+    plat_env_set("TROVANSWER", "Abbrechen");
+    click_in_view(Storage_List_View(), 28, 19);
+    EXPECT_EQ(usb_path(), "S1\\");
+    EXPECT_EQ(read_file(settings), before);
+    EXPECT_EQ(Storage_List_Count(3), 0);
+
+    plat_env_set("TROVANSWER", (home_ / "S2").c_str());
+    click_in_view(Storage_List_View(), 28, 19);
+    const std::string chosen = usb_path();
+    ASSERT_FALSE(chosen.empty());
+    EXPECT_EQ(chosen.back(), '\\');
+    EXPECT_EQ(chosen.find("\\\\"), std::string::npos) << chosen;
+    EXPECT_EQ(plat_native(chosen.substr(0, chosen.size() - 1)), std::string(home_ / "S2"));
+    EXPECT_EQ(read_file(settings).substr(0, chosen.size() + 2), "\xAE" + chosen + "\xAF");
+    EXPECT_EQ(Storage_List_Count(3), 1) << "the list of the chosen folder";
+
+    if (had_answer) plat_env_set("TROVANSWER", old_answer.c_str());
+    else plat_env_unset("TROVANSWER");
+    if (had_path) plat_env_set("PATH", old_path.c_str());
+    else plat_env_unset("PATH");
+}
+#endif
 
 TEST_F(StoragePanel, PressWithinTenPixelsStartsNoDrag) {
     store(home_ / "ROOT/#CLIP", "AAAA", 11, 901, "Decke über EG");

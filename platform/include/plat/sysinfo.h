@@ -17,6 +17,9 @@ bool plat_memory_status(uint64_t* available, uint64_t* swap_free);
 // Total physical memory in bytes (/proc/meminfo MemTotal); false when
 // unreadable.
 bool plat_memory_total(uint64_t* total);
+// Total swap space in bytes (/proc/meminfo SwapTotal); false when
+// unreadable.
+bool plat_swap_total(uint64_t* total);
 
 // Size and free space of the file system holding a folder (Linux path):
 // block size in bytes, blocks in all, blocks free for this user, and the

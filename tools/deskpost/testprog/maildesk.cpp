@@ -5,9 +5,11 @@
 // (mode "desk"), under one sheet above it ("sheet"), under a sheet with a
 // message standing on it ("message"),
 // with multiple choice on ("choice"), with the desk-choice sheet up
-// ("register"), or with a program started for the
-// component ABCD ("process"). On SIGTERM it prints the open
+// ("register"), with a program started for the
+// component ABCD ("process"), or with every four-letter name counted as
+// taken ("voll"). On SIGTERM it prints the open
 // folder's objects as the desk holds them and ends.
+#include "deskdesc.h"
 #include "deskindex.h"
 #include "deskmailbox.h"
 #include "deskoperations.h"
@@ -69,7 +71,7 @@ void copy_env(char* field, size_t size, const char* name) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "Aufruf: maildesk ORDNER desk|sheet|message|choice|register|process\n");
+        std::fprintf(stderr, "Aufruf: maildesk ORDNER desk|sheet|message|choice|register|process|voll\n");
         return 2;
     }
     const std::string mode = argv[2];
@@ -99,6 +101,8 @@ int main(int argc, char** argv) {
     Read_Desktop_Index();
     if (mode == "choice") DESKV.multiple_choice = 1;
     if (mode == "register") DESK.sheet_open = 1;
+    if (mode == "voll")
+        Mailbox_Names_In_Use = [](const char*, unsigned char* used) { std::memset(used, 1, DESK_NAME_COUNT); };
 
     Create_Global_Data_Storage();
     if (!Desk_Global_Storage()) return 5;

@@ -275,6 +275,37 @@ TEST_F(DeskPost, RefusedRequestsChangeNothing) {
     EXPECT_EQ(7, post({"symbol", root_ + "\\" + std::string(300, 'A')}).code);
 }
 
+// A folder without a free name (the desk counts every name as taken):
+// creating and taking over answer 3 in the open folder and in another one;
+// no file is written, path 1 still names the request, the desk's objects
+// and its id counter stay.
+TEST_F(DeskPost, NoFreeNameChangesNothing) {
+    start_desk(root_, "voll");
+    const auto before = files_of(root_);
+    const auto before_sub = files_of(sub_);
+    const auto before_home = files_of(home_);
+    const std::vector<std::vector<std::string>> requests = {
+        {"create", root_ + "\\????", "-6", "Verweis", dir_ / "symbol.msk"},
+        {"create", sub_ + "\\AAAA", "17", "Stuetze", dir_ / "symbol.msk"},
+        {"take", root_ + "\\ABCD", "Neu"},
+        {"take", sub_ + "\\AAAA", "Neu", "*.tmp"},
+    };
+    for (const auto& args : requests) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        const PostResult r = post(args);
+        EXPECT_EQ(3, r.code) << r.out;
+        EXPECT_EQ(0u, r.out.find("Ergebnis: 3\n")) << r.out;
+        EXPECT_NE(std::string::npos, r.out.find("Pfad 1: " + args[1] + "\n")) << r.out;
+    }
+    EXPECT_EQ(before, files_of(root_));
+    EXPECT_EQ(before_sub, files_of(sub_));
+    EXPECT_EQ(before_home, files_of(home_));
+    const std::string desk = stop_desk();
+    size_t objects = 0;
+    for (size_t at = desk.find("objekt "); at != std::string::npos; at = desk.find("objekt ", at + 1)) ++objects;
+    EXPECT_EQ(2u, objects) << desk;
+}
+
 // Command 2 for a folder that is not open: done, nothing touched; for the
 // open folder the symbol is read again.
 TEST_F(DeskPost, RefreshSymbol) {
