@@ -84,7 +84,9 @@ TEST_F(NachzugX11, TheStartChainRunsTheInstallerFromItsPrivateCopy) {
     std::vector<std::string> ids;
     ASSERT_EQ(Read_Prog_Id(win + "/EXEC/TRAEGER/PROG.ID", ids), 3);
     ASSERT_EQ(ids[1], "R7-TRAEGER:3/2024-1a");
-    NachzugTestServer srv(std::string(TROV_DATA_OUT) + "/NACHZUG/www", "ok", 0, 120);
+    // The server ends with the test; its own bound only keeps a lost one
+    // from staying (the whole run takes minutes on a loaded machine).
+    NachzugTestServer srv(std::string(TROV_DATA_OUT) + "/NACHZUG/www", "ok", 0, 900);
     ASSERT_GT(srv.port(), 0);
     settings(srv.port());
 
