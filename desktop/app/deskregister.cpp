@@ -79,8 +79,12 @@ void reg_tell(std::initializer_list<const char*> utf8) {
 // A message shown without waiting (nothing while messages are recorded).
 void reg_show(std::initializer_list<const char*> utf8) {
     if (Desk_Message_Sink) return;
+    // The message keeps the lines' pointers while it stands.
+    static std::vector<std::string> shown;
+    shown.clear();
+    for (const char* t : utf8) shown.push_back(reg_cp(t));
     Init_Message();
-    for (const char* t : utf8) Fill_Message(reg_cp(t).c_str());
+    for (const std::string& t : shown) Fill_Message(t.c_str());
     Show_Message();
     pxFlsh();
 }

@@ -92,8 +92,10 @@ void say(const char* title, const std::vector<std::string>& utf8_lines) {
         Desk_Message(lines);
         return;
     }
+    // The message keeps the title's pointer until it is drawn.
+    const std::string shown_title = u(title);
     Init_Message();
-    Set_Message_Title(u(title).c_str());
+    Set_Message_Title(shown_title.c_str());
     for (const std::string& l : lines) Fill_Message(l.c_str());
     Draw_Message();
 }
@@ -780,7 +782,7 @@ void Edit_Link_Object(int file_choice) {
     pxDrawTransparentDIB("expl_but.bmp", x1 + 478, y1 + 113, x1 + 497, y1 + 132, 0, PX_COLOR(0x80000000), 255, 0, 0);
     Add_Single_Button_to_PS(x1 + 17, y1 + 150, 1, CANCEL, "abbrechen", nullptr);
     Add_Help_to_PS(x1 + 228, y1 + 150, 1, 0, nullptr, "XOBJECTS");
-    Add_Single_Button_to_PS(x1 + 410, y1 + 150, 1, CONFIRM, u("bestätigen").c_str(), nullptr);
+    Add_Single_Button_to_PS(x1 + 410, y1 + 150, 1, CONFIRM, CP850("bestätigen"), nullptr);
     Set_Windows_Break_Button(CANCEL);
     int dx = 0, dy = 0;
     Prop_Sheet_Displacement(&dx, &dy);
