@@ -40,6 +40,9 @@ namespace Ui {
 class QtOcDocumentWidget;
 }
 
+// The clock a document widget reads the time from.
+using QtOcStateClock = QDateTime (*)();
+
 class QtOcDocumentWidget : public QWidget {
     Q_OBJECT
   public:
@@ -112,6 +115,9 @@ class QtOcDocumentWidget : public QWidget {
     void setSelectionCheckState(int mode);
     void setSelectionDisplayMode(int mode);
     void changeSelectionTransparency(double delta);
+    // The clock of saveViewState's 100-ms rule (tests set one that stands
+    // still).
+    static QtOcStateClock stateClock;
 
   signals:
     void selectionRefreshed();

@@ -108,8 +108,10 @@ QSet<int> QtOcDocumentWidget::stateIds() const {
     return ids;
 }
 
+QtOcStateClock QtOcDocumentWidget::stateClock = &QDateTime::currentDateTime;
+
 bool QtOcDocumentWidget::saveViewState() {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = stateClock();
     if (m_lastStateSave.isValid() && std::llabs(m_lastStateSave.msecsTo(now)) <= 100) return false;
     if (!m_state) return false;
     if (m_objModel) transferItemStates(m_objModel->invisibleRootItem()->index(), 0);
@@ -128,7 +130,7 @@ bool QtOcDocumentWidget::saveViewState() {
         m_state->endGroup();
     }
     m_state->sync();
-    m_lastStateSave = QDateTime::currentDateTime();
+    m_lastStateSave = stateClock();
     return true;
 }
 

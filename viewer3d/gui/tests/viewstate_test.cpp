@@ -239,14 +239,26 @@ TEST(ViewState, ObjectStatesAndCameraComeBackAfterAReload) {
 }
 
 TEST(ViewState, CasesOfTheStateFile) {
-    // Two saves within 100 ms: the second writes nothing.
+    // Two saves within 100 ms: the second writes nothing; 101 ms later it
+    // writes (a clock of the test's own: a loaded machine takes longer
+    // than 100 ms between two lines).
     {
+        static QDateTime testNow = QDateTime::currentDateTime();
+        struct ClockBack {
+            QtOcStateClock real = QtOcDocumentWidget::stateClock;
+            ~ClockBack() { QtOcDocumentWidget::stateClock = real; }
+        } clockBack;
+        QtOcDocumentWidget::stateClock = [] { return testNow; };
         StateTab tab;
         ASSERT_TRUE(tab.widget->saveViewState());
         const QString before = readText(tab.file());
         tab.m.column->setCheckState(Qt::Unchecked);
+        testNow = testNow.addMSecs(100);
         EXPECT_FALSE(tab.widget->saveViewState());
         EXPECT_EQ(readText(tab.file()), before);
+        testNow = testNow.addMSecs(1);
+        EXPECT_TRUE(tab.widget->saveViewState());
+        EXPECT_NE(readText(tab.file()), before);
     }
     // User settings only: nothing changes, the selection still reaches the
     // view and the property table.
