@@ -288,7 +288,7 @@ class PackageSheets : public DeskSheetTest {
             std::vector<uint32_t> pixels = s.pixels;
             if (mask_name)
                 for (int y = 62; y < 86 && y < h; ++y)
-                    for (int x = 10; x < 444 && x < w; ++x) pixels[size_t(y) * w + x] = 0xFF000000u;
+                    for (int x = 10; x < w; ++x) pixels[size_t(y) * w + x] = 0xFF000000u;
             if (plat_png_write(shot.c_str(), pixels.data(), w, h, w) != 0)
                 return ::testing::AssertionFailure() << "not written: " << shot;
             return png_equals_new_golden(shot, std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/" + golden);
