@@ -8,6 +8,7 @@
 #include "deskdraw.h"
 #include "deskobj.h"
 #include "deskpointer.h"
+#include "desksheet.h"
 #include "deskview.h"
 #include "drawer.h"
 #include "installtool.h"
@@ -144,25 +145,7 @@ int Internet_Panel() {
     Add_View_Area_Hot_Rect(view, 5, 8, 217, 34, 1, &chosen);
     Add_View_Area_Hot_Rect(view, 5, 43, 215, 79, 2, &chosen);
     Add_View_Area_Hot_Rect(view, 5, 91, 120, 117, 3, &chosen);
-    Layout_Scrollable_View_Area(view);
-    while (M_LEFT) {
-        QVE_MESSAGE r{};
-        r.left = M_LEFT;
-        if (GetQVEMessage(QVE_LEFT_CHANGE, &r) & QVE_LOOP_ENDED) break;
-    }
-    Activate_Prop_Sheet();
-    pxBuff(update);
-    pxFlsh();
-    for (;;) {
-        const int code = Edit_Prop_Sheet();
-        if (code != 1) break;
-        chosen = 0;
-        Edit_Scrollable_View_Area(view);
-        if (chosen) break;
-    }
-    Delete_Scrollable_View_Area(view);
-    Undefine_Prop_Sheet();
-    pxFlsh();
+    Run_Picture_Chooser(view, &chosen, update);
     return chosen == 3 ? 0 : chosen;
 }
 

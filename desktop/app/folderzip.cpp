@@ -11,6 +11,7 @@
 #include "desklayout.h"
 #include "deskmsg.h"
 #include "deskoperations.h"
+#include "desksheet.h"
 #include "deskview.h"
 #include "dirtree.h"
 #include "runinfo.h"
@@ -138,26 +139,8 @@ int export_chooser() {
     Set_Last_Hot_Rect_Cursor(view, HAND_CURSOR);
     Add_View_Area_Hot_Rect(view, 11, 53, 160, 75, CHOOSER_LEAVE, &chosen);
     Set_Last_Hot_Rect_Cursor(view, HAND_CURSOR);
-    Layout_Scrollable_View_Area(view);
     // The press that asked for the export must not choose an area.
-    while (M_LEFT) {
-        QVE_MESSAGE r{};
-        r.left = M_LEFT;
-        if (GetQVEMessage(QVE_LEFT_CHANGE, &r) & QVE_LOOP_ENDED) break;
-    }
-    Activate_Prop_Sheet();
-    pxBuff(update);
-    pxFlsh();
-    for (;;) {
-        const int code = Edit_Prop_Sheet();
-        if (code != 1) break;
-        chosen = 0;
-        Edit_Scrollable_View_Area(view);
-        if (chosen) break;
-    }
-    Delete_Scrollable_View_Area(view);
-    Undefine_Prop_Sheet();
-    pxFlsh();
+    Run_Picture_Chooser(view, &chosen, update);
     return chosen == CHOOSER_ZIP ? 1 : 0;
 }
 

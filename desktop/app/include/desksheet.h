@@ -21,3 +21,11 @@ struct Desk_Sheet_Place {
     }
     void moved(int dx, int dy) { cx += dx, cy += dy; }
 };
+
+// Runs a picture chooser: the defined sheet whose one input is the view
+// area `view` of hot rectangles that set `*chosen`. Waits for the press
+// that opened the chooser to end (it must not choose an area), shows the
+// sheet (`update` is the buffering state to put back, from pxBuff(-1)),
+// edits the view until a rectangle is chosen or the sheet ends, then
+// deletes the view and the sheet. Returns *chosen (0: none).
+int Run_Picture_Chooser(int view, int* chosen, int update);
