@@ -9,6 +9,7 @@
 #include "deskstate.h"
 #include "dirtree.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
