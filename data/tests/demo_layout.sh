@@ -68,6 +68,16 @@ done
 [ -d "$top/SICHERUNG" ] || fail "TROV/SICHERUNG fehlt"
 LC_ALL=C grep -q $'^5 3 1 \256Sicherung Server\257 \256D:\\\\SICHERUNG\257$' "$top/USER.1/RAM/SAVEMEDIA.DEF" ||
   fail "SAVEMEDIA.DEF von Büro nennt TROV/SICHERUNG nicht"
+# The medium holds the demo's backups from the desks 1 and 2, each a header
+# file and its category files; the beam ABCD's backup names the component
+# of desk "Büro" (its first history line), so that it can be restored.
+for b in 1.1 7.1 8.2; do
+  [ "$(head -c 8 "$top/SICHERUNG/$b" 2>/dev/null)" = QVE-V1.0 ] || fail "TROV/SICHERUNG ohne Sicherung $b"
+  [ "$(head -c 1 "$top/SICHERUNG/DEF/$b" 2>/dev/null)" = U ] || fail "TROV/SICHERUNG ohne DEF/$b"
+done
+first=$(LC_ALL=C awk 'seen { sub(/\r$/, ""); print; exit } /^\376/ { seen = 1 }' "$top/SICHERUNG/1.1")
+[ -n "$first" ] && [ "$first" = "$(head -1 "$top/USER.1/ROOT/ABCD.HIS")" ] ||
+  fail "Sicherung 1.1 gehört nicht zu ABCD von Büro"
 # The class choice: the catalogue with its display groups and one GROUPS
 # and one CLASSES line, the links' symbols, the list sheet's picture, the
 # lettering of the detail verifications and the family logo.
