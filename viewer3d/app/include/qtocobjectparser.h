@@ -21,6 +21,7 @@ class QVEDraw3dClassDescriptor;
 class QVEDraw3dDocument;
 class QVEDraw3dObjectReference;
 class QVEDraw3dAssembly;
+class QtOcJSONParser;
 class QtOcObjectModel;
 class QtOcParserContext;
 
@@ -46,6 +47,10 @@ class QtOcObjectParser : public QObject {
     // Ends a run after the entry being built: the viewer is ending, and
     // the rest of the document is not wanted any more.
     void stop() { m_stopRequested = true; }
+    // The load this run belongs to hears of every entry by a plain call,
+    // before elementParsed goes out (a signal hop per entry fewer than a
+    // connection).
+    void setProgressReceiver(QtOcJSONParser* receiver) { m_progressReceiver = receiver; }
     // The row of one object under parent, with its shape built in the
     // context (none: the object's own placement and tools only); none for
     // hidden objects. False when the object or one below it lies deeper
@@ -75,8 +80,10 @@ class QtOcObjectParser : public QObject {
         QString text;
     };
     std::array<RecentText, 64> m_recentTexts;
+    QString m_emptyText;
     QVEDraw3dDocument* m_document;
     QtOcObjectModel* m_model;
+    QtOcJSONParser* m_progressReceiver = nullptr;
     int m_ready = 0;
     int m_objectCount = 0;
     bool m_stopRequested = false;

@@ -75,8 +75,7 @@ void QtOcJSONParser::parse() {
         m_objectParser = new QtOcObjectParser(&document, m_objectModel, this);
         if (!m_objectParser->ready()) throw JSONParserObjects;
         emit quantityToParse(0, m_objectParser->objectCount());
-        connect(m_objectParser, &QtOcObjectParser::elementParsed, this,
-                &QtOcJSONParser::onElementParsed);
+        m_objectParser->setProgressReceiver(this);
         // A modelling failure while shapes are built ends this load, not
         // the viewer: the document still gets its tab.
         bool parsed = false;

@@ -1,4 +1,5 @@
 #include "qtocobjectparser.h"
+#include "qtocjsonparser.h"
 #include "qtoclogger.h"
 #include "qtocmodels.h"
 
@@ -40,11 +41,26 @@ QVEDraw3dObject* asObject(QVEDraw3dBaseObject* entry) {
 } // namespace
 
 QString QtOcObjectParser::text(const std::string& bytes) {
-    // Document texts are UTF-8 (JSON's own encoding).
-    RecentText& slot = m_recentTexts[std::hash<std::string>()(bytes) % m_recentTexts.size()];
+    // Document texts are UTF-8 (JSON's own encoding). Most descriptions
+    // are empty: those share one string made once, without a look-up.
+    if (bytes.empty()) {
+        if (m_emptyText.isNull()) m_emptyText = QString::fromUtf8(bytes.data(), 0);
+        return m_emptyText;
+    }
+    // The slot by a cheap mix of length and a few bytes: names that repeat
+    // are met again where they were left, and a miss costs one conversion.
+    const size_t n = bytes.size();
+    const auto at = [&](size_t i) { return size_t(static_cast<unsigned char>(bytes[i])); };
+    const size_t mix = n * 31 + at(0) * 7 + at(n - 1) * 131 + at(n / 2) * 17 + (n > 2 ? at(n - 2) * 3 : 0);
+    RecentText& slot = m_recentTexts[mix % m_recentTexts.size()];
     if (!slot.used || slot.bytes != bytes) {
         slot.bytes = bytes;
-        slot.text = QString::fromUtf8(bytes.data(), int(bytes.size()));
+        // Plain ASCII (most names) is the same text in Latin-1, whose
+        // conversion is a widening copy without UTF-8's decoding.
+        unsigned char high = 0;
+        for (const char c : bytes) high |= static_cast<unsigned char>(c);
+        slot.text = high < 0x80 ? QString::fromLatin1(bytes.data(), int(bytes.size()))
+                                : QString::fromUtf8(bytes.data(), int(bytes.size()));
         slot.used = true;
     }
     return slot.text;
@@ -82,6 +98,7 @@ bool QtOcObjectParser::parseObjects() {
                     QString::fromUtf8("Ein oder mehr Objekte konnten nicht übersetzt werden..."),
                     QtOcLogger::Warnung, QtWarningMsg);
             // The progress report lets events run, a stop request among them.
+            if (m_progressReceiver) m_progressReceiver->onElementParsed(QTOCPARSER::Object);
             emit elementParsed(QTOCPARSER::Object);
             if (m_stopRequested) break;
         }

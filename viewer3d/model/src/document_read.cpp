@@ -208,28 +208,28 @@ QVEDraw3dBaseObject *DocumentReader::readObject()
     } guard(m_depth);
 
     r.beginObject();
-    int id = 0;
-    int classId = 0;
-    std::string type, prim, name, description;
-    readOptional("id", id);
-    readOptional("classid", classId);
-    if (r.optionalKey("type")) {
-        r.read(type);
-    }
+    // The leading members in one pass over the object (every object of a
+    // file is asked for all five, and has three or four of them).
+    using Field = QVEDraw3dJsonReader::Field;
+    static const Field kHead[] = {
+        {"id", Field::Int}, {"classid", Field::Int}, {"type", Field::Text}, {"name", Field::Text}, {"description", Field::Text}};
+    static const QVEDraw3dJsonReader::FieldSet kHeadSet(kHead, sizeof kHead / sizeof kHead[0]);
+    QVEDraw3dJsonReader::FieldValue head[sizeof kHead / sizeof kHead[0]];
+    r.readFields(kHeadSet, head);
+    if (failed())
+        return nullptr;
+    const int id = head[0].present ? head[0].number : 0;
+    int classId = head[1].present ? head[1].number : 0;
     if (classId == 0) {
+        const std::string_view type(head[2].text ? head[2].text : "", head[2].textLength);
         if (type == "part") {
+            std::string prim;
             r.key("prim");
             r.read(prim);
             classId = QVEDraw3dClassDescriptor::classIdForTypeAndPrim(type, prim);
         } else {
             classId = QVEDraw3dClassDescriptor::classIdForType(type);
         }
-    }
-    if (r.optionalKey("name")) {
-        r.read(name);
-    }
-    if (r.optionalKey("description")) {
-        r.read(description);
     }
     if (failed())
         return nullptr;
@@ -242,10 +242,15 @@ QVEDraw3dBaseObject *DocumentReader::readObject()
         if (failed())
             return nullptr;
     }
-    QVEDraw3dBaseObject *object = construct(classId, id, name);
+    QVEDraw3dBaseObject *object = construct(classId, id, std::string());
     if (object) {
+        // Name and description straight from the parsed text into the
+        // object (no constructor looks at the name).
+        if (head[3].present)
+            object->m_name.assign(head[3].text, head[3].textLength);
         readMembers(object, classId);
-        object->m_description = std::move(description);
+        if (head[4].present)
+            object->m_description.assign(head[4].text, head[4].textLength);
     }
     r.endObject();
     return object;

@@ -10,6 +10,7 @@
 #include <rapidjson/writer.h>
 
 #include <algorithm>
+#include <iterator>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -35,6 +36,7 @@ namespace {
 struct DomBuilder
 {
     rapidjson::Document &d;
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
     bool Null() { return d.Null(); }
     bool Bool(bool b) { return d.Bool(b); }
@@ -53,6 +55,46 @@ struct DomBuilder
     bool RawNumber(const char *s, rapidjson::SizeType n, bool)
     {
         const char *end = s + n;
+        // Most numbers of a document are short: up to fifteen digits, with
+        // or without a point, no exponent. Integers of that size fit 64
+        // bits and get the kind the long way gives them. A decimal's digits
+        // as an integer are exact in a double, and so is the power of ten
+        // it is divided by: the one division rounds once, and so correctly,
+        // as from_chars does.
+        if (n <= 17) {
+            const bool negative = *s == '-';
+            uint64_t mantissa = 0;
+            int digits = 0, decimals = 0;
+            bool point = false, plain = true;
+            for (const char *p = negative ? s + 1 : s; p < end; ++p) {
+                const char c = *p;
+                if (c >= '0' && c <= '9') {
+                    mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+                    ++digits;
+                    decimals += point;
+                } else if (c == '.' && !point) {
+                    point = true;
+                } else {
+                    plain = false;
+                    break;
+                }
+            }
+            if (plain && digits > 0 && digits <= 15) {
+                if (!point) {
+                    if (negative) {
+                        const int64_t v = -static_cast<int64_t>(mantissa);
+                        if (v >= std::numeric_limits<int32_t>::min())
+                            return d.Int(static_cast<int32_t>(v));
+                        return d.Int64(v);
+                    }
+                    if (mantissa <= std::numeric_limits<uint32_t>::max())
+                        return d.Uint(static_cast<uint32_t>(mantissa));
+                    return d.Uint64(mantissa);
+                }
+                const double v = static_cast<double>(mantissa) / kPowers[decimals];
+                return d.Double(negative ? -v : v);
+            }
+        }
         const bool integer = std::find_if(s, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end;
         if (integer) {
             if (*s == '-') {
@@ -156,6 +198,8 @@ public:
         return p;
     }
 
+    const char *end() const { return m_end; }
+
 private:
     const char *m_end;
 };
@@ -172,6 +216,47 @@ template <> struct StreamTraits<InSituText>
 template <> inline void SkipWhitespace(InSituText &is)
 {
     is.src_ = is.skipBlank(is.src_);
+}
+// The bytes of a string up to its first quote, backslash or control byte,
+// moved to where the unescaped string is being written (nothing moves
+// before the first escape): sixteen at a time where the text has them,
+// then one by one. The parser goes on from that byte as it would have
+// after taking the bytes one by one itself.
+template <>
+template <>
+inline void GenericReader<UTF8<>, UTF8<>, CrtAllocator>::ScanCopyUnescapedString<InSituText, InSituText>(InSituText &is,
+                                                                                                         InSituText &)
+{
+    char *p = is.src_;
+    char *q = is.dst_;
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i control = _mm_set1_epi8(0x19);
+    while (is.end() - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                                          _mm_cmpeq_epi8(_mm_max_epu8(bytes, control), control));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
+        if (mask) {
+            const unsigned n = static_cast<unsigned>(__builtin_ctz(mask));
+            if (p != q)
+                std::memmove(q, p, n);
+            is.src_ = p + n;
+            is.dst_ = q + n;
+            return;
+        }
+        if (p != q)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(q), bytes);
+        p += 16;
+        q += 16;
+    }
+#endif
+    // The text ends in NUL, a control byte: the loop stops there at the latest.
+    while (*p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20)
+        *q++ = *p++;
+    is.src_ = p;
+    is.dst_ = q;
 }
 } // namespace rapidjson
 
@@ -469,6 +554,71 @@ void QVEDraw3dJsonReader::beginObject()
         keys |= uint64_t(1) << keyBit(it->name.GetString(), it->name.GetStringLength());
     top.keys = keys;
     m_enteredKeys = keys;
+}
+
+QVEDraw3dJsonReader::FieldSet::FieldSet(const Field *f, size_t n) : fields(f), count(n < 16 ? n : 16)
+{
+    std::fill(std::begin(slot), std::end(slot), static_cast<signed char>(-1));
+    for (size_t i = 0; i < count; ++i) {
+        lengths[i] = std::strlen(fields[i].name);
+        const unsigned bit = keyBit(fields[i].name, lengths[i]);
+        mask |= uint64_t(1) << bit;
+        slot[bit] = slot[bit] == -1 ? static_cast<signed char>(i) : static_cast<signed char>(-2);
+    }
+}
+
+void QVEDraw3dJsonReader::readFields(const FieldSet &set, FieldValue *values)
+{
+    for (size_t f = 0; f < set.count; ++f)
+        values[f] = FieldValue();
+    if (m_failed || m_stack->frames.empty())
+        return;
+    const Frame &top = m_stack->frames.back();
+    // Where optionalKey finds nothing, nothing is read.
+    if (!top.value->IsObject() || top.state != Frame::Entered || !(set.mask & top.keys))
+        return;
+    for (auto it = top.value->MemberBegin(); it != top.value->MemberEnd(); ++it) {
+        const size_t length = it->name.GetStringLength();
+        const char *name = it->name.GetString();
+        const unsigned bit = keyBit(name, length);
+        if (!(set.mask & (uint64_t(1) << bit)))
+            continue;
+        auto same = [&](size_t f) {
+            return set.lengths[f] == length && std::memcmp(set.fields[f].name, name, length) == 0;
+        };
+        size_t f = 0;
+        if (set.slot[bit] >= 0) {
+            f = static_cast<size_t>(set.slot[bit]);
+            if (!same(f))
+                continue;
+        } else {
+            while (f < set.count && !(keyBit(set.fields[f].name, set.lengths[f]) == bit && same(f)))
+                ++f;
+            if (f == set.count)
+                continue;
+        }
+        FieldValue &value = values[f];
+        if (value.present)
+            continue;
+        value.present = true;
+        const rapidjson::Value &v = it->value;
+        if (set.fields[f].kind == Field::Int) {
+            if (!v.IsInt()) {
+                m_failed = true;
+                return;
+            }
+            value.number = v.GetInt();
+        } else {
+            if (!v.IsString()) {
+                m_failed = true;
+                return;
+            }
+            value.text = v.GetString();
+            value.textLength = v.GetStringLength();
+            if (const void *nul = std::memchr(value.text, '\0', value.textLength))
+                value.textLength = static_cast<size_t>(static_cast<const char *>(nul) - value.text);
+        }
+    }
 }
 
 bool QVEDraw3dJsonReader::hasMember(const char *name, size_t length) const

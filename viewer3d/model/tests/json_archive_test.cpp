@@ -444,3 +444,154 @@ TEST(JsonReaderNumbers, EveryWrittenDoubleReadsBackExactly)
     r.endArray();
     EXPECT_FALSE(r.failed());
 }
+
+TEST(JsonReaderWalk, ReadFieldsTakesTheFirstMemberOfEachNameAsKeyAndReadDo)
+{
+    using Field = QVEDraw3dJsonReader::Field;
+    using Value = QVEDraw3dJsonReader::FieldValue;
+    // Present, absent, repeated (the first counts), a text cut at its NUL.
+    QVEDraw3dJsonReader reader(R"({"name": "a\u0000b", "id": 7, "x": 1, "id": "zwei", "type": "NULL"})", nullptr);
+    reader.beginObject();
+    const Field fields[] = {
+        {"id", Field::Int}, {"classid", Field::Int}, {"type", Field::Text}, {"name", Field::Text}, {"description", Field::Text}};
+    const QVEDraw3dJsonReader::FieldSet set(fields, 5);
+    Value values[5];
+    reader.readFields(set, values);
+    ASSERT_FALSE(reader.failed());
+    EXPECT_TRUE(values[0].present);
+    EXPECT_EQ(values[0].number, 7);
+    EXPECT_FALSE(values[1].present);
+    ASSERT_TRUE(values[2].present);
+    EXPECT_EQ(std::string(values[2].text, values[2].textLength), "NULL");
+    ASSERT_TRUE(values[3].present);
+    EXPECT_EQ(std::string(values[3].text, values[3].textLength), "a");
+    EXPECT_FALSE(values[4].present);
+    // The reader still stands in the object: key() and read() go on.
+    reader.key("x");
+    int x = 0;
+    reader.read(x);
+    EXPECT_EQ(x, 1);
+    reader.endObject();
+    EXPECT_FALSE(reader.failed());
+
+    // Names that share a name bit ("ab" and "bb" differ only inside) are
+    // told apart by their bytes.
+    const Field shared[] = {{"axb", Field::Int}, {"ayb", Field::Int}};
+    ASSERT_EQ(QVEDraw3dJsonReader::keyBit("axb", 3), QVEDraw3dJsonReader::keyBit("ayb", 3));
+    const QVEDraw3dJsonReader::FieldSet sharedSet(shared, 2);
+    QVEDraw3dJsonReader both(R"({"ayb": 2, "azb": 9, "axb": 1})", nullptr);
+    both.beginObject();
+    Value pair[2];
+    both.readFields(sharedSet, pair);
+    EXPECT_FALSE(both.failed());
+    EXPECT_TRUE(pair[0].present && pair[1].present);
+    EXPECT_EQ(pair[0].number, 1);
+    EXPECT_EQ(pair[1].number, 2);
+
+    // A member of another kind fails as read() fails; outside an entered
+    // object nothing is read and nothing fails.
+    struct Case
+    {
+        const char *text;
+        bool enter;
+        bool failed;
+    } cases[] = {
+        {R"({"id": 1.5})", true, true},
+        {R"({"id": 3000000000})", true, true},
+        {R"({"type": 4})", true, true},
+        {R"({"id": 2})", false, false},
+        {R"([{"id": 2}])", true, true},
+    };
+    const Field two[] = {{"id", Field::Int}, {"type", Field::Text}};
+    const QVEDraw3dJsonReader::FieldSet twoSet(two, 2);
+    for (const Case &c : cases) {
+        QVEDraw3dJsonReader r(c.text, nullptr);
+        if (c.enter)
+            r.beginObject();
+        Value v[2];
+        r.readFields(twoSet, v);
+        EXPECT_EQ(r.failed(), c.failed) << c.text;
+        if (!c.enter) {
+            EXPECT_FALSE(v[0].present) << c.text;
+        }
+    }
+}
+
+TEST(JsonReaderParse, ShortDecimalsReadAsTheCorrectlyRoundedDouble)
+{
+    // Numbers with a point and up to fifteen digits take a short way;
+    // longer ones, exponents and integers the long one. Every one must be
+    // the double strtod gives (correctly rounded), signs of zero included.
+    std::mt19937 random(98);
+    std::vector<std::string> numbers = {"0.0", "-0.0", "1.0", "0.1", "0.3", "-2.675", "123456789012.345",
+                                        "999999999999999.0", "0.000000000000001", "9007199254740.993",
+                                        "1234567890123456.7", "0.1234567890123456", "1.5e3", "-0.0000001"};
+    for (int i = 0; i < 2000; ++i) {
+        const int digits = 1 + int(random() % 17);
+        std::string n = random() % 2 ? "-" : "";
+        const int point = int(random() % unsigned(digits));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point)
+                n += n.empty() || n == "-" ? "0." : ".";
+            // No leading zero before more digits (not JSON).
+            n += char((d == 0 && point != 0 ? '1' : '0') + random() % (d == 0 && point != 0 ? 9 : 10));
+        }
+        if (n.find('.') == std::string::npos)
+            n += ".5";
+        numbers.push_back(n);
+    }
+    std::string text = "[";
+    for (const std::string &n : numbers)
+        text += (text.size() > 1 ? "," : "") + n;
+    text += "]";
+    QVEDraw3dJsonReader reader(text.c_str(), nullptr);
+    unsigned count = 0;
+    reader.beginArray(count);
+    ASSERT_EQ(count, numbers.size()) << text.substr(0, 200);
+    for (const std::string &n : numbers) {
+        double d = 42.0;
+        reader.read(d);
+        const double want = std::strtod(n.c_str(), nullptr);
+        EXPECT_EQ(std::memcmp(&d, &want, sizeof d), 0) << n << ": " << d << " != " << want;
+    }
+    reader.endArray();
+    EXPECT_FALSE(reader.failed());
+}
+
+TEST(JsonReaderParse, ShortIntegersKeepTheirKinds)
+{
+    // Signed 32 bits, unsigned 32 bits, then 64 bits: read(int) takes only
+    // the first, read(unsigned) only non-negative ones up to 2^32 - 1.
+    struct Case
+    {
+        const char *text;
+        bool isInt, isUint;
+        double value;
+    } cases[] = {
+        {"0", true, true, 0},
+        {"-0", true, true, 0},
+        {"-2147483648", true, false, -2147483648.0},
+        {"-2147483649", false, false, -2147483649.0},
+        {"2147483647", true, true, 2147483647.0},
+        {"2147483648", false, true, 2147483648.0},
+        {"4294967295", false, true, 4294967295.0},
+        {"4294967296", false, false, 4294967296.0},
+        {"-999999999999999", false, false, -999999999999999.0},
+        {"9999999999999999", false, false, 9999999999999999.0},
+    };
+    for (const Case &c : cases) {
+        int i = 0;
+        unsigned u = 0;
+        double d = 0;
+        QVEDraw3dJsonReader asInt(c.text, nullptr);
+        asInt.read(i);
+        EXPECT_EQ(!asInt.failed(), c.isInt) << c.text;
+        QVEDraw3dJsonReader asUint(c.text, nullptr);
+        asUint.read(u);
+        EXPECT_EQ(!asUint.failed(), c.isUint) << c.text;
+        QVEDraw3dJsonReader asDouble(c.text, nullptr);
+        asDouble.read(d);
+        EXPECT_FALSE(asDouble.failed()) << c.text;
+        EXPECT_EQ(d, c.value) << c.text;
+    }
+}

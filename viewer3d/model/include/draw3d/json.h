@@ -96,6 +96,40 @@ public:
     bool hasMember(const char *name, size_t length) const;
     void key(const char *name, size_t length);
     bool optionalKey(const char *name, size_t length);
+    // Several optional members of the entered object in one pass over its
+    // members, each as optionalKey() and read() take it: the first member
+    // of the name, present or not; present but of another kind fails the
+    // reader. Texts end at their first NUL (as read() into a string) and
+    // point into the parsed text, valid while the reader stands in this
+    // object's element. The names are made into a set once (a table from
+    // name bit to field), the values are read per object.
+    struct Field
+    {
+        enum Kind : int { Int, Text };
+        const char *name;
+        Kind kind;
+    };
+    struct FieldSet
+    {
+        // At most 16 fields.
+        FieldSet(const Field *fields, size_t count);
+        const Field *fields;
+        size_t count;
+        uint64_t mask = 0;
+        // The field of each name bit, -1 for none; shared bits: -2, the
+        // fields are then compared one by one.
+        signed char slot[64];
+        size_t lengths[16];
+    };
+    struct FieldValue
+    {
+        bool present = false;
+        int number = 0;
+        const char *text = nullptr;
+        size_t textLength = 0;
+    };
+    // values: one per field of the set, all reset first.
+    void readFields(const FieldSet &set, FieldValue *values);
     void beginArray(unsigned &count);
     void endObject();
     void endArray();
