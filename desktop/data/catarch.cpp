@@ -475,7 +475,7 @@ void Decompress_All_Categories(DESKTOP_OBJECT* object) {
             std::string upper = name;
             for (char& ch : upper)
                 ch = char(plat_cp850_toupper(static_cast<unsigned char>(ch)));
-            if (upper.size() > prefix.size() + 4 && upper.compare(0, prefix.size(), prefix) == 0 &&
+            if (upper.size() >= prefix.size() + 4 && upper.compare(0, prefix.size(), prefix) == 0 &&
                 upper.compare(upper.size() - 4, 4, ".#C#") == 0)
                 archives.push_back(name);
         }
