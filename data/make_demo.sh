@@ -227,6 +227,14 @@ done
 mkdir -p "$top/SICHERUNG"
 [ -f "$desk/RAM/SAVEMEDIA.DEF" ] ||
   printf '5 3 1 \256Sicherung Server\257 \256%s:\\SICHERUNG\257\n' "$drive" > "$desk/RAM/SAVEMEDIA.DEF"
+# The medium's backups, written in the build by the desk's backup writer
+# (demo_backups.sh): from desk "Büro" the beam ABCD and the purlin in
+# "Neubau Lagerhalle", from desk "Statik" a column. A medium that holds
+# backups already stays as it is.
+if [ -n "$gen" ] && [ -f "$gen/SICHERUNG/1.1" ] &&
+   [ -z "$(find "$top/SICHERUNG" -maxdepth 1 -type f -name '[0-9]*.[0-9]*' -print -quit)" ]; then
+  cp -Rp "$gen/SICHERUNG/." "$top/SICHERUNG/"
+fi
 
 # The sample project tree of desk "Büro" (demo/PROJEKT): in ROOT the
 # component ABCD of TRAEGER, the project folder "Neubau Lagerhalle" (AAAA,
@@ -258,6 +266,18 @@ if [ ! -e "$desk/ROOT/#DESKTOP" ]; then
   [ -f "$win/DATA/XObject.msk" ] && cp "$win/DATA/XObject.msk" "$desk/ROOT/AAAA/AAAD/AAAC.msk"
   oid=$(LC_ALL=C awk 'NR == 1 && $1 ~ /^[0-9]+$/ { print $1 }' "$desk/MAXOID.NUM" 2>/dev/null)
   [ "${oid:-0}" -ge 14 ] || printf '14\n' > "$desk/MAXOID.NUM"
+fi
+
+# Two templates of the class 101 (TRAEGER) in desk "Büro"'s template store
+# RAM/Templates/101, filed from the sample components ABCD and AAAA/AAAA
+# as the desktop's "als Vorlage speichern" files them. A store with an
+# index keeps its templates.
+if [ -x "$bin/templatestore" ] && [ ! -e "$desk/RAM/Templates/101/index.101" ] &&
+   [ -f "$desk/ROOT/ABCD.DEF" ] && [ -f "$desk/ROOT/AAAA/AAAA.DEF" ]; then
+  TROVREGISTRY="$demo/registry" EXEC="$win/EXEC" DATA="$win/DATA" NAME=$'B\201ro' "$bin/templatestore" --pult "$desk" . ABCD \
+    'Dachträger Einfeld' $'Einfeldträger für ein Satteldach,\nSpannweite 6,0 m, Schnee und Wind.' > /dev/null
+  TROVREGISTRY="$demo/registry" EXEC="$win/EXEC" DATA="$win/DATA" NAME=$'B\201ro' "$bin/templatestore" --pult "$desk" AAAA AAAA \
+    'Pfette Halle' $'Pfette der Lagerhalle als Durchlaufträger\nüber zwei Felder.' > /dev/null
 fi
 
 # The desk register: one line per desk, "name=path" in code page 850, the

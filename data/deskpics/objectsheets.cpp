@@ -2,9 +2,13 @@
 //   expl_but.bmp        20 x 20  the browse buttons of the sheets: an open
 //                                folder and a magnifying glass, on the
 //                                transparent red (255, 0, 0);
-//   TemplatesMenue.bmp 212 x 35  a strip of menu pictures; the name sheet
-//                                shows its part from (173, 1), 39 x 33: a
-//                                sheet with a stamp, "load a template".
+//   TemplatesMenue.bmp 212 x 264 a strip of menu pictures (the top 35
+//                                rows); the name sheet shows its part from
+//                                (173, 1), 39 x 33: a sheet with a stamp,
+//                                "load a template"; the template sheet its
+//                                part (4, 197)-(81, 261), a pile of stamped
+//                                sheets on the transparent light grey
+//                                (225, 225, 225).
 #include "deskpics.h"
 
 using namespace picgen;
@@ -44,10 +48,28 @@ void sheet(Picture& p, int x0, bool stamp) {
 }
 
 std::vector<uint8_t> draw_templates() {
-    Picture p(212, 35, FACE);
+    // The template sheet's part lies on light grey (225, 225, 225), its
+    // transparent colour; the menu strip keeps its face colour, as the
+    // programs that show its cells draw them whole.
+    const Rgb CLEAR{225, 225, 225};
+    Picture p(212, 264, CLEAR);
+    p.box(0, 0, 211, 34, FACE);
     // Four plain sheets for the menu's other rows, then the template.
     for (int i = 0; i < 4; ++i) sheet(p, 1 + i * 43, false);
     sheet(p, 173, true);
+    // The template sheet's symbol in (4, 197)-(81, 261): a pile of three
+    // filed sheets, the front one ruled and stamped.
+    for (int k = 2; k >= 0; --k) {
+        const int x0 = 14 + k * 6, y0 = 200 + (2 - k) * 4;
+        p.box(x0, y0, x0 + 40, y0 + 50, k ? Rgb{236, 236, 230} : PAPER);
+        p.frame(x0, y0, x0 + 40, y0 + 50, INK);
+    }
+    for (int y = 214; y <= 246; y += 5) p.line(18, y, 50, y, LINES);
+    p.disc(56, 240, 12, STAMP);
+    p.ring(56, 240, 12, INK);
+    p.box(52, 222, 60, 230, STAMP);
+    p.frame(52, 222, 60, 230, INK);
+    p.line(50, 240, 62, 240, PAPER, 2);
     return bmp24(p);
 }
 

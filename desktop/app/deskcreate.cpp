@@ -19,6 +19,7 @@
 #include "deskstate.h"
 #include "deskview.h"
 #include "namesheets.h"
+#include "templates.h"
 #include "progreg.h"
 #include "runinfo.h"
 
@@ -534,6 +535,8 @@ void Install_Desk_Create_Actions() {
     Add_Desk_Action({23, nullptr, +component, Show_Component_Misc_Menu});
     // The component menu's "Geschichtsverlauf einsehen".
     Add_Desk_Action({0, "HISTORY", +component, Show_History});
+    // The component menu's "als Vorlage speichern".
+    Add_Desk_Action({0, "_COPY", +component, Save_As_Template});
     Desk_Layout_Hooks.copy_marked = Copy_Is_Marked;
     Desk_Pointer_Hooks.move_object = [](DESKTOP_OBJECT*, int, int) { Move_Desk_Object(); };
     Desk_Pointer_Hooks.set_class_data_path = [](DESKTOP_OBJECT* o) { Set_Class_Data_Path(o ? o->class_entry : nullptr); };

@@ -3,6 +3,7 @@
 // is done by the Apply_ functions, which the sheets and the desk's other
 // actions share.
 #include "namesheets.h"
+#include "templates.h"
 
 #include "deskdata.h"
 #include "deskdelete.h"
@@ -289,8 +290,8 @@ void Component_Name_Sheet(int with_template) {
     if (with_template) {
         const int b = Add_HTMLStyle_Button_to_PS(x2 - 44, y1 + 2, x2 - 6, y1 + 34, 1, TEMPLATE, nullptr, nullptr);
         Set_Comment_to_Button_PS(b, "Vorlage laden");
-        pxDrawPartialDIB("TemplatesMenue.bmp", 173, 1, 39, 33, x2 - 44, y1 + 2, x2 - 6, y1 + 34, 0,
-                         PX_COLOR(0x80000000));
+        pxDrawPartialTransparentDIB("TemplatesMenue.bmp", 173, 1, 39, 33, x2 - 44, y1 + 2, x2 - 6, y1 + 34, 0,
+                                    PX_COLOR(0x80000000), 225, 225, 225);
     }
     Add_Single_Button_to_PS(x1 + 15, y2 - 30, 1, CANCEL, "abbrechen", nullptr);
     Add_Help_to_PS(x1 + w / 2 - 20, y2 - 30, 1, 0, "Hilfe", "_OBJEKTNAME");
@@ -311,21 +312,8 @@ void Component_Name_Sheet(int with_template) {
         if (code == CANCEL || code == CONFIRM || code == EXPLORE || code < 0) break;
         if (code == TEMPLATE) {
             const PROGRAM_CLASS* c = o->class_entry;
-            const char* exec = QVEGetEnv("EXEC");
-            const std::string program = std::string(exec ? exec : "") + "\\Template.exe";
-            const std::string cls = std::to_string(c ? c->class_no : 0);
-            std::string args[4] = {program, cls, c ? c->class_name : "unbekannt", c ? c->program_name : "unbekannt"};
-            char* argv[5] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), nullptr};
-            if (QVESpawnv(QVE_SPAWN_WAIT, argv[0], argv) <= 0) continue;
-            const char* temp = QVEGetEnv("TEMP");
-            const std::string chosen = std::string(temp ? temp : "") + "\\Template." + cls;
-            char package[300] = "";
-            if (FILE* f = std::fopen(plat_native(chosen).c_str(), "r")) {
-                if (std::fgets(package, sizeof package, f)) package[std::strcspn(package, "\r\n")] = 0;
-                std::fclose(f);
-                std::remove(plat_native(chosen).c_str());
-            }
-            if (package[0]) Load_Template_Package(package);
+            if (!Run_Template_Chooser(c, c ? c->class_no : o->sub)) continue;
+            Load_Chosen_Template();
             Reload_Object_Symbol(o);
             Read_Object_Titles(display, add, l2, l3, l4);
             for (char* field : {add, l2, l3, l4}) blank_line_end(field);

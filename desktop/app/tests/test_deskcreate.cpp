@@ -360,7 +360,7 @@ TEST_F(DeskCreate, ComponentMenus) {
     QVE_MENUE* m = Prepare_Component_Menu(o);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(rows(m), (std::vector<std::string>{"Berechnung", "Druckausgabe", "Planerstellung", "kopieren",
-                                                 "Datenzustand (grau)", "als Vorlage speichern (grau)",
+                                                 "Datenzustand (grau)", "als Vorlage speichern",
                                                  "als Paket versenden (grau)", "löschen", "Sonstiges"}));
     EXPECT_EQ(m->items[0].sub, &work_menu);
     EXPECT_EQ(rows(m->items[8].sub),
