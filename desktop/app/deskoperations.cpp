@@ -7,6 +7,7 @@
 #include "deskhist.h"
 #include "deskdispatch.h"
 #include "drawerbackup.h"
+#include "multichoice.h"
 #include "deskmsg.h"
 #include "deskobj.h"
 #include "deskview.h"
@@ -59,6 +60,7 @@ DESK_OPERATION Desk_Operations[OP_COUNT] = {
 };
 int Desk_Operation_Code = 0;
 int Backup_Selection_Mode = 0;
+void (*Desk_Operations_Menu_Shown)(QVE_MENUE* menu) = nullptr;
 
 namespace {
 
@@ -91,7 +93,10 @@ void show_menu(QVE_MENUE_ITEM* items, int n) {
     static QVE_MENUE menu{};
     menu.n = n;
     menu.items = items;
-    Menue_Manager(&menu);
+    if (Desk_Operations_Menu_Shown)
+        Desk_Operations_Menu_Shown(&menu);
+    else
+        Menue_Manager(&menu);
 }
 
 // Button 16 by the desk's state.
@@ -141,14 +146,14 @@ namespace {
 
 void show_mc_remove_menu() {
     static QVE_MENUE_ITEM items[2];
-    items[0] = key_item("Objekte löschen", "MC_REMOVE", 0);
-    items[1] = key_item("Datenkategorien löschen", "MC_REMCAT", 0);
+    items[0] = key_item("Objekte löschen", "MC_REMOVE", Choice_Entries_Active);
+    items[1] = key_item("Datenkategorien löschen", "MC_REMCAT", Choice_Entries_Active);
     show_menu(items, 2);
 }
 
 void show_mc_choice_menu() {
     static QVE_MENUE_ITEM items[2];
-    items[0] = key_item("Objekte abwählen", "MC_DEACTV", 0);
+    items[0] = key_item("Objekte abwählen", "MC_DEACTV", Choice_Entries_Active);
     items[1] = key_item("alle Objekte auswählen", "MC_ACTIVATE");
     show_menu(items, 2);
 }
@@ -197,10 +202,11 @@ void Show_Batch_List_Menu() {
 
 void Show_Multiple_Choice_Menu() {
     static QVE_MENUE_ITEM items[6];
-    items[0] = key_item("Objekte löschen", "MC_REMOVE", 0);
-    items[1] = key_item("Datenkategorien sichern", "MC_SAVE", 0);
-    items[2] = key_item("Datenkategorien löschen", "MC_REMCAT", 0);
-    items[3] = key_item("Objekte abwählen", "MC_DEACTV", 0);
+    // The entries that need a choice follow it.
+    items[0] = key_item("Objekte löschen", "MC_REMOVE", Choice_Entries_Active);
+    items[1] = key_item("Datenkategorien sichern", "MC_SAVE", Choice_Entries_Active);
+    items[2] = key_item("Datenkategorien löschen", "MC_REMCAT", Choice_Entries_Active);
+    items[3] = key_item("Objekte abwählen", "MC_DEACTV", Choice_Entries_Active);
     items[4] = key_item("alle Objekte auswählen", "MC_ACTIVATE");
     items[5] = key_item("Ende Mehrfachauswahl", "MC_FINISH");
     show_menu(items, 6);

@@ -81,6 +81,9 @@ void Install_Desk_Operation_Rows();
 // The menus of the dispatch that are made of these operations.
 void Show_Batch_List_Menu();
 void Show_Multiple_Choice_Menu();
+// Set: these menus are handed here instead of being shown (tests).
+struct QVE_MENUE;
+extern void (*Desk_Operations_Menu_Shown)(QVE_MENUE* menu);
 // The context menu of a link to an external component.
 void Show_Link_Menu();
 // The context menu of a project folder.
