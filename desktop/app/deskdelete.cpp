@@ -14,6 +14,7 @@
 #include "deskmsg.h"
 #include "deskview.h"
 #include "dirtree.h"
+#include "multiaction.h"
 
 #include "plat/fsattr.h"
 #include "plat/path.h"
@@ -112,6 +113,8 @@ void delete_component(DESKTOP_OBJECT* o) {
         if (!ask(lines, 1, 2, 4, -40, -8)) return;
     }
     enter_choice(o);
+    // Into the bin with its input data only.
+    if (!auftakt) Remove_Categories_Except_DEF(o);
     Erase_Desk_Object(o);
     char name[13];
     std::snprintf(name, sizeof name, "%s", o->name);
@@ -165,6 +168,7 @@ void delete_folder(DESKTOP_OBJECT* o) {
         Clear_Copy_Mark();
     }
     enter_choice(o);
+    Remove_Categories_Except_DEF(o);
     Erase_Desk_Object(o);
     const bool binned = Desk_Object_Hooks.move_object_to_waste_bin && Desk_Object_Hooks.move_object_to_waste_bin(o);
     if (binned) {
@@ -326,8 +330,11 @@ int Ask_Decompress() {
         yes = code == GO;
     }
     if (!yes) return 1;
-    if (Active_Desk_Object) Decompress_All_Categories(Active_Desk_Object);
-    return 0;
+    if (!Active_Desk_Object) return 0;
+    Decompress_All_Categories(Active_Desk_Object);
+    // An archive that could not be expanded keeps its category compressed:
+    // the function must not run on half the data.
+    return Active_Desk_Object->compressed_mask ? 1 : 0;
 }
 
 int Ensure_Categories_Decompressed(uint16_t categories) {

@@ -10,6 +10,7 @@
 
 #include "deskdesc.h"
 #include "deskindex.h"
+#include "desklayout.h"
 #include "deskoperations.h"
 #include "deskstate.h"
 #include "deskview.h"

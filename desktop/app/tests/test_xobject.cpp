@@ -18,6 +18,7 @@
 #include "deskdelete.h"
 #include "deskdesc.h"
 #include "deskindex.h"
+#include "desklayout.h"
 #include "deskoperations.h"
 #include "deskpointer.h"
 #include "deskstart.h"
