@@ -7,6 +7,8 @@
 
 #include "deskanimate.h"
 #include "backuppath.h"
+#include "backupsheet.h"
+#include "datacond.h"
 #include "deskconf.h"
 #include "deskcreate.h"
 #include "deskdelete.h"
@@ -35,6 +37,8 @@
 #include "globalstore.h"
 #include "integritysheet.h"
 #include "messenger.h"
+#include "multiaction.h"
+#include "multichoice.h"
 #include "namesheets.h"
 #include "offercat.h"
 #include "oswarning.h"
@@ -139,6 +143,11 @@ void install_desk_parts() {
     Install_Package_Operations();
     Install_Copy_Category_Choice();
     Install_Backup_Path_Operations();
+    // Multiple choice, and its actions on the chosen objects.
+    Install_Multiple_Choice_Operations();
+    Install_Multiple_Choice_Action_Operations();
+    Install_Backup_Selection_Operations();
+    Install_Data_Condition_Operations();
     Desk_Start_Operations.save_number_store = Save_Number_Store;
 }
 

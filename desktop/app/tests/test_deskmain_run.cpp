@@ -1,8 +1,8 @@
 // The desktop program headless on the demo installation with an event
 // script: "Büro" occupied on the start screen, the tool bar's sixth button
-// without an active object (loading a backup is not in this version: its
-// notice, the picture), then "Ende" and " ja ": exit code 0, the top
-// folder's index written and the desk given back.
+// without an active object (a backup from the demo's medium loaded, the
+// pictures), then "Ende" and " ja ": exit code 0, the top folder's index
+// written and the desk given back.
 #include "demo_env_util.h"
 #include "desk_test_util.h"
 
@@ -79,7 +79,7 @@ DeskRunInstallation lay_out_run_installation(const TempDir& dir) {
     return inst;
 }
 
-TEST(DeskMainRun, NoticeOfAnEmptyOperationAndOrderlyEnd) {
+TEST(DeskMainRun, SixthButtonLoadsABackupOfAnotherDeskAndEndsInOrder) {
     TempDir dir("deskmainrun");
     ASSERT_TRUE(dir.ok());
     const DeskRunInstallation inst = lay_out_run_installation(dir);
@@ -89,18 +89,35 @@ TEST(DeskMainRun, NoticeOfAnEmptyOperationAndOrderlyEnd) {
     const std::string root = demo + "/TROV/USER.1/ROOT";
     struct stat before {};
     ASSERT_EQ(stat((root + "/#DESKTOP").c_str(), &before), 0);
-    const std::string notice = dir / "notice.png";
+    // The sixth button with nothing active: the source "Sicherungspfade",
+    // the demo's medium confirmed, the column backed up on desk "Statik"
+    // chosen and loaded with its input data.
+    const std::string sheet = dir / "backups.png";
+    const std::string loaded = dir / "loaded.png";
     const std::string script = Script_Click("528 290") +
                                "~2500 move 600 500\n"
-                               "~500 move 212 22\n~300 click left 212 22\n"
-                               "~1000 screenshot " + notice + "\n"
-                               "~300 key Return\n" +
+                               "~500 move 212 22\n~300 click left 212 22\n" +
+                               Script_Click("260 65") + Script_Click("619 328") +
+                               Script_Shot(sheet, "600 650") +
+                               Script_Click("420 315") + Script_Click("667 242") + Script_Click("459 320") +
+                               Script_Shot(loaded, "600 650") +
                                Script_Click("516 22") + Script_Click("565 425");
     std::string out;
     const int code = Run_With_Event_Script(std::string(TROV_DATA_OUT) + "/../bin/qvedesk", {}, script, dir.path(), env,
                                            &out, 120000);
     EXPECT_EQ(code, 0) << out;
-    EXPECT_TRUE(png_equals_new_golden(notice, std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/deskmain/notice.png"));
+    const std::string goldens = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/deskmain/";
+    EXPECT_TRUE(png_equals_new_golden(sheet, goldens + "backups.png"));
+    EXPECT_TRUE(png_equals_new_golden(loaded, goldens + "backup_loaded.png"));
+    // A backup of another desk always comes back as a new component of the
+    // open folder: a new index line with the column's name, its input data.
+    const std::string index = trov_read_file(root + "/#DESKTOP");
+    const size_t at = index.find("\xAESt\x81tze");
+    ASSERT_NE(at, std::string::npos) << index;
+    const size_t line = index.rfind('\n', at) + 1;
+    char name[8] = {};
+    ASSERT_EQ(std::sscanf(index.c_str() + line, "%*d %*d %*x %*x %*x %*d %*d %*ld %4s", name), 1);
+    EXPECT_TRUE(fs::exists(root + "/" + name + ".DEF")) << name;
     // The index written at the end, the desk given back.
     struct stat after {};
     ASSERT_EQ(stat((root + "/#DESKTOP").c_str(), &after), 0);
