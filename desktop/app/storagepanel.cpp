@@ -45,6 +45,8 @@ enum { NOTE_MARGIN = 6 };
 struct PanelState {
     int width = 0;
     int former_width = 0;
+    // Closed for the drawer or the multiple choice, until reopened.
+    bool hidden = false;
     // Members of the main sheet and the two view areas.
     int tab_escape = -1, list_escape = -1;
     int tab_view = -1, list_view = -1;
@@ -461,6 +463,7 @@ void Free_Storage_Panel_Areas() {
 
 void Reset_Storage_Panel() {
     g.width = 0;
+    g.hidden = false;
     Reshape_Storage_Panel();
 }
 
@@ -512,13 +515,17 @@ void Draw_Storage_Panel_Edge() {
 }
 
 void Close_Storage_Panel() {
-    g.former_width = g.width;
+    // Every rebuild of the desk while the drawer or the multiple choice holds
+    // it closes the panel again: the width from before the first close stays.
+    if (!g.hidden) g.former_width = g.width;
+    g.hidden = true;
     if (!g.width) return;
     g.width = 0;
     Reshape_Storage_Panel();
 }
 
 void Reopen_Storage_Panel() {
+    g.hidden = false;
     g.width = g.former_width;
     if (g.width)
         Reshape_Storage_Panel();

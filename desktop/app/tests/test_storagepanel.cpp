@@ -264,6 +264,8 @@ TEST_F(StoragePanel, DrawerClosesAndReopensWithFormerWidth) {
     Drawer_Hooks.close_storage_panel();
     EXPECT_EQ(Storage_Panel_Width(), 0);
     EXPECT_EQ(DESKV.right, RIGHT_EDGE - 32);
+    // A rebuild of the desk while it is hidden closes it once more.
+    Drawer_Hooks.close_storage_panel();
     Drawer_Hooks.open_storage_panel();
     EXPECT_EQ(Storage_Panel_Width(), 255);
     EXPECT_EQ(DESKV.right, W - 343 - 32);
