@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
 #include <cctype>
 
 #include "plat/clock.h"
@@ -360,6 +361,61 @@ TEST(DeskMainRun, RunSystemWithoutDisplay) {
     QVEGetUserString("LastDesktop", value, sizeof value);
     plat_env_set("TROVREGISTRY", had ? old.c_str() : nullptr);
     EXPECT_STREQ(value, "");
+}
+
+} // namespace deskmain_run_test
+
+namespace deskmain_run_test {
+
+// Multiple choice as a user works it: the mode turned on, the beam and the
+// project folder chosen by a click each, "Datenkategorien sichern" with the
+// input data preselected, the demo's medium, "Sicherung starten": every
+// component of the two (the folder's recursively) is backed up, and only
+// the saved category's changed bit is cleared.
+TEST(DeskMainRun, MultipleChoiceBacksUpTheChosenObjects) {
+    TempDir dir("deskmainmc");
+    ASSERT_TRUE(dir.ok());
+    const DeskRunInstallation inst = lay_out_run_installation(dir);
+    ASSERT_FALSE(HasFailure());
+    const std::string medium = inst.demo + "/TROV/SICHERUNG";
+    auto backups = [&] {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(medium))
+            if (e.is_regular_file()) names.insert(e.path().filename().string());
+        return names;
+    };
+    const std::set<std::string> before = backups();
+    const std::string chosen = dir / "chosen.png";
+    const std::string script = Script_Click("528 290") +
+                               "~2500 move 600 500\n"
+                               "~500 move 440 22\n~300 click left 440 22\n" + Script_Click("612 465") +
+                               Script_Click("70 145") + Script_Click("205 145") + Script_Click("350 145") +
+                               Script_Shot(chosen, "600 650") +
+                               Script_Click("212 22") + Script_Click("611 484") + Script_Click("619 328") +
+                               Script_Click("651 476") + "~1000 key Return\n" +
+                               Script_Click("516 22") + "~1000 key Return\n" +
+                               Script_Click("516 22") + Script_Click("565 425");
+    std::string out;
+    const int code = Run_With_Event_Script(std::string(TROV_DATA_OUT) + "/../bin/qvedesk", {}, script, dir.path(),
+                                           inst.env, &out, 120000);
+    EXPECT_EQ(code, 0) << out;
+    // The notes ("Besprechung") are never chosen: two red frames.
+    EXPECT_TRUE(png_equals_new_golden(chosen, std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/deskmain/chosen.png"));
+    const std::set<std::string> after = backups();
+    std::string listed;
+    for (const std::string& n : after) listed += n + " ";
+    // Backups "<object id>.<desk>" of every component with input data: the
+    // beam (1) and, inside the folder, the purlin (7, replaced), the two
+    // columns (8, 9) and in "Anbau" the trimmer (12); those without input
+    // data (11, 13) have nothing to save.
+    for (const char* name : {"1.1", "7.1", "8.1", "9.1", "12.1"}) EXPECT_TRUE(after.count(name)) << name << ": " << listed;
+    for (const char* name : {"8.1", "9.1", "12.1"}) EXPECT_FALSE(before.count(name)) << name;
+    EXPECT_FALSE(after.count("11.1") || after.count("13.1")) << listed;
+    const std::string header = trov_read_file(medium + "/1.1");
+    EXPECT_NE(header.find("ABCD"), std::string::npos) << header;
+    // Its changed-data mask 0007 lost only the input data's bit.
+    const std::string index = trov_read_file(inst.demo + "/TROV/USER.1/ROOT/#DESKTOP");
+    EXPECT_NE(index.find("1 101 0006 0000"), std::string::npos) << index;
 }
 
 } // namespace deskmain_run_test
