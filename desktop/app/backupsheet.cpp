@@ -54,13 +54,6 @@ namespace {
 
 // ---- Small helpers ------------------------------------------------------------------
 
-std::string trimmed(const char* text) {
-    std::string s = text ? text : "";
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
 std::string join_path(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
     const char last = folder.back();
@@ -570,11 +563,13 @@ void fill_info_view(int view, BACKUP_INDEX_ENTRY* e, InfoTexts& t) {
     DESKTOP_OBJECT* o = e->object;
     t.keep.reserve(512);
     Add_View_Area_Painted_Item(view, 15, 10, 80, 75, o, Draw_Backup_Info_Symbol);
-    Add_View_Area_Text(view, 90, 40, t.k(trimmed(o ? o->display_name : "")), 4096 | VA_BOLD, black, 0);
+    Add_View_Area_Text(view, 90, 40, t.k(Desk_Trimmed(o ? o->display_name : "")), 4096 | VA_BOLD,
+                       black, 0);
     const PROGRAM_CLASS* pc = o ? Find_Program_Class(o->sub) : nullptr;
     Add_View_Area_Text(view, 90, 56,
-                       pc ? t.k("Problemklasse: " + trimmed(pc->class_name)) : "unbekannte Problemklasse", 4096, black,
-                       0);
+                       pc ? t.k("Problemklasse: " + Desk_Trimmed(pc->class_name))
+                          : "unbekannte Problemklasse",
+                       4096, black, 0);
     char when[80];
     dos_date_text(e->date, e->time, when, sizeof when, true);
     Add_View_Area_Text(view, 90, 72, t.k(when), 4096, black, 0);
@@ -605,7 +600,7 @@ void fill_info_view(int view, BACKUP_INDEX_ENTRY* e, InfoTexts& t) {
                            black, 0);
         HeaderLines h;
         read_header_lines(e, &h);
-        std::string path = trimmed(QVEGetEnv("ROOT"));
+        std::string path = Desk_Trimmed(QVEGetEnv("ROOT"));
         bool lost = false;
         for (const auto& [folder, id] : h.folders) {
             y += 16;
@@ -620,21 +615,22 @@ void fill_info_view(int view, BACKUP_INDEX_ENTRY* e, InfoTexts& t) {
                 }
             }
             Add_View_Area_Text(view, 29, y, "\x1A Projekt:", 4096, black, 0);
-            Add_View_Area_Text(view, 97, y, t.k(trimmed(shown.c_str())), 4096, black, 0);
+            Add_View_Area_Text(view, 97, y, t.k(Desk_Trimmed(shown.c_str())), 4096, black, 0);
             Add_View_Area_Text(view, 235, y, lost ? "(gel\x94scht) " : "(existiert)", 4096, slot5, 0);
         }
         y += 16;
         const char* backed_name = o ? o->display_name : "";
         if (lost || !o) {
             Add_View_Area_Text(view, 32, y, "\x1A Bauteil:", 4096, black, 0);
-            Add_View_Area_Text(view, 97, y, t.k(trimmed(backed_name)), 4096, black, 0);
+            Add_View_Area_Text(view, 97, y, t.k(Desk_Trimmed(backed_name)), 4096, black, 0);
             Add_View_Area_Text(view, 235, y, "(gel\x94scht) ", 4096, slot5, 0);
         } else {
             const long found = Find_Folder_Entry(path.c_str(), o->name);
             if (found == o->id && found != 0) {
                 if (same_first_history(e, path, o->name)) {
                     Add_View_Area_Text(view, 32, y, "\x1A Bauteil:", 4096, black, 0);
-                    Add_View_Area_Text(view, 97, y, t.k(trimmed(Folder_Entry_Text)), 4096, black, 0);
+                    Add_View_Area_Text(view, 97, y, t.k(Desk_Trimmed(Folder_Entry_Text)), 4096,
+                                       black, 0);
                     Add_View_Area_Text(view, 235, y, "(existiert)", 4096, slot5, 0);
                 } else {
                     Add_View_Area_Text(view, 15, y, "Das Bauteil kommt vermutlich von einem anderen Schreibtisch",
@@ -645,7 +641,7 @@ void fill_info_view(int view, BACKUP_INDEX_ENTRY* e, InfoTexts& t) {
                 }
             } else {
                 Add_View_Area_Text(view, 32, y, "\x1A Bauteil:", 4096, black, 0);
-                Add_View_Area_Text(view, 97, y, t.k(trimmed(backed_name)), 4096, black, 0);
+                Add_View_Area_Text(view, 97, y, t.k(Desk_Trimmed(backed_name)), 4096, black, 0);
                 Add_View_Area_Text(view, 235, y, "(gel\x94scht) ", 4096, slot5, 0);
             }
         }
@@ -729,19 +725,49 @@ int choose_sort_order() {
 
 // ---- The sheets of loading ---------------------------------------------------------------
 
-// "Das Bauteil existiert": 0 cancelled, 3 restore, 2 create.
-int ask_existing_component() {
-    int choice = 2, action = 0;
-    const int update = pxBuff(-1);
-    int x1 = NPIXEL_X / 2 - 290, y1 = NPIXEL_Y / 2 - 140, x2 = NPIXEL_X / 2 + 210, y2 = NPIXEL_Y / 2 + 140;
-    Check_Prop_Sheet_Frames(&x1, &y1, &x2, &y2);
-    Define_Prop_Sheet(x1, y1, x2, y2, 1, 1, "Das Bauteil existiert", 22, 1);
+// Defines the sheet `title` (its corners kept on the screen) with a white
+// scrollable view above the buttons that Abbrechen (3) ends; returns the
+// view.
+int define_view_sheet(int* x1, int* y1, int* x2, int* y2, const char* title) {
+    Check_Prop_Sheet_Frames(x1, y1, x2, y2);
+    Define_Prop_Sheet(*x1, *y1, *x2, *y2, 1, 1, title, 22, 1);
     Set_Windows_Break_Button(3);
-    const int vx1 = x1 + 5, vy1 = y1 + 37, vx2 = x2 - 6, vy2 = y2 - 35;
+    const int vx1 = *x1 + 5, vy1 = *y1 + 37, vx2 = *x2 - 6, vy2 = *y2 - 35;
     const int escape = Add_Escape_Area_to_PS(vx1, vy1, vx2, vy2, 1, 1);
     Set_Escape_Area_to_MouseMoveEvent(escape, 1);
     const int view = Create_Scrollable_View_Area(vx1, vy1, vx2, vy2, 0, 0);
     Set_View_Area_Background(view, Nearest_RGB_Color(255, 255, 255));
+    return view;
+}
+
+// Lays the view out, adds Abbrechen (3) and OK (2), shows the sheet
+// (`update` from pxBuff(-1)) and edits it, the view whenever the pointer
+// enters it, until it ends; deletes view and sheet. Returns the code that
+// ended it: 2 for OK.
+int run_view_sheet(int view, int x1, int x2, int y2, int update) {
+    Layout_Scrollable_View_Area(view);
+    Add_Single_Button_to_PS(x1 + 12, y2 - 28, 1, 3, nullptr, &SYMBOLIC_BREAK_RASTER);
+    const int ok = Add_Single_Button_to_PS(x2 - 38, y2 - 28, 1, 2, nullptr, &SYMBOLIC_OK_RASTER);
+    Activate_Prop_Sheet();
+    pxBuff(update);
+    pxFlsh();
+    Move_Mouse_Cursor_to_Button_of_PS(ok, 0, 0);
+    int code;
+    while ((code = Edit_Desk_Sheet(3)) == 1)
+        Edit_Scrollable_View_Area(view);
+    Delete_Scrollable_View_Area(view);
+    Undefine_Prop_Sheet();
+    pxFlsh();
+    return code;
+}
+
+// "Das Bauteil existiert": 0 cancelled, 3 restore, 2 create.
+int ask_existing_component() {
+    int choice = 2;
+    const int update = pxBuff(-1);
+    int x1 = NPIXEL_X / 2 - 290, y1 = NPIXEL_Y / 2 - 140, x2 = NPIXEL_X / 2 + 210,
+        y2 = NPIXEL_Y / 2 + 140;
+    const int view = define_view_sheet(&x1, &y1, &x2, &y2, "Das Bauteil existiert");
     const PX_COLOR black = Nearest_RGB_Color(0, 0, 0);
     Add_View_Area_Text(view, 30, 20, "Bitte w\x84hlen Sie:", 4096 | VA_BOLD, black, 0);
     Add_View_Area_Choice_Item(view, 30, 40, "Restaurieren / \x9A" "berschreiben", 4096 | VA_BOLD, black, 3, &choice,
@@ -758,26 +784,7 @@ int ask_existing_component() {
     Add_View_Area_Text(view, 30, 171, "Hierbei werden die ausgew\x84hlten gesicherten Daten einem im aktuellen Ordner",
                        4096, black, 0);
     Add_View_Area_Text(view, 30, 186, "neu erzeugten Bauteil zugeordnet.", 4096, black, 0);
-    Layout_Scrollable_View_Area(view);
-    Add_Single_Button_to_PS(x1 + 12, y2 - 28, 1, 3, nullptr, &SYMBOLIC_BREAK_RASTER);
-    const int ok = Add_Single_Button_to_PS(x2 - 38, y2 - 28, 1, 2, nullptr, &SYMBOLIC_OK_RASTER);
-    Activate_Prop_Sheet();
-    pxBuff(update);
-    pxFlsh();
-    Move_Mouse_Cursor_to_Button_of_PS(ok, 0, 0);
-    for (;;) {
-        const int code = Edit_Desk_Sheet(3);
-        if (code == 1) {
-            Edit_Scrollable_View_Area(view);
-            continue;
-        }
-        action = code;
-        break;
-    }
-    Delete_Scrollable_View_Area(view);
-    Undefine_Prop_Sheet();
-    pxFlsh();
-    return action == 2 ? choice : 0;
+    return run_view_sheet(view, x1, x2, y2, update) == 2 ? choice : 0;
 }
 
 // The six built-in categories the options sheet offers.
@@ -793,14 +800,8 @@ struct LoadOptions {
 int ask_load_options(LoadOptions* o) {
     const int update = pxBuff(-1);
     int x1 = NPIXEL_X / 2 - 200, y1 = NPIXEL_Y / 2 - 165, x2 = NPIXEL_X / 2 + 120, y2 = NPIXEL_Y / 2 + 165;
-    Check_Prop_Sheet_Frames(&x1, &y1, &x2, &y2);
-    Define_Prop_Sheet(x1, y1, x2, y2, 1, 1, "Optionen zum Laden bei Mehrfachauswahl", 22, 1);
-    Set_Windows_Break_Button(3);
-    const int vx1 = x1 + 5, vy1 = y1 + 37, vx2 = x2 - 6, vy2 = y2 - 35;
-    const int escape = Add_Escape_Area_to_PS(vx1, vy1, vx2, vy2, 1, 1);
-    Set_Escape_Area_to_MouseMoveEvent(escape, 1);
-    const int view = Create_Scrollable_View_Area(vx1, vy1, vx2, vy2, 0, 0);
-    Set_View_Area_Background(view, Nearest_RGB_Color(255, 255, 255));
+    const int view =
+        define_view_sheet(&x1, &y1, &x2, &y2, "Optionen zum Laden bei Mehrfachauswahl");
     const PX_COLOR black = Nearest_RGB_Color(0, 0, 0), teal = Nearest_RGB_Color(0, 160, 180);
     Add_View_Area_Text(view, 10, 20, "Folgende Datenkategorien sollen geladen werden", 4096 | VA_BOLD, black, 0);
     static const char* const LONG[6] = {"Eingabedaten", "Drucklisten", "Grafiken/Pl\x84ne",
@@ -818,27 +819,7 @@ int ask_load_options(LoadOptions* o) {
         "von den gesicherten Daten \x81" "berschrieben. F\x81r alle", "anderen Bauteile gilt der Modus \"Neu erzeugen\".",
         "Hierbei wird im aktuellen Ordner ein neues Bauteil",  "angelegt."};
     for (int i = 0; i < 8; ++i) Add_View_Area_Text(view, 10, 146 + 14 * i, NOTE[i], 4096, teal, 0);
-    Layout_Scrollable_View_Area(view);
-    Add_Single_Button_to_PS(x1 + 12, y2 - 28, 1, 3, nullptr, &SYMBOLIC_BREAK_RASTER);
-    const int ok = Add_Single_Button_to_PS(x2 - 38, y2 - 28, 1, 2, nullptr, &SYMBOLIC_OK_RASTER);
-    Activate_Prop_Sheet();
-    pxBuff(update);
-    pxFlsh();
-    Move_Mouse_Cursor_to_Button_of_PS(ok, 0, 0);
-    int action = 3;
-    for (;;) {
-        const int code = Edit_Desk_Sheet(3);
-        if (code == 1) {
-            Edit_Scrollable_View_Area(view);
-            continue;
-        }
-        action = code;
-        break;
-    }
-    Delete_Scrollable_View_Area(view);
-    Undefine_Prop_Sheet();
-    pxFlsh();
-    if (action != 2) return 0;
+    if (run_view_sheet(view, x1, x2, y2, update) != 2) return 0;
     for (int c : o->checked)
         if (c) return 1;
     return 0;
@@ -983,7 +964,9 @@ int load_chosen(SelectionSheet& s) {
             OFFERED_CATEGORY& c = Offered_Categories.entries[i];
             c.chosen = 0;
             for (int k = 0; k < 6; ++k)
-                if (o.checked[k] && std::strcmp(trimmed(c.short_name).c_str(), BUILT_IN_SHORT[k]) == 0) c.chosen = 1;
+                if (o.checked[k] &&
+                    std::strcmp(Desk_Trimmed(c.short_name).c_str(), BUILT_IN_SHORT[k]) == 0)
+                    c.chosen = 1;
             any |= c.chosen;
         }
         if (!any) continue;

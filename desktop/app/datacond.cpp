@@ -47,27 +47,6 @@ DATA_CONDITION_HOOKS Data_Condition_Hooks;
 
 namespace {
 
-std::string u(const char* utf8) { return plat_utf8_to_cp850(utf8); }
-
-std::string trimmed(const char* text) {
-    std::string s = text ? text : "";
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
-void set_padded(char* buffer, size_t n, const std::string& text) {
-    std::string s = text.substr(0, n);
-    s.resize(n, ' ');
-    std::memcpy(buffer, s.c_str(), n + 1);
-}
-
-std::string temp_path(const char* name) {
-    std::string t = trimmed(QVEGetEnv("TEMP"));
-    if (t.empty()) return name;
-    return t.back() == '\\' || t.back() == '/' ? t + name : t + "\\" + name;
-}
-
 Desk_Sheet_Place g_condition_place, g_package_place;
 
 // ---- The data-condition sheet's layout --------------------------------------------------
@@ -135,7 +114,7 @@ void set_button(int action, int activity) {
 }
 
 std::string row_name(int j) {
-    return trimmed(Data_Condition.class_entry->categories[j].long_name);
+    return Desk_Trimmed(Data_Condition.class_entry->categories[j].long_name);
 }
 
 // Row j's text and marks; with bytes the size in bytes (after a deletion).
@@ -227,7 +206,8 @@ void delete_chosen() {
     Forget_Folder_Listings();
     for (int j = 0; j < g_sheet.categories; ++j) {
         if (!dc.chosen[j]) continue;
-        const std::string line = std::string(dc.class_entry->categories[j].long_name) + u(" gelöscht");
+        const std::string line =
+            std::string(dc.class_entry->categories[j].long_name) + Desk_Cp850(" gelöscht");
         Write_History_Entry(dc.name, line.c_str(), 0);
         dc.compressed[j] = dc.file_count[j] = dc.size[j] = dc.chosen[j] = 0;
         dc.changed[j] = 0;
@@ -381,7 +361,8 @@ std::string Proposed_Package_File() {
     if (!o) return "Versand.ppd";
     std::string folder = plat_desktop_folder();
     if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
-    return folder + "\\" + trimmed(Make_Package_Name(trimmed(o->display_name).c_str(), 1));
+    return folder + "\\" +
+           Desk_Trimmed(Make_Package_Name(Desk_Trimmed(o->display_name).c_str(), 1));
 }
 
 namespace {
@@ -434,7 +415,7 @@ int mail_file(const char* path) {
 
 void Data_Condition_Package_Sheet() {
     static char field[261];
-    set_padded(field, 260, Proposed_Package_File());
+    Desk_Set_Padded(field, 260, Proposed_Package_File());
     int compress = 1, uuencode = 1;
     int x1, y1, x2, y2;
     g_package_place.corners(PACK_W, PACK_H, &x1, &y1, &x2, &y2);
@@ -502,13 +483,14 @@ void Data_Condition_Package_Sheet() {
         if (code == PACK_CHOOSE) {
             char chosen[261];
             if (choose_file(chosen)) {
-                set_padded(field, 260, chosen);
+                Desk_Set_Padded(field, 260, chosen);
                 Change_Activity_PS(name_field, 1);
             }
         } else if (code == PACK_OK || code == PACK_MAIL) {
-            file = trimmed(field);
+            file = Desk_Trimmed(field);
             if (writable(file)) break;
-            Desk_Message({"Die Datei", file, u("kann nicht geöffnet werden!"), "Bitte kontrollieren Sie den Dateinamen."});
+            Desk_Message({"Die Datei", file, Desk_Cp850("kann nicht geöffnet werden!"),
+                          "Bitte kontrollieren Sie den Dateinamen."});
         }
         pictures(dx, dy);
         envelope();
@@ -523,7 +505,7 @@ void Data_Condition_Package_Sheet() {
     const int written = Write_Package(compress, uuencode);
     setMouseCursor(0);
     if (!written) return;
-    const std::string package = temp_path("POSTPACK.PCK");
+    const std::string package = Desk_Temp_Path("POSTPACK.PCK");
     if (copy_over(package, file)) {
         if (code == PACK_MAIL)
             mail_file(file.c_str());

@@ -12,6 +12,7 @@
 #include "deskdraw.h"
 #include "deskindex.h"
 #include "deskmsg.h"
+#include "desksheet.h"
 #include "deskview.h"
 #include "dirtree.h"
 #include "multiaction.h"
@@ -318,16 +319,7 @@ int Ask_Decompress() {
         Add_Single_Button_to_PS(x1 + 19, y2 - 35, 1, CANCEL, nullptr, &SYMBOLIC_BREAK_RASTER);
         const int go = Add_Single_Button_to_PS(x1 + 130, y2 - 35, 1, GO, "jetzt dekomprimieren", nullptr);
         Set_Windows_Break_Button(CANCEL);
-        Activate_Prop_Sheet();
-        pxBuff(update);
-        pxFlsh();
-        Move_Mouse_Cursor_to_Button_of_PS(go, 0, 0);
-        int code;
-        do code = Edit_Prop_Sheet();
-        while (code != GO && code != CANCEL && code >= 0);
-        Undefine_Prop_Sheet();
-        pxFlsh();
-        yes = code == GO;
+        yes = Run_Question_Sheet(update, go, GO, CANCEL) == GO;
     }
     if (!yes) return 1;
     if (!Active_Desk_Object) return 0;

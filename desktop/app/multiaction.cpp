@@ -16,6 +16,7 @@
 #include "deskindex.h"
 #include "deskmsg.h"
 #include "deskoperations.h"
+#include "desksheet.h"
 #include "deskview.h"
 #include "multichoice.h"
 #include "offercat.h"
@@ -48,8 +49,6 @@ int Chosen_Folder_Count = 0;
 MULTI_ACTION_HOOKS Multi_Action_Hooks;
 
 namespace {
-
-std::string u(const char* utf8) { return plat_utf8_to_cp850(utf8); }
 
 // The running save's progress: components still to go, the bar and the
 // strip's segment.
@@ -213,7 +212,7 @@ void report_kept_files() {
     char head[80];
     std::snprintf(head, sizeof head, "%d Dateien konnten nicht", int(g_kept_files.size()));
     lines.push_back(head);
-    lines.push_back(u("gelöscht werden:"));
+    lines.push_back(Desk_Cp850("gelöscht werden:"));
     const size_t shown = std::min<size_t>(g_kept_files.size(), 8);
     for (size_t i = 0; i < shown; ++i) lines.push_back(g_kept_files[i]);
     if (g_kept_files.size() > shown) {
@@ -361,16 +360,7 @@ int ask_several_objects(int components, int folders, int links) {
     const int go = Add_Single_Button_to_PS(x2 - 90, y2 - 32, 1, REMOVE, CP850("löschen"), nullptr);
     Set_TextStyle_of_Button_PS(go, 0, 1, BLACK_CI, BLACK_CI);
     Set_Windows_Break_Button(CANCEL);
-    Activate_Prop_Sheet();
-    pxBuff(update);
-    pxFlsh();
-    Move_Mouse_Cursor_to_Button_of_PS(go, 0, 0);
-    int code;
-    do code = Edit_Prop_Sheet();
-    while (code != CANCEL && code != REMOVE && code >= 0);
-    Undefine_Prop_Sheet();
-    pxFlsh();
-    return code == REMOVE ? 1 : 0;
+    return Run_Question_Sheet(update, go, CANCEL, REMOVE) == REMOVE ? 1 : 0;
 }
 
 int ask_lines(const std::vector<std::string>& lines, int default_yes) {
@@ -383,8 +373,8 @@ int ask_lines(const std::vector<std::string>& lines, int default_yes) {
 int copy_mark_allows(const DESKTOP_OBJECT* o) {
     if (!Copy_Is_Marked() || Copy_Mark.id != o->id) return 1;
     if (!ask_lines({"Ein Bauteil wurde zur Erstellung", "einer Kopie markiert. Wenn das Bauteil",
-                    u("jetzt gelöscht wird, kann die Kopie"), "nicht mehr erzeugt werden!",
-                    u("Soll das Bauteil trotzdem gelöscht werden?")},
+                    Desk_Cp850("jetzt gelöscht wird, kann die Kopie"), "nicht mehr erzeugt werden!",
+                    Desk_Cp850("Soll das Bauteil trotzdem gelöscht werden?")},
                    0))
         return 0;
     Clear_Copy_Mark();
@@ -427,10 +417,12 @@ int removal_sheet(const std::vector<const OVERALL_CATEGORY*>& rows) {
     for (size_t i = 0; i < rows.size(); ++i)
         Draw_Funny_Text_to_PS(x1 + 78, list_top + 14 + 15 * int(i), rows[i]->long_name, 2, 2);
     int y = list_bottom + 16;
-    Draw_Funny_Text_to_PS(x1 + 70, y, u("aller aktuell ausgewählter Bauteile").c_str(), 2, 2);
-    Draw_Funny_Text_to_PS(x1 + 70, y + 13, u("Bauteile sollen gelöscht werden.").c_str(), 2, 2);
+    Draw_Funny_Text_to_PS(x1 + 70, y, Desk_Cp850("aller aktuell ausgewählter Bauteile").c_str(), 2,
+                          2);
+    Draw_Funny_Text_to_PS(x1 + 70, y + 13, Desk_Cp850("Bauteile sollen gelöscht werden.").c_str(),
+                          2, 2);
     y += 30;
-    Draw_Funny_Text_to_PS(x1 + 20, y, u("ausgewählte Projektordner:").c_str(), 2, 2);
+    Draw_Funny_Text_to_PS(x1 + 20, y, Desk_Cp850("ausgewählte Projektordner:").c_str(), 2, 2);
     // Two folder symbols, one over the other (their upper part).
     pxDrawPartialTransparentDIB("YellowFolder.bmp", 0, 0, 44, 40, x1 + 24, y + 6, x1 + 24 + 43, y + 6 + 39, 201, -1, 192,
                                 192, 192);
@@ -507,20 +499,11 @@ int confirm_sheet(const std::string& count_line, const std::string& size_line, c
     const int go = Add_Single_Button_to_PS(x2 - 45, y2 - 34, 1, START, nullptr, &SYMBOLIC_MORE_RASTER);
     Draw_Funny_Text_to_PS(x2 - 55 - text_width("Sicherung starten", FONT), y2 - 16, "Sicherung starten", FONT, 2);
     Set_Windows_Break_Button(CANCEL);
-    Activate_Prop_Sheet();
-    pxBuff(update);
-    pxFlsh();
-    Move_Mouse_Cursor_to_Button_of_PS(go, 0, 0);
-    int code;
-    do code = Edit_Prop_Sheet();
-    while (code != START && code != CANCEL && code >= 0);
-    Undefine_Prop_Sheet();
-    pxFlsh();
-    return code == START ? 1 : 0;
+    return Run_Question_Sheet(update, go, START, CANCEL) == START ? 1 : 0;
 }
 
 int drive_not_ready() {
-    Desk_Message({u("Das gewählte Laufwerk"), u("ist nicht bereit.")});
+    Desk_Message({Desk_Cp850("Das gewählte Laufwerk"), Desk_Cp850("ist nicht bereit.")});
     return 0;
 }
 
@@ -668,7 +651,7 @@ int Confirm_Choice_Backup() {
 
 void Save_Chosen_Objects() {
     if (Choice_List.count == 0 || !Choice_List.head) {
-        Desk_Message({"Es sind keine", u("Objekte ausgewählt.")});
+        Desk_Message({"Es sind keine", Desk_Cp850("Objekte ausgewählt.")});
         return;
     }
     Build_Overall_Category_Table();
@@ -736,7 +719,7 @@ void Remove_Chosen_Categories() {
     char l1[48], l2[48];
     std::snprintf(l1, sizeof l1, "%.0f kB", bytes / 1000.0);
     std::snprintf(l2, sizeof l2, "in %d Dateien", files);
-    Desk_Message({l1, l2, u("gelöscht")});
+    Desk_Message({l1, l2, Desk_Cp850("gelöscht")});
     report_kept_files();
     Redraw_Desk_Area();
     after_choice_emptied();
@@ -776,9 +759,11 @@ void Remove_Chosen_Objects() {
             continue;
         }
         if (folder_answer < 0)
-            folder_answer = ask_lines({u("Mit dem Löschen eines Projektordners"), "werden alle Projekte und Bauteile, die",
-                                       u("sich in dem Ordner befinden, gelöscht."), " ",
-                                       u("Sollen tatsächlich alle ausgewählten"), u("Ordner gelöscht werden?")},
+            folder_answer = ask_lines({Desk_Cp850("Mit dem Löschen eines Projektordners"),
+                                       "werden alle Projekte und Bauteile, die",
+                                       Desk_Cp850("sich in dem Ordner befinden, gelöscht."), " ",
+                                       Desk_Cp850("Sollen tatsächlich alle ausgewählten"),
+                                       Desk_Cp850("Ordner gelöscht werden?")},
                                       0);
         if (folder_answer) Confirm_Folder_Removal(o);
     }
@@ -794,10 +779,11 @@ int Confirm_Folder_Removal(DESKTOP_OBJECT* folder) {
     const std::string full = std::string(DESKV.folder_path) + "\\" + folder->name;
     if (Copy_Is_Marked() && std::strncmp(Copy_Mark.path, full.c_str(), full.size()) == 0 &&
         (Copy_Mark.path[full.size()] == '\\' || Copy_Mark.path[full.size()] == '/')) {
-        if (!ask_lines({"In einem der zu l\x94schenden Ordner befindet", "sich ein Bauteil, das zur Erstellung einer",
-                        "Kopie markiert wurde.", "Wenn das Bauteil gel\x94scht ist, wird das Ein-",
-                        u("fügen der Bauteildaten nicht mehr möglich sein!"),
-                        u("Wollen Sie den Ordner immer noch löschen?")},
+        if (!ask_lines({"In einem der zu l\x94schenden Ordner befindet",
+                        "sich ein Bauteil, das zur Erstellung einer", "Kopie markiert wurde.",
+                        "Wenn das Bauteil gel\x94scht ist, wird das Ein-",
+                        Desk_Cp850("fügen der Bauteildaten nicht mehr möglich sein!"),
+                        Desk_Cp850("Wollen Sie den Ordner immer noch löschen?")},
                        0))
             return 0;
         Clear_Copy_Mark();

@@ -12,6 +12,7 @@
 #include "deskmsg.h"
 #include "deskobj.h"
 #include "deskoperations.h"
+#include "desksheet.h"
 #include "deskview.h"
 #include "progreg.h"
 
@@ -44,30 +45,7 @@ PACKAGE_SHEET_HOOKS Package_Sheet_Hooks;
 
 namespace {
 
-std::string u(const char* utf8) { return plat_utf8_to_cp850(utf8); }
-
-std::string trimmed(const char* text) {
-    std::string s = text ? text : "";
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
-// The text padded with blanks (or cut) to n characters into buffer
-// (n + 1 bytes).
-void set_padded(char* buffer, size_t n, const std::string& text) {
-    std::string s = text.substr(0, n);
-    s.resize(n, ' ');
-    std::memcpy(buffer, s.c_str(), n + 1);
-}
-
 bool is_sep(char c) { return c == '\\' || c == '/'; }
-
-std::string temp_path(const char* name) {
-    std::string t = trimmed(QVEGetEnv("TEMP"));
-    if (t.empty()) return name;
-    return is_sep(t.back()) ? t + name : t + "\\" + name;
-}
 
 // A message under its own title; with a sink (tools, tests) the lines
 // alone.
@@ -188,7 +166,7 @@ const char* Make_Package_Name(const char* text, int mode) {
             s.resize(20, ' ');
         }
     } else {
-        s = trimmed(s.c_str());
+        s = Desk_Trimmed(s.c_str());
     }
     std::snprintf(buffer, sizeof buffer, "%s", s.c_str());
     return buffer;
@@ -199,8 +177,10 @@ int Choose_Package_Path(char* path, int save, char* name) {
     if (!start.empty() && !is_sep(start.back())) start += "\\";
     if (save) {
         std::string proposal;
-        if (name && !trimmed(name).empty()) proposal = trimmed(file_part(trimmed(name)).c_str());
-        else if (Active_Desk_Object) proposal = trimmed(Active_Desk_Object->display_name);
+        if (name && !Desk_Trimmed(name).empty())
+            proposal = Desk_Trimmed(file_part(Desk_Trimmed(name)).c_str());
+        else if (Active_Desk_Object)
+            proposal = Desk_Trimmed(Active_Desk_Object->display_name);
         if (proposal.empty()) proposal = "Bauteil";
         start += without_ppd(proposal) + ".ppd";
     }
@@ -221,10 +201,10 @@ std::string Package_Service_Address() {
     PLAT_REG_TYPE type;
     std::string value;
     if (plat_reg_get_string(PLAT_HIVE_MACHINE, PACKAGE_SENDER_KEY, "Adresse", &type, value) == PLAT_REG_OK) {
-        value = trimmed(value.substr(0, value.find_first_of("\r\n")).c_str());
+        value = Desk_Trimmed(value.substr(0, value.find_first_of("\r\n")).c_str());
         if (!value.empty()) return value;
     }
-    return trimmed(Read_Package_Sender().address.c_str());
+    return Desk_Trimmed(Read_Package_Sender().address.c_str());
 }
 
 int Mail_Package_File(const char* path) {
@@ -240,7 +220,8 @@ int Mail_Package_File(const char* path) {
     mail.body = "\r\n\r\nBearbeiter:\r\nDurchwahl:\r\n\r\nProblembeschreibung:\r\n\r\n";
     mail.to_name = "trov";
     mail.to_address = Package_Service_Address();
-    if (mail.to_address.empty()) return sorry(u("Die Adresse des Paketdienstes ist nicht eingetragen."));
+    if (mail.to_address.empty())
+        return sorry(Desk_Cp850("Die Adresse des Paketdienstes ist nicht eingetragen."));
     // The setting goes into a header line and the mail program's argument:
     // one plain address only.
     const std::string& a = mail.to_address;
@@ -248,7 +229,7 @@ int Mail_Package_File(const char* path) {
         std::any_of(a.begin(), a.end(), [](char c) {
             return static_cast<unsigned char>(c) <= ' ' || std::strchr("<>\"(),;:\\[]", c) != nullptr;
         }))
-        return sorry(u("Die Adresse des Paketdienstes ist ungültig: ") + a);
+        return sorry(Desk_Cp850("Die Adresse des Paketdienstes ist ungültig: ") + a);
     struct stat st;
     const std::string native = plat_native(file);
     if (::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return sorry("Die Paketdatei fehlt.");
@@ -259,10 +240,14 @@ int Mail_Package_File(const char* path) {
     // meanwhile leaves the desk where it is.
     const int back = had_cwd ? ::chdir(cwd) : 0;
     (void)back;
-    if (rc == PLAT_MAIL_FAILED) return sorry(where.empty() ? u("Das E-Mail-Programm meldet einen Fehler.") : where);
+    if (rc == PLAT_MAIL_FAILED)
+        return sorry(where.empty() ? Desk_Cp850("Das E-Mail-Programm meldet einen Fehler.")
+                                   : where);
     if (rc == PLAT_MAIL_SAVED)
-        titled_message("Paketdienst", {u("Die E-Mail mit dem Paket liegt im Postausgang:"), plat_utf8_to_cp850(where),
-                                       u("Öffnen und verschicken Sie sie mit Ihrem E-Mail-Programm.")});
+        titled_message("Paketdienst",
+                       {Desk_Cp850("Die E-Mail mit dem Paket liegt im Postausgang:"),
+                        plat_utf8_to_cp850(where),
+                        Desk_Cp850("Öffnen und verschicken Sie sie mit Ihrem E-Mail-Programm.")});
     return 1;
 }
 
@@ -274,7 +259,8 @@ enum { LOAD_W = 478, LOAD_H = 484 };
 enum { LOAD_OK = 1, LOAD_CANCEL = 2, LOAD_CHOOSE = 3, LOAD_NAME = 4, LOAD_AREA = 10 };
 
 void cannot_open(const std::string& name) {
-    Desk_Message({"Die Datei", name, u("kann nicht geöffnet werden!"), "Bitte kontrollieren Sie den Dateinamen."});
+    Desk_Message({"Die Datei", name, Desk_Cp850("kann nicht geöffnet werden!"),
+                  "Bitte kontrollieren Sie den Dateinamen."});
 }
 
 bool readable(const std::string& name) {
@@ -288,7 +274,7 @@ bool readable(const std::string& name) {
 
 void Load_Package_Sheet() {
     static char field[261];
-    set_padded(field, 260, "");
+    Desk_Set_Padded(field, 260, "");
     int x1, y1, x2, y2;
     g_load_centre.corners(LOAD_W, LOAD_H, &x1, &y1, &x2, &y2);
     const int w = x2 - x1 + 1;
@@ -326,8 +312,8 @@ void Load_Package_Sheet() {
     int loadable = 0;
     // Examines the named file (decoded first when it travelled uuencoded).
     auto examine = [&] {
-        typed = trimmed(field);
-        examined = Uudecode_Package_File(typed.c_str()) ? temp_path("POSTPACK.PCK") : typed;
+        typed = Desk_Trimmed(field);
+        examined = Uudecode_Package_File(typed.c_str()) ? Desk_Temp_Path("POSTPACK.PCK") : typed;
         Read_Package_Header(area, examined.c_str());
         loadable = Package_Valid ? 1 : 0;
         Change_Activity_PS(ok, loadable ? 1 : -1);
@@ -343,7 +329,7 @@ void Load_Package_Sheet() {
                 browse_picture();
                 continue;
             }
-            set_padded(field, 260, chosen);
+            Desk_Set_Padded(field, 260, chosen);
             Change_Activity_PS(name_field, 1);
             code = LOAD_NAME;
         }
@@ -352,7 +338,7 @@ void Load_Package_Sheet() {
         } else if (code == LOAD_AREA) {
             Edit_Scrollable_View_Area(area);
         } else if (code == LOAD_OK) {
-            const std::string name = trimmed(field);
+            const std::string name = Desk_Trimmed(field);
             if (!readable(name)) {
                 cannot_open(name);
                 continue;
@@ -389,7 +375,7 @@ enum { MAIL_HOW = 1, MAIL_OK = 2, MAIL_CANCEL = 3, MAIL_WHERE = 4, MAIL_FOLDER =
 std::string chosen_folder(int where, const char* folder_field) {
     std::string folder = where == 1   ? plat_desktop_folder()
                          : where == 2 ? plat_documents_folder()
-                                      : trimmed(folder_field);
+                                      : Desk_Trimmed(folder_field);
     if (where != 3 && !folder.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(plat_native(folder), ec);
@@ -403,16 +389,17 @@ void store_package(const std::string& package, const std::string& folder, const 
     target += file;
     if (folder.empty() || !copy_replacing(package, target))
         Desk_Message({"Die Paketdatei kann nicht gespeichert werden:", target,
-                      u("Sie bleibt im TEMP-Ordner als"), package});
+                      Desk_Cp850("Sie bleibt im TEMP-Ordner als"), package});
 }
 
 void mail_package(const std::string& package, const std::string& file) {
-    const std::string target = temp_path(file.c_str());
+    const std::string target = Desk_Temp_Path(file.c_str());
     // A package of the same name mailed before is replaced.
     if (plat_native(target) != plat_native(package) &&
         std::rename(plat_native(package).c_str(), plat_native(target).c_str()) != 0) {
-        Desk_Message({u("Die Paketdatei kann nicht umbenannt werden:"), target, u("Sie bleibt im TEMP-Ordner als"),
-                      package, "Es wurde keine E-Mail erzeugt."});
+        Desk_Message({Desk_Cp850("Die Paketdatei kann nicht umbenannt werden:"), target,
+                      Desk_Cp850("Sie bleibt im TEMP-Ordner als"), package,
+                      "Es wurde keine E-Mail erzeugt."});
         return;
     }
     Mail_Package_File(target.c_str());
@@ -426,8 +413,8 @@ void Send_Input_Data_Mail() {
     const PROGRAM_CLASS* cls = o->class_entry ? o->class_entry : Find_Program_Class(o->sub);
     if (!cls || cls->category_count <= 0) return;
     char name[100], folder[201];
-    set_padded(name, 99, Make_Package_Name(trimmed(o->display_name).c_str(), 1));
-    set_padded(folder, 200, "C:\\");
+    Desk_Set_Padded(name, 99, Make_Package_Name(Desk_Trimmed(o->display_name).c_str(), 1));
+    Desk_Set_Padded(folder, 200, "C:\\");
     int how = 1, where = 1;
     int x1, y1, x2, y2;
     g_mail_centre.corners(MAIL_W, MAIL_H, &x1, &y1, &x2, &y2);
@@ -487,12 +474,13 @@ void Send_Input_Data_Mail() {
             activities();
         } else if (code == MAIL_FOLDER) {
             char chosen[261], chosen_name[100];
-            std::snprintf(chosen_name, sizeof chosen_name, "%s", trimmed(name).c_str());
+            std::snprintf(chosen_name, sizeof chosen_name, "%s", Desk_Trimmed(name).c_str());
             if (Choose_Package_Path(chosen, 1, chosen_name)) {
-                set_padded(name, 99, chosen_name);
+                Desk_Set_Padded(name, 99, chosen_name);
                 const std::string path = chosen;
                 const size_t cut = path.find_last_of("\\/");
-                set_padded(folder, 200, cut == std::string::npos ? std::string() : path.substr(0, cut + 1));
+                Desk_Set_Padded(folder, 200,
+                                cut == std::string::npos ? std::string() : path.substr(0, cut + 1));
                 Change_Activity_PS(name_field, 1);
                 Change_Activity_PS(folder_field, 1);
             }
@@ -514,10 +502,12 @@ void Send_Input_Data_Mail() {
     Scan_Package_Categories();
     if (Write_Package(1, 1)) {
         // The desk's own file calls take the code page 850 name.
-        std::string file = Make_Package_Name(trimmed(name).c_str(), 0);
-        if (file.empty()) file = without_ppd(Make_Package_Name(trimmed(o->display_name).c_str(), 0)) + ".ppd";
+        std::string file = Make_Package_Name(Desk_Trimmed(name).c_str(), 0);
+        if (file.empty())
+            file =
+                without_ppd(Make_Package_Name(Desk_Trimmed(o->display_name).c_str(), 0)) + ".ppd";
         if (file == ".ppd") file = "Bauteil.ppd";
-        const std::string package = temp_path("POSTPACK.PCK");
+        const std::string package = Desk_Temp_Path("POSTPACK.PCK");
         if (how == 1)
             mail_package(package, file);
         else

@@ -31,8 +31,6 @@
 
 namespace {
 
-std::string u(const char* utf8) { return plat_utf8_to_cp850(utf8); }
-
 std::string env_text(const char* name) {
     const char* v = QVEGetEnv(name);
     return v ? v : "";
@@ -62,13 +60,6 @@ bool copy_replacing(const std::string& from, const std::string& to) {
 }
 
 int class_of(const DESKTOP_OBJECT* o) { return o->class_entry ? o->class_entry->class_no : o->sub; }
-
-std::string trimmed(const char* text) {
-    std::string s(text ? text : "");
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return "";
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
 
 Desk_Sheet_Place g_template_place;
 
@@ -102,7 +93,7 @@ int Append_Template_Index_Entry(const char* index_path, int n, const char* name,
     FILE* f = std::fopen(plat_native(index_path ? index_path : "").c_str(), "ab");
     if (!f) return 0;
     std::fprintf(f, "\n%d.ppd\n", n);
-    Write_Guillemet_String(f, trimmed(name).c_str());
+    Write_Guillemet_String(f, Desk_Trimmed(name).c_str());
     std::fputc('\n', f);
     Write_Text_Block(f, description ? description : "");
     const bool ok = !std::ferror(f);
@@ -167,8 +158,8 @@ void Save_As_Template() {
     char* description = Make_Edit_Buffer(nullptr, 3000);
     if (!description) return;
     // The sheet keeps the texts' pointers while it lives.
-    static const std::string line1 = u("Das aktuell ausgewählte Bauteil wird als");
-    static const std::string line2 = u("Vorlage schreibtischbezogen gespeichert.");
+    static const std::string line1 = Desk_Cp850("Das aktuell ausgewählte Bauteil wird als");
+    static const std::string line2 = Desk_Cp850("Vorlage schreibtischbezogen gespeichert.");
 
     const int update = pxBuff(-1);
     if (g_template_place.cx < 0) g_template_place.cx = NPIXEL_X / 2 - 100, g_template_place.cy = NPIXEL_Y / 2;

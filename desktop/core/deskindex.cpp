@@ -447,3 +447,50 @@ long Next_Object_Id() {
     Write_Max_Oid();
     return DESK.max_oid;
 }
+
+namespace {
+std::string env_value(const char* name) {
+    const char* v = QVEGetEnv(name);
+    return v ? v : "";
+}
+} // namespace
+
+int Set_Up_Tool_Desk(const char* pult) {
+    if (pult && *pult) {
+        const std::string desk = pult;
+        QVESetEnv("HOME", desk.c_str(), 1);
+        QVESetEnv("ROOT", (desk + "\\ROOT").c_str(), 1);
+        QVESetEnv("TEMP", (desk + "\\TMP").c_str(), 1);
+    }
+    if (env_value("HOME").empty() || env_value("ROOT").empty()) return 0;
+    if (env_value("TEMP").empty()) QVESetEnv("TEMP", (env_value("HOME") + "\\TMP").c_str(), 1);
+    std::snprintf(DESK.home, sizeof DESK.home, "%s", env_value("HOME").c_str());
+    std::snprintf(DESK.root, sizeof DESK.root, "%s", env_value("ROOT").c_str());
+    std::snprintf(DESK.temp, sizeof DESK.temp, "%s", env_value("TEMP").c_str());
+    Read_Max_Oid();
+    return 1;
+}
+
+int Enter_Tool_Folder(const char* folder) {
+    const std::string levels = folder ? folder : "";
+    std::string path = env_value("ROOT");
+    int depth = 0;
+    std::string part;
+    for (size_t i = 0; i <= levels.size(); ++i) {
+        const char c = i < levels.size() ? levels[i] : '\\';
+        if (c == '\\' || c == '/') {
+            if (!part.empty() && part != ".") {
+                path += "\\" + part;
+                ++depth;
+            }
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (::chdir(plat_native(path).c_str()) != 0) return 0;
+    std::snprintf(DESKV.folder_path, sizeof DESKV.folder_path, "%s", path.c_str());
+    DESKV.depth = depth;
+    Read_Desktop_Index();
+    return 1;
+}

@@ -82,6 +82,18 @@ long Read_Max_Oid();
 int Write_Max_Oid();
 long Next_Object_Id();
 
+// The desk of a command-line tool: with a desk folder `pult` (may be null
+// or empty) HOME is it, ROOT and TEMP its ROOT and TMP; else the
+// environment's, TEMP defaulting to HOME\TMP. Copied into DESK, the id
+// counter read; 0 (nothing read) without HOME or ROOT.
+int Set_Up_Tool_Desk(const char* pult);
+
+// Opens a project folder for a command-line tool as the desktop does:
+// `folder` lies below ROOT ("." or empty for ROOT itself, levels separated
+// by "\" or "/"); it becomes the current directory, DESKV's path and
+// depth, and its index is read. 0 when the folder cannot be entered.
+int Enter_Tool_Folder(const char* folder);
+
 // What the index reader asks of the desk around it. Each may be null.
 struct DESK_INDEX_HOOKS {
     // After a read, when the desk's scrollable area exists: its extent and

@@ -9,6 +9,7 @@
 #include "deskview.h"
 #include "progreg.h"
 
+#include "plat/env.h"
 #include "plat/path.h"
 #include "plat/text.h"
 #include "qveenv.h"
@@ -20,6 +21,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <unistd.h>
@@ -136,4 +139,47 @@ inline void clear_desk_view() {
     Free_Mask_Layers(DESKV.folder_symbol);
     DESKV = DESK_VIEW{};
     DESKV.scroll_area = -1;
+}
+
+// Environment variables a case changes: kept when it starts, put back (or
+// removed again) when it ends.
+class KeptVariables {
+  public:
+    template <class Names> void keep(const Names& names) {
+        for (const char* name : names) {
+            std::string value;
+            values_[name] =
+                plat_env_get(name, value) ? std::optional<std::string>(value) : std::nullopt;
+        }
+    }
+    void put_back() {
+        for (const auto& [name, value] : values_)
+            QVESetEnv(name.c_str(), value ? value->c_str() : nullptr, 1);
+        values_.clear();
+    }
+
+  private:
+    std::map<std::string, std::optional<std::string>> values_;
+};
+
+// Reads the program registry of a test installation (EXEC and DATA set to
+// its folders) without looking for help files; the registry's hooks are
+// left empty.
+inline void load_test_registry(const std::string& exec, const std::string& data) {
+    QVESetEnv("EXEC", exec.c_str(), 1);
+    QVESetEnv("DATA", data.c_str(), 1);
+    Program_Registry_Hooks = PROGRAM_REGISTRY_HOOKS{};
+    Program_Registry_Hooks.help_file = [](const char*) {};
+    Load_Program_Registry();
+    Program_Registry_Hooks = PROGRAM_REGISTRY_HOOKS{};
+}
+
+// The desk of a case: drive C: is `drive_c`, HOME, ROOT and TEMP the given
+// folders.
+inline void set_test_desk(const std::string& drive_c, const std::string& home,
+                          const std::string& root, const std::string& temp) {
+    QVESetEnv("TROVDRIVES", ("C:=" + drive_c).c_str(), 1);
+    QVESetEnv("HOME", home.c_str(), 1);
+    QVESetEnv("ROOT", root.c_str(), 1);
+    QVESetEnv("TEMP", temp.c_str(), 1);
 }

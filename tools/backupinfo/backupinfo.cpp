@@ -68,21 +68,6 @@ std::string arg_text(const char* a) {
     return plat_is_utf8(s) ? plat_utf8_to_cp850(s) : s;
 }
 
-bool set_up_desk(const std::string& pult) {
-    if (!pult.empty()) {
-        QVESetEnv("HOME", pult.c_str(), 1);
-        QVESetEnv("ROOT", (pult + "\\ROOT").c_str(), 1);
-        QVESetEnv("TEMP", (pult + "\\TMP").c_str(), 1);
-    }
-    if (env("HOME").empty() || env("ROOT").empty()) return false;
-    if (env("TEMP").empty()) QVESetEnv("TEMP", (env("HOME") + "\\TMP").c_str(), 1);
-    std::snprintf(DESK.home, sizeof DESK.home, "%s", env("HOME").c_str());
-    std::snprintf(DESK.root, sizeof DESK.root, "%s", env("ROOT").c_str());
-    std::snprintf(DESK.temp, sizeof DESK.temp, "%s", env("TEMP").c_str());
-    Read_Max_Oid();
-    return true;
-}
-
 void load_registry() {
     if (env("EXEC").empty()) return; // without a registry: the built-in categories
     if (env("DATA").empty()) QVESetEnv("DATA", plat_path_normalize(env("EXEC") + "/../DATA").c_str(), 1);
@@ -100,25 +85,7 @@ std::string from_start(const std::string& start, const std::string& path) {
 // depth and layout); its objects are let go again, as the selection sheet
 // empties the list before reading the index.
 bool enter_folder(const std::string& folder) {
-    std::string path = env("ROOT");
-    int depth = 0;
-    std::string part;
-    for (size_t i = 0; i <= folder.size(); ++i) {
-        const char c = i < folder.size() ? folder[i] : '\\';
-        if (c == '\\' || c == '/') {
-            if (!part.empty() && part != ".") {
-                path += "\\" + part;
-                ++depth;
-            }
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    if (::chdir(plat_native(path).c_str()) != 0) return false;
-    std::snprintf(DESKV.folder_path, sizeof DESKV.folder_path, "%s", path.c_str());
-    DESKV.depth = depth;
-    Read_Desktop_Index();
+    if (!Enter_Tool_Folder(folder.c_str())) return false;
     while (DESKTOP_OBJECT* o = DESKV.head) {
         DESKV.head = o->next;
         Free_Desk_Object(o);
@@ -223,7 +190,7 @@ int main(int argc, char** argv) {
     const std::string start = ::getcwd(cwd, sizeof cwd) ? cwd : ".";
     Desk_Message_Sink = on_message;
     Data_Question = yes;
-    if (!set_up_desk(pult)) return fail("Kein Schreibtisch (HOME, ROOT)");
+    if (!Set_Up_Tool_Desk(pult.c_str())) return fail("Kein Schreibtisch (HOME, ROOT)");
     load_registry();
     const std::string medium = from_start(start, args[0]);
     if (medium.size() >= sizeof Current_Backup_Path) return fail("Der Pfad des Sicherungsmediums ist zu lang");

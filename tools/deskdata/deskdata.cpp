@@ -80,21 +80,10 @@ std::string arg_text(const char* a) {
     return plat_is_utf8(s) ? plat_utf8_to_cp850(s) : s;
 }
 
-// The desk: HOME, ROOT and TEMP from --pult or the environment.
+// The desk: HOME, ROOT, TEMP and DRAM from --pult or the environment.
 bool set_up_desk(const std::string& pult) {
-    if (!pult.empty()) {
-        QVESetEnv("HOME", pult.c_str(), 1);
-        QVESetEnv("ROOT", (pult + "\\ROOT").c_str(), 1);
-        QVESetEnv("TEMP", (pult + "\\TMP").c_str(), 1);
-        QVESetEnv("DRAM", (pult + "\\RAM").c_str(), 1);
-    }
-    if (env("HOME").empty() || env("ROOT").empty()) return false;
-    if (env("TEMP").empty()) QVESetEnv("TEMP", (env("HOME") + "\\TMP").c_str(), 1);
-    std::snprintf(DESK.home, sizeof DESK.home, "%s", env("HOME").c_str());
-    std::snprintf(DESK.root, sizeof DESK.root, "%s", env("ROOT").c_str());
-    std::snprintf(DESK.temp, sizeof DESK.temp, "%s", env("TEMP").c_str());
-    Read_Max_Oid();
-    return true;
+    if (!pult.empty()) QVESetEnv("DRAM", (pult + "\\RAM").c_str(), 1);
+    return Set_Up_Tool_Desk(pult.c_str()) != 0;
 }
 
 void load_registry() {
@@ -103,31 +92,6 @@ void load_registry() {
     Program_Registry_Hooks = PROGRAM_REGISTRY_HOOKS{};
     Program_Registry_Hooks.help_file = [](const char*) {};
     Load_Program_Registry();
-}
-
-// Opens the project folder as the desktop does: current directory, path
-// and depth, its index.
-bool enter_folder(const std::string& folder) {
-    std::string path = env("ROOT");
-    int depth = 0;
-    std::string part;
-    for (size_t i = 0; i <= folder.size(); ++i) {
-        const char c = i < folder.size() ? folder[i] : '\\';
-        if (c == '\\' || c == '/') {
-            if (!part.empty() && part != ".") {
-                path += "\\" + part;
-                ++depth;
-            }
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    if (::chdir(plat_native(path).c_str()) != 0) return false;
-    std::snprintf(DESKV.folder_path, sizeof DESKV.folder_path, "%s", path.c_str());
-    DESKV.depth = depth;
-    Read_Desktop_Index();
-    return true;
 }
 
 DESKTOP_OBJECT* find_component(const std::string& name) {
@@ -163,7 +127,7 @@ struct Component {
 
 // Folder and component of a command; null after the message.
 DESKTOP_OBJECT* open_component(const std::string& folder, const std::string& name) {
-    if (!enter_folder(folder)) {
+    if (!Enter_Tool_Folder(folder.c_str())) {
         fail("Der Projektordner existiert nicht", folder);
         return nullptr;
     }
@@ -365,7 +329,7 @@ int load(const std::string& start, const std::vector<std::string>& a) {
     if (!info.opened) return fail("Die Datei kann nicht ge\x94" "ffnet werden", a[0]);
     if (!info.is_package || !info.loadable)
         return fail("Die Datei ist kein ladbares QVE-Bauteilpaket", a[0]);
-    if (!enter_folder(a[1])) return fail("Der Projektordner existiert nicht", a[1]);
+    if (!Enter_Tool_Folder(a[1].c_str())) return fail("Der Projektordner existiert nicht", a[1]);
     DESKTOP_OBJECT* made = nullptr;
     if (!into.empty()) {
         DESKTOP_OBJECT* o = find_component(into);

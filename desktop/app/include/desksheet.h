@@ -4,9 +4,31 @@
 #include "qvegraf.h"
 #include "qvesheet.h"
 
+#include <cstddef>
+#include <string>
+
+// A program text written in the sources (UTF-8) in the screen's code page.
+std::string Desk_Cp850(const char* utf8);
+
+// The text without its leading and trailing blanks; empty for none.
+std::string Desk_Trimmed(const char* text);
+
+// The text padded with blanks (or cut) to n characters into buffer
+// (n + 1 bytes), as a sheet's text field holds it.
+void Desk_Set_Padded(char* buffer, size_t n, const std::string& text);
+
+// The file `name` in the desk's TEMP folder (the name alone without one).
+std::string Desk_Temp_Path(const char* name);
+
 // Runs the current property sheet until a member ends it: a pressed key
 // ends the edit, Escape as `cancel_code`, every other key is dropped.
 int Edit_Desk_Sheet(int cancel_code);
+
+// Runs a defined question sheet: shows it (`update` is the buffering state
+// to put back, from pxBuff(-1)), puts the mouse cursor on the button
+// `button` and edits the sheet until it ends with `code_a` or `code_b` (or
+// fails), then deletes it. Returns the code that ended it.
+int Run_Question_Sheet(int update, int button, int code_a, int code_b);
 
 // A sheet of the given size around a centre kept for the run (at first the
 // screen's centre), its corners kept on the screen; moved along with the

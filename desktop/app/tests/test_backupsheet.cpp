@@ -270,10 +270,7 @@ class BackupSheet : public DeskSheetTest {
         saved_mode_ = Backup_Sort_Mode;
         saved_centre_x_ = Backup_Sort_Centre_X, saved_centre_y_ = Backup_Sort_Centre_Y;
         saved_run_ = Desk_Operations[OP_SELECT_BACKUPS].run;
-        for (const char* v : KEPT_VARIABLES) {
-            std::string value;
-            saved_[v] = plat_env_get(v, value) ? std::optional<std::string>(value) : std::nullopt;
-        }
+        saved_.keep(KEPT_VARIABLES);
         const std::string exec = t_ / "EXEC", data = t_ / "DATA";
         desk_ = t_ / "USER.7";
         root_ = desk_ + "/ROOT";
@@ -285,18 +282,10 @@ class BackupSheet : public DeskSheetTest {
         write_file(exec + "/TRAEGER/VERSION", cp850("Träger 1.0\r\n"));
         write_file(data + "/X.MSK", "0\n");
         write_file(data + "/VERSION", "QVE - Version: 7.2\n");
-        QVESetEnv("EXEC", exec.c_str(), 1);
-        QVESetEnv("DATA", data.c_str(), 1);
-        Program_Registry_Hooks = PROGRAM_REGISTRY_HOOKS{};
-        Program_Registry_Hooks.help_file = [](const char*) {};
-        Load_Program_Registry();
-        Program_Registry_Hooks = PROGRAM_REGISTRY_HOOKS{};
+        load_test_registry(exec, data);
         QVESetEnv("DATA", (std::string(TROV_DATA_OUT) + "/DATA").c_str(), 1);
-        QVESetEnv("TROVDRIVES", ("C:=" + t_.path()).c_str(), 1);
         QVESetEnv("HARD", nullptr, 1);
-        QVESetEnv("HOME", desk_.c_str(), 1);
-        QVESetEnv("ROOT", root_.c_str(), 1);
-        QVESetEnv("TEMP", (desk_ + "/TMP").c_str(), 1);
+        set_test_desk(t_.path(), desk_, root_, desk_ + "/TMP");
         QVESetEnv("DRAM", (t_ / "RAM").c_str(), 1);
         QVESetEnv("NAME", cp850("Büro").c_str(), 1);
         QVESetEnv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
@@ -358,7 +347,7 @@ class BackupSheet : public DeskSheetTest {
         Data_Question = nullptr;
         DESK = DESK_STATE{};
         ASSERT_EQ(0, chdir(trov_test_private_root()));
-        for (const auto& [name, value] : saved_) QVESetEnv(name.c_str(), value ? value->c_str() : nullptr, 1);
+        saved_.put_back();
         tzset();
         Offered_Categories = saved_offer_;
         Data_Condition = saved_condition_;
@@ -448,7 +437,7 @@ class BackupSheet : public DeskSheetTest {
     static inline int g_questions = 0;
     TempDir t_{"backupsheet"};
     std::string desk_, root_, medium_;
-    std::map<std::string, std::optional<std::string>> saved_;
+    KeptVariables saved_;
     OFFERED_CATEGORIES saved_offer_{};
     DATA_CONDITION saved_condition_{};
     DESK_MARK_SWITCHES saved_switches_{};

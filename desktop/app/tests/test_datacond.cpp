@@ -32,7 +32,7 @@ namespace datacond_test {
 
 namespace fs = std::filesystem;
 
-const char* const KEPT_VARIABLES[] = {"EXEC", "HOME", "ROOT", "TEMP", "NAME", "TZ", "TROVCLOCK", "TROVDRIVES",
+const char* const KEPT_VARIABLES[] = {"EXEC", "DATA", "HOME", "ROOT", "TEMP", "NAME", "TZ", "TROVCLOCK", "TROVDRIVES",
                                       "XDG_DESKTOP_DIR", "XDG_CONFIG_HOME"};
 
 const std::string SHEET = "Datenzustand";
@@ -102,10 +102,7 @@ class DataConditionSheet : public DeskSheetTest {
         saved_question_ = Data_Question;
         saved_clock_ = History_Clock;
         std::snprintf(saved_backup_path_, sizeof saved_backup_path_, "%s", Current_Backup_Path);
-        for (const char* v : KEPT_VARIABLES) {
-            std::string value;
-            saved_[v] = plat_env_get(v, value) ? std::optional<std::string>(value) : std::nullopt;
-        }
+        saved_.keep(KEPT_VARIABLES);
         const std::string exec = t_ / "EXEC", data = t_ / "DATA";
         desk_ = t_ / "USER.7";
         root_ = desk_ + "/ROOT";
@@ -119,17 +116,9 @@ class DataConditionSheet : public DeskSheetTest {
         write_file(exec + "/TRAEGER/VERSION", cp850("Träger 1.0\r\n"));
         write_file(data + "/ALIAS1.LST", "555 101\n");
         write_file(data + "/X.MSK", "0\n");
-        QVESetEnv("EXEC", exec.c_str(), 1);
-        QVESetEnv("DATA", data.c_str(), 1);
-        Program_Registry_Hooks = PROGRAM_REGISTRY_HOOKS{};
-        Program_Registry_Hooks.help_file = [](const char*) {};
-        Load_Program_Registry();
-        Program_Registry_Hooks = PROGRAM_REGISTRY_HOOKS{};
+        load_test_registry(exec, data);
         QVESetEnv("DATA", (std::string(TROV_DATA_OUT) + "/DATA").c_str(), 1);
-        QVESetEnv("TROVDRIVES", ("C:=" + t_.path()).c_str(), 1);
-        QVESetEnv("HOME", desk_.c_str(), 1);
-        QVESetEnv("ROOT", root_.c_str(), 1);
-        QVESetEnv("TEMP", temp_.c_str(), 1);
+        set_test_desk(t_.path(), desk_, root_, temp_);
         QVESetEnv("NAME", cp850("Büro").c_str(), 1);
         QVESetEnv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
         tzset();
@@ -186,7 +175,7 @@ class DataConditionSheet : public DeskSheetTest {
         Reset_Data_Condition_Sheets();
         DESK = DESK_STATE{};
         ASSERT_EQ(0, chdir(trov_test_private_root()));
-        for (const auto& [name, value] : saved_) QVESetEnv(name.c_str(), value ? value->c_str() : nullptr, 1);
+        saved_.put_back();
         tzset();
         Data_Condition = saved_condition_;
         Data_Question = saved_question_;
@@ -224,7 +213,7 @@ class DataConditionSheet : public DeskSheetTest {
     TempDir t_{"datacond"};
     std::string desk_, root_, temp_, desktop_;
     DESKTOP_OBJECT* obj_ = nullptr;
-    std::map<std::string, std::optional<std::string>> saved_;
+    KeptVariables saved_;
     DATA_CONDITION saved_condition_{};
     int (*saved_question_)(const char* const*, int) = nullptr;
     int64_t (*saved_clock_)() = nullptr;

@@ -117,7 +117,7 @@ TEST(DeskMainRun, SixthButtonLoadsABackupOfAnotherDeskAndEndsInOrder) {
     ASSERT_NE(at, std::string::npos) << index;
     const size_t line = index.rfind('\n', at) + 1;
     char name[8] = {};
-    ASSERT_EQ(std::sscanf(index.c_str() + line, "%*d %*d %*x %*x %*x %*d %*d %*ld %4s", name), 1);
+    ASSERT_EQ(std::sscanf(index.c_str() + line, "%*d %*d %*x %*x %*x %*d %*d %*d %4s", name), 1);
     EXPECT_TRUE(fs::exists(root + "/" + name + ".DEF")) << name;
     // The index written at the end, the desk given back.
     struct stat after {};

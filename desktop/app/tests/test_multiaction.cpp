@@ -105,10 +105,7 @@ class MultiAction : public DeskSheetTest {
         DeskSheetTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(t_.ok());
-        for (const char* v : KEPT_VARIABLES) {
-            std::string value;
-            saved_[v] = plat_env_get(v, value) ? std::optional<std::string>(value) : std::nullopt;
-        }
+        saved_.keep(KEPT_VARIABLES);
         saved_condition_ = Data_Condition;
         std::snprintf(saved_path_, sizeof saved_path_, "%s", Current_Backup_Path);
         const std::string exec = t_ / "EXEC", data = t_ / "DATA";
@@ -124,17 +121,9 @@ class MultiAction : public DeskSheetTest {
                    cp850("#NAME\n«Stütze»\n#SERVICE\n«Stütze»\n«X.MSK»\n«*»\n«Stütze»\n2\n"
                          "DEF «Eingabedaten» { *.DEF }\nPLT «Pläne» { *.PLT }\n-\n"));
         write_file(data + "/X.MSK", "0\n");
-        QVESetEnv("EXEC", exec.c_str(), 1);
-        QVESetEnv("DATA", data.c_str(), 1);
-        Program_Registry_Hooks = PROGRAM_REGISTRY_HOOKS{};
-        Program_Registry_Hooks.help_file = [](const char*) {};
-        Load_Program_Registry();
-        Program_Registry_Hooks = PROGRAM_REGISTRY_HOOKS{};
+        load_test_registry(exec, data);
         QVESetEnv("DATA", (std::string(TROV_DATA_OUT) + "/DATA").c_str(), 1);
-        QVESetEnv("TROVDRIVES", ("C:=" + t_.path()).c_str(), 1);
-        QVESetEnv("HOME", desk_.c_str(), 1);
-        QVESetEnv("ROOT", root_.c_str(), 1);
-        QVESetEnv("TEMP", (desk_ + "/TMP").c_str(), 1);
+        set_test_desk(t_.path(), desk_, root_, desk_ + "/TMP");
         DESK = DESK_STATE{};
         std::snprintf(DESK.home, sizeof DESK.home, "%s", desk_.c_str());
         std::snprintf(DESK.root, sizeof DESK.root, "%s", root_.c_str());
@@ -193,7 +182,7 @@ class MultiAction : public DeskSheetTest {
         std::snprintf(Current_Backup_Path, sizeof Current_Backup_Path, "%s", saved_path_);
         DESK = DESK_STATE{};
         ASSERT_EQ(0, chdir(trov_test_private_root()));
-        for (const auto& [name, value] : saved_) QVESetEnv(name.c_str(), value ? value->c_str() : nullptr, 1);
+        saved_.put_back();
         DeskSheetTest::TearDown();
     }
 
@@ -317,7 +306,7 @@ class MultiAction : public DeskSheetTest {
 
     TempDir t_{"multiaction"};
     std::string desk_, root_, medium_;
-    std::map<std::string, std::optional<std::string>> saved_;
+    KeptVariables saved_;
     DATA_CONDITION saved_condition_{};
     char saved_path_[261] = {};
 };

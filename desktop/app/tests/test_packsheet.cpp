@@ -175,10 +175,7 @@ class PackageSheets : public DeskSheetTest {
         saved_subject_ = Package_Mail_Subject;
         saved_valid_ = Package_Valid;
         saved_corner_x_ = Copy_Choice_X, saved_corner_y_ = Copy_Choice_Y;
-        for (const char* v : KEPT_VARIABLES) {
-            std::string value;
-            saved_[v] = plat_env_get(v, value) ? std::optional<std::string>(value) : std::nullopt;
-        }
+        saved_.keep(KEPT_VARIABLES);
         const std::string exec = t_ / "EXEC", data = t_ / "DATA";
         desk_ = t_ / "USER.7";
         root_ = desk_ + "/ROOT";
@@ -194,18 +191,10 @@ class PackageSheets : public DeskSheetTest {
         write_file(data + "/ALIAS1.LST", "555 101\n");
         write_file(data + "/X.MSK", "0\n");
         write_file(data + "/VERSION", "QVE - Version: 7.2\n");
-        QVESetEnv("EXEC", exec.c_str(), 1);
-        QVESetEnv("DATA", data.c_str(), 1);
-        Program_Registry_Hooks = PROGRAM_REGISTRY_HOOKS{};
-        Program_Registry_Hooks.help_file = [](const char*) {};
-        Load_Program_Registry();
-        Program_Registry_Hooks = PROGRAM_REGISTRY_HOOKS{};
+        load_test_registry(exec, data);
         // The pictures and the version of the build's installation.
         QVESetEnv("DATA", (std::string(TROV_DATA_OUT) + "/DATA").c_str(), 1);
-        QVESetEnv("TROVDRIVES", ("C:=" + t_.path()).c_str(), 1);
-        QVESetEnv("HOME", desk_.c_str(), 1);
-        QVESetEnv("ROOT", root_.c_str(), 1);
-        QVESetEnv("TEMP", temp_.c_str(), 1);
+        set_test_desk(t_.path(), desk_, root_, temp_);
         QVESetEnv("NAME", cp850("Büro").c_str(), 1);
         QVESetEnv("PATH", (t_ / "bin").c_str(), 1);
         QVESetEnv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
@@ -257,7 +246,7 @@ class PackageSheets : public DeskSheetTest {
         Package_Load_Hooks = PACKAGE_LOAD_HOOKS{};
         DESK = DESK_STATE{};
         ASSERT_EQ(0, chdir(trov_test_private_root()));
-        for (const auto& [name, value] : saved_) QVESetEnv(name.c_str(), value ? value->c_str() : nullptr, 1);
+        saved_.put_back();
         tzset();
         Data_Condition = saved_condition_;
         Offered_Categories = saved_offer_;
@@ -303,7 +292,7 @@ class PackageSheets : public DeskSheetTest {
     TempDir t_{"packsheet"};
     std::string desk_, root_, temp_, desktop_, documents_;
     DESKTOP_OBJECT* obj_ = nullptr;
-    std::map<std::string, std::optional<std::string>> saved_;
+    KeptVariables saved_;
     DATA_CONDITION saved_condition_{};
     OFFERED_CATEGORIES saved_offer_{};
     std::string saved_subject_;
