@@ -228,14 +228,6 @@ void frame(int view, int x1, int y1, int x2, int y2, PX_COLOR c) {
     Add_View_Area_Line(view, x1, y2, x1, y1, c);
 }
 
-int text_width(const char* text, int font) {
-    if (!*text) return 0;
-    Pop_RFont(unsigned(font & 0xFFFF));
-    int ex, ey, xs[4], ys[4];
-    const int w = pxQTxX(text, int(std::strlen(text)), &ex, &ey, xs, ys) == 0 ? xs[1] - xs[0] : 0;
-    Push_RFont();
-    return w;
-}
 
 } // namespace
 
@@ -407,11 +399,11 @@ std::string Backup_Path_With_Drive(const std::string& path) {
 
 std::string Shorten_Backup_Path(const char* path, int font, int width) {
     const std::string p = trim(path);
-    if (text_width(p.c_str(), font) <= width || p.empty()) return p;
+    if (Desk_Text_Width(p.c_str(), font) <= width || p.empty()) return p;
     const std::string head = std::string(1, p[0]) + ":\\...";
     for (size_t start = 1; start < p.size(); ++start) {
         const std::string t = head + p.substr(start);
-        if (text_width(t.c_str(), font) <= width) return t;
+        if (Desk_Text_Width(t.c_str(), font) <= width) return t;
     }
     return head;
 }

@@ -90,13 +90,6 @@ void text_at(int x, int y, const char* text, int font, PX_COLOR colour) {
     Push_RFont();
 }
 
-int text_width(const char* text, int font) {
-    Pop_RFont(unsigned(font));
-    int ex, ey, xs[4], ys[4];
-    const int w = pxQTxX(text, int(std::strlen(text)), &ex, &ey, xs, ys) == 0 ? xs[1] - xs[0] : 0;
-    Push_RFont();
-    return w;
-}
 
 // ---- Pictures of DATA --------------------------------------------------------------------
 
@@ -364,10 +357,10 @@ void Draw_Backup_Entry(int x1, int y1, int x2, int y2, void* user) {
     }
     char label[16];
     Backup_Entry_Label(entry_name(e), label);
-    text_at(cx - text_width(label, 4098) / 2, y1 + symbol_height + 12, label, 4098, Nearest_RGB_Color(0, 0, 0));
+    text_at(cx - Desk_Text_Width(label, 4098) / 2, y1 + symbol_height + 12, label, 4098, Nearest_RGB_Color(0, 0, 0));
     char when[40];
     dos_date_text(e->date, e->time, when, sizeof when, false);
-    text_at(cx - text_width(when, 2) / 2, y1 + symbol_height + 22, when, 2, Desk_Colours[4]);
+    text_at(cx - Desk_Text_Width(when, 2) / 2, y1 + symbol_height + 22, when, 2, Desk_Colours[4]);
 }
 
 namespace {
@@ -583,7 +576,7 @@ void fill_info_view(int view, BACKUP_INDEX_ENTRY* e, InfoTexts& t) {
         Add_View_Area_Text(view, 15, y, t.k(c.long_name), 4096, black, 0);
         char bytes[40];
         std::snprintf(bytes, sizeof bytes, "%9ld Bytes", long(c.bytes));
-        Add_View_Area_Text(view, 215 - text_width(bytes, 4096), y, t.k(bytes), 4096, black, 0);
+        Add_View_Area_Text(view, 215 - Desk_Text_Width(bytes, 4096), y, t.k(bytes), 4096, black, 0);
         if (Backup_Compressed_Categories & c.bit)
             Add_View_Area_Bitmap(view, "LoadCompr.bmp", 220, y - 10, 232, y + 2, PX_COLOR(0x80000000));
     }

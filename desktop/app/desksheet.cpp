@@ -3,6 +3,7 @@
 
 #include "plat/text.h"
 #include "qveenv.h"
+#include "qvefont.h"
 #include "qvekeys.h"
 #include "qvemouse.h"
 #include "qvepx.h"
@@ -85,4 +86,13 @@ int Run_Picture_Chooser(int view, int* chosen, int update) {
     Undefine_Prop_Sheet();
     pxFlsh();
     return *chosen;
+}
+
+int Desk_Text_Width(const char* text, int font) {
+    if (!text || !*text) return 0;
+    Pop_RFont(unsigned(font & 0xFFFF));
+    int ex, ey, xs[4], ys[4];
+    const int w = pxQTxX(text, int(std::strlen(text)), &ex, &ey, xs, ys) == 0 ? xs[1] - xs[0] : 0;
+    Push_RFont();
+    return w;
 }

@@ -1,6 +1,7 @@
 // The folder bar. Its buttons and names only record what was clicked; the
 // next Draw_Folder_Bar carries it out, so that main can write the old
 // folder's index, enter the new one and redraw in one place.
+#include "desksheet.h"
 #include "folderbar.h"
 
 #include "desklayout.h"
@@ -58,14 +59,6 @@ std::vector<std::string> path_names() {
     return names;
 }
 
-int text_width(const char* text, int font) {
-    if (!*text) return 0;
-    Pop_RFont(unsigned(font & 0xFFFF));
-    int ex, ey, xs[4], ys[4];
-    const int w = pxQTxX(text, int(std::strlen(text)), &ex, &ey, xs, ys) == 0 ? xs[1] - xs[0] : 0;
-    Push_RFont();
-    return w;
-}
 
 int go_to(const RECENT_FOLDER* entry) {
     if (!entry || !folder_exists(entry->directory)) return 0;
@@ -142,7 +135,7 @@ void draw_bar(int view) {
             Add_View_Area_Text(view, x, 15, text, LAST_NAME_FONT, BLACK_CI, 0);
             break;
         }
-        const int w = text_width(text, NAME_FONT);
+        const int w = Desk_Text_Width(text, NAME_FONT);
         if (!DESKV.multiple_choice) {
             Add_View_Area_Painted_Item(view, x, 3, x + w + 8, 19, nullptr, paint_flat_button);
             Add_View_Area_Hot_Rect(view, x, 3, x + w + 8, 19, FOLDER_BAR_NAME + int(i), &g_action);
@@ -204,7 +197,7 @@ int Recent_Folders_Sheet() {
     Push_RFont();
     const int cell = std::max(1, w + space);
     int longest = 0;
-    for (const RECENT_FOLDER* e : entries) longest = std::max(longest, text_width(e->display_path, 0));
+    for (const RECENT_FOLDER* e : entries) longest = std::max(longest, Desk_Text_Width(e->display_path, 0));
     const int n = std::min(longest + 25, NPIXEL_X - 70) / cell;
     const int update = pxBuff(-1);
     int x1 = 5, y1 = 65, x2 = (n + 1) * cell + 49, y2 = 128;

@@ -4,6 +4,7 @@
 // buttons and the USB status, the press on an object that drags it back
 // onto the desk, and the reminder of objects left in the storage area.
 // The lists and the transfers themselves belong to the storage module.
+#include "desksheet.h"
 #include "storagepanel.h"
 
 #include "deskdraw.h"
@@ -135,14 +136,6 @@ const char* folder_picture(int sub) {
     }
 }
 
-int text_width(const char* text, int font) {
-    if (!text || !*text) return 0;
-    Pop_RFont(unsigned(font & 0xFFFF));
-    int ex, ey, xs[4], ys[4];
-    const int w = pxQTxX(text, int(std::strlen(text)), &ex, &ey, xs, ys) == 0 ? xs[1] - xs[0] : 0;
-    Push_RFont();
-    return w;
-}
 
 // The shown part of a display name (up to '|').
 std::string shown_name(const DESKTOP_OBJECT* o) {
@@ -222,7 +215,7 @@ std::vector<std::string> usb_notice_lines(int width) {
     std::string current;
     for (const Piece& p : pieces) {
         const std::string longer = current.empty() ? p.text : current + (p.blank_before ? " " : "") + p.text;
-        if (current.empty() || text_width(longer.c_str(), NOTE_FONT) <= width) {
+        if (current.empty() || Desk_Text_Width(longer.c_str(), NOTE_FONT) <= width) {
             current = longer;
         } else {
             out.push_back(current);
@@ -353,7 +346,7 @@ DESKTOP_OBJECT* object_at(int mx, int my) {
     Get_View_Area_Scroll_Offsets(g.list_view, &sx, &sy);
     for (DESKTOP_OBJECT* o = Storage_Object_Lists[Storage_Current_Tab].head; o; o = o->next) {
         const int lx = o->x + screen_w() - 342, base = o->y + DESKV.top - sy + 39;
-        const int w = text_width(shown_name(o).c_str(), NAME_FONT);
+        const int w = Desk_Text_Width(shown_name(o).c_str(), NAME_FONT);
         if (mx >= lx && mx <= lx + w && my >= base - 14 && my <= base + 2) return o;
     }
     return nullptr;
@@ -364,7 +357,7 @@ void highlight(DESKTOP_OBJECT* o) {
     Get_View_Area_Scroll_Offsets(g.list_view, &sx, &sy);
     const std::string name = shown_name(o);
     const int lx = o->x + screen_w() - 342, base = o->y + DESKV.top - sy + 39;
-    const int w = text_width(name.c_str(), NAME_FONT);
+    const int w = Desk_Text_Width(name.c_str(), NAME_FONT);
     int vx1, vy1, vx2, vy2;
     pxQVwp(&vx1, &vy1, &vx2, &vy2);
     const SCROLLABLE_VIEW_AREA& a = Scrollable_View_Areas[g.list_view];

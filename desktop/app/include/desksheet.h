@@ -12,6 +12,9 @@ std::string Desk_Cp850(const char* utf8);
 
 // The text without its leading and trailing blanks; empty for none.
 std::string Desk_Trimmed(const char* text);
+// The width in pixels of a text in a raster font (the font's low 16 bits);
+// 0 for an empty text or when it cannot be measured.
+int Desk_Text_Width(const char* text, int font);
 
 // The text padded with blanks (or cut) to n characters into buffer
 // (n + 1 bytes), as a sheet's text field holds it.
