@@ -367,6 +367,13 @@ class BackupSheet : public DeskSheetTest {
         DESKV.depth = depth;
         Forget_Folder_Listings();
         Read_Desktop_Index();
+        // The entries' trailers carry the files' times in decimal: fixed
+        // times keep the category files' sizes, which the sheet shows.
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.is_regular_file()) {
+                struct utimbuf fixed{1709280000, 1709280000};
+                ASSERT_EQ(0, utime(e.path().c_str(), &fixed));
+            }
         for (const char* name : names) {
             DESKTOP_OBJECT* o = DESKV.head;
             while (o && std::strcmp(o->name, name) != 0) o = o->next;
