@@ -202,18 +202,20 @@ void press(int px, int py) {
         return;
     }
     // An empty place: a rubber band once the mouse moved far enough.
-    while (M_LEFT) {
+    auto far = [&] {
+        return std::abs(M_XPOS - px) > BAND_TOLERANCE_X || std::abs(M_YPOS - py) > BAND_TOLERANCE_Y;
+    };
+    while (M_LEFT && !far()) {
         QVE_MESSAGE m;
         InitQVEMessage(&m);
         m.left = M_LEFT;
         if (GetQVEMessage(QVE_LEFT_CHANGE | QVE_MOVE, &m) & QVE_LOOP_ENDED) return;
-        if (!M_LEFT) return;
-        if (std::abs(M_XPOS - px) > BAND_TOLERANCE_X || std::abs(M_YPOS - py) > BAND_TOLERANCE_Y)
-            break;
     }
-    if (!M_LEFT) return;
-    int ex = px, ey = py;
-    Drag_Rubber_Rectangle(px, py, &ex, &ey);
+    // A release read together with the move (a quick drag on a busy
+    // machine) still ends a band where the mouse was let go.
+    if (!far()) return;
+    int ex = M_XPOS, ey = M_YPOS;
+    if (M_LEFT) Drag_Rubber_Rectangle(px, py, &ex, &ey);
     M_LEFT = 0;
     const int rx1 = std::min(px, ex), rx2 = std::max(px, ex);
     const int ry1 = std::min(py, ey), ry2 = std::max(py, ey);
