@@ -134,16 +134,41 @@ TEST_F(BlattwerkX11, ParagraphAndPictureIntoANewDocument) {
 
     click_until(24, 19, new_sheet_shown, "neues Element"); // "Neu"
     click(118, 75);                                        // "Bild": the file dialog comes first
-    std::string dialog;
-    ASSERT_EQ(x11.tool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Grafikdateiname"}, &dialog), 0)
-        << slurp(out_file);
-    dialog = dialog.substr(0, dialog.find('\n'));
-    std::string said;
-    ASSERT_EQ(x11.tool({"xdotool", "windowfocus", "--sync", dialog}, &said), 0) << said;
-    ASSERT_EQ(x11.tool({"xdotool", "type", "--window", dialog, "--delay", "20", picture}, &said), 0) << said;
-    ASSERT_EQ(x11.tool({"xdotool", "key", "--window", dialog, "Return"}, &said), 0) << said;
-    // The properties sheet, once the dialog has gone and the picture is in.
-    for (int i = 0; i < 100 && !fs::exists(work + "/NOTIZ_PIC001o.bmp"); ++i) x11.settle(run.pid, 200);
+    // The dialog closes on Return: a key sent to its window (press and
+    // release) finds it gone after the press. So the dialog gets the
+    // pointer and the focus, and the keys go through the keyboard, the name
+    // replacing whatever the field holds. Should the dialog still be open
+    // afterwards (the keys came before it listened, or it made a new
+    // window), it is looked up again and the name typed once more.
+    auto find_dialog = [&](bool sync) {
+        std::vector<std::string> argv = {"xdotool", "search"};
+        if (sync) argv.push_back("--sync");
+        for (const char* a : {"--onlyvisible", "--name", "^Grafikdateiname"}) argv.push_back(a);
+        std::string found;
+        if (x11.tool(argv, &found) != 0) return std::string();
+        return found.substr(0, found.find('\n'));
+    };
+    const std::string taken = work + "/NOTIZ_PIC001o.bmp";
+    std::string dialog = find_dialog(true);
+    ASSERT_FALSE(dialog.empty()) << slurp(out_file);
+    for (int attempt = 0; attempt < 3 && !dialog.empty() && !fs::exists(taken); ++attempt) {
+        ASSERT_TRUE(x11.settle_tree(run.pid)) << slurp(out_file);
+        std::string said, focus;
+        EXPECT_TRUE(wait_until([&] {
+            return x11.tool({"xdotool", "mousemove", "--window", dialog, "20", "20", "windowfocus", "--sync", dialog},
+                            &said) == 0 &&
+                   x11.tool({"xdotool", "getwindowfocus"}, &focus) == 0 && focus.substr(0, focus.find('\n')) == dialog;
+        })) << said << focus;
+        ASSERT_TRUE(x11.settle_tree(run.pid)) << slurp(out_file);
+        EXPECT_EQ(x11.tool({"xdotool", "key", "ctrl+a"}, &said), 0) << said;
+        EXPECT_EQ(x11.tool({"xdotool", "type", "--delay", "20", picture}, &said), 0) << said;
+        ASSERT_TRUE(x11.settle_tree(run.pid)) << slurp(out_file);
+        EXPECT_EQ(x11.tool({"xdotool", "key", "Return"}, &said), 0) << said;
+        // The properties sheet, once the dialog has gone and the picture is in.
+        for (int i = 0; i < 50 && !fs::exists(taken); ++i) x11.settle_tree(run.pid, 200);
+        if (!fs::exists(taken)) dialog = find_dialog(false);
+    }
+    for (int i = 0; i < 100 && !fs::exists(taken); ++i) x11.settle_tree(run.pid, 200);
     ASSERT_TRUE(fs::exists(work + "/NOTIZ_PIC001o.bmp")) << slurp(out_file);
     ASSERT_TRUE(x11.settle(run.pid));
     const int px = (f.width - 360) / 2, py = (f.height - 250) / 2;
