@@ -11,6 +11,7 @@
 #include "x11_demo_util.h"
 
 #include "plat/env.h"
+#include "plat/png.h"
 #include "qvereg.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -123,15 +125,31 @@ TEST_F(NachzugX11, TheStartChainRunsTheInstallerFromItsPrivateCopy) {
     ASSERT_TRUE(x11.grab(f, t / "x11_selection.png"));
     EXPECT_TRUE(png_equals_new_golden(t / "x11_selection.png",
                                       std::string(TROV_NACHZUG_FIXTURES) + "/x11_selection.png"));
-    ASSERT_EQ(x11.act(f, NACHZUG_TITLE, x_at("375", "153", {"click", "1"})), 0);
-    // The summary comes once both patches are in place.
+    // "INSTALLIEREN"; given once more while the selection still stands
+    // unchanged once the installer is at rest (a click it took before it
+    // listened). The installation's progress or its summary replace it.
+    auto pixels = [](const std::string& png) {
+        std::vector<uint32_t> px;
+        int w = 0, h = 0;
+        if (plat_png_read(png.c_str(), px, &w, &h) != 0) px.clear();
+        return px;
+    };
+    const std::vector<uint32_t> selection = pixels(t / "x11_selection.png");
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ASSERT_EQ(x11.act(f, NACHZUG_TITLE, x_at("375", "153", {"click", "1"})), 0);
+        if (!x11.settle(pid) || !x11.drawn(pid) || !x11.grab(f, t / "x11_after.png") ||
+            pixels(t / "x11_after.png") != selection)
+            break;
+    }
+    // The summary comes once both patches are in place (minutes on a loaded
+    // machine: download, signature, unpacking, the private copies).
     ASSERT_TRUE(wait_until(
         [&] {
             return trov_read_file(win + "/EXEC/TRAEGER/LIESMICH.TXT") == "TRAEGER 3/2024-1b: nachgezogen.\n" &&
                    trov_read_file(win + "/DATA/VERSION").rfind("QVE - Version: 7.3\n", 0) == 0;
         },
-        60000))
-        << trov_read_file(out);
+        180000))
+        << trov_read_file(out) << trov_read_file(top + "/TEMP/trovsh.log");
     ASSERT_TRUE(x11.settle(pid));
     ASSERT_TRUE(x11.drawn(pid));
     ASSERT_TRUE(x11.grab(f, t / "x11_summary.png"));

@@ -633,10 +633,11 @@ TEST(Raumschau, DemoJobAsksBeforeClosingAndEndsOnSigterm) {
         EXPECT_TRUE(opened);
         // Without a window manager the dialog opens over the tool bar: the
         // user moves it aside first.
-        if (const Window dialog = v.otherWindow())
+        if (const Window dialog = v.otherWindow()) {
             EXPECT_EQ(QProcess::execute(xdotool, {"windowmove", QString::number(dialog), "620",
                                                   "380"}),
                       0);
+        }
         for (int attempt = 0; attempt < 3 && opened && !closed; ++attempt) {
             clickToolButton(v, xdotool, {"clipping-plane.png"});
             closed = waitUntil([&] { return v.otherWindow() == 0; }, 20000);
