@@ -178,6 +178,18 @@ void click_link(PS_MEMBER* m) {
         PS_Draw_Picture(l->hover_picture, m->x1, m->y1);
         msShCu();
     }
+    // Pressed before the pointer was tracked onto it (move and press read
+    // in one wait, as on a busy machine): no hover mark will take the
+    // pressed frame away, so it goes here, in the colour unmarking uses.
+    if (l && !PS_Link_Marked(l)) {
+        msHdCu();
+        pxFgc(l->background);
+        pxLine(m->x1 - 2, m->y1, m->x2 + 2, m->y1);
+        pxLine(m->x1 - 2, m->y1, m->x1 - 2, m->y2);
+        pxLine(m->x1 - 2, m->y2, m->x2 + 2, m->y2);
+        pxLine(m->x2 + 2, m->y1, m->x2 + 2, m->y2);
+        msShCu();
+    }
 }
 
 // A button label frames itself while held and then stands for its button.

@@ -161,6 +161,8 @@ bool inside(const PS_MEMBER& m, int x, int y) {
 
 int PS_Hover_Shape() { return g_shape; }
 
+bool PS_Link_Marked(const PS_HTMLSTYLE_BUTTON* link) { return link && link == g_hover; }
+
 // ---- faces ---------------------------------------------------------------------------
 
 int Round_Button_Corners(int x1, int y1, int x2, int y2, int state) {

@@ -96,6 +96,9 @@ int Show_Comment_Box(PS_MEMBER* m);
 int Flash_Prop_Sheet_Frame();
 // The cursor shape the tracking set last.
 int PS_Hover_Shape();
+// Whether the link button carries the hover frame (taking the hover marks
+// away paints its frame in the button's background).
+bool PS_Link_Marked(const PS_HTMLSTYLE_BUTTON* link);
 // Takes a snapshot of the rectangle as a coloured face: pixels and
 // background mask (both null when it cannot be had).
 void PS_Snapshot(int x1, int y1, int x2, int y2, void** face, RASTER_PICTURE** mask);

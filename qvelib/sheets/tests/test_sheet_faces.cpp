@@ -148,6 +148,26 @@ TEST_F(SheetFaces, LinkButtonFrameMovesFromOneToTheNext) {
     (void)a, (void)b;
 }
 
+// A link button pressed and let go before the pointer was tracked onto it
+// (move, press and release read in one wait, as on a busy machine): its
+// pressed frame goes with the click, as when its hover frame came first.
+TEST_F(SheetFaces, LinkButtonClickedWithoutHoverLeavesNoFrame) {
+    ASSERT_EQ(Define_Prop_Sheet(50, 50, 600, 400, 0, 0, nullptr, 4, 0), 0);
+    Add_HTMLStyle_Button_to_PS(100, 100, 150, 115, 1, 1, nullptr, nullptr);
+    Activate_Prop_Sheet();
+    const std::vector<uint32_t> plain = grab(90, 95, 160, 120);
+    M_XPOS = 400, M_YPOS = 300; // the press brings its own place
+    for (int type : {PLAT_EV_BUTTON_DOWN, PLAT_EV_BUTTON_UP}) {
+        PLAT_EVENT ev;
+        ev.type = type;
+        ev.button = PLAT_BUTTON_LEFT;
+        ev.x = 120, ev.y = 108;
+        plat_events_post(QVEFrameHandle(), &ev);
+    }
+    EXPECT_EQ(Edit_Prop_Sheet(), 1);
+    EXPECT_EQ(grab(90, 95, 160, 120), plain);
+}
+
 // Grabs the comment box while it is shown, then moves the mouse away.
 std::vector<uint32_t> g_shown;
 int g_shown_x0, g_shown_y0, g_shown_x1, g_shown_y1;
