@@ -176,6 +176,14 @@ TEST_F(DesktopX11Test, SelectChangeAndEnd) {
     ASSERT_FALSE(f.id.empty()) << read_file(out_file);
     // The desk-management lock is held while the sheet is up.
     ASSERT_TRUE(file_state(top_ + "/LOCATION.BAT", true)) << read_file(out_file);
+    // The frame found first can still have the size it was mapped with:
+    // the start screen's size is waited for before the picture.
+    EXPECT_TRUE(wait_until([&] {
+        x11_.settle(run.pid);
+        X11Demo::Frame now = x11_.frame(title);
+        if (!now.id.empty()) f = now;
+        return f.width == 850 && f.height == 638;
+    }, 60000)) << f.width << " x " << f.height;
     ASSERT_TRUE(x11_.settle(run.pid));
     ASSERT_TRUE(x11_.drawn(run.pid));
     ASSERT_TRUE(x11_.grab(f, dir_ / "choice.png"));
