@@ -232,7 +232,11 @@ void Install_Signal_Handling(void (*end)(), void (*session_end)()) {
     // A SIGTERM that came before is still to be answered.
     const int term_pending = g_term_installed && !g_installed ? Signal_Record.terminate : 0;
     Signal_Record = SIGNAL_RECORD{};
-    if (term_pending) Signal_Record.terminate = Signal_Record.pending = 1;
+    if (term_pending) {
+        // As in term_handler: whoever sees pending finds terminate set already.
+        Signal_Record.terminate = 1;
+        Signal_Record.pending = 1;
+    }
     g_end = end;
     g_session_end = session_end;
     g_wake_window = QVEFrameHandle();

@@ -20,6 +20,13 @@
 char KW_Exec[260], KW_Data[260], KW_Temp[260], KW_Dram[260];
 int KW_Phase = 1;
 
+void KW_Message(const char* title, const char* const* lines, int count) {
+    Show_Titled_Message(title, lines, count);
+}
+
+// The program's own start; a build with KW_NO_MAIN (the benchmark) drives
+// the sheets itself and needs none of it.
+#ifndef KW_NO_MAIN
 namespace {
 
 int Sheet_Close_Callback() {
@@ -37,10 +44,6 @@ bool copy_env(const char* name, char* target) {
 
 } // namespace
 
-void KW_Message(const char* title, const char* const* lines, int count) {
-    Show_Titled_Message(title, lines, count);
-}
-#ifndef KW_NO_MAIN
 int main(int argc, char** argv) {
     static const char* strings[15] = {
         nullptr, "0",     "QVE - Schnittgr\xa2\xe1" "enauswahl", nullptr, nullptr,

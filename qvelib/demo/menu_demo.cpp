@@ -18,6 +18,7 @@
 #include "plat/text.h"
 
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -80,10 +81,10 @@ void picture() {
     pxFgc(0x20A06020);
     pxRect(20, 20, 460, 300);
     pxFgc(0x20FFFFFF);
-    const char* hint = CP850("Rechte Maustaste: Menü");
-    int n = 0;
-    while (hint[n]) ++n;
-    pxText(40, 40, hint, n);
+    // Its length taken while compiling: a count that ran past the
+    // converted text's buffer would not compile.
+    constexpr std::string_view hint = CP850("Rechte Maustaste: Menü");
+    pxText(40, 40, hint.data(), int(hint.size()));
     pxFlsh();
 }
 

@@ -56,10 +56,10 @@ bool in_spool(const std::string& path, bool must_exist = true) {
     if (lstat(path.c_str(), &st) == 0 ? !S_ISREG(st.st_mode) : must_exist || errno != ENOENT)
         return false;
     char spool[PATH_MAX], folder[PATH_MAX];
-    std::string dir = path.substr(0, path.rfind('/'));
-    if (dir.empty()) dir = "/";
+    // A file right under the root lies in "/" itself.
+    const std::string dir = path.substr(0, path.rfind('/'));
     if (!realpath((plat_native(home) + "/SPOOL").c_str(), spool)) return false;
-    if (!realpath(dir.c_str(), folder)) return false;
+    if (!realpath(dir.empty() ? "/" : dir.c_str(), folder)) return false;
     return std::strcmp(spool, folder) == 0;
 }
 

@@ -28,8 +28,6 @@ namespace {
 
 char g_backup[300] = ""; // the recorded backup of DEVICES.KVL
 
-FILE* console() { return KVL_APP_CONSOLE ? KVL_APP_CONSOLE : stderr; }
-
 std::string dram_file(const char* name) { return std::string(KVL_DRAM_PATH) + "\\" + name; }
 std::string native(const std::string& path) { return plat_native(path); }
 

@@ -48,8 +48,6 @@ bool g_loaded = false;
 SELECTOR_ENTRY g_choices[KVL_LANGUAGE_SLOTS];
 KVL_SHEET_PLACE g_place = {};
 
-FILE* console() { return KVL_APP_CONSOLE ? KVL_APP_CONSOLE : stderr; }
-
 void tell(const std::string& text) { Druckhof_Message_Text(text.c_str()); }
 
 char* dup(const char* s) {

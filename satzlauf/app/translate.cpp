@@ -207,8 +207,6 @@ int g_file_count = 0;
 bool g_loaded = false, g_active = false;
 int g_saved_language = 0;
 
-FILE* console() { return KVL_APP_CONSOLE ? KVL_APP_CONSOLE : stderr; }
-
 inline bool ascii_letter(unsigned char c) { return unsigned((c | 0x20) - 'a') < 26u; }
 
 // A message of several lines ('\n'); on the console when nobody watches.

@@ -21,7 +21,6 @@ int pool_count = 0;
 // Axis 0 is x, axis 1 is y.
 int& area1(KVL_BLOCK_NODE* n, int ax) { return ax ? n->area_y1 : n->area_x1; }
 int& area2(KVL_BLOCK_NODE* n, int ax) { return ax ? n->area_y2 : n->area_x2; }
-int& content1(KVL_BLOCK_NODE* n, int ax) { return ax ? n->content_y1 : n->content_x1; }
 int& content2(KVL_BLOCK_NODE* n, int ax) { return ax ? n->content_y2 : n->content_x2; }
 
 int start(const KVL_PLACED_BLOCK* b, int ax) { return ax ? Block_Y(b) : Block_X(b); }

@@ -135,7 +135,9 @@ TEST(Records, EveryCutOffFailsCleanly)
             g.verifications = Lies_NachweisGruppe_With_Callbacks(in, g.actions, QVEExport_Nachweis_Kinds());
         // The second verification ends the text with three counts: a cut
         // before its last count cannot read.
-        if (n + 3 < text.size()) EXPECT_EQ(g.verifications, nullptr) << n;
+        if (n + 3 < text.size()) {
+            EXPECT_EQ(g.verifications, nullptr) << n;
+        }
     }
     Groups g;
     EXPECT_TRUE(read_both(text, text.substr(text.find("2\n0x10000001")), g));

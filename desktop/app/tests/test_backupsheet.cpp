@@ -205,7 +205,9 @@ TEST(BackupSheetPictures, SizesOfTheInstalledPictures) {
         EXPECT_EQ(w, p.w);
         EXPECT_EQ(h, p.h);
         // The tree's icons lie on the transparent paper colour.
-        if (std::string(p.name) == "FolderStruc.bmp") EXPECT_EQ(pixels[0] & 0xFFFFFF, 0xFFFBF0u);
+        if (std::string(p.name) == "FolderStruc.bmp") {
+            EXPECT_EQ(pixels[0] & 0xFFFFFF, 0xFFFBF0u);
+        }
     }
 }
 

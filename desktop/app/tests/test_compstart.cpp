@@ -650,19 +650,19 @@ TEST_F(InWorkSheet, WhoHoldsTheComponent) {
     // Without asking: only the answer.
     EXPECT_EQ(Show_Object_In_Process(component.c_str(), 0), 1);
     EXPECT_TRUE(g_seen_sheets.empty());
-    answer_with({{"Bauteil in Bearbeitung", 3}});
+    answer_with({{"Bauteil in Bearbeitung", 3, ""}});
     EXPECT_EQ(Show_Object_In_Process(component.c_str(), 1), 1);
     EXPECT_TRUE(looks("Bauteil in Bearbeitung", "compstart/in_work.png"));
     EXPECT_TRUE(desk_said().empty());
     // Ended meanwhile: the "more" button finds it out and says so; the
     // entry stays for the poller.
     write_file(tmp_ / "go", "go");
-    answer_with({{"Bauteil in Bearbeitung", 2}});
+    answer_with({{"Bauteil in Bearbeitung", 2, ""}});
     for (int i = 0; i < 1500 && desk_said().empty(); ++i) {
         EXPECT_EQ(Show_Object_In_Process(component.c_str(), 1), 1);
         if (desk_said().empty()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            answer_with({{"Bauteil in Bearbeitung", 2}});
+            answer_with({{"Bauteil in Bearbeitung", 2, ""}});
         }
     }
     EXPECT_EQ(desk_said(), std::vector<std::string>({cp850("Der Prozeß ist|soeben fertig|geworden.")}));

@@ -365,7 +365,7 @@ TEST_F(DeskChainX11, RunSystemFolderEndAndRestartWithTheDrawer) {
         const size_t start = index.rfind('\n', at) == std::string::npos ? 0 : index.rfind('\n', at) + 1;
         char name[13] = "";
         int kind = 0;
-        ASSERT_EQ(std::sscanf(index.c_str() + start, "%d %*d %*x %*x %*x %*d %*d %*ld %12s", &kind, name), 2);
+        ASSERT_EQ(std::sscanf(index.c_str() + start, "%d %*d %*x %*x %*x %*d %*d %*d %12s", &kind, name), 2);
         EXPECT_EQ(kind, 2);
         halle = name;
     }
@@ -426,7 +426,9 @@ TEST_F(DeskChainX11, StoragePanelStoreAndTakeBack) {
     picture_at("ablage_dachtraeger.png", 400, 650);
     for (const std::string& r : rests) {
         EXPECT_FALSE(fs::exists(root + "/ABCD" + r)) << r;
-        if (r != ".QVE") EXPECT_EQ(read_file(clip + "/AAAA" + r), files[r]) << r;
+        if (r != ".QVE") {
+            EXPECT_EQ(read_file(clip + "/AAAA" + r), files[r]) << r;
+        }
     }
     {
         // Stored as a component (kind 1 + 10) of its class, its name and
@@ -435,7 +437,7 @@ TEST_F(DeskChainX11, StoragePanelStoreAndTakeBack) {
         const std::string d = read_file(clip + "/AAAA.QVE");
         int kind = 0, sub = 0, x = 0, y = 0;
         char name[8] = "";
-        ASSERT_EQ(std::sscanf(d.c_str(), "%d %d %*x %*x %*x %d %d %*ld %7s", &kind, &sub, &x, &y, name), 5) << d;
+        ASSERT_EQ(std::sscanf(d.c_str(), "%d %d %*x %*x %*x %d %d %*d %7s", &kind, &sub, &x, &y, name), 5) << d;
         EXPECT_EQ(kind, 11);
         EXPECT_EQ(sub, 101);
         EXPECT_EQ(x, 760 - (1024 - 343));
@@ -454,7 +456,9 @@ TEST_F(DeskChainX11, StoragePanelStoreAndTakeBack) {
     ASSERT_TRUE(chain_text_appears(root + "/#DESKTOP", " AAAF ")) << read_file(root + "/#DESKTOP");
     for (const std::string& r : rests) {
         EXPECT_FALSE(fs::exists(clip + "/AAAA" + r)) << r;
-        if (r != ".QVE") EXPECT_EQ(read_file(root + "/AAAF" + r), files[r]) << r;
+        if (r != ".QVE") {
+            EXPECT_EQ(read_file(root + "/AAAF" + r), files[r]) << r;
+        }
     }
     {
         const std::string index = read_file(root + "/#DESKTOP");

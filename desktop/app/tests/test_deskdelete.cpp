@@ -203,7 +203,9 @@ TEST_F(DeskDelete, ByKind) {
         EXPECT_EQ(!g_binned.empty(), c.binned);
         // Components and folders enter the choice list; links do not.
         const bool link = std::strcmp(c.name, "ABCJ") == 0 || std::strcmp(c.name, "ABCK") == 0;
-        if (c.binned && !link) EXPECT_EQ(g_chosen, std::vector<std::string>{c.name});
+        if (c.binned && !link) {
+            EXPECT_EQ(g_chosen, std::vector<std::string>{c.name});
+        }
         EXPECT_EQ(Copy_Is_Marked() == 1, c.mark_after);
         if (*c.said) {
             ASSERT_EQ(desk_said().size(), 1u);
@@ -255,7 +257,9 @@ TEST_F(DeskDelete, PseudoQuestion) {
         o.sub = int16_t(c.sub);
         Active_Desk_Object = &o;
         EXPECT_EQ(Pseudo_Delete_Question(lines), c.first ? 1 : 0);
-        if (c.first) EXPECT_STREQ(lines[0], c.first);
+        if (c.first) {
+            EXPECT_STREQ(lines[0], c.first);
+        }
     }
     o.kind = 2, o.sub = 1;
     EXPECT_EQ(Pseudo_Delete_Question(lines), 0);

@@ -308,7 +308,9 @@ TEST(DeskMainRun, SigtermDuringTheDeskChoiceEndsInOrder) {
     int code = -1;
     ASSERT_EQ(plat_proc_wait_ms(&proc, 30000, &code), 1) << read_file(log);
     EXPECT_EQ(code, 0) << read_file(log);
-    if (managed) EXPECT_FALSE(fs::exists(top + "/LOCATION.BAT"));
+    if (managed) {
+        EXPECT_FALSE(fs::exists(top + "/LOCATION.BAT"));
+    }
     EXPECT_FALSE(fs::exists(desk + "/LOCKFILE"));
     EXPECT_EQ(read_file(desk + "/RAM/NAVIGATE.REM"), navigation);
     struct stat after {};

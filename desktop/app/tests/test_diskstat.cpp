@@ -196,7 +196,9 @@ TEST_F(StatisticsSheet, MemorySettingConfirmed) {
         const char* env = QVEGetEnv("TROVMEM");
         EXPECT_EQ(std::string(env ? env : "-"), c.env_after);
         EXPECT_EQ(out, c.said);
-        if (&c == &cases[2]) EXPECT_TRUE(looks(title, "diskstat/memory.png"));
+        if (&c == &cases[2]) {
+            EXPECT_TRUE(looks(title, "diskstat/memory.png"));
+        }
         if (&c == &cases[3]) {
             // The look after the switch: the field inactive with 128.
             int n = 0;

@@ -63,19 +63,19 @@ TEST_F(ClassChoiceInDesk, ANewObjectTakesTheChosenClassesNameAndSymbol) {
     ASSERT_NE(nullptr, Desk_Create_Hooks.choose_class);
     EXPECT_EQ(Name_Sheet_Hooks.choose_problem_class, &Choose_Problem_Class);
     char text[33] = "";
-    answer_with({{"neues Bauteil erzeugen", 3}});
+    answer_with({{"neues Bauteil erzeugen", 3, ""}});
     EXPECT_EQ(101, Desk_Create_Hooks.choose_class(text));
     EXPECT_EQ(cp850("Neue Erste"), text);
     EXPECT_EQ(std::string(QVEGetEnv("DATA")) + "\\Erste.MSK", DESKV.standard_symbol);
 
     std::snprintf(text, sizeof text, "bleibt");
-    answer_with({{"neues Bauteil erzeugen", 2}});
+    answer_with({{"neues Bauteil erzeugen", 2, ""}});
     EXPECT_EQ(-1, Desk_Create_Hooks.choose_class(text));
     EXPECT_STREQ("bleibt", text);
     EXPECT_EQ(std::string(QVEGetEnv("DATA")) + "\\Erste.MSK", DESKV.standard_symbol);
 
     // A class change opens "Problemklasse" on the component's class.
-    answer_with({{"Problemklasse", 3}});
+    answer_with({{"Problemklasse", 3, ""}});
     EXPECT_EQ(102, Name_Sheet_Hooks.choose_problem_class(102));
     EXPECT_EQ(titles(), (std::vector<std::string>{"Problemklasse"}));
 }
@@ -91,15 +91,15 @@ TEST_F(ClassChoiceInDesk, TheLargeSheetRemembersTheLastGroupAndClass) {
     write_file(dir_ / "Probclass.def", cp850("EGROUPS 2\n0 «Allgemein» A 0 0 0 0\n4 «Vier» B 0 0 0 0\n"));
     const std::string title = cp850("Bauteil erzeugen (Problemklassenauswahl)");
     // Group 0 shows 0, 101, 102 and the two links: the third row is 102.
-    answer_with({{title, 2, "", 208 + 60, 47 + 2 * 70 + 20}, {title, 3}});
+    answer_with({{title, 2, "", 208 + 60, 47 + 2 * 70 + 20}, {title, 3, ""}});
     EXPECT_EQ(102, Choose_Problem_Class(-1));
     EXPECT_EQ(cp850("Neue Zweite"), Chosen_Class_Default_Name);
-    answer_with({{title, 3}});
+    answer_with({{title, 3, ""}});
     EXPECT_EQ(102, Choose_Problem_Class(-1));
     // Cancelled: -1, the memory stays.
-    answer_with({{title, 4}});
+    answer_with({{title, 4, ""}});
     EXPECT_EQ(-1, Choose_Problem_Class(-1));
-    answer_with({{title, 3}});
+    answer_with({{title, 3, ""}});
     EXPECT_EQ(102, Choose_Problem_Class(-1));
     QVESetEnv("DATA", saved_data.c_str(), 1);
 }

@@ -347,7 +347,9 @@ TEST_F(ExitQuestion, QuestionAndWarningSheet) {
         EXPECT_EQ(titles(), std::vector<std::string>{c.answer.title});
         EXPECT_TRUE(g_answers.empty());
         EXPECT_EQ(PS_Level, -1);
-        if (c.golden) EXPECT_TRUE(looks(c.answer.title, c.golden)) << c.golden;
+        if (c.golden) {
+            EXPECT_TRUE(looks(c.answer.title, c.golden)) << c.golden;
+        }
         if (c.in_work) {
             ASSERT_FALSE(g_seen_sheets.empty());
             EXPECT_EQ(g_seen_sheets[0].x2 - g_seen_sheets[0].x1 + 1, 260);

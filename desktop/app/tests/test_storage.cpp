@@ -775,7 +775,9 @@ TEST_F(Storage, FreeNames) {
         }
         char got[5] = "";
         ASSERT_EQ(First_Free_Name(used.data(), got), c.first ? 1 : 0);
-        if (c.first) EXPECT_STREQ(got, c.first);
+        if (c.first) {
+            EXPECT_STREQ(got, c.first);
+        }
     }
 }
 

@@ -615,7 +615,9 @@ TEST_F(XObject, LinkSheetStoresNameDescriptionAndLink) {
         Active_Desk_Object = link;
         answer_with({{"Name, Bezeichnung und Link", c.code, ""}});
         Edit_Link_Object(c.file_choice);
-        if (&c == &cases[0]) EXPECT_TRUE(looks("Name, Bezeichnung und Link", "xobject/link_sheet.png"));
+        if (&c == &cases[0]) {
+            EXPECT_TRUE(looks("Name, Bezeichnung und Link", "xobject/link_sheet.png"));
+        }
         ASSERT_EQ(g_asked.size(), 1u);
         EXPECT_EQ(g_asked[0].substr(0, c.asked.size()), c.asked);
         EXPECT_EQ(trov_read_file(root_ + "/ABCD.PTH"), c.pth);

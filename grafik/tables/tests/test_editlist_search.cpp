@@ -102,7 +102,9 @@ TEST(EditList, DropDownPicture) {
         for (int x = 0; x < 12; ++x)
             if (p.bits[y * p.bytes_per_row + x / 8] & (0x80 >> (x % 8))) ++n, sum += x;
         EXPECT_EQ(n, want[y]) << y;
-        if (n) EXPECT_EQ(sum / n, 5) << "row " << y << " centred on the sixth column";
+        if (n) {
+            EXPECT_EQ(sum / n, 5) << "row " << y << " centred on the sixth column";
+        }
     }
 }
 

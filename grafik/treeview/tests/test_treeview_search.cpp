@@ -74,7 +74,9 @@ TEST_F(TreeViewSearch, VisibleLinesInTurnAndRound) {
     for (const Step& s : steps) {
         EXPECT_EQ(search(v, s.term, s.flags), s.found) << s.term << " " << s.flags;
         EXPECT_EQ(selected_id(v), s.id) << s.term << " " << s.flags;
-        if (v->selected_item) EXPECT_EQ(v->table[v->selected_position - 1], v->selected_element);
+        if (v->selected_item) {
+            EXPECT_EQ(v->table[v->selected_position - 1], v->selected_element);
+        }
     }
     EXPECT_FALSE(searchTreeViewItemID(v, nullptr, 2)->item->flags & TV_OPEN);
 }

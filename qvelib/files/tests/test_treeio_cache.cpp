@@ -187,7 +187,9 @@ TEST(CacheSizeRuns, CrashDamageAndModelTestsPassAtTheOldAndTheDefaultSize) {
 TEST_F(CacheSize, ReportsItsSize) {
     std::printf("Knotencache: %d Eintraege\n", tioCacheSize());
     std::string v;
-    if (plat_env_get("TROVTIOCACHE", v)) EXPECT_EQ(v, std::to_string(tioCacheSize()));
+    if (plat_env_get("TROVTIOCACHE", v)) {
+        EXPECT_EQ(v, std::to_string(tioCacheSize()));
+    }
 }
 
 } // namespace

@@ -111,7 +111,9 @@ TEST_F(PxArcs, LargeRadiiStayOnTheEllipse) {
             double tol = 1.5 / std::min(k.rx, k.ry);
             ASSERT_NEAR(r, 1.0, tol) << k.rx << "x" << k.ry << " at " << x << "," << y;
         }
-        if (!k.circle) EXPECT_TRUE(p.count({cx, cy + k.ry}) && p.count({cx, cy - k.ry}));
+        if (!k.circle) {
+            EXPECT_TRUE(p.count({cx, cy + k.ry}) && p.count({cx, cy - k.ry}));
+        }
     }
 }
 

@@ -140,7 +140,9 @@ TEST_F(PxFill, SolidTriangleOutlinedWithSolidLinesOverDashedStyle) {
     pxLine(60, 30, 20, 50);
     for (int y = 0; y <= 60; ++y)
         for (int x = 0; x <= 70; ++x)
-            if (at(x, y) == kWhite) EXPECT_EQ(filled[y * 71 + x], kWhite) << x << "," << y;
+            if (at(x, y) == kWhite) {
+                EXPECT_EQ(filled[y * 71 + x], kWhite) << x << "," << y;
+            }
 }
 
 TEST_F(PxFill, CrossingsOfOneRow) {

@@ -43,7 +43,9 @@ TEST_F(PxUpdate, ModesTimesCalls) {
         } else if (call == "drawmode same") pxDrawMode(1);
         std::vector<PLAT_TRANSFER> log = transfers();
         EXPECT_EQ(log.size(), c.transfers) << c.call << " in mode " << c.mode;
-        if (!log.empty()) EXPECT_TRUE(same(log[0], 5, 5, 6, 6)) << c.call << " mode " << c.mode;
+        if (!log.empty()) {
+            EXPECT_TRUE(same(log[0], 5, 5, 6, 6)) << c.call << " mode " << c.mode;
+        }
     }
 }
 

@@ -37,13 +37,6 @@ class SheetDialogs : public SheetTest {
     }
 };
 
-// The level of the top sheet while the engine waited last, -1 when no
-// sheet was open at any poll.
-int g_level_seen = -1;
-void note_level() {
-    if (PS_Level > g_level_seen) g_level_seen = PS_Level;
-}
-
 TEST_F(SheetDialogs, QuestionKeysAndClicks) {
     struct Case {
         const char* name;
@@ -88,7 +81,6 @@ TEST_F(SheetDialogs, MessageClosesOnEscapeAndReturnOnly) {
     for (const char* closing : {"Escape", "Return"}) {
         SCOPED_TRACE(closing);
         two_lines();
-        g_level_seen = -1;
         static int s_level_after_a;
         s_level_after_a = -2;
         // 'a' reaches the key buffer and is taken; only then comes the

@@ -188,10 +188,13 @@ TEST_F(SheetGalleryX11, SameStepsAndTheScreenShowsTheBackBuffer) {
     for (const Step& st : steps()) {
         SCOPED_TRACE(st.script);
         std::string said;
-        if (!st.xdotool.empty()) ASSERT_EQ(x11.act(f, title, st.xdotool, &said), 0) << said;
-        if (!st.printed.empty())
+        if (!st.xdotool.empty()) {
+            ASSERT_EQ(x11.act(f, title, st.xdotool, &said), 0) << said;
+        }
+        if (!st.printed.empty()) {
             ASSERT_NE(wait_for(out_file, st.printed, 20000).find(st.printed), std::string::npos)
                 << slurp(out_file);
+        }
         // What the headless run's screenshot shows comes to the screen (the
         // comment box only after the pointer has rested a while: the
         // program is at rest meanwhile).

@@ -476,7 +476,7 @@ TEST_F(SheetLibrary, PicturesEqualTheGoldens) {
              }).click(LX + 21, LY + 118);
          }},
         {"library/organisieren.png",
-         [OX, OY](SheetInput& in) {
+         [](SheetInput& in) {
              in.then(false, library_open).click(LX + 177 + 8, LY + 110 + 8);
              in.then(false, [] { return shoot_when(PS_Level == 2 && PS_Stack[2].activated != 0); })
                  .click(OX + 254 + 8, OY + 91 + 8);

@@ -149,7 +149,9 @@ TEST_P(TableEditDemo, EditingScript) {
     std::string out = demo(r.lines, args, &code);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(ids_of(after_ready(out)), r.ids) << out;
-    if (r.also) EXPECT_NE(out.find(r.also), std::string::npos) << out;
+    if (r.also) {
+        EXPECT_NE(out.find(r.also), std::string::npos) << out;
+    }
     EXPECT_NE(out.find("Tabelle: erste 1 letzte 0 linke 1 rechte 0 Marke 0 Art 1"),
               std::string::npos);
 }

@@ -50,7 +50,9 @@ TEST_F(ViewAreaTest, ListsArePlacedWhereThereIsRoom) {
         EXPECT_EQ(l.top, c.top);
         EXPECT_EQ(l.bottom - l.top, c.rows * l.pitch + 6);
         EXPECT_EQ(l.thumb > 0, c.bar);
-        if (c.bar) EXPECT_GE(l.thumb, 6);
+        if (c.bar) {
+            EXPECT_GE(l.thumb, 6);
+        }
         Remove_View_Area(s);
     }
 }

@@ -122,7 +122,9 @@ TEST_F(BlockTreePage, DriverFlagsChooseFitAndLevels) {
         Output_Page();
         ASSERT_EQ(tree_calls.size(), 1u);
         EXPECT_EQ(tree_calls[0].shape, c.shape);
-        if (c.second_row_y) EXPECT_EQ(tree_calls[0].second_row_y, c.second_row_y);
+        if (c.second_row_y) {
+            EXPECT_EQ(tree_calls[0].second_row_y, c.second_row_y);
+        }
     }
 }
 

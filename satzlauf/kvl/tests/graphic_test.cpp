@@ -436,8 +436,9 @@ TEST_F(Graphic, ArcsBulgeToTheirSides) {
     const double radius = 40.0 * 40 / (8 * 20) + 10, cy = 50 + (radius - 20);
     for (int y = 0; y < r->height; ++y)
         for (int x = 0; x < r->width; ++x)
-            if (ink(r, x, y))
+            if (ink(r, x, y)) {
                 EXPECT_NEAR(std::hypot(x - X(40), (106 - y) - cy), radius, 1.5) << x << "," << y;
+            }
     // No bulge: the straight line.
     Reset_Page_State();
     r = show(PIXEL_BLOCK, "19 0 50 100 50 0\n");
@@ -489,7 +490,9 @@ TEST_F(Graphic, RectanglesPolygonsAndFarGeometry) {
     r = show(PIXEL_BLOCK, "4 3\n1 -1e7 50 1e7 50\n18 3 -1e7 -1e7 1e7 -1e7 0 10\n");
     for (int y = 0; y < r->height; ++y)
         for (int x = 0; x < r->width; ++x)
-            if (ink(r, x, y)) ASSERT_TRUE(std::abs(y - Y(50)) <= 1 || y >= Y(10) - 1) << x << "," << y;
+            if (ink(r, x, y)) {
+                ASSERT_TRUE(std::abs(y - Y(50)) <= 1 || y >= Y(10) - 1) << x << "," << y;
+            }
     EXPECT_TRUE(ink(r, 0, Y(50)));
     EXPECT_TRUE(ink(r, r->width - 1, Y(50)));
 }
@@ -554,7 +557,9 @@ TEST_F(Graphic, LeaderLabelWithGreyZeroClearsItsBox) {
         r = show(PIXEL_BLOCK, f.label + txt("A") + "\n1 0 90 100 90\n");
         ASSERT_NE(r, nullptr) << f.label;
         EXPECT_TRUE(ink(r, X(50), Y(90))) << f.label;
-        if (f.covered) EXPECT_GT(ink_count(r), r->width * r->height / 50) << f.label;
+        if (f.covered) {
+            EXPECT_GT(ink_count(r), r->width * r->height / 50) << f.label;
+        }
     }
 }
 

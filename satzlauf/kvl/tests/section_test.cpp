@@ -268,7 +268,9 @@ TEST_F(Stripes, FittingStripesJoinThePicture) {
         KVL_RASTER* picture = b[1]->placed.raster;
         EXPECT_EQ(picture->height, c.height);
         EXPECT_TRUE(ink(picture, 50, 50)); // the picture's own line
-        if (c.line_row >= 0) EXPECT_TRUE(ink(picture, 50, c.line_row));
+        if (c.line_row >= 0) {
+            EXPECT_TRUE(ink(picture, 50, c.line_row));
+        }
         // The lower caption moved down by the stripes.
         EXPECT_EQ(b[2]->placed.y - b[1]->placed.y, c.height + Scale_To_Device_X(30));
         // The keyword loop goes on at the next keyword.

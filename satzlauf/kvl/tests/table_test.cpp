@@ -37,7 +37,7 @@ struct Source {
         s->asked.push_back({first, r ? r->height / KVL_TABLE_LAYOUT[KVL_TL_ROW] : 0});
         return r;
     }
-    KVL_TABLE_SOURCE source() { return {this, head, body}; }
+    KVL_TABLE_SOURCE source() { return {this, head, body, nullptr}; }
 };
 
 class Tables : public Interpreter {

@@ -392,7 +392,9 @@ TEST_F(RtfWriter, PageBreakOnlyFromTheSecondPageAndOnlyWithPageBreaksOn) {
         size_t count = 0, first_pict = doc.find("{\\pict"), first_break = doc.find("\\pagebb");
         for (size_t at = 0; (at = doc.find("\\pagebb", at)) != std::string::npos; ++at) ++count;
         EXPECT_EQ(count, breaks ? 2u : 0u);
-        if (breaks) EXPECT_LT(first_pict, first_break); // not on the first page
+        if (breaks) {
+            EXPECT_LT(first_pict, first_break); // not on the first page
+        }
         // With several columns a page (the default) no page slices the tables.
         EXPECT_EQ(KVL_RTF_DRIVER.query_flags() & 0x3000, breaks ? 0 : 0x3000);
     }

@@ -47,8 +47,9 @@ TEST_F(Draw, ClippedLineStopsAtTheEdge)
         for (int x = 0; x < 16; ++x)
             want.insert({x, 3});
         EXPECT_EQ(ink_points(r.get()), want) << depth;
-        if (depth == 1)
+        if (depth == 1) {
             EXPECT_EQ(r->origin[4 * r->stride], 0); // the guard row stays clean
+        }
     }
     // Outside altogether, or crossing the top and bottom.
     RasterPtr r = make_raster(16, 6);
@@ -74,8 +75,9 @@ TEST_F(Draw, EraseRemovesExactlyWhatTheLineSet)
         Raster_Erase_Line(1, 8, 22, 2, r.get());
         Points after = ink_points(r.get());
         for (const auto& p : drawn)
-            if (!before.count(p))
+            if (!before.count(p)) {
                 EXPECT_FALSE(after.count(p)) << depth;
+            }
         Points untouched;
         for (const auto& p : before)
             if (after.count(p))

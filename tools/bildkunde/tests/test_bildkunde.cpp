@@ -149,7 +149,9 @@ TEST_F(Bildkunde, FailuresEndWith255AndLeaveNoOutputFile) {
         SCOPED_TRACE(c.what);
         trov_write_file(out, "alt");
         EXPECT_EQ(run(c.args, c.with_exec), 255);
-        if (c.args.size() == 2 && c.args[1] == out) EXPECT_FALSE(fs::exists(out));
+        if (c.args.size() == 2 && c.args[1] == out) {
+            EXPECT_FALSE(fs::exists(out));
+        }
     }
 }
 

@@ -89,7 +89,9 @@ TEST_F(BlattwerkDocument, ReadBackAndOtherForms) {
         Read_User_Document();
         EXPECT_EQ(DOCUMENT.count, c.count);
         ASSERT_NE(DOCUMENT.first, nullptr);
-        if (c.first_text) EXPECT_EQ(DOCUMENT.first->text, c.first_text);
+        if (c.first_text) {
+            EXPECT_EQ(DOCUMENT.first->text, c.first_text);
+        }
     }
     // The unknown kind is written back with its kind alone.
     EXPECT_EQ(write_and_read_back(), "USERDOC 1\n2\n5\n1\nTXB1\n\xAEz\xAF\n");

@@ -225,7 +225,9 @@ TEST_F(Packages, PlainAndUuencodedPackagesLoadAsNewPositions) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(Decode_Details_Package(c.path.c_str()), c.decoded);
         const std::string shown = c.decoded ? temp + "/DETLPACK.PCK" : c.path;
-        if (c.decoded) EXPECT_EQ(trov_read_file(shown), trov_read_file(plain));
+        if (c.decoded) {
+            EXPECT_EQ(trov_read_file(shown), trov_read_file(plain));
+        }
         // The preview remembers the package (no area: slot -1 is ignored).
         ASSERT_EQ(Read_Position_Package(-1, shown.c_str()), PACKAGE_USABLE);
         EXPECT_EQ(Load_Package_Files(shown.c_str(), 1), 3);

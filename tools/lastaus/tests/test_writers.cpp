@@ -168,7 +168,9 @@ TEST_F(LastausWriters, AdditionalTextsAndConversions) {
         WIZARD.additional[6] = c.s7;
         std::string r;
         EXPECT_EQ(Remark_Text(row({}, {}, c.t1, c.t2), 0, r), c.has) << c.s6 << c.s7;
-        if (c.has) EXPECT_EQ(r, c.want) << c.s6 << c.s7;
+        if (c.has) {
+            EXPECT_EQ(r, c.want) << c.s6 << c.s7;
+        }
     }
     // Conversions: the Windows characters and the Greek words for the text
     // file; character references and escaped markup for XML.

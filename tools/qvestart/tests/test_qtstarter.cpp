@@ -42,7 +42,9 @@ TEST(ViewerFolder, CwdSectionTable) {
         std::string folder;
         bool found = Find_Program_Folder((t / "EXEC").c_str(), "Probe", 7, "Raumschau", folder);
         EXPECT_EQ(found, r.folder != nullptr);
-        if (r.folder) EXPECT_EQ(folder, t / "EXEC/" + r.folder);
+        if (r.folder) {
+            EXPECT_EQ(folder, t / "EXEC/" + r.folder);
+        }
     }
     // the definition file and the program folder in any spelling
     fs::remove(t / "EXEC/Probe/app0007.def");

@@ -53,7 +53,9 @@ TEST(MemoryFigure, LeadingNumbers) {
     for (const Case& c : cases) {
         long long v = 0;
         EXPECT_EQ(Start_Leading_Number(c.text, &v), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(v, c.v) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.v) << c.text;
+        }
     }
 }
 

@@ -515,7 +515,9 @@ TEST(DocumentWidgetUpdate, ActionTabWarningGridAndReload) {
         QTabWidget* tabs = w->treeTabs();
         EXPECT_EQ(tabs->count(), c.tab ? 2 : 1) << c.rows;
         EXPECT_EQ(tabs->tabText(0), "Objekte");
-        if (c.tab) EXPECT_EQ(tabs->tabText(1), "Einwirkungen");
+        if (c.tab) {
+            EXPECT_EQ(tabs->tabText(1), "Einwirkungen");
+        }
         EXPECT_EQ(ownLog().count("Dokument-Widget -1 wurde keine Zustands-Datei zugewiesen"),
                   warningsBefore + 1);
 

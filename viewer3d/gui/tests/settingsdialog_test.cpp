@@ -152,7 +152,9 @@ TEST(ColorButton, TheColourDialogDecidesWhatTheButtonHoldsAndReports) {
         EXPECT_EQ(r.title, QString::fromUtf8("Farbe auswählen..."));
         EXPECT_EQ(r.parent, &button);
         EXPECT_EQ(r.initial.isValid(), c.initial.isValid()) << c.held;
-        if (c.initial.isValid()) EXPECT_EQ(r.initial, c.initial) << c.held;
+        if (c.initial.isValid()) {
+            EXPECT_EQ(r.initial, c.initial) << c.held;
+        }
         EXPECT_EQ(askedBefore, 1u) << c.held;
         EXPECT_EQ(button.text(), QString(c.caption)) << c.held;
         EXPECT_EQ(button.color(), QString(c.caption)) << c.held;

@@ -397,7 +397,9 @@ TEST(ViewStateSettings, TheOverviewComesBackAtItsHeight) {
             w->onSettingsChanged();
             EXPECT_FALSE(w->overview()->isVisible());
             EXPECT_EQ(w->leftSplitter()->handleWidth(), 0);
-            if (withState) EXPECT_EQ(tab.state->value("OVERVIEW/Height").toInt(), height);
+            if (withState) {
+                EXPECT_EQ(tab.state->value("OVERVIEW/Height").toInt(), height);
+            }
         }
         // Meanwhile the splitter is moved by other hands.
         w->leftSplitter()->setSizes({0, 500, 150});

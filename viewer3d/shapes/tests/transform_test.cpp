@@ -251,7 +251,9 @@ TEST(AttributesTest, TexturesComeFromTheFolderOrDebiansAndUnreadableOnesAreLeftO
         const bool mapped = !aspect.IsNull() && aspect->Aspect()->ToMapTexture() &&
                             !aspect->Aspect()->TextureMap().IsNull();
         EXPECT_EQ(mapped, row.textured);
-        if (mapped) EXPECT_TRUE(aspect->Aspect()->TextureMap()->IsDone());
+        if (mapped) {
+            EXPECT_TRUE(aspect->Aspect()->TextureMap()->IsDone());
+        }
         // Colour and transparency apply either way.
         Quantity_Color colour;
         second->Color(colour);
