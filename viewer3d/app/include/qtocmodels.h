@@ -10,6 +10,9 @@
 #include <QMetaType>
 #include <QStandardItemModel>
 
+#include <cstddef>
+#include <memory>
+
 Q_DECLARE_METATYPE(opencascade::handle<AIS_Shape>)
 
 // Roles of an object row.
@@ -29,6 +32,14 @@ int shapeHandleMetaType();
 // The shape handle of an item's shape role; null when it holds none.
 Handle(AIS_Shape) itemShape(const QStandardItem* item);
 
+// The type and primitive name of a class of drawing objects. The rows of
+// one class may share one pair (QtOcObjectItem::checkedRow) when it lasts
+// as long as they do.
+struct QtOcClassNames {
+    QString typeName;
+    QString primitiveName;
+};
+
 // The row of one drawing object. Its text and object roles live in plain
 // fields instead of the item's list of variants (a document has tens of
 // thousands of rows), so every row shares the one list of check state and
@@ -43,26 +54,37 @@ class QtOcObjectItem : public QStandardItem {
     QVariant data(int role = Qt::UserRole + 1) const override;
     void setData(const QVariant& value, int role = Qt::UserRole + 1) override;
     QStandardItem* clone() const override;
+    // A document has tens of thousands of rows, made in one load and
+    // deleted together: their memory comes from a pool of their own.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* item, std::size_t size) noexcept;
     // A checkable row, checked: the same data as setCheckState(Qt::Checked)
     // and setCheckable(true) give, copied in one piece from a row built so
     // once (three item writes fewer per row).
     static QtOcObjectItem* checkedRow(const QString& text, int id, int status,
                                       const QString& typeName, const QString& primitiveName,
                                       const QString& description);
+    // The same with the names of the object's class, shared, not copied:
+    // names must outlive the row (a load's rows share a pair per class).
+    static QtOcObjectItem* checkedRow(const QString& text, int id, int status,
+                                      const QtOcClassNames& names, const QString& description);
     // Takes the shape handle without telling the model (for rows not yet
     // in it).
     void setShape(const Handle(AIS_Shape) & shape) { m_shape = shape; }
 
   private:
     QtOcObjectItem(const QStandardItem& prototype, const QString& text, int id, int status,
-                   const QString& typeName, const QString& primitiveName,
+                   const QtOcClassNames* names, std::unique_ptr<QtOcClassNames> own,
                    const QString& description);
+    // The row's own names, copied from the shared ones first.
+    QtOcClassNames& ownNames();
 
     QVariant m_text; // the display role, as QStandardItem keeps it
     int m_id;
     int m_status;
-    QString m_typeName;
-    QString m_primitiveName;
+    // Shared with the other rows of the class, or the row's own (m_own).
+    const QtOcClassNames* m_names;
+    std::unique_ptr<QtOcClassNames> m_own;
     QString m_description;
     mutable Handle(AIS_Shape) m_shape;
 };

@@ -11,9 +11,11 @@
 #include <QString>
 
 #include <array>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 class QStandardItem;
 class QVEDraw3dBaseObject;
@@ -24,6 +26,7 @@ class QVEDraw3dAssembly;
 class QtOcJSONParser;
 class QtOcObjectModel;
 class QtOcParserContext;
+struct QtOcClassNames;
 
 namespace QTOCPARSER {
 enum ParserType : int { Object = 0, Action = 1 };
@@ -71,15 +74,19 @@ class QtOcObjectParser : public QObject {
   private:
     // The row text of a name or description. Parts of a document repeat a
     // few names thousands of times (and most descriptions are empty): rows
-    // with the same text share one string instead of a copy each.
-    QString text(const std::string& bytes);
-
+    // with the same text share one string instead of a copy each. The text
+    // stays in its slot until the next text of the same slots: names and
+    // descriptions have slots of their own, so a row takes both without a
+    // copy in between.
     struct RecentText {
         bool used = false;
         std::string bytes;
         QString text;
     };
-    std::array<RecentText, 64> m_recentTexts;
+    using RecentTexts = std::array<RecentText, 64>;
+    const QString& text(const std::string& bytes, RecentTexts& recent);
+    RecentTexts m_recentNames;
+    RecentTexts m_recentDescriptions;
     QString m_emptyText;
     QVEDraw3dDocument* m_document;
     QtOcObjectModel* m_model;
@@ -89,15 +96,30 @@ class QtOcObjectParser : public QObject {
     bool m_stopRequested = false;
     // Depth in the tree of the row being made (0: top level).
     int m_nesting = 0;
-    // During parseObjects: finished top-level rows without children wait
-    // here, at most kTopLevelBatch of them, to join the model together
-    // (flushTopLevelRows).
+    // During parseObjects: finished top-level rows wait here, at most
+    // kTopLevelBatch of them, to join the model together
+    // (flushTopLevelRows); the child rows of those that have some wait
+    // beside them (all in one list, with their number per row), to join
+    // their row right after it joined the model.
     static constexpr int kTopLevelBatch = 64;
     bool m_collectTopLevel = false;
     QList<QStandardItem*> m_topLevelRows;
+    QList<QStandardItem*> m_topLevelChildRows;
+    std::vector<std::pair<QStandardItem*, int>> m_topLevelChildren;
     void flushTopLevelRows();
+    // The row whose subtree is being built and the list its child rows
+    // gather in until they join it together (none outside a subtree).
+    const QStandardItem* m_childRowsOf = nullptr;
+    QList<QStandardItem*>* m_childRows = nullptr;
+    // One such list per depth of the tree, each used by one row at a time
+    // and emptied for the next (the lists keep their room: a document has
+    // thousands of rows with children), and one for handing a waiting
+    // row's children over.
+    std::deque<QList<QStandardItem*>> m_childRowLists;
+    QList<QStandardItem*> m_handOver;
     // The one column of the row being added.
     QList<QStandardItem*> m_row{nullptr};
-    // Type and primitive name of each class met, made once per run.
-    std::unordered_map<const QVEDraw3dClassDescriptor*, std::pair<QString, QString>> m_names;
+    // The names of each class met (one pair per class for the whole
+    // program, which the rows share), looked up once per run.
+    std::unordered_map<const QVEDraw3dClassDescriptor*, const QtOcClassNames*> m_names;
 };

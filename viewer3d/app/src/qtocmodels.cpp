@@ -1,6 +1,8 @@
 #include "qtocmodels.h"
 #include "viewerhelpers.h"
 
+#include "draw3d/slotpool.h"
+
 #include <Graphic3d_AspectFillArea3d.hxx>
 #include <Graphic3d_TextureSet.hxx>
 #include <OSD_Path.hxx>
@@ -22,29 +24,75 @@ Handle(AIS_Shape) itemShape(const QStandardItem* item) {
     return v.value<opencascade::handle<AIS_Shape>>();
 }
 
+namespace {
+
+// The rows' memory. Never destroyed: a model may delete its rows from
+// another static destructor at the end of the program.
+QVEDraw3dSlotPool& itemPool() {
+    static QVEDraw3dSlotPool* pool = new QVEDraw3dSlotPool;
+    return *pool;
+}
+
+} // namespace
+
+void* QtOcObjectItem::operator new(std::size_t size) {
+    return itemPool().allocate(size);
+}
+
+void QtOcObjectItem::operator delete(void* item, std::size_t size) noexcept {
+    itemPool().release(item, size);
+}
+
 QtOcObjectItem::QtOcObjectItem(const QString& text, int id, int status, const QString& typeName,
                                const QString& primitiveName, const QString& description)
-    : m_text(text), m_id(id), m_status(status), m_typeName(typeName),
-      m_primitiveName(primitiveName), m_description(description) {}
+    : m_text(text), m_id(id), m_status(status),
+      m_own(std::make_unique<QtOcClassNames>(QtOcClassNames{typeName, primitiveName})),
+      m_description(description) {
+    m_names = m_own.get();
+}
 
 QtOcObjectItem::QtOcObjectItem(const QStandardItem& prototype, const QString& text, int id,
-                               int status, const QString& typeName,
-                               const QString& primitiveName, const QString& description)
-    : QStandardItem(prototype), m_text(text), m_id(id), m_status(status), m_typeName(typeName),
-      m_primitiveName(primitiveName), m_description(description) {}
+                               int status, const QtOcClassNames* names,
+                               std::unique_ptr<QtOcClassNames> own, const QString& description)
+    : QStandardItem(prototype), m_text(text), m_id(id), m_status(status),
+      m_names(own ? own.get() : names), m_own(std::move(own)), m_description(description) {}
 
-QtOcObjectItem* QtOcObjectItem::checkedRow(const QString& text, int id, int status,
-                                           const QString& typeName,
-                                           const QString& primitiveName,
-                                           const QString& description) {
-    // Check state and flags, shared by every copy until one changes them.
+QtOcClassNames& QtOcObjectItem::ownNames() {
+    if (!m_own) {
+        m_own = std::make_unique<QtOcClassNames>(*m_names);
+        m_names = m_own.get();
+    }
+    return *m_own;
+}
+
+namespace {
+
+// Check state and flags, shared by every copy until one changes them.
+const QStandardItem& checkedPrototype() {
     static const QStandardItem* const prototype = [] {
         auto* item = new QStandardItem();
         item->setCheckState(Qt::Checked);
         item->setCheckable(true);
         return item;
     }();
-    return new QtOcObjectItem(*prototype, text, id, status, typeName, primitiveName, description);
+    return *prototype;
+}
+
+} // namespace
+
+QtOcObjectItem* QtOcObjectItem::checkedRow(const QString& text, int id, int status,
+                                           const QString& typeName,
+                                           const QString& primitiveName,
+                                           const QString& description) {
+    return new QtOcObjectItem(
+        checkedPrototype(), text, id, status, nullptr,
+        std::make_unique<QtOcClassNames>(QtOcClassNames{typeName, primitiveName}), description);
+}
+
+QtOcObjectItem* QtOcObjectItem::checkedRow(const QString& text, int id, int status,
+                                           const QtOcClassNames& names,
+                                           const QString& description) {
+    return new QtOcObjectItem(checkedPrototype(), text, id, status, &names, nullptr, description);
 }
 
 QVariant QtOcObjectItem::data(int role) const {
@@ -60,9 +108,9 @@ QVariant QtOcObjectItem::data(int role) const {
     case QTOCROLE::Status:
         return m_status;
     case QTOCROLE::TypeName:
-        return m_typeName;
+        return m_names->typeName;
     case QTOCROLE::PrimitiveName:
-        return m_primitiveName;
+        return m_names->primitiveName;
     case QTOCROLE::Description:
         return m_description;
     case Qt::ToolTipRole: {
@@ -102,10 +150,10 @@ void QtOcObjectItem::setData(const QVariant& value, int role) {
         m_status = value.toInt();
         break;
     case QTOCROLE::TypeName:
-        m_typeName = value.toString();
+        ownNames().typeName = value.toString();
         break;
     case QTOCROLE::PrimitiveName:
-        m_primitiveName = value.toString();
+        ownNames().primitiveName = value.toString();
         break;
     case QTOCROLE::Description:
         m_description = value.toString();
@@ -118,8 +166,8 @@ void QtOcObjectItem::setData(const QVariant& value, int role) {
 }
 
 QStandardItem* QtOcObjectItem::clone() const {
-    auto* item =
-        new QtOcObjectItem(text(), m_id, m_status, m_typeName, m_primitiveName, m_description);
+    auto* item = new QtOcObjectItem(text(), m_id, m_status, m_names->typeName,
+                                    m_names->primitiveName, m_description);
     item->m_shape = m_shape;
     item->setCheckable(isCheckable());
     item->setCheckState(checkState());

@@ -13,6 +13,7 @@
 #include <AIS_Shape.hxx>
 
 #include <QDebug>
+#include <QMutex>
 
 #include <memory>
 
@@ -30,6 +31,24 @@ QString logShapeWarning(const QString& text, int level) {
     return QtOcLogger::instance()->writeLog(text, level);
 }
 
+// The names of a class, one pair for the whole run of the program: the
+// rows of every load share it instead of a copy each. Never destroyed, as
+// rows may outlive the static destructors.
+const QtOcClassNames& classNames(const QVEDraw3dClassDescriptor* d) {
+    static QMutex lock;
+    static auto* const names =
+        new std::unordered_map<const QVEDraw3dClassDescriptor*, QtOcClassNames>;
+    QMutexLocker locker(&lock);
+    auto it = names->find(d);
+    if (it == names->end())
+        it = names
+                 ->emplace(d, QtOcClassNames{
+                                  QString::fromLatin1(d && d->typeName ? d->typeName : ""),
+                                  QString::fromLatin1(d && d->primName ? d->primName : "")})
+                 .first;
+    return it->second;
+}
+
 // The drawing object behind an entry, none for other kinds (the class
 // chain answers without a run-time type search per row; the class id of
 // an entry is that of its own class, so references and assemblies need
@@ -40,7 +59,7 @@ QVEDraw3dObject* asObject(QVEDraw3dBaseObject* entry) {
 
 } // namespace
 
-QString QtOcObjectParser::text(const std::string& bytes) {
+const QString& QtOcObjectParser::text(const std::string& bytes, RecentTexts& recent) {
     // Document texts are UTF-8 (JSON's own encoding). Most descriptions
     // are empty: those share one string made once, without a look-up.
     if (bytes.empty()) {
@@ -52,7 +71,7 @@ QString QtOcObjectParser::text(const std::string& bytes) {
     const size_t n = bytes.size();
     const auto at = [&](size_t i) { return size_t(static_cast<unsigned char>(bytes[i])); };
     const size_t mix = n * 31 + at(0) * 7 + at(n - 1) * 131 + at(n / 2) * 17 + (n > 2 ? at(n - 2) * 3 : 0);
-    RecentText& slot = m_recentTexts[mix % m_recentTexts.size()];
+    RecentText& slot = recent[mix % recent.size()];
     if (!slot.used || slot.bytes != bytes) {
         slot.bytes = bytes;
         // Plain ASCII (most names) is the same text in Latin-1, whose
@@ -66,14 +85,36 @@ QString QtOcObjectParser::text(const std::string& bytes) {
     return slot.text;
 }
 
+namespace {
+
+// Empties a list of rows and keeps its room (clear() would give it up).
+void emptyKeepingRoom(QList<QStandardItem*>& rows) {
+    rows.erase(rows.begin(), rows.end());
+}
+
+} // namespace
+
 void QtOcObjectParser::flushTopLevelRows() {
     if (m_topLevelRows.isEmpty()) return;
     // One insertion for the lot: the model announces each insertion to
     // its views and persistent indexes, which costs as much as making a
     // row, whether anybody listens or not.
-    QList<QStandardItem*> rows;
-    rows.swap(m_topLevelRows);
-    m_model->invisibleRootItem()->appendRows(rows);
+    m_model->invisibleRootItem()->appendRows(m_topLevelRows);
+    emptyKeepingRoom(m_topLevelRows);
+    // Then the child rows of each, together under their row. Qt's insertion
+    // of several rows at once gives the model to those rows but not to the
+    // rows below them: a row joins the model before its children, and its
+    // children have none (parseObject sends the others in alone).
+    int next = 0;
+    for (const auto& [row, count] : m_topLevelChildren) {
+        emptyKeepingRoom(m_handOver);
+        for (int i = 0; i < count; ++i) m_handOver.append(m_topLevelChildRows.at(next + i));
+        next += count;
+        row->appendRows(m_handOver);
+    }
+    emptyKeepingRoom(m_handOver);
+    emptyKeepingRoom(m_topLevelChildRows);
+    m_topLevelChildren.clear();
 }
 
 bool QtOcObjectParser::parseObjects() {
@@ -87,7 +128,6 @@ bool QtOcObjectParser::parseObjects() {
     // builder's exception): the model ends as if each row had been
     // appended at once.
     m_collectTopLevel = true;
-    m_topLevelRows.reserve(kTopLevelBatch);
     try {
         for (int i = 0; i < m_objectCount; ++i) {
             QVEDraw3dBaseObject* entry = m_document->m_objects.at(size_t(i));
@@ -126,26 +166,24 @@ bool QtOcObjectParser::parseObject(QVEDraw3dBaseObject* entry, QStandardItem* pa
     const int id = entry->m_id >= 1 ? entry->m_id : m_model->nextFallbackId();
     const QVEDraw3dClassDescriptor* d = entry->m_classDescriptor;
     auto names = m_names.find(d);
-    if (names == m_names.end())
-        names = m_names
-                    .emplace(
-                        d, std::make_pair(QString::fromLatin1(d && d->typeName ? d->typeName : ""),
-                                          QString::fromLatin1(d && d->primName ? d->primName : "")))
-                    .first;
+    if (names == m_names.end()) names = m_names.emplace(d, &classNames(d)).first;
     // The row and its subtree are finished before the row joins the
     // parent: a parent outside the model takes its children without a
     // word to any view, and the one insertion of a finished top-level row
     // tells the views all they need. Owned here until then, so that an
     // exception from a shape builder leaks nothing.
     std::unique_ptr<QtOcObjectItem> item(QtOcObjectItem::checkedRow(
-        text(entry->m_name), id,
-        object && (object->m_state & QVEDraw3dObject::StateChildOnly) ? 1 : 0, names->second.first,
-        names->second.second, text(entry->m_description)));
+        text(entry->m_name, m_recentNames), id,
+        object && (object->m_state & QVEDraw3dObject::StateChildOnly) ? 1 : 0, *names->second,
+        text(entry->m_description, m_recentDescriptions)));
 
     const TopoDS_Shape shape = makeItemShape(entry, context);
+    // Rows outside any parent start from the defaults, copied from one set
+    // made once (the colour's constructor converts its values every time).
+    static const QtOcShapeAttributes kDefaults;
     QtOcShapeAttributes attributes = context && context->depth >= 1
                                          ? context->attributes[size_t(context->depth - 1)]
-                                         : QtOcShapeAttributes();
+                                         : kDefaults;
     if (object) applyObjectAppearance(attributes, object);
     // Without solid and attributes the row keeps the empty AIS_Shape it
     // makes when first asked (tens of thousands of rows of a large
@@ -157,29 +195,82 @@ bool QtOcObjectParser::parseObject(QVEDraw3dBaseObject* entry, QStandardItem* pa
         item->setShape(handle);
     }
 
+    // The child rows gather in the list of this depth while they are
+    // built and join the row together once all are there (one insertion
+    // instead of one per row).
     bool result = true;
-    ++m_nesting;
     const int classId = entry->classId();
-    if (classId == ClassIdObjectReference) {
-        auto* reference = static_cast<QVEDraw3dObjectReference*>(entry);
-        // Without target the reference keeps its row alone; no failure.
-        result = parseObjectReference(reference, item.get(), context) || !reference->m_target;
-    } else if (classId == ClassIdAssembly) {
-        result = parseAssembly(static_cast<QVEDraw3dAssembly*>(entry), item.get(), context);
+    QList<QStandardItem*>* children = nullptr;
+    if (classId == ClassIdObjectReference || classId == ClassIdAssembly) {
+        while (m_childRowLists.size() <= size_t(m_nesting)) m_childRowLists.emplace_back();
+        children = &m_childRowLists[size_t(m_nesting)];
+        // Gives the rows below back to the row around this one, and deletes
+        // the child rows gathered so far when a builder throws.
+        struct Gathering {
+            QtOcObjectParser* parser;
+            const QStandardItem* of;
+            QList<QStandardItem*>* rows;
+            QList<QStandardItem*>* gathered;
+            bool complete = false;
+            ~Gathering() {
+                parser->m_childRowsOf = of;
+                parser->m_childRows = rows;
+                --parser->m_nesting;
+                if (!complete) {
+                    qDeleteAll(*gathered);
+                    emptyKeepingRoom(*gathered);
+                }
+            }
+        } gathering{this, m_childRowsOf, m_childRows, children};
+        m_childRowsOf = item.get();
+        m_childRows = children;
+        ++m_nesting;
+        if (classId == ClassIdObjectReference) {
+            auto* reference = static_cast<QVEDraw3dObjectReference*>(entry);
+            // Without target the reference keeps its row alone; no failure.
+            result = parseObjectReference(reference, item.get(), context) || !reference->m_target;
+        } else {
+            result = parseAssembly(static_cast<QVEDraw3dAssembly*>(entry), item.get(), context);
+        }
+        gathering.complete = true;
     }
-    --m_nesting;
+    const bool hasChildRows = children && !children->isEmpty();
     if (m_collectTopLevel && m_nesting == 0 && parent == m_model->invisibleRootItem()) {
-        // Qt's insertion of several rows at once gives the rows the model
-        // but not their children: a row with children goes in alone, after
-        // the rows collected before it.
-        if (!item->hasChildren()) {
-            m_topLevelRows.append(item.release());
+        // A row whose children have none waits with them for the next
+        // group; a deeper one goes in alone with its subtree, after the
+        // rows collected before it.
+        bool deeper = false;
+        if (hasChildRows)
+            for (const QStandardItem* child : qAsConst(*children))
+                deeper = deeper || child->hasChildren();
+        if (!deeper) {
+            QStandardItem* row = item.release();
+            m_topLevelRows.append(row);
+            if (hasChildRows) {
+                // The column of the children the row takes while it is in
+                // no model: in the model its first children would come
+                // with a column insertion of their own.
+                row->setColumnCount(1);
+                for (QStandardItem* child : qAsConst(*children)) m_topLevelChildRows.append(child);
+                m_topLevelChildren.emplace_back(row, children->size());
+                emptyKeepingRoom(*children);
+            }
             // A few dozen at a time: whoever looks at the model while the
             // progress report lets events run sees the load advance.
             if (m_topLevelRows.size() >= kTopLevelBatch) flushTopLevelRows();
             return result;
         }
         flushTopLevelRows();
+    }
+    // The row is in no model yet: its children join it without a word to
+    // anybody, and its own insertion below gives the model to all of them.
+    if (hasChildRows) {
+        item->appendRows(*children);
+        emptyKeepingRoom(*children);
+    }
+    if (parent == m_childRowsOf && m_childRows) {
+        m_childRows->append(item.release());
+        return result;
     }
     // appendRow(item) as it is written out, with a list of one made once
     // per run instead of once per row.

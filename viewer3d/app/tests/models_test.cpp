@@ -191,6 +191,37 @@ TEST(ObjectModel, ObjectRowsTextAndCheckStateAsAStandardItemsRow) {
     EXPECT_EQ(copy->data(QTOCROLE::Description).toString(), "Profil");
 }
 
+// Rows of one class share its names (a load makes a pair per class, not
+// per row): a row given a name of its own keeps it to itself, and its
+// clone takes the names the row shows.
+TEST(ObjectModel, RowsOfOneClassShareNamesUntilOneTakesItsOwn) {
+    const QtOcClassNames names{"part", "box"};
+    std::unique_ptr<QStandardItem> a(QtOcObjectItem::checkedRow("A", 1, 0, names, ""));
+    std::unique_ptr<QStandardItem> b(QtOcObjectItem::checkedRow("B", 2, 0, names, ""));
+    const struct {
+        int role;
+        const char* value;
+    } changes[] = {{QTOCROLE::TypeName, "assembly"}, {QTOCROLE::PrimitiveName, "cylinder"}};
+    for (const auto& change : changes) {
+        const QString before = b->data(change.role).toString();
+        a->setData(QString(change.value), change.role);
+        EXPECT_EQ(a->data(change.role).toString().toStdString(), change.value) << change.role;
+        EXPECT_EQ(b->data(change.role).toString(), before) << change.role;
+    }
+    EXPECT_EQ(names.typeName, "part");
+    EXPECT_EQ(names.primitiveName, "box");
+    const std::unique_ptr<QStandardItem> copyA(a->clone());
+    const std::unique_ptr<QStandardItem> copyB(b->clone());
+    EXPECT_EQ(copyA->data(QTOCROLE::TypeName).toString(), "assembly");
+    EXPECT_EQ(copyA->data(QTOCROLE::PrimitiveName).toString(), "cylinder");
+    EXPECT_EQ(copyB->data(QTOCROLE::TypeName).toString(), "part");
+    EXPECT_EQ(copyB->data(QTOCROLE::PrimitiveName).toString(), "box");
+    // Rows made from names given apart hold them alike.
+    std::unique_ptr<QStandardItem> c(QtOcObjectItem::checkedRow("C", 3, 0, "part", "box", ""));
+    EXPECT_EQ(c->data(QTOCROLE::TypeName), b->data(QTOCROLE::TypeName));
+    EXPECT_EQ(c->data(QTOCROLE::PrimitiveName), b->data(QTOCROLE::PrimitiveName));
+}
+
 TEST(Helpers, ConversionsAndNames) {
     EXPECT_DOUBLE_EQ(degToRad(180.0), 3.141592653589793);
     EXPECT_DOUBLE_EQ(degToRad(-90.0), -3.141592653589793 / 2);

@@ -16,7 +16,10 @@
 #include <Graphic3d_TextureMap.hxx>
 #include <Prs3d_ShadingAspect.hxx>
 
+#include <QAbstractItemModelTester>
+
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -365,4 +368,89 @@ TEST(ObjectTree, StopMidLoadKeepsTheRowsMadeSoFarInOrder) {
     ASSERT_EQ(model.item(1)->rowCount(), 1);
     EXPECT_EQ(model.item(1)->child(0)->text().toStdString(), "Teil");
     EXPECT_EQ(model.item(1)->child(0)->index().parent(), model.item(1)->index());
+}
+
+// Rows join the model in groups and child rows join their row after it:
+// whatever the depth, a listener of the model is told a consistent story
+// (checked by Qt's model tester while the load runs), and every row knows
+// its model, its parent and its place as the model gives them.
+TEST(ObjectTree, EveryRowKnowsItsModelAndParentWhateverItsDepth) {
+    TempDir dir{"raumschau"};
+    QByteArray objects;
+    // Per kind: the child rows under the top-level row and under its first child.
+    struct Kind {
+        int children, grandchildren;
+    };
+    const Kind kinds[] = {{0, 0}, {2, 0}, {1, 0}, {1, 2}, {1, 1}};
+    int id = 1, lastEmpty = 0, lastAssembly = 0;
+    const int entries = 3 * 64 + 7; // more than the groups the rows join in
+    for (int i = 0; i < entries; ++i) {
+        if (!objects.isEmpty()) objects += ", ";
+        const QByteArray n = QByteArray::number(i);
+        switch (i % 5) {
+        case 0:
+            lastEmpty = id;
+            objects += "{\"id\": " + QByteArray::number(id++) + ", \"type\": \"NULL\", \"name\": \"Leer " + n + "\"}";
+            break;
+        case 1:
+            lastAssembly = id;
+            objects += "{\"id\": " + QByteArray::number(id++) +
+                       ", \"type\": \"assembly\", \"name\": \"Gruppe " + n +
+                       "\", \"parts\": [{\"type\": \"NULL\", \"name\": \"A\"}, "
+                       "{\"type\": \"NULL\", \"name\": \"B\"}]}";
+            break;
+        case 2:
+            objects += "{\"type\": \"reference\", \"refid\": " + QByteArray::number(lastEmpty) + "}";
+            break;
+        case 3:
+            objects += "{\"type\": \"reference\", \"refid\": " + QByteArray::number(lastAssembly) + "}";
+            break;
+        default:
+            objects += "{\"type\": \"assembly\", \"name\": \"Aussen " + n +
+                       "\", \"parts\": [{\"type\": \"assembly\", \"name\": \"Innen\", "
+                       "\"parts\": [{\"type\": \"NULL\", \"name\": \"C\"}]}]}";
+            break;
+        }
+    }
+    const QString path = QString::fromStdString(dir / "tiefe.json");
+    writeFile(path, "[{\"type\": \"objects\", \"parts\": [" + objects + "]}]\n");
+    QtOcObjectModel model;
+    QtOcActionModel actions;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QtOcJSONParser parser(path, &model, &actions);
+    parser.parse();
+    ASSERT_EQ(parser.state(), 1);
+    ASSERT_EQ(model.rowCount(), entries);
+
+    // Each row as the model gives it: item, index and parent agree.
+    std::function<int(const QStandardItem*, const QModelIndex&)> check =
+        [&](const QStandardItem* parent, const QModelIndex& parentIndex) {
+            int rows = 0;
+            for (int r = 0; r < parent->rowCount(); ++r) {
+                const QStandardItem* item = parent->child(r);
+                if (!item) {
+                    ADD_FAILURE() << "no row " << r;
+                    continue;
+                }
+                const QModelIndex index = model.index(r, 0, parentIndex);
+                EXPECT_EQ(item->model(), &model) << item->text().toStdString();
+                EXPECT_EQ(item->index(), index) << item->text().toStdString();
+                EXPECT_EQ(model.itemFromIndex(index), item);
+                EXPECT_EQ(item->parent() ? item->parent() : model.invisibleRootItem(), parent);
+                EXPECT_EQ(index.parent(), parentIndex);
+                rows += 1 + check(item, index);
+            }
+            return rows;
+        };
+    int expectedRows = 0;
+    for (int i = 0; i < entries; ++i) {
+        const Kind& kind = kinds[i % 5];
+        const QStandardItem* top = model.item(i);
+        ASSERT_EQ(top->rowCount(), kind.children) << i;
+        if (kind.children) {
+            EXPECT_EQ(top->child(0)->rowCount(), kind.grandchildren) << i;
+        }
+        expectedRows += 1 + kind.children + kind.grandchildren;
+    }
+    EXPECT_EQ(check(model.invisibleRootItem(), QModelIndex()), expectedRows);
 }

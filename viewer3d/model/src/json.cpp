@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -33,9 +34,9 @@ namespace {
 // some texts (a zero with many digits). Kinds stay as the parser would give
 // them: an integer that fits 32 bits signed or unsigned, then 64 bits, then
 // a double.
-struct DomBuilder
+template <typename Document> struct DomBuilderOf
 {
-    rapidjson::Document &d;
+    Document &d;
     static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
     bool Null() { return d.Null(); }
@@ -161,6 +162,45 @@ struct DomBuilder
     }
 };
 
+using DomBuilder = DomBuilderOf<rapidjson::Document>;
+
+// The parse stack of a stream's elements: one block for the whole stream.
+// A document lets go of its stack after every parse (rapidjson frees it
+// through the static Free), so each element would take a new block from
+// the heap; here Free keeps it and the block is the allocator's until its
+// end. The stack holds one block at a time, and only a larger one replaces
+// it.
+class KeptStackAllocator
+{
+public:
+    static const bool kNeedFree = true;
+    KeptStackAllocator() = default;
+    KeptStackAllocator(const KeptStackAllocator &) = delete;
+    KeptStackAllocator &operator=(const KeptStackAllocator &) = delete;
+    ~KeptStackAllocator() { std::free(m_block); }
+
+    void *Malloc(size_t size) { return Realloc(nullptr, 0, size); }
+    void *Realloc(void *original, size_t originalSize, size_t newSize)
+    {
+        if (newSize > m_size) {
+            void *block = std::malloc(newSize);
+            if (!block)
+                return nullptr;
+            if (original && originalSize)
+                std::memcpy(block, original, std::min(originalSize, newSize));
+            std::free(m_block);
+            m_block = block;
+            m_size = newSize;
+        }
+        return newSize ? m_block : nullptr;
+    }
+    static void Free(void *) {}
+
+private:
+    void *m_block = nullptr;
+    size_t m_size = 0;
+};
+
 // A text parsed in place: strings are unescaped where they stand and the
 // tree points into the text, so no string is copied. The text ends in NUL.
 class InSituText : public rapidjson::InsituStringStream
@@ -169,28 +209,32 @@ public:
     InSituText(char *text, size_t length) : rapidjson::InsituStringStream(text), m_end(text + length) {}
 
     // The first byte from p on that is no JSON white space (the closing NUL
-    // at the latest). A document file is indented: runs of a line break and
-    // a dozen blanks are compared sixteen bytes at a time.
+    // at the latest). A document file is indented: after most tokens comes
+    // one blank or none, and a line break is followed by a run of spaces,
+    // taken sixteen bytes at a time. A byte above the blank ends the skip
+    // with one comparison.
     char *skipBlank(char *p) const
     {
         auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
-        if (!blank(*p))
+        if (static_cast<unsigned char>(*p) > ' ' || !blank(*p))
             return p;
         ++p;
+        if (static_cast<unsigned char>(*p) > ' ')
+            return p;
 #if defined(__SSE2__)
         const __m128i space = _mm_set1_epi8(' ');
-        const __m128i newline = _mm_set1_epi8('\n');
-        const __m128i ret = _mm_set1_epi8('\r');
-        const __m128i tab = _mm_set1_epi8('\t');
-        for (; m_end - p >= 16; p += 16) {
+        while (m_end - p >= 16) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-            __m128i is = _mm_cmpeq_epi8(bytes, space);
-            is = _mm_or_si128(is, _mm_cmpeq_epi8(bytes, newline));
-            is = _mm_or_si128(is, _mm_cmpeq_epi8(bytes, ret));
-            is = _mm_or_si128(is, _mm_cmpeq_epi8(bytes, tab));
-            const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(is)) & 0xffffu;
-            if (other)
-                return p + __builtin_ctz(other);
+            const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, space))) & 0xffffu;
+            if (!other) {
+                p += 16;
+                continue;
+            }
+            p += __builtin_ctz(other);
+            // A line break or tab within the run: the run goes on after it.
+            if (!blank(*p))
+                return p;
+            ++p;
         }
 #endif
         while (blank(*p))
@@ -344,7 +388,7 @@ public:
     QVEDraw3dJsonGroupStream(QVEDraw3dJsonReader &reader, QVEDraw3dJsonGroupClient &client, char *text,
                              size_t length)
         : m_reader(reader), m_client(client), m_text(text, length), m_buffer(new char[kBuffer]),
-          m_pool(m_buffer.get(), kBuffer), m_element(&m_pool), m_parser(nullptr, 1024)
+          m_pool(m_buffer.get(), kBuffer), m_element(&m_pool, kStack, &m_stack), m_parser(nullptr, 1024)
     {
     }
 
@@ -367,6 +411,9 @@ public:
 
 private:
     static constexpr size_t kBuffer = 1 << 16;
+    static constexpr int kMaxElementDepth = 1024;
+    static constexpr size_t kStack = 4096;
+    using Element = rapidjson::GenericDocument<rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>, KeptStackAllocator>;
 
     void blank() { rapidjson::SkipWhitespace(m_text); }
     // The byte c after blanks, taken; false (nothing taken) for another.
@@ -423,21 +470,43 @@ private:
         }
         return take('}');
     }
-    // One element: parsed alone, the parser stopping after its value.
+    // One element: parsed alone, the parser stopping after its value. The
+    // parser descends by calls here (its loop over an explicit stack costs
+    // more per value), so the depth of an element is bounded: a deeper one
+    // is left to the reader of the whole, which takes any depth without the
+    // call stack. No document the reader accepts comes near the bound (a
+    // level of drawing objects is two of JSON, and they end at 256).
     bool element()
     {
         blank();
-        constexpr unsigned kFlags = rapidjson::kParseDefaultFlags | rapidjson::kParseIterativeFlag |
-                                    rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseInsituFlag;
+        constexpr unsigned kFlags = rapidjson::kParseDefaultFlags | rapidjson::kParseNumbersAsStringsFlag |
+                                    rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseInsituFlag;
         m_pool.Clear();
+        struct Bounded : DomBuilderOf<Element>
+        {
+            using DomBuilder = DomBuilderOf<Element>;
+            int depth = 0;
+            bool StartObject() { return ++depth <= kMaxElementDepth && DomBuilder::StartObject(); }
+            bool EndObject(rapidjson::SizeType n)
+            {
+                --depth;
+                return DomBuilder::EndObject(n);
+            }
+            bool StartArray() { return ++depth <= kMaxElementDepth && DomBuilder::StartArray(); }
+            bool EndArray(rapidjson::SizeType n)
+            {
+                --depth;
+                return DomBuilder::EndArray(n);
+            }
+        };
         struct One
         {
             rapidjson::Reader &parser;
             InSituText &text;
             bool ok = false;
-            bool operator()(rapidjson::Document &d)
+            bool operator()(Element &d)
             {
-                DomBuilder builder{d};
+                Bounded builder{{d}};
                 ok = !parser.Parse<kFlags>(text, builder).IsError();
                 return ok;
             }
@@ -454,7 +523,8 @@ private:
     InSituText m_text;
     std::unique_ptr<char[]> m_buffer;
     rapidjson::MemoryPoolAllocator<> m_pool;
-    rapidjson::Document m_element;
+    KeptStackAllocator m_stack;
+    Element m_element;
     rapidjson::Reader m_parser;
 };
 
@@ -583,8 +653,32 @@ void QVEDraw3dJsonReader::readFields(const FieldSet &set, FieldValue *values)
         const unsigned bit = keyBit(name, length);
         if (!(set.mask & (uint64_t(1) << bit)))
             continue;
+        // Member names are a few bytes: compared here, not by a call, four
+        // or eight bytes at once from both ends where they are as long.
         auto same = [&](size_t f) {
-            return set.lengths[f] == length && std::memcmp(set.fields[f].name, name, length) == 0;
+            if (set.lengths[f] != length)
+                return false;
+            const char *want = set.fields[f].name;
+            auto same8 = [](const char *a, const char *b) {
+                uint64_t x, y;
+                std::memcpy(&x, a, 8);
+                std::memcpy(&y, b, 8);
+                return x == y;
+            };
+            auto same4 = [](const char *a, const char *b) {
+                uint32_t x, y;
+                std::memcpy(&x, a, 4);
+                std::memcpy(&y, b, 4);
+                return x == y;
+            };
+            if (length >= 8 && length <= 16)
+                return same8(want, name) && same8(want + length - 8, name + length - 8);
+            if (length >= 4 && length < 8)
+                return same4(want, name) && same4(want + length - 4, name + length - 4);
+            for (size_t i = 0; i < length; ++i)
+                if (want[i] != name[i])
+                    return false;
+            return true;
         };
         size_t f = 0;
         if (set.slot[bit] >= 0) {

@@ -2,6 +2,7 @@
 
 #include "draw3d/appearance.h"
 #include "draw3d/descriptor.h"
+#include "draw3d/slotpool.h"
 
 #include <atomic>
 #include <cmath>
@@ -10,6 +11,14 @@
 namespace {
 
 std::atomic<int> g_liveObjects{0};
+
+// The drawing objects' memory. Never destroyed: objects may be released
+// by other static destructors at the end of the program.
+QVEDraw3dSlotPool &objectPool()
+{
+    static QVEDraw3dSlotPool *pool = new QVEDraw3dSlotPool;
+    return *pool;
+}
 
 constexpr double kDegPerRad = 180.0 / std::numbers::pi;
 constexpr double kRadPerDeg = std::numbers::pi / 180.0;
@@ -92,6 +101,16 @@ void QVEDraw3dBaseObject::release()
         return;
     if (--m_refCount <= 0)
         delete this;
+}
+
+void *QVEDraw3dBaseObject::operator new(std::size_t size)
+{
+    return objectPool().allocate(size);
+}
+
+void QVEDraw3dBaseObject::operator delete(void *object, std::size_t size) noexcept
+{
+    objectPool().release(object, size);
 }
 
 int32_t QVEDraw3dBaseObject::classId() const

@@ -154,11 +154,22 @@ TEST_F(DocumentStream, OtherLayoutsAreReadByTheWholeReaderFromTheOriginalText)
         {"NUL inside", std::string(R"([{"type": "objects", "parts": [{"id": 1, "type": "NULL"}]}])") + std::string(1, '\0') + " "},
         {"byte order mark", "\xEF\xBB\xBF" + std::string(R"([{"type": "objects", "parts": [)") + named + "]}]"},
         {"byte order mark and error", "\xEF\xBB\xBF[{]"},
+        // Far deeper than the one pass descends (it parses an element by
+        // calls, one per level): an unknown member the reader skips.
+        {"element nested deeper than the one pass goes", [&named] {
+             const int depth = 100000;
+             return R"([{"type": "objects", "parts": [{"id": 2, "type": "NULL", "note": )" + std::string(depth, '[') +
+                    std::string(depth, ']') + "}, " + named + "]}]";
+         }()},
     };
     for (const auto &c : cases) {
         EXPECT_FALSE(streams(c.text)) << c.label;
         expectSameOutcome(c.text, c.label);
     }
+    // The deep one reads all the same, both of its objects.
+    const Outcome deep = viaReadFrom(std::end(cases)[-1].text);
+    EXPECT_TRUE(deep.ok);
+    EXPECT_NE(deep.content.find(R"("id":2)"), std::string::npos) << deep.content;
     // The one that reads: the name decoded exactly once.
     QVEDraw3dDocument doc;
     std::istringstream in(cases[1].text);

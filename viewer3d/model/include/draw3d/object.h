@@ -8,6 +8,7 @@
 
 #include "draw3d/geometry.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -93,6 +94,13 @@ public:
     virtual bool hasChildren() const;
     virtual int32_t category() const;
     virtual ~QVEDraw3dBaseObject();
+
+    // Drawing objects come and go by the ten thousand with each document:
+    // their memory comes from a pool of their own (QVEDraw3dSlotPool),
+    // taken with the size of the class made and given back with that of
+    // the class deleted.
+    static void *operator new(std::size_t size);
+    static void operator delete(void *object, std::size_t size) noexcept;
 
     void addReference();
     // Count - 1; at 0 or below the object deletes itself.
