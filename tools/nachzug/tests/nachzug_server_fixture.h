@@ -1,5 +1,6 @@
 // The tests' patch server as a fixture: started on a folder with a mode,
-// its port read from the file it writes, ended with the test.
+// its port read from the file it writes in the test's own folder, ended
+// with the test.
 #pragma once
 #include "nachzug.h"
 #include "plat/clock.h"
@@ -57,7 +58,10 @@ class NachzugTestServer {
 public:
     NachzugTestServer(const std::string& root, const std::string& mode, int split = 0, int bound_s = 30,
                       const std::string& log = "")
-        : portfile_(root + "/../port-" + mode + std::to_string(split)) {
+        // The port file lies in the test's own folder: the served folder
+        // may be the build's demo site, which tests run at the same time
+        // share.
+        : portfile_(std::string(trov_test_private_root()) + "/port-" + mode + std::to_string(split)) {
         std::vector<std::string> argv{std::string(TROV_TESTBIN_DIR) + "/nachzug_testserver", root, portfile_,
                                       "--mode", mode, "--split", std::to_string(split), "--bound",
                                       std::to_string(bound_s)};
