@@ -161,10 +161,7 @@ void click_link(PS_MEMBER* m) {
     PS_HTMLSTYLE_BUTTON* l = static_cast<PS_HTMLSTYLE_BUTTON*>(m->data);
     PS_Keep_Fg keep;
     msHdCu();
-    PS_Line(3, m->x1 - 2, m->y1, m->x2 + 2, m->y1);
-    PS_Line(3, m->x1 - 2, m->y1, m->x1 - 2, m->y2);
-    PS_Line(2, m->x1 - 2, m->y2, m->x2 + 2, m->y2);
-    PS_Line(2, m->x2 + 2, m->y1, m->x2 + 2, m->y2);
+    PS_Link_Frame(m->x1, m->y1, m->x2, m->y2, PS_Sheet_Color(3), PS_Sheet_Color(2));
     if (l && l->hover_picture) {
         PS_Fg(3);
         PS_Draw_Picture(l->hover_picture, m->x1, m->y1);
@@ -183,11 +180,7 @@ void click_link(PS_MEMBER* m) {
     // pressed frame away, so it goes here, in the colour unmarking uses.
     if (l && !PS_Link_Marked(l)) {
         msHdCu();
-        pxFgc(l->background);
-        pxLine(m->x1 - 2, m->y1, m->x2 + 2, m->y1);
-        pxLine(m->x1 - 2, m->y1, m->x1 - 2, m->y2);
-        pxLine(m->x1 - 2, m->y2, m->x2 + 2, m->y2);
-        pxLine(m->x2 + 2, m->y1, m->x2 + 2, m->y2);
+        PS_Link_Frame(m->x1, m->y1, m->x2, m->y2, l->background, l->background);
         msShCu();
     }
 }

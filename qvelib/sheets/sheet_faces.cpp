@@ -108,6 +108,19 @@ const Seg k_inactive[] = {
 };
 #undef DOT
 
+} // namespace
+
+void PS_Link_Frame(int x1, int y1, int x2, int y2, PX_COLOR top_left, PX_COLOR bottom_right) {
+    pxFgc(top_left);
+    pxLine(x1 - 2, y1, x2 + 2, y1);
+    pxLine(x1 - 2, y1, x1 - 2, y2);
+    pxFgc(bottom_right);
+    pxLine(x1 - 2, y2, x2 + 2, y2);
+    pxLine(x2 + 2, y1, x2 + 2, y2);
+}
+
+namespace {
+
 // ---- hover state ----
 int g_shape = 0;
 PS_HTMLSTYLE_BUTTON* g_hover = nullptr;
@@ -139,11 +152,8 @@ void link_mark(bool on) {
     if (on) PS_Fg(2);
     else pxFgc(g_hover->background);
     PS_Draw_Picture(g_hover->hover_picture, g_hx1, g_hy1);
-    pxLine(g_hx1 - 2, g_hy1, g_hx2 + 2, g_hy1);
-    pxLine(g_hx1 - 2, g_hy1, g_hx1 - 2, g_hy2);
-    if (on) PS_Fg(3);
-    pxLine(g_hx1 - 2, g_hy2, g_hx2 + 2, g_hy2);
-    pxLine(g_hx2 + 2, g_hy1, g_hx2 + 2, g_hy2);
+    if (on) PS_Link_Frame(g_hx1, g_hy1, g_hx2, g_hy2, PS_Sheet_Color(2), PS_Sheet_Color(3));
+    else PS_Link_Frame(g_hx1, g_hy1, g_hx2, g_hy2, g_hover->background, g_hover->background);
     msShCu();
 }
 

@@ -99,6 +99,9 @@ int PS_Hover_Shape();
 // Whether the link button carries the hover frame (taking the hover marks
 // away paints its frame in the button's background).
 bool PS_Link_Marked(const PS_HTMLSTYLE_BUTTON* link);
+// The frame of a link button (x1..y2: the button), two pixels beside it,
+// its top and left lines in one colour, bottom and right in the other.
+void PS_Link_Frame(int x1, int y1, int x2, int y2, PX_COLOR top_left, PX_COLOR bottom_right);
 // Takes a snapshot of the rectangle as a coloured face: pixels and
 // background mask (both null when it cannot be had).
 void PS_Snapshot(int x1, int y1, int x2, int y2, void** face, RASTER_PICTURE** mask);
