@@ -54,6 +54,10 @@ class QtOcObjectParser : public QObject {
     // before elementParsed goes out (a signal hop per entry fewer than a
     // connection).
     void setProgressReceiver(QtOcJSONParser* receiver) { m_progressReceiver = receiver; }
+    // The document lives for this run only: parseObjects releases each
+    // top-level entry once its row is made and empties its place in the
+    // list (the rest goes with the document).
+    void setReleaseDone(bool release) { m_releaseDone = release; }
     // The row of one object under parent, with its shape built in the
     // context (none: the object's own placement and tools only); none for
     // hidden objects. False when the object or one below it lies deeper
@@ -94,6 +98,7 @@ class QtOcObjectParser : public QObject {
     int m_ready = 0;
     int m_objectCount = 0;
     bool m_stopRequested = false;
+    bool m_releaseDone = false;
     // Depth in the tree of the row being made (0: top level).
     int m_nesting = 0;
     // During parseObjects: finished top-level rows wait here, at most

@@ -76,6 +76,7 @@ void QtOcJSONParser::parse() {
         if (!m_objectParser->ready()) throw JSONParserObjects;
         emit quantityToParse(0, m_objectParser->objectCount());
         m_objectParser->setProgressReceiver(this);
+        m_objectParser->setReleaseDone(true);
         // A modelling failure while shapes are built ends this load, not
         // the viewer: the document still gets its tab.
         bool parsed = false;

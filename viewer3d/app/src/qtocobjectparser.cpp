@@ -137,6 +137,12 @@ bool QtOcObjectParser::parseObjects() {
                 qtocLog(
                     QString::fromUtf8("Ein oder mehr Objekte konnten nicht übersetzt werden..."),
                     QtOcLogger::Warnung, QtWarningMsg);
+            // Done with while it is still in the cache: a later reference
+            // to it holds a count of its own.
+            if (m_releaseDone && entry) {
+                m_document->m_objects[size_t(i)] = nullptr;
+                entry->release();
+            }
             // The progress report lets events run, a stop request among them.
             if (m_progressReceiver) m_progressReceiver->onElementParsed(QTOCPARSER::Object);
             emit elementParsed(QTOCPARSER::Object);

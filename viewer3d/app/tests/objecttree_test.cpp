@@ -8,6 +8,8 @@
 
 #include "shapeattributes.h"
 
+#include "draw3d/object.h"
+
 #include <BRepBndLib.hxx>
 #include <BRepGProp.hxx>
 #include <Bnd_Box.hxx>
@@ -368,6 +370,51 @@ TEST(ObjectTree, StopMidLoadKeepsTheRowsMadeSoFarInOrder) {
     ASSERT_EQ(model.item(1)->rowCount(), 1);
     EXPECT_EQ(model.item(1)->child(0)->text().toStdString(), "Teil");
     EXPECT_EQ(model.item(1)->child(0)->index().parent(), model.item(1)->index());
+}
+
+// The drawing objects of a load go while it runs, each top-level one once
+// its row is made: a reference later in the document still gets the rows
+// of its target, and a load, stopped or not, leaves none behind.
+TEST(ObjectTree, DrawingObjectsGoWhileTheLoadRunsAndReferencesKeepTheirTargets) {
+    QByteArray objects = R"({"id": 1, "type": "assembly", "name": "Ziel", "parts": [)"
+                         R"({"type": "NULL", "name": "Teil"}]})";
+    const int plain = 40;
+    for (int i = 0; i < plain; ++i)
+        objects += ", {\"type\": \"NULL\", \"name\": \"Leer " + QByteArray::number(i) + "\"}";
+    objects += R"(, {"type": "reference", "refid": 1, "name": "Verweis"})";
+    TempDir dir{"raumschau"};
+    const QString path = QString::fromStdString(dir / "frei.json");
+    writeFile(path, "[{\"type\": \"objects\", \"parts\": [" + objects + "]}]\n");
+
+    for (const int stopAfter : {0, 10}) {
+        const int before = QVEDraw3dBaseObject::liveObjects();
+        QtOcObjectModel model;
+        QtOcActionModel actions;
+        QtOcJSONParser parser(path, &model, &actions);
+        std::vector<int> live;
+        QObject::connect(&parser, &QtOcJSONParser::processedObject, [&] {
+            live.push_back(QVEDraw3dBaseObject::liveObjects() - before);
+            if (int(live.size()) == stopAfter) parser.stop();
+        });
+        parser.parse();
+        ASSERT_EQ(parser.state(), 1) << stopAfter;
+        EXPECT_EQ(QVEDraw3dBaseObject::liveObjects(), before) << stopAfter;
+        ASSERT_GE(live.size(), 10u) << stopAfter;
+        // The target and its part stay for the reference; each plain
+        // object made goes.
+        EXPECT_EQ(live[9], live[0] - 9) << stopAfter;
+        if (stopAfter) {
+            EXPECT_EQ(model.rowCount(), stopAfter);
+            continue;
+        }
+        ASSERT_EQ(model.rowCount(), plain + 2);
+        const QStandardItem* reference = model.item(plain + 1);
+        EXPECT_EQ(reference->text().toStdString(), "Verweis");
+        ASSERT_EQ(reference->rowCount(), 1);
+        EXPECT_EQ(reference->child(0)->text().toStdString(), "Ziel");
+        ASSERT_EQ(reference->child(0)->rowCount(), 1);
+        EXPECT_EQ(reference->child(0)->child(0)->text().toStdString(), "Teil");
+    }
 }
 
 // Rows join the model in groups and child rows join their row after it:

@@ -82,21 +82,18 @@ const QVEDraw3dClassDescriptor *QVEDraw3dClassDescriptor::none()
 
 namespace {
 
-// type equals name; the first byte tells most names apart before the
-// length of the name is counted (every object of a file asks).
-bool sameName(std::string_view type, const char *name)
+// A descriptor with the lengths of its names, counted once.
+struct NamedDescriptor
 {
-    return type.empty() ? name[0] == '\0' : name[0] == type[0] && type == name;
-}
-
-} // namespace
-
-namespace {
+    const QVEDraw3dClassDescriptor *d;
+    std::string_view type;
+    std::string_view prim;
+};
 
 // The descriptors by the first byte of their type name, each list in table
 // order (so the first match is the table's first): a look-up compares a
 // few names instead of walking the whole table for every object of a file.
-using TypeBuckets = std::array<std::vector<const QVEDraw3dClassDescriptor *>, 256>;
+using TypeBuckets = std::array<std::vector<NamedDescriptor>, 256>;
 
 const TypeBuckets &typeBuckets()
 {
@@ -104,13 +101,13 @@ const TypeBuckets &typeBuckets()
         TypeBuckets b;
         for (const QVEDraw3dClassDescriptor *d : kTable)
             if (d)
-                b[static_cast<unsigned char>(d->typeName[0])].push_back(d);
+                b[static_cast<unsigned char>(d->typeName[0])].push_back({d, d->typeName, d->primName});
         return b;
     }();
     return buckets;
 }
 
-const std::vector<const QVEDraw3dClassDescriptor *> &bucketFor(std::string_view type)
+const std::vector<NamedDescriptor> &bucketFor(std::string_view type)
 {
     return typeBuckets()[type.empty() ? 0u : static_cast<unsigned char>(type[0])];
 }
@@ -119,16 +116,16 @@ const std::vector<const QVEDraw3dClassDescriptor *> &bucketFor(std::string_view 
 
 int32_t QVEDraw3dClassDescriptor::classIdForType(std::string_view type)
 {
-    for (const QVEDraw3dClassDescriptor *d : bucketFor(type))
-        if (sameName(type, d->typeName))
-            return d->classId;
+    for (const NamedDescriptor &n : bucketFor(type))
+        if (type == n.type)
+            return n.d->classId;
     return 0;
 }
 
 int32_t QVEDraw3dClassDescriptor::classIdForTypeAndPrim(std::string_view type, std::string_view prim)
 {
-    for (const QVEDraw3dClassDescriptor *d : bucketFor(type))
-        if (sameName(type, d->typeName) && sameName(prim, d->primName))
-            return d->classId;
+    for (const NamedDescriptor &n : bucketFor(type))
+        if (type == n.type && prim == n.prim)
+            return n.d->classId;
     return 0;
 }

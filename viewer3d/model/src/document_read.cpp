@@ -207,15 +207,14 @@ QVEDraw3dBaseObject *DocumentReader::readObject()
         ~DepthGuard() { --d; }
     } guard(m_depth);
 
-    r.beginObject();
-    // The leading members in one pass over the object (every object of a
-    // file is asked for all five, and has three or four of them).
+    // The leading members in the pass that enters the object (every object
+    // of a file is asked for all five, and has three or four of them).
     using Field = QVEDraw3dJsonReader::Field;
     static const Field kHead[] = {
         {"id", Field::Int}, {"classid", Field::Int}, {"type", Field::Text}, {"name", Field::Text}, {"description", Field::Text}};
     static const QVEDraw3dJsonReader::FieldSet kHeadSet(kHead, sizeof kHead / sizeof kHead[0]);
     QVEDraw3dJsonReader::FieldValue head[sizeof kHead / sizeof kHead[0]];
-    r.readFields(kHeadSet, head);
+    r.beginObject(kHeadSet, head);
     if (failed())
         return nullptr;
     const int id = head[0].present ? head[0].number : 0;

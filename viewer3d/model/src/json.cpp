@@ -607,23 +607,7 @@ size_t QVEDraw3dJsonReader::depth() const
 
 void QVEDraw3dJsonReader::beginObject()
 {
-    if (m_failed)
-        return;
-    if (m_stack->frames.empty()) {
-        m_failed = true;
-        return;
-    }
-    Frame &top = m_stack->frames.back();
-    if (!top.value->IsObject() || top.state != Frame::NotEntered) {
-        m_failed = true;
-        return;
-    }
-    top.state = Frame::Entered;
-    uint64_t keys = 0;
-    for (auto it = top.value->MemberBegin(); it != top.value->MemberEnd(); ++it)
-        keys |= uint64_t(1) << keyBit(it->name.GetString(), it->name.GetStringLength());
-    top.keys = keys;
-    m_enteredKeys = keys;
+    beginObjectFields(nullptr, nullptr);
 }
 
 QVEDraw3dJsonReader::FieldSet::FieldSet(const Field *f, size_t n) : fields(f), count(n < 16 ? n : 16)
@@ -636,6 +620,80 @@ QVEDraw3dJsonReader::FieldSet::FieldSet(const Field *f, size_t n) : fields(f), c
         slot[bit] = slot[bit] == -1 ? static_cast<signed char>(i) : static_cast<signed char>(-2);
     }
 }
+
+namespace {
+
+// The field of the set a member of that name, length and bit stands for
+// (set.count for none).
+size_t fieldOfMember(const QVEDraw3dJsonReader::FieldSet &set, const char *name, size_t length, unsigned bit)
+{
+    if (!(set.mask & (uint64_t(1) << bit)))
+        return set.count;
+    // Member names are a few bytes: compared here, not by a call, four or
+    // eight bytes at once from both ends where they are as long.
+    auto same = [&](size_t f) {
+        if (set.lengths[f] != length)
+            return false;
+        const char *want = set.fields[f].name;
+        auto same8 = [](const char *a, const char *b) {
+            uint64_t x, y;
+            std::memcpy(&x, a, 8);
+            std::memcpy(&y, b, 8);
+            return x == y;
+        };
+        auto same4 = [](const char *a, const char *b) {
+            uint32_t x, y;
+            std::memcpy(&x, a, 4);
+            std::memcpy(&y, b, 4);
+            return x == y;
+        };
+        if (length >= 8 && length <= 16)
+            return same8(want, name) && same8(want + length - 8, name + length - 8);
+        if (length >= 4 && length < 8)
+            return same4(want, name) && same4(want + length - 4, name + length - 4);
+        for (size_t i = 0; i < length; ++i)
+            if (want[i] != name[i])
+                return false;
+        return true;
+    };
+    if (set.slot[bit] >= 0) {
+        const size_t f = static_cast<size_t>(set.slot[bit]);
+        return same(f) ? f : set.count;
+    }
+    size_t f = 0;
+    while (f < set.count && !(QVEDraw3dJsonReader::keyBit(set.fields[f].name, set.lengths[f]) == bit && same(f)))
+        ++f;
+    return f;
+}
+
+// The member's value into the field's (the first member of the name wins);
+// false when it is of another kind than the field's.
+bool takeField(const QVEDraw3dJsonReader::Field &field, QVEDraw3dJsonReader::FieldValue &value, const rapidjson::Value &v)
+{
+    if (value.present)
+        return true;
+    value.present = true;
+    if (field.kind == QVEDraw3dJsonReader::Field::Int) {
+        if (!v.IsInt())
+            return false;
+        value.number = v.GetInt();
+        return true;
+    }
+    if (!v.IsString())
+        return false;
+    value.text = v.GetString();
+    value.textLength = v.GetStringLength();
+    // Up to the first NUL (an escaped \u0000), as read() into a string.
+    for (size_t i = 0; i < value.textLength; ++i) {
+        if (value.text[i] == '\0') {
+            value.textLength = i;
+            break;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 void QVEDraw3dJsonReader::readFields(const FieldSet &set, FieldValue *values)
 {
@@ -650,69 +708,54 @@ void QVEDraw3dJsonReader::readFields(const FieldSet &set, FieldValue *values)
     for (auto it = top.value->MemberBegin(); it != top.value->MemberEnd(); ++it) {
         const size_t length = it->name.GetStringLength();
         const char *name = it->name.GetString();
-        const unsigned bit = keyBit(name, length);
-        if (!(set.mask & (uint64_t(1) << bit)))
-            continue;
-        // Member names are a few bytes: compared here, not by a call, four
-        // or eight bytes at once from both ends where they are as long.
-        auto same = [&](size_t f) {
-            if (set.lengths[f] != length)
-                return false;
-            const char *want = set.fields[f].name;
-            auto same8 = [](const char *a, const char *b) {
-                uint64_t x, y;
-                std::memcpy(&x, a, 8);
-                std::memcpy(&y, b, 8);
-                return x == y;
-            };
-            auto same4 = [](const char *a, const char *b) {
-                uint32_t x, y;
-                std::memcpy(&x, a, 4);
-                std::memcpy(&y, b, 4);
-                return x == y;
-            };
-            if (length >= 8 && length <= 16)
-                return same8(want, name) && same8(want + length - 8, name + length - 8);
-            if (length >= 4 && length < 8)
-                return same4(want, name) && same4(want + length - 4, name + length - 4);
-            for (size_t i = 0; i < length; ++i)
-                if (want[i] != name[i])
-                    return false;
-            return true;
-        };
-        size_t f = 0;
-        if (set.slot[bit] >= 0) {
-            f = static_cast<size_t>(set.slot[bit]);
-            if (!same(f))
-                continue;
-        } else {
-            while (f < set.count && !(keyBit(set.fields[f].name, set.lengths[f]) == bit && same(f)))
-                ++f;
-            if (f == set.count)
-                continue;
-        }
-        FieldValue &value = values[f];
-        if (value.present)
-            continue;
-        value.present = true;
-        const rapidjson::Value &v = it->value;
-        if (set.fields[f].kind == Field::Int) {
-            if (!v.IsInt()) {
-                m_failed = true;
-                return;
-            }
-            value.number = v.GetInt();
-        } else {
-            if (!v.IsString()) {
-                m_failed = true;
-                return;
-            }
-            value.text = v.GetString();
-            value.textLength = v.GetStringLength();
-            if (const void *nul = std::memchr(value.text, '\0', value.textLength))
-                value.textLength = static_cast<size_t>(static_cast<const char *>(nul) - value.text);
+        const size_t f = fieldOfMember(set, name, length, keyBit(name, length));
+        if (f < set.count && !takeField(set.fields[f], values[f], it->value)) {
+            m_failed = true;
+            return;
         }
     }
+}
+
+void QVEDraw3dJsonReader::beginObject(const FieldSet &set, FieldValue *values)
+{
+    for (size_t f = 0; f < set.count; ++f)
+        values[f] = FieldValue();
+    beginObjectFields(&set, values);
+}
+
+void QVEDraw3dJsonReader::beginObjectFields(const FieldSet *set, FieldValue *values)
+{
+    if (m_failed)
+        return;
+    if (m_stack->frames.empty()) {
+        m_failed = true;
+        return;
+    }
+    Frame &top = m_stack->frames.back();
+    if (!top.value->IsObject() || top.state != Frame::NotEntered) {
+        m_failed = true;
+        return;
+    }
+    top.state = Frame::Entered;
+    // The name mask, and in the same pass the fields asked for (none after
+    // a member of the wrong kind: the reader has failed then).
+    uint64_t keys = 0;
+    bool fields = set != nullptr;
+    for (auto it = top.value->MemberBegin(); it != top.value->MemberEnd(); ++it) {
+        const size_t length = it->name.GetStringLength();
+        const char *name = it->name.GetString();
+        const unsigned bit = keyBit(name, length);
+        keys |= uint64_t(1) << bit;
+        if (!fields)
+            continue;
+        const size_t f = fieldOfMember(*set, name, length, bit);
+        if (f < set->count && !takeField(set->fields[f], values[f], it->value)) {
+            m_failed = true;
+            fields = false;
+        }
+    }
+    top.keys = keys;
+    m_enteredKeys = keys;
 }
 
 bool QVEDraw3dJsonReader::hasMember(const char *name, size_t length) const

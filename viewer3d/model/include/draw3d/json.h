@@ -130,6 +130,8 @@ public:
     };
     // values: one per field of the set, all reset first.
     void readFields(const FieldSet &set, FieldValue *values);
+    // beginObject() and readFields() in one pass over the object's members.
+    void beginObject(const FieldSet &set, FieldValue *values);
     void beginArray(unsigned &count);
     void endObject();
     void endArray();
@@ -178,6 +180,7 @@ private:
     void standOn(const void *value);
 
     void parse(const char *text, size_t length, char *inSitu);
+    void beginObjectFields(const FieldSet *set, FieldValue *values);
     // The top frame's value when it is a scalar the caller may take; none otherwise.
     const void *scalarTop();
     void advance();
