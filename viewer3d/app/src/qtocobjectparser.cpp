@@ -13,6 +13,7 @@
 #include <AIS_Shape.hxx>
 
 #include <QDebug>
+#include <QMetaMethod>
 #include <QMutex>
 
 #include <memory>
@@ -128,6 +129,7 @@ bool QtOcObjectParser::parseObjects() {
     // builder's exception): the model ends as if each row had been
     // appended at once.
     m_collectTopLevel = true;
+    static const QMetaMethod elementSignal = QMetaMethod::fromSignal(&QtOcObjectParser::elementParsed);
     try {
         for (int i = 0; i < m_objectCount; ++i) {
             QVEDraw3dBaseObject* entry = m_document->m_objects.at(size_t(i));
@@ -145,7 +147,8 @@ bool QtOcObjectParser::parseObjects() {
             }
             // The progress report lets events run, a stop request among them.
             if (m_progressReceiver) m_progressReceiver->onElementParsed(QTOCPARSER::Object);
-            emit elementParsed(QTOCPARSER::Object);
+            // Sent only to listeners: the signal alone costs more than asking.
+            if (isSignalConnected(elementSignal)) emit elementParsed(QTOCPARSER::Object);
             if (m_stopRequested) break;
         }
     } catch (...) {
@@ -171,8 +174,14 @@ bool QtOcObjectParser::parseObject(QVEDraw3dBaseObject* entry, QStandardItem* pa
 
     const int id = entry->m_id >= 1 ? entry->m_id : m_model->nextFallbackId();
     const QVEDraw3dClassDescriptor* d = entry->m_classDescriptor;
-    auto names = m_names.find(d);
-    if (names == m_names.end()) names = m_names.emplace(d, &classNames(d)).first;
+    // Rows of one class come in runs: the class of the last row answers
+    // without a look-up.
+    if (d != m_lastClass || !m_lastNames) {
+        auto names = m_names.find(d);
+        if (names == m_names.end()) names = m_names.emplace(d, &classNames(d)).first;
+        m_lastClass = d;
+        m_lastNames = names->second;
+    }
     // The row and its subtree are finished before the row joins the
     // parent: a parent outside the model takes its children without a
     // word to any view, and the one insertion of a finished top-level row
@@ -180,7 +189,7 @@ bool QtOcObjectParser::parseObject(QVEDraw3dBaseObject* entry, QStandardItem* pa
     // exception from a shape builder leaks nothing.
     std::unique_ptr<QtOcObjectItem> item(QtOcObjectItem::checkedRow(
         text(entry->m_name, m_recentNames), id,
-        object && (object->m_state & QVEDraw3dObject::StateChildOnly) ? 1 : 0, *names->second,
+        object && (object->m_state & QVEDraw3dObject::StateChildOnly) ? 1 : 0, *m_lastNames,
         text(entry->m_description, m_recentDescriptions)));
 
     const TopoDS_Shape shape = makeItemShape(entry, context);

@@ -625,7 +625,7 @@ namespace {
 
 // The field of the set a member of that name, length and bit stands for
 // (set.count for none).
-size_t fieldOfMember(const QVEDraw3dJsonReader::FieldSet &set, const char *name, size_t length, unsigned bit)
+[[gnu::always_inline]] inline size_t fieldOfMember(const QVEDraw3dJsonReader::FieldSet &set, const char *name, size_t length, unsigned bit)
 {
     if (!(set.mask & (uint64_t(1) << bit)))
         return set.count;
@@ -668,7 +668,7 @@ size_t fieldOfMember(const QVEDraw3dJsonReader::FieldSet &set, const char *name,
 
 // The member's value into the field's (the first member of the name wins);
 // false when it is of another kind than the field's.
-bool takeField(const QVEDraw3dJsonReader::Field &field, QVEDraw3dJsonReader::FieldValue &value, const rapidjson::Value &v)
+[[gnu::always_inline]] inline bool takeField(const QVEDraw3dJsonReader::Field &field, QVEDraw3dJsonReader::FieldValue &value, const rapidjson::Value &v)
 {
     if (value.present)
         return true;
@@ -684,12 +684,8 @@ bool takeField(const QVEDraw3dJsonReader::Field &field, QVEDraw3dJsonReader::Fie
     value.text = v.GetString();
     value.textLength = v.GetStringLength();
     // Up to the first NUL (an escaped \u0000), as read() into a string.
-    for (size_t i = 0; i < value.textLength; ++i) {
-        if (value.text[i] == '\0') {
-            value.textLength = i;
-            break;
-        }
-    }
+    if (const void *nul = std::memchr(value.text, '\0', value.textLength))
+        value.textLength = static_cast<size_t>(static_cast<const char *>(nul) - value.text);
     return true;
 }
 
