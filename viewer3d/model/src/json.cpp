@@ -719,19 +719,28 @@ void QVEDraw3dJsonReader::beginObject(const FieldSet &set, FieldValue *values)
     beginObjectFields(&set, values);
 }
 
-void QVEDraw3dJsonReader::beginObjectFields(const FieldSet *set, FieldValue *values)
+QVEDraw3dJsonReader::Frame *QVEDraw3dJsonReader::unenteredTop(bool object)
 {
     if (m_failed)
-        return;
+        return nullptr;
     if (m_stack->frames.empty()) {
         m_failed = true;
-        return;
+        return nullptr;
     }
     Frame &top = m_stack->frames.back();
-    if (!top.value->IsObject() || top.state != Frame::NotEntered) {
+    if (!(object ? top.value->IsObject() : top.value->IsArray()) || top.state != Frame::NotEntered) {
         m_failed = true;
-        return;
+        return nullptr;
     }
+    return &top;
+}
+
+void QVEDraw3dJsonReader::beginObjectFields(const FieldSet *set, FieldValue *values)
+{
+    Frame *entered = unenteredTop(true);
+    if (!entered)
+        return;
+    Frame &top = *entered;
     top.state = Frame::Entered;
     // The name mask, and in the same pass the fields asked for (none after
     // a member of the wrong kind: the reader has failed then).
@@ -803,17 +812,10 @@ bool QVEDraw3dJsonReader::optionalKey(const char *name, size_t length)
 
 void QVEDraw3dJsonReader::beginArray(unsigned &count)
 {
-    if (m_failed)
+    Frame *entered = unenteredTop(false);
+    if (!entered)
         return;
-    if (m_stack->frames.empty()) {
-        m_failed = true;
-        return;
-    }
-    Frame &top = m_stack->frames.back();
-    if (!top.value->IsArray() || top.state != Frame::NotEntered) {
-        m_failed = true;
-        return;
-    }
+    Frame &top = *entered;
     const rapidjson::Value *array = top.value;
     count = array->Size();
     if (count == 0) {

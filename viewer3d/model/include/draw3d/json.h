@@ -181,6 +181,9 @@ private:
 
     void parse(const char *text, size_t length, char *inSitu);
     void beginObjectFields(const FieldSet *set, FieldValue *values);
+    // The top frame when it is an object (or an array) not entered yet;
+    // none, and the reader failed, otherwise.
+    Frame *unenteredTop(bool object);
     // The top frame's value when it is a scalar the caller may take; none otherwise.
     const void *scalarTop();
     void advance();
