@@ -13,7 +13,6 @@
 #include <AIS_Shape.hxx>
 
 #include <QDebug>
-#include <QMetaMethod>
 #include <QMutex>
 
 #include <memory>
@@ -129,7 +128,6 @@ bool QtOcObjectParser::parseObjects() {
     // builder's exception): the model ends as if each row had been
     // appended at once.
     m_collectTopLevel = true;
-    static const QMetaMethod elementSignal = QMetaMethod::fromSignal(&QtOcObjectParser::elementParsed);
     try {
         for (int i = 0; i < m_objectCount; ++i) {
             QVEDraw3dBaseObject* entry = m_document->m_objects.at(size_t(i));
@@ -147,8 +145,7 @@ bool QtOcObjectParser::parseObjects() {
             }
             // The progress report lets events run, a stop request among them.
             if (m_progressReceiver) m_progressReceiver->onElementParsed(QTOCPARSER::Object);
-            // Sent only to listeners: the signal alone costs more than asking.
-            if (isSignalConnected(elementSignal)) emit elementParsed(QTOCPARSER::Object);
+            emit elementParsed(QTOCPARSER::Object);
             if (m_stopRequested) break;
         }
     } catch (...) {
