@@ -127,6 +127,4 @@ class QtOcObjectParser : public QObject {
     // The names of each class met (one pair per class for the whole
     // program, which the rows share), looked up once per run.
     std::unordered_map<const QVEDraw3dClassDescriptor*, const QtOcClassNames*> m_names;
-    const QVEDraw3dClassDescriptor* m_lastClass = nullptr;
-    const QtOcClassNames* m_lastNames = nullptr;
 };

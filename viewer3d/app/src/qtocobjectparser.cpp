@@ -171,14 +171,8 @@ bool QtOcObjectParser::parseObject(QVEDraw3dBaseObject* entry, QStandardItem* pa
 
     const int id = entry->m_id >= 1 ? entry->m_id : m_model->nextFallbackId();
     const QVEDraw3dClassDescriptor* d = entry->m_classDescriptor;
-    // Rows of one class come in runs: the class of the last row answers
-    // without a look-up.
-    if (d != m_lastClass || !m_lastNames) {
-        auto names = m_names.find(d);
-        if (names == m_names.end()) names = m_names.emplace(d, &classNames(d)).first;
-        m_lastClass = d;
-        m_lastNames = names->second;
-    }
+    auto names = m_names.find(d);
+    if (names == m_names.end()) names = m_names.emplace(d, &classNames(d)).first;
     // The row and its subtree are finished before the row joins the
     // parent: a parent outside the model takes its children without a
     // word to any view, and the one insertion of a finished top-level row
@@ -186,16 +180,13 @@ bool QtOcObjectParser::parseObject(QVEDraw3dBaseObject* entry, QStandardItem* pa
     // exception from a shape builder leaks nothing.
     std::unique_ptr<QtOcObjectItem> item(QtOcObjectItem::checkedRow(
         text(entry->m_name, m_recentNames), id,
-        object && (object->m_state & QVEDraw3dObject::StateChildOnly) ? 1 : 0, *m_lastNames,
+        object && (object->m_state & QVEDraw3dObject::StateChildOnly) ? 1 : 0, *names->second,
         text(entry->m_description, m_recentDescriptions)));
 
     const TopoDS_Shape shape = makeItemShape(entry, context);
-    // Rows outside any parent start from the defaults, copied from one set
-    // made once (the colour's constructor converts its values every time).
-    static const QtOcShapeAttributes kDefaults;
     QtOcShapeAttributes attributes = context && context->depth >= 1
                                          ? context->attributes[size_t(context->depth - 1)]
-                                         : kDefaults;
+                                         : defaultShapeAttributes();
     if (object) applyObjectAppearance(attributes, object);
     // Without solid and attributes the row keeps the empty AIS_Shape it
     // makes when first asked (tens of thousands of rows of a large

@@ -517,6 +517,48 @@ TEST(JsonReaderWalk, ReadFieldsTakesTheFirstMemberOfEachNameAsKeyAndReadDo)
     }
 }
 
+// Entering an object and reading its fields in one pass reads what the two
+// steps read, and a member of another kind fails the reader the same way.
+TEST(JsonReaderWalk, BeginObjectWithFieldsReadsAsBeginObjectThenReadFields)
+{
+    using Field = QVEDraw3dJsonReader::Field;
+    using Value = QVEDraw3dJsonReader::FieldValue;
+    const Field fields[] = {
+        {"id", Field::Int}, {"classid", Field::Int}, {"type", Field::Text}, {"name", Field::Text}, {"description", Field::Text}};
+    const QVEDraw3dJsonReader::FieldSet set(fields, 5);
+    const char *texts[] = {
+        R"({"name": "a\u0000b", "id": 7, "x": 1, "id": "zwei", "type": "NULL"})",
+        R"({"x": 1, "description": "", "classid": 10})",
+        R"({})",
+        R"({"id": 1.5, "x": 1})",
+        R"({"type": 4})",
+        R"([{"id": 2}])",
+    };
+    for (const char *text : texts) {
+        QVEDraw3dJsonReader twoSteps(text, nullptr);
+        Value expected[5];
+        twoSteps.beginObject();
+        twoSteps.readFields(set, expected);
+        QVEDraw3dJsonReader onePass(text, nullptr);
+        Value got[5];
+        onePass.beginObject(set, got);
+        ASSERT_EQ(onePass.failed(), twoSteps.failed()) << text;
+        for (int f = 0; f < 5; ++f) {
+            EXPECT_EQ(got[f].present, expected[f].present) << text << " " << f;
+            EXPECT_EQ(got[f].number, expected[f].number) << text << " " << f;
+            EXPECT_EQ(std::string(got[f].text ? got[f].text : "", got[f].textLength),
+                      std::string(expected[f].text ? expected[f].text : "", expected[f].textLength))
+                << text << " " << f;
+        }
+        if (onePass.failed())
+            continue;
+        // Both stand in the object with the same names at hand.
+        EXPECT_EQ(onePass.hasMember("x"), twoSteps.hasMember("x")) << text;
+        onePass.endObject();
+        EXPECT_FALSE(onePass.failed()) << text;
+    }
+}
+
 TEST(JsonReaderParse, ShortDecimalsReadAsTheCorrectlyRoundedDouble)
 {
     // Numbers with a point and up to fifteen digits take a short way;

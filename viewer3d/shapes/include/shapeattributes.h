@@ -26,6 +26,10 @@ struct QtOcShapeAttributes {
     int flags = 0;
 };
 
+// The attributes of a row outside any parent, made once (the colour's
+// constructor converts its values every time): copies start from here.
+const QtOcShapeAttributes& defaultShapeAttributes();
+
 // Texture, material, colour (clamped to [0, 1]) and transparency of the
 // object's appearance into r; an object without appearance leaves r alone.
 void applyObjectAppearance(QtOcShapeAttributes& r, const QVEDraw3dObject* obj);

@@ -17,10 +17,7 @@ void QtOcParserContext::push(const QVEDraw3dObject* obj) {
     gp_Trsf placement = convertObjPlacement(obj);
     if (level >= 1) placement = placements[level - 1].Multiplied(placement);
     placements[level] = placement;
-    // The defaults copied from one set made once (the colour's constructor
-    // converts its values every time).
-    static const QtOcShapeAttributes kDefaults;
-    QtOcShapeAttributes a = level >= 1 ? attributes[level - 1] : kDefaults;
+    QtOcShapeAttributes a = level >= 1 ? attributes[level - 1] : defaultShapeAttributes();
     if (obj) applyObjectAppearance(a, obj);
     attributes[level] = a;
     ++depth;

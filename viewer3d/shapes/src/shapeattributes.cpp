@@ -120,6 +120,11 @@ void applyObjectAppearance(QtOcShapeAttributes& r, const QVEDraw3dObject* obj) {
     }
 }
 
+const QtOcShapeAttributes& defaultShapeAttributes() {
+    static const QtOcShapeAttributes defaults;
+    return defaults;
+}
+
 const Quantity_Color& steelColor() {
     static const Quantity_Color c(0.67, 0.85, 0.9, Quantity_TOC_RGB);
     return c;
