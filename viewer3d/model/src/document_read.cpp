@@ -845,14 +845,21 @@ bool readDocument(QVEDraw3dDocument &document, QVEDraw3dJsonContext &context, Te
 
 } // namespace
 
-bool QVEDraw3dDocument::streamJson(char *text, size_t length)
+bool QVEDraw3dDocument::streamJson(char *text, size_t length, StreamThreads threads)
 {
     clear();
     releaseAll(m_selections);
     QVEDraw3dJsonContext context{this, 0};
     QVEDraw3dJsonReader reader(QVEDraw3dJsonReader::Stream{}, &context);
     DocumentReader documentReader(reader, this, false);
-    return reader.streamGroups(text, length, documentReader);
+    // Parsing an element takes about as long as making its objects: from a
+    // quarter of a megabyte on (a few thousand objects) the two run side by
+    // side; below, starting a thread costs more than it saves.
+    constexpr size_t kTwoThreadsFrom = size_t(1) << 18;
+    const bool two = threads == StreamThreads::Two ||
+                     (threads == StreamThreads::ByLength && length >= kTwoThreadsFrom && QVEDraw3dJsonReader::twoProcessors());
+    return reader.streamGroups(text, length, documentReader,
+                               two ? QVEDraw3dJsonReader::Threads::Two : QVEDraw3dJsonReader::Threads::One);
 }
 
 namespace {

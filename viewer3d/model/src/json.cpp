@@ -18,8 +18,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <atomic>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
+
+#include <sched.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -377,20 +382,32 @@ struct QVEDraw3dJsonReader::Stack
     std::vector<Frame> frames;
 };
 
-// A group stream read front to back: the frame of groups and element
-// lists is scanned here, strictly (any other text, however valid, is left
-// to the reader of the whole), and each element is parsed alone, in place,
-// by the parser and with the numbers of the reader of the whole, into a
-// tree kept in memory used again for every element.
-class QVEDraw3dJsonGroupStream
+namespace {
+
+// Where the scan of a group stream hands what it finds, in text order: the
+// head of each group and each element, parsed.
+class GroupSink
 {
 public:
-    QVEDraw3dJsonGroupStream(QVEDraw3dJsonReader &reader, QVEDraw3dJsonGroupClient &client, char *text,
-                             size_t length)
-        : m_reader(reader), m_client(client), m_text(text, length), m_buffer(new char[kBuffer]),
-          m_pool(m_buffer.get(), kBuffer), m_element(&m_pool, kStack, &m_stack), m_parser(nullptr, 1024)
-    {
-    }
+    virtual ~GroupSink() = default;
+    // A group of this type whose elements stand under the member key; false:
+    // the scan gives up.
+    virtual bool group(const char *type, size_t typeLength, const char *key, size_t keyLength) = 0;
+    // The pool the next element's tree is made in.
+    virtual rapidjson::MemoryPoolAllocator<> &pool() = 0;
+    // One element's tree, made in pool(); the sink may take its value over
+    // (it is left null then). False: the scan gives up.
+    virtual bool element(rapidjson::Value &tree) = 0;
+};
+
+// The scan of a group stream front to back: the frame of groups and element
+// lists strictly (any other text, however valid, is left to the reader of
+// the whole), and each element parsed alone, in place, by the parser and
+// with the numbers of the reader of the whole.
+class GroupScanner
+{
+public:
+    GroupScanner(char *text, size_t length, GroupSink &sink) : m_text(text, length), m_sink(sink), m_parser(nullptr, 1024) {}
 
     // [ {"type": "...", "<list>": [ element, ... ]}, ... ] and the end.
     bool run()
@@ -410,7 +427,6 @@ public:
     }
 
 private:
-    static constexpr size_t kBuffer = 1 << 16;
     static constexpr int kMaxElementDepth = 1024;
     static constexpr size_t kStack = 4096;
     using Element = rapidjson::GenericDocument<rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>, KeptStackAllocator>;
@@ -453,12 +469,11 @@ private:
     }
     bool group()
     {
-        const char *type = nullptr;
-        size_t length = 0;
-        if (!take('{') || !key("type") || !plainString(type, length) || !take(','))
-            return false;
-        const char *list = m_client.beginGroup(type, length);
-        if (!list || !key(list) || !take('['))
+        const char *type = nullptr, *list = nullptr;
+        size_t typeLength = 0, listLength = 0;
+        if (!take('{') || !key("type") || !plainString(type, typeLength) || !take(',') ||
+            !plainString(list, listLength) || !take(':') || !m_sink.group(type, typeLength, list, listLength) ||
+            !take('['))
             return false;
         if (!take(']')) {
             do {
@@ -481,7 +496,6 @@ private:
         blank();
         constexpr unsigned kFlags = rapidjson::kParseDefaultFlags | rapidjson::kParseNumbersAsStringsFlag |
                                     rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseInsituFlag;
-        m_pool.Clear();
         struct Bounded : DomBuilderOf<Element>
         {
             using DomBuilder = DomBuilderOf<Element>;
@@ -511,21 +525,237 @@ private:
                 return ok;
             }
         } one{m_parser, m_text};
-        m_element.Populate(one);
-        if (!one.ok)
-            return false;
-        m_reader.standOn(static_cast<const rapidjson::Value *>(&m_element));
+        Element tree(&m_sink.pool(), kStack, &m_stack);
+        tree.Populate(one);
+        return one.ok && m_sink.element(tree);
+    }
+
+    InSituText m_text;
+    GroupSink &m_sink;
+    KeptStackAllocator m_stack;
+    rapidjson::Reader m_parser;
+};
+
+} // namespace
+
+// A group stream read front to back, each element handed to the client as
+// soon as it is parsed: on the caller's thread, or (two threads) scanned and
+// parsed on a second thread while the client reads the elements parsed
+// before, a few hundred elements at a time. The client sees the same calls
+// in the same order either way, always on the caller's thread.
+class QVEDraw3dJsonGroupStream
+{
+public:
+    QVEDraw3dJsonGroupStream(QVEDraw3dJsonReader &reader, QVEDraw3dJsonGroupClient &client, char *text, size_t length)
+        : m_reader(reader), m_client(client), m_text(text), m_length(length)
+    {
+    }
+
+    bool run(QVEDraw3dJsonReader::Threads threads)
+    {
+        if (threads == QVEDraw3dJsonReader::Threads::Two) {
+            std::unique_ptr<Pipeline> pipeline;
+            try {
+                pipeline = std::make_unique<Pipeline>(*this);
+            } catch (const std::system_error &) {
+                // No second thread to be had: the text is untouched yet.
+                pipeline.reset();
+            }
+            if (pipeline)
+                return pipeline->consume();
+        }
+        OneThread sink(*this);
+        GroupScanner scanner(m_text, m_length, sink);
+        return scanner.run();
+    }
+
+private:
+    static constexpr size_t kPool = size_t(1) << 16;
+
+    bool group(const char *type, size_t typeLength, const char *key, size_t keyLength)
+    {
+        const char *list = m_client.beginGroup(type, typeLength);
+        return list && std::strlen(list) == keyLength && std::memcmp(list, key, keyLength) == 0;
+    }
+    bool element(const rapidjson::Value &tree)
+    {
+        m_reader.standOn(&tree);
         return m_client.element(m_reader);
     }
 
+    // Everything on the caller's thread: one tree at a time, in one pool
+    // used again for every element.
+    class OneThread : public GroupSink
+    {
+    public:
+        explicit OneThread(QVEDraw3dJsonGroupStream &stream) : m_stream(stream), m_buffer(new char[kPool]), m_pool(m_buffer.get(), kPool) {}
+        bool group(const char *type, size_t typeLength, const char *key, size_t keyLength) override
+        {
+            return m_stream.group(type, typeLength, key, keyLength);
+        }
+        rapidjson::MemoryPoolAllocator<> &pool() override
+        {
+            m_pool.Clear();
+            return m_pool;
+        }
+        bool element(rapidjson::Value &tree) override { return m_stream.element(tree); }
+
+    private:
+        QVEDraw3dJsonGroupStream &m_stream;
+        std::unique_ptr<char[]> m_buffer;
+        rapidjson::MemoryPoolAllocator<> m_pool;
+    };
+
+    // What the scanning thread has found: group heads and element trees in
+    // text order, the trees in the batch's own pool.
+    struct Batch
+    {
+        struct Item
+        {
+            const char *type = nullptr; // a group's head; null: an element
+            size_t typeLength = 0;
+            const char *key = nullptr;
+            size_t keyLength = 0;
+            rapidjson::Value tree;
+        };
+        std::unique_ptr<char[]> buffer{new char[kBatchPool]};
+        rapidjson::MemoryPoolAllocator<> pool{buffer.get(), kBatchPool};
+        std::vector<Item> items;
+        bool last = false; // the scan ended with this batch
+        bool scanned = false; // ... and the whole text had the layout
+        bool full() const { return items.size() >= kBatchItems || pool.Size() >= kBatchPool - kBatchPool / 4; }
+    };
+    static constexpr size_t kBatchPool = size_t(1) << 17;
+    static constexpr size_t kBatchItems = 256;
+    static constexpr unsigned kBatches = 4;
+
+    // The scanning thread fills batches in a ring of kBatches, the caller's
+    // thread empties them in the same order. Counts of batches handed over
+    // and given back, each changed by one thread only; a give-up of the
+    // caller sets kStop in the count given back, which wakes the scanner.
+    class Pipeline : public GroupSink
+    {
+    public:
+        explicit Pipeline(QVEDraw3dJsonGroupStream &stream) : m_stream(stream), m_batches(kBatches)
+        {
+            for (Batch &b : m_batches)
+                b.items.reserve(kBatchItems);
+            m_thread = std::thread([this] { scan(); });
+        }
+        ~Pipeline()
+        {
+            // Also on the way out of an exception from the client.
+            m_given.fetch_or(kStop, std::memory_order_release);
+            m_given.notify_one();
+            m_thread.join();
+        }
+
+        bool consume()
+        {
+            bool ok = true;
+            for (unsigned n = 0;; ++n) {
+                // Until the scanner has handed batch n over.
+                unsigned handed = m_handed.load(std::memory_order_acquire);
+                while (handed == n) {
+                    m_handed.wait(handed, std::memory_order_acquire);
+                    handed = m_handed.load(std::memory_order_acquire);
+                }
+                Batch &b = m_batches[n % kBatches];
+                for (Batch::Item &item : b.items) {
+                    ok = item.type ? m_stream.group(item.type, item.typeLength, item.key, item.keyLength)
+                                   : m_stream.element(item.tree);
+                    if (!ok)
+                        break;
+                }
+                const bool last = b.last;
+                ok = ok && (!last || b.scanned);
+                if (!ok || last)
+                    return ok;
+                m_given.fetch_add(1, std::memory_order_release);
+                m_given.notify_one();
+            }
+        }
+
+    private:
+        static constexpr unsigned kStop = 1u << 31;
+
+        bool group(const char *type, size_t typeLength, const char *key, size_t keyLength) override
+        {
+            Batch::Item &item = m_current->items.emplace_back();
+            item.type = type;
+            item.typeLength = typeLength;
+            item.key = key;
+            item.keyLength = keyLength;
+            return next();
+        }
+        rapidjson::MemoryPoolAllocator<> &pool() override { return m_current->pool; }
+        bool element(rapidjson::Value &tree) override
+        {
+            m_current->items.emplace_back().tree = tree; // taken over: tree is null now
+            return next();
+        }
+        // A full batch handed over and the next one taken; false when the
+        // caller has given up.
+        bool next()
+        {
+            if (!m_current->full())
+                return true;
+            hand(false, false);
+            return take();
+        }
+        // The batch to fill after those handed over, once it is given back
+        // (false: the caller gave up).
+        bool take()
+        {
+            unsigned given = m_given.load(std::memory_order_acquire);
+            while (!(given & kStop) && m_handedHere - given >= kBatches) {
+                m_given.wait(given, std::memory_order_acquire);
+                given = m_given.load(std::memory_order_acquire);
+            }
+            if (given & kStop)
+                return false;
+            m_current = &m_batches[m_handedHere % kBatches];
+            m_current->items.clear();
+            m_current->pool.Clear();
+            return true;
+        }
+        void hand(bool last, bool scanned)
+        {
+            m_current->last = last;
+            m_current->scanned = scanned;
+            ++m_handedHere;
+            m_handed.store(m_handedHere, std::memory_order_release);
+            m_handed.notify_one();
+        }
+        void scan()
+        {
+            bool scanned = false;
+            if (take()) {
+                try {
+                    GroupScanner scanner(m_stream.m_text, m_stream.m_length, *this);
+                    scanned = scanner.run();
+                } catch (...) {
+                    // No memory for a batch: the read of the whole decides.
+                    scanned = false;
+                }
+                if (!(m_given.load(std::memory_order_acquire) & kStop))
+                    hand(true, scanned);
+            }
+        }
+
+        QVEDraw3dJsonGroupStream &m_stream;
+        std::vector<Batch> m_batches;
+        Batch *m_current = nullptr;
+        unsigned m_handedHere = 0; // the scanner's own count
+        std::atomic<unsigned> m_handed{0};
+        std::atomic<unsigned> m_given{0};
+        std::thread m_thread;
+    };
+
     QVEDraw3dJsonReader &m_reader;
     QVEDraw3dJsonGroupClient &m_client;
-    InSituText m_text;
-    std::unique_ptr<char[]> m_buffer;
-    rapidjson::MemoryPoolAllocator<> m_pool;
-    KeptStackAllocator m_stack;
-    Element m_element;
-    rapidjson::Reader m_parser;
+    char *m_text;
+    size_t m_length;
 };
 
 QVEDraw3dJsonReader::QVEDraw3dJsonReader(const char *text, QVEDraw3dJsonContext *context) : m_context(context)
@@ -563,14 +793,23 @@ void QVEDraw3dJsonReader::standOn(const void *value)
     m_enteredKeys = 0;
 }
 
-bool QVEDraw3dJsonReader::streamGroups(char *text, size_t length, QVEDraw3dJsonGroupClient &client)
+bool QVEDraw3dJsonReader::twoProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return std::thread::hardware_concurrency() > 1;
+    return CPU_COUNT(&set) > 1;
+}
+
+bool QVEDraw3dJsonReader::streamGroups(char *text, size_t length, QVEDraw3dJsonGroupClient &client, Threads threads)
 {
     if (m_failed || !m_stack || !text || text[length] != '\0' || std::memchr(text, '\0', length))
         return false;
     // The grammar and the numbers of the reader of the whole (Parse):
     // what passes here passes there.
     QVEDraw3dJsonGroupStream stream(*this, client, text, length);
-    const bool ok = stream.run();
+    const bool ok = stream.run(threads);
     m_stack->frames.clear();
     m_enteredKeys = 0;
     return ok && !m_failed;

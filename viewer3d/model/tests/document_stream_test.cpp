@@ -57,14 +57,26 @@ Outcome viaWholeReader(const std::string &text)
     return o;
 }
 
+// Whether the one pass reads text, on one thread and on two alike (the
+// content compared too when both read it).
 bool streams(const std::string &text)
 {
-    std::string copy = text;
-    QVEDraw3dDocument doc;
-    testing::internal::CaptureStdout();
-    const bool ok = doc.streamJson(copy.data(), copy.size());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the one pass printed";
-    return ok;
+    bool ok[2] = {};
+    std::string content[2];
+    const QVEDraw3dDocument::StreamThreads threads[2] = {QVEDraw3dDocument::StreamThreads::One,
+                                                         QVEDraw3dDocument::StreamThreads::Two};
+    for (int i = 0; i < 2; ++i) {
+        std::string copy = text;
+        QVEDraw3dDocument doc;
+        testing::internal::CaptureStdout();
+        ok[i] = doc.streamJson(copy.data(), copy.size(), threads[i]);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the one pass printed";
+        if (ok[i])
+            content[i] = canonical(doc);
+    }
+    EXPECT_EQ(ok[0], ok[1]) << "one thread and two disagree";
+    EXPECT_EQ(content[0], content[1]) << "one thread and two disagree";
+    return ok[0];
 }
 
 void expectSameOutcome(const std::string &text, const std::string &label)
@@ -241,4 +253,46 @@ TEST_F(DocumentStream, StreamsThatCannotSeekAreStillRead)
     doc.readFrom(in);
     EXPECT_FALSE(in.fail());
     EXPECT_EQ(canonical(doc), canonical(generated));
+}
+
+// Long files (thousands of elements, parsed on a second thread ahead of the
+// reader, in batches used again and again): the same documents as the reader
+// of the whole, also where the text or the reader gives up early, midway or
+// at the very end, while the parsing thread is ahead or waiting.
+TEST_F(DocumentStream, LongFilesReadOnTwoThreadsAsOnOne)
+{
+    QVEDraw3dDocument generated;
+    generateDocument(generated, 6000);
+    std::string text;
+    ASSERT_TRUE(generated.toJson(text, QVEDraw3dJsonWriteOptions()));
+    ASSERT_GT(text.size(), size_t(1) << 20);
+    // Positions of element heads, to break the text there.
+    std::vector<size_t> heads;
+    for (size_t at = text.find("\"id\": "); at != std::string::npos; at = text.find("\"id\": ", at + 1))
+        heads.push_back(at);
+    ASSERT_GT(heads.size(), 3000u);
+    auto broken = [&](size_t head, const char *with) {
+        std::string t = text;
+        return t.replace(heads[head], 5, with);
+    };
+    const struct
+    {
+        const char *label;
+        std::string text;
+        bool reads;
+    } cases[] = {
+        {"written", text, true},
+        {"compact", canonical(generated), true},
+        {"a second object list after it", text.substr(0, text.size() - 1) + R"(, {"type": "objects", "parts": [{"id": 1, "type": "NULL"}]}])", true},
+        {"wrong kind near the start", broken(3, R"("id": "7", "x")"), false},
+        {"wrong kind midway", broken(heads.size() / 2, R"("id": "7", "x")"), false},
+        {"syntax error midway", broken(heads.size() / 2, R"("id" 1, )"), false},
+        {"wrong kind in the last element", broken(heads.size() - 1, R"("id": "7", "x")"), false},
+        {"unknown group after the lists", text.substr(0, text.size() - 1) + R"(, {"type": "x", "parts": []}])", false},
+        {"trailing text", text + " x", false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(streams(c.text), c.reads) << c.label;
+        expectSameOutcome(c.text, c.label);
+    }
 }

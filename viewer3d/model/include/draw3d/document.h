@@ -38,8 +38,11 @@ public:
     // text was read, with the same result as fromJson on the original text.
     // False when the text needs the reader of the whole (groups not laid out
     // as toJson writes them, any error); the document then holds no useful
-    // content. Prints nothing.
-    bool streamJson(char *text, size_t length);
+    // content. Prints nothing. Long texts are parsed on a second thread
+    // where the process has two processors (threads: by the text's length;
+    // One or Two: so).
+    enum class StreamThreads { ByLength, One, Two };
+    bool streamJson(char *text, size_t length, StreamThreads threads = StreamThreads::ByLength);
     // The canonical form. A value JSON cannot carry (NaN, infinity) leaves
     // out empty and returns false: never a half-written text.
     bool toJson(std::string &out, const QVEDraw3dJsonWriteOptions &options) const;

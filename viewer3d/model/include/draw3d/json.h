@@ -141,15 +141,22 @@ public:
     void read(bool &out);
     void read(unsigned &out);
 
-    // One pass over text without a tree of the whole: only the element
-    // being read is held, as a small tree of its own, and this reader
-    // stands on it while client.element runs. The text is parsed in place
+    // One pass over text without a tree of the whole: only the elements
+    // being read are held, each as a small tree of its own, and this reader
+    // stands on one while client.element runs. The text is parsed in place
     // (changed, whatever the outcome); text[length] must be its only NUL.
     // True when the whole text was parsed, had the layout of a group stream
     // ("type" first, then the list, nothing else), and every call of the
     // client agreed. Prints nothing: on false the caller reads the original
     // text again with a reader of the whole, which reports what is wrong.
-    bool streamGroups(char *text, size_t length, QVEDraw3dJsonGroupClient &client);
+    // With two threads the text is parsed on a second one, a few hundred
+    // elements ahead of the client; the client sees the same calls, on the
+    // caller's thread, either way.
+    enum class Threads { One, Two };
+    bool streamGroups(char *text, size_t length, QVEDraw3dJsonGroupClient &client, Threads threads = Threads::One);
+    // Whether this process may run on two processors at least (a second
+    // thread on the same one only costs).
+    static bool twoProcessors();
 
     // The bit of a member name among the 64 of an object's name mask.
     static constexpr unsigned keyBit(const char *name, size_t length)
