@@ -212,6 +212,99 @@ TEST(ObjectParser, RowsRolesAndTheTree) {
     EXPECT_NEAR(extent.zmax, 1, 1e-6);
 }
 
+namespace {
+
+// A model's tree, row by row: the texts and roles of each row, its size,
+// and whether it knows its model and finds itself through its index.
+void dumpRows(const QStandardItemModel& model, const QStandardItem* parent, int depth,
+              std::string& out) {
+    out += "[" + std::to_string(parent->rowCount()) + "x" + std::to_string(parent->columnCount()) +
+           "]\n";
+    for (int r = 0; r < parent->rowCount(); ++r) {
+        const QStandardItem* item = parent->child(r);
+        out += std::string(size_t(depth) * 2, ' ');
+        if (!item) {
+            out += "(leer)\n";
+            continue;
+        }
+        const QModelIndex index = item->index();
+        out += item->text().toStdString() + " id=" +
+               std::to_string(item->data(QTOCROLE::Id).toInt()) +
+               " status=" + std::to_string(item->data(QTOCROLE::Status).toInt()) + " " +
+               item->data(QTOCROLE::TypeName).toString().toStdString() + "/" +
+               item->data(QTOCROLE::PrimitiveName).toString().toStdString() + " '" +
+               item->data(QTOCROLE::Description).toString().toStdString() + "' check=" +
+               std::to_string(int(item->checkState())) + " flags=" +
+               std::to_string(int(item->flags())) +
+               (item->model() == &model ? "" : " OHNE-MODELL") +
+               (index.isValid() && model.itemFromIndex(index) == item ? "" : " OHNE-INDEX") +
+               (item->parent() == (parent == model.invisibleRootItem() ? nullptr : parent)
+                    ? ""
+                    : " FALSCHER-ELTERNTEIL") +
+               " ";
+        dumpRows(model, item, depth + 1, out);
+    }
+}
+
+} // namespace
+
+// A load into a model nobody listens to (its signals blocked, as a document
+// loads) ends with the same tree as one into a model that announces every
+// row: rows with children and rows whose children have children, in runs
+// longer than a group of rows, every row reaching its model and its index.
+TEST(ObjectParser, SilentModelEndsWithTheSameTree) {
+    TempDir dir("raumschau");
+    const QString path = QString::fromStdString(dir / "gruppen.json");
+    QByteArray text = R"([{"type": "objects", "parts": [)";
+    for (int i = 0; i < 150; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        if (i) text += ", ";
+        switch (i % 5) {
+        case 0:
+            text += R"({"id": )" + QByteArray::number(1000 + i) + R"(, "type": "NULL", "name": "Leer )" + n + R"("})";
+            break;
+        case 1:
+            text += R"({"id": )" + QByteArray::number(1000 + i) +
+                    R"(, "type": "assembly", "name": "Gruppe )" + n +
+                    R"(", "description": "zwei Teile", "parts": [{"type": "NULL", "name": "A"},
+                       {"type": "assembly", "name": "Innen", "parts": [{"type": "NULL", "name": "B"}]}]})";
+            break;
+        case 2:
+            text += R"({"type": "reference", "name": "auf Gruppe", "refid": )" +
+                    QByteArray::number(1000 + i - 1) + "}";
+            break;
+        case 3:
+            text += R"({"type": "reference", "name": "auf Leer", "refid": )" +
+                    QByteArray::number(1000 + i - 3) + "}";
+            break;
+        default:
+            text += R"({"type": "NULL", "name": "Ohne Id", "state": 2})";
+            break;
+        }
+    }
+    writeFile(path, text + "]}]\n");
+    std::string trees[2];
+    for (int blocked = 0; blocked < 2; ++blocked) {
+        QtOcObjectModel model;
+        QtOcActionModel actions;
+        QtOcJSONParser parser(path, &model, &actions);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        model.blockSignals(blocked == 1);
+        parser.parse();
+        model.blockSignals(false);
+        ASSERT_EQ(parser.state(), 1);
+        EXPECT_EQ(inserted.isEmpty(), blocked == 1);
+        dumpRows(model, model.invisibleRootItem(), 0, trees[blocked]);
+        trees[blocked] += "fallback " + std::to_string(model.nextFallbackId());
+    }
+    EXPECT_EQ(trees[1], trees[0]);
+    EXPECT_EQ(trees[0].find("OHNE"), std::string::npos) << trees[0];
+    EXPECT_EQ(trees[0].find("FALSCH"), std::string::npos) << trees[0];
+    // The reference to a group carries the group's tree two levels down.
+    EXPECT_NE(trees[0].find("auf Gruppe"), std::string::npos);
+    EXPECT_NE(trees[0].find("      B id="), std::string::npos) << trees[0];
+}
+
 TEST(Document, ProgressTabAndStateFile) {
     // Written in place below: unwatched, so that each load is the test's.
     Started s({{"haus.json", boxes(3)}}, false);
