@@ -7,8 +7,9 @@
 // drawing objects, one row per object and part, release) against reading
 // the file into one string plus RapidJSON's DOM parse with default flags.
 // The table at the end gives per size the times, the ratio (the aim is at
-// most 2) and the memory peak of each path (the growth of the resident set
-// while it runs, the result still held).
+// most 2), the processor time of the load (its threads together: a long file
+// is parsed on a second one) and the memory peak of each path (the growth of
+// the resident set while it runs, the result still held).
 //
 //   bench_raumschau_load [--objects N] [--dir FOLDER] [benchmark flags]
 //   (--objects N: that one size instead of both)
@@ -33,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -117,7 +119,16 @@ struct Size {
     // The best time of a run of each path in ms (a busy machine slows some
     // runs, never speeds one up).
     double bestBase = 0, bestReader = 0, bestLoad = 0;
+    // The processor time of a load in ms, all its threads (mean).
+    double loadCpu = 0;
 };
+
+// The processor time of all threads of the process so far, in ms.
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 // Times one run of step into best (the smallest so far).
 template <class Step> void timed(double& best, Step step) {
@@ -158,13 +169,19 @@ void BM_Load(benchmark::State& state, Size* size) {
     QtOcActionModel actions;
     QtOcJSONParser parser(QString::fromStdString(size->file), &objects, &actions);
     objects.blockSignals(true);
+    double cpu = 0;
+    int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         objects.clear();
         state.ResumeTiming();
+        const double cpu0 = processCpuMs();
         timed(size->bestLoad, [&] { parser.parse(); });
+        cpu += processCpuMs() - cpu0;
+        ++runs;
         if (parser.state() != 1) state.SkipWithError("load failed");
     }
+    if (runs > 0) size->loadCpu = cpu / runs;
     state.counters["rows"] = objects.rowCount();
 }
 
@@ -233,8 +250,9 @@ int main(int argc, char** argv) {
     for (Size& size : sizes)
         measurePeaks(size);
     std::filesystem::remove_all(folder);
-    std::printf("\nMittel je Lauf:\n%9s %12s %10s %10s %10s %12s %12s\n", "Objekte", "read+parse",
-                "readFrom", "parse", "Verh.", "Spitze DOM", "Spitze parse");
+    std::printf("\nMittel je Lauf:\n%9s %12s %10s %10s %10s %12s %12s %12s\n", "Objekte",
+                "read+parse", "readFrom", "parse", "Verh.", "CPU parse", "Spitze DOM",
+                "Spitze parse");
     for (const Size& size : sizes) {
         auto ms = [&](const char* what) {
             const std::string row =
@@ -244,8 +262,9 @@ int main(int argc, char** argv) {
         const double base = ms("read + RapidJSON parse");
         const double reader = ms("QVEDraw3dDocument::readFrom");
         const double load = ms("QtOcJSONParser::parse");
-        std::printf("%9d %9.1f ms %7.1f ms %7.1f ms %10.2f %9.1f MB %9.1f MB\n", size.objects, base,
-                    reader, load, base > 0 ? load / base : 0.0, size.peakDom, size.peakLoad);
+        std::printf("%9d %9.1f ms %7.1f ms %7.1f ms %10.2f %9.1f ms %9.1f MB %9.1f MB\n",
+                    size.objects, base, reader, load, base > 0 ? load / base : 0.0, size.loadCpu,
+                    size.peakDom, size.peakLoad);
     }
     std::printf("Bestzeiten:\n%9s %12s %10s %10s %10s\n", "Objekte", "read+parse", "readFrom",
                 "parse", "Verh.");

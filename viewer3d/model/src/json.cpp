@@ -623,10 +623,17 @@ private:
         std::vector<Item> items;
         bool last = false; // the scan ended with this batch
         bool scanned = false; // ... and the whole text had the layout
-        bool full() const { return items.size() >= kBatchItems || pool.Size() >= kBatchPool - kBatchPool / 4; }
+        // The first batches are short, so that the reader starts early;
+        // then kBatchItems at most.
+        bool full(unsigned handed) const
+        {
+            const size_t items = handed < 4 ? kFirstBatchItems << (2 * handed) : kBatchItems;
+            return this->items.size() >= items || pool.Size() >= kBatchPool - kBatchPool / 4;
+        }
     };
     static constexpr size_t kBatchPool = size_t(1) << 17;
     static constexpr size_t kBatchItems = 256;
+    static constexpr size_t kFirstBatchItems = 4;
     static constexpr unsigned kBatches = 4;
 
     // The scanning thread fills batches in a ring of kBatches, the caller's
@@ -698,7 +705,7 @@ private:
         // caller has given up.
         bool next()
         {
-            if (!m_current->full())
+            if (!m_current->full(m_handedHere))
                 return true;
             hand(false, false);
             return take();
@@ -922,9 +929,17 @@ namespace {
         return false;
     value.text = v.GetString();
     value.textLength = v.GetStringLength();
-    // Up to the first NUL (an escaped \u0000), as read() into a string.
-    if (const void *nul = std::memchr(value.text, '\0', value.textLength))
+    // Up to the first NUL (an escaped \u0000), as read() into a string;
+    // most texts are a few bytes, looked at here without a call.
+    if (value.textLength <= 32) {
+        for (size_t i = 0; i < value.textLength; ++i)
+            if (value.text[i] == '\0') {
+                value.textLength = i;
+                break;
+            }
+    } else if (const void *nul = std::memchr(value.text, '\0', value.textLength)) {
         value.textLength = static_cast<size_t>(static_cast<const char *>(nul) - value.text);
+    }
     return true;
 }
 
