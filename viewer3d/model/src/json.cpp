@@ -929,17 +929,9 @@ namespace {
         return false;
     value.text = v.GetString();
     value.textLength = v.GetStringLength();
-    // Up to the first NUL (an escaped \u0000), as read() into a string;
-    // most texts are a few bytes, looked at here without a call.
-    if (value.textLength <= 32) {
-        for (size_t i = 0; i < value.textLength; ++i)
-            if (value.text[i] == '\0') {
-                value.textLength = i;
-                break;
-            }
-    } else if (const void *nul = std::memchr(value.text, '\0', value.textLength)) {
+    // Up to the first NUL (an escaped \u0000), as read() into a string.
+    if (const void *nul = std::memchr(value.text, '\0', value.textLength))
         value.textLength = static_cast<size_t>(static_cast<const char *>(nul) - value.text);
-    }
     return true;
 }
 
