@@ -12,7 +12,10 @@
 #include <cstring>
 #include <istream>
 #include <string_view>
+#include <thread>
 #include <utility>
+
+#include <sched.h>
 
 namespace {
 
@@ -845,6 +848,21 @@ bool readDocument(QVEDraw3dDocument &document, QVEDraw3dJsonContext &context, Te
 
 } // namespace
 
+namespace {
+
+// Whether this process may run on two processors at least (a second thread
+// on the same one only costs).
+bool twoProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return std::thread::hardware_concurrency() > 1;
+    return CPU_COUNT(&set) > 1;
+}
+
+} // namespace
+
 bool QVEDraw3dDocument::streamJson(char *text, size_t length, StreamThreads threads)
 {
     clear();
@@ -857,7 +875,7 @@ bool QVEDraw3dDocument::streamJson(char *text, size_t length, StreamThreads thre
     // side; below, starting a thread costs more than it saves.
     constexpr size_t kTwoThreadsFrom = size_t(1) << 18;
     const bool two = threads == StreamThreads::Two ||
-                     (threads == StreamThreads::ByLength && length >= kTwoThreadsFrom && QVEDraw3dJsonReader::twoProcessors());
+                     (threads == StreamThreads::ByLength && length >= kTwoThreadsFrom && twoProcessors());
     return reader.streamGroups(text, length, documentReader,
                                two ? QVEDraw3dJsonReader::Threads::Two : QVEDraw3dJsonReader::Threads::One);
 }

@@ -10,6 +10,7 @@
 #include <rapidjson/writer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <charconv>
 #include <cmath>
@@ -18,13 +19,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <atomic>
 #include <memory>
 #include <system_error>
 #include <thread>
 #include <vector>
-
-#include <sched.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -798,15 +796,6 @@ void QVEDraw3dJsonReader::standOn(const void *value)
     m_stack->frames.clear();
     m_stack->frames.push_back({static_cast<const rapidjson::Value *>(value), Frame::NotEntered, 0, 0});
     m_enteredKeys = 0;
-}
-
-bool QVEDraw3dJsonReader::twoProcessors()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0)
-        return std::thread::hardware_concurrency() > 1;
-    return CPU_COUNT(&set) > 1;
 }
 
 bool QVEDraw3dJsonReader::streamGroups(char *text, size_t length, QVEDraw3dJsonGroupClient &client, Threads threads)

@@ -154,9 +154,6 @@ public:
     // caller's thread, either way.
     enum class Threads { One, Two };
     bool streamGroups(char *text, size_t length, QVEDraw3dJsonGroupClient &client, Threads threads = Threads::One);
-    // Whether this process may run on two processors at least (a second
-    // thread on the same one only costs).
-    static bool twoProcessors();
 
     // The bit of a member name among the 64 of an object's name mask.
     static constexpr unsigned keyBit(const char *name, size_t length)
