@@ -31,6 +31,11 @@ enum : int {
 int shapeHandleMetaType();
 // The shape handle of an item's shape role; null when it holds none.
 Handle(AIS_Shape) itemShape(const QStandardItem* item);
+// Gives the model of row to every row below it. Qt's insertion of several
+// rows at once gives the model to those rows but not to the rows below
+// them: rows that joined so with subtrees made outside any model get it
+// here (as one insertion of each row with its subtree would give it).
+void giveModelBelow(QStandardItem* row);
 
 // The type and primitive name of a class of drawing objects. The rows of
 // one class may share one pair (QtOcObjectItem::checkedRow) when it lasts

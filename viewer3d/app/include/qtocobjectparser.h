@@ -101,16 +101,12 @@ class QtOcObjectParser : public QObject {
     bool m_releaseDone = false;
     // Depth in the tree of the row being made (0: top level).
     int m_nesting = 0;
-    // During parseObjects: finished top-level rows wait here, at most
-    // kTopLevelBatch of them, to join the model together
-    // (flushTopLevelRows); the child rows of those that have some wait
-    // beside them (all in one list, with their number per row), to join
-    // their row right after it joined the model.
+    // During parseObjects: finished top-level rows wait here with their
+    // subtrees, at most kTopLevelBatch of them, to join the model together
+    // (flushTopLevelRows).
     static constexpr int kTopLevelBatch = 64;
     bool m_collectTopLevel = false;
     QList<QStandardItem*> m_topLevelRows;
-    QList<QStandardItem*> m_topLevelChildRows;
-    std::vector<std::pair<QStandardItem*, int>> m_topLevelChildren;
     void flushTopLevelRows();
     // The row whose subtree is being built and the list its child rows
     // gather in until they join it together (none outside a subtree).
@@ -118,10 +114,8 @@ class QtOcObjectParser : public QObject {
     QList<QStandardItem*>* m_childRows = nullptr;
     // One such list per depth of the tree, each used by one row at a time
     // and emptied for the next (the lists keep their room: a document has
-    // thousands of rows with children), and one for handing a waiting
-    // row's children over.
+    // thousands of rows with children).
     std::deque<QList<QStandardItem*>> m_childRowLists;
-    QList<QStandardItem*> m_handOver;
     // The one column of the row being added.
     QList<QStandardItem*> m_row{nullptr};
     // The names of each class met (one pair per class for the whole

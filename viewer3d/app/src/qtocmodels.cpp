@@ -10,6 +10,7 @@
 #include <Prs3d_ShadingAspect.hxx>
 
 #include <QFont>
+#include <QtGui/private/qstandarditemmodel_p.h>
 
 int shapeHandleMetaType() {
     static const int id =
@@ -22,6 +23,34 @@ Handle(AIS_Shape) itemShape(const QStandardItem* item) {
     QVariant v = item->data(QTOCROLE::Shape);
     if (!v.isValid() || !v.convert(shapeHandleMetaType())) return Handle(AIS_Shape)();
     return v.value<opencascade::handle<AIS_Shape>>();
+}
+
+namespace {
+
+// The private part of an item, where Qt keeps its model and children (the
+// pointer to it is protected; a pointer to the member, taken in a class
+// derived from the item's, reaches it on any item).
+struct ItemPrivate : QStandardItem {
+    static QStandardItemPrivate* of(QStandardItem* item) {
+        return (item->*(&ItemPrivate::d_ptr)).data();
+    }
+};
+
+void giveModel(QStandardItemPrivate* parent, QStandardItemModel* model) {
+    for (QStandardItem* child : qAsConst(parent->children)) {
+        if (!child) continue;
+        QStandardItemPrivate* d = ItemPrivate::of(child);
+        // Rows fresh from outside any model: nothing of theirs is known to
+        // a model yet (no persistent index to let go of).
+        d->model = model;
+        if (!d->children.isEmpty()) giveModel(d, model);
+    }
+}
+
+} // namespace
+
+void giveModelBelow(QStandardItem* row) {
+    if (row) giveModel(ItemPrivate::of(row), row->model());
 }
 
 namespace {

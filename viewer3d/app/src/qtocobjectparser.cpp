@@ -100,21 +100,12 @@ void QtOcObjectParser::flushTopLevelRows() {
     // its views and persistent indexes, which costs as much as making a
     // row, whether anybody listens or not.
     m_model->invisibleRootItem()->appendRows(m_topLevelRows);
+    // Qt's insertion of several rows at once gives the model to those rows
+    // but not to the rows below them, which came with their subtrees: they
+    // get it here, without a second insertion each.
+    for (QStandardItem* row : qAsConst(m_topLevelRows))
+        if (row->hasChildren()) giveModelBelow(row);
     emptyKeepingRoom(m_topLevelRows);
-    // Then the child rows of each, together under their row. Qt's insertion
-    // of several rows at once gives the model to those rows but not to the
-    // rows below them: a row joins the model before its children, and its
-    // children have none (parseObject sends the others in alone).
-    int next = 0;
-    for (const auto& [row, count] : m_topLevelChildren) {
-        emptyKeepingRoom(m_handOver);
-        for (int i = 0; i < count; ++i) m_handOver.append(m_topLevelChildRows.at(next + i));
-        next += count;
-        row->appendRows(m_handOver);
-    }
-    emptyKeepingRoom(m_handOver);
-    emptyKeepingRoom(m_topLevelChildRows);
-    m_topLevelChildren.clear();
 }
 
 bool QtOcObjectParser::parseObjects() {
@@ -237,39 +228,19 @@ bool QtOcObjectParser::parseObject(QVEDraw3dBaseObject* entry, QStandardItem* pa
         }
         gathering.complete = true;
     }
-    const bool hasChildRows = children && !children->isEmpty();
-    if (m_collectTopLevel && m_nesting == 0 && parent == m_model->invisibleRootItem()) {
-        // A row whose children have none waits with them for the next
-        // group; a deeper one goes in alone with its subtree, after the
-        // rows collected before it.
-        bool deeper = false;
-        if (hasChildRows)
-            for (const QStandardItem* child : qAsConst(*children))
-                deeper = deeper || child->hasChildren();
-        if (!deeper) {
-            QStandardItem* row = item.release();
-            m_topLevelRows.append(row);
-            if (hasChildRows) {
-                // The column of the children the row takes while it is in
-                // no model: in the model its first children would come
-                // with a column insertion of their own.
-                row->setColumnCount(1);
-                for (QStandardItem* child : qAsConst(*children)) m_topLevelChildRows.append(child);
-                m_topLevelChildren.emplace_back(row, children->size());
-                emptyKeepingRoom(*children);
-            }
-            // A few dozen at a time: whoever looks at the model while the
-            // progress report lets events run sees the load advance.
-            if (m_topLevelRows.size() >= kTopLevelBatch) flushTopLevelRows();
-            return result;
-        }
-        flushTopLevelRows();
-    }
     // The row is in no model yet: its children join it without a word to
     // anybody, and its own insertion below gives the model to all of them.
-    if (hasChildRows) {
+    if (children && !children->isEmpty()) {
         item->appendRows(*children);
         emptyKeepingRoom(*children);
+    }
+    if (m_collectTopLevel && m_nesting == 0 && parent == m_model->invisibleRootItem()) {
+        // A few dozen at a time, subtrees and all: whoever looks at the
+        // model while the progress report lets events run sees the load
+        // advance.
+        m_topLevelRows.append(item.release());
+        if (m_topLevelRows.size() >= kTopLevelBatch) flushTopLevelRows();
+        return result;
     }
     if (parent == m_childRowsOf && m_childRows) {
         m_childRows->append(item.release());
