@@ -36,6 +36,11 @@ Handle(AIS_Shape) itemShape(const QStandardItem* item);
 // them: rows that joined so with subtrees made outside any model get it
 // here (as one insertion of each row with its subtree would give it).
 void giveModelBelow(QStandardItem* row);
+// Makes rows the child rows of parent at once where parent is in no model
+// and has no rows yet: the state Qt's insertion leaves (one column, the
+// rows in order, each knowing its parent and place) without its
+// bookkeeping for a model. Anywhere else Qt's own insertion does it.
+void adoptChildRows(QStandardItem* parent, const QList<QStandardItem*>& rows);
 
 // The type and primitive name of a class of drawing objects. The rows of
 // one class may share one pair (QtOcObjectItem::checkedRow) when it lasts

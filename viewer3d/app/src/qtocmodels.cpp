@@ -53,6 +53,29 @@ void giveModelBelow(QStandardItem* row) {
     if (row) giveModel(ItemPrivate::of(row), row->model());
 }
 
+void adoptChildRows(QStandardItem* parent, const QList<QStandardItem*>& rows) {
+    if (!parent || rows.isEmpty()) return;
+    QStandardItemPrivate* d = ItemPrivate::of(parent);
+    bool free = !d->model && d->rows == 0 && d->columns <= 1 && d->children.isEmpty();
+    for (const QStandardItem* row : rows) free = free && row && !row->parent() && row != parent;
+    if (!free) {
+        parent->appendRows(rows);
+        return;
+    }
+    d->children.resize(rows.size());
+    QStandardItem** at = d->children.data();
+    int index = 0;
+    for (QStandardItem* row : rows) {
+        QStandardItemPrivate* r = ItemPrivate::of(row);
+        r->model = nullptr;
+        r->parent = parent;
+        r->lastKnownIndex = index;
+        at[index++] = row;
+    }
+    d->columns = 1;
+    d->rows = rows.size();
+}
+
 namespace {
 
 // The rows' memory. Never destroyed: a model may delete its rows from

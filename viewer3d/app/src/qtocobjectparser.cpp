@@ -231,7 +231,7 @@ bool QtOcObjectParser::parseObject(QVEDraw3dBaseObject* entry, QStandardItem* pa
     // The row is in no model yet: its children join it without a word to
     // anybody, and its own insertion below gives the model to all of them.
     if (children && !children->isEmpty()) {
-        item->appendRows(*children);
+        adoptChildRows(item.get(), *children);
         emptyKeepingRoom(*children);
     }
     if (m_collectTopLevel && m_nesting == 0 && parent == m_model->invisibleRootItem()) {

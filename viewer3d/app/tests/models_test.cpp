@@ -12,6 +12,7 @@
 #include <Prs3d_ShadingAspect.hxx>
 
 #include <QFont>
+#include <QSignalSpy>
 
 #include <cmath>
 #include <functional>
@@ -310,4 +311,139 @@ TEST(Helpers, BoxesOfBoxesAndShapes) {
     first = true;
     shapeBounds(new AIS_Shape(TopoDS_Shape()), xmin, xmax, ymin, ymax, zmin, zmax, first);
     EXPECT_TRUE(first);
+}
+
+namespace {
+
+// The rows of a tree and what Qt knows of each: text, size, model, index,
+// parent and the index's way back to the row.
+void dumpTree(const QStandardItemModel& model, const QStandardItem* parent, int depth,
+              std::string& out) {
+    out += "[" + std::to_string(parent->rowCount()) + "x" + std::to_string(parent->columnCount()) +
+           "]\n";
+    for (int r = 0; r < parent->rowCount(); ++r) {
+        const QStandardItem* item = parent->child(r);
+        out += std::string(size_t(depth) * 2, ' ');
+        if (!item) {
+            out += "(leer)\n";
+            continue;
+        }
+        const QModelIndex index = item->index();
+        const QModelIndex parentIndex =
+            parent == model.invisibleRootItem() ? QModelIndex() : parent->index();
+        out += item->text().toStdString() + " row=" + std::to_string(item->row()) +
+               (item->model() == &model ? "" : " OHNE-MODELL") +
+               (index.isValid() && model.itemFromIndex(index) == item ? "" : " OHNE-INDEX") +
+               (index.parent() == parentIndex ? "" : " FALSCHER-INDEX-ELTERNTEIL") +
+               (model.index(r, 0, parentIndex) == index ? "" : " FALSCHER-PLATZ") + " ";
+        dumpTree(model, item, depth + 1, out);
+    }
+}
+
+// Three top-level rows made outside any model: one alone, one with two
+// children, one whose child has a child of its own.
+std::vector<QStandardItem*> sampleRows() {
+    auto* alone = new QStandardItem("allein");
+    auto* pair = new QStandardItem("Paar");
+    auto* deep = new QStandardItem("tief");
+    auto* middle = new QStandardItem("Mitte");
+    QList<QStandardItem*> two{new QStandardItem("A"), new QStandardItem("B")};
+    QList<QStandardItem*> one{new QStandardItem("unten")};
+    QList<QStandardItem*> mid{middle};
+    for (QStandardItem* i : two + one + mid) i->setCheckable(true);
+    adoptChildRows(pair, two);
+    adoptChildRows(middle, one);
+    adoptChildRows(deep, mid);
+    return {alone, pair, deep};
+}
+
+} // namespace
+
+// Rows that join the model in one insertion with subtrees made outside it,
+// the model then given to the rows below, end as Qt's own insertion of
+// each row leaves them, and stay so through Qt's later changes: new rows,
+// removed and taken rows, and the check state of a row two levels down.
+TEST(ObjectModel, SubtreesJoiningTogetherEndAsQtsOwnInsertion) {
+    QStandardItemModel qts, ours;
+    // Qt's way: each row in alone, its children after it.
+    {
+        QStandardItem* root = qts.invisibleRootItem();
+        root->appendRow(new QStandardItem("allein"));
+        auto* pair = new QStandardItem("Paar");
+        root->appendRow(pair);
+        pair->appendRow(new QStandardItem("A"));
+        pair->appendRow(new QStandardItem("B"));
+        auto* deep = new QStandardItem("tief");
+        root->appendRow(deep);
+        auto* middle = new QStandardItem("Mitte");
+        deep->appendRow(middle);
+        middle->appendRow(new QStandardItem("unten"));
+        for (QStandardItem* i : {pair->child(0), pair->child(1), middle, middle->child(0)})
+            i->setCheckable(true);
+    }
+    {
+        const std::vector<QStandardItem*> rows = sampleRows();
+        ours.invisibleRootItem()->appendRows(QList<QStandardItem*>(rows.begin(), rows.end()));
+        for (QStandardItem* row : rows) giveModelBelow(row);
+    }
+    std::string a, b;
+    dumpTree(qts, qts.invisibleRootItem(), 0, a);
+    dumpTree(ours, ours.invisibleRootItem(), 0, b);
+    EXPECT_EQ(b, a);
+    EXPECT_EQ(a.find("OHNE"), std::string::npos) << a;
+    EXPECT_EQ(a.find("FALSCH"), std::string::npos) << a;
+
+    // The same changes on both.
+    for (QStandardItemModel* model : {&qts, &ours}) {
+        std::vector<QStandardItem*> changed;
+        const auto connection =
+            QObject::connect(model, &QStandardItemModel::itemChanged,
+                             [&](QStandardItem* item) { changed.push_back(item); });
+        QStandardItem* bottom = model->item(2)->child(0)->child(0);
+        bottom->setCheckState(Qt::Checked);
+        QObject::disconnect(connection);
+        ASSERT_EQ(changed.size(), 1u);
+        EXPECT_EQ(changed[0], bottom);
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        model->item(1)->insertRow(1, new QStandardItem("neu"));
+        ASSERT_EQ(inserted.count(), 1);
+        EXPECT_EQ(inserted.at(0).at(0).value<QModelIndex>(), model->item(1)->index());
+        QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+        model->item(1)->removeRow(0);
+        EXPECT_EQ(removed.count(), 1);
+        delete model->item(2)->child(0)->takeChild(0);
+        model->item(2)->child(0)->appendRow(new QStandardItem("wieder"));
+        model->removeRow(0);
+    }
+    a.clear();
+    b.clear();
+    dumpTree(qts, qts.invisibleRootItem(), 0, a);
+    dumpTree(ours, ours.invisibleRootItem(), 0, b);
+    EXPECT_EQ(b, a);
+    EXPECT_EQ(a.find("OHNE"), std::string::npos) << a;
+    EXPECT_NE(a.find("neu"), std::string::npos) << a;
+    EXPECT_NE(a.find("wieder"), std::string::npos) << a;
+}
+
+// Rows for a parent that is in a model already, or has rows already: Qt's
+// own insertion, with its signals.
+TEST(ObjectModel, ChildRowsForAParentInAModelGoInAsQtPutsThem) {
+    QStandardItemModel model;
+    auto* parent = new QStandardItem("da");
+    model.appendRow(parent);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    adoptChildRows(parent, {new QStandardItem("1"), new QStandardItem("2")});
+    EXPECT_EQ(inserted.count(), 1);
+    ASSERT_EQ(parent->rowCount(), 2);
+    EXPECT_EQ(parent->child(1)->model(), &model);
+    EXPECT_EQ(parent->child(1)->index().parent(), parent->index());
+    // A parent outside any model that has a row already keeps it first.
+    QStandardItem loose("lose");
+    loose.appendRow(new QStandardItem("erst"));
+    adoptChildRows(&loose, {new QStandardItem("dann")});
+    ASSERT_EQ(loose.rowCount(), 2);
+    EXPECT_EQ(loose.child(0)->text(), "erst");
+    EXPECT_EQ(loose.child(1)->text(), "dann");
+    EXPECT_EQ(loose.child(1)->parent(), &loose);
+    EXPECT_EQ(loose.child(1)->row(), 1);
 }
