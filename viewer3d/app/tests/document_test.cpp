@@ -10,6 +10,7 @@
 #include "qtocmodels.h"
 #include "qtocsettings.h"
 #include "raumschau_env.h"
+#include "rowdump.h"
 
 #include "draw3d/object.h"
 
@@ -211,42 +212,6 @@ TEST(ObjectParser, RowsRolesAndTheTree) {
     EXPECT_NEAR(extent.xmin, -1, 1e-6);
     EXPECT_NEAR(extent.zmax, 1, 1e-6);
 }
-
-namespace {
-
-// A model's tree, row by row: the texts and roles of each row, its size,
-// and whether it knows its model and finds itself through its index.
-void dumpRows(const QStandardItemModel& model, const QStandardItem* parent, int depth,
-              std::string& out) {
-    out += "[" + std::to_string(parent->rowCount()) + "x" + std::to_string(parent->columnCount()) +
-           "]\n";
-    for (int r = 0; r < parent->rowCount(); ++r) {
-        const QStandardItem* item = parent->child(r);
-        out += std::string(size_t(depth) * 2, ' ');
-        if (!item) {
-            out += "(leer)\n";
-            continue;
-        }
-        const QModelIndex index = item->index();
-        out += item->text().toStdString() + " id=" +
-               std::to_string(item->data(QTOCROLE::Id).toInt()) +
-               " status=" + std::to_string(item->data(QTOCROLE::Status).toInt()) + " " +
-               item->data(QTOCROLE::TypeName).toString().toStdString() + "/" +
-               item->data(QTOCROLE::PrimitiveName).toString().toStdString() + " '" +
-               item->data(QTOCROLE::Description).toString().toStdString() + "' check=" +
-               std::to_string(int(item->checkState())) + " flags=" +
-               std::to_string(int(item->flags())) +
-               (item->model() == &model ? "" : " OHNE-MODELL") +
-               (index.isValid() && model.itemFromIndex(index) == item ? "" : " OHNE-INDEX") +
-               (item->parent() == (parent == model.invisibleRootItem() ? nullptr : parent)
-                    ? ""
-                    : " FALSCHER-ELTERNTEIL") +
-               " ";
-        dumpRows(model, item, depth + 1, out);
-    }
-}
-
-} // namespace
 
 // A load into a model nobody listens to (its signals blocked, as a document
 // loads) ends with the same tree as one into a model that announces every

@@ -2,6 +2,7 @@
 // conversions, names and boxes the model code shares with the views.
 #include "qtocmodels.h"
 #include "raumschau_env.h"
+#include "rowdump.h"
 #include "viewerhelpers.h"
 
 #include <BRepBuilderAPI_Transform.hxx>
@@ -315,31 +316,6 @@ TEST(Helpers, BoxesOfBoxesAndShapes) {
 
 namespace {
 
-// The rows of a tree and what Qt knows of each: text, size, model, index,
-// parent and the index's way back to the row.
-void dumpTree(const QStandardItemModel& model, const QStandardItem* parent, int depth,
-              std::string& out) {
-    out += "[" + std::to_string(parent->rowCount()) + "x" + std::to_string(parent->columnCount()) +
-           "]\n";
-    for (int r = 0; r < parent->rowCount(); ++r) {
-        const QStandardItem* item = parent->child(r);
-        out += std::string(size_t(depth) * 2, ' ');
-        if (!item) {
-            out += "(leer)\n";
-            continue;
-        }
-        const QModelIndex index = item->index();
-        const QModelIndex parentIndex =
-            parent == model.invisibleRootItem() ? QModelIndex() : parent->index();
-        out += item->text().toStdString() + " row=" + std::to_string(item->row()) +
-               (item->model() == &model ? "" : " OHNE-MODELL") +
-               (index.isValid() && model.itemFromIndex(index) == item ? "" : " OHNE-INDEX") +
-               (index.parent() == parentIndex ? "" : " FALSCHER-INDEX-ELTERNTEIL") +
-               (model.index(r, 0, parentIndex) == index ? "" : " FALSCHER-PLATZ") + " ";
-        dumpTree(model, item, depth + 1, out);
-    }
-}
-
 // Three top-level rows made outside any model: one alone, one with two
 // children, one whose child has a child of its own.
 std::vector<QStandardItem*> sampleRows() {
@@ -387,8 +363,8 @@ TEST(ObjectModel, SubtreesJoiningTogetherEndAsQtsOwnInsertion) {
         for (QStandardItem* row : rows) giveModelBelow(row);
     }
     std::string a, b;
-    dumpTree(qts, qts.invisibleRootItem(), 0, a);
-    dumpTree(ours, ours.invisibleRootItem(), 0, b);
+    dumpRows(qts, qts.invisibleRootItem(), 0, a);
+    dumpRows(ours, ours.invisibleRootItem(), 0, b);
     EXPECT_EQ(b, a);
     EXPECT_EQ(a.find("OHNE"), std::string::npos) << a;
     EXPECT_EQ(a.find("FALSCH"), std::string::npos) << a;
@@ -417,8 +393,8 @@ TEST(ObjectModel, SubtreesJoiningTogetherEndAsQtsOwnInsertion) {
     }
     a.clear();
     b.clear();
-    dumpTree(qts, qts.invisibleRootItem(), 0, a);
-    dumpTree(ours, ours.invisibleRootItem(), 0, b);
+    dumpRows(qts, qts.invisibleRootItem(), 0, a);
+    dumpRows(ours, ours.invisibleRootItem(), 0, b);
     EXPECT_EQ(b, a);
     EXPECT_EQ(a.find("OHNE"), std::string::npos) << a;
     EXPECT_NE(a.find("neu"), std::string::npos) << a;
