@@ -4,6 +4,7 @@
 #include "kvlraster/state.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -177,8 +178,8 @@ void put_bits(int x1, int y1, int x2, int y2, const unsigned char* bits, int bpr
         return;
     if (r->depth == 1) {
         // Raster byte j takes the 8 source bits from bit offset + 8j - x1 on:
-        // one shift for the whole row, a byte at a time. Source bytes outside
-        // those the box uses are never read.
+        // one shift for the whole row, a byte at a time. No byte before the
+        // first or after the last the box uses is read.
         const long lo = offset / 8;
         const long hi = (offset + (x2 - x1)) / 8;
         const int j1 = x1 >> 3, j2 = x2 >> 3;
@@ -187,6 +188,43 @@ void put_bits(int x1, int y1, int x2, int y2, const unsigned char* bits, int bpr
         const int shift = int(pos - first_byte * 8);
         const unsigned char first = (unsigned char)(0xFF >> (x1 & 7));
         const unsigned char last = (unsigned char)(0xFF << (7 - (x2 & 7)));
+        // A box no wider than eight bytes either side (a glyph): each row
+        // as one number of eight bytes, first byte highest, shifted onto
+        // the raster's bytes and entered at once. The eight source bytes
+        // read lie between the first and the last byte the box uses.
+        const int row_bytes = (r->width + 7) / 8;
+        if (hi - lo < 8 && j2 - j1 < 8 && j1 + 8 <= row_bytes) {
+            const auto high_first = [](uint64_t v) {
+                return std::endian::native == std::endian::little ? __builtin_bswap64(v) : v;
+            };
+            // Source bit b lies at place b - 8 lo of its number, column x
+            // at place x - 8 j1 of the raster's.
+            const int lift = int(offset - 8 * lo) - (x1 & 7);
+            const uint64_t mask = (~0ULL >> (x1 & 7)) & (~0ULL << (63 - (x2 - 8 * j1)));
+            const int used = int(hi - lo) + 1;
+            for (int y = y1; y <= y2; ++y) {
+                const unsigned char* src = bits + (long long)(y - y1) * bpr + lo;
+                uint64_t v = 0;
+                if ((long long)(y2 - y) * bpr + (hi - lo) >= 7) {
+                    std::memcpy(&v, src, 8);
+                    v = high_first(v);
+                } else {
+                    for (int k = 0; k < 8; ++k)
+                        v = v << 8 | (k < used ? src[k] : 0u);
+                }
+                const uint64_t d = (lift >= 0 ? v << lift : v >> -lift) & mask;
+                if (!d)
+                    continue;
+                unsigned char* dst = row_at(r, y) + j1;
+                uint64_t w;
+                std::memcpy(&w, dst, 8);
+                w = high_first(w);
+                w = fg ? (w | d) : (w & ~d);
+                w = high_first(w);
+                std::memcpy(dst, &w, 8);
+            }
+            return;
+        }
         for (int y = y1; y <= y2; ++y) {
             const unsigned char* src = bits + (long long)(y - y1) * bpr;
             unsigned char* dst = row_at(r, y);

@@ -48,6 +48,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -144,19 +145,60 @@ void put_bits(int x0, int y, int depth, const unsigned char* data, int length) {
     }
     if (depth == 1) {
         if (!sheet.colour && x0 >= 0) {
-            // Whole bytes, shifted onto the sheet's bit grid.
-            unsigned char* dst = &sheet.mono[size_t(y) * mono_stride()];
-            int stride = mono_stride(), shift = x0 % 8, at = x0 / 8;
-            int bytes = (std::min(length, sheet.width - x0) + 7) / 8;
-            for (int i = 0; i < bytes; ++i) {
-                unsigned char b = data[i];
-                if (!b) continue;
-                if (at + i >= stride) break;
-                if (i == bytes - 1 && length % 8 && i == (length - 1) / 8)
-                    b &= static_cast<unsigned char>(0xFF << (8 - length % 8));
-                dst[at + i] |= static_cast<unsigned char>(b >> shift);
-                if (shift && at + i + 1 < stride)
-                    dst[at + i + 1] |= static_cast<unsigned char>(b << (8 - shift));
+            // Whole bytes, shifted onto the sheet's bit grid; the bits of
+            // the source's last byte beyond its length are left out.
+            const int stride = mono_stride(), shift = x0 % 8, at = x0 / 8;
+            const int bytes = (std::min(length, sheet.width - x0) + 7) / 8;
+            const int room = stride - at; // bytes of the row from at on
+            const int n = std::min(bytes, room);
+            if (n <= 0) return;
+            unsigned char* out = &sheet.mono[size_t(y) * stride + size_t(at)];
+            const bool masked = length % 8 && bytes - 1 == (length - 1) / 8 && bytes == n;
+            const int whole = masked ? n - 1 : n;
+            int i = 0;
+            // Most of a row is white: eight blank source bytes are passed
+            // over with one comparison.
+            if (shift == 0) {
+                for (; i + 8 <= whole; i += 8) {
+                    uint64_t w, d;
+                    std::memcpy(&w, data + i, 8);
+                    if (!w) continue;
+                    std::memcpy(&d, out + i, 8);
+                    d |= w;
+                    std::memcpy(out + i, &d, 8);
+                }
+                for (; i < whole; ++i) out[i] |= data[i];
+            } else {
+                // Eight source bytes as one number, first byte highest: the
+                // whole run shifted at once, its last bits into the byte
+                // after it.
+                const int back = 8 - shift;
+                const auto high_first = [](uint64_t v) {
+                    return std::endian::native == std::endian::little ? __builtin_bswap64(v) : v;
+                };
+                for (; i + 8 <= whole; i += 8) {
+                    uint64_t w, d;
+                    std::memcpy(&w, data + i, 8);
+                    if (!w) continue;
+                    w = high_first(w);
+                    std::memcpy(&d, out + i, 8);
+                    d |= high_first(w >> shift);
+                    std::memcpy(out + i, &d, 8);
+                    if (i + 8 < room) out[i + 8] |= static_cast<unsigned char>(w << back);
+                }
+                for (; i < whole; ++i) {
+                    const unsigned b = data[i];
+                    if (!b) continue;
+                    out[i] |= static_cast<unsigned char>(b >> shift);
+                    if (i + 1 < room) out[i + 1] |= static_cast<unsigned char>(b << back);
+                }
+            }
+            if (masked) {
+                const unsigned b = data[i] & (0xFFu << (8 - length % 8)) & 0xFFu;
+                if (b) {
+                    out[i] |= static_cast<unsigned char>(b >> shift);
+                    if (shift && i + 1 < room) out[i + 1] |= static_cast<unsigned char>(b << (8 - shift));
+                }
             }
             return;
         }
