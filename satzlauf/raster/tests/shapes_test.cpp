@@ -4,8 +4,10 @@
 
 #include "raster_test_util.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <random>
 #include <string>
 
 namespace {
@@ -56,6 +58,66 @@ TEST(Shapes, TriangleRowsIncludeTheirEdges)
     Fill_Triangle(0, 0, 10, 0, 0, 10, 55, off.get());
     Set_Page_Output(1);
     EXPECT_TRUE(ink_points(off.get()).empty());
+}
+
+// The columns an edge takes in row y, straight from the rule of a line
+// stepped row by row (a quotient per row, as a reference).
+void edge_columns(long long xa, long long ya, long long xb, long long yb, long long y,
+                  long long& lo, long long& hi)
+{
+    if (ya > yb) {
+        std::swap(xa, xb);
+        std::swap(ya, yb);
+    }
+    const long long dy = yb - ya, dx = xb - xa, adx = dx < 0 ? -dx : dx, k = y - ya;
+    if (dy == 0) {
+        lo = std::min(xa, xb);
+        hi = std::max(xa, xb);
+        return;
+    }
+    long long a = k == 0 ? 0 : adx * (2 * k - 1) / (2 * dy) + 1;
+    long long c = k == dy ? adx : adx * (2 * k + 1) / (2 * dy);
+    if (c < a)
+        a = c = (2 * adx * k + dy) / (2 * dy);
+    lo = dx < 0 ? xa - c : xa + a;
+    hi = dx < 0 ? xa - a : xa + c;
+}
+
+// Triangles of every kind (flat, steep, shallow, leaning either way, far
+// beyond the raster on any side, huge): each row of the raster holds the
+// span from the leftmost to the rightmost column its edges take there.
+TEST(Shapes, TriangleRowsFollowTheirEdgesRowByRow)
+{
+    std::mt19937 gen(1998);
+    const int w = 160, h = 120;
+    for (int n = 0; n < 600; ++n) {
+        const long long reach = n % 10 == 9 ? 3000000 : n % 3 == 0 ? 400 : 150;
+        std::uniform_int_distribution<long long> xs(-reach, w + reach), ys(-reach, h + reach);
+        long long px[3], py[3];
+        for (int i = 0; i < 3; ++i)
+            px[i] = xs(gen), py[i] = ys(gen);
+        if (n % 7 == 0)
+            py[1] = py[0]; // a flat edge
+        RasterPtr r = make_raster(w, h);
+        Fill_Triangle(int(px[0]), int(py[0]), int(px[1]), int(py[1]), int(px[2]), int(py[2]), 55,
+                      r.get());
+        for (int y = 0; y < h; ++y) {
+            long long lo = LLONG_MAX, hi = LLONG_MIN;
+            for (int i = 0; i < 3; ++i) {
+                const int j = (i + 1) % 3;
+                if (y < std::min(py[i], py[j]) || y > std::max(py[i], py[j]))
+                    continue;
+                long long a, c;
+                edge_columns(px[i], py[i], px[j], py[j], y, a, c);
+                lo = std::min(lo, a);
+                hi = std::max(hi, c);
+            }
+            std::string want;
+            if (lo <= hi && hi >= 0 && lo < w)
+                want = std::to_string(std::max(lo, 0LL)) + "-" + std::to_string(std::min<long long>(hi, w - 1));
+            ASSERT_EQ(runs(r.get(), y), want) << "Dreieck " << n << " Zeile " << y;
+        }
+    }
 }
 
 TEST(Shapes, PolygonCrossingsAndTheirLimits)
