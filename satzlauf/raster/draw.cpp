@@ -291,18 +291,18 @@ void Raster_Erase_Line(int x1, int y1, int x2, int y2, KVL_RASTER* r)
     line(x1, y1, x2, y2, r, false);
 }
 
-void Raster_Fill_Span_Color(int x1, int x2, int y, int opaque, unsigned char b, KVL_RASTER* r,
-                            const KVL_PIXEL_SET* set)
+namespace {
+
+// The colour span fill with the set's two pixels at hand (bpp bytes each).
+void fill_span_colour(int x1, int x2, int y, int opaque, unsigned char b, KVL_RASTER* r, int bpp,
+                      const unsigned char* fg, const unsigned char* bg)
 {
-    const int bpp = set->bytes;
     unsigned char* dst = row_at(r, y) + (long long)x1 * bpp;
     const int n = x2 - x1 + 1;
     if (bpp == 4 && (b == 0xFF || (opaque && b == 0))) {
         // One colour throughout: the pixel stored along the span.
         uint32_t pixel;
-        unsigned char bytes[4];
-        set->put(bytes, b ? set->fg : set->bg);
-        std::memcpy(&pixel, bytes, 4);
+        std::memcpy(&pixel, b ? fg : bg, 4);
         for (int i = 0; i < n; ++i)
             std::memcpy(dst + 4 * i, &pixel, 4);
         return;
@@ -311,7 +311,7 @@ void Raster_Fill_Span_Color(int x1, int x2, int y, int opaque, unsigned char b, 
         // Every pixel is written: build the first 8 once and copy them on.
         unsigned char tile[8 * 4];
         for (int i = 0; i < 8; ++i)
-            set->put(tile + i * bpp, (b & (0x80 >> ((x1 + i) & 7))) ? set->fg : set->bg);
+            std::memcpy(tile + i * bpp, (b & (0x80 >> ((x1 + i) & 7))) ? fg : bg, size_t(bpp));
         // The span then copies from itself, doubling what is done: every
         // copy is a whole number of tiles, so the pattern keeps its columns.
         std::memcpy(dst, tile, size_t(8 * bpp));
@@ -323,11 +323,8 @@ void Raster_Fill_Span_Color(int x1, int x2, int y, int opaque, unsigned char b, 
         }
         return;
     }
-    // Short spans (the many small triangles of a contour plot): both
-    // pixels once, then copied, as the long spans do with their tile.
-    unsigned char fg[4], bg[4];
-    set->put(fg, set->fg);
-    set->put(bg, set->bg);
+    // Short spans (the many small triangles of a contour plot): each pixel
+    // copied from the two, as the long spans do from their tile.
     if (bpp == 4) {
         for (int x = x1; x <= x2; ++x, dst += 4) {
             if (b & (0x80 >> (x & 7)))
@@ -345,18 +342,9 @@ void Raster_Fill_Span_Color(int x1, int x2, int y, int opaque, unsigned char b, 
     }
 }
 
-void Raster_Fill_Span(int x1, int x2, int y, int pattern, KVL_RASTER* r)
+// The one-bit span fill with pattern byte b.
+void fill_span_mono(int x1, int x2, int y, bool opaque, unsigned char b, KVL_RASTER* r)
 {
-    if (!drawable(r))
-        return;
-    const unsigned char b = Get_Fill_Pattern_Row(pattern, y);
-    if (b == 0 && KVL_FILL_TRANSPARENT)
-        return;
-    const bool opaque = pattern == 0 || KVL_FILL_OPAQUE;
-    if (r->depth != 1) {
-        Raster_Fill_Span_Color(x1, x2, y, opaque, b, r, Raster_Pixel_Set(r));
-        return;
-    }
     unsigned char* row = row_at(r, y);
     const int j1 = x1 >> 3, j2 = x2 >> 3;
     const unsigned char first = (unsigned char)(0xFF >> (x1 & 7));
@@ -379,6 +367,71 @@ void Raster_Fill_Span(int x1, int x2, int y, int pattern, KVL_RASTER* r)
             or_bytes(row + j1 + 1, b, j2 - j1 - 1);
     }
     apply(j2, last);
+}
+
+} // namespace
+
+void Raster_Fill_Span_Color(int x1, int x2, int y, int opaque, unsigned char b, KVL_RASTER* r,
+                            const KVL_PIXEL_SET* set)
+{
+    unsigned char fg[4], bg[4];
+    set->put(fg, set->fg);
+    set->put(bg, set->bg);
+    fill_span_colour(x1, x2, y, opaque, b, r, set->bytes, fg, bg);
+}
+
+void Raster_Fill_Span(int x1, int x2, int y, int pattern, KVL_RASTER* r)
+{
+    if (!drawable(r))
+        return;
+    const unsigned char b = Get_Fill_Pattern_Row(pattern, y);
+    if (b == 0 && KVL_FILL_TRANSPARENT)
+        return;
+    const bool opaque = pattern == 0 || KVL_FILL_OPAQUE;
+    if (r->depth != 1) {
+        Raster_Fill_Span_Color(x1, x2, y, opaque, b, r, Raster_Pixel_Set(r));
+        return;
+    }
+    fill_span_mono(x1, x2, y, opaque, b, r);
+}
+
+void Raster_Begin_Span_Fill(KVL_SPAN_FILL* f, int pattern, KVL_RASTER* r)
+{
+    *f = KVL_SPAN_FILL{};
+    f->r = r;
+    f->pattern = pattern;
+    f->off = !KVL_PAGE_OUTPUT || !drawable(r);
+    if (f->off)
+        return;
+    f->transparent = KVL_FILL_TRANSPARENT != 0;
+    f->opaque = pattern == 0 || KVL_FILL_OPAQUE;
+
+    if (r->depth != 1) {
+        const KVL_PIXEL_SET* set = Raster_Pixel_Set(r);
+        f->bpp = set->bytes;
+        set->put(f->fg, set->fg);
+        set->put(f->bg, set->bg);
+    }
+}
+
+void Raster_Fill_Span_Prepared(const KVL_SPAN_FILL* f, int x1, int x2, int y)
+{
+    KVL_RASTER* r = f->r;
+    if (f->off || y < 0 || y >= r->height)
+        return;
+    if (x1 < 0)
+        x1 = 0;
+    if (x2 > r->width - 1)
+        x2 = r->width - 1;
+    if (x1 > x2)
+        return;
+    const unsigned char b = Get_Fill_Pattern_Row(f->pattern, y);
+    if (b == 0 && f->transparent)
+        return;
+    if (f->bpp)
+        fill_span_colour(x1, x2, y, f->opaque, b, r, f->bpp, f->fg, f->bg);
+    else
+        fill_span_mono(x1, x2, y, f->opaque, b, r);
 }
 
 void Raster_Fill_Span_Clipped(int x1, int x2, int y, int pattern, KVL_RASTER* r)

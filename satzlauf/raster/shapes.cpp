@@ -73,12 +73,13 @@ void edge_pixels(const Edge& e, long long y, long long& lo, long long& hi)
     }
 }
 
-void span_clipped(long long x1, long long x2, int y, int pattern, KVL_RASTER* r)
+void span_clipped(long long x1, long long x2, int y, const KVL_SPAN_FILL& fill)
 {
+    const KVL_RASTER* r = fill.r;
     if (x2 < 0 || x1 >= r->width || x1 > x2)
         return;
-    Raster_Fill_Span_Clipped(int(std::max(x1, 0LL)), int(std::min<long long>(x2, r->width - 1)),
-                             y, pattern, r);
+    Raster_Fill_Span_Prepared(&fill, int(std::max(x1, 0LL)),
+                              int(std::min<long long>(x2, r->width - 1)), y);
 }
 
 // Spans of polygon rows by the crossing rule, for octagons and polygons.
@@ -127,6 +128,10 @@ void Fill_Triangle(int x1, int y1, int x2, int y2, int x3, int y3, int pattern, 
                            make_edge(px[m], py[m], px[b], py[b])};
     const long long first = std::max(py[t], 0LL);
     const long long last = std::min<long long>(py[b], r->height - 1);
+    if (first > last)
+        return;
+    KVL_SPAN_FILL fill;
+    Raster_Begin_Span_Fill(&fill, pattern, r);
     for (long long y = first; y <= last; ++y) {
         long long lo = LLONG_MAX, hi = LLONG_MIN;
         for (const Edge& e : edges) {
@@ -138,7 +143,7 @@ void Fill_Triangle(int x1, int y1, int x2, int y2, int x3, int y3, int pattern, 
             hi = std::max(hi, c);
         }
         if (lo <= hi)
-            span_clipped(lo, hi, int(y), pattern, r);
+            span_clipped(lo, hi, int(y), fill);
     }
 }
 

@@ -36,6 +36,23 @@ void Raster_Erase_Line(int x1, int y1, int x2, int y2, KVL_RASTER* r);
 void Raster_Fill_Span(int x1, int x2, int y, int pattern, KVL_RASTER* r);
 // Gated and clipped.
 void Raster_Fill_Span_Clipped(int x1, int x2, int y, int pattern, KVL_RASTER* r);
+// Many gated and clipped spans of one pattern on one raster (the rows of a
+// filled shape): what each span asks of the page output, the raster, the
+// fill flags and the colours, asked once. Valid while none of those change.
+struct KVL_SPAN_FILL {
+    KVL_RASTER* r = nullptr;
+    int pattern = 0;
+    bool off = true; // page output off or the raster not drawable
+    bool transparent = false;
+    bool opaque = false;
+    int bpp = 0; // bytes of a colour pixel; 0 for one bit
+    unsigned char fg[4] = {};
+    unsigned char bg[4] = {};
+};
+void Raster_Begin_Span_Fill(KVL_SPAN_FILL* f, int pattern, KVL_RASTER* r);
+// Raster_Fill_Span_Clipped(x1, x2, y, pattern, r) with the fill's pattern
+// and raster.
+void Raster_Fill_Span_Prepared(const KVL_SPAN_FILL* f, int x1, int x2, int y);
 // The colour form of the span fill (pattern byte b, set of the raster's depth).
 void Raster_Fill_Span_Color(int x1, int x2, int y, int opaque, unsigned char b, KVL_RASTER* r,
                             const KVL_PIXEL_SET* set);
