@@ -436,14 +436,9 @@ void Raster_Fill_Span_Prepared(const KVL_SPAN_FILL* f, int x1, int x2, int y)
 
 void Raster_Fill_Span_Clipped(int x1, int x2, int y, int pattern, KVL_RASTER* r)
 {
-    if (!KVL_PAGE_OUTPUT || !drawable(r) || y < 0 || y >= r->height)
-        return;
-    if (x1 < 0)
-        x1 = 0;
-    if (x2 > r->width - 1)
-        x2 = r->width - 1;
-    if (x1 <= x2)
-        Raster_Fill_Span(x1, x2, y, pattern, r);
+    KVL_SPAN_FILL fill;
+    Raster_Begin_Span_Fill(&fill, pattern, r);
+    Raster_Fill_Span_Prepared(&fill, x1, x2, y);
 }
 
 void Raster_Put_Bits(int x1, int y1, int x2, int y2, const unsigned char* bits, int bytes_per_row,

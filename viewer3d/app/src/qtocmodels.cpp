@@ -56,8 +56,13 @@ void giveModelBelow(QStandardItem* row) {
 void adoptChildRows(QStandardItem* parent, const QList<QStandardItem*>& rows) {
     if (!parent || rows.isEmpty()) return;
     QStandardItemPrivate* d = ItemPrivate::of(parent);
+    // A row of a model's top level answers parent() with none: its private
+    // part tells whether it is anybody's row.
     bool free = !d->model && d->rows == 0 && d->columns <= 1 && d->children.isEmpty();
-    for (const QStandardItem* row : rows) free = free && row && !row->parent() && row != parent;
+    for (QStandardItem* row : rows) {
+        const QStandardItemPrivate* r = row && row != parent ? ItemPrivate::of(row) : nullptr;
+        free = free && r && !r->parent && !r->model;
+    }
     if (!free) {
         parent->appendRows(rows);
         return;

@@ -229,7 +229,8 @@ bool QtOcObjectParser::parseObject(QVEDraw3dBaseObject* entry, QStandardItem* pa
         gathering.complete = true;
     }
     // The row is in no model yet: its children join it without a word to
-    // anybody, and its own insertion below gives the model to all of them.
+    // anybody; the model comes to all of them with the row's own insertion
+    // below, or, for a top-level row, with its group's (flushTopLevelRows).
     if (children && !children->isEmpty()) {
         adoptChildRows(item.get(), *children);
         emptyKeepingRoom(*children);

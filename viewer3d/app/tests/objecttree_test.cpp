@@ -417,10 +417,10 @@ TEST(ObjectTree, DrawingObjectsGoWhileTheLoadRunsAndReferencesKeepTheirTargets) 
     }
 }
 
-// Rows join the model in groups and child rows join their row after it:
-// whatever the depth, a listener of the model is told a consistent story
-// (checked by Qt's model tester while the load runs), and every row knows
-// its model, its parent and its place as the model gives them.
+// Rows join the model in groups, each with its subtree: whatever the
+// depth, a listener of the model is told a consistent story (checked by
+// Qt's model tester while the load runs), and every row knows its model,
+// its parent and its place as the model gives them.
 TEST(ObjectTree, EveryRowKnowsItsModelAndParentWhateverItsDepth) {
     TempDir dir{"raumschau"};
     QByteArray objects;
