@@ -15,6 +15,8 @@
 # and a library macro placed 2,000 times turned and scaled (a procedure in
 # PostScript), rendered in colour; and as many pages of a position plan of
 # 500 hatched areas with framed numbers (PostScript: makepattern hatches).
+# Each side runs three times per subject in turns and its fastest run
+# counts (KVL_PAGES_ROUNDS=n for another number).
 # Needs ghostscript (benchmarks only) and the built fonts.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -50,17 +52,24 @@ awk -v pages="$pages" -v kvl="$tmp/list.KVL" -v ps="$tmp/list.ps" 'BEGIN {
 
 now() { date +%s.%N; }
 export DATA=${DATA:-$build/data/DATA}
+# Runs of each side per subject, taken in turns; the fastest of each counts
+# (a busy machine slows some runs, never speeds one up).
+rounds=${KVL_PAGES_ROUNDS:-3}
 # Times one subject both ways: label, list and PostScript (without their
 # extensions), pages, kvlrender options, Ghostscript device.
 run_pair() {
-  local a b c
-  a=$(now)
-  "$build/bin/kvlrender" "$2.KVL" --dpi 300 $4 --out - > /dev/null
-  b=$(now)
-  gs -q -dNOPAUSE -dBATCH -dSAFER -r300 -sDEVICE=$5 -o - "$2.ps" > /dev/null
-  c=$(now)
-  awk -v p="$3" -v a="$a" -v b="$b" -v c="$c" -v l="$1" 'BEGIN {
-    k = p / (b - a); g = p / (c - b)
+  local a b c k="" g="" i
+  for ((i = 0; i < rounds; ++i)); do
+    a=$(now)
+    "$build/bin/kvlrender" "$2.KVL" --dpi 300 $4 --out - > /dev/null
+    b=$(now)
+    gs -q -dNOPAUSE -dBATCH -dSAFER -r300 -sDEVICE=$5 -o - "$2.ps" > /dev/null
+    c=$(now)
+    k=$(awk -v a="$a" -v b="$b" -v t="$k" 'BEGIN { d = b - a; print (t == "" || d < t) ? d : t }')
+    g=$(awk -v b="$b" -v c="$c" -v t="$g" 'BEGIN { d = c - b; print (t == "" || d < t) ? d : t }')
+  done
+  awk -v p="$3" -v tk="$k" -v tg="$g" -v l="$1" 'BEGIN {
+    k = p / tk; g = p / tg
     printf "%skvlrender:   %7.1f Seiten/s\n", l, k
     printf "%sGhostscript: %7.1f Seiten/s\n", l, g
     printf "%sVerhältnis:  %7.2f\n", l, k / g
