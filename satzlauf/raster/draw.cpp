@@ -303,7 +303,17 @@ void fill_span_colour(int x1, int x2, int y, int opaque, unsigned char b, KVL_RA
         // One colour throughout: the pixel stored along the span.
         uint32_t pixel;
         std::memcpy(&pixel, b ? fg : bg, 4);
-        for (int i = 0; i < n; ++i)
+        int i = 0;
+        if (n >= 8) {
+            // Eight pixels a store (a long span of a filled area).
+            const uint64_t two = uint64_t(pixel) << 32 | pixel;
+            unsigned char run[32];
+            for (int k = 0; k < 4; ++k)
+                std::memcpy(run + 8 * k, &two, 8);
+            for (; i + 8 <= n; i += 8)
+                std::memcpy(dst + 4 * i, run, 32);
+        }
+        for (; i < n; ++i)
             std::memcpy(dst + 4 * i, &pixel, 4);
         return;
     }
@@ -411,6 +421,16 @@ void Raster_Begin_Span_Fill(KVL_SPAN_FILL* f, int pattern, KVL_RASTER* r)
         f->bpp = set->bytes;
         set->put(f->fg, set->fg);
         set->put(f->bg, set->bg);
+        // Every pattern repeats within its rows, so these rows show whether
+        // it is one byte throughout.
+        const unsigned char b = Get_Fill_Pattern_Row(pattern, 0);
+        bool same = true;
+        for (int y = 1; y < KVL_PATTERN_ROWS && same; ++y)
+            same = Get_Fill_Pattern_Row(pattern, y) == b;
+        if (same && f->bpp == 4 && (b == 0xFF || (f->opaque && !f->transparent && b == 0))) {
+            f->one_pixel = true;
+            std::memcpy(&f->pixel, b ? f->fg : f->bg, 4);
+        }
     }
 }
 
@@ -425,6 +445,13 @@ void Raster_Fill_Span_Prepared(const KVL_SPAN_FILL* f, int x1, int x2, int y)
         x2 = r->width - 1;
     if (x1 > x2)
         return;
+    if (f->one_pixel) {
+        // The spans of a solid shape, mostly a few pixels of a pen line.
+        unsigned char* dst = row_at(r, y) + (long long)x1 * 4;
+        for (int n = x2 - x1 + 1; n > 0; --n, dst += 4)
+            std::memcpy(dst, &f->pixel, 4);
+        return;
+    }
     const unsigned char b = Get_Fill_Pattern_Row(f->pattern, y);
     if (b == 0 && f->transparent)
         return;

@@ -106,6 +106,29 @@ void fill_rows(int n, int pattern, const int* xs, const int* ys, KVL_RASTER* r)
     }
 }
 
+// Rows first..last, each filled from the leftmost to the rightmost pixel
+// the edges take in it.
+void fill_edge_rows(const Edge* edges, int count, long long first, long long last, int pattern,
+                    KVL_RASTER* r)
+{
+    KVL_SPAN_FILL fill;
+    Raster_Begin_Span_Fill(&fill, pattern, r);
+    for (long long y = first; y <= last; ++y) {
+        long long lo = LLONG_MAX, hi = LLONG_MIN;
+        for (int i = 0; i < count; ++i) {
+            const Edge& e = edges[i];
+            if (y < e.y0 || y > e.y1)
+                continue;
+            long long a, c;
+            edge_pixels(e, y, a, c);
+            lo = std::min(lo, a);
+            hi = std::max(hi, c);
+        }
+        if (lo <= hi)
+            span_clipped(lo, hi, int(y), fill);
+    }
+}
+
 } // namespace
 
 void Fill_Triangle(int x1, int y1, int x2, int y2, int x3, int y3, int pattern, KVL_RASTER* r)
@@ -130,21 +153,7 @@ void Fill_Triangle(int x1, int y1, int x2, int y2, int x3, int y3, int pattern, 
     const long long last = std::min<long long>(py[b], r->height - 1);
     if (first > last)
         return;
-    KVL_SPAN_FILL fill;
-    Raster_Begin_Span_Fill(&fill, pattern, r);
-    for (long long y = first; y <= last; ++y) {
-        long long lo = LLONG_MAX, hi = LLONG_MIN;
-        for (const Edge& e : edges) {
-            if (y < e.y0 || y > e.y1)
-                continue;
-            long long a, c;
-            edge_pixels(e, y, a, c);
-            lo = std::min(lo, a);
-            hi = std::max(hi, c);
-        }
-        if (lo <= hi)
-            span_clipped(lo, hi, int(y), fill);
-    }
+    fill_edge_rows(edges, 3, first, last, pattern, r);
 }
 
 void Fill_Triangle_On_Page(int x1, int y1, int x2, int y2, int x3, int y3, int pattern,
@@ -201,6 +210,39 @@ void Fill_Polygon(int n, int pattern, const int* xs, const int* ys, KVL_RASTER* 
     fill_rows(n, pattern, xs, ys, r);
 }
 
+namespace {
+
+// The parallelogram p0 p1 p2 p3 as the triangles p0 p1 p2 and p2 p3 p0,
+// filled in one pass. Where a row meets the shared diagonal, both
+// triangles' spans hold the diagonal's pixels, so their union is one span
+// from the leftmost to the rightmost pixel of all five edges; the rows
+// beyond the diagonal's ends belong to one triangle alone (in a
+// parallelogram p1 and p3 lie on opposite ends), where the same rule gives
+// that triangle's span.
+void fill_band(int x0, int y0, int x1, int y1, int x2, int y2, int x3, int y3, int pattern,
+               KVL_RASTER* r)
+{
+    const auto inside = [](int v) { return v >= -KVL_COORD_LIMIT && v <= KVL_COORD_LIMIT; };
+    if (!(inside(x0) && inside(y0) && inside(x1) && inside(y1) && inside(x2) && inside(y2) &&
+          inside(x3) && inside(y3))) {
+        // Corners clamped by the triangle fill are no parallelogram.
+        Fill_Triangle(x0, y0, x1, y1, x2, y2, pattern, r);
+        Fill_Triangle(x2, y2, x3, y3, x0, y0, pattern, r);
+        return;
+    }
+    if (r->height <= 0)
+        return;
+    const Edge edges[5] = {make_edge(x0, y0, x1, y1), make_edge(x1, y1, x2, y2),
+                           make_edge(x2, y2, x0, y0), make_edge(x2, y2, x3, y3),
+                           make_edge(x3, y3, x0, y0)};
+    const long long first = std::max(std::min({y0, y1, y2, y3}), 0);
+    const long long last = std::min(std::max({y0, y1, y2, y3}), r->height - 1);
+    if (first <= last)
+        fill_edge_rows(edges, 5, first, last, pattern, r);
+}
+
+} // namespace
+
 void Raster_Thick_Line_Device(int x1, int y1, int x2, int y2, int colour, int w, KVL_RASTER* r)
 {
     if (!r || !KVL_PAGE_OUTPUT)
@@ -228,8 +270,7 @@ void Raster_Thick_Line_Device(int x1, int y1, int x2, int y2, int colour, int w,
     if (w <= 3) {
         const double t = (w + 0.1) * 0.5;
         const int u = int(t * (uy + ux)), v = int(t * (ux - uy));
-        Fill_Triangle(c - v, d - u, a + u, b - v, a + v, b + u, f, r);
-        Fill_Triangle(a + v, b + u, c - u, d + v, c - v, d - u, f, r);
+        fill_band(c - v, d - u, a + u, b - v, a + v, b + u, c - u, d + v, f, r);
     } else {
         static const double dirs[4][2] = {
             {0, -1}, {-0.8660254, -0.5}, {-0.8660254, 0.5}, {0, 1}};

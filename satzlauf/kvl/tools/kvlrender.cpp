@@ -214,17 +214,76 @@ void put_bits(int x0, int y, int depth, const unsigned char* data, int length) {
     }
 }
 
-// Colour rows to standard output go out as they come, through one line,
-// instead of through a whole sheet: the driver hands the rows top down.
+// Colour rows to standard output go out as they come, in runs of lines
+// instead of through a whole sheet: the driver hands the rows top down. A
+// run is written with one call, which goes past the stream's own buffer.
 bool stream_rows = false;
 int emitted = 0; // sheet rows written of the current page
-std::vector<unsigned char> line;
+std::vector<unsigned char> lines;
+int lines_filled = 0;
+constexpr int run_lines = 32;
+
+size_t line_bytes() { return size_t(sheet.width) * 3; }
+
+void flush_lines() {
+    if (lines_filled) std::fwrite(lines.data(), 1, size_t(lines_filled) * line_bytes(), stdout);
+    lines_filled = 0;
+}
+
+unsigned char* next_line() {
+    if (lines_filled == run_lines) flush_lines();
+    return &lines[size_t(lines_filled++) * line_bytes()];
+}
+
+// A whole sheet line from a driver row: every byte of it written, so that
+// the line needs no clearing first.
+void row_to_line(int x0, int depth, const unsigned char* data, int length, unsigned char* line) {
+    const int first = std::max(0, -x0), last = std::min(length, sheet.width - x0);
+    if (depth != 32 || first >= last || std::endian::native != std::endian::little) {
+        std::memset(line, 0xFF, line_bytes());
+        row_to_rgb(x0, depth, data, length, line);
+        return;
+    }
+    std::memset(line, 0xFF, size_t(x0 + first) * 3);
+    std::memset(line + size_t(x0 + last) * 3, 0xFF, size_t(sheet.width - x0 - last) * 3);
+    const unsigned char* p = data + size_t(first) * 4;
+    unsigned char* dst = line + size_t(x0 + first) * 3;
+    // Blue, green, red, 0 read as one number and turned round gives red,
+    // green, blue, 0: stored as four bytes, the fourth is overwritten by the
+    // next pixel (the last pixel goes byte by byte). White runs of four
+    // pixels, most of a drawing, are written at once.
+    const uint64_t white = 0x00FFFFFF00FFFFFFull;
+    static const unsigned char white_run[12] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const auto pixel = [](const unsigned char* from, unsigned char* to) {
+        uint32_t v;
+        std::memcpy(&v, from, 4);
+        v = __builtin_bswap32(v) >> 8;
+        std::memcpy(to, &v, 4);
+    };
+    int x = first;
+    for (; x + 4 < last; x += 4, p += 16, dst += 12) {
+        uint64_t a, b;
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, p + 8, 8);
+        if ((a & b & white) == white) {
+            std::memcpy(dst, white_run, 12);
+            continue;
+        }
+        pixel(p, dst);
+        pixel(p + 4, dst + 3);
+        pixel(p + 8, dst + 6);
+        pixel(p + 12, dst + 9);
+    }
+    for (; x + 1 < last; ++x, p += 4, dst += 3) pixel(p, dst);
+    dst[0] = p[2];
+    dst[1] = p[1];
+    dst[2] = p[0];
+}
 
 void emit_blank_rows(int until) {
     until = std::min(until, sheet.height);
-    if (emitted >= until) return;
-    std::fill(line.begin(), line.end(), 0xFF);
-    for (; emitted < until; ++emitted) std::fwrite(line.data(), 1, line.size(), stdout);
+    for (; emitted < until; ++emitted) std::memset(next_line(), 0xFF, line_bytes());
 }
 
 int drv_begin_page() {
@@ -232,7 +291,8 @@ int drv_begin_page() {
         sheet.row = 0;
         sheet.page = KVL_PAGE_NUMBER;
         emitted = 0;
-        line.assign(size_t(sheet.width) * 3, 0xFF);
+        lines_filled = 0;
+        lines.resize(line_bytes() * run_lines);
         std::printf("P6\n%d %d\n255\n", sheet.width, sheet.height);
         return 1;
     }
@@ -248,9 +308,7 @@ int drv_put_row(int depth, const unsigned char* row, int length) {
         const int y = sheet.top + sheet.row++;
         if (y < emitted || y >= sheet.height) return 1;
         emit_blank_rows(y);
-        std::fill(line.begin(), line.end(), 0xFF);
-        row_to_rgb(sheet.left, depth, row, length, line.data());
-        std::fwrite(line.data(), 1, line.size(), stdout);
+        row_to_line(sheet.left, depth, row, length, next_line());
         ++emitted;
         return 1;
     }
@@ -340,6 +398,7 @@ void write_stdout() {
 int drv_end_page() {
     if (stream_rows) {
         emit_blank_rows(sheet.height);
+        flush_lines();
         return 1;
     }
     if (out_pattern == "-") {

@@ -286,15 +286,28 @@ TEST_F(Pixelwise, LinesInEveryDepth)
 
 TEST_F(Pixelwise, SpansInEveryDepthAndMode)
 {
+    // A user pattern of its own each time: mostly one byte on every row
+    // (solid, empty, or a column pattern), else rows that differ.
+    const int user = 70;
     for (int depth : {1, 24, 32})
-        for (int i = 0; i < 400; ++i) {
+        for (int i = 0; i < 600; ++i) {
             RasterPtr r = random_raster(pick(1, 140), pick(1, 20), depth);
             RasterPtr m = copy_of(r.get());
+            RasterPtr prepared = copy_of(r.get());
             int x1 = pick(0, r->width - 1), x2 = pick(0, r->width - 1);
             if (x1 > x2)
                 std::swap(x1, x2);
             const int y = pick(0, r->height - 1);
-            const int pattern = pick(-1, 64);
+            const int pattern = pick(0, 3) ? pick(-1, 64) : user;
+            if (pattern == user) {
+                static const unsigned char bytes[4] = {0xFF, 0x00, 0x5A, 0x80};
+                unsigned char rows[KVL_PATTERN_ROWS];
+                const int count = pick(1, KVL_PATTERN_ROWS);
+                const unsigned char b = bytes[pick(0, 3)];
+                for (int k = 0; k < count; ++k)
+                    rows[k] = pick(0, 2) ? b : bytes[pick(0, 3)];
+                Define_Fill_Pattern(user, rows, count);
+            }
             KVL_FILL_TRANSPARENT = pick(0, 1);
             KVL_FILL_OPAQUE = pick(0, 1);
             Raster_Fill_Span(x1, x2, y, pattern, r.get());
@@ -302,7 +315,16 @@ TEST_F(Pixelwise, SpansInEveryDepthAndMode)
             ASSERT_EQ(storage(r.get()), storage(m.get()))
                 << "depth " << depth << " " << x1 << ".." << x2 << " pattern " << pattern
                 << " transparent " << KVL_FILL_TRANSPARENT << " opaque " << KVL_FILL_OPAQUE;
+            // The same span through a fill prepared once for a shape.
+            KVL_SPAN_FILL fill;
+            Raster_Begin_Span_Fill(&fill, pattern, prepared.get());
+            Raster_Fill_Span_Prepared(&fill, x1, x2, y);
+            ASSERT_EQ(storage(prepared.get()), storage(m.get()))
+                << "prepared, depth " << depth << " " << x1 << ".." << x2 << " pattern "
+                << pattern << " transparent " << KVL_FILL_TRANSPARENT << " opaque "
+                << KVL_FILL_OPAQUE;
         }
+    Define_Fill_Pattern(user, nullptr, 0);
 }
 
 TEST_F(Pixelwise, PackedBitsGlyphsAndMasks)

@@ -209,6 +209,45 @@ TEST(Shapes, ThickLinesOfEveryWidthInEightDirections)
     }
 }
 
+// A pen line of width 2 or 3 is a band of two triangles that share a
+// diagonal; it is filled in one pass, which must give exactly the two
+// triangles' pixels: lines in every direction and length, inside and across
+// the raster's edges, in one bit and in colour with solid and patterned ink.
+TEST(Shapes, ThinBandsAreTheirTwoTriangles)
+{
+    std::mt19937 rng(4711);
+    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int depth : {1, 32})
+        for (int i = 0; i < 3000; ++i) {
+            RasterPtr band = make_raster(64, 48, depth), two = make_raster(64, 48, depth);
+            const int w = pick(2, 3), pattern = pick(0, 4) ? 1 : pick(2, 64);
+            int x1 = pick(-20, 84), y1 = pick(-20, 68);
+            int x2 = pick(0, 3) ? x1 + pick(-6, 6) : pick(-20, 84);
+            int y2 = pick(0, 3) ? y1 + pick(-6, 6) : pick(-20, 68);
+            KVL_FILL_OPAQUE = pick(0, 1);
+            Raster_Thick_Line_Device(x1, y1, x2, y2, pattern, w, band.get());
+            // The corners as the pen puts them a half width beside the ends.
+            int a = x2, b = y2, c = x1, d = y1;
+            if (x1 > x2)
+                a = x1, b = y1, c = x2, d = y2;
+            const double dx = double(a) - c, dy = double(b) - d, len = std::sqrt(dx * dx + dy * dy);
+            const double ux = len > 0 ? dx / len : 1.0, uy = len > 0 ? dy / len : 0.0;
+            const double t = (w + 0.1) * 0.5;
+            const int u = int(t * (uy + ux)), v = int(t * (ux - uy));
+            const int f = pattern == 1 ? 55 : pattern, opaque = KVL_FILL_OPAQUE;
+            KVL_FILL_OPAQUE = 1;
+            Fill_Triangle(c - v, d - u, a + u, b - v, a + v, b + u, f, two.get());
+            Fill_Triangle(a + v, b + u, c - u, d + v, c - v, d - u, f, two.get());
+            for (int y = 0; y < 48; ++y)
+                ASSERT_EQ(runs(band.get(), y), runs(two.get(), y))
+                    << "depth " << depth << " width " << w << " pattern " << pattern << " ("
+                    << x1 << "," << y1 << ")-(" << x2 << "," << y2 << ") row " << y;
+            ASSERT_EQ(0, std::memcmp(band->rows, two->rows, size_t(48) * band->stride));
+            KVL_FILL_OPAQUE = opaque;
+        }
+    KVL_FILL_OPAQUE = 0;
+}
+
 TEST(Shapes, ThickLineColours)
 {
     RasterPtr r = make_raster(40, 10);

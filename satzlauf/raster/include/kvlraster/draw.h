@@ -7,6 +7,8 @@
 #pragma once
 #include "kvlraster/raster.h"
 
+#include <cstdint>
+
 // A glyph placed for drawing: 1-bit rows, the inclusive target box.
 struct KVL_GLYPH_BITMAP {
     const unsigned char* bits;
@@ -48,6 +50,10 @@ struct KVL_SPAN_FILL {
     int bpp = 0; // bytes of a colour pixel; 0 for one bit
     unsigned char fg[4] = {};
     unsigned char bg[4] = {};
+    // A pattern that is one byte on every row, drawn on four bytes a pixel
+    // as one colour throughout: the pixel every span stores.
+    bool one_pixel = false;
+    uint32_t pixel = 0;
 };
 void Raster_Begin_Span_Fill(KVL_SPAN_FILL* f, int pattern, KVL_RASTER* r);
 // Raster_Fill_Span_Clipped(x1, x2, y, pattern, r) with the fill's pattern
