@@ -71,15 +71,18 @@ char* Read_KVL_Line(char* buffer, int size) {
     if (!buffer || size < 2 || !KVL_CURRENT_FILE) return nullptr;
     FILE* f = KVL_CURRENT_FILE;
     int n = 0, c = EOF;
-    while (n < size - 1 && (c = std::getc(f)) != EOF) {
+    // The stream locked once for the line, not once for every character.
+    flockfile(f);
+    while (n < size - 1 && (c = getc_unlocked(f)) != EOF) {
         if (c == '\r') {
-            int next = std::getc(f);
+            int next = getc_unlocked(f);
             if (next == '\n') c = '\n';
             else if (next != EOF) std::ungetc(next, f);
         }
         buffer[n++] = char(c);
         if (c == '\n') break;
     }
+    funlockfile(f);
     buffer[n] = 0;
     if (n == 0) return nullptr;
     return buffer;

@@ -7,6 +7,9 @@
 #include "kvloutput/rtfexport.h"
 #include "kvloutput/vxq.h"
 
+#include <cstdint>
+#include <cstring>
+
 KVL_OUTPUT_DRIVER* KVL_CURRENT_DRIVER = nullptr;
 int KVL_VIEWER_FILE_MODE = 0;
 int KVL_DRIVER_FLAGS = 0;
@@ -36,6 +39,13 @@ int trimmed_length(int depth, const unsigned char* row, int length) {
     }
     if (depth == 1) {
         int bytes = (length + 7) / 8;
+        // Eight blank bytes at a time, then byte by byte.
+        while (bytes >= 8) {
+            uint64_t w;
+            std::memcpy(&w, row + bytes - 8, 8);
+            if (w) break;
+            bytes -= 8;
+        }
         while (bytes > 0 && row[bytes - 1] == 0) --bytes;
         return bytes * 8 < length ? bytes * 8 : length;
     }

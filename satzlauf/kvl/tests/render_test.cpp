@@ -125,6 +125,14 @@ TEST_F(Render, UnwritablePageIsNamedAndNothingIsLeftBehind) {
     EXPECT_NE(err.find("Seite 1 kann nicht nach p-1.png geschrieben werden"), std::string::npos) << err;
     EXPECT_TRUE(fs::is_directory(dir / "p-1.png"));
     EXPECT_EQ(files(), 2); // the list and the folder: no half-written page
+    // Pages that standard output does not take (a full disk) fail the run,
+    // in black and white (whole pages) and in colour (runs of rows).
+    for (const char* colour : {"", " --colour"}) {
+        EXPECT_EQ(run(l + colour + " --out - >/dev/full"), 1) << colour;
+        EXPECT_NE(err.find("Seiten können nicht auf die Standardausgabe geschrieben werden"),
+                  std::string::npos)
+            << colour << ": " << err;
+    }
 }
 
 TEST_F(Render, BadArguments) {

@@ -46,6 +46,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <bit>
@@ -72,6 +73,33 @@ std::string out_pattern;
 int write_failures = 0;
 
 int mono_stride() { return (sheet.width + 7) / 8; }
+
+// Pages to standard output. Whole pages and runs of lines go past the
+// stream's buffer (copying them into it first would only cost time): what
+// the buffer holds is written first, then the block.
+bool out_failed = false;
+
+void write_out(const unsigned char* data, size_t n) {
+    if (n < (64u << 10)) {
+        if (std::fwrite(data, 1, n, stdout) != n) out_failed = true;
+        return;
+    }
+    if (std::fflush(stdout) != 0) {
+        out_failed = true;
+        return;
+    }
+    const int fd = fileno(stdout);
+    while (n > 0) {
+        const ssize_t w = ::write(fd, data, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            out_failed = true;
+            return;
+        }
+        data += w;
+        n -= size_t(w);
+    }
+}
 
 void ink(int x, int y, uint32_t colour) {
     if (x < 0 || y < 0 || x >= sheet.width || y >= sheet.height) return;
@@ -226,7 +254,7 @@ constexpr int run_lines = 32;
 size_t line_bytes() { return size_t(sheet.width) * 3; }
 
 void flush_lines() {
-    if (lines_filled) std::fwrite(lines.data(), 1, size_t(lines_filled) * line_bytes(), stdout);
+    if (lines_filled) write_out(lines.data(), size_t(lines_filled) * line_bytes());
     lines_filled = 0;
 }
 
@@ -388,10 +416,10 @@ bool write_png(const std::string& path) {
 void write_stdout() {
     if (sheet.colour) {
         std::printf("P6\n%d %d\n255\n", sheet.width, sheet.height);
-        std::fwrite(sheet.rgb.data(), 1, sheet.rgb.size(), stdout);
+        write_out(sheet.rgb.data(), sheet.rgb.size());
     } else {
         std::printf("P4\n%d %d\n", sheet.width, sheet.height);
-        std::fwrite(sheet.mono.data(), 1, sheet.mono.size(), stdout);
+        write_out(sheet.mono.data(), sheet.mono.size());
     }
 }
 
@@ -720,5 +748,9 @@ int main(int argc, char** argv) {
     Free_Bit_Fonts();
     KVL_CURRENT_DRIVER = nullptr;
     if (write_failures) result = 1;
+    if (out_pattern == "-" && (std::fflush(stdout) != 0 || std::ferror(stdout) || out_failed)) {
+        plat_write_message(stderr, CP850("Seiten können nicht auf die Standardausgabe geschrieben werden\n"));
+        result = 1;
+    }
     return result;
 }
