@@ -421,7 +421,9 @@ public:
                 return false;
         }
         blank();
-        return m_text.Peek() == '\0';
+        // The text's own end, not a NUL within it: every other NUL stops the
+        // scan where it stands, as no token goes on over one.
+        return m_text.src_ == m_text.end();
     }
 
 private:
@@ -800,7 +802,9 @@ void QVEDraw3dJsonReader::standOn(const void *value)
 
 bool QVEDraw3dJsonReader::streamGroups(char *text, size_t length, QVEDraw3dJsonGroupClient &client, Threads threads)
 {
-    if (m_failed || !m_stack || !text || text[length] != '\0' || std::memchr(text, '\0', length))
+    // A NUL within the text fails the scan where it stands (no search for
+    // one beforehand: that would be one more pass over the whole text).
+    if (m_failed || !m_stack || !text || text[length] != '\0')
         return false;
     // The grammar and the numbers of the reader of the whole (Parse):
     // what passes here passes there.

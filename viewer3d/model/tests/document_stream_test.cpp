@@ -164,6 +164,16 @@ TEST_F(DocumentStream, OtherLayoutsAreReadByTheWholeReaderFromTheOriginalText)
         {"selections under parts", R"([{"type": "objects", "parts": [)" + named +
                                        R"(]}, {"type": "selections", "parts": []}])"},
         {"NUL inside", std::string(R"([{"type": "objects", "parts": [{"id": 1, "type": "NULL"}]}])") + std::string(1, '\0') + " "},
+        {"NUL in a name", std::string(R"([{"type": "objects", "parts": [{"id": 1, "type": "NULL", "name": "a)") +
+                              std::string(1, '\0') + R"(b"}]}])"},
+        {"NUL between elements", std::string(R"([{"type": "objects", "parts": [{"id": 1, "type": "NULL"},)") +
+                                     std::string(1, '\0') + R"( {"id": 2, "type": "NULL"}]}])"},
+        {"NUL in a number", std::string(R"([{"type": "objects", "parts": [{"id": 1)") + std::string(1, '\0') +
+                                R"(2, "type": "NULL"}]}])"},
+        {"NUL in a group head", std::string(R"([{"type": "obj)") + std::string(1, '\0') +
+                                    R"(ects", "parts": [{"id": 1, "type": "NULL"}]}])"},
+        {"NUL before the blanks at the end", std::string(R"([{"type": "objects", "parts": []}])") +
+                                                 std::string(1, '\0') + "\n  \n"},
         {"byte order mark", "\xEF\xBB\xBF" + std::string(R"([{"type": "objects", "parts": [)") + named + "]}]"},
         {"byte order mark and error", "\xEF\xBB\xBF[{]"},
         // Far deeper than the one pass descends (it parses an element by
