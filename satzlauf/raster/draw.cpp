@@ -293,6 +293,23 @@ void Raster_Erase_Line(int x1, int y1, int x2, int y2, KVL_RASTER* r)
 
 namespace {
 
+// n pixels of one four-byte colour stored from dst on; a long run (a span
+// of a filled area) eight pixels a store.
+void store_pixels(unsigned char* dst, int n, uint32_t pixel)
+{
+    int i = 0;
+    if (n >= 8) {
+        const uint64_t two = uint64_t(pixel) << 32 | pixel;
+        unsigned char run[32];
+        for (int k = 0; k < 4; ++k)
+            std::memcpy(run + 8 * k, &two, 8);
+        for (; i + 8 <= n; i += 8)
+            std::memcpy(dst + 4 * i, run, 32);
+    }
+    for (; i < n; ++i)
+        std::memcpy(dst + 4 * i, &pixel, 4);
+}
+
 // The colour span fill with the set's two pixels at hand (bpp bytes each).
 void fill_span_colour(int x1, int x2, int y, int opaque, unsigned char b, KVL_RASTER* r, int bpp,
                       const unsigned char* fg, const unsigned char* bg)
@@ -303,18 +320,7 @@ void fill_span_colour(int x1, int x2, int y, int opaque, unsigned char b, KVL_RA
         // One colour throughout: the pixel stored along the span.
         uint32_t pixel;
         std::memcpy(&pixel, b ? fg : bg, 4);
-        int i = 0;
-        if (n >= 8) {
-            // Eight pixels a store (a long span of a filled area).
-            const uint64_t two = uint64_t(pixel) << 32 | pixel;
-            unsigned char run[32];
-            for (int k = 0; k < 4; ++k)
-                std::memcpy(run + 8 * k, &two, 8);
-            for (; i + 8 <= n; i += 8)
-                std::memcpy(dst + 4 * i, run, 32);
-        }
-        for (; i < n; ++i)
-            std::memcpy(dst + 4 * i, &pixel, 4);
+        store_pixels(dst, n, pixel);
         return;
     }
     if (n > 10 && (opaque || b == 0xFF)) {
@@ -447,9 +453,7 @@ void Raster_Fill_Span_Prepared(const KVL_SPAN_FILL* f, int x1, int x2, int y)
         return;
     if (f->one_pixel) {
         // The spans of a solid shape, mostly a few pixels of a pen line.
-        unsigned char* dst = row_at(r, y) + (long long)x1 * 4;
-        for (int n = x2 - x1 + 1; n > 0; --n, dst += 4)
-            std::memcpy(dst, &f->pixel, 4);
+        store_pixels(row_at(r, y) + (long long)x1 * 4, x2 - x1 + 1, f->pixel);
         return;
     }
     const unsigned char b = Get_Fill_Pattern_Row(f->pattern, y);
