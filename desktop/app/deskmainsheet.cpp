@@ -165,7 +165,18 @@ void Handle_Main_Sheet_Code(int code) {
         // press is handled here, before its release is read (a click soon
         // after the pointer came to rest would be lost, and with it the
         // first half of a double click).
-        if (M_LEFT && on_desk(M_XPOS, M_YPOS)) Desk_Pointer_Event();
+        if (M_LEFT && on_desk(M_XPOS, M_YPOS)) {
+            Desk_Pointer_Event();
+        } else if (M_RIGHT) {
+            // The same for a right press: the menu it asks for, shown once
+            // the button is up as the sheet's own menu request does (its
+            // release may already be waiting behind the press, and the
+            // sheet would read it first and see no press at all).
+            QVE_MESSAGE up;
+            InitQVEMessage(&up);
+            GetQVEMessage(QVE_RIGHT_UP, &up);
+            Show_Context_Menu();
+        }
         break;
     case 0:
         // A menu request (the right button) ends the edit with code 0.

@@ -128,6 +128,26 @@ TEST(DeskMainRun, SixthButtonLoadsABackupOfAnotherDeskAndEndsInOrder) {
     EXPECT_FALSE(fs::exists(demo + "/TROV/LOCATION.BAT"));
 }
 
+// A right click that comes while the pointer rests on the desk: the press
+// ends the rest, and the menu of the chosen component opens even when the
+// release was already waiting behind the press (a busy machine hands both
+// over at once). Escape closes it; "Ende" and " ja " end the run.
+TEST(DeskMainRun, RightClickDuringTheRestOpensTheMenu) {
+    TempDir dir("deskmainright");
+    ASSERT_TRUE(dir.ok());
+    const DeskRunInstallation inst = lay_out_run_installation(dir);
+    ASSERT_FALSE(HasFailure());
+    const std::string menu = dir / "menu.png";
+    const std::string script = Script_Click("528 290") + "~2500 move 600 500\n" + Script_Click("75 145") +
+                               "~300 move 500 450\n~700 click right 500 450\n~600 screenshot " + menu + "\n" +
+                               "~300 key Escape\n" + Script_Click("516 22") + Script_Click("565 425");
+    std::string out;
+    const int code = Run_With_Event_Script(std::string(TROV_DATA_OUT) + "/../bin/qvedesk", {}, script, dir.path(),
+                                           inst.env, &out, 120000);
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_TRUE(png_equals_new_golden(menu, std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/deskmain/rest_menu.png"));
+}
+
 // The close box: refused with its notice while the desk choice stands;
 // on the desk it asks as "Ende" does, and " ja " ends with the index written
 // and the desk given back (0x8000 keeps 0 in the 8 bits of an exit code).
