@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -307,7 +308,9 @@ int main(int argc, char** argv) {
             for (int x = 0; x < at.width; ++x)
                 strip.put(x, at.first_row + y, one.px[size_t(y) * one.w + x]);
     }
-    const std::string path = std::string(argv[1]) + "/NAD/EC5TapsiNads.bmp";
+    const std::string folder = std::string(argv[1]) + "/NAD";
+    ::mkdir(folder.c_str(), 0755);
+    const std::string path = folder + "/EC5TapsiNads.bmp";
     if (!picgen::write_file(path, picgen::bmp8(strip))) {
         std::fprintf(stderr, "ec5pics: %s nicht geschrieben\n", path.c_str());
         return 1;

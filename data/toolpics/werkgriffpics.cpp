@@ -13,8 +13,10 @@
 //  - WerkgriffWarnin2.bmp, 414 x 300 on white: the lock warning's picture
 //    (0,0 to 413,257: a locked archive, the program draws the texts) and
 //    the take-over button, 63 x 36, at the row 264;
-//  - datamini.bmp (172 x 27) and Postpack.bmp (318 x 226): the pictures of
-//    the data-state and package sheets on the transparent grey.
+//  - datamini.bmp (172 x 27): the picture of the data-state sheet on the
+//    transparent grey.
+// The package sheet's parcel, Postpack.bmp, is the desktop's (deskpics): both
+// programs show the same sheet "Paketdienst" and read the one picture.
 #include "../picgen/picgen.h"
 
 #include <cstdio>
@@ -191,20 +193,6 @@ std::vector<uint8_t> data_mini() {
     return bmp24(p);
 }
 
-std::vector<uint8_t> post_pack() {
-    Picture p(318, 226, GREY);
-    // A parcel with a letter on it, left of the sheet's text; the lower
-    // part stays free for the file name and the buttons.
-    p.box(14, 24, 110, 120, BROWN);
-    p.frame(14, 24, 110, 120, BLACK);
-    p.box(57, 24, 67, 120, YELLOW);
-    p.box(30, 84, 94, 116, WHITE);
-    p.frame(30, 84, 94, 116, BLACK);
-    p.line(30, 84, 62, 102, BLACK);
-    p.line(94, 84, 62, 102, BLACK);
-    return bmp24(p);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -217,7 +205,7 @@ int main(int argc, char** argv) {
     const bool ok = write_file(dir + "/WerkgriffButs.bmp", buttons()) &&
                     write_file(dir + "/WerkgriffWarning.bmp", cancel_warning()) &&
                     write_file(dir + "/WerkgriffWarnin2.bmp", lock_warning()) &&
-                    write_file(dir + "/datamini.bmp", data_mini()) && write_file(dir + "/Postpack.bmp", post_pack());
+                    write_file(dir + "/datamini.bmp", data_mini());
     if (!ok) std::fprintf(stderr, "werkgriffpics: %s nicht beschreibbar\n", dir.c_str());
     return ok ? 0 : 1;
 }

@@ -163,7 +163,7 @@ void package_service_dialog() {
     int x1 = g_pack_cx - w / 2, y1 = g_pack_cy - h / 2, x2 = x1 + w - 1, y2 = y1 + h - 1;
     Check_Prop_Sheet_Frames(&x1, &y1, &x2, &y2);
     Define_Prop_Sheet(x1, y1, x2, y2, 1, 1, "Paketdienst", 24, 1);
-    pxDrawTransparentDIB("Postpack.bmp", x1 + 10, y1 + 43, x1 + 327, y1 + 268, 0xC9, -1, 192, 192, 192);
+    pxDrawTransparentDIB("Postpack.bmp", x1 + 10, y1 + 43, x1 + 327, y1 + 268, 0xC9, -1, 255, 0, 0);
     const char* lines[6] = {"Der Paketdienst packt alle", "ausgew\x84hlten Datenkategorien",
                             "und Objektdaten sowie weitere", "n\x81tzliche Informationen in eine",
                             "Datei, die dann sehr einfach per", "E-Mail versand werden kann."};
