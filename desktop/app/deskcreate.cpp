@@ -19,6 +19,7 @@
 #include "deskstate.h"
 #include "deskview.h"
 #include "namesheets.h"
+#include "probsheet.h"
 #include "templates.h"
 #include "progreg.h"
 #include "runinfo.h"
@@ -159,7 +160,7 @@ void New_Project_Menu() {
 void New_Component() {
     if (!Check_Free_Space()) return;
     char text[33] = "";
-    const int chosen = Desk_Create_Hooks.choose_class ? Desk_Create_Hooks.choose_class(text) : -1;
+    const int chosen = Desk_Create_Hooks.choose_class ? Desk_Create_Hooks.choose_class(text) : Choose_New_Object_Class(text);
     int kind, sub;
     PROGRAM_CLASS* entry = nullptr;
     if (chosen >= 0)

@@ -105,6 +105,13 @@ int Desk_Key_Available(const char* key) {
     return 0;
 }
 
+int Desk_Code_Available(int code) {
+    if (code <= 0) return 0;
+    for (const DESK_ACTION& a : rows())
+        if (a.code == code && applies(a)) return 1;
+    return 0;
+}
+
 void Deselect_Desk_Object() {
     DESKTOP_OBJECT* o = Active_Desk_Object;
     if (!o) return;

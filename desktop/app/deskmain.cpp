@@ -44,6 +44,7 @@
 #include "oswarning.h"
 #include "packsheet.h"
 #include "progreg.h"
+#include "probsheet.h"
 #include "pseudocomp.h"
 #include "xobject.h"
 #include "startchecks.h"
@@ -110,8 +111,9 @@ int resize_callback(int width, int height) {
     return 0;
 }
 
-// What the other parts of the desktop hook into the desk's operations.
-void install_desk_parts() {
+} // namespace
+
+void Install_Desk_Parts() {
     Install_Desk_Draw_Operations();
     Install_Desk_Layout_Operations();
     Install_Desk_Pointer_Operations();
@@ -148,10 +150,14 @@ void install_desk_parts() {
     Install_Multiple_Choice_Action_Operations();
     Install_Backup_Selection_Operations();
     Install_Data_Condition_Operations();
+    // The class choice of "Bauteil erzeugen" and of the name sheet's
+    // "Problemklasse ändern".
+    Install_Problem_Class_Choice();
     Desk_Start_Operations.save_number_store = Save_Number_Store;
+    // A desk change resets the storage panel and reminds of what lies in
+    // the storage once the main sheet stands.
+    Desk_Start_Operations.main_sheet_ready = Main_Sheet_Ready;
 }
-
-} // namespace
 
 int Patch_Question_Needed(const char* stored) {
     if (!stored) return 1;
@@ -212,7 +218,7 @@ void Desktop_Start_Up() {
     Init_RFont();
     Init_Prop_Sheets();
     Setup_Desk_Palette();
-    install_desk_parts();
+    Install_Desk_Parts();
     // 4, 5.
     Open_Start_Screen();
     Apply_Console_Setting();

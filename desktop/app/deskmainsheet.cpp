@@ -121,6 +121,8 @@ void Tear_Down_Main_Sheet() {
     Undefine_Prop_Sheet();
 }
 
+int Main_Sheet_Ready() { return DESKV.sheet_active ? 1 : 0; }
+
 int Draw_Opens_Drawer(const char* value) { return value && std::strcmp(value, "ON") == 0 ? 1 : 0; }
 
 void Draw_Main_Sheet_Contents() {
@@ -172,14 +174,18 @@ void Handle_Main_Sheet_Code(int code) {
             // the button is up as the sheet's own menu request does (its
             // release may already be waiting behind the press, and the
             // sheet would read it first and see no press at all).
+            const int x = M_XPOS, y = M_YPOS;
             QVE_MESSAGE up;
             InitQVEMessage(&up);
             GetQVEMessage(QVE_RIGHT_UP, &up);
+            if (!DESKV.multiple_choice) Desk_Right_Press(x, y);
             Show_Context_Menu();
         }
         break;
     case 0:
-        // A menu request (the right button) ends the edit with code 0.
+        // A menu request (the right button) ends the edit with code 0; on an
+        // object the menu is that object's.
+        if (!DESKV.multiple_choice) Desk_Right_Press(M_XPOS, M_YPOS);
         Show_Context_Menu();
         break;
     case KEY:

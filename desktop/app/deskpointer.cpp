@@ -278,6 +278,20 @@ void Move_Object_To_End(DESKTOP_OBJECT* object) {
     DESKV.tail = object;
 }
 
+void Desk_Right_Press(int x, int y) {
+    DESKTOP_OBJECT* hit = nullptr;
+    if (inside_desk(x, y) && DESKV.head) hit = Desk_Object_At(x, y);
+    if (!hit && x >= DESKV.right) hit = Desk_Tool_At(x, y);
+    if (!hit || hit == Active_Desk_Object) return;
+    if (DESKTOP_OBJECT* was = Active_Desk_Object) {
+        Active_Desk_Object = nullptr;
+        draw(was);
+    }
+    Active_Desk_Object = hit;
+    draw(hit);
+    Move_Object_To_End(hit);
+}
+
 void Desk_Pointer_Event() {
     if (M_LEFT)
         press();

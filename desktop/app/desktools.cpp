@@ -198,6 +198,10 @@ void Install_Desk_Tools() {
     Add_Desk_Action({0, "_RUNCOOKIE", nullptr, Run_Cookie});
     Add_Desk_Action({0, "_DEAKTIVATECOOKIE", nullptr, [] { deselect(); }});
     Add_Desk_Action({0, "_HELPCOOKIE", nullptr, Help_Cookie});
+    // Button 17 ("Werkzeug starten") runs every active object that no other
+    // part takes (components, folders, links and pseudo-components have
+    // their rows before this one): the tools of the row and of the drawer.
+    Append_Desk_Action({17, nullptr, +[] { return Active_Desk_Object && !DESKV.multiple_choice ? 1 : 0; }, Run_Cookie});
     Desk_Pointer_Hooks.run_cookie = [](DESKTOP_OBJECT* tool) {
         if (!tool) return;
         Active_Desk_Object = tool;

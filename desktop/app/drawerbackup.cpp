@@ -308,17 +308,37 @@ void Load_Drawer() {
     copy_groups(dir, 1);
 }
 
+int Refresh_Drawer_Sheet() {
+    const int x1 = NPIXEL_X / 2 - 140, y1 = NPIXEL_Y / 2 - 125, x2 = x1 + 279, y2 = y1 + 249;
+    const int update = pxBuff(-1);
+    Define_Prop_Sheet(x1, y1, x2, y2, 1, 1, "Schubladeninhalt aktualisieren", 4, 1);
+    Draw_Funny_Area_to_PS(2, x1 + 12, y1 + 40, x2 - 12, y2 - 48, 0);
+    Draw_Funny_Text_to_PS(x1 + 24, y1 + 60, "Schublade aktualisieren", 4096, 2);
+    static const char* const lines[] = {"Die Funktion aktualisiert",
+                                        "das Werkzeugangebot der QVE-Schublade",
+                                        "Die Aktivierung dieser Funktion",
+                                        "ist normalerweise nur erforderlich,",
+                                        "wenn eine neue QVE-Version auf dem",
+                                        "Rechner (bzw. im Netz) installiert",
+                                        "wurde."};
+    for (int i = 0; i < 7; ++i) Draw_Funny_Text_to_PS(x1 + 24, y1 + 86 + 14 * i, lines[i], 2, 0);
+    Add_Single_Button_to_PS(x1 + 17, y2 - 37, 1, 2, nullptr, &SYMBOLIC_BREAK_RASTER);
+    Add_Help_to_PS(NPIXEL_X / 2 - 10, y2 - 37, 1, 0, nullptr, "_REFRESHDRAWER");
+    Add_Single_Button_to_PS(x2 - 40, y2 - 37, 1, 1, nullptr, &SYMBOLIC_OK_RASTER);
+    Activate_Prop_Sheet();
+    pxBuff(update);
+    pxFlsh();
+    int code;
+    do code = Edit_Prop_Sheet();
+    while (code != 1 && code != 2 && code >= 0);
+    Undefine_Prop_Sheet();
+    pxFlsh();
+    return code == 1 ? 1 : 0;
+}
+
 void Refresh_Drawer() {
-    int yes;
-    if (Drawer_Backup_Hooks.refresh_question) {
-        yes = Drawer_Backup_Hooks.refresh_question();
-    } else {
-        const std::string l1 = "Die Funktion aktualisiert", l2 = "das Werkzeugangebot der QVE-Schublade";
-        const char* lines[] = {"Schublade aktualisieren", "", l1.c_str(), l2.c_str(),
-                               "Die Aktivierung dieser Funktion", "ist normalerweise nur erforderlich,",
-                               "wenn eine neue QVE-Version auf dem", "Rechner (bzw. im Netz) installiert", "wurde."};
-        yes = Desk_Ask(lines, 9, 0, 1, 4, -40, -8);
-    }
+    const int yes = Drawer_Backup_Hooks.refresh_question ? Drawer_Backup_Hooks.refresh_question()
+                                                         : Refresh_Drawer_Sheet();
     if (!yes) return;
     Write_Drawer();
     const std::string proto = env("ZEDAZUR") + "\\USER\\RAM\\DRAWER.DEF";

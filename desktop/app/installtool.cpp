@@ -18,6 +18,7 @@
 #include "plat/text.h"
 #include "qveenv.h"
 #include "qvegraf.h"
+#include "qvemenu.h"
 #include "qvepx.h"
 #include "qvesheet.h"
 #include "qveviewarea.h"
@@ -136,17 +137,43 @@ int Remove_Program_Files(const char* folder) {
     return Remove_Directory_Tree(buffer.data(), length);
 }
 
+namespace {
+
+// The warning before a removal, titled and with the warning symbol; yes
+// first.
+int ask_removal(const std::vector<std::string>& lines) {
+    if (Install_Tool_Hooks.question) return Install_Tool_Hooks.question(lines);
+    Init_Message();
+    Set_Message_Title("WARNUNG!");
+    for (const std::string& l : lines) Fill_Message(l.c_str());
+    Set_Message_Symbol(2, 4, -40, -8);
+    return Answer_is_Yes(1) == 1 ? 1 : 0;
+}
+
+// The sheet that stands while the program goes: its name and "wird aus
+// QVE entfernt!".
+void open_removal_sheet(const std::string& program) {
+    const int x1 = NPIXEL_X / 2 - 140, y1 = NPIXEL_Y / 2 - 50;
+    const int update = pxBuff(-1);
+    Define_Prop_Sheet(x1, y1, x1 + 199, y1 + 99, 1, 0, "Bitte warten", 1, 1);
+    Activate_Prop_Sheet();
+    Draw_Funny_Text_to_PS(x1 + 70, y1 + 62, program.c_str(), 1, 0);
+    Draw_Funny_Text_to_PS(x1 + 35, y1 + 80, "wird aus QVE entfernt!", 4096, 0);
+    pxBuff(update);
+    pxFlsh();
+}
+
+void pause_ms(int ms) {
+    if (Install_Tool_Hooks.wait)
+        Install_Tool_Hooks.wait(ms);
+    else
+        QVESleep(ms);
+}
+
+} // namespace
+
 int Remove_Installed_Program(const INSTALL_PROGRAM_ROW& row) {
-    const std::vector<std::string> lines = Installation_Warning_Lines(row.name.c_str());
-    int yes;
-    if (Install_Tool_Hooks.question) {
-        yes = Install_Tool_Hooks.question(lines);
-    } else {
-        std::vector<const char*> l;
-        for (const std::string& s : lines) l.push_back(s.c_str());
-        yes = Desk_Ask(l.data(), int(l.size()), 1, 2, 4, -40, -8);
-    }
-    if (!yes) return 0;
+    if (!ask_removal(Installation_Warning_Lines(row.name.c_str()))) return 0;
     if (!plain_folder_name(row.folder.c_str())) {
         const char* refuse[] = {"Der Programmordner", row.folder.c_str(), "kann nicht entfernt werden."};
         Desk_Message(refuse, 3);
@@ -154,6 +181,7 @@ int Remove_Installed_Program(const INSTALL_PROGRAM_ROW& row) {
     }
     char here[4096];
     const bool have_here = getcwd(here, sizeof here) != nullptr;
+    open_removal_sheet(trimmed(row.name));
     Remove_Program_Files(row.folder.c_str());
     if (Active_Desk_Object) Deactivate_Cookie();
     Active_Desk_Object = nullptr;
@@ -168,7 +196,11 @@ int Remove_Installed_Program(const INSTALL_PROGRAM_ROW& row) {
         Load_Program_Registry();
     if (drawer && chdir(plat_native(env("DATA")).c_str()) == 0) Read_Drawer();
     Write_Program_Lists();
-    if (drawer) Refresh_Desk();
+    // The sheet stays a moment, so that the user can read what went.
+    pause_ms(1000);
+    Undefine_Prop_Sheet();
+    pxFlsh();
+    Refresh_Desk();
     if (have_here) (void)!chdir(here);
     return 1;
 }

@@ -3,6 +3,7 @@
 // is done by the Apply_ functions, which the sheets and the desk's other
 // actions share.
 #include "namesheets.h"
+#include "probsheet.h"
 #include "templates.h"
 
 #include "deskdata.h"
@@ -351,7 +352,8 @@ void Change_Problem_Class() {
     DESKTOP_OBJECT* o = Active_Desk_Object;
     if (!o) return;
     const int current = o->class_entry ? o->sub : 0;
-    const int chosen = Name_Sheet_Hooks.choose_problem_class ? Name_Sheet_Hooks.choose_problem_class(current) : -1;
+    const int chosen = Name_Sheet_Hooks.choose_problem_class ? Name_Sheet_Hooks.choose_problem_class(current)
+                                                             : Choose_Problem_Class(current);
     if (chosen < 0 || chosen == current) {
         redraw_deselected(o);
         return;

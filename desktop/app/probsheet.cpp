@@ -572,15 +572,17 @@ int Choose_Problem_Class(int class_no) {
     return run_large_sheet(class_no);
 }
 
-void Install_Problem_Class_Choice() {
+int Choose_New_Object_Class(char* text) {
+    const int chosen = Choose_Problem_Class(-1);
     // A new object: its display text and the symbol it copies.
-    Desk_Create_Hooks.choose_class = [](char* text) {
-        const int chosen = Choose_Problem_Class(-1);
-        if (chosen >= 0 || chosen == PROBLEM_CLASS_EXTERNAL_LINK || chosen == PROBLEM_CLASS_PDF_LINK) {
-            std::snprintf(text, 33, "%s", Chosen_Class_Default_Name);
-            std::snprintf(DESKV.standard_symbol, sizeof DESKV.standard_symbol, "%s", Chosen_Class_Mask_Path);
-        }
-        return chosen;
-    };
+    if (chosen >= 0 || chosen == PROBLEM_CLASS_EXTERNAL_LINK || chosen == PROBLEM_CLASS_PDF_LINK) {
+        std::snprintf(text, 33, "%s", Chosen_Class_Default_Name);
+        std::snprintf(DESKV.standard_symbol, sizeof DESKV.standard_symbol, "%s", Chosen_Class_Mask_Path);
+    }
+    return chosen;
+}
+
+void Install_Problem_Class_Choice() {
+    Desk_Create_Hooks.choose_class = Choose_New_Object_Class;
     Name_Sheet_Hooks.choose_problem_class = Choose_Problem_Class;
 }

@@ -420,6 +420,9 @@ void Install_Pseudo_Actions() {
     Add_Desk_Action({17, nullptr, +pseudo, +[] { Open_Pseudo_Component(); }});
     Add_Desk_Action({23, nullptr, +pseudo, +[] { Edit_Pseudo_Component(); }});
     Add_Desk_Action({0, "_DEAKTIVATECOOKIE", +print_list, Deactivate_Cookie});
+    // The print button and the eleventh button on a linked print list.
+    Add_Desk_Action({18, nullptr, +print_list, Show_Print_List_Menu});
+    Add_Desk_Action({23, nullptr, +print_list, Rename_Print_List});
     Desk_Pointer_Hooks.pseudo_component_action = [](DESKTOP_OBJECT* o) {
         Active_Desk_Object = o;
         return o && (o->sub == 1 || o->sub == 2) ? Open_Pseudo_Component() : 0;

@@ -8,6 +8,7 @@
 // one of number 10 to 19, and the end of one desktop never removes the
 // files of another.
 #include "startchecks.h"
+#include "deskstart.h"
 #include "startscreen.h"
 #include "desksheet.h"
 
@@ -176,7 +177,10 @@ void Clean_Desk_Temp() {
         for (const std::string& name : files_in(temp))
             if (mark_number(name) == DESK_TEMP_NUMBER) plat_fs_delete_file((native + "/" + name).c_str());
     }
-    if (Start_Check_Hooks.clean_temp_folders) Start_Check_Hooks.clean_temp_folders(DESK.home);
+    if (Start_Check_Hooks.clean_temp_folders)
+        Start_Check_Hooks.clean_temp_folders(DESK.home);
+    else
+        Clean_Desk_Temp_Folders(DESK.home);
 }
 
 // ---- Directory variables ------------------------------------------------------------------

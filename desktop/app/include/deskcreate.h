@@ -45,7 +45,8 @@ struct DESK_CREATE_HOOKS {
     // The problem-class choice for a new object (the standard symbol
     // prepared in DESKV.standard_symbol, the display text into `text`, 33
     // bytes): a class, -99 an external link, -98 a PDF link, other
-    // negative: cancelled. Null: nothing is created.
+    // negative: cancelled. Null: the desk's own choice
+    // (Choose_New_Object_Class).
     int (*choose_class)(char* text);
     // Where the user drops an outline of the object's size (screen
     // coordinates); 0 when nothing was dropped. Null: Drag_Object_Outline.

@@ -23,6 +23,8 @@ int Dispatch_Desk_Key(const char* key);
 // 1 when a row for the key applies now: a menu shows the rows of
 // operations the desk does not (yet) have grey.
 int Desk_Key_Available(const char* key);
+// The same for a code of the main sheet (a tool-bar button, a key's code).
+int Desk_Code_Available(int code);
 // The rows of the desk itself (11, 17 on a folder, 23 without an active
 // object, 24, the tool bar 30, the folder bar 31, a key 32; "_DESKCHOICE",
 // "OPEN", "_CLOSE", "_WINSIZE", "_CHECK_DESKTOP").

@@ -103,8 +103,6 @@ struct DESK_LAYOUT_HOOKS {
     void (*opening_animation)(DESKTOP_OBJECT* folder);
     // A component marked for copying (tool bar button 15 active).
     int (*copy_marked)();
-    // Print jobs still being worked on (the end asks first).
-    int (*active_job_queues)();
 };
 extern DESK_LAYOUT_HOOKS Desk_Layout_Hooks;
 

@@ -12,6 +12,11 @@
 // out desk; a failed start ends the process with exit code 0.
 void Desktop_Start_Up();
 
+// What the other parts of the desktop hook into the desk's operations,
+// its dispatch and each other's hooks; the start-up calls it before the
+// start screen opens.
+void Install_Desk_Parts();
+
 // 1 when the stored value of NachzugAutoMode (null: none stored) means
 // that the user was not asked yet: missing, "0", or not a number.
 int Patch_Question_Needed(const char* stored);
@@ -19,6 +24,9 @@ int Patch_Question_Needed(const char* stored);
 // answer stored as "1" or "-1".
 void Ask_Patch_Check();
 
+// 1 once the main sheet has been built and activated (a desk change
+// then brings the storage panel up to date).
+int Main_Sheet_Ready();
 // The main sheet: built (first: the first build of the run) and taken
 // down again.
 void Build_Main_Sheet(int first);

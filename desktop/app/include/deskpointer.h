@@ -15,6 +15,13 @@ struct MENU_EXEC_ENTRY;
 // when the hover wait ends).
 void Desk_Pointer_Event();
 
+// A right press at (x, y), before the context menu: the object of the open
+// folder or the tool of the row under the pointer becomes the active one
+// as a left press makes it (drawn selected, moved to the end of the list),
+// so that the menu that follows is that object's. Elsewhere the active
+// object stays as it is.
+void Desk_Right_Press(int x, int y);
+
 // The object of the open folder whose symbol holds the screen point (the
 // last one in the list when several do); null when none.
 DESKTOP_OBJECT* Desk_Object_At(int x, int y);

@@ -41,6 +41,9 @@ int Copy_Drawer_Groups(const std::vector<DRAWER_BACKUP_GROUP>& groups, const std
 void Save_Drawer();
 void Load_Drawer();
 void Refresh_Drawer();
+// The sheet "Schubladeninhalt aktualisieren" that the refresh asks with:
+// 1 confirmed, 0 cancelled.
+int Refresh_Drawer_Sheet();
 
 // Calls into other parts; a null entry does what the desktop does without.
 struct DRAWER_BACKUP_HOOKS {
@@ -49,7 +52,7 @@ struct DRAWER_BACKUP_HOOKS {
     std::string (*choose_backup_path)(int mode);
     // The group sheet's answer (null: the sheet itself).
     int (*sheet)(const char* backup_dir);
-    // The refresh question (null: the information sheet).
+    // The refresh question (null: Refresh_Drawer_Sheet).
     int (*refresh_question)();
     // The question after a drive error (null: Answer_is_Yes).
     int (*question)(const char* const* lines, int count);

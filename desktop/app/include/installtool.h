@@ -22,8 +22,10 @@ std::vector<std::string> Installation_Warning_Lines(const char* program_name);
 // the folder with everything below it. A folder name that is empty, "." or
 // ".." or holds a path separator is refused (0).
 int Remove_Program_Files(const char* folder);
-// The whole removal after the warning (asked through the hook): files,
-// folder, then drawer, registry, drawer again and apps.lst. 1 when removed.
+// The whole removal after the warning "WARNUNG!" (yes first): the sheet
+// "Bitte warten" with the program's name while files, folder, drawer,
+// registry, drawer again and apps.lst are done, a second's pause, the desk
+// redrawn. 1 when removed.
 int Remove_Installed_Program(const INSTALL_PROGRAM_ROW& row);
 // The logo choice: a directory holding DESCRIPT handed to the logo
 // installation; without it the question to try again.
@@ -43,5 +45,7 @@ struct INSTALL_TOOL_HOOKS {
     void (*logo_install)(const char* directory);
     // The registry loaded again (null: Load_Program_Registry).
     void (*reload_registry)();
+    // The pause before the sheet "Bitte warten" closes (null: QVESleep).
+    void (*wait)(int ms);
 };
 extern INSTALL_TOOL_HOOKS Install_Tool_Hooks;

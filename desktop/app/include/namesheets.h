@@ -32,10 +32,11 @@ void Component_Id_Caption(const DESKTOP_OBJECT* object, char* buffer, int size);
 // The five folder colours in the sheet's order (red, yellow, blue, green, white).
 extern const int Folder_Colours[5];
 
-// Calls into other parts. Null entries: no class chosen, no template
-// program, the file manager opened through the platform.
+// Calls into other parts: the class choice (tests answer here) and the
+// pseudo-components' own title sheet, which their part fills.
 struct NAME_SHEET_HOOKS {
-    // The problem-class choice: the new class, negative when cancelled.
+    // The problem-class choice: the new class, negative when cancelled
+    // (null: Choose_Problem_Class).
     int (*choose_problem_class)(int current);
     // The title sheet of a pseudo-component.
     void (*pseudo_name_sheet)(DESKTOP_OBJECT* object);

@@ -19,6 +19,12 @@ int Choose_Problem_Class_List(int class_no);
 // Forgets the sheets' places and the last choice (as at the start of a run).
 void Reset_Problem_Class_Choice();
 
+// The choice for a new desk object ("Bauteil erzeugen"): the class as
+// Choose_Problem_Class(-1) gives it; for a class or a link the chosen
+// class's default name in `text` (33 bytes) and its symbol mask in
+// DESKV.standard_symbol.
+int Choose_New_Object_Class(char* text);
+
 // Puts the choice into the desk's creation (the new object's symbol and
 // display name) and into the change of a component's class.
 void Install_Problem_Class_Choice();

@@ -75,7 +75,8 @@ struct START_CHECK_HOOKS {
     int (*components_in_work)();
     // Draws a desk object's state mark (state 5: in work) at (x, y).
     void (*draw_state_mark)(int state, int x, int y);
-    // Empties a desk's TMP and SPOOL folders.
+    // Empties a desk's TMP and SPOOL folders (null:
+    // Clean_Desk_Temp_Folders).
     void (*clean_temp_folders)(const char* desk_path);
     // Sets the folder depth of the navigation back to 0.
     void (*reset_folder_depth)();
