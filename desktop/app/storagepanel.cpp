@@ -430,15 +430,18 @@ void Define_Storage_Panel_Areas() {
     Set_View_Area_Frame(g.tab_view, 0);
     g.list_escape = Add_Escape_Area_to_PS(W - 342, top + 38, W - 120, top + 70, 0, 51);
     Set_Escape_Area_to_MouseMoveEvent(g.list_escape, 1);
-    g.list_view = Create_Scrollable_View_Area(W - 342, top + 38, W - 103, bottom, 0, 1);
     // The press area over the edge and the list (code 5): the main sheet
     // gives one while the panel is open; a closed panel needs it too, or
-    // the edge could never be dragged open.
+    // the edge could never be dragged open. It comes before the list's own
+    // area, which would otherwise take every press on a row below the
+    // list's head (the sheet gives a press to the first member under it)
+    // and no object could be dragged out of the list.
     if (escape_member(5) < 0) {
         int x1, y1, x2, y2;
         press_area_box(&x1, &y1, &x2, &y2);
         Add_Escape_Area_to_PS(x1, y1, x2, y2, 1, 5);
     }
+    g.list_view = Create_Scrollable_View_Area(W - 342, top + 38, W - 103, bottom, 0, 1);
     const int active = g.width ? 1 : 0;
     Change_Activity_PS(g.tab_escape, active);
     Change_Activity_PS(g.list_escape, active);
