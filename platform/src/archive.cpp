@@ -18,12 +18,13 @@
 
 namespace {
 
-// Runs 7za with the arguments; its output goes to `out_file` (appended).
-// The exit code, or PLAT_ARCHIVE_NO_PROGRAM.
+// Runs 7za (`given`, else the one on PATH) with the arguments; its output
+// goes to `out_file` (appended). The exit code, or PLAT_ARCHIVE_NO_PROGRAM.
 int run_7za(const std::vector<std::string>& args, const std::string& out_file,
-            const char* cwd = nullptr) {
-    std::string program;
-    if (!plat_find_program("7za", program)) return PLAT_ARCHIVE_NO_PROGRAM;
+            const char* cwd = nullptr, const std::string& given = {}) {
+    std::string program = given;
+    if (program.empty() && !plat_find_program("7za", program)) return PLAT_ARCHIVE_NO_PROGRAM;
+    if (access(program.c_str(), X_OK) != 0) return PLAT_ARCHIVE_NO_PROGRAM;
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
     PLAT_SPAWN_OPTS opts;
@@ -61,6 +62,17 @@ void append_file(const std::string& from, const char* log) {
     out << in.rdbuf();
 }
 
+// The entry's kind from the first letter of its Unix mode: only files and
+// folders are taken; a link, a device, a FIFO or a socket is marked.
+void mark_kind(PLAT_ARCHIVE_ENTRY& e, char kind) {
+    switch (kind) {
+    case '-': break;
+    case 'd': e.folder = true; break;
+    case 'l': e.link = true; break;
+    default: e.special = true; break; // c, b, p, s and anything unknown
+    }
+}
+
 bool bad_name(const std::string& base) {
     return base.empty() || base == "." || base == "..";
 }
@@ -76,11 +88,11 @@ std::string plat_archive_base_name(const std::string& entry_path) {
 }
 
 int plat_archive_list(const std::string& archive, std::vector<PLAT_ARCHIVE_ENTRY>& entries,
-                      const char* log) {
+                      const char* log, const std::string& program) {
     entries.clear();
     std::string listing = scratch_file();
     if (listing.empty()) return PLAT_ARCHIVE_FAILED;
-    int rc = run_7za({"l", "-slt", "--", archive}, listing);
+    int rc = run_7za({"l", "-slt", "--", archive}, listing, nullptr, program);
     append_file(listing, log);
     std::ifstream in(listing);
     std::string line;
@@ -107,16 +119,17 @@ int plat_archive_list(const std::string& archive, std::vector<PLAT_ARCHIVE_ENTRY
             e->folder = value == "+";
         } else if (key == "Size") {
             e->size = std::strtoull(value.c_str(), nullptr, 10);
-        } else if (key == "Attributes") {
-            // "D drwxr-xr-x", "A lrwxrwxrwx": the Windows letters, then the
-            // Unix mode when the archive keeps one.
+        } else if (key == "Attributes" || key == "Mode") {
+            // "D drwxr-xr-x", "A lrwxrwxrwx" (7z), " lrwxrwxrwx" (zip made
+            // on Unix), "prw-r--r--" (tar's Mode): the Windows letters, then
+            // the Unix mode when the archive keeps one.
             std::istringstream words(value);
             std::string first, mode;
             words >> first >> mode;
-            if (first.find('D') != std::string::npos) e->folder = true;
+            if (key == "Attributes" && first.find('D') != std::string::npos && first.size() < 10)
+                e->folder = true;
             if (mode.empty() && first.size() == 10) mode = first;
-            if (!mode.empty() && mode[0] == 'l') e->link = true;
-            if (!mode.empty() && mode[0] == 'd') e->folder = true;
+            if (mode.size() == 10) mark_kind(*e, mode[0]);
         } else if ((key == "Symbolic Link" || key == "Hard Link" || key == "Link") &&
                    !value.empty()) {
             e->link = true;
@@ -134,7 +147,7 @@ int plat_archive_extract(const std::string& archive, const std::vector<std::stri
     int rc = plat_archive_list(archive, entries, log);
     if (rc != PLAT_ARCHIVE_OK) return rc;
     for (const PLAT_ARCHIVE_ENTRY& e : entries) {
-        if (e.link) return PLAT_ARCHIVE_REFUSED;
+        if (plat_archive_entry_special(e)) return PLAT_ARCHIVE_REFUSED;
         if (!e.folder && bad_name(plat_archive_base_name(e.path))) return PLAT_ARCHIVE_REFUSED;
     }
 
@@ -151,22 +164,33 @@ int plat_archive_extract(const std::string& archive, const std::vector<std::stri
                                                : PLAT_ARCHIVE_FAILED;
 
     if (result == PLAT_ARCHIVE_OK) {
-        // Only regular files move; rename() replaces a target file or link
-        // itself and never follows it.
+        // Only regular files move, and only when nothing else came out: a
+        // link, a device, a FIFO or a file with a second name that the
+        // listing did not show refuses the whole archive. rename() replaces
+        // a target file or link itself and never follows it.
+        std::vector<std::string> files;
         if (DIR* d = opendir(work.c_str())) {
             while (dirent* de = readdir(d)) {
                 std::string name = de->d_name;
                 if (bad_name(name)) continue;
-                std::string from = work + "/" + name;
                 struct stat st;
-                if (lstat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-                if (std::rename(from.c_str(), (folder + "/" + name).c_str()) != 0)
+                if (lstat((work + "/" + name).c_str(), &st) != 0) {
                     result = PLAT_ARCHIVE_FAILED;
+                } else if (S_ISDIR(st.st_mode)) {
+                    continue;
+                } else if (!S_ISREG(st.st_mode) || st.st_nlink != 1) {
+                    result = PLAT_ARCHIVE_REFUSED;
+                    break;
+                }
+                files.push_back(name);
             }
             closedir(d);
         } else {
             result = PLAT_ARCHIVE_FAILED;
         }
+        for (size_t i = 0; result == PLAT_ARCHIVE_OK && i < files.size(); ++i)
+            if (std::rename((work + "/" + files[i]).c_str(), (folder + "/" + files[i]).c_str()) != 0)
+                result = PLAT_ARCHIVE_FAILED;
     }
     std::error_code ec;
     std::filesystem::remove_all(work, ec);
@@ -198,20 +222,21 @@ int plat_archive_pack(const std::string& archive, const char* type, const std::s
     return rc == 0 ? PLAT_ARCHIVE_OK : PLAT_ARCHIVE_FAILED;
 }
 
-int plat_archive_extract_tree(const std::string& archive, const std::string& folder, const char* log) {
+int plat_archive_extract_tree(const std::string& archive, const std::string& folder, const char* log,
+                              const std::string& program) {
     namespace fs = std::filesystem;
     if (log) std::ofstream(log, std::ios::binary | std::ios::trunc);
     struct stat st;
     if (folder.empty() || lstat(folder.c_str(), &st) == 0) return PLAT_ARCHIVE_FAILED;
     std::vector<PLAT_ARCHIVE_ENTRY> entries;
-    int rc = plat_archive_list(archive, entries, log);
+    int rc = plat_archive_list(archive, entries, log, program);
     if (rc != PLAT_ARCHIVE_OK) return rc;
     for (const PLAT_ARCHIVE_ENTRY& e : entries)
-        if (e.link || !plat_path_inside(folder, e.path)) return PLAT_ARCHIVE_REFUSED;
+        if (plat_archive_entry_special(e) || !plat_path_inside(folder, e.path)) return PLAT_ARCHIVE_REFUSED;
 
     if (::mkdir(folder.c_str(), 0700) != 0) return PLAT_ARCHIVE_FAILED;
     std::string out = log ? std::string(log) : "/dev/null";
-    rc = run_7za({"x", "-y", "-bd", "-o" + folder, "--", archive}, out);
+    rc = run_7za({"x", "-y", "-bd", "-o" + folder, "--", archive}, out, nullptr, program);
     int result = rc == PLAT_ARCHIVE_NO_PROGRAM ? rc
                  : rc == 0                     ? PLAT_ARCHIVE_OK
                                                : PLAT_ARCHIVE_FAILED;
@@ -220,8 +245,9 @@ int plat_archive_extract_tree(const std::string& archive, const std::string& fol
     if (result == PLAT_ARCHIVE_OK) {
         for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
              it.increment(ec)) {
-            fs::file_status s = it->symlink_status(ec);
-            if (ec || (!fs::is_regular_file(s) && !fs::is_directory(s))) {
+            struct stat st;
+            if (lstat(it->path().c_str(), &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) ||
+                (S_ISREG(st.st_mode) && st.st_nlink != 1)) {
                 result = PLAT_ARCHIVE_REFUSED;
                 break;
             }

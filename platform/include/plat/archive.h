@@ -1,7 +1,9 @@
 // 7-Zip archives through Debian's 7za, always with an argument vector and
 // the file names behind "--", so that neither a shell nor 7za's switch
 // parser ever reads a name. Entries are listed first and checked: links
-// and entries whose name is empty, "." or ".." refuse the whole archive.
+// (symbolic or hard), devices, FIFOs and sockets, in every format 7za reads
+// (zip with Unix modes, 7z, tar), and entries whose name is empty, "." or
+// ".." refuse the whole archive.
 // Extraction goes into a new private folder inside the target, and only
 // regular files are moved from there into the target (replacing a file of
 // the same name, never writing through a symbolic link).
@@ -15,7 +17,8 @@
 struct PLAT_ARCHIVE_ENTRY {
     std::string path; // as the archive stores it
     bool folder = false;
-    bool link = false; // symbolic or hard link
+    bool link = false;    // symbolic or hard link
+    bool special = false; // device, FIFO or socket
     uint64_t size = 0;
 };
 
@@ -27,9 +30,14 @@ enum {
 };
 
 // The entries of the archive (7za l -slt). The program's output is appended
-// to `log` when given (a Linux path).
+// to `log` when given (a Linux path). `program` is the 7za to run (a Linux
+// path; empty: the one on PATH): a caller that extracts with a 7za of its
+// own lists with the same one.
 int plat_archive_list(const std::string& archive, std::vector<PLAT_ARCHIVE_ENTRY>& entries,
-                      const char* log = nullptr);
+                      const char* log = nullptr, const std::string& program = {});
+// True for an entry that no extraction may write: a link, a device, a FIFO
+// or a socket.
+inline bool plat_archive_entry_special(const PLAT_ARCHIVE_ENTRY& e) { return e.link || e.special; }
 // The base name an extraction without paths gives the entry ("" for none).
 std::string plat_archive_base_name(const std::string& entry_path);
 // Extracts the files matching `names` (7za wildcards; all when empty)
@@ -54,9 +62,11 @@ int plat_archive_pack(const std::string& archive, const char* type, const std::s
 // Every entry is checked first: a link, an absolute name, a drive letter or
 // a name that climbs out with ".." refuses the whole archive, and nothing
 // is created. After 7za has run, the tree is walked once more and anything
-// that is neither a regular file nor a folder refuses it as well. On every
-// failure the folder is removed again. The output goes to `log` (truncated
-// first) when given. PLAT_ARCHIVE_OK, NO_PROGRAM, FAILED (also when the
-// folder exists or cannot be made), REFUSED.
+// that is neither a regular file nor a folder, or a file with a second
+// name (a hard link), refuses it as well. On every failure the folder is
+// removed again. The output goes to `log` (truncated first) when given;
+// `program` as for plat_archive_list, and the same 7za lists and extracts.
+// PLAT_ARCHIVE_OK, NO_PROGRAM, FAILED (also when the folder exists or
+// cannot be made), REFUSED.
 int plat_archive_extract_tree(const std::string& archive, const std::string& folder,
-                              const char* log = nullptr);
+                              const char* log = nullptr, const std::string& program = {});
