@@ -309,10 +309,11 @@ void Load_Drawer() {
 }
 
 int Refresh_Drawer_Sheet() {
-    const int x1 = NPIXEL_X / 2 - 140, y1 = NPIXEL_Y / 2 - 125, x2 = x1 + 279, y2 = y1 + 249;
+    // Wide enough for the whole title in the title bar's font.
+    const int x1 = NPIXEL_X / 2 - 160, y1 = NPIXEL_Y / 2 - 125, x2 = x1 + 319, y2 = y1 + 249;
     const int update = pxBuff(-1);
     Define_Prop_Sheet(x1, y1, x2, y2, 1, 1, "Schubladeninhalt aktualisieren", 4, 1);
-    Draw_Funny_Area_to_PS(2, x1 + 12, y1 + 40, x2 - 12, y2 - 48, 0);
+    Draw_Funny_Area_to_PS(4, x1 + 12, y1 + 40, x2 - 12, y2 - 48, 0);
     Draw_Funny_Text_to_PS(x1 + 24, y1 + 60, "Schublade aktualisieren", 4096, 2);
     static const char* const lines[] = {"Die Funktion aktualisiert",
                                         "das Werkzeugangebot der QVE-Schublade",
@@ -321,7 +322,7 @@ int Refresh_Drawer_Sheet() {
                                         "wenn eine neue QVE-Version auf dem",
                                         "Rechner (bzw. im Netz) installiert",
                                         "wurde."};
-    for (int i = 0; i < 7; ++i) Draw_Funny_Text_to_PS(x1 + 24, y1 + 86 + 14 * i, lines[i], 2, 0);
+    for (int i = 0; i < 7; ++i) Draw_Funny_Text_to_PS(x1 + 24, y1 + 86 + 14 * i, lines[i], 2, 2);
     Add_Single_Button_to_PS(x1 + 17, y2 - 37, 1, 2, nullptr, &SYMBOLIC_BREAK_RASTER);
     Add_Help_to_PS(NPIXEL_X / 2 - 10, y2 - 37, 1, 0, nullptr, "_REFRESHDRAWER");
     Add_Single_Button_to_PS(x2 - 40, y2 - 37, 1, 1, nullptr, &SYMBOLIC_OK_RASTER);

@@ -155,10 +155,11 @@ int ask_removal(const std::vector<std::string>& lines) {
 void open_removal_sheet(const std::string& program) {
     const int x1 = NPIXEL_X / 2 - 140, y1 = NPIXEL_Y / 2 - 50;
     const int update = pxBuff(-1);
-    Define_Prop_Sheet(x1, y1, x1 + 199, y1 + 99, 1, 0, "Bitte warten", 1, 1);
+    // Centred, and wide enough for its second line in the desktop's font.
+    Define_Prop_Sheet(x1, y1, x1 + 279, y1 + 99, 1, 0, "Bitte warten", 1, 1);
     Activate_Prop_Sheet();
-    Draw_Funny_Text_to_PS(x1 + 70, y1 + 62, program.c_str(), 1, 0);
-    Draw_Funny_Text_to_PS(x1 + 35, y1 + 80, "wird aus QVE entfernt!", 4096, 0);
+    Draw_Funny_Text_to_PS(x1 + 70, y1 + 62, program.c_str(), 1, 2);
+    Draw_Funny_Text_to_PS(x1 + 35, y1 + 80, "wird aus QVE entfernt!", 4096, 2);
     pxBuff(update);
     pxFlsh();
 }

@@ -395,6 +395,44 @@ TEST_F(DeskPointer, ToolRowSelectsAndRunsTools) {
     EXPECT_EQ(g_pointer_calls, (std::vector<std::string>{"draw ABCD", "draw selected ABCD"}));
 }
 
+// A right press makes the object under the pointer the active one (drawn
+// selected, moved on top), so that the context menu that follows is its
+// own; a tool of the row likewise. On the empty desk, on a tool of kind 0
+// or outside the desk area the active object stays as it was.
+TEST_F(DeskPointer, RightPressSelectsTheObjectUnderThePointer) {
+    Desk desk;
+    DESKTOP_OBJECT* comp = desk.add("ABCD", 1, 101, 100, 100);
+    DESKTOP_OBJECT* folder = desk.add("EFGH", 2, 3, 300, 100);
+    DESKTOP_OBJECT* tool = desk.tool("#CALC", 4, 950, 100);
+    desk.tool("#CLOCK", 0, 950, 150);
+    Desk_Right_Press(sx(comp, 10), sy(comp, 10));
+    EXPECT_EQ(Active_Desk_Object, comp);
+    EXPECT_EQ(order(), "EFGH ABCD");
+    EXPECT_EQ(g_pointer_calls, std::vector<std::string>{"draw selected ABCD"});
+
+    // Another object: the first one drawn unselected.
+    g_pointer_calls.clear();
+    Desk_Right_Press(sx(folder, 20), sy(folder, 20));
+    EXPECT_EQ(Active_Desk_Object, folder);
+    EXPECT_EQ(g_pointer_calls, (std::vector<std::string>{"draw ABCD", "draw selected EFGH"}));
+
+    // The active one again, the empty desk, a clock, above the desk area
+    // (where an object scrolled half out of it is not hit): nothing changes.
+    g_pointer_calls.clear();
+    for (auto [x, y, scroll] : {std::tuple{sx(folder, 20), sy(folder, 20), 0}, std::tuple{600, 600, 0},
+                                std::tuple{960, 160, 0}, std::tuple{sx(comp, 10), TOP - 20, 140}}) {
+        DESKV.scroll_y = scroll;
+        if (scroll) ASSERT_EQ(Desk_Object_At(x, y), comp);
+        Desk_Right_Press(x, y);
+        EXPECT_EQ(Active_Desk_Object, folder) << x << "," << y;
+    }
+    EXPECT_EQ(g_pointer_calls, std::vector<std::string>{});
+    DESKV.scroll_y = 0;
+
+    Desk_Right_Press(960, 110);
+    EXPECT_EQ(Active_Desk_Object, tool);
+}
+
 // Resting on a component for half a second shows its info box; a move of
 // more than 5 pixels starts the wait anew, and folders, tools and empty
 // desk show nothing. Without the setting nothing waits at all.

@@ -5,6 +5,7 @@
 // damaged list read as far as it goes; the refresh puts the prototype in
 // place.
 #include "desk_test_util.h"
+#include "sheet_answer_util.h"
 #include "sheet_test_util.h"
 
 #include "deskmsg.h"
@@ -23,10 +24,10 @@ namespace fs = std::filesystem;
 std::string g_backup;
 std::vector<int> g_choice;
 
-class DrawerBackup : public SheetTest {
+class DrawerBackup : public DeskSheetTest {
   protected:
     void SetUp() override {
-        SheetTest::SetUp();
+        DeskSheetTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(dir_.ok());
         data_ = dir_ / "DATA", dram_ = dir_ / "USER.1/RAM";
@@ -67,7 +68,7 @@ class DrawerBackup : public SheetTest {
         g_choice.clear();
         for (const char* v : {"DATA", "DRAM", "ZEDAZUR", "TESTROOT"}) QVESetEnv(v, nullptr, 1);
         ASSERT_EQ(0, chdir(trov_test_private_root()));
-        SheetTest::TearDown();
+        DeskSheetTest::TearDown();
     }
     TempDir dir_{"drawerbackup"};
     std::string data_, dram_;
@@ -150,17 +151,29 @@ TEST_F(DrawerBackup, SaveAndLoad) {
     EXPECT_EQ(desk_said().size(), 1u);
 }
 
+// "aktualisieren" asks with its sheet "Schubladeninhalt aktualisieren"
+// (its help under "_REFRESHDRAWER"): cancelled, the desk's drawer stays;
+// confirmed, the prototype's drawer replaces it.
 TEST_F(DrawerBackup, Refresh) {
     write_file(dram_ + "/DRAWER.DEF", "3 10 10 ALT  \xAE" "Alt\xAF\n");
     write_file(dir_ / "ZEDAZUR/USER/RAM/DRAWER.DEF", "3 20 20 NEU  \xAENeu\xAF\n");
     Read_Drawer();
-    static int answer = 0;
-    Drawer_Backup_Hooks.refresh_question = [] { return answer; };
+    const std::string title = "Schubladeninhalt aktualisieren";
+    answer_with({{title, 2, ""}});
     Refresh_Drawer();
+    EXPECT_EQ(titles(), std::vector<std::string>{title});
     ASSERT_NE(DESKV.head, nullptr);
     EXPECT_STREQ(DESKV.head->name, "ALT");
-    answer = 1;
+    EXPECT_EQ(read_file(dram_ + "/DRAWER.DEF"), "3 10 10 ALT  \xAE" "Alt\xAF\n");
+    ASSERT_EQ(g_seen_sheets.size(), 1u);
+    std::vector<std::string> help;
+    for (const PS_MEMBER& m : g_seen_sheets[0].members)
+        if (m.type == PS_HELP_BUTTON) help.push_back(static_cast<const PS_HELP*>(m.data)->help_key);
+    EXPECT_EQ(help, std::vector<std::string>{"_REFRESHDRAWER"});
+    EXPECT_TRUE(looks(title, "drawer/refresh_sheet.png"));
+    answer_with({{title, 1, ""}});
     Refresh_Drawer();
+    EXPECT_EQ(titles(), std::vector<std::string>{title});
     EXPECT_EQ(read_file(dram_ + "/DRAWER.DEF"), "3 20 20 NEU  \xAENeu\xAF\n");
     ASSERT_NE(DESKV.head, nullptr);
     EXPECT_STREQ(DESKV.head->name, "NEU");

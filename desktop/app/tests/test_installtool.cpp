@@ -4,6 +4,7 @@
 // names in the warning; afterwards the registry, the open drawer and
 // apps.lst lack it. Logos: a medium without DESCRIPT asks again.
 #include "desk_test_util.h"
+#include "sheet_answer_util.h"
 #include "sheet_test_util.h"
 
 #include "deskmsg.h"
@@ -23,10 +24,10 @@ namespace fs = std::filesystem;
 std::vector<std::string> g_warning;
 int g_answer = 1;
 
-class InstallTool : public SheetTest {
+class InstallTool : public DeskSheetTest {
   protected:
     void SetUp() override {
-        SheetTest::SetUp();
+        DeskSheetTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(dir_.ok());
         exec_ = dir_ / "EXEC", data_ = dir_ / "DATA", dram_ = dir_ / "USER.1/RAM";
@@ -44,6 +45,7 @@ class InstallTool : public SheetTest {
             g_warning = lines;
             return g_answer;
         };
+        Install_Tool_Hooks.wait = [](int) {};
         desk_said().clear();
         Desk_Message_Sink = record_desk_message;
         ASSERT_EQ(chdir(data_.c_str()), 0);
@@ -58,7 +60,7 @@ class InstallTool : public SheetTest {
         Program_Class_Count = 0;
         for (const char* v : {"EXEC", "DATA", "DRAM", "TEMP"}) QVESetEnv(v, nullptr, 1);
         ASSERT_EQ(0, chdir(trov_test_private_root()));
-        SheetTest::TearDown();
+        DeskSheetTest::TearDown();
     }
     void def(const std::string& folder, const std::string& file, const std::string& text) {
         write_file(exec_ + "/" + folder + "/" + file, cp850(text));
@@ -128,6 +130,54 @@ TEST_F(InstallTool, RemoveProgram) {
     // Closing the drawer writes it without the tool.
     Write_Drawer();
     EXPECT_EQ(read_file(dram_ + "/DRAWER.DEF"), "");
+}
+
+// What the user sees of a removal: the warning titled "WARNUNG!" (" ja "
+// first), then, while the program goes, the sheet "Bitte warten" with its
+// name and "wird aus QVE entfernt!", which stands through the pause after
+// the work and is gone afterwards. "nein" leaves everything.
+std::vector<std::string> g_paused;
+int g_pause_ms = 0;
+bool g_gone_at_pause = false;
+std::string g_pause_shot;
+std::string g_exec_folder;
+
+TEST_F(InstallTool, RemovalWarningAndWaitSheet) {
+    def("STUETZE", "APP0007.DEF", simple_def("", "Stütze"));
+    def("TRAEGER", "APP0009.DEF", simple_def("", "Träger"));
+    Load_Program_Registry();
+    const std::vector<INSTALL_PROGRAM_ROW> rows = Installation_Program_List();
+    ASSERT_EQ(rows.size(), 2u);
+    Install_Tool_Hooks.question = nullptr;
+    g_exec_folder = exec_ + "/STUETZE";
+    g_pause_shot = dir_ / "bitte_warten.png";
+    Install_Tool_Hooks.wait = [](int ms) {
+        g_pause_ms += ms;
+        const PROP_SHEET* s = PS_Current();
+        ASSERT_NE(s, nullptr);
+        g_paused.push_back(s->title);
+        g_gone_at_pause = !fs::exists(g_exec_folder);
+        const std::vector<uint32_t> px = SheetTest::grab(s->x1, s->y1 - 10, s->x2, s->y2);
+        const int w = s->x2 - s->x1 + 1, h = s->y2 - s->y1 + 11;
+        ASSERT_EQ(plat_png_write(g_pause_shot.c_str(), px.data(), w, h, w), 0);
+    };
+
+    answer_with({{"WARNUNG!", 2, ""}});
+    EXPECT_EQ(Remove_Installed_Program(rows[0]), 0);
+    EXPECT_EQ(titles(), std::vector<std::string>{"WARNUNG!"});
+    EXPECT_TRUE(fs::exists(g_exec_folder));
+    EXPECT_TRUE(g_paused.empty());
+
+    answer_with({{"WARNUNG!", 1, ""}});
+    EXPECT_EQ(Remove_Installed_Program(rows[0]), 1);
+    EXPECT_TRUE(looks("WARNUNG!", "installtool/warnung.png"));
+    EXPECT_EQ(g_paused, std::vector<std::string>{"Bitte warten"});
+    EXPECT_EQ(g_pause_ms, 1000);
+    EXPECT_TRUE(g_gone_at_pause);
+    EXPECT_TRUE(png_equals_new_golden(g_pause_shot,
+                                      std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/installtool/bitte_warten.png"));
+    EXPECT_EQ(PS_Level, -1);
+    EXPECT_FALSE(fs::exists(g_exec_folder));
 }
 
 // Folder names that would reach EXEC itself or beyond are refused.
