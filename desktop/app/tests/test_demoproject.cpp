@@ -4,13 +4,18 @@
 // notes, folder link, print-list link, the Auftakt tool, two levels of
 // project folders), each with its description, title and history, and the
 // index written back is the index read. A ROOT with an index of its own is
-// left as it is.
+// left as it is. The demo's drawer, with the tools its program classes
+// bring, has no tool over another.
 #include "desk_test_util.h"
 
 #include "deskindex.h"
+#include "desksheet.h"
 #include "deskview.h"
+#include "drawer.h"
 #include "progreg.h"
 #include "xobject.h"
+
+#include "qvefont.h"
 
 #include "plat/archive.h"
 #include "plat/env.h"
@@ -219,6 +224,55 @@ TEST_F(DemoProject, DeskWithItsOwnIndexKeepsIt) {
     make_demo();
     EXPECT_EQ(read_file(root_ + "/#DESKTOP"), own);
     EXPECT_FALSE(fs::exists(root_ + "/AAAB.TXB"));
+}
+
+// The drawer of desk "Büro" as the desktop reads it (its DRAWER.DEF, the
+// installation's prototype and the tool each demo class declares in its
+// #DRAWER section, placed where that section says): no two tools cover
+// each other, symbol or label (the label centred under the symbol, its
+// text up to '|', 12 pixels high below the symbol).
+TEST_F(DemoProject, DrawerToolsLieApart) {
+    Init_RFont();
+    Free_Program_Tools();
+    Program_Registry_Hooks = PROGRAM_REGISTRY_HOOKS{};
+    Program_Registry_Hooks.help_file = [](const char*) {};
+    Install_Drawer_Reading();
+    Load_Program_Registry();
+    ASSERT_NE(Program_Tool_List, nullptr);
+    QVESetEnv("DRAM", (demo_ + "/TROV/USER.1/RAM").c_str(), 1);
+    QVESetEnv("ZEDAZUR", (demo_ + "/TROV/WIN").c_str(), 1);
+    ASSERT_EQ(0, chdir((demo_ + "/TROV/WIN/DATA").c_str()));
+    Read_Drawer();
+    struct Box {
+        std::string name;
+        int x1, y1, x2, y2;
+    };
+    std::vector<Box> boxes;
+    bool auftakt = false;
+    for (const DESKTOP_OBJECT* o = DESKV.head; o; o = o->next) {
+        std::string title = o->display_name;
+        title = title.substr(0, title.find('|'));
+        const int w = Desk_Text_Width(title.c_str(), 0x1006);
+        ASSERT_GT(w, 0) << title;
+        ASSERT_GT(o->width, 0) << o->name;
+        const int x = o->x, y = o->y, middle = x + o->width / 2;
+        boxes.push_back({o->name, std::min(x, middle - w / 2), y, std::max(x + o->width, middle - w / 2 + w),
+                         y + o->height + 14});
+        auftakt = auftakt || std::string(o->name) == "AUFTAKT";
+    }
+    EXPECT_TRUE(auftakt) << "the Auftakt class's tool is in the drawer";
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size(); ++j) {
+            const Box& a = boxes[i];
+            const Box& b = boxes[j];
+            EXPECT_FALSE(a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2)
+                << a.name << " (" << a.x1 << "," << a.y1 << ")-(" << a.x2 << "," << a.y2 << ") and " << b.name
+                << " (" << b.x1 << "," << b.y1 << ")-(" << b.x2 << "," << b.y2 << ")";
+        }
+    // Written back as it was read.
+    Write_Drawer();
+    Free_Program_Tools();
+    for (const char* v : {"DRAM", "ZEDAZUR"}) QVESetEnv(v, nullptr, 1);
 }
 
 } // namespace
