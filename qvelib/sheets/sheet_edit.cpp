@@ -110,7 +110,9 @@ void click_text(PS_MEMBER* m, bool put_mouse_back = true) {
     PS_Text_Scroll_Mode = t->scroll_length;
     Edit_Text_Field(m->x1, m->y1, t->text ? t->text : t->work, t->width, 0);
     PS_Text_Scroll_Mode = 0;
-    if (put_mouse_back) M_XPOS = mx, M_YPOS = my;
+    // An edit ended by a press elsewhere leaves the mouse where that press
+    // is: it is the next click.
+    if (put_mouse_back && !PS_Edit_Ended_By_Press) M_XPOS = mx, M_YPOS = my;
 }
 
 // The check box: pressed on look when it was off (always when polled),
@@ -349,7 +351,7 @@ int loop_click(PROP_SHEET* s) {
                     edit_float(o);
                 }
             }
-            M_XPOS = mx, M_YPOS = my;
+            if (!PS_Edit_Ended_By_Press) M_XPOS = mx, M_YPOS = my;
             break;
         }
         case PS_SLIDE_CONTROL:
@@ -413,6 +415,12 @@ int loop_click(PROP_SHEET* s) {
             break;
         }
         if (take && m->return_code) return m->return_code;
+        // A press elsewhere ended the field's edit: it is the next click,
+        // handled at its own place in the next pass (not waited away).
+        if ((m->type == PS_TEXT_FIELD || m->type == PS_FLOAT_FIELD) && PS_Edit_Ended_By_Press) {
+            PS_Edit_Ended_By_Press = 0;
+            return 0;
+        }
     }
     if (strictly_inside(*s, cx, cy) || moved) {
         if (DOUBLE_CLICK && s->double_click) s->double_click(M_XPOS, M_YPOS);

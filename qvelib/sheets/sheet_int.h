@@ -149,6 +149,9 @@ extern int PS_Mark_Next;
 // Set while a float engine runs the editor: the calculator link, the right
 // button ending the edit and numbers growing leftwards.
 extern int PS_Float_Edit_State;
+// 1 when the last text edit was ended by a left press outside its field;
+// that press is left waiting (UnGet_Mouse_Event) as the user's next click.
+extern int PS_Edit_Ended_By_Press;
 // The calculator link: whether it is on, and the last message the
 // calculator sent (1 or 2 end an edit). The link's two calls come with the
 // calculator; until then the flag stays off.

@@ -21,6 +21,7 @@ PS_TEXT_MARK TEXT_MARK = {0, 0, 0};
 int PS_Insert_Mode = 1;
 int PS_Mark_Next = 0;
 int PS_Float_Edit_State = 0;
+int PS_Edit_Ended_By_Press = 0;
 int PS_Calculator_Link = 0;
 int PS_Calculator_Message = 0;
 int (*PS_Calculator_Activate)() = Activate_Calculators_Communication_Mode;
@@ -409,7 +410,11 @@ struct Editor {
             marked_shown = TEXT_MARK.marked != 0;
             return;
         }
+        // A press elsewhere ends the edit and is the user's next click: it
+        // stays for the caller (a button under it takes it), not swallowed.
         end(13, 0);
+        PS_Edit_Ended_By_Press = 1;
+        UnGet_Mouse_Event();
     }
 
     void scroll_pass() {
@@ -446,6 +451,7 @@ struct Editor {
         unsigned mask = QVE_KEY | QVE_LEFT_DOWN | QVE_RIGHT_DOWN | QVE_MOVE;
         if (PS_Calculator_Link) mask |= QVE_TIMEOUT;
         EDIT_CONFIRM_COUNT = 0;
+        PS_Edit_Ended_By_Press = 0;
         TEXT_MARK.marked = 0;
         while (!ended) {
             if (PS_Float_Edit_State && !PS_Calculator_Link && PS_Calculator_Activate)

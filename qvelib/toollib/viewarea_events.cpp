@@ -302,8 +302,12 @@ int edit_field(SCROLLABLE_VIEW_AREA* a, VIEW_AREA_ITEM* it, const Screen& s) {
     default:
         break;
     }
-    M_XPOS = x;
-    M_YPOS = y - 8;
+    // A press that ended the edit elsewhere is the user's next click and
+    // keeps its place; otherwise the chain goes on from this field.
+    if (!M_LEFT) {
+        M_XPOS = x;
+        M_YPOS = y - 8;
+    }
     return r;
 }
 

@@ -103,6 +103,21 @@ void take_title_fields(KVL_DEVICE_SETTINGS* s) {
     s->title_value_3 = t.title_value_3;
 }
 
+// The title fields as the list holds them, from the record's own.
+void keep_list_title(KVL_DEVICE_SETTINGS* s) {
+    KVL_LIST_TITLE& t = s->list_title;
+    const int32_t flags[6] = {s->title_flag_1, s->title_flag_2, s->title_flag_3,
+                              s->title_flag_4, s->title_flag_5, s->title_flag_6};
+    std::memcpy(t.flags, flags, sizeof t.flags);
+    t.values[0] = s->title_value_1, t.values[1] = s->title_value_2, t.values[2] = s->title_value_3;
+    std::memcpy(t.text_1, s->title_text_1, sizeof t.text_1);
+    std::memcpy(t.text_2, s->title_text_2, sizeof t.text_2);
+    std::memcpy(t.text_3, s->title_text_3, sizeof t.text_3);
+    std::memcpy(t.text_4, s->title_text_4, sizeof t.text_4);
+    std::memcpy(t.text_5, s->title_text_5, sizeof t.text_5);
+    std::memcpy(t.text_6, s->title_text_6, sizeof t.text_6);
+}
+
 // Settings that hold for one program run only.
 void reset_run_settings(KVL_DEVICE_SETTINGS* s) {
     s->texts_on = 1;
@@ -229,17 +244,24 @@ const char* Object_Identification_Or_Empty(const char* text) { return text ? tex
 int Write_Device_Record(const KVL_DEVICE_SETTINGS* s, FILE* f) {
     std::fprintf(f, "  %.0f %.0f %.0f %.0f\n", s->margin_top, s->margin_left, s->margin_bottom, s->margin_right);
     int logo = Get_Company_Logo_Index(s->logo);
-    std::fprintf(f, "  %d %d %d %d %d %d %d %d %d %.1f %.1f %.1f\n", s->header_kind, s->logo_on, s->title_flag_1,
-                 s->title_flag_2, s->title_flag_3, s->title_flag_4, s->title_flag_5, s->title_flag_6,
-                 logo < 0 ? 0 : logo + 1, s->title_value_1, s->title_value_2, s->title_value_3);
-    put(f, "  ", s->title_text_1, "");
-    put(f, " ", s->title_text_2, "");
-    put(f, " ", s->title_text_3, "\n");
-    put(f, "    ", s->title_text_4, "");
-    put(f, " ", s->title_text_5, "");
-    put(f, " ", s->title_text_6, "\n");
-    std::fprintf(f, "  %d %d %d %d %d %d %d %.2f\n", s->font_kind, s->font_style, s->colour, s->language_index,
-                 s->tables_on, s->table_style, s->graphics_on, s->graphics_factor);
+    // The list's own title fields: the current object's go into its title
+    // data file, not into the desk's list.
+    const KVL_LIST_TITLE& t = s->list_title;
+    std::fprintf(f, "  %d %d %d %d %d %d %d %d %d %.1f %.1f %.1f\n", s->header_kind, s->logo_on, t.flags[0],
+                 t.flags[1], t.flags[2], t.flags[3], t.flags[4], t.flags[5], logo < 0 ? 0 : logo + 1, t.values[0],
+                 t.values[1], t.values[2]);
+    put(f, "  ", t.text_1, "");
+    put(f, " ", t.text_2, "");
+    put(f, " ", t.text_3, "\n");
+    put(f, "    ", t.text_4, "");
+    put(f, " ", t.text_5, "");
+    put(f, " ", t.text_6, "\n");
+    // A language this run could not resolve goes back as it was read, as
+    // long as nobody chose another one for the device.
+    const bool unresolved = s->unresolved_language[0] && s->language_index == 0;
+    std::fprintf(f, "  %d %d %d %d %d %d %d %.2f\n", s->font_kind, s->font_style, s->colour,
+                 unresolved ? s->unresolved_language_index : s->language_index, s->tables_on, s->table_style,
+                 s->graphics_on, s->graphics_factor);
     std::fprintf(f, "  %d %d %d %d %d %d %.0f %.0f %.0f %.0f", s->date_on, s->date_mode, s->page_numbers_on,
                  s->sheet_numbers_on, s->sheet_prefix_on, s->print_range, s->first_page_number,
                  s->first_sheet_number, s->range_from, s->range_to);
@@ -255,7 +277,10 @@ int Write_Device_Record(const KVL_DEVICE_SETTINGS* s, FILE* f) {
     // the table does not know the index).
     char language[104];
     std::memcpy(language, s->language_name, sizeof language);
-    Get_Language_Name_Padded(s->language_index, language, 100);
+    if (unresolved)
+        std::memcpy(language, s->unresolved_language, sizeof language);
+    else
+        Get_Language_Name_Padded(s->language_index, language, 100);
     put(f, "  ", language, "\n");
     write_font(f, s->text_font);
     write_font(f, s->table_font);
@@ -303,10 +328,44 @@ int Read_Device_Record(KVL_DEVICE_SETTINGS* s, FILE* f) {
     if (tail >= 5 && std::fscanf(f, "%d%d", &s->layout_index_kind, &s->layout_id) != 2) ok = false;
     ok = ok && tail >= 0 && tail <= 5 && !std::ferror(f);
     reset_run_settings(s);
+    keep_list_title(s);
     take_title_fields(s);
-    // The index follows the name; an unknown name prints German.
-    Find_Language(&s->language_index, s->language_name, 100, 0);
+    // The index follows the name; an unknown name prints German and is
+    // kept for the list.
+    Resolve_Device_Language(s, 0);
     return ok ? 1 : 0;
+}
+
+int Resolve_Device_Language(KVL_DEVICE_SETTINGS* s, int message) {
+    if (!s) return 0;
+    if (s->unresolved_language[0] && s->language_index == 0) {
+        // Known since it was read, and the fall-back is in place: tried
+        // again quietly (a translation made since may know it now).
+        int index = s->unresolved_language_index;
+        char name[104];
+        std::memcpy(name, s->unresolved_language, sizeof name);
+        name[sizeof name - 1] = 0;
+        if (Find_Language(&index, name, 100, 0)) {
+            s->language_index = index;
+            std::memcpy(s->language_name, name, sizeof name);
+            s->unresolved_language[0] = 0;
+            s->unresolved_language_index = 0;
+        }
+        return 1;
+    }
+    char as_read[104];
+    std::memcpy(as_read, s->language_name, sizeof as_read);
+    as_read[sizeof as_read - 1] = 0;
+    const int as_read_index = s->language_index;
+    const int found = Find_Language(&s->language_index, s->language_name, 100, message);
+    if (found) {
+        s->unresolved_language[0] = 0;
+        s->unresolved_language_index = 0;
+    } else {
+        std::memcpy(s->unresolved_language, as_read, sizeof as_read);
+        s->unresolved_language_index = as_read_index;
+    }
+    return found;
 }
 
 int Write_Device_List_To(FILE* f) {

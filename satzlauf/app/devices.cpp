@@ -111,6 +111,16 @@ void Init_Device_Settings(KVL_DEVICE_SETTINGS* s) {
     s->title_flag_2 = 1;
     set_padded(s->title_text_1, 10, "");
     set_padded(s->title_text_2, 40, KVL_OBJECT_FILER_NAME);
+    // The list's copy of the title fields: the same defaults, no object.
+    KVL_LIST_TITLE& t = s->list_title;
+    t.flags[1] = 1;
+    t.values[0] = 20, t.values[1] = 20, t.values[2] = 30;
+    set_padded(t.text_1, 10, "");
+    set_padded(t.text_2, 40, "");
+    set_padded(t.text_3, 40, "");
+    set_padded(t.text_4, 40, "");
+    set_padded(t.text_5, 40, "");
+    set_padded(t.text_6, 10, "");
     set_padded(s->title_text_3, 40, "");
     set_padded(s->title_text_4, 40, "");
     set_padded(s->title_text_5, 40, "");

@@ -354,7 +354,7 @@ void Start_Notes_Program() {
 int Check_Device_Languages(int messages) {
     int all_known = 1;
     for (KVL_DEVICE* d = KVL_DEVICES.first; d; d = d->next)
-        if (!Find_Language(&d->settings.language_index, d->settings.language_name, 100, messages)) all_known = 0;
+        if (!Resolve_Device_Language(&d->settings, messages)) all_known = 0;
     return all_known;
 }
 

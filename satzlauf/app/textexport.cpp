@@ -244,8 +244,9 @@ int Write_Text_Export(const char* path, int open_in_editor) {
         tell({"Die Datei", name.c_str(), CP850("konnte nicht vollständig geschrieben werden!")});
         return 0;
     }
-    if (open_in_editor) QVEExecuteStandardApplication(name.c_str());
-    else tell({"Die Datei", name.c_str(), "wurde erzeugt."});
+    if (!open_in_editor) tell({"Die Datei", name.c_str(), "wurde erzeugt."});
+    else if (!QVEExecuteStandardApplication(name.c_str()))
+        tell({"Die Datei", name.c_str(), CP850("wurde erzeugt, lässt sich aber mit keinem Editor öffnen.")});
     return 1;
 }
 

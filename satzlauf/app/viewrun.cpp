@@ -3,6 +3,7 @@
 // viewer or checker started on the pair.
 #include "druckhof/viewrun.h"
 #include "druckhof/busybox.h"
+#include "druckhof/convert.h"
 #include "druckhof/devices.h"
 #include "druckhof/job.h"
 #include "druckhof/listsel.h"
@@ -28,8 +29,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <initializer_list>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 int KVL_CHECKER_RUN = 0;
 
@@ -75,17 +78,42 @@ void remove_files(const std::string& base) {
     std::remove(plat_native(base + ".DAT").c_str());
 }
 
+// What the viewer program's exit code says: its pages are made (the PDF
+// beside the pair) but no program on this desktop opens them.
+const int VIEWER_NOT_OPENED = 3;
+
+void tell_lines(std::initializer_list<const char*> lines) {
+    std::vector<const char*> v(lines);
+    Druckhof_Message(v.data(), int(v.size()));
+}
+
 // Starts the viewer or checker on the files and waits for it; 0 when it
-// does not start.
+// does not start. Whatever keeps the pages from the user's eyes is said on
+// the screen, with the file that holds them.
 int start_program(int checker, const std::string& base) {
     const char* exec = KVL_EXEC_PATH[0] ? KVL_EXEC_PATH : "";
+    const char* name = checker ? "Blattprobe" : "Blattschau";
     std::string program = plat_native(std::string(exec) + (checker ? "\\Blattprobe.EXE" : "\\Blattschau.EXE"));
     std::string file = plat_native(base);
     char* argv[] = {program.data(), file.data(), nullptr};
     const int code = QVESpawnv(QVE_SPAWN_WAIT, argv[0], argv);
     if (code == QVE_SPAWN_FAILED) {
-        plat_message(console(), "Druckhof: %s l\x84sst sich nicht starten\n", checker ? "Blattprobe" : "Blattschau");
+        const std::string line = std::string(name) + CP850(" lässt sich nicht starten.");
+        tell_lines({line.c_str(), CP850("Die Drucklisten können nicht angezeigt werden.")});
         return 0;
+    }
+    const std::string pdf = file + ".pdf";
+    if (code == VIEWER_NOT_OPENED && plat_fs_exists(pdf.c_str())) {
+        // The PDF lies in TEMP, which the desktop empties at its next start.
+        const std::string where = plat_utf8_to_cp850(pdf);
+        tell_lines({CP850("Die Seiten wurden in die Datei"), where.c_str(),
+                    CP850("geschrieben, lassen sich aber mit keinem Programm öffnen."),
+                    CP850("Der Ordner wird beim nächsten Start des Desktops geleert:"),
+                    CP850("kopieren Sie die Datei, wenn Sie sie behalten wollen.")});
+    } else if (code > 0) {
+        char line[120];
+        std::snprintf(line, sizeof line, CP850("%s hat die Drucklisten nicht anzeigen können (Code %d)."), name, code);
+        tell_lines({line});
     }
     return 1;
 }

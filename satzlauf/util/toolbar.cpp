@@ -229,13 +229,17 @@ int Pick_From_Picture_List(PICTURE_ROW_LIST* list) {
     const int old_timer = QVESetTimer(1);
     const Rect bar{list->x1, list->y1, list->x2, list->y2};
     QVE_MESSAGE m;
-    Get_Mouse_Event();
+    // A press that brought the bar here (the sheet returned on it) is the
+    // first event: polled again, it could give way to its release waiting
+    // behind it, and the click would be lost.
+    bool press_waiting = M_LEFT != 0;
+    if (!press_waiting) Get_Mouse_Event();
     InitQVEMessage(&m);
     int result = 0;
     PICTURE_ROW_ITEM* chosen = nullptr;
     bool ended = false;
     while (!ended && inside(bar, m.x, m.y)) {
-        if (next_message(m) & QVE_LOOP_ENDED) break;
+        if (!press_waiting && (next_message(m) & QVE_LOOP_ENDED)) break;
         PICTURE_ROW_ITEM* b = nullptr;
         for (int i = 0; i < list->count && !b; ++i) {
             PICTURE_ROW_ITEM& it = list->items[i];
@@ -253,7 +257,8 @@ int Pick_From_Picture_List(PICTURE_ROW_LIST* list) {
         bool tip_given = false, sub_open = false, clicked = false, b_chosen = false;
         int prev_x = m.x, prev_y = m.y;
         for (;;) {
-            const unsigned got = next_message(m);
+            const unsigned got = press_waiting ? 0u : next_message(m);
+            press_waiting = false;
             if (got & QVE_LOOP_ENDED) {
                 ended = true;
                 break;

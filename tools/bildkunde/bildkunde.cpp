@@ -4,12 +4,12 @@
 // picture a print list names: the image converter (EXEC/nconvert -quiet
 // -info PICTURE) reports name, width and height; the tool writes them with
 // the size in centimetres at 300 dpi as a picture-info file. No window.
-// Exit code 0 when the file was written, 255 on every failure, and then no
-// output file remains.
+// Exit code 0 when the file was written, 255 on every failure. A failed
+// run takes back only what it made: an output file it created goes again,
+// a file or link that was there before the run stays where it was.
 #include "kvl/picinfo.h"
 #include "satzutil/toolrt.h"
 
-#include "qvedos.h"
 #include "qveenv.h"
 
 #include "plat/env.h"
@@ -17,9 +17,11 @@
 #include "plat/process.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,16 +87,35 @@ bool read_answer(const std::string& path, KVL_PICTURE_INFO* r) {
     return true;
 }
 
+// Opens the output for writing; *created tells whether this run made it.
+// A new file is made exclusively (a planted link is not followed into a
+// new file); a name that exists already is written through as it is, so
+// that a device or a link the caller named (/dev/stdout) gets the answer.
+FILE* open_output(const std::string& path, bool* created) {
+    *created = false;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        *created = true;
+    } else if (errno == EEXIST) {
+        fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    }
+    if (fd < 0) return nullptr;
+    FILE* f = ::fdopen(fd, "w");
+    if (!f) {
+        ::close(fd);
+        if (*created) ::unlink(path.c_str());
+    }
+    return f;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) return FAILED;
     Init_Tool_Runtime();
     const std::string picture = argv[1], output = argv[2];
-    auto fail = [&] {
-        QVERemoveFile(output.c_str(), 1);
-        return FAILED;
-    };
+    // Every failure before the output is opened leaves it untouched.
+    auto fail = [] { return FAILED; };
     struct stat st;
     if (::stat(plat_native(picture).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return fail();
 
@@ -123,9 +144,14 @@ int main(int argc, char** argv) {
     r.width_cm = double(r.width) / dpi * 2.54;
     r.height_cm = double(r.height) / dpi * 2.54;
 
-    FILE* out = std::fopen(plat_native(output).c_str(), "w");
+    const std::string native_output = plat_native(output);
+    bool created = false;
+    FILE* out = open_output(native_output, &created);
     if (!out) return fail();
     const bool written = Write_Picture_Info(out, &r) == 1;
-    if (std::fclose(out) != 0 || !written) return fail();
+    if (std::fclose(out) != 0 || !written) {
+        if (created) ::unlink(native_output.c_str());
+        return FAILED;
+    }
     return 0;
 }

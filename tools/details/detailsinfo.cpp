@@ -8,15 +8,34 @@
 
 #include <plat/clock.h>
 #include <plat/path.h>
+#include <plat/text.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
+// The texts are code page 850: a terminal gets them as UTF-8, a file or a
+// pipe as they are (see plat_write_data).
+void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void say(const char* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    va_list again;
+    va_copy(again, ap);
+    const int n = std::vsnprintf(nullptr, 0, format, ap);
+    va_end(ap);
+    std::string text(n > 0 ? size_t(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    plat_write_data(stdout, text);
+}
+
 int usage() {
-    std::printf("usage: detailsinfo types [EXEC]\n"
+    say("usage: detailsinfo types [EXEC]\n"
                 "       detailsinfo list KEY\n"
                 "       detailsinfo add KEY NUMBER NAME GROUP TYPE\n");
     return 2;
@@ -30,7 +49,7 @@ int depth_of(const VERIFICATION_TYPE_NODE* n) {
 
 bool scan() {
     if (Scan_Verification_Types() == 0) {
-        std::printf("Sorry ...: Keine freigegebenen Nachweistypen gefunden!\n");
+        say("Sorry ...: Keine freigegebenen Nachweistypen gefunden!\n");
         return false;
     }
     return true;
@@ -38,35 +57,35 @@ bool scan() {
 
 int show_types() {
     if (!scan()) return 1;
-    std::printf("programs %d\n", Program_Directory_Count);
+    say("programs %d\n", Program_Directory_Count);
     for (int i = 0; i < Program_Directory_Count; ++i) {
         const PROGRAM_DIRECTORY& e = Program_Directories[i];
-        std::printf("program %s title=\"%s\" path=\"%s\" group=%d overlay=%d applications=", e.name, e.title, e.path,
+        say("program %s title=\"%s\" path=\"%s\" group=%d overlay=%d applications=", e.name, e.title, e.path,
                     e.program_group, e.overlay_level);
-        for (int k = 0; k < e.application_count; ++k) std::printf(k ? ",%d" : "%d", e.applications[k]);
-        std::printf("\n");
+        for (int k = 0; k < e.application_count; ++k) say(k ? ",%d" : "%d", e.applications[k]);
+        say("\n");
     }
-    std::printf("own group %d\n", Own_Program_Group);
-    std::printf("replacements %d\n", Type_Replacement_Count);
+    say("own group %d\n", Own_Program_Group);
+    say("replacements %d\n", Type_Replacement_Count);
     for (int i = 0; i < Type_Replacement_Count; ++i) {
         const TYPE_REPLACEMENT& r = Type_Replacements[i];
-        std::printf("replace (%d,%d) by (%d,%d)\n", r.old_group, r.old_type, r.new_group, r.new_type);
+        say("replace (%d,%d) by (%d,%d)\n", r.old_group, r.old_type, r.new_group, r.new_type);
     }
     for (VERIFICATION_TYPE_NODE* n = Next_Type_Node(nullptr); n; n = Next_Type_Node(n)) {
-        std::printf("%*s%s %d \"%s\" path=\"%s\"\n", 2 * depth_of(n), "", n->type_number ? "type" : "group",
+        say("%*s%s %d \"%s\" path=\"%s\"\n", 2 * depth_of(n), "", n->type_number ? "type" : "group",
                     n->type_number, n->key, Type_Display_Path(n));
-        std::printf("%*s  title=\"%s\" subtitle=\"%s\" program_name=%s program_title=\"%s\" group=%d application=%d "
+        say("%*s  title=\"%s\" subtitle=\"%s\" program_name=%s program_title=\"%s\" group=%d application=%d "
                     "refresh=%d\n",
                     2 * depth_of(n), "", n->title, n->subtitle, n->program_name, n->program_title, n->program_group,
                     n->application_number, n->refresh);
-        std::printf("%*s  data=\"%s\" icon=\"%s\" program=\"%s\" template=\"%s\"\n", 2 * depth_of(n), "",
+        say("%*s  data=\"%s\" icon=\"%s\" program=\"%s\" template=\"%s\"\n", 2 * depth_of(n), "",
                     n->data_directory, n->icon, n->program, n->input_template);
     }
     return 0;
 }
 
 void print_position(const DETAIL_POSITION* p) {
-    std::printf("part %d serial %d pair (%d,%d) number \"%s\" name \"%s\" created %lld \"%s\" changed %lld \"%s\" "
+    say("part %d serial %d pair (%d,%d) number \"%s\" name \"%s\" created %lld \"%s\" changed %lld \"%s\" "
                 "type \"%s\"\n",
                 p->part_id, p->serial, p->program_group, p->type_number, p->number, p->name,
                 static_cast<long long>(p->created), p->created_text, static_cast<long long>(p->changed),
@@ -76,13 +95,13 @@ void print_position(const DETAIL_POSITION* p) {
 int list_positions(const char* key) {
     Set_Component_Key(key);
     if (!QVEPathExist(Component_File("#LIB"))) {
-        std::printf("%s: keine Positionsbibliothek\n", Component_File("#LIB"));
+        say("%s: keine Positionsbibliothek\n", Component_File("#LIB"));
         return 1;
     }
     Scan_Verification_Types();
     Read_Positions_Library();
     for (DETAIL_POSITION* p = Position_Head; p; p = p->next) print_position(p);
-    std::printf("%d Positionen\n", Count_Positions());
+    say("%d Positionen\n", Count_Positions());
     return 0;
 }
 
@@ -91,13 +110,13 @@ int add_position(char** argv) {
     if (!scan()) return 1;
     VERIFICATION_TYPE_NODE* type = Find_Verification_Type(std::atoi(argv[5]), std::atoi(argv[6]));
     if (!type || type->type_number <= 0) {
-        std::printf("Nachweistyp (%s,%s) nicht gefunden\n", argv[5], argv[6]);
+        say("Nachweistyp (%s,%s) nicht gefunden\n", argv[5], argv[6]);
         return 1;
     }
     Read_Positions_Library();
     DETAIL_POSITION* p = Create_Position(type, argv[3], argv[4], plat_time_now());
     if (!p) {
-        std::printf("Geben Sie bitte eine erkennbare Positionsnummer ein.\n");
+        say("Geben Sie bitte eine erkennbare Positionsnummer ein.\n");
         return 1;
     }
     print_position(p);

@@ -378,7 +378,8 @@ TEST_F(SheetDemoX11, DialogTypedWithXdotoolAsHeadless) {
     lines.push_back("key Return");
     int code = -1;
     const std::string want = demo({}, sheet_script(lines), &code);
-    ASSERT_EQ(want, "Code 1\n" + sheet_values("Stütze", "", 1, 1));
+    // The click on "Stahl" ends the name's edit and chooses steel.
+    ASSERT_EQ(want, "Code 1\n" + sheet_values("Stütze", "", 1, 2));
 
     std::string out_file = dir + "/x11.txt";
     PLAT_SPAWN_OPTS o;

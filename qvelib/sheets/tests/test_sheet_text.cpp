@@ -298,6 +298,46 @@ TEST_F(SheetText, AQuickClickAfterReturnReachesTheButton) {
     sheet_input_stages().clear();
 }
 
+// A press on a button that ends a field's edit is that button's click, for
+// the field clicked into and for the next float field that Return led to
+// (the sheet's float auto mode): the edit ends and the button reports.
+// An Escape behind the click ends the sheet through its keyboard break if
+// the click is lost.
+TEST_F(SheetText, APressThatEndsAnEditInTheLoopIsTheButtonsClick) {
+    struct Case {
+        const char* what;
+        bool floats;          // two float fields in auto mode, else a text field
+        bool return_first;    // Return before the click
+    } cases[] = {
+        {"a text field left by the click", false, false},
+        {"a float field left by the click", true, false},
+        {"the next float field after Return", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        char text[11] = "          ";
+        double a = 1, b = 2;
+        ASSERT_EQ(Define_Prop_Sheet(50, 50, 500, 300, 1, 1, "Schnell", 5, 1), 0);
+        int field = c.floats ? Add_Float_to_PS(100, 100, 6, "%6.2f", 1, 0, &a) : Add_Text_to_PS(100, 100, 10, 1, 0, text);
+        if (c.floats) Add_Float_to_PS(100, 140, 6, "%6.2f", 1, 0, &b);
+        int button = Add_Single_Button_to_PS(300, 200, 1, 7, "Weiter", nullptr);
+        Set_KeyboardBreakEvent_to_PS(15);
+        if (c.floats) Set_Prop_Sheet_Edit_Float_Auto_Mode();
+        Activate_Prop_Sheet();
+        const PS_MEMBER& f = member(field);
+        const PS_MEMBER& k = member(button);
+        SheetInput in;
+        in.then().click(f.x1 + 20, (f.y1 + f.y2) / 2).text("5");
+        if (c.return_first) in.key("Return").text("4");
+        in.click((k.x1 + k.x2) / 2, (k.y1 + k.y2) / 2).key("Escape");
+        EXPECT_EQ(Edit_Prop_Sheet(), 7);
+        sheet_input_stages().clear();
+        FlushQVEMessageQueue();
+        M_LEFT = 0;
+        Undefine_Prop_Sheet();
+    }
+}
+
 // The wait for a release with the button already up returns at once and
 // leaves a click that came in meanwhile to the caller.
 TEST_F(SheetText, TheWaitForAReleaseTakesNoNewClick) {

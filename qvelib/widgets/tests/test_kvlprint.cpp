@@ -6,6 +6,7 @@
 #include "qvekvlprint.h"
 
 #include "plat/env.h"
+#include "plat/text.h"
 
 #include <cstring>
 
@@ -241,6 +242,21 @@ TEST_F(KvlPrint, DeviceListsOfEachVersion) {
     EXPECT_EQ(slurp(kPrintFixtures + "devices_none.txt"), run_args(program, {"-l"}, &c));
     unset("DRAM");
     EXPECT_EQ(slurp(kPrintFixtures + "devices_none.txt"), run_args(program, {"-l"}, &c));
+}
+
+// The listing on a terminal: UTF-8 ("Laserdrucker Büro"), otherwise the
+// lines a pipe gets in code page 850.
+TEST_F(KvlPrint, DeviceListOnATerminalIsUtf8) {
+    if (!fs::exists("/usr/bin/script")) GTEST_SKIP() << "no script(1)";
+    fs::remove(dram + "/DEVICES.KVL");
+    fs::copy_file(kPrintFixtures + "DEVICES_V4.KVL", dram + "/DEVICES.KVL");
+    int c = -1;
+    std::string shown = run_args("/usr/bin/script", {"-qec", "'" + program + "' -l 2>/dev/null", "/dev/null"}, &c);
+    EXPECT_EQ(c, 0) << shown;
+    shown = replace_all(shown, "\r\n", "\n");
+    const std::string piped = slurp(kPrintFixtures + "devices_v4.txt");
+    ASSERT_NE(piped.find("B\x81ro"), std::string::npos);
+    EXPECT_EQ(shown, plat_cp850_to_utf8(piped));
 }
 
 TEST_F(KvlPrint, DeviceQueryAnswers) {

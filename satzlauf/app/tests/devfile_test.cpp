@@ -4,6 +4,8 @@
 // of the older files, the backup names and the title data.
 #include "app_test_util.h"
 
+#include "druckhof/mainsheet.h"
+
 #include "plat/print.h"
 
 namespace {
@@ -173,6 +175,58 @@ TEST_F(DeviceFileTest, RunOnlySettingsReturnToTheirStartValues) {
     EXPECT_EQ(r.range_from, 1);
     EXPECT_EQ(r.range_to, 999999);
     EXPECT_STREQ(Trim_Blanks(r.page_ranges), "1-999999");
+}
+
+// Saving without a change gives the list back as it was read: a language
+// this run cannot resolve (no translation of it here) stays in the list with
+// its number while the device prints German, and the current object's name,
+// which the title fields of every device carry in this run, stays out of the
+// desk's list; so do title texts changed for the object.
+TEST_F(DeviceFileTest, SavingWithoutAChangeKeepsUnknownLanguagesAndNoObjectName) {
+    std::string list = fixture("devices_v4.kvl");
+    // The second device in English (number 2), with title texts of its own.
+    const size_t second = list.find("#DEVICE", list.find("#DEVICE") + 1);
+    ASSERT_NE(second, std::string::npos);
+    const size_t fonts = list.find("  1 1 1 0 1 1 1 1.00\n", second);
+    ASSERT_NE(fonts, std::string::npos);
+    list.replace(fonts, 20, "  1 1 1 2 1 1 1 1.00");
+    const size_t name = list.find("\xAE" "deutsch\xAF", second);
+    ASSERT_NE(name, std::string::npos);
+    list.replace(name, 9, "\xAE" "englisch\xAF");
+    const size_t titles = list.find("  \xAE\xAF \xAE\xAF \xAE\xAF\n", second);
+    ASSERT_NE(titles, std::string::npos);
+    list.replace(titles, 10, "  \xAE" "A\xAF \xAE" "Halle S\x81" "d\xAF \xAE\xAF");
+    // A project is current: its name is the default of title text 2.
+    std::snprintf(KVL_OBJECT_FILER_NAME, sizeof KVL_OBJECT_FILER_NAME, "Neubau Lagerhalle");
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass ? "after the sheet's language check" : "as read");
+        write_file(list_path(), list);
+        ASSERT_EQ(Read_Device_List(), 1);
+        KVL_DEVICE* english = Find_Device_By_Id(2);
+        ASSERT_NE(english, nullptr);
+        // In this run the device prints German, and the title fields are the
+        // object's.
+        EXPECT_EQ(english->settings.language_index, 0);
+        EXPECT_STREQ(Trim_Blanks(english->settings.language_name), "deutsch");
+        EXPECT_STREQ(Trim_Blanks(english->settings.title_text_2), "Neubau Lagerhalle");
+        if (pass) {
+            Check_Device_Languages(1);
+            EXPECT_EQ(english->settings.language_index, 0);
+        }
+        // The object's title texts changed in the sheet go to its own file.
+        std::snprintf(english->settings.title_text_3, sizeof english->settings.title_text_3, "%-40s", "Pos. 12");
+        ASSERT_EQ(Write_Device_List(), 1);
+        EXPECT_EQ(read_file(list_path()), list);
+    }
+    // A device made in this run goes into the list without the object's name.
+    Clear_Device_List();
+    KVL_DEVICE* d = add("Drucker", KVL_KIND_PRINTER, 1, "Buero");
+    EXPECT_STREQ(Trim_Blanks(d->settings.title_text_2), "Neubau Lagerhalle");
+    Fix_Standard_Devices();
+    KVL_CURRENT_DEVICE = d;
+    ASSERT_EQ(Write_Device_List(), 1);
+    EXPECT_EQ(read_file(list_path()).find("Neubau"), std::string::npos);
+    KVL_OBJECT_FILER_NAME[0] = 0;
 }
 
 TEST_F(DeviceFileTest, OlderFilesImportOnceAndGo) {

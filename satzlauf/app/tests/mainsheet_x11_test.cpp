@@ -136,4 +136,92 @@ TEST_F(MainSheetX11Test, HandedOffListIsPrintedAndTheRenamedPrinterSaved) {
     EXPECT_FALSE(std::filesystem::exists(desk + "/TMP/#PRINT.JOB"));
 }
 
+// The device record of the list that bears the name, from its "#DEVICE"
+// line to the next one.
+std::string device_record(const std::string& list, const std::string& name) {
+    const size_t at = list.find("\xAE" + name + "\xAF");
+    if (at == std::string::npos) return "";
+    const size_t from = list.rfind("#DEVICE", at), to = list.find("#DEVICE", at);
+    return list.substr(from, to == std::string::npos ? to : to - from);
+}
+
+// "Ende mit Speichern" as a person uses it, the pointer led onto the button
+// and at rest there before the one click: saving without a change gives the
+// device list back as it was (a language this run cannot resolve, the
+// project's name kept out of it), and a name typed into a field and ended
+// with Return is saved by the one click that follows.
+TEST_F(MainSheetX11Test, OneClickOnEndWithSavingAfterReturnSavesWhatWasTyped) {
+    const std::string desk = demo + "/TROV/USER.1", root = desk + "/ROOT", devices = desk + "/RAM/DEVICES.KVL";
+    write_file(root + "/ABCDKVL1", read_file(demo + "/TROV/WIN/DATA/KVL/demo.KVL"));
+    const std::string before = read_file(devices);
+    ASSERT_NE(device_record(before, "Drucker englisch").find("\n  \xAE" "englisch\xAF\n"), std::string::npos);
+    const char* const title = "^QVE - Druckhof";
+    auto at = [](int x, int y) {
+        return std::vector<std::string>{"mousemove", "--window", "WIN", std::to_string(x), std::to_string(y)};
+    };
+    // Onto the toolbar from above at a hand's pace, then at rest.
+    const std::vector<std::string> onto_end = {"mousemove", "--window", "WIN", "666", "8",  "sleep", "0.3",
+                                               "mousemove", "--window", "WIN", "666", "33", "sleep", "0.3"};
+    // One run of the sheet through kvlprint: the steps, each once the
+    // program is at rest, then one click; the program must end on it.
+    auto run_sheet = [&](const std::vector<std::string>& more_env,
+                         const std::vector<std::vector<std::string>>& steps) {
+        std::vector<std::string> e = x11.xenv;
+        e.insert(e.end(), more_env.begin(), more_env.end());
+        const std::string out_file = dir / "kvlprint.txt";
+        PLAT_SPAWN_OPTS o;
+        o.env = &e;
+        o.output_file = out_file.c_str();
+        o.stop_pipe = false;
+        o.cwd = root.c_str();
+        PLAT_PROC run;
+        ASSERT_EQ(plat_spawn({demo + "/TROV/WIN/EXEC/kvlprint", "Demo", "ABCDKVL1"}, &o, &run), 0);
+        struct Ender {
+            PLAT_PROC* p;
+            ~Ender() {
+                if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
+            }
+        } ender{&run};
+        X11Demo::Frame f = x11.frame(title);
+        ASSERT_FALSE(f.id.empty()) << read_file(out_file);
+        std::string pid_text;
+        ASSERT_EQ(x11.tool({"xdotool", "getwindowpid", f.id}, &pid_text), 0);
+        const int pid = std::atoi(pid_text.c_str());
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(x11.drawn(pid));
+        for (const auto& step : steps) {
+            std::string said;
+            ASSERT_EQ(x11.act(f, title, step, &said), 0) << said;
+            ASSERT_TRUE(x11.settle(pid, k_rest_ms)) << step[0];
+        }
+        // Nothing shows that the click to come would be lost.
+        ASSERT_TRUE(x11.drawn(pid));
+        ASSERT_EQ(x11.tool({"xdotool", "click", "1"}), 0);
+        int code = -1;
+        ASSERT_EQ(plat_proc_wait_ms(&run, 30000, &code), 1) << "the one click did not end the sheet";
+        EXPECT_EQ(code, 0) << read_file(out_file);
+    };
+
+    // Without a current project (no translation of English here) and
+    // without a change.
+    run_sheet({}, {onto_end});
+    const std::string unchanged = read_file(devices);
+    for (const char* name : {"Drucker englisch", "Drucker Layout", "Viewer"})
+        EXPECT_EQ(device_record(unchanged, name), device_record(before, name)) << name;
+
+    // With the project current: a new name typed, ended with Return, then
+    // the one click.
+    run_sheet({"TROVOBJ=" + desk + "/RAM/ABCD.OBJ"},
+              {at(57, 114), {"click", "1"},   // the printer "Drucker"
+               at(190, 296), {"click", "1"},  // the tab "Gerät"
+               at(290, 391), {"click", "1"},  // "Bezeichnung"
+               {"type", "--delay", "40", "Buero neu"},
+               {"key", "Return"},
+               onto_end});
+    const std::string saved = read_file(devices);
+    EXPECT_EQ(saved.find("#DEVICE\n  \xAE" "Buero neu\xAF  1 0 0 1"), saved.find("#DEVICE")) << saved.substr(0, 200);
+    EXPECT_EQ(saved.find("Neubau Lagerhalle"), std::string::npos);
+    EXPECT_EQ(device_record(saved, "Drucker englisch"), device_record(before, "Drucker englisch"));
+}
+
 } // namespace

@@ -172,6 +172,21 @@ TEST_F(TextExport, OpenedInTheStandardEditor) {
     EXPECT_TRUE(EXPORT_MESSAGES.empty());
 }
 
+// No program on the desktop opens text files: the file is still made, and
+// the user is told where it lies.
+TEST_F(TextExport, WithoutAnEditorTheFileIsNamedOnTheScreen) {
+    write_exec(dir / "bin/xdg-mime", "#!/bin/sh\n[ \"$2\" = filetype ] && { echo text/plain; exit 0; }\nexit 0\n");
+    write_exec(dir / "bin/xdg-open", "#!/bin/sh\necho \"$1\" >> '" + dir / "geoeffnet" + "'\nexit 3\n");
+    list("ABCDKVL1", "#CONTENTS\n Titel\n");
+    choose_lists({"ABCDKVL1"});
+    EXPECT_EQ(Write_Text_Export(out_path().c_str(), 1), 1);
+    EXPECT_EQ(read_file(out_path()), "\n\n\n Titel\n =====\n\n\n\n");
+    EXPECT_FALSE(fs::exists(dir / "geoeffnet"));
+    EXPECT_EQ(EXPORT_MESSAGES,
+              std::vector<std::string>{"Die Datei|" + out_path() +
+                                       "|wurde erzeugt, l\x84sst sich aber mit keinem Editor \x94" "ffnen."});
+}
+
 // Nobody to answer the sheet: only the name the user chose before is used.
 TEST_F(TextExport, UnattendedRunsUseTheStoredNameOnly) {
     list("ABCDKVL1", "#CONTENTS\n Titel\n");

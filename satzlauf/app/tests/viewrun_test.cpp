@@ -4,6 +4,7 @@
 #include "app_test_util.h"
 
 #include "druckhof/busybox.h"
+#include "druckhof/convert.h"
 #include "druckhof/listsel.h"
 #include "druckhof/printrun.h"
 #include "druckhof/viewrun.h"
@@ -175,6 +176,48 @@ TEST_F(ViewRunTest, FailuresAreToldAndStartNothing) {
     EXPECT_EQ(Make_Viewer_Files(0), 1);
     EXPECT_EQ(read_file(dir / "got/log"), dir / "TEMP/#KVL0001" + "\n");
     EXPECT_EQ(read_file(dir / "TEMP/#KVL0000.CTR"), "alt");
+}
+
+// What keeps the pages from the user is told with the file that holds them:
+// the viewer made its PDF but no program opens it (its exit code 3), or it
+// failed otherwise.
+TEST_F(ViewRunTest, AViewerThatCannotShowThePagesIsToldOnTheScreen) {
+    std::vector<std::string> told;
+    static std::vector<std::string>* s_told;
+    s_told = &told;
+    Druckhof_Message_Sink = [](const char* const* lines, int count) {
+        std::string m;
+        for (int i = 0; i < count; ++i) m += std::string(i ? "|" : "") + lines[i];
+        s_told->push_back(m);
+    };
+    struct Unsink {
+        ~Unsink() { Druckhof_Message_Sink = nullptr; }
+    } unsink;
+    write_file("L.KVL", "#SHOWTEXT\n Text\n#END_OF_TEXT\n");
+    take_lists({"L.KVL"});
+    const std::string base = dir / "TEMP/#KVL0000";
+    // No program for PDF files: the PDF stays and is named.
+    write_exec(dir / "EXEC/Blattschau", "#!/bin/sh\necho pdf > \"$1.pdf\"\nexit 3\n");
+    ASSERT_TRUE(Select_Viewer_Driver());
+    EXPECT_EQ(Make_Viewer_Files(0), 1);
+    ASSERT_EQ(told.size(), 1u) << console_text();
+    EXPECT_EQ(told[0], "Die Seiten wurden in die Datei|" + base + ".pdf|geschrieben, lassen sich aber mit keinem "
+                       "Programm \x94" "ffnen.|Der Ordner wird beim n\x84" "chsten Start des Desktops geleert:|"
+                       "kopieren Sie die Datei, wenn Sie sie behalten wollen.");
+    EXPECT_TRUE(std::filesystem::exists(base + ".pdf"));
+    std::filesystem::remove(base + ".pdf");
+    // A viewer that fails otherwise.
+    told.clear();
+    write_exec(dir / "EXEC/Blattschau", "#!/bin/sh\nexit 1\n");
+    ASSERT_TRUE(Select_Viewer_Driver());
+    EXPECT_EQ(Make_Viewer_Files(0), 1);
+    EXPECT_EQ(told, std::vector<std::string>{"Blattschau hat die Drucklisten nicht anzeigen k\x94nnen (Code 1)."});
+    // The viewer shows the pages: nothing to tell.
+    told.clear();
+    write_exec(dir / "EXEC/Blattschau", "#!/bin/sh\nexit 0\n");
+    ASSERT_TRUE(Select_Viewer_Driver());
+    EXPECT_EQ(Make_Viewer_Files(0), 1);
+    EXPECT_TRUE(told.empty());
 }
 
 // A device that cannot be prepared (no usable paper) starts nothing and

@@ -131,10 +131,13 @@ TEST_F(Bildkunde, AnswerLinesAsTheConverterWritesThem) {
     }
 }
 
-TEST_F(Bildkunde, FailuresEndWith255AndLeaveNoOutputFile) {
+// A failed run ends with 255 and takes back only what it made itself: an
+// output file that was there before, or a link standing in its place (as
+// /dev/stdout does), stays as it was; no new file is left behind.
+TEST_F(Bildkunde, FailuresEndWith255AndKeepWhatWasThereBefore) {
     stand_in("Name : a.bmp\nWidth : 1\nHeight : 1\n");
     trov_write_file(dir / "bild.bmp", "irgendwas");
-    const std::string out = dir / "info.txt";
+    const std::string out = dir / "info.txt", link = dir / "ausgabe", target = dir / "ziel.txt";
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -142,17 +145,43 @@ TEST_F(Bildkunde, FailuresEndWith255AndLeaveNoOutputFile) {
     } cases[] = {
         {"one argument", {dir / "bild.bmp"}, true},
         {"a missing picture", {dir / "fehlt.bmp", out}, true},
+        {"a folder for a picture", {dir.path(), out}, true},
         {"no EXEC", {dir / "bild.bmp", out}, false},
-        {"an output file in a missing folder", {dir / "bild.bmp", dir / "fehlt/info.txt"}, true},
+        {"a missing picture, the output a link", {dir / "fehlt.bmp", link}, true},
+        {"no EXEC, the output a link", {dir / "bild.bmp", link}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // Before the run: a file of its own, and a link to another file.
         trov_write_file(out, "alt");
+        trov_write_file(target, "Ziel");
+        fs::remove(link);
+        fs::create_symlink(target, link);
         EXPECT_EQ(run(c.args, c.with_exec), 255);
-        if (c.args.size() == 2 && c.args[1] == out) {
-            EXPECT_FALSE(fs::exists(out));
-        }
+        EXPECT_EQ(trov_read_file(out), "alt");
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(trov_read_file(target), "Ziel");
+        // Without anything there before, nothing is there after.
+        fs::remove(out);
+        EXPECT_EQ(run(c.args, c.with_exec), 255);
+        EXPECT_FALSE(fs::exists(out));
     }
+    // An output in a missing folder is not made either.
+    EXPECT_EQ(run({dir / "bild.bmp", dir / "fehlt/info.txt"}), 255);
+    EXPECT_FALSE(fs::exists(dir / "fehlt"));
+}
+
+// The answer goes through a link the caller named (as to /dev/stdout):
+// the link stays a link, its target holds the answer.
+TEST_F(Bildkunde, AnOutputLinkIsWrittenThrough) {
+    stand_in("Name : a.bmp\nWidth : 1200\nHeight : 600\n");
+    trov_write_file(dir / "bild.bmp", "irgendwas");
+    const std::string link = dir / "ausgabe", target = dir / "ziel.txt";
+    trov_write_file(target, "alt");
+    fs::create_symlink(target, link);
+    ASSERT_EQ(run({dir / "bild.bmp", link}), 0);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(trov_read_file(target), "KVL_GRAPHIC_Picture_Info\n\xAE" "a.bmp\xAF\n1200 600\n300\n10.1600 5.0800\n");
 }
 
 // The print lists' question goes to the real tool and converter.

@@ -1,5 +1,6 @@
 // The scan of the verification types: which programs qualify, the ICONS.DEF
 // grammar, overlays, replacements, lookups and display paths.
+#include "plat/text.h"
 #include "details_test_support.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +221,36 @@ TEST(DetailsInfo, TypesOfTheDemoInstallation) {
     const std::string golden = std::string(TROV_DETAILS_FIXTURES) + "/types_demo.txt";
     if (std::getenv("TROVWRITEGOLDEN")) trov_write_file(golden, got);
     EXPECT_EQ(got, trov_read_file(golden));
+}
+
+// On a terminal the same listing arrives as UTF-8 (the types' titles hold
+// umlauts); `script` gives the tool a terminal of its own.
+TEST(DetailsInfo, ATerminalGetsUtf8) {
+    if (std::system("script -qec true /dev/null >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
+    TempDir dir{"details-info"};
+    const std::string exec = dir / "EXEC";
+    namespace fs = std::filesystem;
+    const auto how = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
+    fs::copy(TROV_DEMO_EXEC_DIR, exec, how);
+    for (const char* program : {"VSTAHL", "VSTAHLX", "VHOLZ"})
+        fs::copy(std::string(TROV_GEN_EXEC_DIR) + "/" + program, exec + "/" + program, how);
+    const std::string inner = "'" + std::string(TROV_BIN_DIR) + "/detailsinfo' types '" + exec + "' 2>/dev/null";
+    auto run = [&](const std::string& cmd) {
+        std::string out;
+        FILE* p = popen(("cd '" + dir.path() + "' && " + cmd).c_str(), "r");
+        if (!p) return out;
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        pclose(p);
+        return out;
+    };
+    const std::string piped = run(inner);
+    const std::string shown = replace_all(run("script -qec \"" + inner + "\" /dev/null"), "\r\n", "\n");
+    // The listing holds umlauts: code page 850 through a pipe, UTF-8 on the
+    // terminal, otherwise the same.
+    ASSERT_NE(piped.find("TR\x8eGER"), std::string::npos);
+    EXPECT_TRUE(plat_is_utf8(shown));
+    EXPECT_EQ(shown, plat_cp850_to_utf8(piped));
 }
 
 TEST(DetailsInfo, MissingExecAndNoPrograms) {

@@ -99,6 +99,12 @@ void Free_RTF_Settings(KVL_DEVICE_EXTENSION* extension);
 // (whole points), weight, italic, pitch (1 fixed, 2 variable).
 using KVL_WINDOWS_FONT = KVL_WIN_FONT_FACE;
 
+struct KVL_LIST_TITLE {
+    int32_t flags[6];
+    double values[3];
+    char text_1[12], text_2[44], text_3[44], text_4[44], text_5[44], text_6[12];
+};
+
 struct KVL_DEVICE_SETTINGS {
     double margin_top, margin_left, margin_bottom, margin_right;
     int32_t header_kind;
@@ -149,6 +155,17 @@ struct KVL_DEVICE_SETTINGS {
     char header_text_1[100];
     char header_text_2[150];
     char header_text_3[200];
+    // The ZTV-K title fields as the device list holds them. The title
+    // fields above are the current object's (its title data file, its filer
+    // name); the list is the desk's, shared by all its objects, so it gets
+    // back what it held, and a new device the defaults without any object.
+    KVL_LIST_TITLE list_title;
+    // A language the list names that this run cannot resolve (no
+    // translation of it here): its name and number as read, written back
+    // unchanged while the device prints in the fall-back German. Empty when
+    // the language was resolved.
+    char unresolved_language[104];
+    int32_t unresolved_language_index;
 };
 
 struct KVL_PRINTER_SETTINGS {
@@ -278,6 +295,11 @@ int Write_Device_List();
 int Write_Device_List_To(FILE* file);
 int Read_Device_Record(KVL_DEVICE_SETTINGS* settings, FILE* file);
 int Write_Device_Record(const KVL_DEVICE_SETTINGS* settings, FILE* file);
+// Matches the device's language to the languages of this run; an unknown
+// one prints German and is kept for the list as it was read. 0 when the
+// fall-back was needed now (with the message when `message` is set); a
+// language that had fallen back before is tried again quietly.
+int Resolve_Device_Language(KVL_DEVICE_SETTINGS* settings, int message);
 void Import_Older_Device_Settings(KVL_DEVICE_SETTINGS* settings);
 int Read_Title_Data(KVL_DEVICE_SETTINGS* settings);
 int Write_Title_Data(const KVL_DEVICE_SETTINGS* settings);
