@@ -107,6 +107,15 @@ TEST_F(DocList, DeletingTheLastMakesItsPredecessorCurrentAndSaveRenumbers) {
                              row(false, 'U', 3, "Drei"));
 }
 
+// A fresh desk has no DRAM\NADS yet: the probe makes it as the editor
+// does at its start, and a copy is saved into it.
+TEST_F(DocList, FreshDeskWithoutDocumentFolderSaves) {
+    std::filesystem::remove_all(dram + "/NADS");
+    ToolRun r = probe("load\ncopy\nsave\n");
+    EXPECT_EQ(r.out, "save ok\n") << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dram + "/NADS/1.NAD"));
+}
+
 TEST_F(DocList, FailedSaveSaysWhichFileAndKeepsTheOldOnes) {
     user_nad(1, "Eins", 1);
     const std::string before = trov_read_file(dram + "/NADS/1.NAD");

@@ -77,14 +77,12 @@ TEST_F(PrintLists, UserDocumentByQuotedName) {
     EXPECT_NE(s.find("#CONTENTS\n EC6"), std::string::npos);
 }
 
-// The pages of "Deutschland" as the print-list renderer sets them. The
-// renderer alone sets tables only when told so (a device with tables on
-// does it in the print manager): a copy of the list begins with the layout
-// word that switches them on; the list's own bytes stay as they are.
+// The pages of "Deutschland" as the print-list renderer sets them from the
+// list as the editor writes it: the renderer sets tables as a device does
+// by default (a list of tables alone once gave no page at all).
 TEST_F(PrintLists, DeutschlandPagesThroughTheRenderer) {
     const std::string list = dir / "NAD.KVL";
-    std::ofstream(list, std::ios::binary)
-        << "#SETLAYOUT\n16\n" << trov_read_file(std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/print_deutschland.kvl");
+    std::filesystem::copy_file(std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/print_deutschland.kvl", list);
     std::vector<std::string> render_env;
     for (const std::string& e : env)
         if (e.rfind("DATA=", 0) != 0 && e.rfind("EXEC=", 0) != 0) render_env.push_back(e);

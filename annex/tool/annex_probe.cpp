@@ -44,6 +44,7 @@
 #include "annex.h"
 #include "annex_print.h"
 #include "annex_sheets.h"
+#include "nad.h"
 #include "qvefont.h"
 #include "qveviewarea.h"
 
@@ -274,6 +275,10 @@ int main() {
             plat_message(stderr, "annex-probe: %s fehlt\n", v);
             return 2;
         }
+    // The user documents' folder made (or the old table file's entries
+    // taken over) as the editor does at its start: a fresh desk has none,
+    // and a save needs it.
+    Safeguard_Proper_Version();
     // The print-list writers write through the window library's stdio.
     Hand_Stdio_To_Window_Library();
     Annex_Message_Fct = print_message;

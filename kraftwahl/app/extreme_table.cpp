@@ -65,7 +65,7 @@ void draw_extreme_table(const KW_EXTREME_VIEW& view) {
 int ask_duplicates() {
     Init_Message();
     Fill_Message("Es wurden zu den ausgew\x84hlten Extremalwerten");
-    Fill_Message("die jeweils zugeh\x94rigen Schnttgr\xa2\xe1" "en ermittelt.");
+    Fill_Message("die jeweils zugeh\x94rigen Schnttgr\x94\xe1" "en ermittelt.");
     Fill_Message(" ");
     Fill_Message("Sollen doppelte Zeilen gel\x94scht werden?");
     return Answer_is_Yes(1);

@@ -46,7 +46,7 @@ bool copy_env(const char* name, char* target) {
 
 int main(int argc, char** argv) {
     static const char* strings[15] = {
-        nullptr, "0",     "QVE - Schnittgr\xa2\xe1" "enauswahl", nullptr, nullptr,
+        nullptr, "0",     "QVE - Schnittgr\x94\xe1" "enauswahl", nullptr, nullptr,
         nullptr, nullptr, "APL-ICON", nullptr, nullptr,
         nullptr, nullptr, nullptr,    "0x5",   "KraftwahlWindowSize"};
     KW_COMMAND_LINE line;

@@ -432,7 +432,7 @@ void Draw_Selection_Header(int area) {
     button(width - 100, KW_ROW_CANCEL, "abbrechen", 2, &Always);
     button(width - 68, KW_ROW_HELP, "Hilfe", 3, &Always);
     if (phase1)
-        button(width - 36, KW_ROW_NEXT, "weiter zur Schnittgr\xa2\xe1" "enauswahl", 8,
+        button(width - 36, KW_ROW_NEXT, "weiter zur Schnittgr\x94\xe1" "enauswahl", 8,
                &Enable_Next);
     else
         button(width - 36, KW_ROW_CONFIRM, "Fenster schlie\xe1" "en und\nAuswahl \x81" "bernehmen",
@@ -443,14 +443,14 @@ void Draw_Selection_Header(int area) {
         std::snprintf(text, sizeof text, "Identifizierungsphase");
         x = width / 2 - Text_Width_in_Font(text, 0x11003) / 2;
     } else if (g_kw.args.maximum < 1) {
-        std::snprintf(text, sizeof text, "aktuell sind %d Schnittgr\xa2\xe1" "enkombinationen ausgew\x84hlt",
+        std::snprintf(text, sizeof text, "aktuell sind %d Schnittgr\x94\xe1" "enkombinationen ausgew\x84hlt",
                       g_kw.selected_count);
     } else if (g_kw.args.maximum == 1) {
-        std::snprintf(text, sizeof text, "Es ist %s Schnittgr\xa2\xe1" "enkombinationen ausgew\x84hlt",
+        std::snprintf(text, sizeof text, "Es ist %s Schnittgr\x94\xe1" "enkombinationen ausgew\x84hlt",
                       g_kw.selected_count ? "eine" : "keine");
     } else {
         std::snprintf(text, sizeof text,
-                      "Es sind %d Schnittgr\xa2\xe1" "enkombinationen von maximal %d ausgew\x84hlt",
+                      "Es sind %d Schnittgr\x94\xe1" "enkombinationen von maximal %d ausgew\x84hlt",
                       g_kw.selected_count, g_kw.args.maximum);
         x = width / 2 - 220;
     }

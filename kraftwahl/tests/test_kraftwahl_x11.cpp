@@ -22,7 +22,8 @@
 
 namespace test_kraftwahl_x11 {
 
-const char* const TITLE = "^QVE - Schnittgr";
+// The whole title, as Lastaus looks for it (in code page 850 there).
+const char* const TITLE = "^QVE - Schnittgrößenauswahl$";
 const char* const VIEWER = "^QVE - Bildraum$";
 
 // Colours of the table that tell how far the user has come.
@@ -156,6 +157,12 @@ TEST_F(KraftwahlX11, NamedCutsAssignedSelectedAndConfirmed) {
     // The picture view started for the overview.
     X11Demo::Frame viewer = x11.frame(VIEWER);
     ASSERT_FALSE(viewer.id.empty());
+    // The view opens inside the screen, though its description asks for
+    // more than the screen's height.
+    EXPECT_GE(viewer.x, 0);
+    EXPECT_GE(viewer.y, 0);
+    EXPECT_LE(viewer.x + viewer.width, 1024) << viewer.x << "+" << viewer.width;
+    EXPECT_LE(viewer.y + viewer.height, 768) << viewer.y << "+" << viewer.height;
     std::string viewer_pid;
     x11.tool({"xdotool", "getwindowpid", viewer.id}, &viewer_pid);
     KwHands hands{x11, f, run.pid, std::atoi(viewer_pid.c_str()), dir / "look.png",

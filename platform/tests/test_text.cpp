@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <unistd.h>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -304,4 +308,138 @@ TEST(TextData, DataIntoAPipeStayCodePage850) {
     ssize_t n = read(fds[0], buf, sizeof buf);
     close(fds[0]);
     EXPECT_EQ(std::string(buf, size_t(n > 0 ? n : 0)), "L\x84nge");
+}
+
+namespace {
+
+// A byte of code page 850 that stands for a letter beyond ASCII.
+bool cp850_letter(unsigned char b) {
+    const std::string u = plat_cp850_to_utf8(std::string(1, char(b)));
+    size_t i = 0;
+    const int32_t cp = plat_utf8_decode(u, i);
+    return (cp >= 0xC0 && cp <= 0xFF && cp != 0xD7 && cp != 0xF7) || cp == 0x131 || cp == 0x192;
+}
+
+// The bytes of a C++ string literal's body (escapes resolved).
+std::string literal_bytes(std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\' || i + 1 == s.size()) {
+            out += s[i];
+            continue;
+        }
+        const char n = s[++i];
+        if (n == 'x') {
+            unsigned v = 0;
+            size_t k = i + 1;
+            while (k < s.size() && std::isxdigit(static_cast<unsigned char>(s[k])))
+                v = v * 16 + unsigned(std::isdigit(static_cast<unsigned char>(s[k])) ? s[k] - '0' : (s[k] | 0x20) - 'a' + 10), ++k;
+            out += char(v & 0xFF);
+            i = k - 1;
+        } else if (n >= '0' && n <= '7') {
+            unsigned v = 0;
+            size_t k = i;
+            while (k < s.size() && k < i + 3 && s[k] >= '0' && s[k] <= '7') v = v * 8 + unsigned(s[k] - '0'), ++k;
+            out += char(v & 0xFF);
+            i = k - 1;
+        } else {
+            out += n == 'n' ? '\n' : n == 't' ? '\t' : n == 'r' ? '\r' : n;
+        }
+    }
+    return out;
+}
+
+// The string literals of one source line (comments and character
+// literals passed over).
+std::vector<std::string> line_literals(const std::string& line) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line.compare(i, 2, "//") == 0) break;
+        if (line[i] == '\'') {
+            for (++i; i < line.size() && line[i] != '\''; ++i)
+                if (line[i] == '\\') ++i;
+        } else if (line[i] == '"') {
+            if (i > 0 && line[i - 1] == 'R') break; // raw strings hold no escapes
+            size_t k = i + 1;
+            for (; k < line.size() && line[k] != '"'; ++k)
+                if (line[k] == '\\') ++k;
+            out.push_back(literal_bytes(std::string_view(line).substr(i + 1, k - i - 1)));
+            i = k;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// Program texts written as code-page-850 escapes use the codes of German
+// letters: a letter of another language inside a word ("Schnittgr\xa2\xe1"
+// "en", 0xA2 being "ó" where "ö" is 0x94) shows on the screen misspelt, and
+// a program that looks for a window by its title does not find it. Every
+// literal of the programs and libraries (tests and benchmarks aside) that
+// is not UTF-8 is looked at: a non-German letter between two letters, or
+// at a word's start before small letters, is such a slip.
+TEST(ProgramTexts, CodePage850EscapesSpellGermanLetters) {
+    namespace fs = std::filesystem;
+    const fs::path top = trov_test_path(0, "");
+    ASSERT_TRUE(fs::is_directory(top / "platform"));
+    const std::string german = "\x84\x94\x81\x8E\x99\x9A\xE1"; // ä ö ü Ä Ö Ü ß
+    std::vector<std::string> slips;
+    size_t files = 0;
+    for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::path& p = it->path();
+        const std::string name = p.filename().string();
+        if (it->is_directory()) {
+            if (name[0] == '.' || name.rfind("build", 0) == 0 || name == "tests" || name == "bench")
+                it.disable_recursion_pending();
+            continue;
+        }
+        const std::string ext = p.extension().string();
+        if (ext != ".cpp" && ext != ".h" && ext != ".c") continue;
+        ++files;
+        std::ifstream in(p);
+        int number = 0;
+        for (std::string line; std::getline(in, line);) {
+            ++number;
+            if (line.find('\\') == std::string::npos) continue; // no escapes: UTF-8 or ASCII
+            for (const std::string& b : line_literals(line)) {
+                // Text written in UTF-8 in the source (converted when the
+                // program is built) stands beside escapes: each character
+                // is one UTF-8 sequence or, where none starts, one byte of
+                // code page 850. Kinds: 0 other, 1 capital and 4 small ASCII
+                // letter, 2 German or UTF-8 letter, 3 another code-page-850
+                // letter.
+                std::vector<int> kind;
+                for (size_t k = 0; k < b.size();) {
+                    const unsigned char c = static_cast<unsigned char>(b[k]);
+                    size_t next = k;
+                    const int32_t cp = c >= 0xC2 ? plat_utf8_decode(b, next) : -1;
+                    if (cp >= 0x80 && next > k + 1) {
+                        kind.push_back(cp >= 0xC0 && cp <= 0x24F && cp != 0xD7 && cp != 0xF7 ? 2 : 0);
+                        k = next;
+                        continue;
+                    }
+                    if (!(c & 0x80)) kind.push_back(std::islower(c) ? 4 : std::isupper(c) ? 1 : 0);
+                    else if (german.find(char(c)) != std::string::npos) kind.push_back(2);
+                    else kind.push_back(cp850_letter(c) ? 3 : 0);
+                    ++k;
+                }
+                auto at = [&](size_t j) { return j < kind.size() ? kind[j] : 0; };
+                for (size_t k = 0; k < kind.size(); ++k) {
+                    if (kind[k] != 3) continue;
+                    // Between an ASCII letter and a letter, or at a word's
+                    // start before two small letters.
+                    const bool inside = k > 0 && (at(k - 1) == 1 || at(k - 1) == 4) && at(k + 1) != 0;
+                    const bool starts = (k == 0 || at(k - 1) == 0) && at(k + 1) == 4 && at(k + 2) == 4;
+                    if (inside || starts)
+                        slips.push_back(fs::relative(p, top).string() + ":" + std::to_string(number) + ": " +
+                                        plat_cp850_to_utf8(b));
+                }
+            }
+        }
+    }
+    EXPECT_GT(files, 500u);
+    std::string all;
+    for (const std::string& s : slips) all += s + "\n";
+    EXPECT_TRUE(slips.empty()) << all;
 }

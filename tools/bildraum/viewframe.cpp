@@ -6,6 +6,7 @@
 #include "qveframe.h"
 #include "qvereg.h"
 
+#include <algorithm>
 #include <cstdio>
 
 void Set_Picture_View_Frame() {
@@ -36,7 +37,18 @@ void Apply_Scene_Frame_Requests() {
         int nh = given ? SCENE_REQUEST.window_h : h;
         nw = nw < 550 ? 550 : nw > 2000 ? 2000 : nw;
         nh = nh < 430 ? 430 : nh > 1500 ? 1500 : nh;
-        if (nw != w || nh != h) QVESetWindowPos(x, y, nw, nh);
+        // The window opens inside the screen: no larger than the work area
+        // (a description may ask for 600 x 900 on a 768-pixel screen) and
+        // moved in where it would stand over an edge.
+        int ax, ay, aw, ah;
+        int nx = x, ny = y;
+        if (QVEGetWorkArea(&ax, &ay, &aw, &ah) == 0 && aw > 0 && ah > 0) {
+            if (nw > aw) nw = aw;
+            if (nh > ah) nh = ah;
+            nx = std::max(ax, std::min(x, ax + aw - nw));
+            ny = std::max(ay, std::min(y, ay + ah - nh));
+        }
+        if (nw != w || nh != h || nx != x || ny != y) QVESetWindowPos(nx, ny, nw, nh);
     }
     if (SCENE_REQUEST.window_top) QVESetWindowTop();
 }

@@ -154,9 +154,23 @@ void draw_utilisation(int x, int y, const PROBE_INPUT& in) {
     pxFlsh();
 }
 
+// Closing the frame is "abbrechen": nothing written, the program ends
+// with 0.
+int close_frame() {
+    Exit_Prop_Sheets();
+    Exit_Grafik_Mode();
+    return 0x8000;
+}
+
 // The sheet: 1 confirmed, 0 cancelled.
 int run_sheet(PROBE_INPUT* in) {
+    // A standard frame with its close box on (frame flag 0x1): a frame's
+    // close box is off unless the program asks for it.
+    static const char* strings[14] = {nullptr, "0",     nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "0x1"};
+    QVESetClientStrings(strings, 14);
     if (Init_Grafik_Mode() != 0) return 0;
+    QVESetCloseFct(close_frame);
     Init_Mouse_Move_Restriction(0, 0, NPIXEL_X - 1, NPIXEL_Y - 1);
     Init_RFont();
     Init_Prop_Sheets();

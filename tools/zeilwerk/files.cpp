@@ -6,7 +6,9 @@
 #include "plat/text.h"
 #include "qveenv.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fcntl.h>
@@ -33,6 +35,24 @@ bool read_all(const std::string& native, std::string& out) {
     return ok;
 }
 
+// The largest count of lines, columns or kept lines a job may ask for: far
+// beyond any screen or header, and small enough that no size computed from
+// it overflows.
+constexpr long long JOB_COUNT_MAX = 100000;
+
+// A decimal number at *p (blanks before it passed over), *p moved past it;
+// false when none stands there. The value is held within
+// [-JOB_COUNT_MAX, JOB_COUNT_MAX]: a job file is outside input, and a number
+// that does not fit an int must not become one.
+bool job_number(const char*& p, int* number) {
+    char* end = nullptr;
+    const long long v = std::strtoll(p, &end, 10);
+    if (end == p) return false;
+    p = end;
+    *number = int(std::clamp(v, -JOB_COUNT_MAX, JOB_COUNT_MAX));
+    return true;
+}
+
 } // namespace
 
 // ---- The job ------------------------------------------------------------------------
@@ -47,7 +67,8 @@ bool Find_Job_Key(const char* key, const char* job_file, int* number) {
     while (std::fgets(line, sizeof line, f)) {
         if (std::strncmp(line, key, n) == 0) {
             found = true;
-            if (number) std::sscanf(line + n, "%d", number);
+            const char* p = line + n;
+            if (number) job_number(p, number);
             break;
         }
     }
@@ -66,9 +87,14 @@ bool Read_Edit_Job(const char* job_file, EDIT_JOB& job) {
         job.path += static_cast<char>(c);
         c = std::fgetc(f);
     }
-    if (std::fscanf(f, "%d", &job.lines) != 1) job.lines = 0;
-    if (std::fscanf(f, "%d", &job.columns) != 1) job.columns = 0;
+    // The sizes follow the path after any blanks and line ends.
+    char sizes[256] = "";
+    const size_t got = c == EOF ? 0 : std::fread(sizes, 1, sizeof sizes - 1, f);
+    sizes[got] = 0;
     std::fclose(f);
+    const char* p = sizes;
+    if (!job_number(p, &job.lines)) job.lines = 0;
+    else if (!job_number(p, &job.columns)) job.columns = 0;
     Find_Job_Key("SKIPLINES", job_file, &job.skip_lines);
     if (job.skip_lines < 0) job.skip_lines = 0;
     job.read_only = Find_Job_Key("READONLY", job_file, nullptr) ? 1 : 0;
@@ -83,8 +109,10 @@ std::string Frame_Title_From_Argument(const char* argument) {
 }
 
 void Editor_Window_Size(const EDIT_JOB& job, int screen_w, int screen_h, int* w, int* h) {
-    *w = job.columns < 1 ? screen_w : job.columns * 8 + 33;
-    *h = job.lines < 1 ? screen_h : job.lines * 15 + 83;
+    // The counts are bounded when read; a window larger than the screen
+    // would open partly outside it.
+    *w = job.columns < 1 ? screen_w : std::min(screen_w, job.columns * 8 + 33);
+    *h = job.lines < 1 ? screen_h : std::min(screen_h, job.lines * 15 + 83);
 }
 
 // ---- Loading and saving ---------------------------------------------------------------

@@ -107,6 +107,29 @@ TEST_F(Render, ListThatDoesNotOpenPrintsNothing) {
     EXPECT_EQ(files(), 1); // the list only
 }
 
+// A list of tables alone is set as a device sets tables by default; a run
+// that hands out no page at all fails and says why.
+TEST_F(Render, TablesAloneGivePagesAndARunWithoutPagesFails) {
+    const std::string tables = list("tabelle.KVL", "#SHOWTABLE\n1 0 0\n Titel\n0 0 -1 -1\n Zeile 1\n Zeile 2\n#END_OF_TEXT\n");
+    ASSERT_EQ(run(tables + " --out t-%d.png"), 0) << err;
+    EXPECT_TRUE(fs::exists(dir / "t-1.png"));
+    EXPECT_FALSE(fs::exists(dir / "t-2.png"));
+    struct Case {
+        const char* args;
+        const char* why;
+    } const cases[] = {
+        {"leer.KVL --out l-%d.png", "Keine Seite geschrieben: die Listen enthalten nichts, was auf eine Seite gedruckt wird"},
+        {"tabelle.KVL --pages 5 --out l-%d.png", "Keine Seite geschrieben: die Seitenauswahl (5) trifft keine Seite"},
+        {"tabelle.KVL --select gerade --out l-%d.png", "Keine Seite geschrieben: die Seitenauswahl (gerade) trifft keine Seite"},
+    };
+    list("leer.KVL", "#CONTENTS\n Nichts\n");
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.args), 1) << c.args;
+        EXPECT_NE(err.find(c.why), std::string::npos) << c.args << ": " << err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "l-1.png"));
+}
+
 TEST_F(Render, UnknownKeywordNamesListAndLineAfterThePages) {
     std::string l = list("fremd.KVL", "#SHOWTEXT\n Vorher\n#END_OF_TEXT\n#FOO\n#SHOWTEXT\n Nachher\n#END_OF_TEXT\n");
     EXPECT_EQ(run(l + " --out p-%d.png", "stdout.txt"), 1);

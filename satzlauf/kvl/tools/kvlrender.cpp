@@ -423,7 +423,10 @@ void write_stdout() {
     }
 }
 
+int pages_ended = 0; // pages the driver was handed, written or not
+
 int drv_end_page() {
+    ++pages_ended;
     if (stream_rows) {
         emit_blank_rows(sheet.height);
         flush_lines();
@@ -646,6 +649,14 @@ int main(int argc, char** argv) {
     KVL_FONT_CLASS = font_class;
     KVL_TEXT_FONT_SET = Text_Win_Font_Set_Template();
     KVL_TABLE_FONT_SET = Table_Win_Font_Set_Template();
+    // Tables as the device sets them (0: none, 1 normal, 2 compact); without
+    // a device in normal size, as a device does by default. Left at 0, every
+    // table of a list would be passed over.
+    if (device)
+        KVL_MONO_SIZE_DEFAULT =
+            device->settings.tables_on ? (device->settings.table_style == 2 ? 2 : 1) : 0;
+    else
+        KVL_MONO_SIZE_DEFAULT = 1;
     Load_Bit_Fonts();
 
     sheet.width = Mm_To_Pixels(paper_w, dpi);
@@ -748,6 +759,20 @@ int main(int argc, char** argv) {
     Free_Bit_Fonts();
     KVL_CURRENT_DRIVER = nullptr;
     if (write_failures) result = 1;
+    // A run that hands out no page at all has failed, and says why.
+    if (result == 0 && pages_ended == 0 && viewer.empty()) {
+        if (!pages.empty() || select != "alle")
+            plat_message(stderr, CP850("Keine Seite geschrieben: die Seitenauswahl (%s%s%s) trifft keine Seite\n"),
+                         pages.c_str(), !pages.empty() && select != "alle" ? ", " : "",
+                         select != "alle" ? select.c_str() : "");
+        else if (device && !device->settings.tables_on)
+            plat_message(stderr, CP850("Keine Seite geschrieben: die Listen ergeben keine Seite "
+                                       "(das Gerät druckt keine Tabellen)\n"));
+        else
+            plat_message(stderr, CP850("Keine Seite geschrieben: die Listen enthalten nichts, was auf "
+                                       "eine Seite gedruckt wird\n"));
+        result = 1;
+    }
     if (out_pattern == "-" && (std::fflush(stdout) != 0 || std::ferror(stdout) || out_failed)) {
         plat_write_message(stderr, CP850("Seiten können nicht auf die Standardausgabe geschrieben werden\n"));
         result = 1;

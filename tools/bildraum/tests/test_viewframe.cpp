@@ -113,4 +113,25 @@ TEST_F(BildraumFrame, SavedPlacementBelowTheLimitsIsRaised) {
     EXPECT_EQ(g_size_w, 550);
 }
 
+// A description that asks for more than the screen (as Kraftwahl's does,
+// 600 x 900 on 1024 x 768) gets a window inside the screen: no taller than
+// the screen, moved in from a place near its edge.
+TEST_F(BildraumFrame, RequestedSizeStaysInsideTheScreen) {
+    ASSERT_EQ(plat_reg_set(PLAT_HIVE_USER, "SOFTWARE\\trov-GmbH", "BildraumSize", PLAT_REG_SZ, "583 291 550 430 0x1"),
+              PLAT_REG_OK);
+    start();
+    read_header("InitialWinSize 600 900\n");
+    Apply_Scene_Frame_Requests();
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(QVEGetWindowPos(&x, &y, &w, &h), 0);
+    EXPECT_EQ(w, 600);
+    EXPECT_LE(h, 768);
+    EXPECT_GE(x, 0);
+    EXPECT_GE(y, 0);
+    EXPECT_LE(x + w, 1024) << x;
+    EXPECT_LE(y + h, 768) << y << " " << h;
+    EXPECT_EQ(client().first, 600);
+    EXPECT_LE(client().second, 768);
+}
+
 } // namespace test_viewframe

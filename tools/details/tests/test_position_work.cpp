@@ -674,6 +674,10 @@ TEST(Detailprobe, ConfirmCancelRefreshAndMissingInput) {
          "STIRNPLATTE\nMRd = 60 kNm\nMEd = 50 kNm\n", true},
         {"abbrechen", type_50 + "~300 move 560 460\n+200 click left 560 460\n", {}, true, 0,
          "STIRNPLATTE\nMRd = 60 kNm\nMEd = 45 kNm\n", false},
+        // The frame's close box is "abbrechen"; the quit after it ends a
+        // program that took no notice of the close (with another code).
+        {"schliessen", type_50 + "~300 close\n+3000 quit\n", {}, true, 0,
+         "STIRNPLATTE\nMRd = 60 kNm\nMEd = 45 kNm\n", false},
         {"refresh", "", {"-refresh"}, true, 1, "STIRNPLATTE\nMRd = 60 kNm\nMEd = 45 kNm\n", true},
         {"ohne Eingabe", "", {"-refresh"}, false, 0, nullptr, false},
     };

@@ -91,7 +91,13 @@ INSTANTIATE_TEST_SUITE_P(
                       JobRow{"writable_full_screen", "text.txt 0 0\n", "text.txt", 0, 0, 0, 0},
                       JobRow{"key_only_at_line_start", "a.txt\n5 10\n READONLY\nxSKIPLINES 4\n", "a.txt", 5, 10, 0, 0},
                       JobRow{"key_after_long_line",
-                             "a.txt\n5 10\n" + std::string(300, 'x') + "\nSKIPLINES 3\n", "a.txt", 5, 10, 3, 0}),
+                             "a.txt\n5 10\n" + std::string(300, 'x') + "\nSKIPLINES 3\n", "a.txt", 5, 10, 3, 0},
+                      // Sizes beyond an int or any screen are held at the bound
+                      // the editor takes, never converted past it.
+                      JobRow{"sizes_beyond_int", "a.txt 2147483647 99999999999\nSKIPLINES 99999999999\n",
+                             "a.txt", 100000, 100000, 100000, 0},
+                      JobRow{"sizes_below_int", "a.txt -99999999999 -5\nSKIPLINES -99999999999\n", "a.txt",
+                             -100000, -5, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EditJob, MissingFileAndTitle) {
@@ -105,6 +111,11 @@ TEST(EditJob, MissingFileAndTitle) {
     EXPECT_EQ(w, 76 * 8 + 33);
     EXPECT_EQ(h, 22 * 15 + 83);
     job.lines = 0, job.columns = 0;
+    Editor_Window_Size(job, 1920, 1080, &w, &h);
+    EXPECT_EQ(w, 1920);
+    EXPECT_EQ(h, 1080);
+    // A window asked larger than the screen is the screen's size.
+    job.lines = 100000, job.columns = 100000;
     Editor_Window_Size(job, 1920, 1080, &w, &h);
     EXPECT_EQ(w, 1920);
     EXPECT_EQ(h, 1080);
