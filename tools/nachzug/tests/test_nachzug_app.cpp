@@ -37,6 +37,7 @@ class NachzugApp : public ::testing::Test {
         Write_Prog_Id(win + "/EXEC/PROG.ID", {"2.05"});
         trov_write_file(win + "/EXEC/TRAEGER/TRAEGER.EXE", "alt");
         Write_Prog_Id(win + "/EXEC/TRAEGER/PROG.ID", {"Kennung", "R7-TRAEGER:5/2004-4a", "3"});
+        symlink("/usr/bin/7za", (win + "/EXEC/7za").c_str()); // the installation's own
         ASSERT_TRUE(plat_ed25519_keygen(seed, pub));
     }
     void TearDown() override { plat_env_unset("TROVREGISTRY"); }
@@ -46,7 +47,7 @@ class NachzugApp : public ::testing::Test {
         Create_Settings_String(0, "NachzugKey", pub.c_str());
         Create_Settings_String(0, "NachzugReceiveTimeout", "5");
     }
-    void list(const std::string& entries) { Write_Test_Patch_List(www, entries); }
+    void list(const std::string& entries) { Write_Test_Patch_List(www, entries, seed); }
     // A signed patch for TRAEGER from 4a to `to`, bringing one file.
     void patch(const std::string& name, const std::string& to, const std::string& content) {
         ASSERT_EQ(Make_Signed_Test_Patch(www, t / ("bau-" + to), name, "TRAEGER", "R7-TRAEGER:5/2004", to,

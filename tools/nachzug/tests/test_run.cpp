@@ -34,6 +34,7 @@ struct Setup {
         Write_Prog_Id(win + "/EXEC/PROG.ID", {"2.05"});
         trov_write_file(win + "/EXEC/TRAEGER/TRAEGER.EXE", "alt");
         Write_Prog_Id(win + "/EXEC/TRAEGER/PROG.ID", {"Kennung", "R7-TRAEGER:5/2004-4a", "3"});
+        symlink("/usr/bin/7za", (win + "/EXEC/7za").c_str()); // the installation's own
         plat_env_set("TROVTOP", top.c_str());
         plat_env_set("TROVWIN", win.c_str());
         plat_env_set("EXEC", (win + "/EXEC").c_str());
@@ -49,7 +50,7 @@ struct Setup {
         Create_Settings_String(0, "NachzugKey", pub.c_str());
         Create_Settings_String(0, "NachzugReceiveTimeout", "5");
     }
-    void list(const std::string& entries) { Write_Test_Patch_List(www, entries); }
+    void list(const std::string& entries) { Write_Test_Patch_List(www, entries, seed); }
     // A signed patch for TRAEGER from 4a to `to`, bringing one file.
     void patch(const std::string& name, const std::string& to, const std::string& content) {
         ASSERT_EQ(Make_Signed_Test_Patch(www, dir / ("bau-" + to), name, "TRAEGER", "R7-TRAEGER:5/2004", to,
