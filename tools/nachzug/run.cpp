@@ -83,6 +83,7 @@ bool Nachzug_Start(NACHZUG_RUN& run, bool* dialogs, bool* folder_error) {
     if (!ok) return false;
     // An installation that was cut off is rolled back before anything else.
     run.recovered = Nachzug_Recover(run.top, run.win, &run.recovered_patch);
+    if (run.recovered == NACHZUG_RECOVER_ROLLED_BACK) Remove_Patch_Lock(run); // its installer is gone
     for (const std::string& l : Nachzug_Recovery_Lines(run.recovered, run.recovered_patch)) printf("%s\n", l.c_str());
     run.org_exec = run.win + "/EXEC";
     run.org_data = run.win + "/DATA";
