@@ -329,11 +329,12 @@ void plat_net_close_listener(int listener) {
 
 // ---- Signatures ------------------------------------------------------------------
 
-bool plat_ed25519_verify_fd(int fd, const std::string& signature, const std::string& public_key_hex) {
+bool plat_ed25519_verify_fd(int fd, const std::string& signature, const std::string& public_key_hex,
+                            const std::string& prefix) {
     std::vector<unsigned char> key;
     if (fd < 0 || signature.size() != 64 || !from_hex(public_key_hex, key) || key.size() != 32) return false;
     if (lseek(fd, 0, SEEK_SET) != 0) return false;
-    std::string data;
+    std::string data = prefix;
     char buf[1 << 16];
     for (;;) {
         ssize_t n = read(fd, buf, sizeof buf);

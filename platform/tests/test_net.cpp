@@ -108,6 +108,13 @@ TEST(Net, Ed25519Signatures) {
     EXPECT_FALSE(plat_ed25519_verify_fd(fd, bad, pub));
     EXPECT_FALSE(plat_ed25519_verify_fd(fd, "", pub));
     EXPECT_FALSE(plat_ed25519_verify_fd(fd, sig, "zz"));
+    // A signature over a prefix and the bytes holds only with that prefix.
+    std::string bound;
+    ASSERT_TRUE(plat_ed25519_sign("NAME a.exe\n" + data, seed, bound));
+    EXPECT_TRUE(plat_ed25519_verify_fd(fd, bound, pub, "NAME a.exe\n"));
+    EXPECT_FALSE(plat_ed25519_verify_fd(fd, bound, pub, "NAME b.exe\n"));
+    EXPECT_FALSE(plat_ed25519_verify_fd(fd, bound, pub));
+    EXPECT_FALSE(plat_ed25519_verify_fd(fd, sig, pub, "NAME a.exe\n"));
     close(fd);
     // One changed byte of the file.
     data[500] = 'q';

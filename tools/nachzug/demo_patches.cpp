@@ -2,9 +2,10 @@
 // never installed. OUTDIR/key.seed (kept from an earlier run, mode 0600)
 // signs; OUTDIR/key.pub is what the demo installation trusts; OUTDIR/www is
 // the folder a patch server serves: the list, a program patch for TRAEGER
-// (3/2024-1a to 1b) and a system patch (7.2 to 7.3), each with its detached
-// signature. The patch names are the ones the installer derives from the
-// list.
+// (3/2024-1a to 1b) and a system patch (7.2 to 7.3), the site signed as
+// nachzugsign signs one (the list's signature beside it, each patch's
+// beside the patch). The patch names are the ones the installer derives
+// from the list.
 #include "nachzug.h"
 
 #include "plat/net.h"
@@ -39,10 +40,9 @@ bool write_text(const fs::path& p, const std::string& text) {
 }
 
 // The patch `name`: its options, the identification file (program patches)
-// and the files below TROV-WIN, packed in `work` and signed.
+// and the files below TROV-WIN, packed in `work`.
 bool make_patch(const fs::path& work, const fs::path& patches, const std::string& name, const std::string& options,
-                const std::string& prog_id, const std::vector<std::pair<std::string, std::string>>& files,
-                const std::string& seed) {
+                const std::string& prog_id, const std::vector<std::pair<std::string, std::string>>& files) {
     fs::remove_all(work);
     fs::create_directories(work / "TROV-WIN");
     bool ok = write_text(work / "options.def", options);
@@ -68,9 +68,7 @@ bool make_patch(const fs::path& work, const fs::path& patches, const std::string
         std::fprintf(stderr, "nachzug_demo_patches: 7za packt %s nicht\n", name.c_str());
         return false;
     }
-    std::string sig;
-    if (!plat_ed25519_sign(read_text(patches / name), seed, sig)) return false;
-    return write_text(patches / (name + ".sig"), sig);
+    return true;
 }
 
 } // namespace
@@ -103,12 +101,17 @@ int main(int argc, char** argv) {
     if (names.size() != 2) return 1;
     const fs::path work = out / "bau";
     bool ok = make_patch(work, patches, names[0], "HOME=TRAEGER\nVNEW=1b\n", "R7-TRAEGER:3/2024",
-                         {{"EXEC/TRAEGER/LIESMICH.TXT", "TRAEGER 3/2024-1b: nachgezogen.\n"}}, seed) &&
+                         {{"EXEC/TRAEGER/LIESMICH.TXT", "TRAEGER 3/2024-1b: nachgezogen.\n"}}) &&
               make_patch(work, patches, names[1], "NQVE=7.3 Systempatch\nVQVE=7.2\n", "",
-                         {{"DATA/LIESMICH.TXT", "QVE 7.3: nachgezogen.\n"}}, seed);
+                         {{"DATA/LIESMICH.TXT", "QVE 7.3: nachgezogen.\n"}});
     fs::remove_all(work);
     ok = ok && write_text(download / "nachzug.lst", list);
     if (!ok) return 1;
+    std::vector<std::string> report;
+    if (Sign_Patch_Site((out / "www").string(), seed, report) != 2) {
+        for (const std::string& l : report) std::fprintf(stderr, "nachzug_demo_patches: %s\n", l.c_str());
+        return 1;
+    }
     std::printf("%s\n%s\n", names[0].c_str(), names[1].c_str());
     return 0;
 }

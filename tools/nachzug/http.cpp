@@ -5,6 +5,7 @@
 #include "plat/net.h"
 #include "qvereg.h"
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,10 +25,14 @@ std::string install_setting(QVE_HKEY key, const char* name) {
 // The pieces a transfer reads: large, so that a big patch costs few calls.
 constexpr size_t kPiece = 64 * 1024;
 
+// A server that plain http:// may not reach.
+constexpr int PLAIN_REFUSED = -100;
+
 int connect_server(const NACHZUG_SERVER& server, PLAT_NET_CONN** conn, std::string& host) {
     bool tls;
     int port;
     if (!plat_net_parse_server(server.url, tls, host, port)) return PLAT_NET_BAD_ARG;
+    if (!Nachzug_Server_Allowed(server.url)) return PLAIN_REFUSED;
     PLAT_NET_TIMEOUTS t;
     t.connect_ms = server.connect_ms;
     t.receive_ms = server.receive_ms;
@@ -35,6 +40,19 @@ int connect_server(const NACHZUG_SERVER& server, PLAT_NET_CONN** conn, std::stri
 }
 
 } // namespace
+
+bool Nachzug_Server_Allowed(const std::string& url) {
+    bool tls;
+    int port;
+    std::string host;
+    if (!plat_net_parse_server(url, tls, host, port)) return false;
+    if (tls) return true;
+    // Only this machine: a literal loopback address, never a name that a
+    // resolver could send elsewhere.
+    if (host == "::1" || host == "[::1]") return true;
+    struct in_addr a;
+    return inet_pton(AF_INET, host.c_str(), &a) == 1 && (ntohl(a.s_addr) >> 24) == 127;
+}
 
 NACHZUG_SERVER Nachzug_Server_Settings() {
     NACHZUG_SERVER s;
@@ -187,7 +205,9 @@ int Load_Patch_List(const NACHZUG_SERVER& server, const std::string& list_file) 
     int r = connect_server(server, &conn, host);
     if (r != PLAT_NET_OK) {
         printf("\nAnfrage fehlgeschlagen\n");
-        if (r == PLAT_NET_RESOLVE || r == PLAT_NET_BAD_ARG) printf("  Fehler bei Adress-Ermittlung\n");
+        if (r == PLAIN_REFUSED)
+            printf("  Unverschl\x81sselte Verbindung (http://) nur zum eigenen Rechner: %s\n", server.url.c_str());
+        else if (r == PLAT_NET_RESOLVE || r == PLAT_NET_BAD_ARG) printf("  Fehler bei Adress-Ermittlung\n");
         else printf("  Fehler bei Verbindungsaufbau (%s)\n", plat_net_result_text(r));
         return 0;
     }

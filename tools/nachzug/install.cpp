@@ -1,10 +1,14 @@
 // Installing one patch: the download folder, the signature, unpacking with
-// the listing check, the checks against the installation, and the copy
-// into the program tree as one transaction: every replaced or deleted file
-// is kept as a backup beside it, new files are written beside their target
+// the listing check, the checks against the installation and against the
+// patch's signed entry, and the copy into the program tree as one
+// transaction with its journal (journal.h): every replaced or deleted file
+// is kept as a copy beside it, new files are written beside their target
 // and renamed over it (a running program's mapped library keeps its old
-// inode), and any failure puts everything back.
+// inode), and any failure, or a cut-off found at the next start, puts
+// everything back.
 #include "nachzug.h"
+
+#include "journal.h"
 
 #include "plat/archive.h"
 #include "plat/net.h"
@@ -86,92 +90,12 @@ std::string stamp_line() {
     return buf;
 }
 
-// The transaction of one installation.
-struct Journal {
-    struct Op {
-        std::string target, backup; // backup "" : the target is new
-        bool folder = false;        // a folder made by us
-    };
-    std::vector<Op> ops;
-    int serial = 0;
-
-    std::string side_name(const std::string& target, const char* kind) {
-        char buf[48];
-        snprintf(buf, sizeof buf, ".~nachzug-%s%d-%d", kind, (int)getpid(), serial++);
-        return target + buf;
-    }
-    // Moves an existing target aside (never following a link).
-    bool keep(const std::string& target, Op& op) {
-        op.target = target;
-        if (!exists_nolink(target)) return true;
-        if (is_dir_nolink(target)) return false;
-        op.backup = side_name(target, "alt");
-        return rename(target.c_str(), op.backup.c_str()) == 0;
-    }
-    bool remove_file(const std::string& target) {
-        Op op;
-        if (!exists_nolink(target)) return true;
-        if (!keep(target, op)) return false;
-        ops.push_back(op);
-        return true;
-    }
-    bool make_folder(const std::string& target) {
-        if (is_dir_nolink(target)) return true;
-        if (exists_nolink(target)) return false;
-        if (mkdir(target.c_str(), 0755) != 0) return false;
-        Op op;
-        op.target = target;
-        op.folder = true;
-        ops.push_back(op);
-        return true;
-    }
-    // Writes content beside the target, then renames it over the target
-    // once the old one is kept.
-    bool write_file(const std::string& target, const std::string& content, mode_t mode) {
-        std::string fresh = side_name(target, "neu");
-        int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0) return false;
-        bool ok = write(fd, content.data(), content.size()) == (ssize_t)content.size();
-        ok = fchmod(fd, mode) == 0 && ok;
-        ok = close(fd) == 0 && ok;
-        Op op;
-        if (ok) ok = keep(target, op);
-        if (ok) ok = rename(fresh.c_str(), target.c_str()) == 0;
-        if (!ok) {
-            unlink(fresh.c_str());
-            if (!op.backup.empty()) rename(op.backup.c_str(), target.c_str());
-            return false;
-        }
-        ops.push_back(op);
-        return true;
-    }
-    void roll_back() {
-        for (auto it = ops.rbegin(); it != ops.rend(); ++it) {
-            if (it->folder) {
-                rmdir(it->target.c_str());
-                continue;
-            }
-            if (it->backup.empty()) {
-                unlink(it->target.c_str());
-            } else {
-                rename(it->backup.c_str(), it->target.c_str());
-            }
-        }
-        ops.clear();
-    }
-    void commit() {
-        for (const auto& op : ops)
-            if (!op.backup.empty()) unlink(op.backup.c_str());
-        ops.clear();
-    }
-};
-
 bool ends_with_folder(const std::string& path, const std::string& tail) {
     return path.size() >= tail.size() && strcasecmp(path.c_str() + path.size() - tail.size(), tail.c_str()) == 0;
 }
 
 // The deletions a FILELIST.DEF asks for, confined to their roots.
-bool apply_file_list(Journal& j, const std::string& source, const std::string& dest, const std::string& trovwin,
+bool apply_file_list(Nachzug_Transaction& j, const std::string& source, const std::string& dest, const std::string& trovwin,
                      const std::string& program) {
     std::string list = source + "/FILELIST.DEF";
     if (!is_file_nolink(list)) return true;
@@ -212,15 +136,17 @@ bool apply_file_list(Journal& j, const std::string& source, const std::string& d
         }
         if (linked) continue;
         if (is_dir_nolink(target)) continue;
-        if (!j.remove_file(target)) return false;
+        j.delete_file(target);
     }
     return true;
 }
 
-bool copy_tree(Journal& j, const std::string& dest, const std::string& source, const std::string& trovwin,
+// Plans the copy of the patch's tree onto the installation.
+bool copy_tree(Nachzug_Transaction& j, const std::string& dest, const std::string& source, const std::string& trovwin,
                const std::string& program) {
     if (!apply_file_list(j, source, dest, trovwin, program)) return false;
-    if (!j.make_folder(dest)) return false;
+    if (exists_nolink(dest) && !is_dir_nolink(dest)) return false;
+    j.make_folder(dest);
     std::vector<std::string> folders;
     for (const auto& n : folder_names(source)) {
         std::string s = source + "/" + n;
@@ -232,24 +158,50 @@ bool copy_tree(Journal& j, const std::string& dest, const std::string& source, c
         }
         if (!S_ISREG(st.st_mode)) return false; // links never come from a patch
         if (strcasecmp(n.c_str(), "FILELIST.DEF") == 0) continue;
-        std::string content;
-        if (!read_whole(s, content) ||
-            !j.write_file(dest + "/" + n, content, (st.st_mode & 0755) | S_IWUSR)) {
+        if (is_dir_nolink(dest + "/" + n)) {
             printf("Fehler beim Kopieren nach: %s\n", (dest + "/" + n).c_str());
             return false;
         }
+        j.replace_file(dest + "/" + n, s, "", (st.st_mode & 0755) | S_IWUSR);
     }
     for (const auto& n : folders)
         if (!copy_tree(j, dest + "/" + n, source + "/" + n, trovwin, program)) return false;
     return true;
 }
 
-bool entry_name_ok(const std::string& path) {
-    if (path.empty()) return false;
-    if (path[0] == '/' || path[0] == '\\') return false;
-    if (path.size() >= 2 && path[1] == ':') return false;
-    return plat_path_inside("/pack", path);
+long long file_size(const std::string& p) {
+    struct stat st;
+    return lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? (long long)st.st_size : 0;
 }
+
+// The byte total of a program folder once the planned changes are made.
+long long planned_total(const Nachzug_Transaction& j, const std::string& folder) {
+    long long total = folder_total(folder);
+    for (const NACHZUG_CHANGE& c : j.changes()) {
+        size_t k = c.target.find_last_of('/');
+        if (c.target.compare(0, k, folder) != 0 || k != folder.size()) continue;
+        if (strcasecmp(c.target.c_str() + k + 1, "PROG.ID") == 0) continue;
+        if (c.kind == 'R' || c.kind == 'D') total -= file_size(c.target);
+        if (c.kind == 'R' || c.kind == 'N')
+            total += c.source.empty() ? (long long)c.content.size() : file_size(c.source);
+    }
+    return total;
+}
+
+// The content a file of the installation will have: the patch's copy when
+// one is planned, else the installed one.
+std::string planned_content(const Nachzug_Transaction& j, const std::string& target) {
+    std::string text;
+    for (const NACHZUG_CHANGE& c : j.changes())
+        if ((c.kind == 'R' || c.kind == 'N') && c.target == target) {
+            if (c.source.empty()) return c.content;
+            read_whole(c.source, text);
+            return text;
+        }
+    read_whole(target, text);
+    return text;
+}
+
 
 } // namespace
 
@@ -259,6 +211,8 @@ const char* Patch_Error_Text(int code) {
     case 2: return "Die Patch-Datei kann nicht entpackt werden";
     case 3: return "Die Patch-Datei kann nicht geladen werden";
     case 4: return "Die Patch-Datei ist nicht g\x81ltig signiert";
+    case 20: return "Der Patch passt nicht zu seiner Patch-Liste";
+    case 21: return "Der Patch ist \x84lter als die installierte Version";
     case 11: return "Die Patch-Datei ist unvollst\x84ndig";
     case 12: return "Das aktuelle QVE-System ist zu alt";
     case 13: return "Das aktuelle QVE-System ist zu neu";
@@ -326,8 +280,8 @@ std::string Prepare_Download_Folder(const std::string& trovtop) {
     return d;
 }
 
-bool Check_Patch_Signature(int fd, const std::string& sig, const std::string& key) {
-    return plat_ed25519_verify_fd(fd, sig, key);
+bool Check_Patch_Signature(int fd, const std::string& sig, const std::string& key, const std::string& signed_text) {
+    return plat_ed25519_verify_fd(fd, sig, key, signed_text);
 }
 
 void Clear_Pack_Folder(const std::string& download) {
@@ -351,53 +305,12 @@ int Unpack_Patch(const std::string& download, const std::string& file, const std
     if (exists_nolink(pack)) return 1;
     std::string archive = download + "/" + file;
     std::string log = download + "/prot.txt";
-    std::vector<PLAT_ARCHIVE_ENTRY> entries;
-    if (plat_archive_list(archive, entries, log.c_str()) != PLAT_ARCHIVE_OK || entries.empty()) return 2;
-    for (const auto& e : entries) {
-        if (e.link || !entry_name_ok(e.path)) {
-            printf("Archiveintrag abgewiesen: %s\n", e.path.c_str());
-            return 2;
-        }
-    }
-    // Into a fresh folder of ours, which becomes "pack" only when whole.
-    std::string fresh = download + "/pack.~XXXXXX";
-    if (!mkdtemp(fresh.data())) return 2;
-    std::string sevenzip = exec + "/7za";
-    if (access(sevenzip.c_str(), X_OK) != 0 && !plat_find_program("7za", sevenzip)) {
-        Remove_Tree(fresh);
-        return 2;
-    }
-    int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
-    PLAT_SPAWN_OPTS opts;
-    opts.stop_pipe = false;
-    opts.stdout_fd = out;
-    opts.stderr_fd = out;
-    PLAT_PROC proc;
-    int r = plat_spawn({sevenzip, "x", "-y", "-o" + fresh, "-aoa", "--", archive}, &opts, &proc);
-    if (out >= 0) close(out);
-    if (r != 0 || plat_proc_wait(&proc) != 0) {
-        Remove_Tree(fresh);
-        return 2;
-    }
-    // Nothing but folders and regular files may have come out.
-    std::vector<std::string> todo{fresh};
-    while (!todo.empty()) {
-        std::string f = todo.back();
-        todo.pop_back();
-        for (const auto& n : folder_names(f)) {
-            std::string p = f + "/" + n;
-            if (is_dir_nolink(p)) todo.push_back(p);
-            else if (!is_file_nolink(p)) {
-                Remove_Tree(fresh);
-                return 2;
-            }
-        }
-    }
-    if (rename(fresh.c_str(), pack.c_str()) != 0) {
-        Remove_Tree(fresh);
-        return 2;
-    }
-    return 0;
+    // The installation's own 7za lists, checks and extracts: what was
+    // checked is what runs. Every entry is checked first (no link, device
+    // or FIFO, no name that leaves the folder), the folder is made new and
+    // walked again afterwards, and removed on any failure.
+    const std::string sevenzip = exec + "/7za";
+    return plat_archive_extract_tree(archive, pack, log.c_str(), sevenzip) == PLAT_ARCHIVE_OK ? 0 : 2;
 }
 
 namespace {
@@ -430,7 +343,7 @@ bool home_ok(const std::string& home, const std::string& trovwin) {
 
 } // namespace
 
-int Install_Unpacked_Patch(const INSTALL_CONTEXT& ctx, const std::string& pack) {
+int Install_Unpacked_Patch(const INSTALL_CONTEXT& ctx, const std::string& pack, const PATCH_ENTRY* bound) {
     if (!is_dir_nolink(pack)) return 11;
     PATCH_OPTIONS o;
     if (!Read_Patch_Options(pack, o)) return 11;
@@ -439,7 +352,11 @@ int Install_Unpacked_Patch(const INSTALL_CONTEXT& ctx, const std::string& pack) 
     std::string home, name;
     std::vector<std::string> inst_texts;
     int month = 0, year = 0;
+    // What the patch brings must be what its signed entry says: the
+    // signature binds the entry, the entry binds the content.
+    if (bound && bound->system != (o.nqve > 0)) return 20;
     if (o.nqve > 0) {
+        if (bound && o.nqve != bound->to_value) return 20;
         installed_system = Read_System_Prog_Id(trovwin);
         if (installed_system == 0) return 14;
         if (installed_system < o.vqve) return 12;
@@ -452,6 +369,9 @@ int Install_Unpacked_Patch(const INSTALL_CONTEXT& ctx, const std::string& pack) 
         name = ptexts[0].substr(0, colon);
         int pm = 0, py = 0;
         if (sscanf(ptexts[0].c_str() + colon + 1, "%d/%d", &pm, &py) != 2) return 11;
+        if (bound && (name != bound->program || pm != bound->month || py != bound->year ||
+                      (o.vnew > 0 && o.vnew != bound->to_value)))
+            return 20;
         home = o.home.empty() ? name : o.home;
         if (!home_ok(home, trovwin)) return 15;
         int build = check_installed_program(trovwin, home, name, inst_texts, month, year);
@@ -460,45 +380,47 @@ int Install_Unpacked_Patch(const INSTALL_CONTEXT& ctx, const std::string& pack) 
         installed_system = Read_System_Prog_Id(trovwin);
         if (o.vqve > 0 && installed_system < o.vqve) return 12;
         if (o.vmin > 0 && build < o.vmin) return 17;
+        // A patch never brings an older build than the installed one,
+        // whatever its highest accepted build (VMAX) says or leaves open.
+        const int target = bound ? bound->to_value : o.vnew;
+        if (target > 0 && target < build) {
+            printf("Patch abgewiesen: er bringt %d%c, installiert ist %d%c (\x84lter als die installierte Version)\n",
+                   target / 100, target % 100 ? 'a' + target % 100 - 1 : ' ', build / 100,
+                   build % 100 ? 'a' + build % 100 - 1 : ' ');
+            return 21;
+        }
         if (o.vmax > 0 && build > o.vmax) return 18;
     }
     std::string source = pack + "/TROV-WIN";
-    Journal j;
-    bool ok = !is_dir_nolink(source) || copy_tree(j, trovwin, source, trovwin, home);
+    Nachzug_Transaction j(ctx.trovtop, trovwin, bound ? bound->file : std::string("pack"));
+    if (is_dir_nolink(source) && !copy_tree(j, trovwin, source, trovwin, home)) return 19;
     // The version files belong to the same transaction.
-    if (ok && o.nqve > 0) {
-        ok = j.write_file(trovwin + "/EXEC/PROG.ID", Encode_Prog_Id({o.nqve_text}), 0644) &&
-             j.write_file(trovwin + "/DATA/VERSION", "QVE - Version: " + o.nqve_text + "\n" + stamp_line() + "\n", 0644);
-    } else if (ok) {
+    if (o.nqve > 0) {
+        j.replace_file(trovwin + "/EXEC/PROG.ID", "", Encode_Prog_Id({o.nqve_text}), 0644);
+        j.replace_file(trovwin + "/DATA/VERSION", "", "QVE - Version: " + o.nqve_text + "\n" + stamp_line() + "\n",
+                       0644);
+    } else {
         std::string folder = trovwin + "/EXEC/" + home;
-        std::string version;
-        read_whole(folder + "/VERSION", version);
+        std::string version = planned_content(j, folder + "/VERSION");
         std::string line = stamp_line();
         if (o.vnew > 0) {
             char buf[32];
             snprintf(buf, sizeof buf, " nach <%d%c>", o.vnew_number, o.vnew_letter ? o.vnew_letter : ' ');
             line += buf;
         }
-        ok = j.write_file(folder + "/VERSION", version + line + "\n", 0644);
-        if (ok) {
-            std::string second = inst_texts[1];
-            if (o.vnew > 0) {
-                char buf[96];
-                snprintf(buf, sizeof buf, ":%d/%d-%d", month, year, o.vnew_number);
-                second = name + buf;
-                if (o.vnew_letter) second += o.vnew_letter;
-            }
-            char total[32];
-            snprintf(total, sizeof total, "%lld", folder_total(folder));
-            ok = j.write_file(folder + "/PROG.ID", Encode_Prog_Id({inst_texts[0], second, total}), 0644);
+        j.replace_file(folder + "/VERSION", "", version + line + "\n", 0644);
+        std::string second = inst_texts[1];
+        if (o.vnew > 0) {
+            char buf[96];
+            snprintf(buf, sizeof buf, ":%d/%d-%d", month, year, o.vnew_number);
+            second = name + buf;
+            if (o.vnew_letter) second += o.vnew_letter;
         }
+        char total[32];
+        snprintf(total, sizeof total, "%lld", planned_total(j, folder));
+        j.replace_file(folder + "/PROG.ID", "", Encode_Prog_Id({inst_texts[0], second, total}), 0644);
     }
-    if (!ok) {
-        j.roll_back();
-        return 19;
-    }
-    j.commit();
-    return 0;
+    return j.run() ? 0 : 19;
 }
 
 int Install_Patch(const INSTALL_CONTEXT& ctx, const NACHZUG_SERVER& server, const std::string& download,
@@ -530,10 +452,12 @@ int Install_Patch(const INSTALL_CONTEXT& ctx, const NACHZUG_SERVER& server, cons
         return finish(3);
     }
     // The signature lies beside the patch; the stored file's descriptor
-    // (not its name) is what is checked.
+    // (not its name) is what is checked, together with what the signed
+    // list says the patch is: another validly signed patch served under
+    // this name does not pass.
     std::string sig;
-    bool signed_ok = Http_Get_File(server, path + ".sig", sig_file, "FTP", nullptr, nullptr) &&
-                     read_whole(sig_file, sig) && Check_Patch_Signature(fd, sig, ctx.public_key);
+    bool signed_ok = p.bound && Http_Get_File(server, path + ".sig", sig_file, "FTP", nullptr, nullptr) &&
+                     read_whole(sig_file, sig) && Check_Patch_Signature(fd, sig, ctx.public_key, Patch_Signed_Text(p));
     close(fd);
     if (!signed_ok) {
         printf("Signatur ung\x81ltig oder fehlt: %s\n", p.file.c_str());
@@ -549,7 +473,7 @@ int Install_Patch(const INSTALL_CONTEXT& ctx, const NACHZUG_SERVER& server, cons
         return finish(r);
     }
     set_stage(3);
-    r = Install_Unpacked_Patch(ctx, download + "/pack");
+    r = Install_Unpacked_Patch(ctx, download + "/pack", &p);
     if (r != 0) {
         Clear_Pack_Folder(download);
         drop();

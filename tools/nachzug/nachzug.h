@@ -42,6 +42,13 @@ struct PATCH_LIST_ENTRY {
 struct PATCH_ENTRY {
     int relevant = 1, chosen = 1, stage = 0, error = 0;
     std::string file, product, version, from, to;
+    // What the signed list says the patch is (Bind_Patch_Entry): the
+    // program's name ("QVE" for the system), its release, the build it
+    // starts from and the build it brings (system: versions in
+    // thousandths). A patch's signature covers these with its bytes.
+    bool bound = false, system = false;
+    std::string program;
+    int month = 0, year = 0, from_value = 0, to_value = 0;
 };
 
 // Reads the words of a patch list; false when "NACHZUG-VERSION:" 1 is missing.
@@ -51,10 +58,35 @@ void Compare_Entries(std::vector<PATCH_LIST_ENTRY>& entries, const std::string& 
 // Compare_Patch_List: reads the list file; 1 on success.
 int Compare_Patch_List(const std::string& list_file, const std::string& trovwin,
                        std::vector<PATCH_LIST_ENTRY>& entries);
+// The same on the list's text (the verified body).
+int Compare_Patch_List_Text(const std::string& text, const std::string& trovwin,
+                            std::vector<PATCH_LIST_ENTRY>& entries);
+// The patch file name of one entry, whatever its state ("" for an empty entry).
+std::string Patch_File_Name(const PATCH_LIST_ENTRY& entry);
 // The patch file names of the entries in state 1.
 std::vector<std::string> Patch_File_Names(const std::vector<PATCH_LIST_ENTRY>& entries);
-// Make_Patch_Names: one PATCH_ENTRY per name that is a safe file name.
+// Make_Patch_Names: one PATCH_ENTRY per name that is a safe file name,
+// bound to its list entry.
 void Make_Patch_Names(const std::vector<PATCH_LIST_ENTRY>& entries, std::vector<PATCH_ENTRY>& patches);
+void Bind_Patch_Entry(PATCH_ENTRY& patch, const PATCH_LIST_ENTRY& entry);
+// What a patch's signature covers before the patch's bytes: its file name,
+// program, release, from-build and target, as the signed list gives them.
+std::string Patch_Signed_Text(const PATCH_ENTRY& patch);
+// The body of a stored list (the part after the response header; the whole
+// text when it has none).
+std::string Patch_List_Body(const std::string& stored);
+// The list's signature: `signature` (64 bytes, "nachzug.lst.sig" beside the
+// list on the server) over the body of the stored list file. True with the
+// verified body.
+bool Check_Patch_List_Signature(const std::string& list_file, const std::string& signature,
+                                const std::string& public_key, std::string& body);
+// Signs a patch site (the folder a server serves: main/download/nachzug.lst
+// and main/download/patches/): the list's signature beside it, and for
+// every entry of the list whose patch lies in patches/ the patch's
+// signature "<name>.sig" over its signed text and its bytes. The number of
+// signed patches, -1 when the list or the key is unusable; `report` gets a
+// line per patch (signed, or missing).
+int Sign_Patch_Site(const std::string& site, const std::string& seed, std::vector<std::string>& report);
 // Add_Patch_Entry: false for a name outside [A-Za-z0-9._-] (dropped with a console line).
 bool Add_Patch_Entry(const std::string& name, std::vector<PATCH_ENTRY>& patches);
 bool Patch_Name_Safe(const std::string& name);
@@ -68,6 +100,9 @@ struct NACHZUG_SERVER {
     std::string public_key; // 64 hexadecimal digits
     int connect_ms = 10000, receive_ms = 30000;
 };
+// Plain http:// is taken only for a loopback address (127.x.x.x, ::1);
+// every other server needs https://.
+bool Nachzug_Server_Allowed(const std::string& url);
 // The settings of the installation key (NachzugServer, NachzugIdent,
 // NachzugKey, NachzugConnectTimeout, NachzugReceiveTimeout, in seconds).
 NACHZUG_SERVER Nachzug_Server_Settings();
@@ -112,15 +147,21 @@ struct INSTALL_CONTEXT {
 // The download folder ("Download" in TROVTOP), made 0700 when missing;
 // "" when it is a link, not a folder or not ours.
 std::string Prepare_Download_Folder(const std::string& trovtop);
-// Checks the signature "<file>.sig" against the stored file's descriptor.
-bool Check_Patch_Signature(int fd, const std::string& sig_bytes, const std::string& public_key);
+// Checks the signature "<file>.sig" against the signed text (prefix) and
+// the stored file's descriptor.
+bool Check_Patch_Signature(int fd, const std::string& sig_bytes, const std::string& public_key,
+                           const std::string& signed_text);
 // Unpack_Patch: 0 unpacked into download/pack, 1 the pack folder exists,
-// 2 the archive was refused or 7za failed.
+// 2 the archive was refused or 7za failed. The installation's own 7za
+// (EXEC/7za) lists and extracts; there is no other.
 int Unpack_Patch(const std::string& download, const std::string& file, const std::string& exec);
 void Clear_Pack_Folder(const std::string& download);
 bool Remove_Tree(const std::string& folder);
-// Install_Unpacked_Patch: 0 or 11..19; nothing changed unless 0.
-int Install_Unpacked_Patch(const INSTALL_CONTEXT& ctx, const std::string& pack);
+// Install_Unpacked_Patch: 0 or 11..21; nothing changed unless 0. With the
+// patch's bound entry, the content must match it (20), and a target build
+// below the installed one is refused (21) whatever VMAX says. The copy runs
+// under the installation's journal (journal.h).
+int Install_Unpacked_Patch(const INSTALL_CONTEXT& ctx, const std::string& pack, const PATCH_ENTRY* bound = nullptr);
 const char* Patch_Error_Text(int code);
 
 // One patch of the installation loop: download with its signature (error
@@ -141,7 +182,15 @@ struct NACHZUG_RUN {
     std::vector<PATCH_LIST_ENTRY> entries;
     std::vector<PATCH_ENTRY> patches;
     bool installing = false, cancel_request = false;
+    // Why the list was refused: 0 not, 1 its signature is missing or
+    // wrong, 2 plain http:// to a server that is not this machine.
+    int refused = 0;
+    // The start's recovery of an interrupted installation (journal.h).
+    int recovered = 0;
+    std::string recovered_patch;
 };
+// The German lines of a refused list (code page 850).
+std::vector<std::string> Patch_List_Refusal_Lines(int refused);
 // The desktop's frame title; compared over its own length.
 extern const char* const NACHZUG_DESKTOP_TITLE;
 std::string Patch_List_File(const NACHZUG_RUN& run);
@@ -152,7 +201,7 @@ void Remove_Patch_Lock(const NACHZUG_RUN& run);
 void Delete_Patch_List(const NACHZUG_RUN& run);
 bool Play_Patch_Sound(const NACHZUG_RUN& run);
 // Start steps 1..7: paths (false when TROVTOP, TROVWIN or EXEC is missing),
-// mode, download folder (down mode), the list, its evaluation, the patch
+// the recovery of an interrupted installation, mode, download folder (down mode), the list, its evaluation, the patch
 // entries; the list is deleted in down mode or without patches. *dialogs
 // tells whether the screen is needed (patches, or busy mode); *folder_error
 // that the download folder could not be made.

@@ -3,6 +3,7 @@
 #include "nachzug.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -175,14 +176,10 @@ void Compare_Entries(std::vector<PATCH_LIST_ENTRY>& entries, const std::string& 
     }
 }
 
-int Compare_Patch_List(const std::string& list_file, const std::string& trovwin,
-                       std::vector<PATCH_LIST_ENTRY>& entries) {
+int Compare_Patch_List_Text(const std::string& text, const std::string& trovwin,
+                            std::vector<PATCH_LIST_ENTRY>& entries) {
     printf("3. Versionsinformationen vergleichen\n");
-    std::ifstream in(list_file, std::ios::binary);
-    if (!in) return 0;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    if (!Read_Patch_List_Text(ss.str(), entries)) return 0;
+    if (!Read_Patch_List_Text(text, entries)) return 0;
     if (!entries.empty()) {
         printf("4. Installationszustand \x81" "berpr\x81" "fen\n");
         Compare_Entries(entries, trovwin);
@@ -190,30 +187,67 @@ int Compare_Patch_List(const std::string& list_file, const std::string& trovwin,
     return 1;
 }
 
+int Compare_Patch_List(const std::string& list_file, const std::string& trovwin,
+                       std::vector<PATCH_LIST_ENTRY>& entries) {
+    std::ifstream in(list_file, std::ios::binary);
+    if (!in) {
+        printf("3. Versionsinformationen vergleichen\n");
+        return 0;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return Compare_Patch_List_Text(ss.str(), trovwin, entries);
+}
+
+std::string Patch_File_Name(const PATCH_LIST_ENTRY& e) {
+    if (e.empty) return "";
+    char buf[128];
+    if (!e.system) {
+        snprintf(buf, sizeof buf, "%s-%d_%d-%d%c-%d%c.exe", e.name.c_str(), e.month, e.year, e.old_build,
+                 e.old_letter ? e.old_letter : ' ', e.build, e.letter ? e.letter : ' ');
+        // A missing letter leaves nothing in the name.
+        std::string t;
+        for (const char* c = buf; *c; ++c)
+            if (*c != ' ') t += *c;
+        return t;
+    }
+    if (e.build < 3) snprintf(buf, sizeof buf, "QVE-%d-%d-%d.exe", e.build, e.old_minor, e.minor);
+    else snprintf(buf, sizeof buf, "QVE-%d-%02d-%d-%02d.exe", e.old_build, e.old_minor, e.build, e.minor);
+    return buf;
+}
+
 std::vector<std::string> Patch_File_Names(const std::vector<PATCH_LIST_ENTRY>& entries) {
     std::vector<std::string> names;
-    char buf[128];
-    for (const auto& e : entries) {
-        if (!e.installed || e.state != 1) continue;
-        if (!e.system) {
-            snprintf(buf, sizeof buf, "%s-%d_%d-%d%c-%d%c.exe", e.name.c_str(), e.month, e.year, e.old_build,
-                     e.old_letter ? e.old_letter : ' ', e.build, e.letter ? e.letter : ' ');
-            // A missing letter leaves nothing in the name.
-            std::string s = buf;
-            std::string t;
-            for (char c : s)
-                if (c != ' ') t += c;
-            names.push_back(t);
-        } else if (e.build < 3) {
-            snprintf(buf, sizeof buf, "QVE-%d-%d-%d.exe", e.build, e.old_minor, e.minor);
-            names.push_back(buf);
-        } else {
-            snprintf(buf, sizeof buf, "QVE-%d-%02d-%d-%02d.exe", e.old_build, e.old_minor, e.build, e.minor);
-            names.push_back(buf);
-        }
-    }
+    for (const auto& e : entries)
+        if (e.installed && e.state == 1) names.push_back(Patch_File_Name(e));
     (void)letter_value;
     return names;
+}
+
+void Bind_Patch_Entry(PATCH_ENTRY& p, const PATCH_LIST_ENTRY& e) {
+    p.bound = true;
+    p.system = e.system;
+    p.program = e.name;
+    char buf[32];
+    if (e.system) {
+        p.month = p.year = 0;
+        snprintf(buf, sizeof buf, "%d.%d", e.old_build, e.old_minor);
+        p.from_value = System_Version_Value(atof(buf));
+        snprintf(buf, sizeof buf, "%d.%d", e.build, e.minor);
+        p.to_value = System_Version_Value(atof(buf));
+    } else {
+        p.month = e.month;
+        p.year = e.year;
+        p.from_value = Build_Value(e.old_build, e.old_letter);
+        p.to_value = Build_Value(e.build, e.letter);
+    }
+}
+
+std::string Patch_Signed_Text(const PATCH_ENTRY& p) {
+    char buf[64];
+    std::string t = "NACHZUG-PATCH 1\nDATEI " + p.file + "\nPROGRAMM " + p.program + "\n";
+    snprintf(buf, sizeof buf, "VERSION %d/%d\nVON %d\nNACH %d\n\n", p.month, p.year, p.from_value, p.to_value);
+    return t + buf;
 }
 
 bool Patch_Name_Safe(const std::string& name) {
@@ -278,7 +312,10 @@ bool Add_Patch_Entry(const std::string& name, std::vector<PATCH_ENTRY>& patches)
 }
 
 void Make_Patch_Names(const std::vector<PATCH_LIST_ENTRY>& entries, std::vector<PATCH_ENTRY>& patches) {
-    for (const auto& n : Patch_File_Names(entries)) Add_Patch_Entry(n, patches);
+    for (const auto& e : entries) {
+        if (!e.installed || e.state != 1) continue;
+        if (Add_Patch_Entry(Patch_File_Name(e), patches)) Bind_Patch_Entry(patches.back(), e);
+    }
     printf("\n %d Patches gefunden\n\n", (int)patches.size());
 }
 

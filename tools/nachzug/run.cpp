@@ -2,6 +2,8 @@
 // list, the lock and the installation loop.
 #include "nachzug.h"
 
+#include "journal.h"
+
 #include "plat/env.h"
 #include "plat/net.h"
 #include "plat/path.h"
@@ -51,7 +53,20 @@ void Remove_Patch_Lock(const NACHZUG_RUN& run) {
     for (const auto& n : found) unlink((run.top + "/" + n).c_str());
 }
 
-void Delete_Patch_List(const NACHZUG_RUN& run) { unlink(Patch_List_File(run).c_str()); }
+void Delete_Patch_List(const NACHZUG_RUN& run) {
+    unlink(Patch_List_File(run).c_str());
+    unlink((Patch_List_File(run) + ".sig").c_str());
+}
+
+std::vector<std::string> Patch_List_Refusal_Lines(int refused) {
+    if (refused == 2)
+        return {"Die Adresse des Patch-Servers ist unsicher:", "unverschl\x81sselt (http://) geht nur zum",
+                "eigenen Rechner. Bitte tragen Sie eine", "https://-Adresse ein.", "Es wird nichts installiert."};
+    if (refused == 1)
+        return {"Die Patch-Liste des trov-Servers ist nicht", "g\x81ltig signiert: die Signatur fehlt",
+                "oder ist falsch. Die Liste wurde verworfen;", "es wird nichts installiert."};
+    return {};
+}
 
 bool Play_Patch_Sound(const NACHZUG_RUN& run) { return plat_play_sound(run.org_data + "/NACHZUG.WAV"); }
 
@@ -66,6 +81,10 @@ bool Nachzug_Start(NACHZUG_RUN& run, bool* dialogs, bool* folder_error) {
     run.network = env_path("TROVNET", net, true);
     ok = env_path("EXEC", run.exec, true) && ok;
     if (!ok) return false;
+    // An installation that was cut off is rolled back before anything else.
+    run.recovered = Nachzug_Recover(run.top, run.win, &run.recovered_patch);
+    if (run.recovered == NACHZUG_RECOVER_ROLLED_BACK) Remove_Patch_Lock(run); // its installer is gone
+    for (const std::string& l : Nachzug_Recovery_Lines(run.recovered, run.recovered_patch)) printf("%s\n", l.c_str());
     run.org_exec = run.win + "/EXEC";
     run.org_data = run.win + "/DATA";
     printf("ORG_EXEC=%s\nORG_DATA=%s\nDISKROOT=%s\n%s\n", run.org_exec.c_str(), run.org_data.c_str(),
@@ -84,15 +103,38 @@ bool Nachzug_Start(NACHZUG_RUN& run, bool* dialogs, bool* folder_error) {
     }
     run.server = Nachzug_Server_Settings();
     run.connection_error = false;
+    run.refused = 0;
     run.entries.clear();
     run.patches.clear();
-    if (Load_Patch_List(run.server, Patch_List_File(run))) {
-        if (Compare_Patch_List(Patch_List_File(run), run.win, run.entries)) Make_Patch_Names(run.entries, run.patches);
+    const std::string list = Patch_List_File(run), sig = list + ".sig";
+    unlink(sig.c_str());
+    if (!Nachzug_Server_Allowed(run.server.url)) {
+        run.refused = 2;
+        Load_Patch_List(run.server, list); // tells why on the console
+    } else if (Load_Patch_List(run.server, list)) {
+        // The list counts only with its signature, made with the patches'
+        // key; only the verified text is evaluated.
+        std::string bytes, body;
+        if (Http_Get_File(run.server, "/main/download/nachzug.lst.sig", sig, "Nachzug", nullptr, nullptr)) {
+            FILE* f = fopen(sig.c_str(), "rb");
+            if (f) {
+                char b[128];
+                size_t n = fread(b, 1, sizeof b, f);
+                bytes.assign(b, n);
+                fclose(f);
+            }
+        }
+        if (Check_Patch_List_Signature(list, bytes, run.server.public_key, body)) {
+            if (Compare_Patch_List_Text(body, run.win, run.entries)) Make_Patch_Names(run.entries, run.patches);
+        } else {
+            printf("\nPatch-Liste verworfen: Signatur fehlt oder ist falsch\n");
+            run.refused = 1;
+        }
     } else {
         run.connection_error = true;
     }
     if (!run.busy || run.patches.empty()) Delete_Patch_List(run);
-    *dialogs = !run.patches.empty() || run.busy;
+    *dialogs = !run.patches.empty() || run.busy || run.refused != 0;
     return true;
 }
 

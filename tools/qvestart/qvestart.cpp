@@ -6,6 +6,7 @@
 // told apart by the path it was started under.
 #include "startchain.h"
 
+#include "journal.h"
 #include "qvereg.h"
 
 #include <plat/env.h>
@@ -51,6 +52,23 @@ bool Patch_Check_Due(const std::string& top) {
     long long v = 0;
     return QVEGetUserString("NachzugAutoMode", buf, sizeof buf) == 1 &&
            Start_Leading_Number(buf, &v) && v == 1;
+}
+
+// An installation of a patch that was cut off (power, kill) is rolled back
+// before anything of the installation runs, and the user is told. Its
+// maintenance lock is then stale: nobody installs any more.
+void Recover_Interrupted_Patch(const START& s) {
+    std::string patch;
+    const int r = Nachzug_Recover(Start_Native(s.inst.top), Start_Native(s.inst.win), &patch);
+    const std::vector<std::string> lines = Nachzug_Recovery_Lines(r, patch);
+    if (r == NACHZUG_RECOVER_ROLLED_BACK) {
+        std::string lock;
+        if (find_patch_lock(s.inst.top, lock)) Remove_File_Forced(lock);
+    }
+    if (lines.empty()) return;
+    std::string text;
+    for (const std::string& l : lines) text += (text.empty() ? "" : "\n") + l;
+    Start_Message(text);
 }
 
 // Starts the copy (or the patch folder's start program); true for success,
@@ -262,6 +280,8 @@ void Run_Patch_Installer(const START& s) {
     bool ours = s.patch_mode || Start_Folder_Is_Ours(dir_native, dirfd);
     if (!ours || Start_Program({program}, true, true, &env) < 0)
         Start_Message(Start_Format("Fehler beim Aufruf von\n%s", program.c_str()));
+    // An installer that ended in the middle of a patch left its journal.
+    Recover_Interrupted_Patch(s);
     std::string lock;
     if (find_patch_lock(top, lock)) Remove_File_Forced(lock);
     finish();
@@ -312,6 +332,7 @@ int main(int, char** argv) {
         return 2;
     }
     Start_Set_Top(s.inst.top);
+    Recover_Interrupted_Patch(s);
     s.patch_mode = is_folder(s.inst.win + "/EXEC/PATCH");
     if (!Start_Own_Path(argv[0], s.own)) {
         s.own.clear();

@@ -50,11 +50,14 @@ PLAT_NET_CONN* plat_net_accept(int listener, int timeout_ms, int receive_ms);
 void plat_net_close_listener(int listener);
 
 // ---- Signatures ------------------------------------------------------------
-// Verifies a detached Ed25519 signature (64 bytes) of everything an open
-// descriptor holds (read from its start) with a public key of 32 bytes
-// given as 64 hexadecimal digits. The descriptor is read, never reopened by
-// name, so the checked bytes are the bytes the caller goes on to use.
-bool plat_ed25519_verify_fd(int fd, const std::string& signature, const std::string& public_key_hex);
+// Verifies a detached Ed25519 signature (64 bytes) of `prefix` followed by
+// everything an open descriptor holds (read from its start) with a public
+// key of 32 bytes given as 64 hexadecimal digits. The descriptor is read,
+// never reopened by name, so the checked bytes are the bytes the caller
+// goes on to use; the prefix lets the signature bind what the caller takes
+// the bytes to be (a name, a version).
+bool plat_ed25519_verify_fd(int fd, const std::string& signature, const std::string& public_key_hex,
+                            const std::string& prefix = {});
 // Test and build side: a new key pair (seed and public key as hexadecimal
 // digits) and the signature of data with a seed. False on failure.
 bool plat_ed25519_keygen(std::string& seed_hex, std::string& public_key_hex);

@@ -7,6 +7,7 @@
 #include "qveframe.h"
 #include "qvegraf.h"
 #include "qvesheet.h"
+#include "journal.h"
 
 #include "plat/net.h"
 
@@ -36,7 +37,8 @@ int main() {
         }
         return 0;
     }
-    if (!dialogs) return 0;
+    // A rolled-back installation is told even when nothing else is shown.
+    if (!dialogs && Nachzug_Recovery_Lines(NACHZUG.recovered, NACHZUG.recovered_patch).empty()) return 0;
     if (NACHZUG.busy) Play_Patch_Sound(NACHZUG);
     Run_Patch_Dialogs();
     return 0;

@@ -13,6 +13,7 @@
 #include "qvesheet.h"
 #include "qvetext.h"
 #include "qvetoolbusy.h"
+#include "journal.h"
 #include "qveviewarea.h"
 
 #include "plat/env.h"
@@ -148,7 +149,7 @@ void page_progress(bool done_button) {
     text(200, 20, "Status", BOLD);
     rule(10, 340, 25);
     int y = 44, running_y = -1;
-    bool errors[20] = {};
+    bool errors[32] = {};
     bool any_error = false;
     for (const PATCH_ENTRY& p : NACHZUG.patches) {
         if (!p.relevant || !p.chosen) continue;
@@ -171,7 +172,7 @@ void page_progress(bool done_button) {
                 char s[24];
                 snprintf(s, sizeof s, "Fehler %d", p.error);
                 text(235, y, s, FONT, rgb(255, 0, 0));
-                if (p.error > 0 && p.error < 20) errors[p.error] = true;
+                if (p.error > 0 && p.error < 32) errors[p.error] = true;
                 any_error = true;
             } else {
                 Add_User_Item_to_View_Area(g_area, 210, y - 9, 220, y, (void*)&ICONS[1], draw_icon);
@@ -186,7 +187,7 @@ void page_progress(bool done_button) {
             text(15, y, "Fehler", BOLD);
             rule(10, 340, y + 5);
             y += 20;
-            for (int code = 1; code < 20; ++code) {
+            for (int code = 1; code < 32; ++code) {
                 if (!errors[code]) continue;
                 char s[8];
                 snprintf(s, sizeof s, "%d", code);
@@ -363,6 +364,22 @@ void Show_Important_Notices() {
     wait_choice();
 }
 
+// A notice of a few lines with its title in bold and the OK button: an
+// installation that was rolled back, a list that was refused.
+void Show_Text_Notice(const char* title, const std::vector<std::string>& lines) {
+    begin_page(rgb(180, 200, 200));
+    int y = 40;
+    text(25, y, title, BOLD);
+    y += 25;
+    for (const std::string& l : lines) {
+        text(25, y, l.c_str());
+        y += 16;
+    }
+    strip_button(200, y + 15, 447, 1);
+    show_page();
+    wait_choice();
+}
+
 int g_auto_ticked = 0;
 
 void Show_Patch_Availability() {
@@ -389,6 +406,9 @@ void Show_Patch_Availability() {
         line("installieren, schlie\xE1" "en sie das QVE-Fenster");
         line("und alle hierzu geh\x94renden Anwendungen");
         line("und starten Sie QVE erneut.", 25);
+    } else if (NACHZUG.refused) {
+        for (const std::string& l : Patch_List_Refusal_Lines(NACHZUG.refused)) line(l.c_str());
+        y += 10;
     } else if (NACHZUG.connection_error) {
         line("Der Verbindungsaufbau zum trov-Server");
         line("ist fehlgeschlagen! (kein Internetanschluss?)", 25);
@@ -474,10 +494,14 @@ void Run_Patch_Dialogs() {
     g_area = Create_View_Area(132, 1, g_width - 4, g_height - 2, 0, 1);
     Set_View_Area_Frameflag(g_area, 0);
     Activate_Prop_Sheet();
+    const std::vector<std::string> recovery = Nachzug_Recovery_Lines(NACHZUG.recovered, NACHZUG.recovered_patch);
+    if (!recovery.empty()) Show_Text_Notice("Patch-Installation unterbrochen", recovery);
     if (NACHZUG.busy) {
         Show_Important_Notices();
         Show_Patch_Availability();
-    } else {
+    } else if (NACHZUG.refused) {
+        Show_Text_Notice("Patch-Liste verworfen", Patch_List_Refusal_Lines(NACHZUG.refused));
+    } else if (!NACHZUG.patches.empty()) {
         Show_New_Patches_Notice();
         Show_Important_Notices();
         if (NACHZUG.network) Show_Network_Warning(g_area);

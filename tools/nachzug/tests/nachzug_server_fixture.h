@@ -15,17 +15,20 @@
 #include <vector>
 
 // The server's patch list in its folder www, entries between the header and
-// the end line.
-inline void Write_Test_Patch_List(const std::string& www, const std::string& entries) {
+// the end line; with a seed the site is signed (the list and the patches
+// it names that lie there), as nachzugsign signs it.
+inline void Write_Test_Patch_List(const std::string& www, const std::string& entries, const std::string& seed = "") {
     std::filesystem::create_directories(www + "/main/download/patches");
     trov_write_file(www + "/main/download/nachzug.lst", "NACHZUG-VERSION: 1\n" + entries + "NACHZUG-READY\n");
+    std::vector<std::string> report;
+    if (!seed.empty()) Sign_Patch_Site(www, seed, report);
 }
 
 // A signed program patch `name` in the server's folder www, put together in
 // `work`: HOME `home`, the new build `to`, the patch's identification
 // `prog` ("R7-TRAEGER:5/2004"), the files (paths below TROV-WIN) with their
-// contents; packed by 7za and signed with `seed` beside it. Empty, or what
-// failed.
+// contents; packed by 7za and the site signed with `seed` (the list, which
+// must name the patch, and the patch beside it). Empty, or what failed.
 inline std::string Make_Signed_Test_Patch(const std::string& www, const std::string& work,
                                           const std::string& name, const std::string& home,
                                           const std::string& prog, const std::string& to,
@@ -48,10 +51,11 @@ inline std::string Make_Signed_Test_Patch(const std::string& www, const std::str
     if (plat_spawn({"7za", "a", archive, "options.def", "PROG.ID", "TROV-WIN"}, &o, &p) != 0 ||
         plat_proc_wait(&p) != 0)
         return "7za packt " + name + " nicht";
-    std::string sig;
-    if (!plat_ed25519_sign(trov_read_file(archive), seed, sig)) return name + " nicht signiert";
-    trov_write_file(archive + ".sig", sig);
-    return "";
+    std::vector<std::string> report;
+    Sign_Patch_Site(www, seed, report);
+    for (const std::string& l : report)
+        if (l == "signiert: patches/" + name) return "";
+    return name + " nicht signiert";
 }
 
 class NachzugTestServer {

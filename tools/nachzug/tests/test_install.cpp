@@ -4,6 +4,9 @@
 #include "plat/net.h"
 
 #include <dirent.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include "journal.h"
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
@@ -86,6 +89,8 @@ struct Install {
         put(prog + "/HILFE/TRAEGER.HTM", "alte Hilfe");
         rewrite_prog_id(build);
         download = Prepare_Download_Folder(ctx.trovtop);
+        // The installation's own 7za, as make_demo links it.
+        symlink("/usr/bin/7za", (ctx.exec + "/7za").c_str());
     }
     void rewrite_prog_id(const std::string& build) {
         long long total = 0;
@@ -270,6 +275,9 @@ TEST(NachzugInstall, DownloadFolderMustBeOurs) {
     EXPECT_EQ(Prepare_Download_Folder(top), "");
 }
 
+// The patches from the server, each bound to its entry of the signed list:
+// the signature covers the patch's name, program, release, from-build and
+// target with its bytes.
 TEST(NachzugInstall, SignedPatchFromTheServer) {
     test_install::Install in;
     std::string seed, pub;
@@ -277,33 +285,54 @@ TEST(NachzugInstall, SignedPatchFromTheServer) {
     in.ctx.public_key = pub;
     std::string www = in.dir / "www";
     std::string patches = www + "/main/download/patches";
-    test_install::make_dirs(patches);
-    std::string work = in.dir / "bau";
-    test_install::put(work + "/options.def", "HOME=TRAEGER\nVMIN=3a\nVNEW=4b\n");
-    Write_Prog_Id(work + "/PROG.ID", {"R7-TRAEGER:5/2004"});
-    test_install::put(work + "/TROV-WIN/EXEC/TRAEGER/TRAEGER.EXE", "neues Programm");
+    Write_Test_Patch_List(www, "R7-TRAEGER TRAEGER 5/2004-4b 1.0.0 3a\n");
     const std::string name = "R7-TRAEGER-5_2004-3a-4b.exe";
-    ASSERT_EQ(test_install::run_7za(work, {"a", patches + "/" + name, "options.def", "PROG.ID", "TROV-WIN"}), 0);
-    std::string archive = trov_read_file(patches + "/" + name);
-    std::string sig;
-    ASSERT_TRUE(plat_ed25519_sign(archive, seed, sig));
+    ASSERT_EQ(Make_Signed_Test_Patch(www, in.dir / "bau", name, "TRAEGER", "R7-TRAEGER:5/2004", "4b",
+                                     {{"EXEC/TRAEGER/TRAEGER.EXE", "neues Programm"}}, seed),
+              "");
+    const std::string sig = trov_read_file(patches + "/" + name + ".sig");
+    const std::string archive = trov_read_file(patches + "/" + name);
+    // Another validly signed patch of the same program (4b to 4c), made
+    // from its own list entry.
+    std::string www2 = in.dir / "www2";
+    Write_Test_Patch_List(www2, "R7-TRAEGER TRAEGER 5/2004-4c 1.0.0 4b\n");
+    const std::string other = "R7-TRAEGER-5_2004-4b-4c.exe";
+    ASSERT_EQ(Make_Signed_Test_Patch(www2, in.dir / "bau2", other, "TRAEGER", "R7-TRAEGER:5/2004", "4c",
+                                     {{"EXEC/TRAEGER/TRAEGER.EXE", "fremdes Programm"}}, seed),
+              "");
     NachzugTestServer srv(www, "ok");
     ASSERT_GT(srv.port(), 0);
 
-    struct Case {
-        const char* what;
-        std::string sig; // "" : none on the server
-        int want;
-    };
+    std::string bytes_only;
+    ASSERT_TRUE(plat_ed25519_sign(archive, seed, bytes_only));
     std::string wrong = sig;
     wrong[0] ^= 0x40;
-    const Case cases[] = {{"missing", "", 4}, {"wrong", wrong, 4}, {"right", sig, 0}};
+    struct Case {
+        const char* what;
+        std::string file, sig; // what the server holds under the name ("" sig: none)
+        int want;
+    };
+    const Case cases[] = {
+        {"missing", archive, "", 4},
+        {"wrong", archive, wrong, 4},
+        {"over the bytes alone", archive, bytes_only, 4},
+        {"another signed patch under this name",
+         trov_read_file(www2 + "/main/download/patches/" + other),
+         trov_read_file(www2 + "/main/download/patches/" + other + ".sig"), 4},
+        {"right", archive, sig, 0},
+    };
     for (const auto& c : cases) {
+        trov_write_file(patches + "/" + name, c.file);
         unlink((patches + "/" + name + ".sig").c_str());
         if (!c.sig.empty()) trov_write_file(patches + "/" + name + ".sig", c.sig);
         auto before = test_install::snapshot(in.ctx.trovwin);
+        std::vector<PATCH_LIST_ENTRY> entries;
+        ASSERT_TRUE(Read_Patch_List_Text(trov_read_file(www + "/main/download/nachzug.lst"), entries));
+        Compare_Entries(entries, in.ctx.trovwin);
         std::vector<PATCH_ENTRY> list;
-        ASSERT_TRUE(Add_Patch_Entry(name, list));
+        Make_Patch_Names(entries, list);
+        ASSERT_EQ(list.size(), 1u);
+        ASSERT_EQ(list[0].file, name);
         std::vector<int> stages;
         auto on_stage = [](void* u, const PATCH_ENTRY& p) { static_cast<std::vector<int>*>(u)->push_back(p.stage); };
         int r = Install_Patch(in.ctx, srv.server(), in.download, list[0], on_stage, nullptr, &stages, c.what[0] == 'r');
@@ -320,8 +349,142 @@ TEST(NachzugInstall, SignedPatchFromTheServer) {
             EXPECT_NE(access((in.download + "/" + name).c_str(), F_OK), 0); // deleted after installation
         }
     }
-    // A download that fails: error 3.
+    // An entry not bound to a signed list is never installed; a download
+    // that fails: error 3.
     std::vector<PATCH_ENTRY> list;
+    ASSERT_TRUE(Add_Patch_Entry(name, list));
+    EXPECT_EQ(Install_Patch(in.ctx, srv.server(), in.download, list[0], nullptr, nullptr, nullptr, false), 4);
+    list.clear();
     ASSERT_TRUE(Add_Patch_Entry("R7-TRAEGER-5_2004-4b-4c.exe", list));
     EXPECT_EQ(Install_Patch(in.ctx, srv.server(), in.download, list[0], nullptr, nullptr, nullptr, false), 3);
+}
+
+// The content of an unpacked patch against its bound entry, and a target
+// below the installed build, which is refused whatever VMAX says.
+TEST(NachzugInstall, BoundEntryAndOlderTargetsAreRefused) {
+    struct Case {
+        const char* what;
+        std::string installed, options, program;
+        int month, target, want;
+    };
+    const int b4b = Build_Value(4, 'b'), b4a = Build_Value(4, 'a'), b4c = Build_Value(4, 'c');
+    const Case cases[] = {
+        {"as bound", "4a", "VNEW=4b\n", "R7-TRAEGER", 5, b4b, 0},
+        {"another program", "4a", "VNEW=4b\n", "R7-PELK", 5, b4b, 20},
+        {"another release", "4a", "VNEW=4b\n", "R7-TRAEGER", 6, b4b, 20},
+        {"VNEW not the target", "4a", "VNEW=4c\n", "R7-TRAEGER", 5, b4b, 20},
+        {"older, no VMAX", "4c", "VNEW=4b\n", "R7-TRAEGER", 5, b4b, 21},
+        {"older, VMAX allows it", "4c", "VMAX=9z\nVNEW=4b\n", "R7-TRAEGER", 5, b4b, 21},
+        {"older without VNEW", "4c", "", "R7-TRAEGER", 5, b4a, 21},
+        {"same build again", "4c", "VNEW=4c\n", "R7-TRAEGER", 5, b4c, 0},
+    };
+    for (const auto& c : cases) {
+        test_install::Install in(c.installed);
+        std::string pack = in.program_pack(c.options);
+        PATCH_ENTRY bound;
+        bound.bound = true;
+        bound.file = "R7-TRAEGER-5_2004-3a-4b.exe";
+        bound.program = c.program;
+        bound.month = c.month;
+        bound.year = 2004;
+        bound.to_value = c.target;
+        auto before = test_install::snapshot(in.ctx.trovwin);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(Install_Unpacked_Patch(in.ctx, pack, &bound), c.want) << c.what;
+        const std::string out = testing::internal::GetCapturedStdout();
+        if (c.want) {
+            EXPECT_TRUE(test_install::snapshot(in.ctx.trovwin) == before) << c.what;
+        }
+        if (c.want == 21) {
+            EXPECT_NE(out.find("lter als die installierte Version"), std::string::npos) << out;
+        }
+    }
+    EXPECT_STREQ(Patch_Error_Text(21), "Der Patch ist \x84lter als die installierte Version");
+    // A system patch must bring the version its entry names.
+    test_install::Install in;
+    std::string pack = in.download + "/pack";
+    test_install::put(pack + "/options.def", "NQVE=2.10\nVQVE=2.00\n");
+    PATCH_ENTRY sys;
+    sys.bound = sys.system = true;
+    sys.program = "QVE";
+    sys.to_value = 2080;
+    EXPECT_EQ(Install_Unpacked_Patch(in.ctx, pack, &sys), 20);
+    sys.to_value = 2100;
+    EXPECT_EQ(Install_Unpacked_Patch(in.ctx, pack, &sys), 0);
+}
+
+// One 7za, the installation's own, lists and extracts; without it nothing
+// is unpacked, even with a 7za on PATH.
+TEST(NachzugInstall, TheInstallationsOwn7zaListsAndExtracts) {
+    test_install::Install in;
+    std::string work = in.dir / "gut";
+    test_install::put(work + "/options.def", "VNEW=4b\n");
+    ASSERT_EQ(test_install::run_7za(work, {"a", in.download + "/gut.exe", "options.def"}), 0);
+    const std::string log = in.dir / "7za.log";
+    unlink((in.ctx.exec + "/7za").c_str());
+    test_install::put(in.ctx.exec + "/7za", "#!/bin/sh\necho \"$1\" >> '" + log + "'\nexec /usr/bin/7za \"$@\"\n");
+    chmod((in.ctx.exec + "/7za").c_str(), 0755);
+    EXPECT_EQ(Unpack_Patch(in.download, "gut.exe", in.ctx.exec), 0);
+    EXPECT_EQ(trov_read_file(log), "l\nx\n"); // the listing that was checked, then the extraction
+    Clear_Pack_Folder(in.download);
+    unlink((in.ctx.exec + "/7za").c_str());
+    EXPECT_EQ(Unpack_Patch(in.download, "gut.exe", in.ctx.exec), 2);
+    EXPECT_NE(access((in.download + "/pack").c_str(), F_OK), 0);
+}
+
+// The installer stopped after each number of replacements in turn (a
+// child process killed in the middle of the patch); the next start rolls
+// the journal back, and the tree is byte for byte as before.
+TEST(NachzugInstall, AnInterruptedInstallationIsRolledBackAtTheNextStart) {
+    int total = -1;
+    for (int halt = 1; halt < 40 && total < 0; ++halt) {
+        SCOPED_TRACE("nach " + std::to_string(halt) + " Dateien");
+        test_install::Install in;
+        std::string pack = in.program_pack("VMIN=3a\nVNEW=4b\n");
+        test_install::put(pack + "/TROV-WIN/EXEC/TRAEGER/NEU/TIEF.DAT", "neu und tief");
+        auto before = test_install::snapshot(in.ctx.trovwin);
+        fflush(stdout);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Nachzug_Halt_After = halt;
+            _exit(Install_Unpacked_Patch(in.ctx, pack) == 0 ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const std::string journal = in.ctx.trovtop + "/Nachzug.jnl";
+        if (WIFEXITED(status)) {
+            // More stops than replacements: the patch went in whole.
+            ASSERT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_NE(access(journal.c_str(), F_OK), 0);
+            EXPECT_EQ(trov_read_file(in.prog + "/TRAEGER.EXE"), "neues Programm");
+            std::string patch;
+            EXPECT_EQ(Nachzug_Recover(in.ctx.trovtop, in.ctx.trovwin, &patch), NACHZUG_RECOVER_NONE);
+            total = halt - 1;
+            break;
+        }
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_EQ(access(journal.c_str(), F_OK), 0);
+        EXPECT_FALSE(test_install::snapshot(in.ctx.trovwin) == before); // half old, half new
+        // An installer that still holds the journal is left alone.
+        {
+            int held = open(journal.c_str(), O_RDONLY);
+            ASSERT_GE(held, 0);
+            ASSERT_EQ(flock(held, LOCK_EX), 0);
+            std::string patch;
+            EXPECT_EQ(Nachzug_Recover(in.ctx.trovtop, in.ctx.trovwin, &patch), NACHZUG_RECOVER_BUSY);
+            close(held);
+        }
+        std::string patch;
+        EXPECT_EQ(Nachzug_Recover(in.ctx.trovtop, in.ctx.trovwin, &patch), NACHZUG_RECOVER_ROLLED_BACK);
+        EXPECT_EQ(patch, "pack");
+        EXPECT_TRUE(test_install::snapshot(in.ctx.trovwin) == before);
+        EXPECT_NE(access(journal.c_str(), F_OK), 0);
+        const auto lines = Nachzug_Recovery_Lines(NACHZUG_RECOVER_ROLLED_BACK, patch);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], "Eine unterbrochene Patch-Installation");
+    }
+    // Every cut was tried: the patch replaces, adds and deletes files and
+    // writes both version files.
+    EXPECT_GE(total, 6);
 }

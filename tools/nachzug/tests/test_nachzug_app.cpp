@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,7 @@ class NachzugApp : public ::testing::Test {
         Write_Prog_Id(win + "/EXEC/PROG.ID", {"2.05"});
         trov_write_file(win + "/EXEC/TRAEGER/TRAEGER.EXE", "alt");
         Write_Prog_Id(win + "/EXEC/TRAEGER/PROG.ID", {"Kennung", "R7-TRAEGER:5/2004-4a", "3"});
+        symlink("/usr/bin/7za", (win + "/EXEC/7za").c_str()); // the installation's own
         ASSERT_TRUE(plat_ed25519_keygen(seed, pub));
     }
     void TearDown() override { plat_env_unset("TROVREGISTRY"); }
@@ -46,7 +49,7 @@ class NachzugApp : public ::testing::Test {
         Create_Settings_String(0, "NachzugKey", pub.c_str());
         Create_Settings_String(0, "NachzugReceiveTimeout", "5");
     }
-    void list(const std::string& entries) { Write_Test_Patch_List(www, entries); }
+    void list(const std::string& entries) { Write_Test_Patch_List(www, entries, seed); }
     // A signed patch for TRAEGER from 4a to `to`, bringing one file.
     void patch(const std::string& name, const std::string& to, const std::string& content) {
         ASSERT_EQ(Make_Signed_Test_Patch(www, t / ("bau-" + to), name, "TRAEGER", "R7-TRAEGER:5/2004", to,
@@ -304,6 +307,143 @@ TEST_F(NachzugApp, DownloadFolderErrorIsShown) {
     run("~300 key Return\n", &out);
     EXPECT_NE(out.find("konnte nicht eingerichtet werden!"), std::string::npos) << out;
     EXPECT_NE(out.find("/main/download/patches.html"), std::string::npos) << out;
+}
+
+} // namespace test_nachzug_app
+
+namespace test_nachzug_app {
+
+// The real Nachzug on the demo installation (make_demo) against the tests'
+// patch server on the build's signed demo site (TRAEGER 3/2024-1a to 1b,
+// the system 7.2 to 7.3).
+class NachzugDemo : public ::testing::Test {
+  protected:
+    TempDir t{"nachzug-demo"};
+    std::string demo = t / "demo", top = demo + "/TROV", win = top + "/WIN";
+    std::string site = std::string(TROV_DATA_OUT) + "/NACHZUG/www";
+    void SetUp() override {
+        PLAT_SPAWN_OPTS mo;
+        const std::string made = t / "make_demo.txt";
+        mo.output_file = made.c_str();
+        mo.stop_pipe = false;
+        PLAT_PROC maker;
+        ASSERT_EQ(plat_spawn({"/bin/bash", TROV_MAKE_DEMO, demo, TROV_BIN_DIR, TROV_DATA_OUT}, &mo, &maker), 0);
+        ASSERT_EQ(plat_proc_wait(&maker), 0) << trov_read_file(made);
+    }
+    void TearDown() override { plat_env_unset("TROVREGISTRY"); }
+    void server(int port) {
+        plat_env_set("TROVREGISTRY", (demo + "/registry").c_str());
+        Create_Settings_String(0, "NachzugServer", ("http://127.0.0.1:" + std::to_string(port)).c_str());
+        Create_Settings_String(0, "NachzugReceiveTimeout", "5");
+    }
+    // The real program with a script of input; its exit code.
+    int run(const std::string& script, std::string* out, const std::vector<std::string>& extra = {}) {
+        make_dirs(t / "run");
+        chmod((t / "run").c_str(), 0700);
+        make_dirs(t / "temp");
+        trov_write_file(t / "in.txt", script);
+        std::vector<std::string> env = extra;
+        for (const std::string& e : {"XDG_RUNTIME_DIR=" + (t / "run"), "TROVTOP=" + top, "TROVWIN=" + win,
+                                     "EXEC=" + win + "/EXEC", "DATA=" + win + "/DATA", "TEMP=" + (t / "temp"),
+                                     "HOME=" + t.path(), "TROVINPUT=" + (t / "in.txt"),
+                                     "TROVREGISTRY=" + demo + "/registry", std::string("PATH=/usr/bin:/bin")})
+            env.push_back(e);
+        const std::string log = t / "out.txt";
+        PLAT_SPAWN_OPTS o;
+        o.env = &env;
+        o.stop_pipe = false;
+        o.output_file = log.c_str();
+        PLAT_PROC p;
+        if (plat_spawn({win + "/EXEC/Nachzug"}, &o, &p) != 0) return -100;
+        int code = -1;
+        if (plat_proc_wait_ms(&p, 120000, &code) != 1) plat_proc_terminate(&p);
+        *out = trov_read_file(log);
+        return code;
+    }
+    // Every file and folder of the program tree with its mode and bytes.
+    std::map<std::string, std::string> tree() {
+        std::map<std::string, std::string> m;
+        for (auto it = std::filesystem::recursive_directory_iterator(win); it != std::filesystem::recursive_directory_iterator(); ++it) {
+            struct stat st;
+            lstat(it->path().c_str(), &st);
+            std::string v = std::to_string(st.st_mode);
+            if (S_ISREG(st.st_mode)) v += ":" + trov_read_file(it->path().string());
+            if (S_ISLNK(st.st_mode)) v += "->" + std::filesystem::read_symlink(it->path()).string();
+            m[it->path().string()] = v;
+        }
+        return m;
+    }
+    ::testing::AssertionResult golden(const std::string& shot) {
+        return png_equals_new_golden(t / shot, std::string(TROV_NACHZUG_FIXTURES) + "/" + shot);
+    }
+};
+
+// A list that was changed after signing, and one without its signature:
+// the notice "Patch-Liste verworfen", its OK ends the program, nothing is
+// downloaded or installed.
+TEST_F(NachzugDemo, ATamperedOrUnsignedListIsRefusedAndNothingInstalled) {
+    const std::string www = t / "www";
+    std::filesystem::copy(site, www, std::filesystem::copy_options::recursive);
+    const std::string lst = www + "/main/download/nachzug.lst";
+    NachzugTestServer srv(www, "ok");
+    ASSERT_GT(srv.port(), 0);
+    server(srv.port());
+    const auto before = tree();
+    struct Case {
+        const char* what;
+        bool tamper, unsign;
+    };
+    for (const Case& c : {Case{"changed", true, false}, Case{"unsigned", false, true}}) {
+        SCOPED_TRACE(c.what);
+        if (c.tamper) {
+            std::string text = trov_read_file(lst);
+            const size_t at = text.find("3/2024-1b");
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at, 9, "3/2024-1c");
+            trov_write_file(lst, text);
+        }
+        if (c.unsign) std::filesystem::remove(lst + ".sig");
+        std::string out;
+        const std::string shot = t / (std::string("refused-") + c.what + ".png");
+        EXPECT_EQ(run("~500 screenshot " + shot + "\n+100 move 370 155\n+100 click left 370 155\n", &out), 0) << out;
+        EXPECT_NE(out.find("Patch-Liste verworfen"), std::string::npos) << out;
+        EXPECT_TRUE(std::filesystem::exists(shot)) << out;
+        EXPECT_TRUE(tree() == before);
+        EXPECT_FALSE(std::filesystem::exists(top + "/Nachzug.lst"));
+        EXPECT_FALSE(std::filesystem::exists(top + "/PatchLock"));
+        for (const auto& e : std::filesystem::directory_iterator(top + "/Download"))
+            ADD_FAILURE() << "geladen: " << e.path();
+    }
+    std::filesystem::copy_file(t / "refused-changed.png", t / "refused.png");
+    EXPECT_TRUE(golden("refused.png"));
+}
+
+// The installer cut off after two replaced files of the first patch (the
+// stand-in for a power cut): the tree is half new, the journal and the
+// lock stay. The next start of Nachzug (the server gone by then) rolls it
+// back, tells the user, and the tree is byte for byte as before.
+TEST_F(NachzugDemo, AnInterruptedInstallationIsHealedAtTheNextStart) {
+    NachzugTestServer srv(site, "ok");
+    ASSERT_GT(srv.port(), 0);
+    server(srv.port());
+    const auto before = tree();
+    std::string out;
+    // The notice's "WEITER", the selection's "INSTALLIEREN" (two patches).
+    run("~500 move 262 195\n+100 click left 262 195\n~500 move 375 153\n+100 click left 375 153\n~60000 key Return\n",
+        &out, {"TROV_NACHZUG_HALT_AFTER=2"});
+    ASSERT_TRUE(std::filesystem::exists(top + "/Nachzug.jnl")) << out;
+    EXPECT_TRUE(std::filesystem::exists(top + "/PatchLock"));
+    EXPECT_FALSE(tree() == before);
+
+    server(1); // nobody listens: only the healing is left to show
+    const std::string shot = t / "healed.png";
+    EXPECT_EQ(run("~500 screenshot " + shot + "\n+100 move 370 171\n+100 click left 370 171\n", &out), 0) << out;
+    EXPECT_NE(out.find("Eine unterbrochene Patch-Installation"), std::string::npos) << out;
+    EXPECT_NE(out.find("R7-TRAEGER-3_2024-1a-1b.exe"), std::string::npos) << out;
+    EXPECT_TRUE(tree() == before);
+    EXPECT_FALSE(std::filesystem::exists(top + "/Nachzug.jnl"));
+    EXPECT_FALSE(std::filesystem::exists(top + "/PatchLock"));
+    EXPECT_TRUE(golden("healed.png"));
 }
 
 } // namespace test_nachzug_app

@@ -34,6 +34,7 @@ struct Setup {
         Write_Prog_Id(win + "/EXEC/PROG.ID", {"2.05"});
         trov_write_file(win + "/EXEC/TRAEGER/TRAEGER.EXE", "alt");
         Write_Prog_Id(win + "/EXEC/TRAEGER/PROG.ID", {"Kennung", "R7-TRAEGER:5/2004-4a", "3"});
+        symlink("/usr/bin/7za", (win + "/EXEC/7za").c_str()); // the installation's own
         plat_env_set("TROVTOP", top.c_str());
         plat_env_set("TROVWIN", win.c_str());
         plat_env_set("EXEC", (win + "/EXEC").c_str());
@@ -49,7 +50,7 @@ struct Setup {
         Create_Settings_String(0, "NachzugKey", pub.c_str());
         Create_Settings_String(0, "NachzugReceiveTimeout", "5");
     }
-    void list(const std::string& entries) { Write_Test_Patch_List(www, entries); }
+    void list(const std::string& entries) { Write_Test_Patch_List(www, entries, seed); }
     // A signed patch for TRAEGER from 4a to `to`, bringing one file.
     void patch(const std::string& name, const std::string& to, const std::string& content) {
         ASSERT_EQ(Make_Signed_Test_Patch(www, dir / ("bau-" + to), name, "TRAEGER", "R7-TRAEGER:5/2004", to,
@@ -168,4 +169,71 @@ TEST(NachzugRun, LockInAnySpellingAndAutoMode) {
     Write_Auto_Mode(true);
     QVEGetUserString("NachzugAutoMode", buf, sizeof buf);
     EXPECT_STREQ(buf, "1");
+}
+
+// The list counts only with its signature: missing, wrong (the list
+// changed after signing) or made with another key, it is refused, nothing
+// is offered and the list does not stay. Plain http:// goes only to this
+// machine.
+TEST(NachzugRun, AListWithoutValidSignatureIsRefused) {
+    test_run::Setup s;
+    s.list("R7-TRAEGER TRAEGER 5/2004-4b 1.0.0 3a\n");
+    s.patch("R7-TRAEGER-5_2004-3a-4b.exe", "4b", "neu");
+    NachzugTestServer srv(s.www, "ok");
+    ASSERT_GT(srv.port(), 0);
+    s.settings(srv.port());
+    const std::string lst = s.www + "/main/download/nachzug.lst";
+    const std::string good_list = trov_read_file(lst), good_sig = trov_read_file(lst + ".sig");
+    std::string other_seed, other_pub, other_sig;
+    ASSERT_TRUE(plat_ed25519_keygen(other_seed, other_pub));
+    ASSERT_TRUE(plat_ed25519_sign(good_list, other_seed, other_sig));
+    struct Case {
+        const char* what;
+        std::string list, sig; // "" sig: none on the server
+        int refused;
+    };
+    const Case cases[] = {
+        {"signed", good_list, good_sig, 0},
+        {"no signature", good_list, "", 1},
+        {"changed list", "NACHZUG-VERSION: 1\nR7-TRAEGER TRAEGER 5/2004-4c 1.0.0 3a\nNACHZUG-READY\n", good_sig, 1},
+        {"another key", good_list, other_sig, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        trov_write_file(lst, c.list);
+        unlink((lst + ".sig").c_str());
+        if (!c.sig.empty()) trov_write_file(lst + ".sig", c.sig);
+        NACHZUG_RUN run;
+        bool dialogs = false, folder_error = false;
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(Nachzug_Start(run, &dialogs, &folder_error));
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(run.refused, c.refused);
+        EXPECT_TRUE(dialogs); // patches, or the refusal's notice
+        EXPECT_EQ(run.patches.size(), c.refused ? 0u : 1u);
+        if (c.refused) {
+            EXPECT_NE(out.find("Patch-Liste verworfen"), std::string::npos) << out;
+        }
+        EXPECT_NE(access(Patch_List_File(run).c_str(), F_OK), 0);
+        EXPECT_NE(access((Patch_List_File(run) + ".sig").c_str(), F_OK), 0);
+    }
+    // http:// to another machine is never asked.
+    Create_Settings_String(0, "NachzugServer", "http://192.0.2.7:8080");
+    NACHZUG_RUN run;
+    bool dialogs = false, folder_error = false;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(Nachzug_Start(run, &dialogs, &folder_error));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(run.refused, 2);
+    EXPECT_TRUE(run.patches.empty());
+    EXPECT_NE(out.find("nur zum eigenen Rechner"), std::string::npos) << out;
+    EXPECT_EQ(Patch_List_Refusal_Lines(2)[0], "Die Adresse des Patch-Servers ist unsicher:");
+    struct Url {
+        const char* url;
+        bool allowed;
+    };
+    for (const Url& u : {Url{"http://127.0.0.1:8080", true}, Url{"http://127.3.4.5", true}, Url{"https://patches.trov-gmbh.de", true},
+                         Url{"https://10.1.2.3:8443", true}, Url{"http://localhost:8080", false}, Url{"http://10.1.2.3", false},
+                         Url{"http://patches.trov-gmbh.de", false}, Url{"http://128.0.0.1", false}, Url{"ftp://127.0.0.1", false}})
+        EXPECT_EQ(Nachzug_Server_Allowed(u.url), u.allowed) << u.url;
 }
