@@ -1,4 +1,5 @@
 // nachzugsign: the maker's tool for a patch site.
+// Its messages are UTF-8 (a tool of the maker's Linux machine).
 //   nachzugsign schluessel SCHLUESSELDATEI   a new key pair: the secret seed
 //       into SCHLUESSELDATEI (mode 0600, never replaced), the public key
 //       (64 hexadecimal digits) on standard output and into
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
     if (argc == 4 && !strcmp(argv[1], "signieren")) {
         std::string seed;
         if (!read_seed(argv[2], seed)) {
-            fprintf(stderr, "nachzugsign: %s ist keine Schl\xc3\xbc" "sseldatei\n", argv[2]);
+            fprintf(stderr, "nachzugsign: %s ist keine Schlüsseldatei\n", argv[2]);
             return 1;
         }
         std::vector<std::string> report;

@@ -78,7 +78,7 @@ int Sign_Patch_Site(const std::string& site, const std::string& seed, std::vecto
         return -1;
     }
     if (!plat_ed25519_sign(list, seed, sig) || !write_file(download + "/nachzug.lst.sig", sig)) {
-        report.push_back("Die Patch-Liste kann nicht signiert werden (Schl\x81ssel?).");
+        report.push_back("Die Patch-Liste kann nicht signiert werden (Schlüssel?).");
         return -1;
     }
     report.push_back("signiert: nachzug.lst");

@@ -86,11 +86,12 @@ struct UnpackJob {
 int unpack_job(void* user) {
     UnpackJob* job = static_cast<UnpackJob*>(user);
     // Werkgriff's archives hold the component's files flat: a folder, a
-    // path or a link among the entries refuses the whole archive.
+    // path, a link, a device or a FIFO among the entries refuses the whole
+    // archive.
     std::vector<PLAT_ARCHIVE_ENTRY> entries;
     if (plat_archive_list(plat_native(job->archive), entries) != PLAT_ARCHIVE_OK) return 0;
     for (const PLAT_ARCHIVE_ENTRY& e : entries)
-        if (e.folder || e.link || e.path.find_first_of("/\\") != std::string::npos ||
+        if (e.folder || plat_archive_entry_special(e) || e.path.find_first_of("/\\") != std::string::npos ||
             plat_archive_base_name(e.path) != e.path)
             return 0;
     // The worker touches no window: the extraction itself, not the

@@ -17,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <filesystem>
+#include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -187,6 +190,101 @@ TEST_F(NachzugX11, TheStartChainRunsTheInstallerFromItsPrivateCopy) {
         log = XvfbServer::wait_for_text(top + "/TEMP/trovsh.log", "QVE-Start: Ende", 10000);
     }
     EXPECT_NE(log.find("QVE-Start: Ende 0"), std::string::npos) << log;
+}
+
+// An installation of the demo's patches cut off after two replaced files
+// (the installer run without a screen and stopped, the stand-in for a power
+// cut): the next start of qvestart rolls it back before the desktop, its
+// message box tells the user, Return closes it, and the desktop comes up on
+// a program tree that is byte for byte as before.
+TEST_F(NachzugX11, TheStartRollsBackAnInterruptedInstallationBeforeTheDesktop) {
+    auto tree = [&] {
+        std::map<std::string, std::string> m;
+        for (auto it = std::filesystem::recursive_directory_iterator(win);
+             it != std::filesystem::recursive_directory_iterator(); ++it) {
+            struct stat st;
+            lstat(it->path().c_str(), &st);
+            std::string v = std::to_string(st.st_mode);
+            if (S_ISREG(st.st_mode)) v += ":" + trov_read_file(it->path().string());
+            m[it->path().string()] = v;
+        }
+        return m;
+    };
+    NachzugTestServer srv(std::string(TROV_DATA_OUT) + "/NACHZUG/www", "ok", 0, 300);
+    ASSERT_GT(srv.port(), 0);
+    settings(srv.port());
+    const auto before = tree();
+    {
+        // The installer without a screen: the notice's "WEITER", the
+        // selection's "INSTALLIEREN"; it stops after two files.
+        const std::string script = t / "in.txt";
+        trov_write_file(script, "~500 move 262 195\n+100 click left 262 195\n~500 move 375 153\n"
+                                "+100 click left 375 153\n~60000 key Return\n");
+        std::vector<std::string> env = {"TROVTOP=" + top, "TROVWIN=" + win, "EXEC=" + win + "/EXEC",
+                                        "DATA=" + win + "/DATA", "TEMP=" + top + "/TEMP", "HOME=" + t.path(),
+                                        "TROVINPUT=" + script, "TROVREGISTRY=" + demo + "/registry",
+                                        "PATH=/usr/bin:/bin", "TROV_NACHZUG_HALT_AFTER=2"};
+        const std::string log = t / "cut.txt";
+        PLAT_SPAWN_OPTS o;
+        o.env = &env;
+        o.stop_pipe = false;
+        o.output_file = log.c_str();
+        PLAT_PROC p;
+        ASSERT_EQ(plat_spawn({win + "/EXEC/Nachzug"}, &o, &p), 0);
+        int code = 0;
+        ASSERT_EQ(plat_proc_wait_ms(&p, 120000, &code), 1);
+        ASSERT_TRUE(std::filesystem::exists(top + "/Nachzug.jnl")) << trov_read_file(log);
+    }
+    ASSERT_TRUE(std::filesystem::exists(top + "/PatchLock"));
+    ASSERT_FALSE(tree() == before);
+    QVESetUserString("NachzugAutoMode", "-1"); // no patch check this time
+
+    const std::string out = t / "qvestart.txt";
+    BackgroundRun chain;
+    ASSERT_TRUE(chain.start({win + "/EXEC/qvestart"}, x11.xenv, out));
+    // The message box has the focus: its picture, then Return.
+    std::string box;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            std::string found, focus;
+            if (x11.tool({"xdotool", "search", "--onlyvisible", "--class", "TROVMessageBox"}, &found) != 0) return false;
+            if (x11.tool({"xdotool", "getwindowfocus"}, &focus) != 0) return false;
+            box = found.substr(0, found.find('\n'));
+            return !box.empty() && focus.substr(0, focus.find('\n')) == box;
+        },
+        60000))
+        << trov_read_file(out);
+    // Nothing is undone behind the user's back before the box is seen:
+    // the tree is whole again once it shows.
+    EXPECT_TRUE(tree() == before);
+    EXPECT_FALSE(std::filesystem::exists(top + "/Nachzug.jnl"));
+    EXPECT_FALSE(std::filesystem::exists(top + "/PatchLock"));
+    std::string geometry;
+    ASSERT_EQ(x11.tool({"xdotool", "getwindowgeometry", "--shell", box}, &geometry), 0);
+    X11Demo::Frame b;
+    b.id = box;
+    b.x = xdotool_shell_value(geometry, "X"), b.y = xdotool_shell_value(geometry, "Y");
+    b.width = xdotool_shell_value(geometry, "WIDTH"), b.height = xdotool_shell_value(geometry, "HEIGHT");
+    ASSERT_TRUE(x11.grab(b, t / "x11_healed.png"));
+    EXPECT_TRUE(png_equals_new_golden(t / "x11_healed.png", std::string(TROV_NACHZUG_FIXTURES) + "/x11_healed.png"));
+    ASSERT_EQ(x11.tool({"xdotool", "key", "Return"}), 0);
+
+    // The chain goes on to the desktop; its door button ends it.
+    X11Demo::Frame desk = x11.frame("^" + std::string(DESK_TITLE) + "$");
+    ASSERT_FALSE(desk.id.empty()) << trov_read_file(out) << trov_read_file(top + "/TEMP/trovsh.log");
+    std::string log;
+    for (int attempt = 0; attempt < 3 && log.find("QVE-Start: Ende") == std::string::npos; ++attempt) {
+        std::string pid_text;
+        if (x11.tool({"xdotool", "getwindowpid", desk.id}, &pid_text) == 0 && std::atoi(pid_text.c_str()) > 0)
+            x11.settle(std::atoi(pid_text.c_str()));
+        x11.act(desk, "^" + std::string(DESK_TITLE) + "$",
+                {"mousemove", "--window", "WIN", "607", "422", "sleep", "0.3", "click", "1"});
+        log = XvfbServer::wait_for_text(top + "/TEMP/trovsh.log", "QVE-Start: Ende", 10000);
+    }
+    EXPECT_NE(log.find("QVE-Start: Ende 0"), std::string::npos) << log;
+    std::vector<std::string> ids;
+    ASSERT_EQ(Read_Prog_Id(win + "/EXEC/TRAEGER/PROG.ID", ids), 3);
+    EXPECT_EQ(ids[1], "R7-TRAEGER:3/2024-1a");
 }
 
 } // namespace test_nachzug_x11

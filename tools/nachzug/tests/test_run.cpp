@@ -237,3 +237,58 @@ TEST(NachzugRun, AListWithoutValidSignatureIsRefused) {
                          Url{"http://patches.trov-gmbh.de", false}, Url{"http://128.0.0.1", false}, Url{"ftp://127.0.0.1", false}})
         EXPECT_EQ(Nachzug_Server_Allowed(u.url), u.allowed) << u.url;
 }
+
+// A site signed with the maker's tool: a key pair made by it, the site
+// signed by it, the installation trusting the public key it printed. The
+// key file is never replaced.
+TEST(NachzugRun, ASiteSignedWithNachzugsignIsTaken) {
+    test_run::Setup s;
+    Write_Test_Patch_List(s.www, "R7-TRAEGER TRAEGER 5/2004-4b 1.0.0 3a\n");
+    ASSERT_EQ(Make_Signed_Test_Patch(s.www, s.dir / "bau", "R7-TRAEGER-5_2004-3a-4b.exe", "TRAEGER",
+                                     "R7-TRAEGER:5/2004", "4b", {{"EXEC/TRAEGER/TRAEGER.EXE", "neu"}}, s.seed),
+              "");
+    auto tool = [&](const std::vector<std::string>& args, std::string* out) {
+        std::vector<std::string> argv{std::string(TROV_BIN_DIR) + "/nachzugsign"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const std::string log = s.dir / "tool.txt";
+        unlink(log.c_str());
+        PLAT_SPAWN_OPTS o;
+        o.stop_pipe = false;
+        o.output_file = log.c_str();
+        PLAT_PROC p;
+        if (plat_spawn(argv, &o, &p) != 0) return -1;
+        int code = plat_proc_wait(&p);
+        *out = trov_read_file(log);
+        return code;
+    };
+    const std::string key = s.dir / "schluessel";
+    std::string out;
+    ASSERT_EQ(tool({"schluessel", key}, &out), 0) << out;
+    std::string pub = out.substr(0, out.find('\n'));
+    EXPECT_EQ(pub.size(), 64u);
+    EXPECT_EQ(trov_read_file(key + ".pub"), pub + "\n");
+    struct stat st;
+    ASSERT_EQ(stat(key.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const std::string seed_before = trov_read_file(key);
+    EXPECT_NE(tool({"schluessel", key}, &out), 0);
+    EXPECT_EQ(trov_read_file(key), seed_before);
+    ASSERT_EQ(tool({"signieren", key, s.www}, &out), 0) << out;
+    EXPECT_NE(out.find("signiert: patches/R7-TRAEGER-5_2004-3a-4b.exe"), std::string::npos) << out;
+
+    NachzugTestServer srv(s.www, "ok");
+    ASSERT_GT(srv.port(), 0);
+    s.settings(srv.port());
+    Create_Settings_String(0, "NachzugKey", pub.c_str());
+    NACHZUG_RUN run;
+    bool dialogs = false, folder_error = false;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(Nachzug_Start(run, &dialogs, &folder_error));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(run.refused, 0);
+    ASSERT_EQ(run.patches.size(), 1u);
+    auto no = [](void*) { return false; };
+    ASSERT_TRUE(Run_Installation(run, true, no, nullptr, nullptr, nullptr));
+    EXPECT_EQ(run.patches[0].error, 0);
+    EXPECT_EQ(trov_read_file(s.win + "/EXEC/TRAEGER/TRAEGER.EXE"), "neu");
+}

@@ -5,6 +5,8 @@
 #include "chain_fixture.h"
 #include "startchain.h"
 
+#include "journal.h"
+
 #include <plat/display.h>
 #include <plat/events.h>
 #include <plat/sysinfo.h>
@@ -12,6 +14,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <map>
+#include <sys/file.h>
+#include <sys/wait.h>
 
 // The fixture's names for this file only: the test files of a program
 // are compiled together.
@@ -75,6 +80,77 @@ TEST_F(Start, TheChainReachesTheStartScript) {
     EXPECT_TRUE(wait_until([&] { return !fs::exists(top + "/TEMP/QVEX0000"); }));
     EXPECT_TRUE(fs::exists(top + "/TEMP/QVEX0000.log"));
     EXPECT_TRUE(copies().empty());
+}
+
+// A patch installation cut off after two replaced files (a child killed
+// in the middle, its lock left behind): the start rolls it back before the
+// desktop, tells the user, removes the stale lock and goes on; the tree is
+// byte for byte as before. A journal that a living installer holds is left
+// alone.
+TEST_F(Start, AnInterruptedPatchIsRolledBackBeforeTheDesktop) {
+    const std::string prog = exec + "/TRAEGER";
+    fs::create_directories(prog);
+    write(prog + "/TRAEGER.EXE", "altes Programm");
+    write(prog + "/ALT.DLL", "alte Bibliothek");
+    write(prog + "/VERSION", "R7-TRAEGER 3/2024\n");
+    auto tree = [&] {
+        std::map<std::string, std::string> m;
+        for (auto it = fs::recursive_directory_iterator(win); it != fs::recursive_directory_iterator(); ++it)
+            m[it->path().string()] = it->is_symlink() ? "link" : it->is_directory() ? "dir" : slurp(it->path().string());
+        return m;
+    };
+    const auto before = tree();
+    auto interrupted = [&] {
+        fflush(stdout);
+        pid_t child = fork();
+        if (child == 0) {
+            Nachzug_Transaction tx(top, win, "R7-TRAEGER-3_2024-1a-1b.exe");
+            tx.replace_file(prog + "/TRAEGER.EXE", "", "neues Programm", 0755);
+            tx.make_folder(prog + "/NEU");
+            tx.replace_file(prog + "/NEU/HILFE.HTM", "", "neue Hilfe", 0644);
+            tx.delete_file(prog + "/ALT.DLL");
+            tx.replace_file(prog + "/VERSION", "", "R7-TRAEGER 3/2024-1b\n", 0644);
+            Nachzug_Halt_After = 2;
+            tx.run();
+            _exit(1);
+        }
+        return child;
+    };
+    pid_t child = interrupted();
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    write(top + "/PatchLock", "Installationsarbeiten!\n");
+    ASSERT_TRUE(fs::exists(top + "/Nachzug.jnl"));
+    ASSERT_FALSE(tree() == before);
+
+    ASSERT_EQ(qvestart(), 0) << slurp(out);
+    const std::string msg = slurp(out);
+    EXPECT_NE(msg.find("Eine unterbrochene Patch-Installation\n(R7-TRAEGER-3_2024-1a-1b.exe)\nwurde rückgängig gemacht."),
+              std::string::npos)
+        << msg;
+    EXPECT_TRUE(tree() == before);
+    EXPECT_FALSE(fs::exists(top + "/Nachzug.jnl"));
+    EXPECT_FALSE(fs::exists(top + "/PatchLock"));
+    EXPECT_FALSE(script_env().empty()) << msg; // the chain went on to the desktop's script
+
+    // A journal held by a running installer: untouched, the start refused
+    // by the lock as always.
+    const std::string journal = top + "/Nachzug.jnl";
+    write(journal, "NACHZUG-JOURNAL 1\nPATCH x\nN EXEC/TRAEGER/TRAEGER.EXE - EXEC/TRAEGER/TRAEGER.EXE.~nachzug-neu1-0\n");
+    int held = open(journal.c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    write(top + "/PatchLock", "Installationsarbeiten!\n");
+    fs::remove(out);
+    EXPECT_EQ(qvestart(), 0);
+    EXPECT_NE(slurp(out).find("Wartungsarbeiten"), std::string::npos) << slurp(out);
+    EXPECT_TRUE(fs::exists(journal));
+    EXPECT_EQ(slurp(prog + "/TRAEGER.EXE"), "altes Programm");
+    close(held);
+    fs::remove(journal);
+    fs::remove(top + "/PatchLock");
 }
 
 TEST_F(Start, MissingInstallationValuesEndWith2) {

@@ -3,6 +3,8 @@
 // component's record and run information.
 #include "werkgriff_fixture.h"
 
+#include "trov_test_special_archive.h"
+
 namespace test_werkgriff_archive {
 
 using namespace werkgriff_fixture;
@@ -184,6 +186,52 @@ TEST_F(Cycle, ABrokenArchiveIsFreeAgainAfterItsMessage) {
         EXPECT_FALSE(exists(place + "/" + base + ".~QVE")) << base;
         EXPECT_FALSE(exists(place + "/" + base + ".busy")) << base;
         EXPECT_TRUE(fs::is_empty(home + "/XQVE")) << base;
+    }
+}
+
+// A member AAAA.ERF that is a symbolic link to a file outside (as zip -y
+// packs it), a hard link, a device or a FIFO: whatever the format, the
+// archive is refused with its message before anything reaches the work
+// area, and it is free again.
+TEST_F(Cycle, LinksDevicesAndFifosAmongTheMembersAreRefusedInEveryFormat) {
+    const std::string outside = t / "aussen.txt";
+    trov_write_file(outside, "bleibt\n");
+    std::vector<std::pair<std::string, std::string>> archives; // what, bytes
+    for (const std::string format : {"zip", "7z", "tar"})
+        for (const std::string kind : {"symlink", "hardlink", "device", "fifo"}) {
+            const std::string made = trov_special_archive(t.path(), format, kind, outside);
+            if (!made.empty()) archives.emplace_back(format + " " + kind, trov_read_file(made));
+        }
+    ASSERT_EQ(archives.size(), 10u);
+    // The case as it was found: zip -y on a link in the component's folder.
+    if (fs::exists("/usr/bin/zip")) {
+        fs::remove_all(src);
+        fs::create_directories(src);
+        trov_write_file(src + "/AAAA.QVE", kObjectLine);
+        fs::create_symlink(outside, src + "/AAAA.ERF");
+        PLAT_SPAWN_OPTS o;
+        o.cwd = src.c_str();
+        o.output_file = "/dev/null";
+        o.stop_pipe = false;
+        PLAT_PROC p;
+        ASSERT_EQ(plat_spawn({"/usr/bin/zip", "-y", "-q", t / "y.zip", "AAAA.QVE", "AAAA.ERF"}, &o, &p), 0);
+        ASSERT_EQ(plat_proc_wait(&p), 0);
+        archives.emplace_back("zip -y", trov_read_file(t / "y.zip"));
+    }
+    for (const auto& [what, bytes] : archives) {
+        SCOPED_TRACE(what);
+        rec.messages.clear();
+        std::string path = place + "/L.XQVE";
+        ASSERT_TRUE(trov_write_file(path, bytes));
+        EXPECT_EQ(Open_External_Archive(path), 0);
+        ASSERT_EQ(rec.messages.size(), 1u);
+        EXPECT_EQ(rec.messages[0], "Die Objektdatei kann nicht decodiert werden!");
+        EXPECT_TRUE(exists(place + "/L.XQVE"));
+        EXPECT_FALSE(exists(place + "/L.~QVE"));
+        EXPECT_FALSE(exists(place + "/L.busy"));
+        EXPECT_TRUE(!exists(home + "/XQVE") || fs::is_empty(home + "/XQVE"));
+        EXPECT_EQ(trov_read_file(outside), "bleibt\n");
+        fs::remove(path);
     }
 }
 
