@@ -485,4 +485,116 @@ TEST_F(DeskChainX11, StoragePanelStoreAndTakeBack) {
     EXPECT_NE(read_file(out_file).find("QVE-Start: Ende 0\n"), std::string::npos) << read_file(out_file);
 }
 
+// Desk actions as a user does them, one after the other on desk "Büro":
+// "Bauteil erzeugen" on the tool bar makes a component of a demo class
+// (the class chosen in the choice, the outline dropped, the name sheet
+// confirmed): its description and its index line are there, of that
+// class. The right button on a component that is not selected opens that
+// component's menu. A change to desk "Statik", whose storage holds an
+// object, shows the reminder. "Ende" and " ja " end the system.
+TEST_F(DeskChainX11, CreateRightButtonAndDeskChange) {
+    // Desk "Statik" holds a component in its storage area.
+    const std::string root = top_ + "/USER.1/ROOT", clip2 = top_ + "/USER.2/ROOT/#CLIP";
+    fs::create_directories(clip2);
+    for (const char* r : {".DEF", ".HIS", ".MSK", ".TIT"}) fs::copy_file(root + "/ABCD" + r, clip2 + "/AAAA" + r);
+    write_file(clip2 + "/AAAA.QVE", cp850("11 101 0000 0000 0000 20 20 5 AAAA «Dachträger|Pos. 1»\n"));
+    // A part of the frame as its golden shows it.
+    auto part = [&](const std::string& name, int x0, int y0, int x1, int y1) {
+        press(700, 600, {"mousemove_relative", "1", "1"});
+        ASSERT_TRUE(x11_.drawn(pid_));
+        const std::string whole = dir_ / ("whole_" + name);
+        ASSERT_TRUE(x11_.grab(f_, whole));
+        std::vector<uint32_t> px;
+        int w = 0, h = 0;
+        ASSERT_EQ(plat_png_read(whole.c_str(), px, &w, &h), 0);
+        ASSERT_TRUE(x1 < w && y1 < h);
+        std::vector<uint32_t> cut;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) cut.push_back(px[size_t(y) * size_t(w) + size_t(x)]);
+        const std::string file = dir_ / name;
+        ASSERT_EQ(plat_png_write(file.c_str(), cut.data(), x1 - x0 + 1, y1 - y0 + 1, x1 - x0 + 1), 0);
+        EXPECT_TRUE(png_equals_new_golden(file, std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/deskchain/" + name));
+    };
+
+    const std::string out_file = dir_ / "run.txt";
+    PLAT_SPAWN_OPTS o;
+    o.env = &x11_.xenv;
+    o.output_file = out_file.c_str();
+    o.stop_pipe = false;
+    PLAT_PROC run;
+    ASSERT_EQ(plat_spawn({"/bin/bash", TROV_RUN_SYSTEM, demo_}, &o, &run), 0);
+    struct Ender {
+        PLAT_PROC* p;
+        ~Ender() {
+            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
+        }
+    } ender{&run};
+    const std::string log = top_ + "/TEMP/trovsh.log";
+    ASSERT_TRUE(find_desktop()) << read_file(out_file) << read_file(log);
+    occupy();
+    const long long desk_colour = chain_pixel(400, 650);
+    ASSERT_GE(desk_colour, 0);
+
+    // "Bauteil erzeugen": the group "Stützen und Pfosten", its class
+    // "Pendelstütze", "erzeugen"; the outline dropped at (300, 450); the
+    // name sheet "Name und Bezeichnung" confirmed with the class's name.
+    click(101, 22);
+    click(298, 284);
+    click(512, 270);
+    part("create_class_choice.png", 212, 195, 820, 590);
+    click(744, 561);
+    for (auto [mx, my] : {std::pair{250, 400}, std::pair{300, 450}}) press(mx, my, {"mousemove_relative", "1", "1"});
+    click(300, 450);
+    ASSERT_TRUE(chain_file_appears(root + "/AAAF.MSK"));
+    for (int attempt = 0; attempt < 3 && chain_pixel(500, 420) != desk_colour; ++attempt) click(613, 490);
+    ASSERT_EQ(chain_pixel(500, 420), desk_colour) << "the name sheet did not close";
+    ASSERT_TRUE(chain_text_appears(root + "/#DESKTOP", " AAAF ")) << read_file(root + "/#DESKTOP");
+    {
+        const std::string index = read_file(root + "/#DESKTOP");
+        const size_t at = index.find(" AAAF ");
+        const size_t start = index.rfind('\n', at) == std::string::npos ? 0 : index.rfind('\n', at) + 1;
+        const std::string line = index.substr(start, index.find('\n', at) - start);
+        int kind = 0, sub = 0, x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%d %d %*x %*x %*x %d %d", &kind, &sub, &x, &y), 4) << line;
+        EXPECT_EQ(kind, 1);
+        EXPECT_EQ(sub, 102);
+        EXPECT_EQ(x, 300 - 2);
+        EXPECT_EQ(y, 450 - 73);
+        EXPECT_NE(line.find(cp850("«Stütze»")), std::string::npos) << line;
+        EXPECT_EQ(read_file(root + "/AAAF.QVE"), line + "\n");
+        EXPECT_NE(read_file(root + "/AAAF.HIS"), "");
+    }
+
+    // The right button on "Dachträger", not selected: its own menu
+    // ("Berechnung" ... "Sonstiges"), the component framed as active.
+    press(74, 140, {"click", "3"});
+    part("right_button_menu.png", 30, 105, 280, 310);
+    {
+        std::string said;
+        EXPECT_EQ(x11_.act(f_, TITLE, {"key", "Escape"}, &said), 0) << said;
+        ASSERT_TRUE(x11_.settle(pid_));
+    }
+
+    // "Schreibtisch wechseln": "Statik" from the list, occupied; its
+    // storage is not empty: the reminder.
+    click(22, 22);
+    click(383, 268);
+    click(248, 299);
+    click(528, 290);
+    ASSERT_TRUE(chain_file_appears(top_ + "/USER.2/LOCKFILE"));
+    part("desk_change_reminder.png", 395, 312, 630, 445);
+    EXPECT_FALSE(fs::exists(top_ + "/USER.1/LOCKFILE"));
+    for (int attempt = 0; attempt < 3 && chain_pixel(508, 380) != desk_colour; ++attempt) click(508, 416);
+    ASSERT_EQ(chain_pixel(508, 380), desk_colour) << "the reminder did not close";
+
+    // "Ende" and " ja ": the system ends; Büro's index kept the component.
+    click(516, 22);
+    click(565, 425);
+    int code = -1;
+    ASSERT_EQ(plat_proc_wait_ms(&run, 60000, &code), 1) << read_file(out_file);
+    EXPECT_EQ(code, 0) << read_file(out_file);
+    EXPECT_NE(read_file(root + "/#DESKTOP").find(" AAAF "), std::string::npos);
+    EXPECT_FALSE(fs::exists(top_ + "/USER.2/LOCKFILE"));
+}
+
 } // namespace deskchain_x11_test

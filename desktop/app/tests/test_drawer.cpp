@@ -14,6 +14,7 @@
 #include "deskmsg.h"
 #include "deskview.h"
 #include "drawer.h"
+#include "desktools.h"
 #include "progreg.h"
 
 #include "plat/clock.h"
@@ -275,6 +276,26 @@ TEST_F(Drawer, RunItems) {
     while (!fs::exists(dir_ / "werkzeug.txt") && plat_clock_ms() < until) plat_sleep_ms(20);
     EXPECT_EQ(read_file(dir_ / "werkzeug.txt"), "gestartet\n");
     EXPECT_EQ(g_ended, 0);
+
+    // Button 17 ("Werkzeug starten") with a drawer entry chosen runs it as
+    // its double click does: the batch written and the desktop ended.
+    Install_Desk_Dispatch();
+    Install_Desk_Tools();
+    fs::remove(action);
+    g_ended = 0, g_busy = 0;
+    ASSERT_EQ(chdir(root.c_str()), 0);
+    clear_desk_view();
+    std::snprintf(DESKV.folder_path, sizeof DESKV.folder_path, "%s", root.c_str());
+    DESKV.drawer_open = 1;
+    DESKTOP_OBJECT* tool = New_Desk_Object("<empty>");
+    std::snprintf(tool->name, sizeof tool->name, "ITEM");
+    std::snprintf(tool->display_name, sizeof tool->display_name, "Lastaus|X:Lastaus");
+    tool->kind = DESK_KIND_DRAWER_PROGRAM;
+    Active_Desk_Object = tool;
+    EXPECT_EQ(Dispatch_Desk_Code(17), 1);
+    EXPECT_EQ(g_ended, 1);
+    EXPECT_EQ(read_file(action), "SET DRAW=ON\r\n" + exec + "\\Lastaus \r\n");
+    Install_Desk_Dispatch();
     DESKV.drawer_open = 0;
 }
 
