@@ -91,6 +91,10 @@ void hover() {
         }
         if (!rested) continue;
         if (Desk_Pointer_Hooks.show_object_info) Desk_Pointer_Hooks.show_object_info(o);
+        // The box goes at a press; the press is the caller's. Waiting again
+        // first would read its release, which a quick click brings along,
+        // and the click would be lost.
+        if (M_LEFT || M_RIGHT || M_SCROLL || hitkey() >= 0) return;
         shown = o;
         shown_x = M_XPOS, shown_y = M_YPOS;
     }
