@@ -121,4 +121,24 @@ TEST(WasteBinRun, QuickClickWhileTheInfoBoxShowsChoosesTheComponent) {
     EXPECT_EQ(index_line(read_file(root + "/#DESKTOP"), " ABCD "), "");
 }
 
+// A quick click that leaves the resting pointer's desk for the tool bar in
+// one go (the pointer jumps onto the waste-bin button and clicks there):
+// the press ends the rest outside the desk and is the tool bar's.
+TEST(WasteBinRun, QuickClickFromTheDeskOntoTheToolBarIsTaken) {
+    TempDir dir("wastebinbar");
+    ASSERT_TRUE(dir.ok());
+    const DemoInstallation inst = Lay_Out_Desk_Run(dir.path());
+    ASSERT_TRUE(inst.failure.empty()) << inst.failure;
+    const std::string root = inst.demo + "/TROV/USER.1/ROOT", bin = root + "/#DELE";
+    const std::string script = Script_Click("528 290") + "~2500 move 600 500\n" + Script_Click("74 140") +
+                               "~300 move 400 400\n~800 click left 364 22\n" + Script_Click("580 413") +
+                               "~500 move 600 650\n" + Script_Click("516 22") + Script_Click("565 425");
+    std::string out;
+    const int code = Run_With_Event_Script(std::string(TROV_DATA_OUT) + "/../bin/qvedesk", {}, script, dir.path(),
+                                           inst.env, &out, 120000);
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_TRUE(fs::exists(bin + "/AAAA.DEF")) << "the waste-bin button's click was lost";
+    EXPECT_FALSE(fs::exists(root + "/ABCD.DEF"));
+}
+
 } // namespace wastebin_run_test
