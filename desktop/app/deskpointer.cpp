@@ -7,6 +7,7 @@
 #include "deskview.h"
 #include "progreg.h"
 
+#include "qvegraf.h"
 #include "qvekeys.h"
 #include "qvemenu.h"
 #include "qvemouse.h"
@@ -64,6 +65,13 @@ void hover() {
         m.timeout = HOVER_POLL_MS;
         const unsigned r = GetQVEMessage(HOVER_EVENTS, &m);
         if (r & QVE_LOOP_ENDED) return;
+        if (M_LEFT && !inside_desk(M_XPOS, M_YPOS) && M_XPOS < NPIXEL_X - 82) {
+            // A press that jumped off the desk (onto the tool bar, say) in
+            // the same poll belongs to the sheet: it reads the event again,
+            // not the release a quick click brings along.
+            UnGet_Mouse_Event();
+            return;
+        }
         if (DESKV.resized || M_LEFT || M_RIGHT || M_SCROLL || !inside_desk(M_XPOS, M_YPOS) || hitkey() >= 0) return;
         if (Desk_Pointer_Hooks.poll_processes) Desk_Pointer_Hooks.poll_processes();
         DESKTOP_OBJECT* o = Desk_Object_At(M_XPOS, M_YPOS);
@@ -91,6 +99,10 @@ void hover() {
         }
         if (!rested) continue;
         if (Desk_Pointer_Hooks.show_object_info) Desk_Pointer_Hooks.show_object_info(o);
+        // The box goes at a press; the press is the caller's. Waiting again
+        // first would read its release, which a quick click brings along,
+        // and the click would be lost.
+        if (M_LEFT || M_RIGHT || M_SCROLL || hitkey() >= 0) return;
         shown = o;
         shown_x = M_XPOS, shown_y = M_YPOS;
     }

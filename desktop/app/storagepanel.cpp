@@ -7,6 +7,7 @@
 #include "desksheet.h"
 #include "storagepanel.h"
 
+#include "deskconf.h"
 #include "deskdraw.h"
 #include "desklayout.h"
 #include "deskoperations.h"
@@ -281,6 +282,13 @@ void redraw_list_hook(int scroll_to_end) {
     if (g.width && g.list_view >= 0) Draw_Storage_List(g.list_view, scroll_to_end);
 }
 
+// The desk area's frame, as the main sheet draws it around its
+// scrollable area (the band cleared beside it takes its right side).
+void draw_desk_frame() {
+    if (DESKV.scroll_area < 0) return;
+    Draw_Funny_Area_to_PS(4, DESKV.left - 2, DESKV.top - 2, DESKV.right + 2, DESKV.bottom + 2, 0);
+}
+
 void draw_rail() {
     const int e = DESKV.panel_left;
     const int update = pxBuff(-1);
@@ -477,11 +485,32 @@ void Reshape_Storage_Panel() {
     if (g.list_escape >= 0) Change_Activity_PS(g.list_escape, active);
     Set_View_Area_Activity(g.tab_view, active);
     Set_View_Area_Activity(g.list_view, active);
-    pxFgc(-1);
-    pxRect(right_end + 2, top - 2, DESKV.panel_left - 6, bottom + 2);
-    pxRect(right_end + 2, bottom + 2, desk_right(), bottom + 20);
+    if (g.width) {
+        pxFgc(-1);
+        pxRect(right_end + 2, top - 2, DESKV.panel_left - 6, bottom + 2);
+        pxRect(right_end + 2, bottom + 2, desk_right(), bottom + 20);
+    } else {
+        // Closed, the band right of the desk and the rows below it get the
+        // main sheet's own background again, under the frame and the
+        // sliders drawn anew: nothing the open panel drew there (its list's
+        // slider, the rail and its foot, the cleared bands, the frame's
+        // corner at the narrow desk) may stay on the desk.
+        pxFgc(Desk_Colours[4]);
+        pxRect(right_end + 1, top - 2, DESKV.panel_left - 6, bottom + 2);
+        pxRect(DESKV.left - 2, bottom, desk_right(), bottom + 20);
+        // The row above the desk that the open panel's tab bar cleared
+        // belongs to the tool bar's band.
+        pxFgc(Nearest_RGB_Color(198, 222, 228));
+        pxRect(W - 118, top - 3, W - 100, top - 3);
+    }
     if (DESKV.scroll_area >= 0) {
         Reshape_Scrollable_Area_PS(DESKV.scroll_area, DESKV.left, top, right_end, bottom, 5, 50, 5, 50);
+        if (!g.width) {
+            // The frame first, the whole desk area over its inner edge, as
+            // the main sheet draws them.
+            draw_desk_frame();
+            Redraw_Desk_Area();
+        }
         Refresh_Scrollable_Area_PS(DESKV.scroll_area);
     }
     const int desk_escape = escape_member(1);

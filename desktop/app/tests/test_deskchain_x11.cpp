@@ -10,7 +10,10 @@
 // disk and no scratch file of the desktop's temp number is left. A second
 // run works the storage panel with the mouse: the edge dragged open, a
 // component dropped on "Ablage" and moved there, the picture, dragged back
-// onto the desk; its files on disk after each move.
+// onto the desk; its files on disk after each move. Further runs delete a
+// component into the waste bin and drag it back from "EIMER" (its files
+// and index line back in the folder, the closed panel leaving the desk as
+// it was), and open the drawer, start one of its tools and close it.
 #include "demo_env_util.h"
 #include "desk_test_util.h"
 
@@ -374,6 +377,177 @@ TEST_F(DeskChainX11, RunSystemFolderEndAndRestartWithTheDrawer) {
     for (const auto& e : fs::directory_iterator(top_ + "/TEMP"))
         EXPECT_NE(e.path().filename().string().rfind("#00", 0), 0u) << e.path();
     EXPECT_FALSE(fs::exists(top_ + "/USER.1/LOCKFILE"));
+}
+
+// The waste bin as a user works it: "Dachträger" chosen and deleted with
+// the tool bar's waste-bin button (" ja "), the storage panel's edge
+// dragged open from the leftmost pixel of its rail, the tab "EIMER", the
+// component's red row dragged out of the list onto the desk. Its files
+// leave #DELE and are in the desk's folder again under the first free
+// name, its line in #DESKTOP at the drop point (a component is kept in the
+// waste bin with its input data only). The panel closed with its close
+// button leaves the desk as it was before it opened.
+TEST_F(DeskChainX11, WasteBinDeleteAndTakeBack) {
+    const std::string out_file = dir_ / "run.txt";
+    PLAT_SPAWN_OPTS o;
+    o.env = &x11_.xenv;
+    o.output_file = out_file.c_str();
+    o.stop_pipe = false;
+    PLAT_PROC run;
+    ASSERT_EQ(plat_spawn({"/bin/bash", TROV_RUN_SYSTEM, demo_}, &o, &run), 0);
+    struct Ender {
+        PLAT_PROC* p;
+        ~Ender() {
+            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
+        }
+    } ender{&run};
+    const std::string log = top_ + "/TEMP/trovsh.log";
+    ASSERT_TRUE(find_desktop()) << read_file(out_file) << read_file(log);
+    occupy();
+    const std::string root = top_ + "/USER.1/ROOT", bin = root + "/#DELE";
+    const std::vector<std::string> rests = {".DEF", ".HIS", ".MSK", ".TIT", "KVL1"};
+    std::map<std::string, std::string> files;
+    for (const std::string& r : rests) files[r] = read_file(root + "/ABCD" + r);
+    ASSERT_NE(files[".DEF"], "");
+
+    // The desk before the panel is opened, the pointer on the empty desk.
+    press(400, 650, {"mousemove_relative", "1", "1"});
+    ASSERT_TRUE(x11_.drawn(pid_));
+    const std::string before = dir_ / "before.png";
+    ASSERT_TRUE(x11_.grab(f_, before));
+
+    // Chosen, the waste-bin button, " ja ".
+    click(74, 140);
+    click(364, 22);
+    click(580, 413);
+    ASSERT_TRUE(chain_file_appears(bin + "/AAAA.QVE"));
+    EXPECT_FALSE(fs::exists(root + "/ABCD.DEF"));
+
+    // The rail (the 8 pixels left of the desk's right edge at 936) dragged
+    // from its leftmost pixel: the panel opens.
+    const long long desk = chain_pixel(400, 650);
+    ASSERT_GE(desk, 0);
+    chain_drag({{928, 400}, {920, 402}, {880, 405}, {820, 405}, {776, 405}});
+    ASSERT_NE(chain_pixel(800, 650), desk) << "the panel did not open";
+    // "EIMER"; the row "Dachträger" (label from x 722, baseline 152, below
+    // the list's head) dragged onto the desk.
+    click(790, 90);
+    chain_drag({{760, 148}, {745, 160}, {700, 180}, {600, 250}, {450, 300}, {300, 400}});
+    ASSERT_TRUE(chain_file_appears(root + "/AAAF.QVE")) << read_file(root + "/#DESKTOP");
+    ASSERT_TRUE(chain_text_appears(root + "/#DESKTOP", " AAAF "));
+    for (const auto& e : fs::directory_iterator(bin)) ADD_FAILURE() << "left in #DELE: " << e.path();
+    for (const std::string& r : rests) EXPECT_EQ(read_file(root + "/AAAF" + r), files[r]) << r;
+    {
+        const std::string index = read_file(root + "/#DESKTOP");
+        EXPECT_EQ(index.find(" ABCD "), std::string::npos) << index;
+        const size_t at = index.find(" AAAF ");
+        const size_t start = index.rfind('\n', at) == std::string::npos ? 0 : index.rfind('\n', at) + 1;
+        const std::string line = index.substr(start, index.find('\n', at) - start);
+        int kind = 0, sub = 0, x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%d %d %*x %*x %*x %d %d", &kind, &sub, &x, &y), 4) << line;
+        EXPECT_EQ(kind, 1);
+        EXPECT_EQ(sub, 101);
+        EXPECT_EQ(x, 300 - 2);
+        EXPECT_EQ(y, 400 - 73);
+        EXPECT_NE(line.find("\xAE" + cp850("Dachträger|Pos. 1") + "\xAF"), std::string::npos) << line;
+        EXPECT_EQ(read_file(root + "/AAAF.QVE"), line + "\n");
+    }
+
+    // Closed with its button: the desk right of x 640 as before, but for
+    // the desk's vertical slider, whose box the narrower desk's layout
+    // draws one pixel narrower (nothing of the panel may be in it).
+    click(885, 90);
+    press(400, 650, {"mousemove_relative", "1", "1"});
+    ASSERT_TRUE(x11_.drawn(pid_));
+    const std::string after = dir_ / "after.png";
+    ASSERT_TRUE(x11_.grab(f_, after));
+    std::vector<uint32_t> a, b;
+    int aw = 0, ah = 0, bw = 0, bh = 0;
+    ASSERT_EQ(plat_png_read(before.c_str(), a, &aw, &ah), 0);
+    ASSERT_EQ(plat_png_read(after.c_str(), b, &bw, &bh), 0);
+    ASSERT_TRUE(aw == bw && ah == bh && aw >= 1024 && ah >= 768);
+    int differ = 0, fx = -1, fy = -1;
+    for (int y = 60; y < 768; ++y)
+        for (int x = 640; x < 1024; ++x) {
+            const uint32_t pa = a[size_t(y) * size_t(aw) + size_t(x)] & 0xFFFFFF;
+            const uint32_t pb = b[size_t(y) * size_t(bw) + size_t(x)] & 0xFFFFFF;
+            if (x >= 905 && x <= 925) {
+                if (pb == 0xD3E7EB || pb == 0) ++differ, fx = x, fy = y;
+            } else if (pa != pb && differ++ == 0) {
+                fx = x, fy = y;
+            }
+        }
+    EXPECT_EQ(differ, 0) << "first at " << fx << "," << fy;
+
+    // "Ende" and " ja ": the system ends.
+    click(516, 22);
+    click(565, 425);
+    int code = -1;
+    ASSERT_EQ(plat_proc_wait_ms(&run, 60000, &code), 1) << read_file(out_file);
+    EXPECT_EQ(code, 0) << read_file(out_file);
+}
+
+// The drawer's tools as a user works them: the drawer opened with a double
+// click on "Schublade" (the picture: every tool apart, the Auftakt class's
+// tool beside "Notizen"), "Lastaus" started with a double click (its window
+// comes up; "abbrechen" ends it), the drawer closed the same way and the
+// system ended. DRAWER.DEF keeps every tool at its place.
+TEST_F(DeskChainX11, DrawerToolsApartAndStarted) {
+    const std::string out_file = dir_ / "run.txt";
+    PLAT_SPAWN_OPTS o;
+    o.env = &x11_.xenv;
+    o.output_file = out_file.c_str();
+    o.stop_pipe = false;
+    PLAT_PROC run;
+    ASSERT_EQ(plat_spawn({"/bin/bash", TROV_RUN_SYSTEM, demo_}, &o, &run), 0);
+    struct Ender {
+        PLAT_PROC* p;
+        ~Ender() {
+            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
+        }
+    } ender{&run};
+    const std::string log = top_ + "/TEMP/trovsh.log";
+    ASSERT_TRUE(find_desktop()) << read_file(out_file) << read_file(log);
+    occupy();
+    press(981, 190, {"click", "--repeat", "2", "--delay", "80", "1"});
+    picture("drawer_tools.png");
+
+    // "Lastaus" (its symbol at 430, 150 of the drawer).
+    press(463, 255, {"click", "--repeat", "2", "--delay", "80", "1"});
+    const std::string tool_title = "Schnittgr";
+    X11Demo::Frame tool = x11_.frame(tool_title);
+    ASSERT_FALSE(tool.id.empty()) << "Lastaus did not come up";
+    std::string tool_pid_text;
+    ASSERT_EQ(x11_.tool({"xdotool", "getwindowpid", tool.id}, &tool_pid_text), 0);
+    const int tool_pid = std::atoi(tool_pid_text.c_str());
+    ASSERT_GT(tool_pid, 0);
+    ASSERT_TRUE(x11_.settle(tool_pid));
+    // Its button "abbrechen".
+    {
+        std::string said;
+        EXPECT_EQ(x11_.act(tool, tool_title, {"mousemove", "--window", "WIN", "110", "333"}, &said), 0) << said;
+        ASSERT_TRUE(x11_.settle(tool_pid));
+        EXPECT_EQ(x11_.act(tool, tool_title, {"click", "1"}, &said), 0) << said;
+    }
+    const uint64_t t0 = plat_clock_ms();
+    while (fs::exists("/proc/" + std::to_string(tool_pid)) &&
+           read_file("/proc/" + std::to_string(tool_pid) + "/stat").find(") Z ") == std::string::npos &&
+           plat_clock_ms() - t0 < 30000)
+        plat_sleep_ms(100);
+    EXPECT_LT(plat_clock_ms() - t0, 30000u) << "Lastaus did not end";
+
+    // The drawer closed, the system ended: the drawer's file holds the
+    // tools where they stood.
+    press(981, 190, {"click", "--repeat", "2", "--delay", "80", "1"});
+    ASSERT_TRUE(x11_.settle(pid_));
+    click(516, 22);
+    click(565, 425);
+    int code = -1;
+    ASSERT_EQ(plat_proc_wait_ms(&run, 60000, &code), 1) << read_file(out_file);
+    EXPECT_EQ(code, 0) << read_file(out_file);
+    const std::string drawer = read_file(top_ + "/USER.1/RAM/DRAWER.DEF");
+    for (const char* line : {"4 430 150 LASTAUS ", "5 170 260 AUFTAKT ", "4 40 260 NOTIZEN "})
+        EXPECT_NE(drawer.find(line), std::string::npos) << line << "\n" << drawer;
 }
 
 // The storage panel as a user works it: its edge dragged open, the

@@ -256,6 +256,29 @@ TEST_F(StoragePanel, EdgeDraggedOpensFromEightyPixels) {
     EXPECT_EQ(DESKV.right, RIGHT_EDGE - 32);
 }
 
+// Opened on the waste bin (its list's slider, the cleared bands, the
+// rail's foot at the narrow desk) and closed with the tab bar's close
+// button: the desk's right part and the rows below it look as before the
+// panel was opened.
+TEST_F(StoragePanel, ClosedPanelLeavesNothingOnTheDesk) {
+    store(home_ / "ROOT/#DELE", "AAAB", 11, 901, "Alte Stütze");
+    build();
+    const int x0 = W - 400, y0 = TOP - 2, x1 = W - 1, y1 = 767;
+    const std::vector<uint32_t> before = grab(x0, y0, x1, y1);
+    open_panel();
+    ASSERT_EQ(Storage_Panel_Width(), 255);
+    click_in_view(Storage_Tab_View(), 110, 17);
+    ASSERT_EQ(Get_Storage_Tab(), 2);
+    click_in_view(Storage_Tab_View(), 203, 17);
+    ASSERT_EQ(Storage_Panel_Width(), 0);
+    const std::vector<uint32_t> after = grab(x0, y0, x1, y1);
+    size_t differ = 0, first = 0;
+    for (size_t i = 0; i < after.size(); ++i)
+        if (after[i] != before[i] && differ++ == 0) first = i;
+    const int w = x1 - x0 + 1;
+    EXPECT_EQ(differ, 0u) << "first at " << x0 + int(first) % w << "," << y0 + int(first) / w;
+}
+
 // The drawer hides the panel and brings it back as it was.
 TEST_F(StoragePanel, DrawerClosesAndReopensWithFormerWidth) {
     build();

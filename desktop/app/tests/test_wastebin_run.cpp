@@ -98,4 +98,47 @@ TEST(WasteBinRun, DeletedComponentDraggedBackFromTheWasteBin) {
     EXPECT_FALSE(fs::exists(root + "/ABCD.DEF"));
 }
 
+// A quick click (press and release handed over at once) on the component
+// the pointer rests on while its info box is shown: the box goes and the
+// click chooses the component, so that the waste-bin button deletes it.
+TEST(WasteBinRun, QuickClickWhileTheInfoBoxShowsChoosesTheComponent) {
+    TempDir dir("wastebinclick");
+    ASSERT_TRUE(dir.ok());
+    const DemoInstallation inst = Lay_Out_Desk_Run(dir.path());
+    ASSERT_TRUE(inst.failure.empty()) << inst.failure;
+    const std::string root = inst.demo + "/TROV/USER.1/ROOT", bin = root + "/#DELE";
+    // The rest on "Dachträger" (the box comes after half a second), then
+    // the click in the same place.
+    const std::string script = Script_Click("528 290") + "~2500 move 600 500\n~300 move 74 140\n" +
+                               "~1500 click left 74 140\n" + Script_Click("364 22") + Script_Click("580 413") +
+                               "~500 move 600 650\n" + Script_Click("516 22") + Script_Click("565 425");
+    std::string out;
+    const int code = Run_With_Event_Script(std::string(TROV_DATA_OUT) + "/../bin/qvedesk", {}, script, dir.path(),
+                                           inst.env, &out, 120000);
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_TRUE(fs::exists(bin + "/AAAA.DEF")) << "the component was not chosen";
+    EXPECT_FALSE(fs::exists(root + "/ABCD.DEF"));
+    EXPECT_EQ(index_line(read_file(root + "/#DESKTOP"), " ABCD "), "");
+}
+
+// A quick click that leaves the resting pointer's desk for the tool bar in
+// one go (the pointer jumps onto the waste-bin button and clicks there):
+// the press ends the rest outside the desk and is the tool bar's.
+TEST(WasteBinRun, QuickClickFromTheDeskOntoTheToolBarIsTaken) {
+    TempDir dir("wastebinbar");
+    ASSERT_TRUE(dir.ok());
+    const DemoInstallation inst = Lay_Out_Desk_Run(dir.path());
+    ASSERT_TRUE(inst.failure.empty()) << inst.failure;
+    const std::string root = inst.demo + "/TROV/USER.1/ROOT", bin = root + "/#DELE";
+    const std::string script = Script_Click("528 290") + "~2500 move 600 500\n" + Script_Click("74 140") +
+                               "~300 move 400 400\n~800 click left 364 22\n" + Script_Click("580 413") +
+                               "~500 move 600 650\n" + Script_Click("516 22") + Script_Click("565 425");
+    std::string out;
+    const int code = Run_With_Event_Script(std::string(TROV_DATA_OUT) + "/../bin/qvedesk", {}, script, dir.path(),
+                                           inst.env, &out, 120000);
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_TRUE(fs::exists(bin + "/AAAA.DEF")) << "the waste-bin button's click was lost";
+    EXPECT_FALSE(fs::exists(root + "/ABCD.DEF"));
+}
+
 } // namespace wastebin_run_test
