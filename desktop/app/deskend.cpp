@@ -11,6 +11,7 @@
 #include "deskstate.h"
 #include "desklist.h"
 #include "desklock.h"
+#include "globalstore.h"
 #include "messenger.h"
 #include "startchecks.h"
 
@@ -38,6 +39,9 @@ void Desktop_End_Steps(int waits) {
     // The receiver works in the desk folder: stopped before it is emptied.
     Stop_Chat_Receiver();
     if (Desk_Start_Operations.save_number_store) Desk_Start_Operations.save_number_store();
+    // The numbers are saved: the shared block goes with this desktop, and
+    // other programs stop using it now rather than when the process is gone.
+    Release_Global_Data_Storage();
     if (Desk_Start_Operations.write_navigation) Desk_Start_Operations.write_navigation();
     // The desk's settings with the animation line of this session.
     if (DESK.dram[0]) Write_Desk_Config();

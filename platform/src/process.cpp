@@ -27,6 +27,7 @@
 namespace {
 
 constexpr const char* kStopVar = "TROVSTOPFD";
+constexpr const char* kStorageTagVar = "TROVSTORAGETAG";
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -185,6 +186,14 @@ int build_plan(const std::vector<std::string>& argv, const PLAT_SPAWN_OPTS& o, P
     p.args = argv;
 
     p.envs = o.env ? *o.env : plat_env_native();
+    // Which desk's shared block a process uses goes with it to the programs
+    // it starts, also with an environment of their own: a program of a
+    // second desk (or of a test) must not reach the block of the user's
+    // first desktop. An environment that names the tag keeps its own.
+    if (o.env && std::none_of(p.envs.begin(), p.envs.end(),
+                              [](const std::string& e) { return is_env_name(e, kStorageTagVar); }))
+        for (const std::string& e : plat_env_native())
+            if (is_env_name(e, kStorageTagVar)) p.envs.push_back(e);
     p.envs.erase(std::remove_if(p.envs.begin(), p.envs.end(),
                                 [](const std::string& e) { return is_env_name(e, kStopVar); }),
                  p.envs.end());

@@ -134,47 +134,6 @@ void plat_event_close(PLAT_NAMED_EVENT* ev) {
     *ev = PLAT_NAMED_EVENT{};
 }
 
-int plat_shm_open_any(const char* name, size_t min_size, bool writable, PLAT_SHM* shm) {
-    if (!shm) return -EINVAL;
-    *shm = PLAT_SHM{};
-    if (!name || !*name || std::strchr(name, '/')) return -EINVAL;
-    if (std::strlen(name) > plat_shm_max_name()) return -ENAMETOOLONG;
-    char obj[sizeof shm->name];
-    plat_shm_object_name(name, obj, sizeof obj);
-    if (!obj[0]) return -ENAMETOOLONG;
-    int fd = shm_open(obj, (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC, 0);
-    if (fd < 0) return -errno;
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
-        int e = errno;
-        close(fd);
-        return -e;
-    }
-    // Ours and private, or not at all: another user's object, or one that
-    // others may write, could feed us anything.
-    if (st.st_uid != geteuid() || (st.st_mode & 07777) != 0600) {
-        close(fd);
-        return -EACCES;
-    }
-    if (st.st_size <= 0 || size_t(st.st_size) < min_size) {
-        close(fd);
-        return -EINVAL;
-    }
-    const size_t size = size_t(st.st_size);
-    void* a = mmap(nullptr, size, PROT_READ | (writable ? PROT_WRITE : 0), MAP_SHARED, fd, 0);
-    if (a == MAP_FAILED) {
-        int e = errno;
-        close(fd);
-        return -e;
-    }
-    shm->addr = a;
-    shm->size = size;
-    shm->fd = fd;
-    shm->owner = false;
-    std::snprintf(shm->name, sizeof shm->name, "%s", obj);
-    return 0;
-}
-
 int plat_shm_flush(PLAT_SHM* shm, size_t len) {
     if (!shm || !shm->addr || len > shm->size) return -EINVAL;
     std::atomic_thread_fence(std::memory_order_seq_cst);

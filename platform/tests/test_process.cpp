@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -229,14 +230,32 @@ TEST_F(ProcessOptions, WorkingFolderEnvironmentAndRedirection) {
     PLAT_SPAWN_OPTS e;
     e.env = &env;
     e.stop_pipe = false;
+    EnvGuard g;
+    g.set("TROVSTORAGETAG", nullptr);
     EXPECT_EQ(run_child({kChild, "env", "ONLY"}, e).out, "this\n");
     EXPECT_EQ(run_child({kChild, "env", "PATH"}, e).out, "(none)\n");
     EXPECT_EQ(run_child({kChild, "envcount"}, e).out, "1\n");
     e.stop_pipe = true;
     EXPECT_EQ(run_child({kChild, "envcount"}, e).out, "2\n");
 
+    // All but the tag of our desk's shared block: it goes along unless the
+    // given environment names one (an empty one too).
+    g.set("TROVSTORAGETAG", "desk-two");
+    e.stop_pipe = false;
+    EXPECT_EQ(run_child({kChild, "env", "TROVSTORAGETAG"}, e).out, "desk-two\n");
+    EXPECT_EQ(run_child({kChild, "envcount"}, e).out, "2\n");
+    for (const char* own : {"TROVSTORAGETAG=own", "trovstoragetag=own", "TROVSTORAGETAG="}) {
+        std::vector<std::string> with = {"ONLY=this", own};
+        PLAT_SPAWN_OPTS w;
+        w.env = &with;
+        w.stop_pipe = false;
+        EXPECT_EQ(run_child({kChild, "envcount"}, w).out, "2\n") << own;
+        EXPECT_EQ(run_child({kChild, "env", "TROVSTORAGETAG"}, w).out,
+                  std::string(std::strchr(own, '=') + 1) + "\n")
+            << own;
+    }
+
     // Without a given environment the child gets ours.
-    EnvGuard g;
     g.set("TROV_TEST_MARK", "m\x84rz"); // CP850 inside, UTF-8 for the child
     EXPECT_EQ(run_child({kChild, "env", "TROV_TEST_MARK"}).out, "m\x84rz\n");
 

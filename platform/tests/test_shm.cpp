@@ -1,5 +1,6 @@
 #include "plat/process.h"
 #include "plat/shm.h"
+#include "plat/shmevent.h"
 #include "plat_test_util.h"
 
 #include <gtest/gtest.h>
@@ -8,12 +9,14 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -60,6 +63,22 @@ bool start_owner(const std::string& name, size_t size, const char* text, PLAT_PR
     bool ok = rc == 0 && read(p[0], buf, 6) == 6 && std::memcmp(buf, "ready\n", 6) == 0;
     close(p[0]);
     return ok;
+}
+
+// Whether an object stands under the block's name, looked at without
+// opening it as a block (that removes a stale one).
+bool name_exists(const std::string& name) {
+    int fd = shm_open(shm_object_of(name).c_str(), O_RDONLY, 0);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
+// A block whose owner was killed (it could not remove it).
+bool leave_stale(const std::string& name, size_t size, const char* text) {
+    PLAT_PROC owner;
+    return start_owner(name, size, text, &owner) && plat_proc_terminate(&owner, 5000) == 128 + SIGTERM &&
+           name_exists(name);
 }
 
 } // namespace
@@ -173,16 +192,19 @@ TEST(Shm, LiveOwnerKeepsItsBlockStaleOneIsReplaced) {
     ASSERT_EQ(plat_shm_open(name.c_str(), 64, &reader), 0);
     EXPECT_STREQ(static_cast<const char*>(reader.addr), "old owner");
 
-    // Killed, it leaves its block behind; an open reader does not keep the
-    // block alive, and the next owner gets a fresh one.
+    // Killed, it cannot remove its block; an open reader does not keep the
+    // block alive, and the next owner removes it and gets a fresh one.
+    EXPECT_EQ(plat_shm_live(&reader), 1);
     EXPECT_EQ(plat_proc_terminate(&owner, 5000), 128 + SIGTERM);
-    PLAT_SHM left;
-    ASSERT_EQ(plat_shm_open(name.c_str(), 64, &left), 0) << "the block should be left behind";
-    plat_shm_close(&left);
+    EXPECT_EQ(plat_shm_live(&reader), 0);
+    ASSERT_TRUE(name_exists(name));
     ASSERT_EQ(plat_shm_create(name.c_str(), 64, &second), 0);
     EXPECT_EQ(static_cast<const char*>(second.addr)[0], 0);
     EXPECT_STREQ(static_cast<const char*>(reader.addr), "old owner");
+    // The old block's reader lets go of it, not of the new owner's name.
     plat_shm_close(&reader);
+    EXPECT_EQ(peer({"write", name, "64", "new owner"}).code, 0);
+    EXPECT_STREQ(static_cast<const char*>(second.addr), "new owner");
 
     // An owner that ends in order removes its block.
     plat_shm_close(&second);
@@ -190,6 +212,112 @@ TEST(Shm, LiveOwnerKeepsItsBlockStaleOneIsReplaced) {
     EXPECT_EQ(plat_proc_stop(&owner), 0);
     EXPECT_EQ(plat_proc_wait(&owner), 0);
     EXPECT_EQ(plat_shm_open(name.c_str(), 64, &reader), -ENOENT);
+}
+
+// Once its owner has ended, a block is absent for every opener, here and
+// in other processes, whatever they ask for; the first to meet it removes
+// it, and the readers that still hold it are told.
+TEST(Shm, BlockOfAnEndedOwnerCountsAsAbsent) {
+    const std::string name = unique_shm_name("test", "ended");
+    PLAT_PROC owner;
+    ASSERT_TRUE(start_owner(name, 256, "the owner's", &owner));
+    PLAT_SHM reader;
+    ASSERT_EQ(plat_shm_open(name.c_str(), 256, &reader), 0);
+    EXPECT_EQ(plat_shm_live(&reader), 1);
+    EXPECT_EQ(peer({"read", name, "256"}).out, "the owner's\n");
+
+    EXPECT_EQ(plat_proc_terminate(&owner, 5000), 128 + SIGTERM);
+    EXPECT_EQ(plat_shm_live(&reader), 0);
+    ASSERT_TRUE(name_exists(name));
+    EXPECT_EQ(peer({"write", name, "256", "into a dead block"}).out, "rc " + std::to_string(-ENOENT) + "\n");
+    EXPECT_FALSE(name_exists(name)) << "the stale block stays";
+    EXPECT_STREQ(static_cast<const char*>(reader.addr), "the owner's");
+
+    ASSERT_TRUE(leave_stale(name, 256, "again"));
+    PLAT_SHM s;
+    EXPECT_EQ(plat_shm_open(name.c_str(), 256, &s), -ENOENT);
+    EXPECT_EQ(s.addr, nullptr);
+    EXPECT_FALSE(name_exists(name));
+    ASSERT_TRUE(leave_stale(name, 256, "again"));
+    EXPECT_EQ(plat_shm_open_any(name.c_str(), 1, false, &s), -ENOENT);
+    EXPECT_FALSE(name_exists(name));
+    plat_shm_close(&reader);
+    EXPECT_EQ(plat_shm_live(&reader), 0);
+}
+
+// The last one holding a block whose owner was killed removes it when it
+// lets go, whichever way it opened it.
+TEST(Shm, LastHolderRemovesTheBlockOfAnEndedOwner) {
+    for (int how = 0; how < 3; ++how) {
+        SCOPED_TRACE(how);
+        const std::string name = unique_shm_name("test", "holder");
+        PLAT_PROC owner;
+        ASSERT_TRUE(start_owner(name, 64, "held", &owner));
+        PLAT_SHM held;
+        ASSERT_EQ(how == 0 ? plat_shm_open(name.c_str(), 64, &held)
+                           : plat_shm_open_any(name.c_str(), 1, how == 1, &held),
+                  0);
+        EXPECT_EQ(plat_proc_terminate(&owner, 5000), 128 + SIGTERM);
+        EXPECT_EQ(plat_shm_live(&held), 0);
+        ASSERT_TRUE(name_exists(name));
+        plat_shm_close(&held);
+        EXPECT_FALSE(name_exists(name));
+    }
+}
+
+// An owner that ends without closing its block (exit() from anywhere)
+// takes it along; a child forked from the owner does not, whatever way it
+// ends; an end that skips the exit handlers asks for it.
+TEST(Shm, OwnerEndingWithoutCloseRemovesItsBlock) {
+    const std::string name = unique_shm_name("test", "left");
+    ShmPeer r = peer({"leave", name, "64", "left behind?"});
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_FALSE(name_exists(name));
+
+    PLAT_SHM owner;
+    ASSERT_EQ(plat_shm_create(name.c_str(), 64, &owner), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) std::exit(0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(name_exists(name)) << "a forked child removed its parent's block";
+    EXPECT_EQ(peer({"write", name, "64", "still here"}).code, 0);
+
+    plat_shm_remove_owned();
+    EXPECT_FALSE(name_exists(name));
+    EXPECT_STREQ(static_cast<const char*>(owner.addr), "still here");
+    std::strcpy(static_cast<char*>(owner.addr), "mapped");
+    // A new owner can take the name; the old one's close leaves it alone.
+    PLAT_SHM next;
+    ASSERT_EQ(plat_shm_create(name.c_str(), 64, &next), 0);
+    plat_shm_close(&owner);
+    EXPECT_TRUE(name_exists(name));
+    plat_shm_close(&next);
+    EXPECT_FALSE(name_exists(name));
+}
+
+// A creator clears what ended owners left of its block under the names
+// tagged under it ("<name>-<tag>"), and nothing else.
+TEST(Shm, CreatorRemovesStaleBlocksTaggedUnderItsName) {
+    const std::string base = unique_shm_name("test", "family");
+    ASSERT_TRUE(leave_stale(base, 64, "mine, stale"));
+    ASSERT_TRUE(leave_stale(base + "-gone", 64, "stale"));
+    ASSERT_TRUE(leave_stale(base + "-gone-too", 128, "stale"));
+    ASSERT_TRUE(leave_stale(base + "x", 64, "another name"));
+    PLAT_PROC live;
+    ASSERT_TRUE(start_owner(base + "-live", 64, "alive", &live));
+    PLAT_SHM mine;
+    ASSERT_EQ(plat_shm_create(base.c_str(), 64, &mine), 0);
+    EXPECT_FALSE(name_exists(base + "-gone"));
+    EXPECT_FALSE(name_exists(base + "-gone-too"));
+    EXPECT_TRUE(name_exists(base + "x"));
+    EXPECT_EQ(peer({"read", base + "-live", "64"}).out, "alive\n");
+    EXPECT_EQ(plat_proc_stop(&live), 0);
+    EXPECT_EQ(plat_proc_wait(&live), 0);
+    EXPECT_FALSE(name_exists(base + "-live"));
+    plat_shm_close(&mine);
+    shm_unlink(shm_object_of(base + "x").c_str());
 }
 
 TEST(Shm, ForeignObjectUnderOurNameIsNeverTouched) {

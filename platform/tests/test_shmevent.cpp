@@ -104,8 +104,17 @@ TEST(ShmEvent, OpenRefusesObjectsThatAreNotOurPrivateEvents) {
     {
         // Right mode and size, but no event in it.
         const std::string name = unique_shm_name("evtest", "blank");
-        RawObject raw(name, 0600, 64);
+        PLAT_SHM blank;
+        ASSERT_EQ(plat_shm_create(name.c_str(), 64, &blank), 0);
         EXPECT_EQ(plat_event_open(name.c_str(), &ev), -EINVAL);
+        plat_shm_close(&blank);
+    }
+    {
+        // The same without an owner that holds it: none at all, and gone.
+        const std::string name = unique_shm_name("evtest", "ownerless");
+        RawObject raw(name, 0600, 64);
+        EXPECT_EQ(plat_event_open(name.c_str(), &ev), -ENOENT);
+        EXPECT_EQ(shm_unlink(raw.obj.c_str()), -1);
     }
     {
         const std::string name = unique_shm_name("evtest", "size");

@@ -71,7 +71,18 @@ void write_slot(int i, const char* text) {
 } // namespace
 
 unsigned char* Map_Global_Data_Storage() {
-    if (g_mapped) return static_cast<unsigned char*>(g_block.addr);
+    if (g_mapped) {
+        if (plat_shm_live(&g_block)) return static_cast<unsigned char*>(g_block.addr);
+        // The desktop that made the block has ended: its block counts as
+        // absent (a new desktop's is opened anew). The old memory stays
+        // mapped, as a caller may still hold a pointer into it; only the
+        // handle lets go, and with it the name of the stale block.
+        PLAT_SHM stale = g_block;
+        stale.addr = nullptr;
+        plat_shm_close(&stale);
+        g_block = PLAT_SHM{};
+        g_mapped = false;
+    }
     int r = plat_shm_open(Global_Data_Storage_Name(), GLOBAL_DATA_STORAGE_SIZE, &g_block);
     if (r == -ENOENT) {
         std::printf("Can't access MapFile\n");

@@ -57,6 +57,8 @@ void request_end() {
     // end here, children first, then the streams flushed.
     if (!g_ending.exchange(true)) {
         if (Terminate_All_Worker && (!Worker_Started || Worker_Started())) Terminate_All_Worker();
+        // Skipping the exit handlers must not leave our shared blocks behind.
+        plat_shm_remove_owned();
         std::fflush(nullptr);
         std::_Exit(255);
     }

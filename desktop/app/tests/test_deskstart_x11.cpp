@@ -19,7 +19,9 @@
 #include "plat/clock.h"
 #include "plat/env.h"
 #include "plat/registry.h"
+#include "plat/shm.h"
 #include "qvereg.h"
+#include "qvesheet.h"
 
 #include <algorithm>
 #include <signal.h>
@@ -155,6 +157,7 @@ class DesktopX11Test : public ::testing::Test {
     bool had_reg_ = false;
     std::vector<std::string> env_;
     X11Demo x11_;
+    const char* const title_ = "^QVE - Kalmwerk - trov GmbH$";
 };
 
 TEST_F(DesktopX11Test, SelectChangeAndEnd) {
@@ -455,6 +458,108 @@ TEST_F(DesktopX11Test, SelectChangeAndEnd) {
     char last[300] = "";
     EXPECT_EQ(QVEGetUserString("LastDesktop", last, sizeof last), 1);
     EXPECT_STREQ(last, "D:\\USER.2");
+}
+
+// The desk's shared block lives with the desktop: while it runs, another
+// program (numstore) stores a number in it; its end saves that number in
+// the desk's NUMSTORE and removes the block, after which numstore finds
+// none. A desktop that is killed cannot remove its block: the block counts
+// as absent for numstore, which removes it. The block is the test's own
+// (its tag goes with every program started).
+TEST_F(DesktopX11Test, SharedBlockEndsWithTheDesktop) {
+    char obj[256];
+    plat_shm_object_name(Global_Data_Storage_Name(), obj, sizeof obj);
+    ASSERT_NE(std::string(obj).find("Windows_Global_Data_Storage-"), std::string::npos) << obj;
+    const std::string block = std::string("/dev/shm") + obj;
+    auto numstore = [&](const std::vector<std::string>& args, std::string* said) {
+        const std::string out = dir_ / "numstore.txt";
+        fs::remove(out);
+        PLAT_SPAWN_OPTS o;
+        o.env = &x11_.xenv;
+        o.output_file = out.c_str();
+        o.stop_pipe = false;
+        std::vector<std::string> argv = {std::string(TROV_DATA_OUT) + "/../bin/numstore"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        PLAT_PROC p;
+        int code = -1;
+        if (plat_spawn(argv, &o, &p) != 0) return -1;
+        if (plat_proc_wait_ms(&p, 60000, &code) != 1) plat_proc_terminate(&p, 200);
+        *said = read_file(out);
+        return code;
+    };
+    auto start = [&](PLAT_PROC* run, const std::string& out_file, X11Demo::Frame* f) {
+        PLAT_SPAWN_OPTS o;
+        o.env = &x11_.xenv;
+        o.output_file = out_file.c_str();
+        o.stop_pipe = false;
+        ASSERT_EQ(plat_spawn({std::string(TROV_DATA_OUT) + "/../bin/qvedesk"}, &o, run), 0);
+        *f = x11_.frame(title_);
+        ASSERT_FALSE(f->id.empty()) << read_file(out_file);
+        // "Büro" occupied on the start screen.
+        ASSERT_TRUE(x11_.settle(run->pid));
+        std::string said;
+        EXPECT_EQ(x11_.act(*f, title_, {"mousemove", "--window", "WIN", "528", "290"}, &said), 0) << said;
+        ASSERT_TRUE(x11_.settle(run->pid));
+        EXPECT_EQ(x11_.act(*f, title_, {"click", "1"}, &said), 0) << said;
+        ASSERT_TRUE(file_state(desk(1) + "/LOCKFILE", true)) << read_file(out_file);
+        ASSERT_TRUE(file_state(block, true)) << read_file(out_file);
+    };
+    struct Ender {
+        PLAT_PROC* p;
+        ~Ender() {
+            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
+        }
+    };
+    std::string said;
+    EXPECT_EQ(numstore({"put", "2.5"}, &said), 1);
+    EXPECT_NE(said.find("numstore: keine Zahlenablage"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(block));
+
+    // A run ended by "Ende" and "ja".
+    {
+        const std::string out_file = dir_ / "qvedesk.txt";
+        PLAT_PROC run;
+        Ender ender{&run};
+        X11Demo::Frame f;
+        start(&run, out_file, &f);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(numstore({"put", "2.5"}, &said), 0) << said;
+        EXPECT_EQ(numstore({"list"}, &said), 0) << said;
+        EXPECT_EQ(said.substr(0, said.find('\n') + 1), "       2.50000\n");
+        for (const uint64_t t0 = plat_clock_ms(); plat_clock_ms() - t0 < 60000;) {
+            ASSERT_TRUE(x11_.settle(run.pid));
+            f = x11_.frame(title_);
+            ASSERT_FALSE(f.id.empty());
+            if (f.width != 850 || f.height != 638) break;
+        }
+        EXPECT_EQ(x11_.act(f, title_, {"mousemove", "--window", "WIN", "516", "22"}, &said), 0) << said;
+        ASSERT_TRUE(x11_.settle(run.pid));
+        EXPECT_EQ(x11_.act(f, title_, {"click", "1"}, &said), 0) << said;
+        int code = -1;
+        ASSERT_TRUE(x11_.end_with_click(&run, f, title_, "565", "425", &code)) << read_file(out_file);
+        EXPECT_EQ(code, 0) << read_file(out_file);
+    }
+    EXPECT_FALSE(fs::exists(block)) << "the ended desktop's block stays";
+    EXPECT_EQ(read_file(desk(1) + "/RAM/NUMSTORE").substr(0, 15), "       2.50000\n");
+    EXPECT_EQ(numstore({"put", "3.5"}, &said), 1);
+    EXPECT_NE(said.find("numstore: keine Zahlenablage"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(block));
+
+    // A run killed.
+    {
+        const std::string out_file = dir_ / "killed.txt";
+        PLAT_PROC run;
+        Ender ender{&run};
+        X11Demo::Frame f;
+        start(&run, out_file, &f);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(kill(run.pid, SIGKILL), 0);
+        EXPECT_EQ(plat_proc_wait(&run), 128 + SIGKILL);
+    }
+    EXPECT_TRUE(fs::exists(block));
+    EXPECT_EQ(numstore({"put", "4.5"}, &said), 1);
+    EXPECT_NE(said.find("numstore: keine Zahlenablage"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(block)) << "the killed desktop's block stays";
 }
 
 // The drawer opened by its icon in the tool row (a double click), as the

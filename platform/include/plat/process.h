@@ -32,7 +32,9 @@ struct PLAT_PROC {
 // success; -errno on failure (the program could not be found or started:
 // -ENOENT, -EACCES, ...). The child starts with default signal dispositions
 // and an empty signal mask. TROVSTOPFD is removed from the environment it
-// gets, and set anew when it gets a stop pipe. A detached child gets its pid
+// gets, and set anew when it gets a stop pipe. Our TROVSTORAGETAG (the
+// shared block of our desk) is added to an environment given in opts that
+// does not name it. A detached child gets its pid
 // in proc->pid only for information (it may be reused once the child ends).
 int plat_spawn(const std::vector<std::string>& argv, const PLAT_SPAWN_OPTS* opts, PLAT_PROC* proc);
 // Replaces this process by the program (a path) with the arguments, passed

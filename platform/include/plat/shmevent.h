@@ -37,7 +37,8 @@ void plat_event_close(PLAT_NAMED_EVENT* ev);
 // Opens an existing block of ours whatever its size (at least min_size
 // bytes), mapped read-write or read-only. Same ownership checks as
 // plat_shm_open: our uid, mode exactly 0600 (-EACCES otherwise); smaller
-// than min_size: -EINVAL. The size is in shm->size.
+// than min_size: -EINVAL; its owner ended: -ENOENT. The size is in
+// shm->size.
 int plat_shm_open_any(const char* name, size_t min_size, bool writable, PLAT_SHM* shm);
 // Makes the first len bytes of the block visible to every process mapping
 // it (a full memory barrier; the mapping is shared memory, so nothing has

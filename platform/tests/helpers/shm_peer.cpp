@@ -5,6 +5,8 @@
 //                         offset 0, yields, writes it back plus one
 //   own NAME SIZE TEXT    creates the block, writes TEXT, prints "ready",
 //                         keeps it until asked to stop through the stop pipe
+//   leave NAME SIZE TEXT  creates the block, writes TEXT and ends without
+//                         closing it
 // Prints "rc <n>" and ends with 1 when the open or create fails.
 #include "plat/process.h"
 #include "plat/shm.h"
@@ -22,7 +24,8 @@ int main(int argc, char** argv) {
     const char* name = argv[2];
     size_t size = size_t(std::strtoull(argv[3], nullptr, 10));
     PLAT_SHM shm;
-    int rc = mode == "own" ? plat_shm_create(name, size, &shm) : plat_shm_open(name, size, &shm);
+    int rc = mode == "own" || mode == "leave" ? plat_shm_create(name, size, &shm)
+                                              : plat_shm_open(name, size, &shm);
     if (rc != 0) {
         std::printf("rc %d\n", rc);
         return 1;
@@ -45,6 +48,9 @@ int main(int argc, char** argv) {
             std::memcpy(mem, &v, sizeof v);
             plat_shm_unlock(&shm);
         }
+    } else if (mode == "leave" && argc > 4) {
+        std::snprintf(mem, size, "%s", argv[4]);
+        return 0;
     } else if (mode == "own" && argc > 4) {
         std::snprintf(mem, size, "%s", argv[4]);
         std::printf("ready\n");

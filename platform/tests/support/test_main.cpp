@@ -1,6 +1,7 @@
 // The main of every test program: each run gets folders of its own for
-// HOME, the XDG folders, TMPDIR and TEMP, so that no test reads or changes
-// the settings, caches, desktop entries or runtime folder of the user who
+// HOME, the XDG folders, TMPDIR and TEMP, and a shared block of its own
+// (TROVSTORAGETAG), so that no test reads or changes the settings, caches,
+// desktop entries, runtime folder or desktop's number store of the user who
 // runs it, and tests running side by side do not meet. The folder is
 // removed when the program ends, also after failures.
 //
@@ -93,6 +94,10 @@ bool make_private_folders() {
         chmod(dir.c_str(), 0700);
         setenv(v.name, dir.c_str(), 1);
     }
+    // The desk's shared block of the programs a test runs (the number
+    // store, the mailbox) is one of its own, never the one of the desktop
+    // the user may be running: tagged with the folder's unique name.
+    setenv("TROVSTORAGETAG", g_root.substr(g_root.rfind('/') + 1).c_str(), 1);
     return true;
 }
 

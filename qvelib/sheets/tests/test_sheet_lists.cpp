@@ -8,6 +8,8 @@
 #include "plat/clock.h"
 #include "plat/shm.h"
 
+#include <signal.h>
+#include <sys/mman.h>
 #include <time.h>
 
 #include <chrono>
@@ -785,6 +787,57 @@ TEST_F(NumberStore, TheNumstoreTool) {
     if (plat_proc_wait_ms(&p, 10000, &code) != 1) plat_proc_terminate(&p);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(tool_run_slurp(t / "host.out"), "Zahlenablage bereit\n");
+}
+
+// The store lives in the block of the running desktop. Once that has
+// ended (killed: it could not remove its block), the block is no store for
+// anybody: neither for a program that mapped it while the desktop ran nor
+// for one started later; the first to meet it removes it.
+TEST_F(NumberStore, ABlockWhoseDesktopEndedIsNoStore) {
+    Unmap_Global_Data_Storage();
+    plat_shm_close(&host);
+    hosted = false;
+    TempDir t("numstore-dead");
+    char obj[256];
+    plat_shm_object_name(Global_Data_Storage_Name(), obj, sizeof obj);
+    auto block_named = [&] {
+        int fd = shm_open(obj, O_RDONLY, 0);
+        if (fd >= 0) ::close(fd);
+        return fd >= 0;
+    };
+    // numstore's host stands for the desktop: it holds the block while its
+    // standard input is open.
+    int in[2];
+    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+    const std::string ready = t / "host.out";
+    int out = ::open(ready.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    PLAT_SPAWN_OPTS o;
+    o.stdin_fd = in[0], o.stdout_fd = out;
+    o.stop_pipe = false;
+    PLAT_PROC desk;
+    ASSERT_EQ(plat_spawn({std::string(TROV_BIN_DIR) + "/numstore", "host"}, &o, &desk), 0);
+    ::close(in[0]), ::close(out);
+    const uint64_t t0 = plat_clock_ms();
+    while (tool_run_slurp(ready).empty() && plat_clock_ms() - t0 < 20000) plat_sleep_ms(20);
+    ASSERT_EQ(tool_run_slurp(ready), "Zahlenablage bereit\n");
+
+    EXPECT_EQ(Fill_Number_Storage(2.5), 2);
+    EXPECT_EQ(run_tool(t, "numstore", {"put", "3.5"}).code, 0);
+    EXPECT_EQ(stored(), (std::vector<std::string>{"       3.50000", "       2.50000"}));
+
+    ASSERT_EQ(kill(desk.pid, SIGKILL), 0);
+    EXPECT_EQ(plat_proc_wait(&desk), 128 + SIGKILL);
+    ::close(in[1]);
+    ASSERT_TRUE(block_named());
+    EXPECT_EQ(out_of([] { EXPECT_EQ(Fill_Number_Storage(4.5), 0); }), "Can't access MapFile\n");
+    EXPECT_TRUE(stored().empty());
+    EXPECT_FALSE(block_named()) << "the dead desktop's block stays";
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"put", "5"}, {"list"}, {"dump"}}) {
+        SCOPED_TRACE(args[0]);
+        ToolRun r = run_tool(t, "numstore", args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, "numstore: keine Zahlenablage\n");
+    }
 }
 
 TEST_F(NumberStore, VisualNumbers) {

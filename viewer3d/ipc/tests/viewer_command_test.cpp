@@ -43,21 +43,30 @@ template <typename F> std::string printed(F &&f)
     return testing::internal::GetCapturedStdout();
 }
 
-// A block under our naming made by hand, with the given header, mode and
-// owner: what a careless or hostile creator could leave.
+// A block under our naming with the given header, mode and owner: what a
+// careless or hostile creator could leave. Held by a live owner in this
+// process (a block nobody holds counts as absent), or not (held false).
 struct RawBlock
 {
     std::string obj;
-    RawBlock(const std::string &name, mode_t mode, size_t size, const int32_t header[4], uid_t owner = geteuid())
+    PLAT_SHM holder;
+    RawBlock(const std::string &name, mode_t mode, size_t size, const int32_t header[4], uid_t owner = geteuid(),
+             bool held = true)
     {
         char buf[256];
         plat_shm_object_name(name.c_str(), buf, sizeof buf);
         obj = buf;
-        const int fd = shm_open(obj.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        int fd = -1;
+        if (held) {
+            EXPECT_EQ(plat_shm_create(name.c_str(), size, &holder), 0);
+            fd = holder.fd;
+        } else {
+            fd = shm_open(obj.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+            EXPECT_EQ(ftruncate(fd, off_t(size)), 0);
+        }
         EXPECT_GE(fd, 0);
         if (fd < 0)
             return;
-        EXPECT_EQ(ftruncate(fd, off_t(size)), 0);
         if (size >= 16) {
             EXPECT_EQ(pwrite(fd, header, 16, 0), 16);
         }
@@ -65,9 +74,14 @@ struct RawBlock
         if (owner != geteuid()) {
             EXPECT_EQ(fchown(fd, owner, owner), 0);
         }
-        close(fd);
+        if (!held)
+            close(fd);
     }
-    ~RawBlock() { shm_unlink(obj.c_str()); }
+    ~RawBlock()
+    {
+        plat_shm_close(&holder);
+        shm_unlink(obj.c_str());
+    }
 };
 
 } // namespace
@@ -220,6 +234,7 @@ TEST(ViewerCommandBuffer, OpenRefusesForeignWideAndMisfitBlocks)
         size_t size;
         int32_t header[4];
         const char *message; // "mapping" or "view"
+        bool held = true;
     };
     const Case cases[] = {
         {"group and others may read", 0644, 24, {24, 16, 8, 0}, "mapping"},
@@ -231,10 +246,11 @@ TEST(ViewerCommandBuffer, OpenRefusesForeignWideAndMisfitBlocks)
         {"block smaller than a header", 0600, 8, {0, 0, 0, 0}, "mapping"},
         {"well-formed", 0600, 24, {24, 16, 8, 0}, nullptr},
         {"well-formed, block larger than total", 0600, 4096, {24, 16, 8, 0}, nullptr},
+        {"well-formed, but its owner has ended", 0600, 24, {24, 16, 8, 0}, "mapping", false},
     };
     for (const Case &c : cases) {
         const std::string name = uniqueName("raw");
-        RawBlock raw(name, c.mode, c.size, c.header);
+        RawBlock raw(name, c.mode, c.size, c.header, geteuid(), c.held);
         QVEDraw3dViewerCommandBuffer *b = nullptr;
         const std::string text = printed([&] { b = Open_QVEDraw3dViewerCommandBuffer(name.c_str(), 3); });
         Buffer guard(b);
