@@ -270,7 +270,7 @@ int Uudecode_Package_File(const char* path) {
     // Written beside the package and renamed at the end: the text may be
     // POSTPACK.PCK itself, which must not be emptied while it is read.
     const std::string decoded = temp_file("POSTPACK.DEC");
-    FILE* out = std::fopen(plat_native(decoded).c_str(), "wb");
+    FILE* out = create_target(decoded, 0600);
     if (!out) {
         std::fclose(in);
         return 0;
@@ -378,7 +378,7 @@ int Load_Package(const char* path, int mode, DESKTOP_OBJECT** created) {
     }
     if (!fe) return give_up(true);
     const std::string msk = base + ".MSK";
-    FILE* m = std::fopen(plat_native(msk).c_str(), "wb");
+    FILE* m = create_target(msk);
     if (!m) {
         say({"Die Datei", msk, "kann nicht angelegt werden!"});
         return give_up(false);
@@ -410,7 +410,7 @@ int Load_Package(const char* path, int mode, DESKTOP_OBJECT** created) {
     }
     const bool msk_ok = std::fclose(m) == 0;
     const std::string his = base + ".HIS";
-    FILE* h = msk_ok ? std::fopen(plat_native(his).c_str(), "wb") : nullptr;
+    FILE* h = msk_ok ? create_target(his) : nullptr;
     if (!h) {
         say({"Die Datei", msk_ok ? his : msk, "kann nicht angelegt werden!"});
         return give_up(false);
@@ -475,7 +475,7 @@ int Load_Package(const char* path, int mode, DESKTOP_OBJECT** created) {
             FILE* out = nullptr;
             std::string file = base + name;
             if (Is_Plain_Stored_Name(name.c_str())) {
-                out = std::fopen(plat_native(file).c_str(), "wb");
+                out = create_target(file);
                 if (!out) {
                     say({"Die Datei", file, "kann nicht angelegt werden!"});
                     return give_up(false);
