@@ -455,6 +455,37 @@ TEST_F(DataPackage, CompressionErrorGivesNoPackage) {
     EXPECT_TRUE(read_file(f("ABCD.ERG")) == random_bytes(300000, 5));
 }
 
+TEST_F(DataPackage, CadFilesTravelToTheDesksCadFolderUnderTheNewId) {
+    def("ZEICHNER", "APP0102.DEF",
+        "#NAME\n«Zeichner»\n#SERVICE\n«Plan»\n«X.MSK»\n«*»\n«Plan»\n2\n"
+        "DEF «Eingabedaten» { *.DEF }\nCAD «Zeichnungen» { *.DWG }\n-\n");
+    Load_Program_Registry();
+    obj_.sub = 102;
+    obj_.id = 15;
+    obj_.class_entry = Find_Program_Class(102);
+    const std::string cad = desk_ + "/CAD";
+    write_file(cad + "/15.DWG", random_bytes(3000, 6));
+    write_file(cad + "/15_Schnitt.DWG", "Schnitt");
+    write_file(cad + "/150.DWG", "fremd");
+    // Compression asked for: the drawings travel as they are all the same.
+    const std::string p = pack({0, 1}, 1);
+    EXPECT_NE(std::string::npos, p.find("\r\n2 \xAE" "CAD\xAF "));
+    EXPECT_NE(std::string::npos, p.find("U\xFE.DWG 3000\n"));
+    EXPECT_EQ(std::string::npos, p.find("fremd"));
+    write_file(dir_ / "c.ppd", p);
+    enter("AAAK");
+    DESKTOP_OBJECT* o = nullptr;
+    ASSERT_EQ(1, Load_Package((dir_ / "c.ppd").c_str(), 1, &o));
+    ASSERT_NE(nullptr, o);
+    EXPECT_EQ(41, o->id);
+    EXPECT_EQ(read_file(cad + "/15.DWG"), read_file(cad + "/41.DWG"));
+    EXPECT_EQ("Schnitt", read_file(cad + "/41_Schnitt.DWG"));
+    EXPECT_FALSE(exists(f("AAAA.DWG")));
+    EXPECT_TRUE(exists(f("AAAA_DEF.#C#")));
+    EXPECT_EQ(1, o->compressed_mask);
+    Write_Desktop_Index(0);
+}
+
 TEST_F(DataPackage, PlantedLinksAreReplacedNeverWrittenThrough) {
     // Files outside the desk, and links to them under the names that the
     // loader, the archive unpacker and the work files in TEMP write.
