@@ -8,6 +8,7 @@
 
 #include "deskdispatch.h"
 #include "deskindex.h"
+#include "desklayout.h"
 #include "deskstate.h"
 #include "deskview.h"
 #include "templates.h"
