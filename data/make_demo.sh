@@ -240,7 +240,8 @@ fi
 # component ABCD of TRAEGER, the project folder "Neubau Lagerhalle" (AAAA,
 # with the sub-folder "Anbau"), a notes object, a link to a folder on the
 # installation's drive, a print-list link and the Auftakt tool; components
-# of the classes 101 to 103 with titles, histories and the states 1 to 6.
+# of the classes 101 to 104 with titles, histories and the states 1 to 6;
+# the roof truss of class 104 with files of the CAD category.
 # Laid out only into a ROOT without folder index: a desk in use keeps its
 # own projects. Each component gets its class's symbol as <name>.MSK, and
 # the id counter covers the project's ids.
@@ -261,11 +262,18 @@ if [ ! -e "$desk/ROOT/#DESKTOP" ]; then
   symbol EXEC/TRAEGER/DATA/TRAEGER.MSK AAAA/AAAE
   symbol EXEC/TRAEGER/DATA/TRAEGER.MSK AAAA/AAAD/AAAA
   symbol EXEC/STUETZE/DATA/STUETZE.MSK AAAA/AAAD/AAAB
+  symbol EXEC/TRAEGER/DATA/TRAEGER.MSK AAAA/AAAD/AAAD
+  # The roof truss "Dachbinder" in "Anbau" (AAAA/AAAD/AAAD, object id 15)
+  # has its work drawings in the desk's CAD folder, named by its id.
+  mkdir -p "$desk/CAD"
+  for c in "$here/demo/DESK/CAD/"*; do
+    [ -f "$desk/CAD/$(basename "$c")" ] || cp -p "$c" "$desk/CAD/"
+  done
   # The link to the external component "Dachträger extern" in "Anbau"
   # (AAAA/AAAD/AAAC, its archive laid out below) keeps the link symbol.
   [ -f "$win/DATA/XObject.msk" ] && cp "$win/DATA/XObject.msk" "$desk/ROOT/AAAA/AAAD/AAAC.msk"
   oid=$(LC_ALL=C awk 'NR == 1 && $1 ~ /^[0-9]+$/ { print $1 }' "$desk/MAXOID.NUM" 2>/dev/null)
-  [ "${oid:-0}" -ge 14 ] || printf '14\n' > "$desk/MAXOID.NUM"
+  [ "${oid:-0}" -ge 15 ] || printf '15\n' > "$desk/MAXOID.NUM"
 fi
 
 # Two templates of the class 101 (TRAEGER) in desk "Büro"'s template store
@@ -450,6 +458,7 @@ EXEC/STUETZE/DATA/STUETZE.MSK AAAA/AAAC.MSK
 EXEC/TRAEGER/DATA/TRAEGER.MSK AAAA/AAAE.MSK
 EXEC/TRAEGER/DATA/TRAEGER.MSK AAAA/AAAD/AAAA.MSK
 EXEC/STUETZE/DATA/STUETZE.MSK AAAA/AAAD/AAAB.MSK
+EXEC/TRAEGER/DATA/TRAEGER.MSK AAAA/AAAD/AAAD.MSK
 DATA/XObject.msk AAAA/AAAD/AAAC.msk
 SYMBOLS
   PATH="$win/EXEC:$PATH" "$bin/xqvemake" zip "$stage" AAAA "$zipdir/Lagerhalle.zip" ||

@@ -40,6 +40,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -359,10 +360,17 @@ void Edit_Data_Condition() {
 std::string Proposed_Package_File() {
     const DESKTOP_OBJECT* o = Active_Desk_Object;
     if (!o) return "Versand.ppd";
+    // The user's desktop folder (the XDG one, in the user's real home, not
+    // the desk that HOME names here), made when it is missing, so that the
+    // proposal can be written as it stands. The path is shown as the
+    // user's system writes it.
     std::string folder = plat_desktop_folder();
-    if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
-    return folder + "\\" +
-           Desk_Trimmed(Make_Package_Name(Desk_Trimmed(o->display_name).c_str(), 1));
+    while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+    if (!folder.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(plat_native(folder), ec);
+    }
+    return folder + "/" + Desk_Trimmed(Make_Package_Name(Desk_Trimmed(o->display_name).c_str(), 1));
 }
 
 namespace {

@@ -47,6 +47,19 @@ namespace {
 
 bool is_sep(char c) { return c == '\\' || c == '/'; }
 
+// A path as the user's system names it (a desk path such as D:\USER.1\TMP
+// means nothing outside the desk).
+std::string shown_path(const std::string& path) { return plat_utf8_to_cp850(plat_native(path)); }
+
+// A name in a folder, joined with the folder's own separator: a Linux path
+// (the user's desktop or documents folder) stays free of backslashes.
+std::string in_folder(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    if (is_sep(folder.back())) return folder + name;
+    const bool linux_path = folder[0] == '/' && folder.find('\\') == std::string::npos;
+    return folder + (linux_path ? "/" : "\\") + name;
+}
+
 // A message under its own title; with a sink (tools, tests) the lines
 // alone.
 void titled_message(const char* title, const std::vector<std::string>& lines) {
@@ -173,8 +186,8 @@ const char* Make_Package_Name(const char* text, int mode) {
 }
 
 int Choose_Package_Path(char* path, int save, char* name) {
-    std::string start = package_folder();
-    if (!start.empty() && !is_sep(start.back())) start += "\\";
+    const std::string folder = package_folder();
+    std::string start = in_folder(folder, "");
     if (save) {
         std::string proposal;
         if (name && !Desk_Trimmed(name).empty())
@@ -209,10 +222,12 @@ std::string Package_Service_Address() {
 
 int Mail_Package_File(const char* path) {
     const std::string file = path ? path : "";
+    // The user is told of files as the user's system names them.
+    const std::string shown = shown_path(file);
     char cwd[4096];
     const bool had_cwd = ::getcwd(cwd, sizeof cwd) != nullptr;
     auto sorry = [&](const std::string& why) {
-        titled_message("Sorry", {why, "", "Verschicken Sie die Datei", file, "mit Ihrem gewohnten E-Mail-Programm."});
+        titled_message("Sorry", {why, "", "Verschicken Sie die Datei", shown, "mit Ihrem gewohnten E-Mail-Programm."});
         return 0;
     };
     PLAT_MAIL mail;
@@ -234,8 +249,8 @@ int Mail_Package_File(const char* path) {
     const std::string native = plat_native(file);
     if (::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return sorry("Die Paketdatei fehlt.");
     mail.attachments.push_back(native);
-    std::string where;
-    const int rc = plat_mail_show(mail, &where);
+    std::string where, not_taken;
+    const int rc = plat_mail_show(mail, &where, &not_taken);
     // The mail program may have changed the directory; a folder gone
     // meanwhile leaves the desk where it is.
     const int back = had_cwd ? ::chdir(cwd) : 0;
@@ -243,11 +258,14 @@ int Mail_Package_File(const char* path) {
     if (rc == PLAT_MAIL_FAILED)
         return sorry(where.empty() ? Desk_Cp850("Das E-Mail-Programm meldet einen Fehler.")
                                    : where);
-    if (rc == PLAT_MAIL_SAVED)
-        titled_message("Paketdienst",
-                       {Desk_Cp850("Die E-Mail mit dem Paket liegt im Postausgang:"),
-                        plat_utf8_to_cp850(where),
-                        Desk_Cp850("Öffnen und verschicken Sie sie mit Ihrem E-Mail-Programm.")});
+    if (rc == PLAT_MAIL_SAVED) {
+        std::vector<std::string> lines;
+        if (!not_taken.empty()) lines = {not_taken, ""};
+        lines.push_back(Desk_Cp850("Die E-Mail mit dem Paket liegt im Postausgang:"));
+        lines.push_back(plat_utf8_to_cp850(where));
+        lines.push_back(Desk_Cp850("Öffnen und verschicken Sie sie mit Ihrem E-Mail-Programm."));
+        titled_message("Paketdienst", lines);
+    }
     return 1;
 }
 
@@ -384,12 +402,10 @@ std::string chosen_folder(int where, const char* folder_field) {
 }
 
 void store_package(const std::string& package, const std::string& folder, const std::string& file) {
-    std::string target = folder;
-    if (!target.empty() && !is_sep(target.back())) target += "\\";
-    target += file;
+    const std::string target = in_folder(folder, file);
     if (folder.empty() || !copy_replacing(package, target))
-        Desk_Message({"Die Paketdatei kann nicht gespeichert werden:", target,
-                      Desk_Cp850("Sie bleibt im TEMP-Ordner als"), package});
+        Desk_Message({"Die Paketdatei kann nicht gespeichert werden:", shown_path(target),
+                      Desk_Cp850("Sie bleibt im TEMP-Ordner als"), shown_path(package)});
 }
 
 void mail_package(const std::string& package, const std::string& file) {
@@ -397,8 +413,8 @@ void mail_package(const std::string& package, const std::string& file) {
     // A package of the same name mailed before is replaced.
     if (plat_native(target) != plat_native(package) &&
         std::rename(plat_native(package).c_str(), plat_native(target).c_str()) != 0) {
-        Desk_Message({Desk_Cp850("Die Paketdatei kann nicht umbenannt werden:"), target,
-                      Desk_Cp850("Sie bleibt im TEMP-Ordner als"), package,
+        Desk_Message({Desk_Cp850("Die Paketdatei kann nicht umbenannt werden:"), shown_path(target),
+                      Desk_Cp850("Sie bleibt im TEMP-Ordner als"), shown_path(package),
                       "Es wurde keine E-Mail erzeugt."});
         return;
     }

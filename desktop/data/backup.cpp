@@ -213,6 +213,10 @@ int Write_Backup_Header(FILE* out) {
 }
 
 int Write_Backup_File_Entry(const char* path, long size) {
+    return Write_Backup_File_Entry_Named(path, Backup_Entry_Name(path).c_str(), size);
+}
+
+int Write_Backup_File_Entry_Named(const char* path, const char* entry_name, long size) {
     if (Backup_Medium_Full || Backup_Read_Failed) return 0;
     int in = ::open(plat_native(path ? path : "").c_str(), O_RDONLY);
     if (in < 0) {
@@ -222,7 +226,7 @@ int Write_Backup_File_Entry(const char* path, long size) {
         unreadable_file = path ? path : "";
         return 0;
     }
-    std::string head = "\xFE" + Backup_Entry_Name(path) + " " + std::to_string(size) + "\n";
+    std::string head = "\xFE" + std::string(entry_name ? entry_name : "") + " " + std::to_string(size) + "\n";
     if (!write_all(Backup_Output_Handle, head.data(), head.size())) {
         Backup_Medium_Full = 1;
         ::close(in);

@@ -254,7 +254,7 @@ CategoryResult load_category(const std::string& category_path, const std::string
 
 // The new component's symbol file <path>.MSK from the backup's layers.
 bool write_symbol(const std::string& path, const DESKTOP_OBJECT* o) {
-    FILE* m = std::fopen(plat_native(path + ".MSK").c_str(), "wb");
+    FILE* m = create_target(path + ".MSK");
     if (!m) return false;
     int k = 0;
     for (const MASK_LAYER* l = o->layers; l && k < o->layer_count; l = l->next, ++k) {
@@ -300,7 +300,7 @@ bool rewrite_index_line(const std::string& folder, const std::string& name, uint
     if (!*found) return true;
     const std::string native = plat_native(join(folder, "#DESKTOP"));
     const std::string temp = native + ".$LD";
-    FILE* f = std::fopen(temp.c_str(), "wb");
+    FILE* f = create_target(plat_path_from_native(temp));
     if (!f) return false;
     bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
     ok = std::fclose(f) == 0 && ok;
@@ -514,8 +514,8 @@ int Load_Backup(int mode, char* path, long* id, const char* file_name, const BAC
         if (!Is_Plain_Stored_Name(cat.short_name) || !cat.short_name[0]) continue;
         const std::string category_path = join(join(medium, cat.short_name), backup_name);
         std::string prefix = component;
-        if (std::strcmp(cat.short_name, "CAD") == 0) {
-            const std::string cad = join(home_folder(), "CAD");
+        if (Is_Cad_Category(cat.short_name)) {
+            const std::string cad = Cad_Folder();
             if (!is_directory(cad) && ::mkdir(plat_native(cad).c_str(), 0777) != 0) {
                 problems.add({"Das Verzeichnis", cad, "kann nicht angelegt werden."});
                 continue;

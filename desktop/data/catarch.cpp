@@ -271,7 +271,7 @@ int Set_File_Dos_Time(const char* path, unsigned date, unsigned time) {
 // ---- The coder -----------------------------------------------------------------------------
 
 LZW_BIT_STREAM* Open_Bit_Output(const char* path) {
-    FILE* f = std::fopen(plat_native(path).c_str(), "wb");
+    FILE* f = create_target(path ? path : "");
     if (!f) return nullptr;
     auto* s = new (std::nothrow) LZW_BIT_STREAM{f, 0x80, 0};
     if (!s) std::fclose(f);
@@ -405,7 +405,7 @@ FILE* Open_Archive_Entry(const char* archive_path, int prefix_len) {
     member_time = time & 0xFFFF;
     s->mask = 0x80;
     s->byte = 0;
-    FILE* member = std::fopen(plat_native(member_path).c_str(), "wb");
+    FILE* member = create_target(member_path);
     if (!member) Archive_Error = 1;
     return member;
 }

@@ -3,6 +3,10 @@
 #pragma once
 #include "deskdata.h"
 
+#include <fcntl.h>
+#include <sys/types.h>
+
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 
@@ -23,6 +27,14 @@ void walk(const DATA_CONDITION* dc, int i, int compressed, int action, int32_t* 
 bool compress_category(const DATA_CONDITION* dc, int i, const std::string& path);
 // name in the folder TEMP (name alone when TEMP is not set).
 std::string temp_file(const char* name);
+
+// Creates the file at path (system path) anew for the data services to
+// write: a link or another file under that name is removed first (never
+// followed, never written into: a file that another name shares keeps its
+// bytes), and the new file is made exclusively, so that nothing planted in
+// between is used either. -1 / null when it cannot be made.
+int create_target_fd(const std::string& path, int access = O_WRONLY, mode_t mode = 0644);
+FILE* create_target(const std::string& path, mode_t mode = 0644);
 
 // File size, -1 when it cannot be taken.
 long long file_size(const std::string& path);

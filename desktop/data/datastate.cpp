@@ -5,15 +5,20 @@
 
 #include "catwalk.h"
 #include "deskmsg.h"
+#include "deskstate.h"
+#include "progreg.h"
 
 #include "plat/path.h"
 #include "plat/text.h"
 #include "qveenv.h"
 #include "qvesheet.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -45,10 +50,74 @@ int ask(std::initializer_list<std::string> lines) {
     return Answer_is_Yes(0) == 1 ? 1 : 0;
 }
 
+namespace {
+
+// The files of the CAD category of the component with the given object id:
+// <HOME>\CAD\<id><rest>, where <id><rest> matches one of the category's
+// patterns with the id in place of the four letters. A rest that begins
+// with a digit belongs to another id (15 and 150), unless the pattern asks
+// for a digit there. Counted, backed up with the entry name <rest> (the
+// backup loader puts it back as <id><rest>) or deleted; they cannot be
+// packed into an archive of the project folder.
+void walk_cad(const DATA_CATEGORY* cat, long object_id, int action, int32_t* bytes, int32_t* count) {
+    if (action == CATWALK_ARCHIVE) {
+        Archive_Error = 1;
+        return;
+    }
+    const std::string folder = Cad_Folder();
+    const std::string native_folder = plat_native(folder);
+    DIR* dir = ::opendir(native_folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> native;
+    while (struct dirent* d = ::readdir(dir)) {
+        struct stat st;
+        // Regular files only: a link is no file of the desk's.
+        if (::fstatat(::dirfd(dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            native.emplace_back(d->d_name);
+    }
+    ::closedir(dir);
+    std::sort(native.begin(), native.end());
+    const std::string id = std::to_string(object_id);
+    std::vector<std::pair<std::string, uint32_t>> found; // system path, size
+    std::vector<std::string> rests;
+    for (const CATEGORY_PATTERN* p = cat->patterns; p; p = p->next)
+        for (const std::string& n : native) {
+            const std::string name = plat_is_utf8(n) ? plat_utf8_to_cp850(n) : n;
+            if (name.compare(0, id.size(), id) != 0) continue;
+            const std::string rest = name.substr(id.size());
+            const bool digit_asked = p->text[0] == '@' || (p->text[0] >= '0' && p->text[0] <= '9');
+            if (!rest.empty() && rest[0] >= '0' && rest[0] <= '9' && !digit_asked) continue;
+            if (!Category_Name_Matches(p->text, name.c_str(), int(id.size()))) continue;
+            if (name.size() >= 3 && name.compare(name.size() - 3, 3, "#C#") == 0) continue;
+            struct stat st;
+            const uint32_t size =
+                ::stat((native_folder + "/" + n).c_str(), &st) == 0 ? uint32_t(st.st_size) : 0u;
+            const char last = folder.empty() ? '\\' : folder.back();
+            found.emplace_back(folder + (last == '\\' || last == '/' ? "" : "\\") + name, size);
+            rests.push_back(rest);
+        }
+    for (size_t k = 0; k < found.size(); ++k) {
+        const auto& [path, size] = found[k];
+        if (action == CATWALK_BACKUP)
+            Write_Backup_File_Entry_Named(path.c_str(), rests[k].c_str(), long(size));
+        else if (action == CATWALK_DELETE)
+            remove_file(path);
+        ++*count;
+        *bytes += int32_t(size);
+    }
+}
+
+} // namespace
+
 void walk(const DATA_CONDITION* dc, int i, int compressed, int action, int32_t* bytes, int32_t* count) {
     *bytes = 0;
     *count = 0;
     if (!dc->class_entry) return;
+    if (i >= 0 && i < dc->class_entry->category_count && !compressed &&
+        Is_Cad_Category(dc->class_entry->categories[i].short_name)) {
+        walk_cad(&dc->class_entry->categories[i], dc->object_id, action, bytes, count);
+        return;
+    }
     DESKTOP_OBJECT o;
     std::memset(&o, 0, sizeof o);
     std::snprintf(o.name, sizeof o.name, "%s", dc->name);
@@ -82,6 +151,21 @@ std::string temp_file(const char* name) {
     return (last == '\\' || last == '/') ? folder + name : folder + "\\" + name;
 }
 
+int create_target_fd(const std::string& path, int access, mode_t mode) {
+    const std::string native = plat_native(path);
+    struct stat st;
+    if (::lstat(native.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(native.c_str());
+    return ::open(native.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
+FILE* create_target(const std::string& path, mode_t mode) {
+    const int fd = create_target_fd(path, O_WRONLY, mode);
+    if (fd < 0) return nullptr;
+    FILE* f = ::fdopen(fd, "wb");
+    if (!f) ::close(fd);
+    return f;
+}
+
 long long file_size(const std::string& path) {
     struct stat st;
     if (stat(plat_native(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
@@ -99,6 +183,19 @@ bool remove_file(const std::string& path) {
 } // namespace deskdata
 
 using namespace deskdata;
+
+bool Is_Cad_Category(const char* short_name) { return short_name && std::strcmp(short_name, "CAD") == 0; }
+
+std::string Cad_Folder() {
+    std::string home = DESK.home[0] ? DESK.home : "";
+    if (home.empty()) {
+        const char* h = QVEGetEnv("HOME");
+        home = h ? h : "";
+    }
+    if (home.empty()) return "CAD";
+    const char last = home.back();
+    return (last == '\\' || last == '/') ? home + "CAD" : home + "\\CAD";
+}
 
 int Data_Category_Count(const DATA_CONDITION* dc) {
     if (!dc || !dc->class_entry) return 0;

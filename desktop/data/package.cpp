@@ -90,7 +90,7 @@ int Uuencode_Package_File() {
     const std::string pack = temp_file("POSTPACK.PCK"), uue = temp_file("POSTPACK.UUE");
     FILE* in = std::fopen(plat_native(pack).c_str(), "rb");
     if (!in) return 0;
-    FILE* out = std::fopen(plat_native(uue).c_str(), "wb");
+    FILE* out = create_target(uue, 0600);
     if (!out) {
         std::fclose(in);
         return 0;
@@ -152,7 +152,7 @@ int Write_Package_In_Form(const PACKAGE_FORM* form, int compress, int uuencode) 
     DESKTOP_OBJECT* o = Active_Desk_Object;
     Connect_Data_Actions();
     const std::string pack_path = temp_file("POSTPACK.PCK");
-    FILE* pack = std::fopen(plat_native(pack_path).c_str(), "wb");
+    FILE* pack = create_target(pack_path, 0600);
     if (!pack) {
         say({pack_path, u("Datei kann nicht geöffnet werden")});
         return 0;
@@ -214,7 +214,7 @@ int Write_Package_In_Form(const PACKAGE_FORM* form, int compress, int uuencode) 
     // The header block: it tells the receiver which categories arrive
     // compressed.
     const std::string header_path = temp_file("HEADER.PCK");
-    FILE* header = std::fopen(plat_native(header_path).c_str(), "wb");
+    FILE* header = create_target(header_path, 0600);
     if (!header) {
         say({header_path, u("Datei kann nicht geöffnet werden")});
         std::fclose(pack);
@@ -222,9 +222,14 @@ int Write_Package_In_Form(const PACKAGE_FORM* form, int compress, int uuencode) 
         return 0;
     }
     uint16_t old_mask = o ? o->compressed_mask : 0;
+    // The CAD category's files lie outside the project folder and are
+    // never packed into an archive: they travel as they are.
+    auto packs_compressed = [&](int i) {
+        return compress && !dc->compressed[i] && !Is_Cad_Category(cls->categories[i].short_name);
+    };
     if (o && compress)
         for (int i = 0; i < categories; ++i)
-            if (dc->chosen[i] && !dc->compressed[i]) o->compressed_mask |= uint16_t(1u << i);
+            if (dc->chosen[i] && packs_compressed(i)) o->compressed_mask |= uint16_t(1u << i);
     const int old_depth = DESKV.depth;
     if (form && form->flat_header) DESKV.depth = 0;
     Write_Backup_Header(header);
@@ -261,8 +266,8 @@ int Write_Package_In_Form(const PACKAGE_FORM* form, int compress, int uuencode) 
         if (!dc->chosen[i]) continue;
         const DATA_CATEGORY& cat = cls->categories[i];
         std::string head, tail;
-        if (!compress || dc->compressed[i]) {
-            Backup_Output_Handle = ::open(plat_native(temp_path).c_str(), O_CREAT | O_TRUNC | O_RDWR, 0600);
+        if (!packs_compressed(i)) {
+            Backup_Output_Handle = create_target_fd(temp_path, O_RDWR, 0600);
             if (Backup_Output_Handle < 0)
                 return fail({"Die Datei", temp_path, u("kann nicht geöffnet werden!"), "",
                              "Paket-Datei kann nicht erzeugt werden.", ""});

@@ -8,6 +8,7 @@
 #include "deskhist.h"
 #include "deskindex.h"
 #include "deskmsg.h"
+#include "deskstate.h"
 #include "deskview.h"
 
 #include "plat/path.h"
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -270,7 +272,7 @@ int Uudecode_Package_File(const char* path) {
     // Written beside the package and renamed at the end: the text may be
     // POSTPACK.PCK itself, which must not be emptied while it is read.
     const std::string decoded = temp_file("POSTPACK.DEC");
-    FILE* out = std::fopen(plat_native(decoded).c_str(), "wb");
+    FILE* out = create_target(decoded, 0600);
     if (!out) {
         std::fclose(in);
         return 0;
@@ -378,7 +380,7 @@ int Load_Package(const char* path, int mode, DESKTOP_OBJECT** created) {
     }
     if (!fe) return give_up(true);
     const std::string msk = base + ".MSK";
-    FILE* m = std::fopen(plat_native(msk).c_str(), "wb");
+    FILE* m = create_target(msk);
     if (!m) {
         say({"Die Datei", msk, "kann nicht angelegt werden!"});
         return give_up(false);
@@ -410,7 +412,7 @@ int Load_Package(const char* path, int mode, DESKTOP_OBJECT** created) {
     }
     const bool msk_ok = std::fclose(m) == 0;
     const std::string his = base + ".HIS";
-    FILE* h = msk_ok ? std::fopen(plat_native(his).c_str(), "wb") : nullptr;
+    FILE* h = msk_ok ? create_target(his) : nullptr;
     if (!h) {
         say({"Die Datei", msk_ok ? his : msk, "kann nicht angelegt werden!"});
         return give_up(false);
@@ -455,6 +457,17 @@ int Load_Package(const char* path, int mode, DESKTOP_OBJECT** created) {
         }
         if (k < 1 || k > DATA_CATEGORY_MAX) break;
         present |= 1u << (k - 1);
+        // The CAD category's files belong in the desk's CAD folder under
+        // the component's object id (the new one for a new component), as
+        // the backup loader puts them.
+        std::string prefix = base;
+        if (Is_Cad_Category(short_name)) {
+            const long id = mode == 1 ? DESK.max_oid + 1 : (Active_Desk_Object ? long(Active_Desk_Object->id) : 0);
+            const std::string cad = Cad_Folder();
+            std::error_code ec;
+            std::filesystem::create_directories(plat_native(cad), ec);
+            prefix = cad + "\\" + std::to_string(id);
+        }
         Block b{f, size};
         b.get(); // the type byte
         int c = b.get();
@@ -473,9 +486,9 @@ int Load_Package(const char* path, int mode, DESKTOP_OBJECT** created) {
             }
             const std::string name = head.substr(0, blank);
             FILE* out = nullptr;
-            std::string file = base + name;
+            std::string file = prefix + name;
             if (Is_Plain_Stored_Name(name.c_str())) {
-                out = std::fopen(plat_native(file).c_str(), "wb");
+                out = create_target(file);
                 if (!out) {
                     say({"Die Datei", file, "kann nicht angelegt werden!"});
                     return give_up(false);

@@ -132,11 +132,19 @@ extern char Folder_Entry_Text[36];
 
 int Write_Backup_Header(FILE* out);
 int Write_Backup_File_Entry(const char* path, long size);
+// The same with the entry name given (files that are not named by the
+// component's four letters, such as those of the CAD category).
+int Write_Backup_File_Entry_Named(const char* path, const char* entry_name, long size);
 int Write_Backup(DATA_CONDITION* dc);
 long Find_Folder_Entry(const char* folder, const char* name);
 // The entry name of a file: its last path component less the component's
 // four letters.
 std::string Backup_Entry_Name(const char* path);
+// The CAD category keeps its files in <HOME>\CAD, named by the component's
+// object id: <id><entry name>. True for that category (short name "CAD").
+bool Is_Cad_Category(const char* short_name);
+// The desk folder (HOME) the CAD folder lies in.
+std::string Cad_Folder();
 
 // ---- Packages ---------------------------------------------------------------------------
 // The key values of one package as the package sheet shows them.

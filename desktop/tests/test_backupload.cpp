@@ -482,6 +482,63 @@ TEST_F(BackupLoad, RoundTripThroughWriterAndIndex) {
     EXPECT_NE(std::string::npos, read_file(f("ABCD.HIS")).find("- Durch Laden einer Sicherung restauriert\n"));
 }
 
+TEST_F(BackupLoad, CadFilesOfTheObjectIdRoundTripThroughWriterAndLoader) {
+    // Component ABCD of the class with a CAD category, object id 15: its
+    // drawings lie in the desk's CAD folder under the id, beside those of
+    // object 150 and a file no pattern names.
+    write_file(root_ + "/#DESKTOP", cp850("1 102 0000 0000 0000 40 60 15 ABCD «Plan»\n"));
+    write_file(root_ + "/ABCD.HIS", "Mo 04.03.2024 (09:12) - Bauteil angelegt\n");
+    put("ABCD.DEF", "Eingabe");
+    const std::string cad = desk_ + "/CAD";
+    write_file(cad + "/15.DWG", random_bytes(20000, 5));
+    write_file(cad + "/15_Schnitt.DWG", "Schnitt");
+    write_file(cad + "/150.DWG", "fremd");
+    write_file(cad + "/15.DXF", "kein Muster");
+    set_mtime(cad + "/15.DWG", 2023, 6, 1, 12, 0, 0);
+    obj_.sub = 102;
+    obj_.id = 15;
+    obj_.class_entry = Find_Program_Class(102);
+    DATA_CONDITION dc = table({0, 1});
+    EXPECT_EQ(2, dc.file_count[1]);
+    EXPECT_EQ(20007, dc.size[1]);
+    ASSERT_EQ(1, Write_Backup(&dc));
+    EXPECT_TRUE(desk_messages().empty());
+    // Entries named by the name less the id, so that the loader's rule
+    // <HOME>\CAD\<id><entry> gives each file back under its own name.
+    const std::string stored = read_file(medium_ + "/CAD/15.7");
+    EXPECT_EQ(0u, stored.find("U\xFE.DWG 20000\n"));
+    EXPECT_NE(std::string::npos, stored.find("\xFE_Schnitt.DWG 7\nSchnitt\xF0 "));
+    EXPECT_EQ(std::string::npos, stored.find("fremd"));
+    EXPECT_EQ(std::string::npos, stored.find("Muster"));
+
+    const std::string drawing = read_file(cad + "/15.DWG");
+    const long long when = mtime_of(cad + "/15.DWG");
+    std::filesystem::remove(cad + "/15.DWG");
+    std::filesystem::remove(cad + "/15_Schnitt.DWG");
+    ASSERT_EQ(1, Read_Backup_Index());
+    Backup_Index.current = Backup_Index.head;
+    Active_Desk_Object = Backup_Index.current->object;
+    Collect_Backup_Categories();
+    ASSERT_EQ(2, Backup_Categories.count);
+    for (int i = 0; i < Backup_Categories.count; ++i)
+        Backup_Categories.entries[i].chosen = 1;
+    char found[261] = "";
+    long id = 0;
+    ASSERT_EQ(1, Locate_Backed_Up_Component(found, &id));
+    ASSERT_EQ(15, id);
+    ASSERT_EQ(1, Load_Backups(0, found, id));
+    EXPECT_EQ("", messages());
+    EXPECT_EQ(drawing, read_file(cad + "/15.DWG"));
+    EXPECT_EQ(when, mtime_of(cad + "/15.DWG"));
+    EXPECT_EQ("Schnitt", read_file(cad + "/15_Schnitt.DWG"));
+    EXPECT_EQ("fremd", read_file(cad + "/150.DWG"));
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(cad))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"15.DWG", "15.DXF", "150.DWG", "15_Schnitt.DWG"}), names);
+}
+
 TEST_F(BackupLoad, NoCurrentEntryLoadsNothing) {
     Backup_Index.current = nullptr;
     char path[261] = "";

@@ -455,4 +455,98 @@ TEST_F(DataPackage, CompressionErrorGivesNoPackage) {
     EXPECT_TRUE(read_file(f("ABCD.ERG")) == random_bytes(300000, 5));
 }
 
+TEST_F(DataPackage, CadFilesTravelToTheDesksCadFolderUnderTheNewId) {
+    def("ZEICHNER", "APP0102.DEF",
+        "#NAME\n«Zeichner»\n#SERVICE\n«Plan»\n«X.MSK»\n«*»\n«Plan»\n2\n"
+        "DEF «Eingabedaten» { *.DEF }\nCAD «Zeichnungen» { *.DWG }\n-\n");
+    Load_Program_Registry();
+    obj_.sub = 102;
+    obj_.id = 15;
+    obj_.class_entry = Find_Program_Class(102);
+    const std::string cad = desk_ + "/CAD";
+    write_file(cad + "/15.DWG", random_bytes(3000, 6));
+    write_file(cad + "/15_Schnitt.DWG", "Schnitt");
+    write_file(cad + "/150.DWG", "fremd");
+    // Compression asked for: the drawings travel as they are all the same.
+    const std::string p = pack({0, 1}, 1);
+    EXPECT_NE(std::string::npos, p.find("\r\n2 \xAE" "CAD\xAF "));
+    EXPECT_NE(std::string::npos, p.find("U\xFE.DWG 3000\n"));
+    EXPECT_EQ(std::string::npos, p.find("fremd"));
+    write_file(dir_ / "c.ppd", p);
+    enter("AAAK");
+    DESKTOP_OBJECT* o = nullptr;
+    ASSERT_EQ(1, Load_Package((dir_ / "c.ppd").c_str(), 1, &o));
+    ASSERT_NE(nullptr, o);
+    EXPECT_EQ(41, o->id);
+    EXPECT_EQ(read_file(cad + "/15.DWG"), read_file(cad + "/41.DWG"));
+    EXPECT_EQ("Schnitt", read_file(cad + "/41_Schnitt.DWG"));
+    EXPECT_FALSE(exists(f("AAAA.DWG")));
+    EXPECT_TRUE(exists(f("AAAA_DEF.#C#")));
+    EXPECT_EQ(1, o->compressed_mask);
+    Write_Desktop_Index(0);
+}
+
+TEST_F(DataPackage, PlantedLinksAreReplacedNeverWrittenThrough) {
+    // Files outside the desk, and links to them under the names that the
+    // loader, the archive unpacker and the work files in TEMP write.
+    const std::string outside = dir_ / "aussen", shared = dir_ / "hart";
+    write_file(outside, "fremd");
+    write_file(shared, "geteilt");
+    auto plant = [&](const std::string& at) {
+        std::filesystem::remove(at);
+        std::filesystem::create_symlink(outside, at);
+    };
+    auto untouched = [&] {
+        EXPECT_EQ("fremd", read_file(outside));
+        EXPECT_EQ("geteilt", read_file(shared));
+    };
+    auto regular = [](const std::string& at) {
+        struct stat st;
+        return ::lstat(at.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
+    };
+    // The results kept compressed: they travel as their archive.
+    const std::string erg = read_file(f("ABCD.ERG"));
+    DATA_CONDITION dc = table({1});
+    Compress_Chosen_Categories(&dc);
+    obj_.compressed_mask = 2;
+    Forget_Folder_Listings();
+    for (const char* work : {"POSTPACK.PCK", "HEADER.PCK", "PACKTEMP.PCK", "POSTPACK.UUE"})
+        plant(temp_ + "/" + work);
+    const std::string p = pack({0, 1}, 0, 1);
+    untouched();
+    EXPECT_TRUE(regular(pack_path()));
+    EXPECT_EQ(0u, p.find("\r\nbegin 666 QVE-Postpack\r\n"));
+    write_file(dir_ / "t.ppd", p);
+    plant(temp_ + "/POSTPACK.DEC");
+    plant(pack_path());
+    ASSERT_EQ(1, Uudecode_Package_File((dir_ / "t.ppd").c_str()));
+    untouched();
+    EXPECT_TRUE(regular(pack_path()));
+
+    // The package loaded into the component ZZZZ (as "--into ZZZZ" does):
+    // its symbol, history, input file and archive have links or a shared
+    // file in their way.
+    enter("AAAL");
+    DESKTOP_OBJECT* z = New_Desk_Object("<empty>");
+    std::strcpy(z->name, "ZZZZ");
+    z->kind = 1, z->sub = 101, z->id = 3;
+    Active_Desk_Object = z;
+    for (const char* name : {"ZZZZ.MSK", "ZZZZ.HIS", "ZZZZ_ERG.#C#"}) plant(f(name));
+    std::filesystem::create_hard_link(shared, f("ZZZZ.DEF"));
+    ASSERT_EQ(1, Load_Package(pack_path().c_str(), 0));
+    untouched();
+    for (const char* name : {"ZZZZ.MSK", "ZZZZ.HIS", "ZZZZ_ERG.#C#", "ZZZZ.DEF"})
+        EXPECT_TRUE(regular(f(name))) << name;
+    EXPECT_EQ("Eingabe 1\n", read_file(f("ZZZZ.DEF")));
+    EXPECT_NE(std::string::npos, read_file(f("ZZZZ.HIS")).find("aus Vorlagenverwaltung geladen"));
+
+    // The archive expanded over a link named like its member.
+    plant(f("ZZZZ.ERG"));
+    ASSERT_EQ(1, Expand_Category_Archive("ZZZZ_ERG.#C#"));
+    untouched();
+    EXPECT_TRUE(regular(f("ZZZZ.ERG")));
+    EXPECT_EQ(erg, read_file(f("ZZZZ.ERG")));
+    Write_Desktop_Index(0);
+}
+
 } // namespace deskdata_package_test

@@ -84,6 +84,41 @@ TEST_F(DataTool, BackupPackShowAndLoad) {
     EXPECT_TRUE(read_file(root_ + "/AAAA/AAAA.ERG") == random_bytes(5000, 8));
 }
 
+TEST_F(DataTool, WithoutADeskDecodingUsesAPrivateScratchFolder) {
+    ASSERT_EQ(0, run("pack --uu . ABCD DEF abcd.ppd").code);
+    // The shared scratch folder holds a link planted under the work file's
+    // name.
+    const std::string tmp = dir_ / "tmp", outside = dir_ / "aussen";
+    std::filesystem::create_directories(tmp);
+    write_file(outside, "fremd");
+    std::filesystem::create_symlink(outside, tmp + "/POSTPACK.PCK");
+    auto bare = [&](const std::string& args) {
+        const std::string out = dir_ / "bare.out";
+        const std::string cmd = "cd '" + dir_.path() + "' && env -u HOME -u TEMP -u ROOT TMPDIR='" + tmp + "' '" +
+                                std::string(TROV_BIN_DIR) + "/deskdata' " + args + " > '" + out + "' 2>&1";
+        const int status = std::system(cmd.c_str());
+        return ToolRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out)};
+    };
+    ToolRun r = bare("show abcd.ppd");
+    ASSERT_EQ(0, r.code) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("ladbar: ja\n")) << r.out;
+    // Nothing of the run stays behind.
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(tmp)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(std::vector<std::string>{"POSTPACK.PCK"}, left);
+    r = bare("uudecode abcd.ppd");
+    ASSERT_EQ(0, r.code) << r.out;
+    const std::string prefix = "entpackt nach " + tmp + "/deskdata-";
+    ASSERT_EQ(0u, r.out.find(prefix)) << r.out;
+    const std::string decoded = r.out.substr(14, r.out.size() - 15);
+    EXPECT_EQ("/POSTPACK.PCK", decoded.substr(decoded.size() - 13));
+    EXPECT_EQ(0u, read_file(decoded).find("QVE-PostPack V1\r\n"));
+    struct stat st;
+    ASSERT_EQ(0, ::stat(decoded.substr(0, decoded.size() - 13).c_str(), &st));
+    EXPECT_EQ(0700u, st.st_mode & 0777);
+    EXPECT_EQ("fremd", read_file(outside));
+}
+
 TEST_F(DataTool, ErrorsEndWithTheGermanMessage) {
     struct Case {
         const char* args;

@@ -192,7 +192,8 @@ int plat_mail_save(const PLAT_MAIL& m, const std::string& outbox, std::string* w
     return fail("Der Postausgang ist voll");
 }
 
-int plat_mail_show(const PLAT_MAIL& m, std::string* where) {
+int plat_mail_show(const PLAT_MAIL& m, std::string* where, std::string* why) {
+    if (why) why->clear();
     std::string program;
     if (!find_on_path("xdg-email", program)) return plat_mail_save(m, plat_mail_outbox(), where);
     // xdg-email writes its own line ends: the body goes with LF only.
@@ -210,16 +211,17 @@ int plat_mail_show(const PLAT_MAIL& m, std::string* where) {
     PLAT_SPAWN_OPTS o;
     o.stop_pipe = false;
     PLAT_PROC proc;
-    int r = plat_spawn(argv, &o, &proc);
-    if (r != 0) {
-        if (where) *where = "xdg-email kann nicht gestartet werden";
-        return PLAT_MAIL_FAILED;
+    std::string failure;
+    if (plat_spawn(argv, &o, &proc) != 0) {
+        failure = "xdg-email kann nicht gestartet werden.";
+    } else if (const int code = plat_proc_wait(&proc); code != 0) {
+        failure = "xdg-email endete mit dem Code " + std::to_string(code) + ".";
+    } else {
+        if (where) *where = program;
+        return PLAT_MAIL_SHOWN;
     }
-    const int code = plat_proc_wait(&proc);
-    if (code != 0) {
-        if (where) *where = "xdg-email endete mit dem Code " + std::to_string(code);
-        return PLAT_MAIL_FAILED;
-    }
-    if (where) *where = program;
-    return PLAT_MAIL_SHOWN;
+    // No mail program took the message (none configured, or it failed): it
+    // waits in the outbox, nothing is lost.
+    if (why) *why = "Kein E-Mail-Programm hat die Nachricht \x81" "bernommen (" + failure + ")";
+    return plat_mail_save(m, plat_mail_outbox(), where);
 }

@@ -66,9 +66,9 @@ TEST(Mail, WithoutMailProgramTheMessageLandsInTheOutbox) {
     EXPECT_NE(where.find("kann nicht angelegt werden"), std::string::npos) << where;
 }
 
-TEST(Mail, TheMailProgramGetsAnArgumentVectorAndItsFailureIsReported) {
+TEST(Mail, TheMailProgramGetsAnArgumentVectorAndAMailItDidNotTakeLandsInTheOutbox) {
     TempDir dir("mail");
-    EnvKeep path("PATH");
+    EnvKeep path("PATH"), home("HOME");
     std::filesystem::create_directories(dir / "bin");
     const std::string args = dir / "args.txt";
     trov_write_file(dir / "bin/xdg-email",
@@ -76,17 +76,31 @@ TEST(Mail, TheMailProgramGetsAnArgumentVectorAndItsFailureIsReported) {
                         "'\nexit ${MAILCODE:-0}\n");
     std::filesystem::permissions(dir / "bin/xdg-email", std::filesystem::perms::owner_all);
     plat_env_set("PATH", (dir / "bin").c_str());
+    plat_env_set("HOME", (dir / "tisch").c_str());
     trov_write_file(dir / "p q.ppd", "abc");
-    std::string where;
-    ASSERT_EQ(plat_mail_show(sample_mail(dir / "p q.ppd"), &where), PLAT_MAIL_SHOWN) << where;
+    std::string where, why = "alt";
+    ASSERT_EQ(plat_mail_show(sample_mail(dir / "p q.ppd"), &where, &why), PLAT_MAIL_SHOWN) << where;
+    EXPECT_EQ(why, "");
     EXPECT_EQ(trov_read_file(args),
               "--utf8\n--subject\nPaket (M\xc3\xbcller)\n--body\nNordbau\n\nBearbeiter:\n\n"
               "--attach\n" +
                   (dir / "p q.ppd") + "\nmailto:paketdienst@example.org\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "tisch/POSTAUSGANG"));
+    // No mail program configured (xdg-email ends with 3): the mail waits
+    // in the outbox, with the package attached, and the reason is told.
     plat_env_set("MAILCODE", "3");
-    EXPECT_EQ(plat_mail_show(sample_mail(dir / "p q.ppd"), &where), PLAT_MAIL_FAILED);
+    ASSERT_EQ(plat_mail_show(sample_mail(dir / "p q.ppd"), &where, &why), PLAT_MAIL_SAVED) << where;
     plat_env_set("MAILCODE", nullptr);
-    EXPECT_NE(where.find("Code 3"), std::string::npos) << where;
+    EXPECT_EQ(where, dir / "tisch/POSTAUSGANG/Paket-1.eml");
+    const std::string eml = trov_read_file(where);
+    EXPECT_NE(eml.find("filename=\"p q.ppd\"\r\n\r\nYWJj\r\n"), std::string::npos) << eml;
+    EXPECT_NE(why.find("Code 3"), std::string::npos) << why;
+    EXPECT_EQ(why.rfind("Kein E-Mail-Programm", 0), 0u) << why;
+    // A mail program that cannot start at all: the same.
+    trov_write_file(dir / "bin/xdg-email", "#!/gibt/es/nicht\n");
+    ASSERT_EQ(plat_mail_show(sample_mail(dir / "p q.ppd"), &where, &why), PLAT_MAIL_SAVED) << where;
+    EXPECT_EQ(where, dir / "tisch/POSTAUSGANG/Paket-2.eml");
+    EXPECT_NE(why.find("xdg-email"), std::string::npos) << why;
 }
 
 } // namespace test_mail

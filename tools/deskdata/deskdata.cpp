@@ -363,19 +363,36 @@ int main(int argc, char** argv) {
     const std::string command = args[0];
     args.erase(args.begin());
     // Decoding writes %TEMP%\POSTPACK.PCK: the desk's TEMP when there is a
-    // desk, else the system's scratch folder.
+    // desk, else a private folder of its own in the system's scratch folder
+    // (a fixed name in a folder that everyone writes could be planted).
+    std::string scratch;
     if (command == "show" || command == "uudecode") {
         if (!set_up_desk(pult) && env("TEMP").empty()) {
             const char* tmp = std::getenv("TMPDIR");
-            QVESetEnv("TEMP", plat_path_from_native(tmp && *tmp ? tmp : "/tmp").c_str(), 1);
+            std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/deskdata-XXXXXX";
+            if (!::mkdtemp(folder.data())) return fail("Kein privater Ordner im TMP-Verzeichnis", folder);
+            scratch = folder;
+            QVESetEnv("TEMP", plat_path_from_native(scratch).c_str(), 1);
         }
     }
-    if (command == "show") return args.size() == 1 ? show(from_start(start, args[0])) : usage();
+    if (command == "show") {
+        const int rc = args.size() == 1 ? show(from_start(start, args[0])) : usage();
+        if (!scratch.empty()) {
+            ::unlink((scratch + "/POSTPACK.PCK").c_str());
+            ::rmdir(scratch.c_str());
+        }
+        return rc;
+    }
     if (command == "uudecode") {
         if (args.size() != 1) return usage();
-        if (!Uudecode_Package_File(from_start(start, args[0]).c_str()))
+        if (!Uudecode_Package_File(from_start(start, args[0]).c_str())) {
+            if (!scratch.empty()) {
+                for (const char* n : {"/POSTPACK.PCK", "/POSTPACK.DEC"}) ::unlink((scratch + n).c_str());
+                ::rmdir(scratch.c_str());
+            }
             return fail("Die Datei ist kein vollst\x84ndiges uucodiertes QVE-Paket", args[0]);
-        plat_message(stdout, "entpackt nach %s\n", temp_package().c_str());
+        }
+        plat_message(stdout, "entpackt nach %s\n", plat_utf8_to_cp850(plat_native(temp_package())).c_str());
         return 0;
     }
     if (!set_up_desk(pult)) return fail("Kein Schreibtisch (HOME, ROOT)");

@@ -33,7 +33,7 @@ namespace datacond_test {
 namespace fs = std::filesystem;
 
 const char* const KEPT_VARIABLES[] = {"EXEC", "DATA", "HOME", "ROOT", "TEMP", "NAME", "TZ", "TROVCLOCK", "TROVDRIVES",
-                                      "XDG_DESKTOP_DIR", "XDG_CONFIG_HOME"};
+                                      "XDG_DESKTOP_DIR", "XDG_CONFIG_HOME", "TROVUSERHOME"};
 
 const std::string SHEET = "Datenzustand";
 const std::string PACKAGE = "Paketdienst";
@@ -387,9 +387,47 @@ TEST_F(DataConditionSheet, BackupSavesTheChosenAndClearsTheirChangedMarks) {
 // ---- The package sheet --------------------------------------------------------------
 
 TEST_F(DataConditionSheet, ProposedPackageFileNamesTheDesktopFolder) {
-    EXPECT_EQ(Proposed_Package_File(), desktop_ + "\\" + cp850("Träger.ppd"));
+    EXPECT_EQ(Proposed_Package_File(), desktop_ + "/" + cp850("Träger.ppd"));
+    // Without an XDG desktop folder: the Desktop folder in the user's real
+    // home, not in the desk that HOME names; made when it is missing.
+    QVESetEnv("XDG_DESKTOP_DIR", nullptr, 1);
+    QVESetEnv("TROVUSERHOME", (t_ / "heim").c_str(), 1);
+    EXPECT_EQ(Proposed_Package_File(), t_ / "heim/Desktop/" + cp850("Träger.ppd"));
+    EXPECT_TRUE(fs::is_directory(t_ / "heim/Desktop"));
+    EXPECT_FALSE(fs::exists(desk_ + "/Desktop"));
     Active_Desk_Object = nullptr;
     EXPECT_EQ(Proposed_Package_File(), "Versand.ppd");
+}
+
+TEST_F(DataConditionSheet, ProposalIsWrittenAsItStandsIntoAMissingDesktopFolder) {
+    // A new user: the XDG desktop folder does not exist yet. OK and the
+    // mail button take the proposal unchanged; the folder is made, the
+    // package written, and only a written file is mailed.
+    fs::remove_all(desktop_);
+    answer_with({row(0), button(5), button(1, PACKAGE), button(1, CONFIRMATION), button(7)});
+    run_sheet();
+    EXPECT_TRUE(desk_said().empty()) << desk_said()[0];
+    EXPECT_EQ(titles(), (std::vector<std::string>{SHEET, PACKAGE, CONFIRMATION, SHEET}));
+    const std::string written = desktop_ + "/Träger.ppd";
+    ASSERT_TRUE(fs::exists(written));
+    EXPECT_EQ(read_file(written).rfind("\r\nbegin 666 QVE-Postpack\r\n", 0), 0u);
+    fs::remove_all(desktop_);
+    answer_with({row(0), button(5), button(4, PACKAGE), button(7)});
+    run_sheet();
+    EXPECT_TRUE(desk_said().empty()) << desk_said()[0];
+    ASSERT_EQ(g_mailed.size(), 1u);
+    const std::string mailed = g_mailed[0].substr(0, g_mailed[0].find('|'));
+    EXPECT_EQ(mailed, cp850(written));
+    EXPECT_EQ(mailed.find('\\'), std::string::npos);
+    EXPECT_EQ(g_mailed[0].substr(g_mailed[0].find('|') + 1), read_file(written));
+    // A package that cannot be written is not mailed.
+    QVESetEnv("TEMP", (t_ / "gibt-es-nicht").c_str(), 1);
+    g_mailed.clear();
+    desk_said().clear();
+    answer_with({row(0), button(5), button(4, PACKAGE), button(7)});
+    run_sheet();
+    EXPECT_TRUE(g_mailed.empty());
+    EXPECT_EQ(desk_said().size(), 1u) << "the package writer's own message";
 }
 
 TEST_F(DataConditionSheet, PackageWrittenPlainReplacesTheFileAndIsConfirmed) {

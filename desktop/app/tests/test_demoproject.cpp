@@ -161,9 +161,13 @@ TEST_F(DemoProject, TreeReadsBackWithItsObjects) {
                                                      "AAAA 1 101 6 40,40 Wechsel|Pos. 7",
                                                      "AAAB 1 102 6 180,40 Eckstütze|Pos. 8",
                                                      "AAAC 6 0 0 320,40 Dachträger extern",
+                                                     "AAAD 1 104 0 460,40 Dachbinder|Pos. 9",
                                                  }));
+    // The truss's work drawings in the desk's CAD folder, named by its id.
+    EXPECT_TRUE(fs::is_regular_file(demo_ + "/TROV/USER.1/CAD/15.DWG"));
+    EXPECT_TRUE(fs::is_regular_file(demo_ + "/TROV/USER.1/CAD/15_Schnitt.DXF"));
     // The id counter covers the project's ids.
-    EXPECT_EQ(read_file(demo_ + "/TROV/USER.1/MAXOID.NUM"), "14\n");
+    EXPECT_EQ(read_file(demo_ + "/TROV/USER.1/MAXOID.NUM"), "15\n");
 }
 
 // Every file below `root`, with its bytes, relative and sorted.

@@ -355,7 +355,7 @@ TEST_F(PackageSheets, DirectMailLandsInTheOutboxWithFormAndPackage) {
     Desk_Operations[OP_LOAD_PACKAGE_SHEET].run = saved_load;
 }
 
-TEST_F(PackageSheets, StandInMailProgramReceivesTheMailOrItsFailureIsTold) {
+TEST_F(PackageSheets, StandInMailProgramReceivesTheMailOrTheOutboxKeepsIt) {
     const struct Case {
         const char* what;
         int exit_code;
@@ -376,12 +376,20 @@ TEST_F(PackageSheets, StandInMailProgramReceivesTheMailOrItsFailureIsTold) {
                                             attached + "\nmailto:paketdienst@example.org\n");
         if (c.exit_code == 0) {
             EXPECT_TRUE(desk_said().empty()) << desk_said()[0];
+            EXPECT_FALSE(fs::exists(desk_ + "/POSTAUSGANG"));
         } else {
+            // No program took the mail: it waits in the outbox, and the
+            // message names that file as the system names it.
+            const std::string eml = desk_ + "/POSTAUSGANG/Paket-1.eml";
             ASSERT_EQ(desk_said().size(), 1u);
-            EXPECT_EQ(desk_said()[0], "xdg-email endete mit dem Code 3||Verschicken Sie die Datei|" + temp_ + "\\" +
-                                          TRAGER_PPD + "|mit Ihrem gewohnten E-Mail-Programm.");
+            EXPECT_EQ(desk_said()[0],
+                      cp850("Kein E-Mail-Programm hat die Nachricht übernommen (xdg-email endete mit dem Code 3.)||"
+                            "Die E-Mail mit dem Paket liegt im Postausgang:|") +
+                          cp850(eml) + cp850("|Öffnen und verschicken Sie sie mit Ihrem E-Mail-Programm."));
+            EXPECT_EQ(desk_said()[0].find('\\'), std::string::npos) << desk_said()[0];
+            const std::string text = trov_read_file(eml);
+            EXPECT_EQ(mime_part(text, "filename=\"" + TRAGER_PPD_UTF8 + "\""), trov_read_file(attached));
         }
-        EXPECT_FALSE(fs::exists(desk_ + "/POSTAUSGANG"));
         EXPECT_TRUE(fs::exists(attached));
     }
 }
@@ -392,8 +400,8 @@ TEST_F(PackageSheets, FailedRenameKeepsTheWorkFileAndMailsNothing) {
     answer_with({{MAIL_TITLE, 2, ""}});
     Send_Input_Data_Mail();
     ASSERT_EQ(desk_said().size(), 1u);
-    EXPECT_EQ(desk_said()[0], cp850("Die Paketdatei kann nicht umbenannt werden:|") + temp_ + "\\" + TRAGER_PPD +
-                                  cp850("|Sie bleibt im TEMP-Ordner als|") + temp_ + "\\POSTPACK.PCK" +
+    EXPECT_EQ(desk_said()[0], cp850("Die Paketdatei kann nicht umbenannt werden:|") + temp_ + "/" + TRAGER_PPD +
+                                  cp850("|Sie bleibt im TEMP-Ordner als|") + temp_ + "/POSTPACK.PCK" +
                                   "|Es wurde keine E-Mail erzeugt.");
     EXPECT_TRUE(fs::exists(package_in_temp()));
     EXPECT_FALSE(fs::exists(desk_ + "/POSTAUSGANG"));
@@ -470,11 +478,12 @@ TEST_F(PackageSheets, StoredPackageGoesToTheFolderOfTheChosenPlace) {
             // Asked for saving, proposed from the name field in the package folder.
             ASSERT_EQ(g_dialog_asked.size(), 1u);
             EXPECT_EQ(g_dialog_asked[0].rfind("0x201c Paket-Dateiname ", 0), 0u) << g_dialog_asked[0];
-            EXPECT_EQ(g_dialog_asked[0].substr(g_dialog_asked[0].size() - 11), "\\" + TRAGER_PPD);
+            EXPECT_EQ(g_dialog_asked[0].substr(g_dialog_asked[0].size() - 11), "/" + TRAGER_PPD);
         }
     }
     // The second dialog starts in the folder chosen last.
-    EXPECT_EQ(g_dialog_asked[0], "0x201c Paket-Dateiname " + cp850(chosen_dir) + "\\" + TRAGER_PPD);
+    // A folder of the user's system keeps its own separator.
+    EXPECT_EQ(g_dialog_asked[0], "0x201c Paket-Dateiname " + cp850(chosen_dir) + "/" + TRAGER_PPD);
 }
 
 TEST_F(PackageSheets, UnwritableFolderIsNamedAndThePackageStaysInTemp) {
@@ -484,7 +493,7 @@ TEST_F(PackageSheets, UnwritableFolderIsNamedAndThePackageStaysInTemp) {
     Send_Input_Data_Mail();
     ASSERT_EQ(desk_said().size(), 1u);
     EXPECT_EQ(desk_said()[0], "Die Paketdatei kann nicht gespeichert werden:|" + cp850(t_ / "fehlt/") + "Paket.ppd" +
-                                  cp850("|Sie bleibt im TEMP-Ordner als|") + temp_ + "\\POSTPACK.PCK");
+                                  cp850("|Sie bleibt im TEMP-Ordner als|") + temp_ + "/POSTPACK.PCK");
     EXPECT_TRUE(fs::exists(package_in_temp()));
     EXPECT_FALSE(fs::exists(t_ / "fehlt"));
 }
@@ -503,7 +512,7 @@ TEST_F(PackageSheets, LoadSheetShowsTheDemoPackageAndLoadsItAsNewComponent) {
     EXPECT_TRUE(look_matches("Paketdienst", 0, "packsheet_load_empty.png"));
     EXPECT_TRUE(look_matches("Paketdienst", 1, "packsheet_load_demo.png", true));
     ASSERT_EQ(g_dialog_asked.size(), 1u);
-    EXPECT_EQ(g_dialog_asked[0], "0x1009 Paket-Dateiname " + cp850(desktop_) + "\\");
+    EXPECT_EQ(g_dialog_asked[0], "0x1009 Paket-Dateiname " + cp850(desktop_) + "/");
     EXPECT_TRUE(fs::is_directory(desktop_)); // made for the first dialog
     EXPECT_EQ(object_names(), (std::vector<std::string>{"ABCD", "AAAA"}));
     EXPECT_EQ(names_in(root_), (std::vector<std::string>{"#DESKTOP", "#LAYOUT", "AAAA.DEF", "AAAA.HIS", "AAAA.MSK",
@@ -521,7 +530,7 @@ TEST_F(PackageSheets, LoadSheetShowsTheDemoPackageAndLoadsItAsNewComponent) {
     answer_with({{"Paketdienst", 3, ""}, {"Paketdienst", 2, ""}});
     Load_Package_Sheet();
     ASSERT_EQ(g_dialog_asked.size(), 2u);
-    EXPECT_EQ(g_dialog_asked[1], "0x1009 Paket-Dateiname " + cp850(std::string(TROV_DATA_OUT)) + "/DATA/BEISPIELE\\");
+    EXPECT_EQ(g_dialog_asked[1], "0x1009 Paket-Dateiname " + cp850(std::string(TROV_DATA_OUT)) + "/DATA/BEISPIELE/");
 }
 
 TEST_F(PackageSheets, MailedPackageLoadsBackAsCompressedInputData) {

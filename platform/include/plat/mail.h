@@ -2,7 +2,8 @@
 // the user sees before it goes. When the desktop's mail helper `xdg-email`
 // is on PATH the message opens in the user's mail program (argument vector,
 // nothing sends it unseen); otherwise it is saved as an .eml file in the
-// desk's outbox folder (%HOME%\POSTAUSGANG) for the user to send.
+// desk's outbox folder (%HOME%\POSTAUSGANG) for the user to send; so is a
+// message that the mail helper did not take.
 #pragma once
 #include <string>
 #include <vector>
@@ -31,5 +32,7 @@ int plat_mail_save(const PLAT_MAIL& mail, const std::string& outbox, std::string
 // The outbox folder: %HOME%/POSTAUSGANG (Linux path), empty without HOME.
 std::string plat_mail_outbox();
 // Shows the message in the user's mail program when `xdg-email` is on PATH
-// (waits for it; its failure is reported), else saves it in the outbox.
-int plat_mail_show(const PLAT_MAIL& mail, std::string* where);
+// (waits for it), else saves it in the outbox. A mail that no program took
+// (`xdg-email` cannot start or ends non-zero) is saved in the outbox too;
+// *why then tells in German (CP850) why it was not shown.
+int plat_mail_show(const PLAT_MAIL& mail, std::string* where, std::string* why = nullptr);
