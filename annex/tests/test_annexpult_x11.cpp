@@ -108,4 +108,62 @@ TEST_F(AnnexX11, CopyRenameAndSaveOnTheDemoDesk) {
     EXPECT_FALSE(std::filesystem::exists(dram + "/NADS/2.NAD"));
 }
 
+// A name typed and ended with Return, then one click on a button, as a
+// person does it (the pointer led onto the button and at rest there): the
+// name sheet's tick takes the name, and after a value typed on the tab EC2
+// and Return, one click on "aktuellen Datenzustand sichern" saves. Nothing
+// is clicked twice.
+TEST_F(AnnexX11, OneClickAfterReturnIsTheButtonsClick) {
+    const std::string out_file = dir / "annexpult.txt";
+    PLAT_SPAWN_OPTS o;
+    o.env = &x11.xenv;
+    o.output_file = out_file.c_str();
+    o.stop_pipe = false;
+    PLAT_PROC run;
+    ASSERT_EQ(plat_spawn({std::string(TROV_BIN_DIR) + "/Annexpult", "Deutschland"}, &o, &run), 0);
+    struct Ender {
+        PLAT_PROC* p;
+        ~Ender() {
+            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
+        }
+    } ender{&run};
+    X11Demo::Frame f = x11.frame(TITLE);
+    ASSERT_FALSE(f.id.empty()) << trov_read_file(out_file);
+    ASSERT_TRUE(x11.settle(run.pid));
+    ASSERT_TRUE(x11.drawn(run.pid));
+    const int x0 = f.width / 2 - 125, y0 = f.height / 2 - 85, x1 = x0 + 249, y1 = y0 + 169;
+    auto at = [](int v) { return std::to_string(v); };
+    const std::vector<XStep> naming = {
+        // Copy: the copy's name sheet comes up at once; a name typed into
+        // its field, Return, then the tick.
+        {"", x_at("78", "28", {}), 300},
+        {"", {"click", "1"}, 600},
+        {"", x_at(at(x0 + 43).c_str(), at(y0 + 109).c_str(), {}), 300},
+        {"", {"click", "1"}, 500},
+        {"", {"type", "--delay", "60", "Nordsee"}, 500},
+        {"", {"key", "Return"}, 400},
+        {"", x_at(at(x1 - 24).c_str(), at(y1 - 18).c_str(), {}), 300},
+        {"", {"click", "1"}, 600},
+        // The tab EC2: a new alpha_cc, Return (the next field is edited).
+        {"", x_at("343", "76", {}), 300},
+        {"", {"click", "1"}, 600},
+        {"", x_at("392", "396", {}), 300},
+        {"", {"click", "1"}, 500},
+        {"", {"type", "--delay", "60", "0.9"}, 500},
+        {"", {"key", "Return"}, 400},
+        // Onto "aktuellen Datenzustand sichern", at rest, one click.
+        {"", x_at("257", "30", {}), 300},
+        {"", {"click", "1"}, 600},
+    };
+    ASSERT_TRUE(x11_do_steps(x11, run.pid, f, TITLE, naming));
+    // Saved by that click, with the editor still open.
+    EXPECT_FALSE(run.ended);
+    ToolRunInput in;
+    in.env = &env;
+    ToolRun dump = run_tool(dir, "nadtool", {"dump", dram + "/NADS/1.NAD"}, in);
+    EXPECT_EQ(dump.code, 0) << dump.err;
+    EXPECT_EQ(dump.out.rfind("name = Nordsee\n", 0), 0u) << dump.out.substr(0, 300);
+    EXPECT_NE(dump.out.find("EC2.alpha_cc = 0.9\n"), std::string::npos);
+}
+
 } // namespace test_annexpult_x11

@@ -87,22 +87,26 @@ void tell_lines(std::initializer_list<const char*> lines) {
     Druckhof_Message(v.data(), int(v.size()));
 }
 
-// Starts the viewer or checker on the files and waits for it; 0 when it
-// does not start. Whatever keeps the pages from the user's eyes is said on
-// the screen, with the file that holds them.
+// Starts the viewer or checker on the files and waits for it: its exit
+// code, QVE_SPAWN_FAILED when it does not start.
 int start_program(int checker, const std::string& base) {
     const char* exec = KVL_EXEC_PATH[0] ? KVL_EXEC_PATH : "";
-    const char* name = checker ? "Blattprobe" : "Blattschau";
     std::string program = plat_native(std::string(exec) + (checker ? "\\Blattprobe.EXE" : "\\Blattschau.EXE"));
     std::string file = plat_native(base);
     char* argv[] = {program.data(), file.data(), nullptr};
-    const int code = QVESpawnv(QVE_SPAWN_WAIT, argv[0], argv);
+    return QVESpawnv(QVE_SPAWN_WAIT, argv[0], argv);
+}
+
+// Whatever kept the pages from the user's eyes is said on the screen, with
+// the file that holds them (once the busy box is gone).
+void tell_outcome(int checker, const std::string& base, int code) {
+    const char* name = checker ? "Blattprobe" : "Blattschau";
     if (code == QVE_SPAWN_FAILED) {
         const std::string line = std::string(name) + CP850(" lässt sich nicht starten.");
         tell_lines({line.c_str(), CP850("Die Drucklisten können nicht angezeigt werden.")});
-        return 0;
+        return;
     }
-    const std::string pdf = file + ".pdf";
+    const std::string pdf = plat_native(base) + ".pdf";
     if (code == VIEWER_NOT_OPENED && plat_fs_exists(pdf.c_str())) {
         // The PDF lies in TEMP, which the desktop empties at its next start.
         const std::string where = plat_utf8_to_cp850(pdf);
@@ -115,7 +119,6 @@ int start_program(int checker, const std::string& base) {
         std::snprintf(line, sizeof line, CP850("%s hat die Drucklisten nicht anzeigen können (Code %d)."), name, code);
         tell_lines({line});
     }
-    return 1;
 }
 
 } // namespace
@@ -172,12 +175,13 @@ int Make_Viewer_Files(int mode) {
     Free_Bit_Fonts();
 
     Check_Busy_Box(mode == 1 ? "Der Checker wird gestartet" : "Der Viewer wird gestartet");
-    const int started = start_program(mode == 1, base);
+    const int code = start_program(mode == 1, base);
     KVL_CHECKER_RUN = checker;
     Close_Busy_Box();
     remove_files(base);
+    tell_outcome(mode == 1, base, code);
     const int ended = End_Device_Output();
-    return started ? ended : 0;
+    return code != QVE_SPAWN_FAILED ? ended : 0;
 }
 
 void View_Lists() { Make_Viewer_Files(0); }

@@ -159,11 +159,15 @@ TEST_F(MainSheetX11Test, OneClickOnEndWithSavingAfterReturnSavesWhatWasTyped) {
     auto at = [](int x, int y) {
         return std::vector<std::string>{"mousemove", "--window", "WIN", std::to_string(x), std::to_string(y)};
     };
-    // Onto the toolbar from above at a hand's pace, then at rest.
-    const std::vector<std::string> onto_end = {"mousemove", "--window", "WIN", "666", "8",  "sleep", "0.3",
-                                               "mousemove", "--window", "WIN", "666", "33", "sleep", "0.3"};
+    // Onto the toolbar from above at a hand's pace, at rest on the button,
+    // and one click (over the toolbar the sheet follows the pointer on a
+    // 1-ms timer: it is not waited on to come to rest there).
+    const std::vector<std::string> onto_end = {"mousemove", "--window", "WIN", "666", "8",     "sleep", "0.3",
+                                               "mousemove", "--window", "WIN", "666", "33",    "sleep", "0.6",
+                                               "click",     "1"};
     // One run of the sheet through kvlprint: the steps, each once the
-    // program is at rest, then one click; the program must end on it.
+    // program is at rest, then the way onto "Ende mit Speichern" and one
+    // click; the program must end on it.
     auto run_sheet = [&](const std::vector<std::string>& more_env,
                          const std::vector<std::vector<std::string>>& steps) {
         std::vector<std::string> e = x11.xenv;
@@ -194,9 +198,9 @@ TEST_F(MainSheetX11Test, OneClickOnEndWithSavingAfterReturnSavesWhatWasTyped) {
             ASSERT_EQ(x11.act(f, title, step, &said), 0) << said;
             ASSERT_TRUE(x11.settle(pid, k_rest_ms)) << step[0];
         }
-        // Nothing shows that the click to come would be lost.
         ASSERT_TRUE(x11.drawn(pid));
-        ASSERT_EQ(x11.tool({"xdotool", "click", "1"}), 0);
+        std::string said;
+        ASSERT_EQ(x11.act(f, title, onto_end, &said), 0) << said;
         int code = -1;
         ASSERT_EQ(plat_proc_wait_ms(&run, 30000, &code), 1) << "the one click did not end the sheet";
         EXPECT_EQ(code, 0) << read_file(out_file);
@@ -204,7 +208,7 @@ TEST_F(MainSheetX11Test, OneClickOnEndWithSavingAfterReturnSavesWhatWasTyped) {
 
     // Without a current project (no translation of English here) and
     // without a change.
-    run_sheet({}, {onto_end});
+    run_sheet({}, {});
     const std::string unchanged = read_file(devices);
     for (const char* name : {"Drucker englisch", "Drucker Layout", "Viewer"})
         EXPECT_EQ(device_record(unchanged, name), device_record(before, name)) << name;
@@ -216,8 +220,7 @@ TEST_F(MainSheetX11Test, OneClickOnEndWithSavingAfterReturnSavesWhatWasTyped) {
                at(190, 296), {"click", "1"},  // the tab "Gerät"
                at(290, 391), {"click", "1"},  // "Bezeichnung"
                {"type", "--delay", "40", "Buero neu"},
-               {"key", "Return"},
-               onto_end});
+               {"key", "Return"}});
     const std::string saved = read_file(devices);
     EXPECT_EQ(saved.find("#DEVICE\n  \xAE" "Buero neu\xAF  1 0 0 1"), saved.find("#DEVICE")) << saved.substr(0, 200);
     EXPECT_EQ(saved.find("Neubau Lagerhalle"), std::string::npos);

@@ -463,6 +463,32 @@ void ViewDemoTest::view_as_printed(const std::string& name, int dpi, const std::
     EXPECT_EQ(Pdf_Outline(read_file(base + ".pdf")), want);
 }
 
+// The picture-information tool as the installation has it, run as the
+// README shows it: a failed run leaves an output file and a link that were
+// there before (as /dev/stdout is one), and a good run writes through the
+// link it was given.
+TEST_F(ViewDemoTest, BildkundeTakesBackOnlyWhatItMade) {
+    const std::string out = dir / "info.txt", target = dir / "ziel.txt", link = dir / "ausgabe";
+    write_file(out, "alt");
+    write_file(target, "Ziel");
+    std::filesystem::create_symlink(target, link);
+    std::string said;
+    for (const std::string& output : {out, link}) {
+        EXPECT_EQ(run({"Bildkunde", "/nonexistent.bmp", output}, &said), 255) << said;
+        EXPECT_EQ(run({"Bildkunde", demo + "/TROV/WIN/DATA", output}, &said), 255) << said;
+    }
+    EXPECT_EQ(read_file(out), "alt");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(read_file(target), "Ziel");
+    // Nothing there before: nothing after a failure.
+    EXPECT_EQ(run({"Bildkunde", "/nonexistent.bmp", dir / "neu.txt"}, &said), 255) << said;
+    EXPECT_FALSE(std::filesystem::exists(dir / "neu.txt"));
+    // A picture of the installation, its answer through the link.
+    ASSERT_EQ(run({"Bildkunde", demo + "/TROV/WIN/DATA/OrdAuf.bmp", link}, &said), 0) << said;
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(read_file(target).rfind("KVL_GRAPHIC_Picture_Info\n\xAE" "OrdAuf.bmp\xAF\n", 0), 0u) << read_file(target);
+}
+
 TEST_F(ViewDemoTest, TheEnglishPrinterViewsTheDemoListAsItPrintsIt) {
     if (!std::filesystem::exists("/usr/bin/pdftoppm") || !std::filesystem::exists("/usr/bin/pdfimages"))
         GTEST_SKIP() << "pdftoppm oder pdfimages fehlt";
