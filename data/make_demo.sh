@@ -365,11 +365,19 @@ export TROVWIN='$win'
 export TROVNET='$net'
 export EXEC='$win/EXEC'
 export DATA='$win/DATA'
+# The desk variables as the desktop gives them to the programs it starts
+# on desk "Büro": HOME is the desk (programs write into it, e.g. XQVE).
+# The user's own home stays known for the X server's authority and the
+# user's folders, as the system keeps it when the desktop sets HOME.
+TROVUSERHOME=\${TROVUSERHOME:-\$HOME}; XAUTHORITY=\${XAUTHORITY:-\$HOME/.Xauthority}; export TROVUSERHOME XAUTHORITY
 export NAME='Büro          '
+export HOME='$desk'
 export DRAM='$desk/RAM'
 export TEMP='$desk/TMP'
 export ROOT='$desk/ROOT'
 export WORK='$desk/ROOT'
+export NODE='$net'
+export DRAW=OFF
 export TROVDRIVES='C:=/;$drive:=$top'
 export TROVPRINTERS='$top/DRUCKER.DEF'
 export ZEDAZUR='$win'

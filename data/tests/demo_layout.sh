@@ -139,6 +139,13 @@ LC_ALL=C grep -q '^4 10 10 EIGEN ' "$top/USER.2/RAM/DRAWER.DEF" || fail "zweiter
   [ "$EXEC" = "$top/WIN/EXEC" ] && [ "$DRAM" = "$top/USER.1/RAM" ] && [ "$TEMP" = "$top/USER.1/TMP" ] &&
     [ "$ROOT" = "$top/USER.1/ROOT" ] && [ "$NAME" = "Büro          " ] && [ "$ZEDAZUR" = "$top/WIN" ] &&
     [ "$TROVDRIVES" = "C:=/;D:=$top" ] ) || fail "trov.env falsch"
+# The desk variables are those the desktop gives the programs it starts on
+# desk "Büro" (HOME is the desk); the user's own home stays known.
+( export HOME=/home/jemand; unset TROVUSERHOME XAUTHORITY NODE DRAW
+  . "$tmp/demo/trov.env"
+  [ "$HOME" = "$top/USER.1" ] && [ "$WORK" = "$top/USER.1/ROOT" ] && [ "$NODE" = "$top/NET" ] &&
+    [ "$DRAW" = OFF ] && [ "$HARD" = "$top/1.HWD" ] && [ "$TROVUSERHOME" = /home/jemand ] &&
+    [ "$XAUTHORITY" = /home/jemand/.Xauthority ] ) || fail "trov.env: Schreibtischvariablen nicht wie vom Desktop"
 
 # A demo of the earlier layout: its desk "1" becomes USER.1 once, with its
 # files, its register line, its header/footer index and the export files

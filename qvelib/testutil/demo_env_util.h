@@ -67,7 +67,9 @@ inline DemoInstallation make_demo_installation(const std::string& dir, const std
         for (const std::string& n : drop) keep = keep && name != n;
         if (keep) d.env.push_back(e);
     }
-    for (const std::string& e : demo_env_exports(d.demo)) d.env.push_back(e);
+    // HOME is the one given: the demo's (its desk) would stand before it.
+    for (const std::string& e : demo_env_exports(d.demo))
+        if (e.rfind("HOME=", 0) != 0) d.env.push_back(e);
     d.env.push_back("PATH=/usr/bin:/bin");
     d.env.push_back("HOME=" + home);
     return d;

@@ -13,6 +13,7 @@
 
 #include <QFileSystemWatcher>
 #include "qtoccommunicationhandler.h"
+class QCoreApplication;
 class QTemporaryFile;
 class QtOcDocument;
 class QtOcHelpAssistant;
@@ -27,6 +28,11 @@ class QtOcInitHandler : public QObject {
     enum StartFlag { StartMinimized = 1, StartMaximized = 2 };
 
     static QtOcInitHandler* instance();
+    // German for Qt's own texts too (dialog buttons, the help browser),
+    // whatever the machine's language: the locale and Qt's German
+    // translations (qttranslations5-l10n) installed into the application.
+    // How many translation files were found.
+    static int installTranslations(QCoreApplication* app);
 
     // The whole start: 0 when the main window runs, else the exit code
     // (3: the job cannot be read, 10: no user interface, 11: OpenGL older

@@ -7,10 +7,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QTextCodec>
-#include <QTranslator>
 
 namespace {
 
@@ -36,14 +33,9 @@ int main(int argc, char** argv) {
 
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
 
-    const QString folder = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
-    const QLocale locale = QLocale::system();
-    QTranslator qtTranslator, qtBaseTranslator, assistantTranslator;
-    if (qtTranslator.load(locale, "qt", "_", folder)) app.installTranslator(&qtTranslator);
-    if (qtBaseTranslator.load("qtbase_" + locale.name(), folder))
-        app.installTranslator(&qtBaseTranslator);
-    if (assistantTranslator.load("qtassistant_" + locale.name(), folder))
-        app.installTranslator(&assistantTranslator);
+    if (QtOcInitHandler::installTranslations(&app) == 0)
+        qtocLog("Qt-Übersetzungen (qtbase_de.qm) nicht gefunden: Qt-Texte bleiben englisch",
+                QtOcLogger::Warnung, QtWarningMsg);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QApplication::applicationName() + " CLI");

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -22,6 +24,7 @@
 #include <QTabWidget>
 #include <QTemporaryFile>
 #include <QTimer>
+#include <QTranslator>
 
 #include <algorithm>
 #include <csignal>
@@ -47,6 +50,22 @@ void onSigterm(int) {
 } // namespace
 
 QtOcInitHandler::QtOcInitHandler() : QObject(nullptr) {}
+
+int QtOcInitHandler::installTranslations(QCoreApplication* app) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString folder = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+    int found = 0;
+    for (const char* name : {"qtbase_de", "qt_help_de", "assistant_de"}) {
+        auto* translator = new QTranslator(app);
+        if (translator->load(QString::fromLatin1(name), folder)) {
+            app->installTranslator(translator);
+            ++found;
+        } else {
+            delete translator;
+        }
+    }
+    return found;
+}
 
 QtOcInitHandler* QtOcInitHandler::instance() {
     static QtOcInitHandler* handler = new QtOcInitHandler;

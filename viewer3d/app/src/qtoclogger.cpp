@@ -96,7 +96,8 @@ bool QtOcLogger::init(QtOcLoggerDialog* dialog) {
 }
 
 QString QtOcLogger::writeLog(const QString& text, int level) {
-    QString line = QDateTime::currentDateTime().toString("yyyy.MM.dd-hh:mm:ss:z") +
+    // Milliseconds with three digits: "12:18:48:4" would read as 400.
+    QString line = QDateTime::currentDateTime().toString("yyyy.MM.dd-hh:mm:ss:zzz") +
                    QLatin1String(levelTag(level)) + text;
     // Opened for each line, so that other programs may read, copy or
     // remove the file while the viewer runs.

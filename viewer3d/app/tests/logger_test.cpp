@@ -3,11 +3,13 @@
 // handler lets through to stderr at each console level.
 #include "raumschau_env.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QThread>
 
 #include <cstdio>
 #include <unistd.h>
@@ -77,7 +79,7 @@ TEST(Log, LinesCarryStampAndLevelTag) {
     for (auto [level, tag] : levels) {
         QString text = QString("Zeile mit Stufe %1 und Ümlaut").arg(level);
         QString line = QtOcLogger::instance()->writeLog(text, level);
-        EXPECT_TRUE(QRegularExpression("^\\d{4}\\.\\d{2}\\.\\d{2}-\\d{2}:\\d{2}:\\d{2}:\\d{1,3}" +
+        EXPECT_TRUE(QRegularExpression("^\\d{4}\\.\\d{2}\\.\\d{2}-\\d{2}:\\d{2}:\\d{2}:\\d{3}" +
                                        QRegularExpression::escape(tag + text) + "$")
                         .match(line)
                         .hasMatch())
@@ -86,6 +88,24 @@ TEST(Log, LinesCarryStampAndLevelTag) {
     }
     EXPECT_EQ(QtOcLogger::levelColor(5), QColor(Qt::black));
     EXPECT_EQ(QtOcLogger::levelColor(1), QColor("#ED7014"));
+}
+
+// The milliseconds always have three digits, also below 100: lines are
+// written until one falls into the first tenth of a second.
+TEST(Log, MillisecondsAreThreeDigits) {
+    const QRegularExpression stamp("^\\d{4}\\.\\d{2}\\.\\d{2}-\\d{2}:\\d{2}:\\d{2}:(\\d+) \\[Info\\] Takt$");
+    QElapsedTimer clock;
+    clock.start();
+    bool below_100 = false;
+    while (!below_100 && clock.elapsed() < 10000) {
+        const QString line = QtOcLogger::instance()->writeLog("Takt", 0);
+        const QRegularExpressionMatch m = stamp.match(line);
+        ASSERT_TRUE(m.hasMatch()) << line.toStdString();
+        ASSERT_EQ(m.captured(1).size(), 3) << line.toStdString();
+        below_100 = m.captured(1).toInt() < 100;
+        QThread::msleep(1);
+    }
+    EXPECT_TRUE(below_100);
 }
 
 TEST(Log, ARemovedFileIsMadeAgainByTheNextLine) {

@@ -553,7 +553,7 @@ TEST(Raumschau, DemoJobAsksBeforeClosingAndEndsOnSigterm) {
             return !column.isNull();
         },
         60000));
-    ASSERT_FALSE(column.isNull()) << "keine Stuetze im Bild";
+    ASSERT_FALSE(column.isNull()) << "keine Stütze im Bild";
     const QPoint onScreen = v.geometry().topLeft() + column;
     const QString xdotool = QStandardPaths::findExecutable("xdotool");
     if (!xdotool.isEmpty()) {

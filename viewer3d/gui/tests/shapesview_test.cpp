@@ -182,7 +182,7 @@ void compareWithGolden(const ShownSample& s, const char* name) {
 TEST(DocumentTab, TheSteelFrameShowsItsMembers) {
     ShownSample s("stahlrahmen.json");
     ASSERT_NE(s.model, nullptr);
-    QStandardItem* column = s.row("Stuetze links");
+    QStandardItem* column = s.row("Stütze links");
     QStandardItem* beam = s.row("Riegel");
     QStandardItem* foundations = s.row("Fundamente");
     ASSERT_TRUE(column && beam && foundations);

@@ -1,10 +1,13 @@
 // The splash screen's progress line and the status bar's coordinate
 // display, as tables of inputs and what they show.
+#include "qtocinithandler.h"
 #include "qtocsplash.h"
 #include "qtocviewcoordinatewidget.h"
 #include "raumschau_env.h"
 
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QPushButton>
 #include <QLabel>
 
 TEST(Splash, ProgressLineTable) {
@@ -97,6 +100,26 @@ TEST(CornerWidget, ShowsTheMouseControlsAndTakesNoInput) {
     ASSERT_NE(label, nullptr);
     EXPECT_TRUE(label->text().contains(
         "Verschieben: Umschalt + Links | Rotieren: Alt + Links | Zoom: Scroll-Rad"));
+    // The whole hint shows in the label's font: laid out at the widest the
+    // corner gives it, the label holds the text's width.
+    const int text = label->fontMetrics().horizontalAdvance(
+        "Maus-Steuerung - Verschieben: Umschalt + Links | Rotieren: Alt + Links | Zoom: Scroll-Rad");
+    w.resize(w.maximumWidth(), 18);
+    w.layout()->activate();
+    EXPECT_GE(label->width(), text);
+    EXPECT_GE(label->font().pointSizeF(), 6.0);
     EXPECT_TRUE(w.whatsThis().contains("href=\"controls.html\""));
     EXPECT_EQ(w.toolTip(), "Kurz-Hilfe zur Steuerung");
+}
+
+// Qt's own texts in the viewer's dialogs are German, whatever the machine's
+// language: the buttons of a dialog as the settings dialog has them.
+TEST(Translations, QtsDialogButtonsAreGerman) {
+    ASSERT_GE(QtOcInitHandler::installTranslations(qApp), 1) << "qtbase_de.qm fehlt (qttranslations5-l10n)";
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::RestoreDefaults);
+    const QString cancel = box.button(QDialogButtonBox::Cancel)->text().remove('&');
+    const QString restore = box.button(QDialogButtonBox::RestoreDefaults)->text().remove('&');
+    EXPECT_EQ(cancel, "Abbrechen");
+    EXPECT_FALSE(restore.contains("Restore")) << restore.toStdString();
+    EXPECT_EQ(QLocale().language(), QLocale::German);
 }

@@ -157,6 +157,7 @@ class QtOcBaseViewWidget : public QWidget, public AIS_ViewController {
                            const gp_Vec& toCenter, double yaw, double pitch, double roll);
     void setAxisClipPlane(int index, bool show, bool pos, double val);
     void flushNow();
+    void repaintNow();
 
   protected:
     QDateTime m_lastSelectionTime;

@@ -355,6 +355,7 @@ void QtOcBaseViewWidget::showTrihedron(bool show) {
         m_context->Display(m_viewCube, Standard_True);
     else
         m_context->Remove(m_viewCube, Standard_True);
+    repaintNow();
 }
 
 void QtOcBaseViewWidget::createOriginTrihedron() {
@@ -387,4 +388,14 @@ void QtOcBaseViewWidget::showOriginTrihedron(bool show) {
         m_context->Display(m_originTrihedron, 0, -1, Standard_True, AIS_DS_Displayed);
     else
         m_context->Remove(m_originTrihedron, Standard_True);
+    repaintNow();
+}
+
+// The viewer's own update draws into the view's buffer, but the window shows
+// it only when Qt paints the widget: without this a change stays unseen
+// until the next mouse move over the view asks for a paint.
+void QtOcBaseViewWidget::repaintNow() {
+    if (m_view.IsNull()) return;
+    m_view->Invalidate();
+    update();
 }
