@@ -614,11 +614,11 @@ TEST_F(DesktopX11Test, DrawerAndActionItem) {
     EXPECT_TRUE(
         png_equals_new_golden(dir_ / "drawer.png", std::string(TROV_TEST_SOURCE_DIR) +
                                                        "/fixtures/deskstart/drawer_x11.png"));
-    // "Hardware" (its upper half: a program tool of the demo lies over its
-    // lower one), then the printer of its sheet: the print manager's main
-    // sheet, left by "Ende mit Speichern" (reached over its toolbar); then
-    // "Ende" of the hardware sheet.
-    press(2 + 130 + 32, 73 + 40 + 12, twice);
+    // "Hardware" at (170, 40) of the drawer's surface, then the printer of
+    // its sheet: the print manager's main sheet, left by "Ende mit
+    // Speichern" (reached over its toolbar); then "Ende" of the hardware
+    // sheet.
+    press(2 + 170 + 32, 73 + 40 + 32, twice);
     ASSERT_TRUE(x11_.settle(run.pid));
     press(434, 261, {"click", "1"});
     const char* const druckhof = "^QVE - Druckhof";
