@@ -64,6 +64,8 @@ void walk_cad(const DATA_CATEGORY* cat, long object_id, int action, int32_t* byt
         Archive_Error = 1;
         return;
     }
+    // An object without its id owns no drawings.
+    if (object_id <= 0) return;
     const std::string folder = Cad_Folder();
     const std::string native_folder = plat_native(folder);
     DIR* dir = ::opendir(native_folder.c_str());
