@@ -241,7 +241,8 @@ fi
 # with the sub-folder "Anbau"), a notes object, a link to a folder on the
 # installation's drive, a print-list link and the Auftakt tool; components
 # of the classes 101 to 104 with titles, histories and the states 1 to 6;
-# the roof truss of class 104 with files of the CAD category.
+# the roof truss of class 104 with files of the CAD category; and the
+# details component DETL.
 # Laid out only into a ROOT without folder index: a desk in use keeps its
 # own projects. Each component gets its class's symbol as <name>.MSK, and
 # the id counter covers the project's ids.
@@ -272,6 +273,18 @@ if [ ! -e "$desk/ROOT/#DESKTOP" ]; then
   # The link to the external component "Dachträger extern" in "Anbau"
   # (AAAA/AAAD/AAAC, its archive laid out below) keeps the link symbol.
   [ -f "$win/DATA/XObject.msk" ] && cp "$win/DATA/XObject.msk" "$desk/ROOT/AAAA/AAAD/AAAC.msk"
+  # The details component "Anschlüsse Halle" (DETL, class 89 of VSTAHL)
+  # with two positions in its library DETL#LIB, made as details' new-position
+  # dialog makes them: an end plate (20,1) and a base plate (20,3).
+  symbol EXEC/VSTAHL/DATA/DETAILS.MSK DETL
+  if [ -x "$bin/detailsinfo" ] && [ ! -e "$desk/ROOT/DETL#LIB" ]; then
+    for pos in "1|Stirnplatte Riegel/St"$'\201'"tze|1" "2|Fu"$'\341'"platte St"$'\201'"tze links|3"; do
+      IFS='|' read -r number name type <<< "$pos"
+      (cd "$desk/ROOT" && TROVREGISTRY="$demo/registry" TROVCLOCK=1709630100 TROVDISPLAY=headless \
+         EXEC="$win/EXEC" DATA="$win/DATA" "$bin/detailsinfo" add DETL "$number" "$name" 20 "$type") \
+        > /dev/null 2>&1 || echo "make_demo: Position $number von DETL nicht angelegt" >&2
+    done
+  fi
   oid=$(LC_ALL=C awk 'NR == 1 && $1 ~ /^[0-9]+$/ { print $1 }' "$desk/MAXOID.NUM" 2>/dev/null)
   [ "${oid:-0}" -ge 15 ] || printf '15\n' > "$desk/MAXOID.NUM"
 fi

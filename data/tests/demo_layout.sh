@@ -124,6 +124,18 @@ got=$("$bin/qvereg" get 'SOFTWARE\trov-GmbH\INST' TROVTOP)
 got=$("$bin/qvereg" get 'software\TROV-GMBH\inst' TROVNET)
 [ "$got" = "$tmp/demo/TROV/NET" ] || fail "TROVNET = '$got'"
 
+# The details component DETL of desk "Büro": in the folder index with class
+# 89, its symbol, and two positions in its library, as details reads them.
+LC_ALL=C grep -q $'^1 89 .* DETL \256Anschl\201sse Halle\257$' "$top/USER.1/ROOT/#DESKTOP" ||
+  fail "#DESKTOP ohne Detailbauteil DETL"
+[ -s "$top/USER.1/ROOT/DETL.MSK" ] || fail "DETL.MSK fehlt"
+if [ -x "$bin/detailsinfo" ]; then
+  positions=$(cd "$top/USER.1/ROOT" && TROVDISPLAY=headless TROVREGISTRY=$tmp/demo/registry EXEC=$top/WIN/EXEC \
+    DATA=$top/WIN/DATA "$bin/detailsinfo" list DETL 2>/dev/null | LC_ALL=C grep -a '^part ')
+  [ "$(printf '%s\n' "$positions" | LC_ALL=C grep -ac 'pair (20,[13])')" = 2 ] ||
+    fail "DETL#LIB ohne die zwei Positionen: $positions"
+fi
+
 # A second run keeps what a user left in the desks and the register.
 echo "Notiz" > "$top/USER.1/ROOT/notiz.txt"
 printf '%s\n' '4 10 10 EIGEN  '$'\256''Eigenes|C:Druckhof'$'\257' > "$top/USER.2/RAM/DRAWER.DEF"

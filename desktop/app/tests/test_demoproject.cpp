@@ -131,6 +131,7 @@ TEST_F(DemoProject, TreeReadsBackWithItsObjects) {
                                       "AAAC 1 1 0 460,40 Pläne",
                                       "AAAD 7 0 0 600,40 Druckliste Träger",
                                       "AAAE 1 902 0 740,40 Auftakt",
+                                      "DETL 1 89 0 40,180 Anschlüsse Halle",
                                   }));
     // Written back, the index is the one read.
     const std::string index = read_file(root_ + "/#DESKTOP");
