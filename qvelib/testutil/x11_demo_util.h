@@ -82,9 +82,8 @@ struct X11Demo {
     bool drawn(int pid) { return wait_until_drawn(pid, x.proc.pid); }
     // The frame window named by the pattern once it is viewable (xdotool
     // search, waiting for it at most k_x11_patience_ms): its id (empty when
-    // not found)
-    // and place on the root. A program says it is ready when it has asked
-    // for its window; the server may map it a good while later.
+    // not found) and place on the root. A program says it is ready when it
+    // has asked for its window; the server may map it a good while later.
     struct Frame {
         std::string id;
         int x = -1, y = -1, width = -1, height = -1;
@@ -262,7 +261,7 @@ inline X11StepsRun x11_run_steps(X11Demo& x11, const std::string& program,
             if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
         }
     } ender{&demo};
-    if (XvfbServer::wait_for_text(out_file, "Bereit\n", 20000).find("Bereit") ==
+    if (XvfbServer::wait_for_text(out_file, "Bereit\n", k_x11_patience_ms).find("Bereit") ==
         std::string::npos) {
         ADD_FAILURE() << "no \"Bereit\" from " << program;
         return r;
@@ -276,7 +275,7 @@ inline X11StepsRun x11_run_steps(X11Demo& x11, const std::string& program,
     // Mapped and its first exposures answered before the first input.
     if (!x11.settle(demo.pid)) ADD_FAILURE() << program << " does not come to rest";
     if (!x11_do_steps(x11, demo.pid, f, title_pattern, steps)) return r;
-    r.out = XvfbServer::wait_for_text(out_file, "Ende\n", 20000);
+    r.out = XvfbServer::wait_for_text(out_file, "Ende\n", k_x11_patience_ms);
     if (!x11.drawn(demo.pid)) ADD_FAILURE() << program << " does not come to rest after Ende";
     if (!x11.grab(f, r.screen_png)) ADD_FAILURE() << "import failed";
     if (!x11.end_with_key(&demo, "space", &r.code)) ADD_FAILURE() << program << " did not end";
