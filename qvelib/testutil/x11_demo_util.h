@@ -39,8 +39,8 @@ struct X11Demo {
         xenv.push_back("DISPLAY=" + x.display);
         return "";
     }
-    // Runs a tool against the display (at most 20 s); its exit code (-1 when
-    // it had to be ended), its output in *out.
+    // Runs a tool against the display (ended after k_x11_patience_ms); its
+    // exit code (-1 when it had to be ended), its output in *out.
     int tool(const std::vector<std::string>& argv, std::string* out = nullptr) {
         const std::string f = dir + "/tool.txt";
         std::filesystem::remove(f); // the output file is appended to
@@ -51,7 +51,7 @@ struct X11Demo {
         PLAT_PROC p;
         if (plat_spawn(argv, &o, &p) != 0) return -1;
         int code = -1;
-        if (plat_proc_wait_ms(&p, 20000, &code) != 1) {
+        if (plat_proc_wait_ms(&p, k_x11_patience_ms, &code) != 1) {
             plat_proc_terminate(&p, 200);
             return -1;
         }
@@ -60,13 +60,13 @@ struct X11Demo {
     }
     // The program and the server have done what they were given: both at
     // rest together (see wait_until_all_idle).
-    bool settle(int pid, int limit_ms = 20000) {
+    bool settle(int pid, int limit_ms = k_x11_patience_ms) {
         return wait_until_all_idle({pid, x.proc.pid}, 150, limit_ms);
     }
     // As settle, with the programs the program has started (a converter it
     // waits for takes no input meanwhile): all at rest, and no new one
     // started while they were watched.
-    bool settle_tree(int pid, int limit_ms = 20000) {
+    bool settle_tree(int pid, int limit_ms = k_x11_patience_ms) {
         const uint64_t t0 = plat_clock_ms();
         for (;;) {
             std::vector<int> pids = proc_tree(pid);
@@ -81,9 +81,9 @@ struct X11Demo {
     // What the program drew has reached its window (see wait_until_drawn).
     bool drawn(int pid) { return wait_until_drawn(pid, x.proc.pid); }
     // The frame window named by the pattern once it is viewable (xdotool
-    // search, waiting for it at most 20 s): its id (empty when not found)
-    // and place on the root. A program says it is ready when it has asked
-    // for its window; the server may map it a good while later.
+    // search, waiting for it at most k_x11_patience_ms): its id (empty when
+    // not found) and place on the root. A program says it is ready when it
+    // has asked for its window; the server may map it a good while later.
     struct Frame {
         std::string id;
         int x = -1, y = -1, width = -1, height = -1;
@@ -131,6 +131,14 @@ struct X11Demo {
         return tool({"import", "-display", x.display, "-window", "root", "-crop", crop, "+repage",
                      file}) == 0;
     }
+    // After input that ends the program: true when it has ended (its code
+    // in *code), false when it came to rest still running, so the input was
+    // not taken as one that ends it. The pauses of its end are not taken
+    // for rest: at rest means for more than a second.
+    bool ended_after_input(PLAT_PROC* p, int* code) {
+        wait_until_all_idle({p->pid, x.proc.pid}, 1200, k_x11_patience_ms);
+        return plat_proc_wait_ms(p, 100, code) == 1;
+    }
     // Sends the key (through the keyboard: to the window under the pointer)
     // until the program has ended, at most three times, each time once it
     // is at rest; true when it ended, its code in *code.
@@ -138,9 +146,9 @@ struct X11Demo {
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (!settle(p->pid)) break;
             if (tool({"xdotool", "key", key}) != 0) break;
-            if (plat_proc_wait_ms(p, 5000, code) == 1) return true;
+            if (ended_after_input(p, code)) return true;
         }
-        return plat_proc_wait_ms(p, 5000, code) == 1;
+        return plat_proc_wait_ms(p, k_x11_patience_ms, code) == 1;
     }
     // Clicks at (px, py) in the frame until the program has ended, as
     // end_with_key (a click that ended it may find the window gone).
@@ -148,12 +156,13 @@ struct X11Demo {
                         const std::string& px, const std::string& py, int* code) {
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (!settle(p->pid)) break;
-            const int clicked =
-                act(f, name_pattern, {"mousemove", "--window", "WIN", px, py, "click", "1"});
-            if (plat_proc_wait_ms(p, 5000, code) == 1) return true;
+            // The pointer rests on the place before the click, as a hand does.
+            int clicked = act(f, name_pattern, {"mousemove", "--window", "WIN", px, py});
+            if (clicked == 0 && settle(p->pid)) clicked = act(f, name_pattern, {"click", "1"});
+            if (ended_after_input(p, code)) return true;
             if (clicked != 0) break;
         }
-        return plat_proc_wait_ms(p, 5000, code) == 1;
+        return plat_proc_wait_ms(p, k_x11_patience_ms, code) == 1;
     }
 };
 
@@ -252,7 +261,7 @@ inline X11StepsRun x11_run_steps(X11Demo& x11, const std::string& program,
             if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
         }
     } ender{&demo};
-    if (XvfbServer::wait_for_text(out_file, "Bereit\n", 20000).find("Bereit") ==
+    if (XvfbServer::wait_for_text(out_file, "Bereit\n", k_x11_patience_ms).find("Bereit") ==
         std::string::npos) {
         ADD_FAILURE() << "no \"Bereit\" from " << program;
         return r;
@@ -266,7 +275,7 @@ inline X11StepsRun x11_run_steps(X11Demo& x11, const std::string& program,
     // Mapped and its first exposures answered before the first input.
     if (!x11.settle(demo.pid)) ADD_FAILURE() << program << " does not come to rest";
     if (!x11_do_steps(x11, demo.pid, f, title_pattern, steps)) return r;
-    r.out = XvfbServer::wait_for_text(out_file, "Ende\n", 20000);
+    r.out = XvfbServer::wait_for_text(out_file, "Ende\n", k_x11_patience_ms);
     if (!x11.drawn(demo.pid)) ADD_FAILURE() << program << " does not come to rest after Ende";
     if (!x11.grab(f, r.screen_png)) ADD_FAILURE() << "import failed";
     if (!x11.end_with_key(&demo, "space", &r.code)) ADD_FAILURE() << program << " did not end";

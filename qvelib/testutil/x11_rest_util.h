@@ -19,15 +19,22 @@
 // buffer to the window at its ticks (unless it is flushed at once).
 constexpr int k_frame_tick_ms = 500;
 
+// How long a window test waits for a program on its private server to do
+// what it was given (come to rest, show a window, end) before it counts as
+// hanging: far beyond what a step takes on a machine busy with other work,
+// where a program may get a CPU for a small share of the time. Only the
+// failure of a program that never gets there waits this long.
+constexpr int k_x11_patience_ms = 180000;
+
 // What the program (pid) drew has reached its window on the server: at
 // rest together, then a tick of the frame timer later at rest again (the
 // tick sends the back buffer's changes).
-inline bool wait_until_drawn(int pid, int server_pid) {
-    if (!wait_until_all_idle({pid, server_pid})) return false;
+inline bool wait_until_drawn(int pid, int server_pid, int limit_ms = k_x11_patience_ms) {
+    if (!wait_until_all_idle({pid, server_pid}, 150, limit_ms)) return false;
     const uint64_t t0 = plat_clock_ms();
     while (plat_clock_ms() - t0 < uint64_t(k_frame_tick_ms + 30))
         plat_sleep_ms(10);
-    return wait_until_all_idle({pid, server_pid});
+    return wait_until_all_idle({pid, server_pid}, 150, limit_ms);
 }
 
 // The processes (of this user) whose environment names the display: the

@@ -30,11 +30,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Waits (at most 60 s) until the file exists, or (gone) until it does not.
+// Waits until the file exists, or (gone) until it does not (for as long as
+// a window test waits for anything).
 bool file_state(const std::string& file, bool exists) {
     const uint64_t t0 = plat_clock_ms();
     while (fs::exists(file) != exists)
-        if (plat_clock_ms() - t0 > 60000) return false;
+        if (plat_clock_ms() - t0 > uint64_t(k_x11_patience_ms)) return false;
         else plat_sleep_ms(50);
     return true;
 }
@@ -186,7 +187,7 @@ TEST_F(DesktopX11Test, SelectChangeAndEnd) {
         X11Demo::Frame now = x11_.frame(title);
         if (!now.id.empty()) f = now;
         return f.width == 850 && f.height == 638;
-    }, 60000)) << f.width << " x " << f.height;
+    }, k_x11_patience_ms)) << f.width << " x " << f.height;
     ASSERT_TRUE(x11_.settle(run.pid));
     ASSERT_TRUE(x11_.drawn(run.pid));
     ASSERT_TRUE(x11_.grab(f, dir_ / "choice.png"));
@@ -213,7 +214,7 @@ TEST_F(DesktopX11Test, SelectChangeAndEnd) {
     // The start screen closed: the frame has its own size again (the
     // start's last steps and the cloud take a while after the desk is
     // occupied).
-    for (const uint64_t t0 = plat_clock_ms(); plat_clock_ms() - t0 < 60000;) {
+    for (const uint64_t t0 = plat_clock_ms(); plat_clock_ms() - t0 < uint64_t(k_x11_patience_ms);) {
         ASSERT_TRUE(x11_.settle(run.pid));
         f = x11_.frame(title);
         ASSERT_FALSE(f.id.empty());
@@ -483,7 +484,7 @@ TEST_F(DesktopX11Test, SharedBlockEndsWithTheDesktop) {
         PLAT_PROC p;
         int code = -1;
         if (plat_spawn(argv, &o, &p) != 0) return -1;
-        if (plat_proc_wait_ms(&p, 60000, &code) != 1) plat_proc_terminate(&p, 200);
+        if (plat_proc_wait_ms(&p, k_x11_patience_ms, &code) != 1) plat_proc_terminate(&p, 200);
         *said = read_file(out);
         return code;
     };
@@ -526,7 +527,7 @@ TEST_F(DesktopX11Test, SharedBlockEndsWithTheDesktop) {
         EXPECT_EQ(numstore({"put", "2.5"}, &said), 0) << said;
         EXPECT_EQ(numstore({"list"}, &said), 0) << said;
         EXPECT_EQ(said.substr(0, said.find('\n') + 1), "       2.50000\n");
-        for (const uint64_t t0 = plat_clock_ms(); plat_clock_ms() - t0 < 60000;) {
+        for (const uint64_t t0 = plat_clock_ms(); plat_clock_ms() - t0 < uint64_t(k_x11_patience_ms);) {
             ASSERT_TRUE(x11_.settle(run.pid));
             f = x11_.frame(title_);
             ASSERT_FALSE(f.id.empty());
@@ -599,7 +600,7 @@ TEST_F(DesktopX11Test, DrawerAndActionItem) {
     // "Büro" occupied (on the start screen).
     press(528, 290, {"click", "1"});
     ASSERT_TRUE(file_state(desk(1) + "/LOCKFILE", true)) << read_file(out_file);
-    for (const uint64_t t0 = plat_clock_ms(); plat_clock_ms() - t0 < 60000;) {
+    for (const uint64_t t0 = plat_clock_ms(); plat_clock_ms() - t0 < uint64_t(k_x11_patience_ms);) {
         ASSERT_TRUE(x11_.settle(run.pid));
         f = x11_.frame(title);
         ASSERT_FALSE(f.id.empty());
@@ -632,16 +633,14 @@ TEST_F(DesktopX11Test, DrawerAndActionItem) {
     x11_.act(d, druckhof,
              {"mousemove", "--window", "WIN", "666", "8", "sleep", "0.3", "mousemove", "--window",
               "WIN", "666", "33", "sleep", "0.3", "click", "1"});
-    for (int i = 0; i < 300 && kill(druckhof_pid, 0) == 0; ++i)
-        plat_sleep_ms(100);
-    EXPECT_NE(kill(druckhof_pid, 0), 0) << "Druckhof still runs";
+    EXPECT_TRUE(wait_until([&] { return kill(druckhof_pid, 0) != 0; }, k_x11_patience_ms)) << "Druckhof still runs";
     ASSERT_TRUE(x11_.settle(run.pid));
     press(527, 333, {"click", "1"});
     ASSERT_TRUE(x11_.settle(run.pid));
     // "Notizen" at (40, 260) of the drawer's surface.
     press(2 + 40 + 32, 73 + 260 + 32, twice);
     int code = -1;
-    ASSERT_EQ(plat_proc_wait_ms(&run, 20000, &code), 1) << read_file(out_file);
+    ASSERT_EQ(plat_proc_wait_ms(&run, k_x11_patience_ms, &code), 1) << read_file(out_file);
     EXPECT_EQ(code, 0) << read_file(out_file);
     // The installation's EXEC as the desktop saw it stands as <EXEC>.
     std::string exec;
