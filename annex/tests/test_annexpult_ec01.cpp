@@ -41,7 +41,7 @@ class Ec01Editor : public annex_test::Program {
     // again, opens the snow topic and clicks the check of rule 1.
     std::string edit_wind_and_snow(const std::string& value) {
         return click(TAB_EC1) + click(WALLS) + click(FIRST_WIND_FIELD) + "+200 text " + value +
-               "\n+200 key Return\n" + click(WALLS) + click(WALLS) + click(SNOW) +
+               "\n+200 key Return\n" + click(WALLS) + click(SNOW) +
                click(SNOW_RULE_1);
     }
 };

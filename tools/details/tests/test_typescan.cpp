@@ -248,7 +248,7 @@ TEST(DetailsInfo, ATerminalGetsUtf8) {
     const std::string shown = replace_all(run("script -qec \"" + inner + "\" /dev/null"), "\r\n", "\n");
     // The listing holds umlauts: code page 850 through a pipe, UTF-8 on the
     // terminal, otherwise the same.
-    ASSERT_NE(piped.find("TR\x8eGER"), std::string::npos);
+    ASSERT_NE(piped.find("Anschl\x81sse"), std::string::npos);
     EXPECT_TRUE(plat_is_utf8(shown));
     EXPECT_EQ(shown, plat_cp850_to_utf8(piped));
 }
