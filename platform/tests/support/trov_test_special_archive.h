@@ -18,7 +18,8 @@ inline std::string trov_special_archive(const std::string& dir, const std::strin
                             const std::string& outside) {
     const std::string archive = dir + "/spezial-" + format + "-" + kind;
     if (format == "zip") {
-        // The modes as zip -y and zip -FI write them; zip has no hard links.
+        // The kind lies in the Unix mode of the entry's external attributes;
+        // zip holds no hard links.
         const uint32_t mode = kind == "symlink" ? 0120777 : kind == "fifo" ? 010644 : kind == "device" ? 020644 : 0;
         if (!mode) return "";
         trov_write_file(archive, trov_zip_bytes({{"AAAA.QVE", "gut\n"}, {"AAAA.ERF", kind == "symlink" ? outside : "", mode}}));
@@ -29,8 +30,8 @@ inline std::string trov_special_archive(const std::string& dir, const std::strin
         trov_write_file(archive, trov_tar_bytes({{"AAAA.QVE", "gut\n", '0', "", 0644}, {"AAAA.ERF", "", type, kind.find("link") != std::string::npos ? outside : "", 0644}}));
         return archive;
     }
-    // 7z: a link as 7za -snl packs it; a FIFO and a device by their mode
-    // (7z holds no hard links).
+    // 7z: a link packed as a link; a FIFO and a device as a plain entry whose
+    // mode is then set to theirs (7z holds no hard links).
     if (kind == "hardlink") return "";
     const std::string src = dir + "/src-7z-" + kind;
     std::filesystem::create_directories(src);
