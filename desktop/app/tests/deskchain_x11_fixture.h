@@ -1,0 +1,244 @@
+// The fixture of the desktop's end-to-end runs: a make_demo installation
+// in a private folder, the system started as scripts/run starts it under a
+// private Xvfb, and the pointer and keys of a person (each step once the
+// desktop has taken the one before). Each run file adds its own TEST_Fs.
+#pragma once
+
+#include "demo_env_util.h"
+#include "desk_test_util.h"
+
+#include "golden_png.h"
+#include "x11_demo_util.h"
+
+#include "plat/clock.h"
+#include "plat/env.h"
+#include "plat/png.h"
+#include "qvereg.h"
+
+#include <map>
+
+namespace deskchain_x11_test {
+
+namespace fs = std::filesystem;
+
+const char* const TITLE = "^QVE - Kalmwerk - trov GmbH$";
+
+// Waits (at most 60 s) until the file exists.
+inline bool chain_file_appears(const std::string& file) {
+    const uint64_t t0 = plat_clock_ms();
+    while (!fs::exists(file))
+        if (plat_clock_ms() - t0 > 60000) return false;
+        else plat_sleep_ms(50);
+    return true;
+}
+
+// Waits (at most 60 s) until the text is in the file.
+inline bool chain_text_appears(const std::string& file, const std::string& text) {
+    const uint64_t t0 = plat_clock_ms();
+    while (read_file(file).find(text) == std::string::npos)
+        if (plat_clock_ms() - t0 > 60000) return false;
+        else plat_sleep_ms(100);
+    return true;
+}
+
+// The middle of a project folder's symbol from its line in #DESKTOP (the
+// desk area's corner at 2, 73); (0, 0) when it is not listed.
+inline std::pair<int, int> chain_folder_centre(const std::string& folder, const std::string& display) {
+    const std::string index = read_file(folder + "/#DESKTOP");
+    const size_t at = index.find(display);
+    if (at == std::string::npos) return {0, 0};
+    const size_t start = index.rfind('\n', at) == std::string::npos ? 0 : index.rfind('\n', at) + 1;
+    int kind, sub, x, y;
+    unsigned a, b, c;
+    long id;
+    if (std::sscanf(index.c_str() + start, "%d %d %x %x %x %d %d %ld", &kind, &sub, &a, &b, &c, &x, &y, &id) != 8)
+        return {0, 0};
+    return {2 + x + 22, 73 + y + 32};
+}
+
+// The middle of a component's symbol (64 x 64) from its line in #DESKTOP;
+// (0, 0) when it is not listed. A folder without #LAYOUT is read with its
+// positions scaled by 1.25.
+inline std::pair<int, int> chain_component_centre(const std::string& folder, const std::string& name) {
+    const std::string index = read_file(folder + "/#DESKTOP");
+    const size_t at = index.find(" " + name + " ");
+    if (at == std::string::npos) return {0, 0};
+    const size_t start = index.rfind('\n', at) == std::string::npos ? 0 : index.rfind('\n', at) + 1;
+    int kind, sub, x, y;
+    unsigned a, b, c;
+    if (std::sscanf(index.c_str() + start, "%d %d %x %x %x %d %d", &kind, &sub, &a, &b, &c, &x, &y) != 7) return {0, 0};
+    const double scale = fs::exists(folder + "/#LAYOUT") ? 1.0 : 1.25;
+    return {2 + int(x * scale) + 32, 73 + int(y * scale) + 32};
+}
+
+class DeskChainX11 : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.ok());
+        demo_ = dir_ / "demo";
+        PLAT_SPAWN_OPTS mo;
+        const std::string made = dir_ / "make_demo.txt";
+        mo.output_file = made.c_str();
+        mo.stop_pipe = false;
+        PLAT_PROC maker;
+        ASSERT_EQ(plat_spawn({"/bin/bash", TROV_MAKE_DEMO, demo_, std::string(TROV_DATA_OUT) + "/../bin", TROV_DATA_OUT},
+                             &mo, &maker),
+                  0);
+        ASSERT_EQ(plat_proc_wait(&maker), 0) << read_file(made);
+        top_ = demo_ + "/TROV";
+        // The patch question has been answered on this workstation.
+        std::string reg;
+        for (const std::string& e : demo_env_exports(demo_))
+            if (e.rfind("TROVREGISTRY=", 0) == 0) reg = e.substr(13);
+        ASSERT_FALSE(reg.empty());
+        had_reg_ = plat_env_get("TROVREGISTRY", old_reg_);
+        plat_env_set("TROVREGISTRY", reg.c_str());
+        ASSERT_EQ(QVESetUserString("NachzugAutoMode", "-1"), 1);
+        // The script sets the installation's variables itself.
+        for (const std::string& e : plat_env_native()) {
+            const std::string name = e.substr(0, e.find('='));
+            if (name.rfind("TROV", 0) == 0 || name == "DISPLAY" || name == "EXEC" || name == "DATA" ||
+                name == "TEMP" || name == "DRAW" || name == "TMPNR" || name == "NAME" || name == "DRAM" ||
+                name == "ROOT" || name == "WORK" || name == "RESTART" || name == "ZEDAZUR")
+                continue;
+            env_.push_back(e);
+        }
+        add_test_class();
+        const std::string why_not = x11_.start(env_, dir_.path());
+        if (!why_not.empty()) GTEST_SKIP() << why_not;
+    }
+    void TearDown() override { plat_env_set("TROVREGISTRY", had_reg_ ? old_reg_.c_str() : nullptr); }
+
+    // A program class of the tests (990, its program the stand-in that
+    // leaves a history line) and a component of it on the desk "Büro",
+    // with the messages of an earlier run.
+    void add_test_class() {
+        const std::string exec = top_ + "/WIN/EXEC";
+        write_file(exec + "/PRUEFUNG/APP0990.DEF",
+                   cp850("#NAME\n«Prüfklasse»\n#GROUP\n9 «Prüfung» 90\n«Klasse der Prüfläufe»\n#OSTEST\n1f\n"
+                         "#SERVICE\n«Prüfbauteil»\n«STUETZE.MSK»\n«*»\n«Prüfling»\n1\nDEF «Eingabedaten» { *.DEF }\n"
+                         "{ 2\n  C X «Rechnen» «PR_CALC» «pruefrun» «0» -\n"
+                         "  I X «Fehlermeldungen» «PR_ERR» «_SHOW_ERROR_FILE» «0» -\n}\n"
+                         "#DEFAULTSERVICE\nC «pruefrun» «0»\n"));
+        fs::create_symlink(std::string(TROV_TESTBIN_DIR) + "/component_standin", exec + "/pruefrun");
+        const std::string root = top_ + "/USER.1/ROOT";
+        std::string index = read_file(root + "/#DESKTOP");
+        index += cp850("1 990 0000 0000 0002 460 180 77 PRFA «Prüfling»\n");
+        write_file(root + "/#DESKTOP", index);
+        write_file(root + "/PRFA.ERF", cp850("#RD\n Meldungen des Prüflaufs\n  1  Auflager A: Pressung überschritten\n"
+                                             "  2  Warnung: Durchbiegung l/280\n"));
+        standin_log_ = dir_ / "pruefrun.txt";
+        env_.push_back("STANDIN_LOG=" + standin_log_);
+        env_.push_back("STANDIN_RTI=HIST " + cp850("Prüflauf beendet"));
+    }
+
+    // The desktop's frame and process, looked up again after a restart.
+    bool find_desktop() {
+        f_ = x11_.frame(TITLE);
+        if (f_.id.empty()) return false;
+        std::string pid_text;
+        if (x11_.tool({"xdotool", "getwindowpid", f_.id}, &pid_text) != 0) return false;
+        pid_ = std::atoi(pid_text.c_str());
+        return pid_ > 0;
+    }
+    // The pointer brought to (x, y), then once at rest what follows.
+    void press(int x, int y, const std::vector<std::string>& then) {
+        std::string said;
+        EXPECT_EQ(x11_.act(f_, TITLE, {"mousemove", "--window", "WIN", std::to_string(x), std::to_string(y)}, &said),
+                  0)
+            << said;
+        ASSERT_TRUE(x11_.settle(pid_));
+        EXPECT_EQ(x11_.act(f_, TITLE, then, &said), 0) << said;
+        ASSERT_TRUE(x11_.settle(pid_));
+    }
+    void click(int x, int y) { press(x, y, {"click", "1"}); }
+    // "Büro" occupied in the choice on the start screen (its occupy
+    // button; a click the sheet did not take yet is repeated).
+    void occupy() {
+        for (int attempt = 0; attempt < 3 && !fs::exists(top_ + "/USER.1/LOCKFILE"); ++attempt) {
+            ASSERT_TRUE(x11_.settle(pid_));
+            click(528, 290);
+            for (int i = 0; i < 50 && !fs::exists(top_ + "/USER.1/LOCKFILE"); ++i) plat_sleep_ms(100);
+        }
+        ASSERT_TRUE(chain_file_appears(top_ + "/USER.1/LOCKFILE"));
+        // The start screen closed: the frame has its own size again (the
+        // start's last steps and the cloud take a while after the desk is
+        // occupied).
+        const uint64_t t0 = plat_clock_ms();
+        do {
+            ASSERT_TRUE(x11_.settle(pid_));
+            ASSERT_TRUE(find_desktop());
+        } while (f_.width == 850 && f_.height == 638 && plat_clock_ms() - t0 < 60000);
+        ASSERT_NE(f_.width, 850);
+        ASSERT_TRUE(x11_.settle(pid_));
+    }
+    // The frame as the picture's golden shows it (no failure when not).
+    bool chain_picture_equal(const std::string& name) {
+        press(700, 600, {"mousemove_relative", "1", "1"});
+        if (!x11_.drawn(pid_) || !x11_.grab(f_, dir_ / name)) return false;
+        const std::string golden = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/deskchain/" + name;
+        return fs::exists(golden) && png_equals_golden(dir_ / name, golden);
+    }
+    void picture(const std::string& name) {
+        press(700, 600, {"mousemove_relative", "1", "1"});
+        ASSERT_TRUE(x11_.drawn(pid_));
+        ASSERT_TRUE(x11_.grab(f_, dir_ / name));
+        EXPECT_TRUE(png_equals_new_golden(dir_ / name,
+                                          std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/deskchain/" + name));
+    }
+
+    // The screen's pixel at (x, y) of the frame (0xRRGGBB as the picture
+    // holds it); -1 when it cannot be grabbed.
+    long long chain_pixel(int x, int y) {
+        const std::string shot = dir_ / "pixel.png";
+        if (!x11_.drawn(pid_) || !x11_.grab(f_, shot)) return -1;
+        std::vector<uint32_t> px;
+        int w = 0, h = 0;
+        if (plat_png_read(shot.c_str(), px, &w, &h) != 0 || x >= w || y >= h) return -1;
+        return px[size_t(y) * size_t(w) + size_t(x)] & 0xFFFFFF;
+    }
+    // A drag with the left button as a hand does it: pressed at the first
+    // point, moved through the others, let go at the last; each step once
+    // the desktop has taken the one before.
+    void chain_drag(const std::vector<std::pair<int, int>>& points) {
+        std::string said;
+        EXPECT_EQ(x11_.act(f_, TITLE,
+                           {"mousemove", "--window", "WIN", std::to_string(points[0].first),
+                            std::to_string(points[0].second)},
+                           &said),
+                  0)
+            << said;
+        ASSERT_TRUE(x11_.settle(pid_));
+        EXPECT_EQ(x11_.act(f_, TITLE, {"mousedown", "1"}, &said), 0) << said;
+        ASSERT_TRUE(x11_.settle(pid_));
+        for (size_t i = 1; i < points.size(); ++i) {
+            EXPECT_EQ(x11_.act(f_, TITLE,
+                               {"mousemove", "--window", "WIN", std::to_string(points[i].first),
+                                std::to_string(points[i].second)},
+                               &said),
+                      0)
+                << said;
+            ASSERT_TRUE(x11_.settle(pid_));
+        }
+        EXPECT_EQ(x11_.act(f_, TITLE, {"mouseup", "1"}, &said), 0) << said;
+        ASSERT_TRUE(x11_.settle(pid_));
+    }
+    // The picture with the pointer at rest at (x, y).
+    void picture_at(const std::string& name, int x, int y) {
+        press(x, y, {"mousemove_relative", "1", "1"});
+        ASSERT_TRUE(x11_.drawn(pid_));
+        ASSERT_TRUE(x11_.grab(f_, dir_ / name));
+        EXPECT_TRUE(png_equals_new_golden(dir_ / name,
+                                          std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/deskchain/" + name));
+    }
+
+    TempDir dir_{"deskchain"};
+    std::string demo_, top_, old_reg_, standin_log_;
+    bool had_reg_ = false;
+    std::vector<std::string> env_;
+    X11Demo x11_;
+    X11Demo::Frame f_;
+    int pid_ = 0;
+};
+
+} // namespace deskchain_x11_test
