@@ -159,9 +159,12 @@ int Make_Viewer_Files(int mode) {
     // the run ends the translation.
     Begin_KVL_Run();
     Start_Translation(nullptr);
+    // A list that does not open ends the run; the pages before it are
+    // shown, and the user is told which list is missing from them.
+    std::string unopened;
     for (const char* list = First_Print_List(); list; list = Next_Print_List()) {
         if (!Run_KVL_List(list)) {
-            plat_message(console(), "Druckhof: Druckliste %s l\x84sst sich nicht \x94" "ffnen\n", list);
+            unopened = list;
             break;
         }
     }
@@ -179,6 +182,9 @@ int Make_Viewer_Files(int mode) {
     KVL_CHECKER_RUN = checker;
     Close_Busy_Box();
     remove_files(base);
+    if (!unopened.empty())
+        tell_lines({"Die Druckliste", unopened.c_str(),
+                    CP850("lässt sich nicht öffnen und fehlt in der Anzeige.")});
     tell_outcome(mode == 1, base, code);
     const int ended = End_Device_Output();
     return code != QVE_SPAWN_FAILED ? ended : 0;

@@ -212,6 +212,23 @@ TEST_F(ViewRunTest, AViewerThatCannotShowThePagesIsToldOnTheScreen) {
     ASSERT_TRUE(Select_Viewer_Driver());
     EXPECT_EQ(Make_Viewer_Files(0), 1);
     EXPECT_EQ(told, std::vector<std::string>{"Blattschau hat die Drucklisten nicht anzeigen k\x94nnen (Code 1)."});
+    // A list that does not open (gone since it was chosen): the pages
+    // before it are shown, and the list is named on the screen.
+    told.clear();
+    std::filesystem::remove(dir / "got/log");
+    write_exec(dir / "EXEC/Blattschau", "#!/bin/sh\necho \"$1\" > " + dir / "got/log\nexit 0\n");
+    write_file("FEHLT.KVL", "#SHOWTEXT\n Weg\n#END_OF_TEXT\n");
+    Clear_Print_List_Table();
+    take_lists({"L.KVL", "FEHLT.KVL"});
+    std::filesystem::remove("FEHLT.KVL");
+    ASSERT_TRUE(Select_Viewer_Driver());
+    EXPECT_EQ(Make_Viewer_Files(0), 1);
+    EXPECT_EQ(told, std::vector<std::string>{"Die Druckliste|FEHLT.KVL|l\x84sst sich nicht \x94"
+                                             "ffnen und fehlt in der Anzeige."})
+        << console_text();
+    EXPECT_EQ(read_file(dir / "got/log"), base + "\n");
+    Clear_Print_List_Table();
+    take_lists({"L.KVL"});
     // The viewer shows the pages: nothing to tell.
     told.clear();
     write_exec(dir / "EXEC/Blattschau", "#!/bin/sh\nexit 0\n");
