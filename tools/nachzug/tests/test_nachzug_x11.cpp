@@ -95,10 +95,15 @@ TEST_F(NachzugX11, TheStartChainRunsTheInstallerFromItsPrivateCopy) {
     ASSERT_GT(srv.port(), 0);
     settings(srv.port());
 
+    // The installer's frame opens with its corner at the pointer, here away
+    // from the screen's centre (where the pointer of a fresh server stands).
+    ASSERT_EQ(x11.tool({"xdotool", "mousemove", "--sync", "161", "57"}), 0);
     const std::string out = t / "qvestart.txt";
     BackgroundRun chain;
     ASSERT_TRUE(chain.start({win + "/EXEC/qvestart"}, x11.xenv, out));
     X11Demo::Frame f = x11.frame(NACHZUG_TITLE);
+    EXPECT_EQ(f.x, 161);
+    EXPECT_EQ(f.y, 57);
     int ended = -1;
     ASSERT_FALSE(f.id.empty()) << trov_read_file(out) << trov_read_file(top + "/TEMP/trovsh.log")
                                << (plat_proc_wait_ms(&chain.proc, 0, &ended) == 1 ? "qvestart endete mit " +

@@ -55,6 +55,9 @@ TEST_F(WerkgriffX11, DemoComponentWorkedAndSaved) {
                                  "DRAM=" + dir + "/temp", "TROVOBJ=" + dir + "/CUROB.TXT", std::string("NAME=1")})
         x11.xenv.push_back(v);
 
+    // The frame opens with its corner at the pointer, here away from the
+    // screen's centre (where the pointer of a fresh server stands).
+    ASSERT_EQ(x11.tool({"xdotool", "mousemove", "--sync", "137", "91"}), 0);
     const std::string out_file = dir + "/werkgriff.txt";
     PLAT_SPAWN_OPTS o;
     o.env = &x11.xenv;
@@ -72,6 +75,8 @@ TEST_F(WerkgriffX11, DemoComponentWorkedAndSaved) {
     const char* const title = "^QVE - Externes Bauteil";
     X11Demo::Frame f = x11.frame(title);
     ASSERT_FALSE(f.id.empty()) << trov_read_file(out_file);
+    EXPECT_EQ(f.x, 137);
+    EXPECT_EQ(f.y, 91);
     ASSERT_TRUE(x11.settle(run.pid));
     ASSERT_TRUE(x11.drawn(run.pid));
     // The working screen without the archive's path (a temporary folder)
@@ -135,6 +140,20 @@ TEST_F(WerkgriffX11, DemoComponentWorkedAndSaved) {
     ASSERT_EQ(plat_spawn(e, &eo, &ep), 0);
     ASSERT_EQ(plat_proc_wait(&ep), 0);
     const std::string his = trov_read_file(dir + "/aus/AAAA.HIS");
+    // Started again with the pointer near the screen's lower right corner,
+    // where the frame has no room: it opens as near as it can, inside.
+    {
+        ASSERT_EQ(x11.tool({"xdotool", "mousemove", "--sync", "1000", "740"}), 0);
+        PLAT_PROC again;
+        ASSERT_EQ(plat_spawn({std::string(TROV_BIN_DIR) + "/Werkgriff", place + "/Traeger.XQVE"}, &o, &again), 0);
+        Ender end_again{&again};
+        X11Demo::Frame g = x11.frame(title);
+        ASSERT_FALSE(g.id.empty()) << trov_read_file(out_file);
+        EXPECT_EQ(g.x, 1024 - 423);
+        EXPECT_EQ(g.y, 768 - 350);
+        EXPECT_EQ(g.width, 423);
+        EXPECT_EQ(g.height, 350);
+    }
     EXPECT_NE(his.find("in externes Bauteil umgewandelt"), std::string::npos) << his;
     EXPECT_NE(his.find(std::string("Am Schreibtisch 1 ") + CP850("geöffnet")), std::string::npos) << his;
     EXPECT_NE(his.find("Am Schreibtisch 1 geschlossen"), std::string::npos) << his;
