@@ -352,6 +352,11 @@ int edit_chain(SCROLLABLE_VIEW_AREA* a, VIEW_AREA_ITEM* it) {
 int handle(int slot) {
     SCROLLABLE_VIEW_AREA* a = va_area(slot);
     if (!a) return 0;
+    // A press read here by the hover wait (not handed over by the sheet)
+    // may lie anywhere: the pointer can rest on another member without a
+    // move that said so (a window opened under it, a pointer placed by the
+    // program while the window system did not follow).
+    const bool read_here = !M_LEFT;
     if (!M_LEFT) track_hover(a);
     if (getkeymask() == 1) return 0;
     if (!M_LEFT) {
@@ -378,8 +383,13 @@ int handle(int slot) {
     Screen s = screen_of(a);
     int mx = M_XPOS, my = M_YPOS;
     // A press outside the visible rectangle belongs to another member of
-    // the sheet, even where an item scrolled out of view would lie.
-    if (!inside(mx, my, s.X1, s.Y1, s.X2, s.Y2)) return 0;
+    // the sheet, even where an item scrolled out of view would lie; one
+    // that the hover wait read goes back, so that the sheet's next look
+    // finds it at its place (its release may already have come).
+    if (!inside(mx, my, s.X1, s.Y1, s.X2, s.Y2)) {
+        if (read_here) UnGet_Mouse_Event();
+        return 0;
+    }
     int changed = 0;
     for (VIEW_AREA_ITEM* it = a->first; it; it = it->next)
         if (it->type == VA_HOT_TEXT && it->target && *it->target) {

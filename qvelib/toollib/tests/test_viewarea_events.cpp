@@ -291,3 +291,62 @@ TEST_F(ViewAreaTest, TheEditFieldWrapsTypesAndCutsToTheClipboard) {
     EXPECT_STREQ(clip, "eins zwei drei vier fuenf sechs sieben acht");
     EXPECT_EQ(Scrollable_View_Areas[s].first->edit->first_line, 0);
 }
+
+// The pointer rests on a button beside the area while the program believes
+// it inside the area (no move led it there: a frame that opened under it, a
+// pointer the program placed without the window system following). The
+// area's hover wait reads the press; it is not the area's, so it stays the
+// sheet's next click: one click on the button is its click.
+TEST_F(ViewAreaTest, APressBesideTheAreaThatItsWaitReadIsTheSheetsClick) {
+    // As a program lays a content area out: an escape area that reports
+    // the pointer over it, the view area on it, buttons beside them.
+    const int escape = Add_Escape_Area_to_PS(100, 100, 400, 300, 1, 3);
+    Set_Escape_Area_to_MouseMoveEvent(escape, 1);
+    const int s = Create_Scrollable_View_Area(100, 100, 400, 300, 0, 0);
+    int target = 0, enable = 1;
+    Add_View_Area_Check_Item(s, 100, 50, "abc", 0, 0, &target, &enable);
+    Add_Single_Button_to_PS(600, 500, 1, 5, "eins", nullptr);
+    Add_Single_Button_to_PS(800, 500, 1, 6, "zwei", nullptr);
+    Activate_Prop_Sheet();
+    Layout_Scrollable_View_Area(s);
+    ViewInput::mouse_to(150, 120);
+    // The click comes while the area waits, as a person's that comes after
+    // the program has settled; press and release are there together when
+    // the wait reads the press.
+    static bool area_waits;
+    area_waits = false;
+    auto edit = [s] {
+        for (;;) {
+            const int code = Edit_Prop_Sheet();
+            if (code != 3) return code;
+            area_waits = true;
+            Handle_View_Area_Events(s);
+            area_waits = false;
+            // The program's own work before it edits the sheet again (the
+            // window's input is looked at again a millisecond later);
+            // meanwhile the release has come.
+            usleep(2000);
+            DispatchPXMessage();
+        }
+    };
+    auto waiting = [] { return area_waits; };
+    int code = 0;
+    {
+        ViewInput in;
+        // A click on "eins" without a move before it; should that click be
+        // lost, the one on "zwei" ends the loop instead.
+        in.when(waiting).quick_click(604, 504).move(804, 504).click(804, 504);
+        code = edit();
+    }
+    EXPECT_EQ(code, 5);
+    EXPECT_EQ(target, 0);
+    // A press in the area is still the area's: the item toggles.
+    ViewInput::mouse_to(150, 120);
+    {
+        ViewInput in;
+        in.when(waiting).quick_click(200, 150).move(804, 504).click(804, 504);
+        code = edit();
+    }
+    EXPECT_EQ(code, 6);
+    EXPECT_EQ(target, 1);
+}

@@ -17,6 +17,7 @@ struct ViewInputStep {
     PLAT_EVENT event;
     bool (*ready)(); // posted only once this holds (none: at once)
     bool keys_stay;  // posted even while typed keys wait unread
+    bool with_next = false; // the next event is handed over with this one
 };
 inline std::deque<ViewInputStep>& view_input_steps() {
     static std::deque<ViewInputStep> steps;
@@ -29,9 +30,12 @@ inline void view_input_feed() {
         (!steps.front().keys_stay && hitkey() >= 0))
         return;
     if (steps.front().ready && !steps.front().ready()) return;
-    PLAT_EVENT ev = steps.front().event;
-    steps.pop_front();
-    plat_events_post(QVEFrameHandle(), &ev);
+    for (bool more = true; more && !steps.empty();) {
+        PLAT_EVENT ev = steps.front().event;
+        more = steps.front().with_next;
+        steps.pop_front();
+        plat_events_post(QVEFrameHandle(), &ev);
+    }
 }
 
 class ViewInput {
@@ -68,6 +72,13 @@ class ViewInput {
     }
     ViewInput& click(int x, int y, int button = PLAT_BUTTON_LEFT) {
         return press(x, y, button).release(x, y, button);
+    }
+    // A quick click: press and release reach the frame together, as when
+    // the program reads its input only after both came.
+    ViewInput& quick_click(int x, int y, int button = PLAT_BUTTON_LEFT) {
+        press(x, y, button);
+        view_input_steps().back().with_next = true;
+        return release(x, y, button);
     }
     ViewInput& wheel(int x, int y, int delta) {
         PLAT_EVENT ev;
