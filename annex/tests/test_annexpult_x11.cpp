@@ -9,6 +9,7 @@
 
 #include "trov_test_dir.h"
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -164,6 +165,66 @@ TEST_F(AnnexX11, OneClickAfterReturnIsTheButtonsClick) {
     EXPECT_EQ(dump.code, 0) << dump.err;
     EXPECT_EQ(dump.out.rfind("name = Nordsee\n", 0), 0u) << dump.out.substr(0, 300);
     EXPECT_NE(dump.out.find("EC2.alpha_cc = 0.9\n"), std::string::npos);
+}
+
+// The pointer rests on a check box of the tab EC1, but the program believes
+// it on the toolbar: after the notice of "ausgewähltes Dokument löschen"
+// (opened from the toolbar) was closed with Return, the program put its
+// pointer back onto the delete button, and the window system did not
+// follow (the frame had not the focus). One click where the pointer rests,
+// on a busy machine (the program reads the press when the release has come
+// too): the check box is ticked and the rules of "Höhensprung" are shown.
+TEST_F(AnnexX11, AClickWhereThePointerRestsIsTakenThoughTheProgramBelievesItElsewhere) {
+    const std::string out_file = dir / "annexpult.txt";
+    PLAT_SPAWN_OPTS o;
+    o.env = &x11.xenv;
+    o.output_file = out_file.c_str();
+    o.stop_pipe = false;
+    PLAT_PROC run;
+    ASSERT_EQ(plat_spawn({std::string(TROV_BIN_DIR) + "/Annexpult", "Deutschland"}, &o, &run), 0);
+    struct Ender {
+        PLAT_PROC* p;
+        ~Ender() {
+            if (p->pid > 0 && !p->ended) {
+                kill(p->pid, SIGCONT);
+                plat_proc_terminate(p, 200);
+            }
+        }
+    } ender{&run};
+    X11Demo::Frame f = x11.frame(TITLE);
+    ASSERT_FALSE(f.id.empty()) << trov_read_file(out_file);
+    ASSERT_TRUE(x11.settle(run.pid));
+    ASSERT_TRUE(x11.drawn(run.pid));
+    // The tab EC1; then the focus goes to the screen's root window.
+    ASSERT_TRUE(x11_do_steps(x11, run.pid, f, TITLE, {{"", x_at("297", "72", {}), 300}, {"", {"click", "1"}, 600}}));
+    std::string root;
+    ASSERT_EQ(x11.tool({"xdotool", "search", "--maxdepth", "0", "--name", ""}, &root), 0);
+    root = root.substr(0, root.find('\n'));
+    ASSERT_EQ(x11.tool({"xdotool", "windowfocus", "--sync", root}), 0) << root;
+    const std::vector<XStep> notice = {
+        // "ausgewähltes Dokument löschen": the preset document is kept, a
+        // notice says so.
+        {"", x_at("358", "30", {}), 300},
+        {"", {"click", "1"}, 600},
+        // The pointer led onto the check box "Höhensprung", the notice
+        // closed with Return.
+        {"", x_at("300", "454", {}), 300},
+        {"", {"key", "Return"}, 600},
+    };
+    ASSERT_TRUE(x11_do_steps(x11, run.pid, f, TITLE, notice));
+    ASSERT_TRUE(x11.settle(run.pid));
+    ASSERT_EQ(kill(run.pid, SIGSTOP), 0);
+    const int clicked = x11.tool({"xdotool", "click", "1"});
+    kill(run.pid, SIGCONT);
+    ASSERT_EQ(clicked, 0);
+    ASSERT_TRUE(x11.settle(run.pid));
+    ASSERT_TRUE(x11.drawn(run.pid));
+    EXPECT_FALSE(run.ended);
+    X11Demo::Frame row = f;
+    row.x = f.x + 240, row.y = f.y + 443, row.width = 440, row.height = 80;
+    ASSERT_TRUE(x11.grab(row, dir / "ticked.png"));
+    EXPECT_TRUE(png_equals_new_golden(dir / "ticked.png", std::string(TROV_TEST_SOURCE_DIR) +
+                                                              "/fixtures/annex_x11_ticked.png"));
 }
 
 } // namespace test_annexpult_x11
