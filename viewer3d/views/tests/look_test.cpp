@@ -250,6 +250,54 @@ TEST(ViewCube, HiddenUntilShownAndPlacedInItsCorner) {
     EXPECT_EQ(v->viewCube()->TransformPersistence()->Corner2d(), Aspect_TOTP_LEFT_LOWER);
 }
 
+// Switching the view cube (the "Koordinatensystem") or the origin
+// trihedron shows on the screen at once: only the events the switch itself
+// posts are processed, nothing paints the widget from outside and no
+// pointer moves over the view.
+TEST(ViewCube, SwitchedOnOrOffItShowsWithoutAPointerMove) {
+    ShownView v(240, 200);
+    v->setBackgroundColors(QColor("#ffffff"), QColor());
+    v->createViewCube(0, 3, true, QColor("#000000"));
+    v->createOriginTrihedron();
+    v.flush();
+    // Pixels of the window as the screen shows them inside the rectangle
+    // that are not the white background.
+    auto ink = [&](QRect r) {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        const QImage img = QApplication::primaryScreen()->grabWindow(v->winId()).toImage();
+        EXPECT_FALSE(img.isNull());
+        int n = 0;
+        r = r.intersected(img.rect());
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (!near(img.pixel(x, y), QColor("#ffffff"), 40)) ++n;
+        return n;
+    };
+    // The cube in the right upper corner, 45 pixels in; the trihedron at
+    // the origin.
+    const QRect corner(v->width() - 80, 10, 70, 70);
+    const QPoint o = v->convertCenterToScreen(gp_Pnt(0, 0, 0));
+    const QRect origin(o.x() - 30, o.y() - 30, 60, 60);
+    ASSERT_FALSE(origin.intersects(corner));
+    struct Switch {
+        const char* name;
+        void (QtOcBaseViewWidget::*show)(bool);
+        QRect where;
+    } switches[] = {{"view cube", &QtOcBaseViewWidget::showTrihedron, corner},
+                    {"origin trihedron", &QtOcBaseViewWidget::showOriginTrihedron, origin}};
+    for (const Switch& sw : switches) {
+        SCOPED_TRACE(sw.name);
+        const int before = ink(sw.where);
+        EXPECT_LT(before, 20);
+        (v.get()->*sw.show)(true);
+        const int shown = ink(sw.where);
+        EXPECT_GT(shown, 100) << before;
+        (v.get()->*sw.show)(false);
+        EXPECT_LT(ink(sw.where), 20) << shown;
+    }
+}
+
 TEST(ViewCube, ClickOnAFaceTurnsTheCameraAndRefitsTheView) {
     ShownView v(240, 200);
     v.addBox(gp_Pnt(0, 0, 0), 4, 3, 2);
