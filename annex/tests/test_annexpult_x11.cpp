@@ -227,4 +227,52 @@ TEST_F(AnnexX11, AClickWhereThePointerRestsIsTakenThoughTheProgramBelievesItElse
                                                               "/fixtures/annex_x11_ticked.png"));
 }
 
+// With "AutoMouseMoveMode" 0 the programs leave the pointer where it is:
+// the frame opens under the pointer resting on "Kopie des ausgewählten
+// Dokumentes", and one click there, without a move, copies; the name
+// sheet's tick takes the copy's name and a click on "aktuellen
+// Datenzustand sichern" saves it.
+TEST_F(AnnexX11, AFrameOpenedUnderTheRestingPointerTakesItsClick) {
+    ToolRunInput in;
+    in.env = &env;
+    ToolRun set = run_tool(dir, "qvereg", {"set", "SOFTWARE\\trov-GmbH", "AutoMouseMoveMode", "0"}, in);
+    ASSERT_EQ(set.code, 0) << set.err;
+    ASSERT_EQ(x11.tool({"xdotool", "mousemove", "--sync", "78", "28"}), 0);
+    const std::string out_file = dir / "annexpult.txt";
+    PLAT_SPAWN_OPTS o;
+    o.env = &x11.xenv;
+    o.output_file = out_file.c_str();
+    o.stop_pipe = false;
+    PLAT_PROC run;
+    ASSERT_EQ(plat_spawn({std::string(TROV_BIN_DIR) + "/Annexpult", "Deutschland"}, &o, &run), 0);
+    struct Ender {
+        PLAT_PROC* p;
+        ~Ender() {
+            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
+        }
+    } ender{&run};
+    X11Demo::Frame f = x11.frame(TITLE);
+    ASSERT_FALSE(f.id.empty()) << trov_read_file(out_file);
+    ASSERT_TRUE(x11.settle(run.pid));
+    ASSERT_TRUE(x11.drawn(run.pid));
+    std::string where;
+    ASSERT_EQ(x11.tool({"xdotool", "getmouselocation", "--shell"}, &where), 0);
+    ASSERT_EQ(xdotool_shell_value(where, "X"), 78) << where;
+    ASSERT_EQ(xdotool_shell_value(where, "Y"), 28) << where;
+    // The copy's name sheet in the middle of the frame: its tick.
+    const int tick_x = f.width / 2 - 125 + 249 - 24, tick_y = f.height / 2 - 85 + 169 - 18;
+    const std::vector<XStep> steps = {
+        {"", {"click", "1"}, 600},
+        {"", x_at(std::to_string(tick_x).c_str(), std::to_string(tick_y).c_str(), {}), 300},
+        {"", {"click", "1"}, 600},
+        {"", x_at("257", "30", {}), 300},
+        {"", {"click", "1"}, 600},
+    };
+    ASSERT_TRUE(x11_do_steps(x11, run.pid, f, TITLE, steps));
+    EXPECT_FALSE(run.ended);
+    ToolRun dump = run_tool(dir, "nadtool", {"dump", dram + "/NADS/1.NAD"}, in);
+    EXPECT_EQ(dump.code, 0) << dump.err << trov_read_file(out_file);
+    EXPECT_EQ(dump.out.rfind("name = Kopie von Deutschland\n", 0), 0u) << dump.out.substr(0, 300);
+}
+
 } // namespace test_annexpult_x11
