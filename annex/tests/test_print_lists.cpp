@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace test_print_lists {
 
@@ -103,6 +104,51 @@ TEST_F(PrintLists, DeutschlandPagesThroughTheRenderer) {
         EXPECT_TRUE(png_equals_new_golden(dir / name, std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/print_deutschland_" +
                                                           name))
             << page;
+    }
+}
+
+// Where the renderer places the blocks of "Deutschland" (each table's
+// caption, heads and rows, the titles and remarks) at the resolutions of
+// the print fonts: none runs past the right edge of the text area and none
+// lies over another. The tables that stand side by side at their fixed
+// distances once ran into each other at 300 dpi and more (the table font's
+// width was taken from its widest sign, not from its characters), and the
+// railway table beside the road bridges ran past the edge of the page.
+TEST_F(PrintLists, DeutschlandBlocksStayApartAndInsideThePage) {
+    const std::string list = dir / "NAD.KVL";
+    std::filesystem::copy_file(std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/print_deutschland.kvl", list);
+    std::vector<std::string> render_env;
+    for (const std::string& e : env)
+        if (e.rfind("DATA=", 0) != 0) render_env.push_back(e);
+    render_env.push_back("DATA=" + std::string(TROV_DATA_DIR));
+    ToolRunInput in;
+    in.env = &render_env;
+    struct Block {
+        int page, x, y, width, height;
+    };
+    for (const char* dpi : {"180", "300", "360"}) {
+        SCOPED_TRACE(dpi);
+        const std::string blocks = dir / (std::string("blocks-") + dpi + ".txt");
+        const ToolRun r = run_tool(dir, "kvlrender",
+                                   {list, "--dpi", dpi, "--blocks", blocks, "--out", dir / "s-%03d.png"}, in);
+        ASSERT_EQ(r.code, 0) << r.err;
+        std::istringstream text(trov_read_file(blocks));
+        int width = 0, height = 0;
+        ASSERT_TRUE(text >> width >> height);
+        std::vector<Block> placed;
+        for (Block b; text >> b.page >> b.x >> b.y >> b.width >> b.height;) placed.push_back(b);
+        ASSERT_GT(placed.size(), 100u);
+        for (size_t i = 0; i < placed.size(); ++i) {
+            const Block& a = placed[i];
+            EXPECT_LE(a.x + a.width, width) << "page " << a.page << " block at " << a.x << "," << a.y;
+            for (size_t j = i + 1; j < placed.size(); ++j) {
+                const Block& b = placed[j];
+                const bool apart = a.page != b.page || a.x + a.width <= b.x || b.x + b.width <= a.x ||
+                                   a.y + a.height <= b.y || b.y + b.height <= a.y;
+                EXPECT_TRUE(apart) << "page " << a.page << ": " << a.x << "," << a.y << " " << a.width << "x"
+                                   << a.height << " over " << b.x << "," << b.y << " " << b.width << "x" << b.height;
+            }
+        }
     }
 }
 

@@ -22,7 +22,9 @@
 // (character set 2), each glyph taken from INPUT (text characters), the
 // symbol font or the sign font as the print-list code map says; its ascent
 // and descent cover every text character, so that the dots of capital
-// umlauts stay inside the line the font sets.
+// umlauts stay inside the line the font sets. A monospaced --kvl font
+// keeps one advance for all its characters: the face's advance plus
+// --cell-room PX.
 #include "kvloutput/afmkern.h"
 #include "kvloutput/kvlcodes.h"
 #include "plat/text.h"
@@ -83,6 +85,7 @@ struct Options {
     std::string symbol, signs; // the print-list fonts' second and third face
     std::string afm;           // kerning pairs of INPUT
     int embolden = 0;          // stroke widening of INPUT in thousandths of the em
+    int cell_room = 0;         // pixels a monospaced --kvl font's cell adds to the face's advance
     bool screen = false;       // the sheets' symbols at their codes
     std::vector<std::pair<std::string, int>> symbol_fonts; // file, code page
 };
@@ -238,6 +241,7 @@ int main(int argc, char** argv) {
         else if (a == "--signs") need(1), o.signs = argv[++i];
         else if (a == "--afm") need(1), o.afm = argv[++i];
         else if (a == "--embolden") need(1), o.embolden = std::atoi(argv[++i]);
+        else if (a == "--cell-room") need(1), o.cell_room = std::atoi(argv[++i]);
         else if (a == "--screen") o.screen = true;
         else if (a == "--symbols") {
             need(1);
@@ -410,6 +414,22 @@ int main(int argc, char** argv) {
     }
     for (int k = 1; k < 3; ++k)
         if (faces[k]) FT_Done_Face(faces[k]);
+    // A monospaced print-list font stays monospaced: the symbols and signs
+    // of the other faces stand centred on the face's advance, and every cell
+    // is that advance (and --cell-room on its right). The widest character
+    // of the header is what table columns and margins in characters are
+    // measured from: a sign a whole em wide counted there set every table
+    // wider than its text (a tenth at 300 dpi), so that tables placed side
+    // by side at their fixed distances ran into each other and wide tables
+    // past the edge of the page.
+    if (o.kvl && FT_IS_FIXED_WIDTH(face) && glyphs['0' - first].advance > 0) {
+        const int advance = glyphs['0' - first].advance;
+        for (Glyph& g : glyphs) {
+            g.left = std::max(0, g.left + (advance - g.advance) / 2);
+            g.advance = advance + o.cell_room;
+        }
+        max_adv = advance + o.cell_room;
+    }
     if (o.kvl) {
         // The line a print-list font sets holds all of its text characters:
         // the face's own ascender stops below the dots of capital umlauts.

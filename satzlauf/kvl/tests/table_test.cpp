@@ -122,7 +122,7 @@ TEST_F(Tables, TableThatDoesNotFitStartsANewPage) {
 
 TEST_F(Tables, RastersHoldTheirLines) {
     Source s(5, 12);
-    const float columns[2] = {0, 12.5};
+    const float columns[2] = {0, 11.5};
     s.view.columns = columns;
     s.view.column_count = 2;
     const int* t = KVL_TABLE_LAYOUT;
@@ -132,7 +132,7 @@ TEST_F(Tables, RastersHoldTheirLines) {
     ASSERT_NE(rows, nullptr);
     EXPECT_EQ(rows->height, 2 * row); // cut to the rows there are
     EXPECT_EQ(head->height, N);
-    const int x = Table_Column_X(12.5, t);
+    const int x = Table_Column_X(11.5, t);
     for (KVL_RASTER* r : {head, rows})
         for (int y = 0; y < r->height; ++y) EXPECT_TRUE(r->origin[(long long)y * r->stride + x / 8] & (0x80 >> (x % 8)));
     EXPECT_EQ(Table_Rows_Raster(&s.view, t, 5, 1), nullptr);

@@ -2,7 +2,7 @@
 //           [--margins L,T,R,B] [--class 0..7] [--colour] [--bitmaps]
 //           [--pages 2-3,5] [--select alle|ungerade|gerade] [--programm DIR]
 //           [--devices DEVICES.KVL --device NAME [--date TEXT]] [--first-page N]
-//           [--job JOB] [--viewer-ctrl FILE] [--sprache NAME]
+//           [--job JOB] [--viewer-ctrl FILE] [--sprache NAME] [--blocks FILE]
 //           --out seite-%03d.png | --viewer NAME
 //
 // Prints print lists unattended into pictures of whole sheets: one PNG per
@@ -20,7 +20,11 @@
 // geometry, page index, bookmarks) and NAME.DAT (the coded page rows).
 // --sprache prints the lists in a language of the current object's
 // translation files (as a device of that language does; without it the
-// device's language, else German).
+// device's language, else German). --blocks writes the width and height
+// of the text area in dots on its first line, then the blocks each
+// printed page holds, one line each: "page x y width height" in dots (x
+// from the left edge of the text area), so that where tables and texts
+// stand can be measured without reading the pictures.
 #include "viewfiles.h"
 #include "kvl/furniture.h"
 #include "kvl/graphic.h"
@@ -314,7 +318,19 @@ void emit_blank_rows(int until) {
     for (; emitted < until; ++emitted) std::memset(next_line(), 0xFF, line_bytes());
 }
 
+FILE* blocks_file = nullptr;
+
+// The page's blocks, before the page output takes them.
+void write_blocks() {
+    if (!blocks_file) return;
+    for (KVL_PAGE_BLOCK* b = KVL_PLACED_BLOCKS; b; b = b->next)
+        if (const KVL_RASTER* r = b->placed.raster)
+            std::fprintf(blocks_file, "%d %d %d %d %d\n", KVL_PAGE_NUMBER, 8 * b->placed.x, b->placed.y, r->width,
+                         r->height);
+}
+
 int drv_begin_page() {
+    write_blocks();
     if (stream_rows) {
         sheet.row = 0;
         sheet.page = KVL_PAGE_NUMBER;
@@ -459,7 +475,7 @@ int usage() {
                        "[--paper 210x297] [--margins L,O,R,U] [--class 0..7] [--colour] "
                        "[--bitmaps] [--pages 2-3,5] [--select alle|ungerade|gerade] [--programm ORDNER] "
                        "[--devices GERAETE.KVL --device NAME [--date TEXT]] [--first-page N] [--job AUFTRAG] "
-                       "[--viewer-ctrl DATEI] [--sprache NAME] "
+                       "[--viewer-ctrl DATEI] [--sprache NAME] [--blocks DATEI] "
                        "--out seite-%03d.png | --viewer NAME\n"));
     return 2;
 }
@@ -514,7 +530,7 @@ int main(int argc, char** argv) {
     float margins[4] = {20, 15, 15, 15};
     bool colour = false, bitmaps = false;
     std::string pages, select = "alle";
-    std::string devices, device_name, job, viewer_ctrl, date, viewer, language;
+    std::string devices, device_name, job, viewer_ctrl, date, viewer, language, blocks;
     int first_page = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -568,6 +584,8 @@ int main(int argc, char** argv) {
             if (!value(job)) return usage();
         } else if (a == "--viewer-ctrl") {
             if (!value(viewer_ctrl)) return usage();
+        } else if (a == "--blocks") {
+            if (!value(blocks)) return usage();
         } else if (a == "--sprache") {
             if (!value(language) || language.empty() || language.size() > 100) return usage();
         } else if (a == "--out") {
@@ -711,6 +729,12 @@ int main(int argc, char** argv) {
         KVL_COMPANY_LOGO_INDEX = Get_Company_Logo_Index;
         Prepare_Page_Furniture();
     }
+    if (!blocks.empty() && !(blocks_file = std::fopen(plat_native(blocks).c_str(), "w"))) {
+        plat_message(stderr, CP850("Die Blockliste %s kann nicht geschrieben werden\n"),
+                     plat_utf8_to_cp850(blocks).c_str());
+        return 1;
+    }
+    if (blocks_file) std::fprintf(blocks_file, "%d %d\n", KVL_PAGE_WIDTH, KVL_PAGE_HEIGHT);
     if (!viewer_ctrl.empty() && !Open_Viewer_Ctrl_File(plat_native(viewer_ctrl).c_str())) {
         plat_message(stderr, CP850("Steuerdatei %s kann nicht geschrieben werden\n"),
                      plat_utf8_to_cp850(viewer_ctrl).c_str());
@@ -753,6 +777,11 @@ int main(int argc, char** argv) {
         Viewer_Ctrl_Printf(" 4: End of Dokument\n");
     }
     Close_Viewer_Ctrl_File();
+    if (blocks_file && std::fclose(blocks_file) != 0) {
+        plat_message(stderr, CP850("Die Blockliste %s kann nicht geschrieben werden\n"),
+                     plat_utf8_to_cp850(blocks).c_str());
+        result = 1;
+    }
     Free_Page_Furniture();
     KVL_RUN_DEVICE = nullptr;
     Clear_Device_List();
