@@ -302,8 +302,9 @@ std::string eml_attachment(const std::string& text, const std::string& file_name
 // .eml in the desk's outbox, the message naming it). On "Statik" both
 // packages loaded with "Paketdienst" (Ctrl+Q) as new components; the
 // compressed one's archives expanded in its "Datenzustand". The files are
-// the truss's under the new names.
-TEST_F(DeskRoundTripX11, PackagesMailedOrKeptInTheOutboxLoadOnTheOtherDesk) {
+// the truss's under the new names. The project folder "Neubau Lagerhalle"
+// goes the same way as a zip (exported from Büro, imported on Statik).
+TEST_F(DeskRoundTripX11, PackagesAndTheFolderZipTravelToTheOtherDesk) {
     // The stand-in mail program first on PATH: it records its arguments,
     // keeps a copy of the attachment and ends with the code the file
     // "code" holds. The user's desktop folder is one of the test's own.
@@ -384,6 +385,22 @@ TEST_F(DeskRoundTripX11, PackagesMailedOrKeptInTheOutboxLoadOnTheOtherDesk) {
     // "Ende Datenzustand".
     click(637, 340);
 
+    // Up to the desk's top ("Ende" twice); "Neubau Lagerhalle" chosen, the
+    // sixth button: "Projektordner zippen", its zip area, the file dialog.
+    click(516, 22);
+    click(516, 22);
+    click(lx, ly);
+    click(212, 22);
+    const std::string zip = dir_ / "lagerhalle.zip";
+    file_dialog(227, 90, "Name der zu erzeugenden Zip-Datei", zip);
+    ASSERT_TRUE(chain_file_appears(zip));
+    ASSERT_TRUE(x11_.settle_tree(pid_));
+    std::map<std::string, std::string> folder_files;
+    for (auto it = fs::recursive_directory_iterator(lager); it != fs::recursive_directory_iterator(); ++it)
+        if (it->is_regular_file()) folder_files[fs::relative(it->path(), lager).string()] = it->path().string();
+    const auto folder_source = digests(folder_files);
+    ASSERT_GT(folder_source.size(), 20u);
+
     // "Schreibtisch wechseln": "Statik".
     click(22, 22);
     click(383, 268);
@@ -445,6 +462,39 @@ TEST_F(DeskRoundTripX11, PackagesMailedOrKeptInTheOutboxLoadOnTheOtherDesk) {
         EXPECT_EQ(got, source);
         report(std::string("Paket ") + forms[k] + ", geladen auf Statik", files, got == source);
     }
+
+    // The zip: "Sicherungen laden" (the sixth button, nothing chosen), its
+    // zip area, the file dialog; the new folder's outline dropped. Its
+    // tree is the folder's tree file by file, its description names it
+    // anew with the old display name.
+    click(300 + 32 + 200, 300 + 32 + 200);
+    const std::string before_zip = read_file(statik_root + "/#DESKTOP");
+    click(212, 22);
+    file_dialog(264, 164, "Name der existierenden Zip-Datei", zip);
+    click(300, 500);
+    ASSERT_TRUE(x11_.settle_tree(pid_));
+    const std::string index = read_file(statik_root + "/#DESKTOP");
+    ASSERT_GT(index.size(), before_zip.size()) << index;
+    const std::string line = index.substr(before_zip.size());
+    char name[8] = "";
+    int kind = 0, sub = 0, x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%d %d %*x %*x %*x %d %d %*d %7s", &kind, &sub, &x, &y, name), 5) << line;
+    EXPECT_EQ(kind, 2);
+    EXPECT_EQ(sub, 4);
+    EXPECT_EQ(x, 300 - 2);
+    EXPECT_EQ(y, 500 - 73);
+    EXPECT_NE(line.find("\xAENeubau Lagerhalle\xAF"), std::string::npos) << line;
+    EXPECT_EQ(read_file(statik_root + "/" + name + ".QVE"), line);
+    std::map<std::string, std::string> imported;
+    for (const auto& [rel, path] : folder_files) imported[rel] = statik_root + "/" + name + "/" + rel;
+    size_t extra = 0;
+    for (auto it = fs::recursive_directory_iterator(statik_root + "/" + name);
+         it != fs::recursive_directory_iterator(); ++it)
+        if (it->is_regular_file()) ++extra;
+    EXPECT_EQ(extra, folder_files.size());
+    const auto folder_got = digests(imported);
+    EXPECT_EQ(folder_got, folder_source);
+    report("Projektordner (Zip, Import auf Statik)", imported, folder_got == folder_source);
     end_system();
 }
 
