@@ -19,6 +19,8 @@
 
 #include "plat/process.h"
 
+#include <sys/time.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -170,6 +172,14 @@ class DeskRoundTripX11 : public DeskChainX11 {
 // its categories deleted from the same sheet, the backup restored through
 // "Sicherungen laden"; the drawer's files saved, lost and loaded back.
 TEST_F(DeskRoundTripX11, BackupFromTheSheetDeletedAndRestoredAndTheDrawerLikewise) {
+    // The medium's older backups made long ago, whatever the clock says:
+    // the new one is the newest, first in the list sorted by date.
+    const std::string medium = top_ + "/SICHERUNG";
+    for (const auto& e : fs::directory_iterator(medium)) {
+        if (!e.is_regular_file()) continue;
+        struct timeval tv[2] = {{978340800, 0}, {978340800, 0}}; // 1 January 2001
+        ASSERT_EQ(utimes(e.path().c_str(), tv), 0) << e.path();
+    }
     start_system();
     const std::string desk = top_ + "/USER.1", root = desk + "/ROOT", lager = root + "/AAAA",
                       anbau = lager + "/AAAD";
@@ -193,7 +203,6 @@ TEST_F(DeskRoundTripX11, BackupFromTheSheetDeletedAndRestoredAndTheDrawerLikewis
     // "sichern": "Sicherungspfade" with the demo's medium, "ok".
     click(457, 340);
     click(620, 328);
-    const std::string medium = top_ + "/SICHERUNG";
     ASSERT_TRUE(chain_file_appears(medium + "/CAD/15.1"));
     // "Ende Datenzustand": the folder's index written.
     click(637, 340);
