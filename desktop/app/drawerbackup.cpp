@@ -226,7 +226,10 @@ int Drawer_Backup_Sheet(const char* backup_dir) {
     const PX_COLOR black = Nearest_RGB_Color(0, 0, 0), grey = Nearest_RGB_Color(128, 128, 128);
     Add_View_Area_Text(view, 16, 20, "Sicherungsauswahl", 1, black, 0);
     const std::string head = plat_utf8_to_cp850(backup_dir ? "letzte Sicherung" : "letzte Änderung");
-    Add_View_Area_Text(view, 220, 20, head.c_str(), 1, black, 0);
+    // The date column begins where its head and the dates end inside the
+    // list (left of its slider) in this font; further right they were cut.
+    enum { DATE_X = 186 };
+    Add_View_Area_Text(view, DATE_X - 1, 20, head.c_str(), 1, black, 0);
     std::vector<std::string> dates(groups.size());
     for (size_t g = 0; g < groups.size(); ++g) {
         const int y = 40 + 16 * int(g);
@@ -240,7 +243,7 @@ int Drawer_Backup_Sheet(const char* backup_dir) {
         std::snprintf(text, sizeof text, "%02u.%02u.%02u %02u.%02u", date & 31, (date >> 5) & 15,
                       ((date >> 9) + 80) % 100, time >> 11, (time >> 5) & 63);
         dates[g] = text;
-        Add_View_Area_Text(view, 221, y, dates[g].c_str(), 1, black, 0);
+        Add_View_Area_Text(view, DATE_X, y, dates[g].c_str(), 1, black, 0);
     }
     Layout_Scrollable_View_Area(view);
     Add_Single_Button_to_PS(x2 - 40, y2 - 27, 1, 2, nullptr, &SYMBOLIC_OK_RASTER);

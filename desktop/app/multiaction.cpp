@@ -550,6 +550,28 @@ void Process_Chosen_Component(int mode, DESKTOP_OBJECT* o) {
             o->changed_mask = uint16_t(o->changed_mask & ~bit);
             continue;
         }
+        if (Is_Cad_Category(cat.short_name)) {
+            // The drawings lie in the desk's CAD folder under the object id,
+            // as the backup takes them.
+            bool all_gone = true;
+            for (const CAD_FILE& f : Cad_Category_Files(&cat, o->id)) {
+                if (mode == CHOICE_COUNT) {
+                    add_to_row(row, 1, double(f.size));
+                    continue;
+                }
+                const int64_t removed = remove_counted(f.path);
+                if (removed < 0) {
+                    all_gone = false;
+                    continue;
+                }
+                add_to_row(row, 1, double(removed));
+            }
+            if (mode == CHOICE_DELETE) {
+                o->size = 0;
+                if (all_gone) o->changed_mask = uint16_t(o->changed_mask & ~bit);
+            }
+            continue;
+        }
         if (mode == CHOICE_COUNT) {
             int32_t bytes = 0, count = 0;
             Walk_Category_Files(cls->class_no, k, 0, CATWALK_COUNT, &walker, o->id, &bytes, &count);

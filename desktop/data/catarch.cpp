@@ -493,6 +493,10 @@ void Compress_Chosen_Categories(DATA_CONDITION* dc) {
     open_strip("Komprimierung", chosen_total(dc));
     for (int i = 0; i < Data_Category_Count(dc); ++i) {
         if (!dc->chosen[i] || dc->compressed[i]) continue;
+        // The CAD category's files lie in the desk's CAD folder, outside
+        // the project folder that holds the archives: they stay as they
+        // are (as in a compressed package).
+        if (Is_Cad_Category(dc->class_entry->categories[i].short_name)) continue;
         const std::string archive = archive_name(dc, i);
         if (!compress_category(dc, i, archive)) {
             say({"Warnung", "Es ist ein Fehler beim", "Komprimieren der Daten aufgetreten!",

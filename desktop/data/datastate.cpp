@@ -52,60 +52,21 @@ int ask(std::initializer_list<std::string> lines) {
 
 namespace {
 
-// The files of the CAD category of the component with the given object id:
-// <HOME>\CAD\<id><rest>, where <id><rest> matches one of the category's
-// patterns with the id in place of the four letters. A rest that begins
-// with a digit belongs to another id (15 and 150), unless the pattern asks
-// for a digit there. Counted, backed up with the entry name <rest> (the
-// backup loader puts it back as <id><rest>) or deleted; they cannot be
+// The CAD category's files counted, backed up with the entry name <rest>
+// (the backup loader puts it back as <id><rest>) or deleted. They cannot be
 // packed into an archive of the project folder.
 void walk_cad(const DATA_CATEGORY* cat, long object_id, int action, int32_t* bytes, int32_t* count) {
     if (action == CATWALK_ARCHIVE) {
         Archive_Error = 1;
         return;
     }
-    // An object without its id owns no drawings.
-    if (object_id <= 0) return;
-    const std::string folder = Cad_Folder();
-    const std::string native_folder = plat_native(folder);
-    DIR* dir = ::opendir(native_folder.c_str());
-    if (!dir) return;
-    std::vector<std::string> native;
-    while (struct dirent* d = ::readdir(dir)) {
-        struct stat st;
-        // Regular files only: a link is no file of the desk's.
-        if (::fstatat(::dirfd(dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-            native.emplace_back(d->d_name);
-    }
-    ::closedir(dir);
-    std::sort(native.begin(), native.end());
-    const std::string id = std::to_string(object_id);
-    std::vector<std::pair<std::string, uint32_t>> found; // system path, size
-    std::vector<std::string> rests;
-    for (const CATEGORY_PATTERN* p = cat->patterns; p; p = p->next)
-        for (const std::string& n : native) {
-            const std::string name = plat_is_utf8(n) ? plat_utf8_to_cp850(n) : n;
-            if (name.compare(0, id.size(), id) != 0) continue;
-            const std::string rest = name.substr(id.size());
-            const bool digit_asked = p->text[0] == '@' || (p->text[0] >= '0' && p->text[0] <= '9');
-            if (!rest.empty() && rest[0] >= '0' && rest[0] <= '9' && !digit_asked) continue;
-            if (!Category_Name_Matches(p->text, name.c_str(), int(id.size()))) continue;
-            if (name.size() >= 3 && name.compare(name.size() - 3, 3, "#C#") == 0) continue;
-            struct stat st;
-            const uint32_t size =
-                ::stat((native_folder + "/" + n).c_str(), &st) == 0 ? uint32_t(st.st_size) : 0u;
-            const char last = folder.empty() ? '\\' : folder.back();
-            found.emplace_back(folder + (last == '\\' || last == '/' ? "" : "\\") + name, size);
-            rests.push_back(rest);
-        }
-    for (size_t k = 0; k < found.size(); ++k) {
-        const auto& [path, size] = found[k];
+    for (const CAD_FILE& f : Cad_Category_Files(cat, object_id)) {
         if (action == CATWALK_BACKUP)
-            Write_Backup_File_Entry_Named(path.c_str(), rests[k].c_str(), long(size));
+            Write_Backup_File_Entry_Named(f.path.c_str(), f.rest.c_str(), long(f.size));
         else if (action == CATWALK_DELETE)
-            remove_file(path);
+            remove_file(f.path);
         ++*count;
-        *bytes += int32_t(size);
+        *bytes += int32_t(f.size);
     }
 }
 
@@ -197,6 +158,47 @@ std::string Cad_Folder() {
     if (home.empty()) return "CAD";
     const char last = home.back();
     return (last == '\\' || last == '/') ? home + "CAD" : home + "\\CAD";
+}
+
+// The files of the CAD category of the component with the given object id:
+// <HOME>\CAD\<id><rest>, where <id><rest> matches one of the category's
+// patterns with the id in place of the four letters. A rest that begins
+// with a digit belongs to another id (15 and 150), unless the pattern asks
+// for a digit there.
+std::vector<CAD_FILE> Cad_Category_Files(const DATA_CATEGORY* cat, long object_id) {
+    std::vector<CAD_FILE> found;
+    // An object without its id owns no drawings.
+    if (!cat || object_id <= 0) return found;
+    const std::string folder = Cad_Folder();
+    const std::string native_folder = plat_native(folder);
+    DIR* dir = ::opendir(native_folder.c_str());
+    if (!dir) return found;
+    std::vector<std::string> native;
+    while (struct dirent* d = ::readdir(dir)) {
+        struct stat st;
+        // Regular files only: a link is no file of the desk's.
+        if (::fstatat(::dirfd(dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            native.emplace_back(d->d_name);
+    }
+    ::closedir(dir);
+    std::sort(native.begin(), native.end());
+    const std::string id = std::to_string(object_id);
+    const char last = folder.empty() ? '\\' : folder.back();
+    const std::string sep = last == '\\' || last == '/' ? "" : "\\";
+    for (const CATEGORY_PATTERN* p = cat->patterns; p; p = p->next)
+        for (const std::string& n : native) {
+            const std::string name = plat_is_utf8(n) ? plat_utf8_to_cp850(n) : n;
+            if (name.compare(0, id.size(), id) != 0) continue;
+            const std::string rest = name.substr(id.size());
+            const bool digit_asked = p->text[0] == '@' || (p->text[0] >= '0' && p->text[0] <= '9');
+            if (!rest.empty() && rest[0] >= '0' && rest[0] <= '9' && !digit_asked) continue;
+            if (!Category_Name_Matches(p->text, name.c_str(), int(id.size()))) continue;
+            if (name.size() >= 3 && name.compare(name.size() - 3, 3, "#C#") == 0) continue;
+            struct stat st;
+            const uint32_t size = ::stat((native_folder + "/" + n).c_str(), &st) == 0 ? uint32_t(st.st_size) : 0u;
+            found.push_back({folder + sep + name, rest, size});
+        }
+    return found;
 }
 
 int Data_Category_Count(const DATA_CONDITION* dc) {

@@ -145,6 +145,15 @@ std::string Backup_Entry_Name(const char* path);
 bool Is_Cad_Category(const char* short_name);
 // The desk folder (HOME) the CAD folder lies in.
 std::string Cad_Folder();
+// One file of a component's CAD category: its system path, its entry name
+// (the name less the object id) and its size.
+struct CAD_FILE {
+    std::string path, rest;
+    uint32_t size;
+};
+// The CAD category's files of the component with the object id, pattern
+// after pattern; none for an id of 0 or less.
+std::vector<CAD_FILE> Cad_Category_Files(const DATA_CATEGORY* cat, long object_id);
 
 // ---- Packages ---------------------------------------------------------------------------
 // The key values of one package as the package sheet shows them.

@@ -539,6 +539,35 @@ TEST_F(BackupLoad, CadFilesOfTheObjectIdRoundTripThroughWriterAndLoader) {
     EXPECT_EQ((std::vector<std::string>{"15.DWG", "15.DXF", "150.DWG", "15_Schnitt.DWG"}), names);
 }
 
+TEST_F(BackupLoad, CompressingLeavesTheCadDrawingsAsTheyAreWithoutWarning) {
+    // "komprimieren" with the input data and the drawings chosen: the
+    // input data go into their archive; the drawings lie in the desk's CAD
+    // folder, outside the project folder, and stay there plain. No error
+    // happened, so no warning is shown.
+    write_file(root_ + "/#DESKTOP", cp850("1 102 0000 0000 0000 40 60 15 ABCD «Plan»\n"));
+    put("ABCD.DEF", "Eingabe");
+    const std::string cad = desk_ + "/CAD";
+    write_file(cad + "/15.DWG", "Zeichnung");
+    obj_.sub = 102;
+    obj_.id = 15;
+    obj_.class_entry = Find_Program_Class(102);
+    DATA_CONDITION dc = table({0, 1});
+    Compress_Chosen_Categories(&dc);
+    EXPECT_EQ("", messages());
+    EXPECT_EQ(1, dc.compressed[0]);
+    EXPECT_TRUE(std::filesystem::exists(f("ABCD_DEF.#C#")));
+    EXPECT_FALSE(std::filesystem::exists(f("ABCD.DEF")));
+    EXPECT_EQ(0, dc.compressed[1]);
+    EXPECT_FALSE(std::filesystem::exists(f("ABCD_CAD.#C#")));
+    EXPECT_EQ("Zeichnung", read_file(cad + "/15.DWG"));
+    // Counted again, the drawings are the category's still.
+    DATA_CONDITION again;
+    obj_.compressed_mask = 1;
+    Fill_Data_Condition(&again, &obj_);
+    EXPECT_EQ(1, again.file_count[1]);
+    EXPECT_EQ(9, again.size[1]);
+}
+
 TEST_F(BackupLoad, NoCurrentEntryLoadsNothing) {
     Backup_Index.current = nullptr;
     char path[261] = "";

@@ -17,6 +17,10 @@
 
 #include <unistd.h>
 
+#include <sys/time.h>
+
+#include <ctime>
+
 namespace drawerbackup_test {
 
 namespace fs = std::filesystem;
@@ -149,6 +153,24 @@ TEST_F(DrawerBackup, SaveAndLoad) {
     g_backup = "";
     Save_Drawer();
     EXPECT_EQ(desk_said().size(), 1u);
+}
+
+// The group sheet as the user sees it: every head and date whole inside
+// the list (the files' times fixed).
+TEST_F(DrawerBackup, GroupSheetShowsItsDatesWhole) {
+    for (const char* f : {"A/EINS.CFG", "B/ZWEI.DAT", "B/LETZTE.TXT"}) {
+        write_file(dir_ / f, "x");
+        struct tm t{};
+        t.tm_year = 2024 - 1900, t.tm_mon = 2, t.tm_mday = 14, t.tm_hour = 9, t.tm_min = 26, t.tm_isdst = -1;
+        const time_t when = mktime(&t);
+        struct timeval tv[2] = {{when, 0}, {when, 0}};
+        ASSERT_EQ(utimes((dir_ / f).c_str(), tv), 0);
+    }
+    Drawer_Backup_Hooks.sheet = nullptr;
+    const std::string title = "Schubladeninhalt sichern";
+    answer_with({{title, 3, ""}});
+    EXPECT_EQ(Drawer_Backup_Sheet(nullptr), 0);
+    EXPECT_TRUE(looks(title, "drawer/backup_sheet.png"));
 }
 
 // "aktualisieren" asks with its sheet "Schubladeninhalt aktualisieren"

@@ -543,6 +543,39 @@ TEST_F(MultiAction, FilesThatCannotBeDeletedAreNotCountedButNamed) {
                                                          "|ABCD.LOG"}));
 }
 
+TEST_F(MultiAction, CadDrawingsUnderTheObjectIdAreCountedAndDeleted) {
+    // A class with drawings: they lie in the desk's CAD folder named by the
+    // component's object id (as the backup takes them), not beside it.
+    write_file(t_ / "EXEC/BINDER/APP0104.DEF",
+               cp850("#NAME\n«Dachbinder»\n#SERVICE\n«Dachbinder»\n«X.MSK»\n«*»\n«Binder»\n2\n"
+                     "DEF «Eingabedaten» { *.DEF }\nCAD «Werkpläne» { *.DWG *.DXF }\n-\n"));
+    clear_desk_view();
+    load_test_registry(t_ / "EXEC", t_ / "DATA");
+    QVESetEnv("DATA", (std::string(TROV_DATA_OUT) + "/DATA").c_str(), 1);
+    write_file(root_ + "/#DESKTOP", cp850("1 104 0003 0000 0000 10 10 15 ABCK «Binder»\n"));
+    write_file(root_ + "/ABCK.DEF", std::string(10, 'd'));
+    write_file(desk_ + "/CAD/15.DWG", std::string(3000, 'w'));
+    write_file(desk_ + "/CAD/15_Schnitt.DXF", std::string(1000, 'x'));
+    write_file(desk_ + "/CAD/150.DWG", std::string(70, 'f')); // object 150's
+    Forget_Folder_Listings();
+    Read_Desktop_Index();
+    Reset_Overall_Category_Table();
+    Build_Overall_Category_Table();
+    choose({"ABCK"});
+    Count_Chosen_Categories();
+    EXPECT_EQ(row("CAD")->files, 2);
+    EXPECT_EQ(row("CAD")->bytes, 4000);
+    answer_with({check_row(REMOVE_SHEET, "CAD"), {REMOVE_SHEET, 2, ""}, {ACTION_SHEET, 1, ""}});
+    Remove_Chosen_Categories();
+    EXPECT_EQ(desk_said(), std::vector<std::string>{"4 kB|in 2 Dateien|" + std::string(CP850("gelöscht"))});
+    EXPECT_FALSE(fs::exists(desk_ + "/CAD/15.DWG"));
+    EXPECT_FALSE(fs::exists(desk_ + "/CAD/15_Schnitt.DXF"));
+    EXPECT_TRUE(fs::exists(desk_ + "/CAD/150.DWG"));
+    EXPECT_TRUE(fs::exists(root_ + "/ABCK.DEF"));
+    // The drawings' changed mark went with them.
+    EXPECT_EQ(mask_in_index(root_, "ABCK"), "0001");
+}
+
 // ---- Deleting objects -------------------------------------------------------------------
 
 TEST_F(MultiAction, DeletingSeveralObjectsKeepsTheCopyMarkedOneAfterNo) {
