@@ -286,7 +286,7 @@ if [ ! -e "$desk/ROOT/#DESKTOP" ]; then
     done
   fi
   oid=$(LC_ALL=C awk 'NR == 1 && $1 ~ /^[0-9]+$/ { print $1 }' "$desk/MAXOID.NUM" 2>/dev/null)
-  [ "${oid:-0}" -ge 15 ] || printf '15\n' > "$desk/MAXOID.NUM"
+  [ "${oid:-0}" -ge 16 ] || printf '16\n' > "$desk/MAXOID.NUM"
 fi
 
 # Two templates of the class 101 (TRAEGER) in desk "Büro"'s template store

@@ -22,7 +22,9 @@
 #include "plat/path.h"
 #include "plat/process.h"
 
+#include <map>
 #include <regex>
+#include <sstream>
 
 namespace {
 
@@ -167,8 +169,30 @@ TEST_F(DemoProject, TreeReadsBackWithItsObjects) {
     // The truss's work drawings in the desk's CAD folder, named by its id.
     EXPECT_TRUE(fs::is_regular_file(demo_ + "/TROV/USER.1/CAD/15.DWG"));
     EXPECT_TRUE(fs::is_regular_file(demo_ + "/TROV/USER.1/CAD/15_Schnitt.DXF"));
-    // The id counter covers the project's ids.
-    EXPECT_EQ(read_file(demo_ + "/TROV/USER.1/MAXOID.NUM"), "15\n");
+    // Every object of the desk has an id of its own (the CAD drawings and
+    // the backups' file names are keyed by it), and the id counter covers
+    // them all.
+    std::map<long, std::string> owner;
+    long highest = 0;
+    for (auto it = fs::recursive_directory_iterator(root_); it != fs::recursive_directory_iterator(); ++it) {
+        if (it->path().filename() != "#DESKTOP") continue;
+        std::istringstream lines(read_file(it->path().string()));
+        for (std::string line; std::getline(lines, line);) {
+            int kind, sub, x, y;
+            unsigned a, b, c;
+            long id;
+            char name[16];
+            ASSERT_EQ(std::sscanf(line.c_str(), "%d %d %x %x %x %d %d %ld %15s", &kind, &sub, &a, &b, &c, &x, &y, &id,
+                                  name),
+                      9)
+                << line;
+            const std::string who = it->path().parent_path().string() + "/" + name;
+            EXPECT_TRUE(owner.emplace(id, who).second) << "id " << id << ": " << owner[id] << " and " << who;
+            highest = std::max(highest, id);
+        }
+    }
+    EXPECT_EQ(owner.size(), 16u);
+    EXPECT_EQ(read_file(demo_ + "/TROV/USER.1/MAXOID.NUM"), std::to_string(highest) + "\n");
 }
 
 // Every file below `root`, with its bytes, relative and sorted.
