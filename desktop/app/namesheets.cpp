@@ -298,7 +298,12 @@ void Component_Name_Sheet(int with_template) {
     Add_Help_to_PS(x1 + w / 2 - 20, y2 - 30, 1, 0, "Hilfe", "_OBJEKTNAME");
     // The sheet keeps the label's pointer until it is drawn and after.
     static const std::string confirm_label = u("bestätigen");
-    Add_Single_Button_to_PS(x2 - 98, y2 - 30, 1, CONFIRM, confirm_label.c_str(), nullptr);
+    // As far from the right edge as "abbrechen" from the left: a labelled
+    // button is its label's characters in the sheet font plus 16 wide.
+    Pop_RFont(0);
+    const int confirm_w = int(confirm_label.size()) * (RFONT_WIDTH + RFONT_SPACE) + 16;
+    Push_RFont();
+    Add_Single_Button_to_PS(x2 - 16 - confirm_w, y2 - 30, 1, CONFIRM, confirm_label.c_str(), nullptr);
     Set_Windows_Break_Button(CANCEL);
     int dx = 0, dy = 0;
     Prop_Sheet_Displacement(&dx, &dy);

@@ -487,6 +487,8 @@ TEST_F(DeskChainX11, CreateRightButtonAndDeskChange) {
     for (auto [mx, my] : {std::pair{250, 400}, std::pair{300, 450}}) press(mx, my, {"mousemove_relative", "1", "1"});
     click(300, 450);
     ASSERT_TRUE(chain_file_appears(root + "/AAAF.MSK"));
+    // The name sheet with its three buttons inside its frame.
+    part("create_name_sheet.png", 340, 250, 690, 545);
     for (int attempt = 0; attempt < 3 && chain_pixel(500, 420) != desk_colour; ++attempt) click(613, 490);
     ASSERT_EQ(chain_pixel(500, 420), desk_colour) << "the name sheet did not close";
     ASSERT_TRUE(chain_text_appears(root + "/#DESKTOP", " AAAF ")) << read_file(root + "/#DESKTOP");
