@@ -225,7 +225,7 @@ void Draw_Werkgriff_Window() {
     text(95, 99, "Problemklasse:", label);
     text(190, 99, p ? p->class_name : "", black);
     text(95, 119, "Bauteil:", label);
-    text(190, 119, o ? o->display_name : "", black, BOLD);
+    text(190, 119, o ? Desk_Shown_Name(o->display_name).c_str() : "", black, BOLD);
     int y = 135;
     if (!WG.additional.empty()) {
         text(95, y, "Zusatz:", label);
