@@ -110,16 +110,18 @@ std::vector<uint8_t> little_cloud() {
 std::vector<uint8_t> trov_logo() {
     Picture p(94, 67, Rgb{212, 208, 200});
     const Rgb blue{20, 70, 150};
-    p.box(4, 4, 89, 50, blue);
+    // The desk area begins on the box's last row (y 71 on the screen, the
+    // picture's row 66): the mark ends five rows above it.
+    p.box(4, 2, 89, 44, blue);
     // A truss in the badge.
-    p.line(10, 42, 83, 42, WHITE, 2);
-    p.line(10, 14, 83, 14, WHITE, 2);
+    p.line(10, 37, 83, 37, WHITE, 2);
+    p.line(10, 9, 83, 9, WHITE, 2);
     for (int i = 0; i < 5; ++i) {
         const int x = 10 + i * 73 / 5, next = 10 + (i + 1) * 73 / 5;
-        p.line(x, 42, next, 14, WHITE, 1);
-        p.line(next, 14, next, 42, WHITE, 1);
+        p.line(x, 37, next, 9, WHITE, 1);
+        p.line(next, 9, next, 37, WHITE, 1);
     }
-    letters(p, 24, 54, "TROV", 2, blue);
+    letters(p, 24, 47, "TROV", 2, blue);
     return bmp24(p);
 }
 

@@ -556,7 +556,7 @@ void fill_info_view(int view, BACKUP_INDEX_ENTRY* e, InfoTexts& t) {
     DESKTOP_OBJECT* o = e->object;
     t.keep.reserve(512);
     Add_View_Area_Painted_Item(view, 15, 10, 80, 75, o, Draw_Backup_Info_Symbol);
-    Add_View_Area_Text(view, 90, 40, t.k(Desk_Trimmed(o ? o->display_name : "")), 4096 | VA_BOLD,
+    Add_View_Area_Text(view, 90, 40, t.k(Desk_Trimmed(Desk_Shown_Name(o ? o->display_name : "").c_str())), 4096 | VA_BOLD,
                        black, 0);
     const PROGRAM_CLASS* pc = o ? Find_Program_Class(o->sub) : nullptr;
     Add_View_Area_Text(view, 90, 56,

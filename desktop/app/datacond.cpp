@@ -303,7 +303,7 @@ void Edit_Data_Condition() {
     auto draw_all = [&] {
         draw_head();
         char line[80];
-        std::snprintf(line, sizeof line, "Bauteil: %s", o->display_name);
+        std::snprintf(line, sizeof line, "Bauteil: %s", Desk_Shown_Name(o->display_name).c_str());
         draw_text(left() + 14, top() + 98, line);
         draw_text(left() + 15, top() + 98, line);
         Draw_Object_Centred(o, left() + 14, top() + 110, left() + 83, top() + 175, 1);

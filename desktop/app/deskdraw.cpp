@@ -459,12 +459,7 @@ void Draw_Object_Mark(int n, int x, int y, int variant) {
 void Draw_Object_Label(int colour, DESKTOP_OBJECT* o) {
     if (!o) return;
     char text[34];
-    int len = 0;
-    while (len < 32 && o->display_name[len] && o->display_name[len] != '|') {
-        text[len] = o->display_name[len];
-        ++len;
-    }
-    text[len] = 0;
+    std::snprintf(text, sizeof text, "%.32s", Desk_Shown_Name(o->display_name).c_str());
     Pop_RFont(0x1006);
     pxFgc(colour);
     const int w = Text_Width_in_Current_Font(text);
@@ -480,7 +475,7 @@ void Draw_Object_Label(int colour, DESKTOP_OBJECT* o) {
         middle = DESKV.left + o->x - DESKV.scroll_x + o->width / 2;
         y = DESKV.top + o->y - DESKV.scroll_y + o->height + 12;
     }
-    pxText(middle - w / 2, y, text, len);
+    pxText(middle - w / 2, y, text, int(std::strlen(text)));
     Push_RFont();
 
     if (!Desk_Show_Title_Line) return;

@@ -343,8 +343,13 @@ int Run_Desk_Choice_Sheet() {
     Set_KeyboardBreakEvent_to_PS(5);
     Set_Windows_Break_Button(DESK_ACTION_CANCEL);
     const int ax1 = x1 + 6, ay1 = y1 + 37, ax2 = x1 + 434, ay2 = y1 + 263;
-    Add_Escape_Area_to_PS(ax1, ay1, ax2, ay2, 1, 10);
+    // The view hears the pointer resting too: its picture buttons light up
+    // and show their comments.
+    Set_Escape_Area_to_MouseMoveEvent(Add_Escape_Area_to_PS(ax1, ay1, ax2, ay2, 1, 10), 1);
     const int view = Create_Scrollable_View_Area(ax1, ay1, ax2, ay2, 0, 0);
+    // A key ends the wait over the view, so that Escape is heard wherever
+    // the pointer rests.
+    Set_View_Area_Key_Break(view, 1);
     Draw_Desk_Choice_View(view, &action);
     Layout_Scrollable_View_Area(view);
     Activate_Prop_Sheet();

@@ -38,7 +38,7 @@ struct InfoTexts {
 
 InfoTexts info_texts(const DESKTOP_OBJECT* o) {
     InfoTexts t;
-    t.name = o->display_name;
+    t.name = Desk_Shown_Name(o->display_name);
     if (FILE* f = std::fopen(plat_native(std::string(o->name) + ".TIT").c_str(), "r")) {
         char line[35];
         for (int i = 0; i < 4 && std::fgets(line, sizeof line, f); ++i) {

@@ -123,7 +123,8 @@ void Apply_Project_Properties(const char* name, int colour, double width, double
     DESKTOP_OBJECT* o = Active_Desk_Object;
     if (!o) return;
     Erase_Desk_Object(o);
-    std::snprintf(o->display_name, sizeof o->display_name, "%s", cut_trailing(name).c_str());
+    const std::string now = Desk_Edited_Name(cut_trailing(name), o->display_name);
+    std::snprintf(o->display_name, sizeof o->display_name, "%s", now.c_str());
     o->sub = int16_t(colour);
     Write_Object_Description(o);
     Clamp_Project_Size(unit, &width, &height);
@@ -139,7 +140,7 @@ void Apply_Component_Names(const char* name, const char* additional, const char*
     DESKTOP_OBJECT* o = Active_Desk_Object;
     if (!o) return;
     Erase_Desk_Object(o);
-    const std::string now = cut_trailing(name);
+    const std::string now = Desk_Edited_Name(cut_trailing(name), o->display_name);
     if (now != o->display_name) {
         const std::string entry = "Name '" + std::string(o->display_name) + "' in '" + now + "' ge\x84ndert";
         Write_History_Entry(o->name, entry.c_str(), 0);
@@ -177,7 +178,8 @@ void Project_Properties_Sheet() {
         std::fclose(f);
     }
     char name[33];
-    padded(name, o->display_name, 32);
+    // The field shows the name as the desk does; its rest stays (Apply_...).
+    padded(name, Desk_Shown_Name(o->display_name).c_str(), 32);
     int colour = 4;
     for (int i = 0; i < 5; ++i)
         if (Folder_Colours[i] == o->sub) colour = i;
@@ -266,6 +268,8 @@ void Component_Name_Sheet(int with_template) {
     char display[33], add[33], l2[33], l3[33], l4[33];
     Read_Object_Titles(display, add, l2, l3, l4);
     for (char* field : {add, l2, l3, l4}) blank_line_end(field);
+    // The field shows the name as the desk does; its rest stays (Apply_...).
+    padded(display, Desk_Shown_Name(o->display_name).c_str(), 32);
     // 32 characters of the raster font the sheet's fields are written in
     // (a character's cell with its spacing, as the fields are laid out).
     int w = 32 * (RFONT_WIDTH + RFONT_SPACE) + 48;
@@ -298,7 +302,12 @@ void Component_Name_Sheet(int with_template) {
     Add_Help_to_PS(x1 + w / 2 - 20, y2 - 30, 1, 0, "Hilfe", "_OBJEKTNAME");
     // The sheet keeps the label's pointer until it is drawn and after.
     static const std::string confirm_label = u("bestätigen");
-    Add_Single_Button_to_PS(x2 - 98, y2 - 30, 1, CONFIRM, confirm_label.c_str(), nullptr);
+    // As far from the right edge as "abbrechen" from the left: a labelled
+    // button is its label's characters in the sheet font plus 16 wide.
+    Pop_RFont(0);
+    const int confirm_w = int(confirm_label.size()) * (RFONT_WIDTH + RFONT_SPACE) + 16;
+    Push_RFont();
+    Add_Single_Button_to_PS(x2 - 16 - confirm_w, y2 - 30, 1, CONFIRM, confirm_label.c_str(), nullptr);
     Set_Windows_Break_Button(CANCEL);
     int dx = 0, dy = 0;
     Prop_Sheet_Displacement(&dx, &dy);
@@ -318,6 +327,7 @@ void Component_Name_Sheet(int with_template) {
             Reload_Object_Symbol(o);
             Read_Object_Titles(display, add, l2, l3, l4);
             for (char* field : {add, l2, l3, l4}) blank_line_end(field);
+            padded(display, Desk_Shown_Name(o->display_name).c_str(), 32);
             Activate_Prop_Sheet();
         }
     }

@@ -138,13 +138,7 @@ const char* folder_picture(int sub) {
 }
 
 
-// The shown part of a display name (up to '|').
-std::string shown_name(const DESKTOP_OBJECT* o) {
-    std::string n = o->display_name;
-    const size_t bar = n.find('|');
-    if (bar != std::string::npos) n.erase(bar);
-    return n;
-}
+std::string shown_name(const DESKTOP_OBJECT* o) { return Desk_Shown_Name(o->display_name); }
 
 void add_menu_item(QVE_MENUE_ITEM* item, const char* text, void (*fct)()) {
     *item = QVE_MENUE_ITEM{};

@@ -10,6 +10,7 @@
 #include "deskstate.h"
 
 #include "plat/path.h"
+#include "plat/text.h"
 #include "qveenv.h"
 
 #include <cctype>
@@ -96,7 +97,7 @@ void Read_Desk_Config() {
         std::string name = line.substr(4, eq - 4);
         const char* known = known_name(name);
         if (!known) {
-            std::printf("%s: SET %s nicht zul\x84ssig, \x81" "bergangen\n", path.c_str(), name.c_str());
+            plat_message(stdout, "%s: SET %s nicht zul\x84ssig, \x81" "bergangen\n", path.c_str(), name.c_str());
             std::fflush(stdout);
             continue;
         }

@@ -114,6 +114,23 @@ DESKTOP_OBJECT* New_Desk_Object(const char* symbol) {
     return o;
 }
 
+std::string Desk_Shown_Name(const char* display_name) {
+    if (!display_name) return {};
+    return std::string(display_name, std::strcspn(display_name, "|"));
+}
+
+std::string Desk_Name_Rest(const char* display_name) {
+    const char* bar = display_name ? std::strchr(display_name, '|') : nullptr;
+    return bar ? std::string(bar) : std::string();
+}
+
+std::string Desk_Edited_Name(const std::string& shown, const char* old_display_name) {
+    constexpr size_t most = sizeof DESKTOP_OBJECT::display_name - 1;
+    if (shown.find('|') != std::string::npos) return shown.substr(0, most);
+    const std::string rest = Desk_Name_Rest(old_display_name).substr(0, most);
+    return shown.substr(0, most - rest.size()) + rest;
+}
+
 void Free_Desk_Object(DESKTOP_OBJECT* object) {
     if (!object) return;
     if (!is_folder_symbol(object->layers)) Free_Mask_Layers(object->layers);

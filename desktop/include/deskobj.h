@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // One single-colour layer of a symbol: 64 rows of four 16-bit words, the
 // most significant bit of a word leftmost, 1 = pixel in the layer's colour.
@@ -66,6 +67,17 @@ extern int (*Check_Object_In_Process)(const char* component_path, int sheet);
 // 0; the name field holds the symbol string (cut to 12). Null only when out
 // of memory.
 DESKTOP_OBJECT* New_Desk_Object(const char* symbol);
+// A display name as the desktop shows it (under the symbol, in its name
+// fields, info box and sheets): the part before the first '|'. The rest
+// (from the '|' on, e.g. "|Pos. 4") is kept in the stored name only.
+std::string Desk_Shown_Name(const char* display_name);
+// The rest of a display name from its first '|' on; empty without one.
+std::string Desk_Name_Rest(const char* display_name);
+// The display name to store when the user edited the shown part (`shown`,
+// trailing blanks already cut): with a '|' of the user's own it is taken
+// as it stands; else the old name's rest follows it, kept whole: the shown
+// part is cut so that both fit the 32 characters.
+std::string Desk_Edited_Name(const std::string& shown, const char* old_display_name);
 // Frees an object and its layers (never the shared folder symbol). The
 // object must be out of every list.
 void Free_Desk_Object(DESKTOP_OBJECT* object);

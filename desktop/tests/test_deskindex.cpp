@@ -731,3 +731,35 @@ TEST_F(DeskIndex, ReadOnlyIndexRunsTheIntegrityTestFirst) {
 }
 
 } // namespace
+
+// A display name with a rest behind '|' (a position part, "|Pos. 4") is
+// shown without it; a name edited in a field keeps the old rest unless the
+// user typed a '|' of his own, and the rest stays whole within 32
+// characters.
+TEST(DeskDisplayName, ShownPartAndEditedName) {
+    struct Shown {
+        const char* stored;
+        const char* shown;
+        const char* rest;
+    } shown[] = {{"Pfette|Pos. 2", "Pfette", "|Pos. 2"},
+                 {"Halle", "Halle", ""},
+                 {"|Pos. 1", "", "|Pos. 1"},
+                 {"a|b|c", "a", "|b|c"},
+                 {"", "", ""}};
+    for (const Shown& c : shown) {
+        EXPECT_EQ(Desk_Shown_Name(c.stored), c.shown) << c.stored;
+        EXPECT_EQ(Desk_Name_Rest(c.stored), c.rest) << c.stored;
+    }
+    EXPECT_EQ(Desk_Shown_Name(nullptr), "");
+    struct Edited {
+        const char* field;
+        const char* old;
+        const char* stored;
+    } edited[] = {{"Pfette Nord", "Pfette|Pos. 2", "Pfette Nord|Pos. 2"},
+                  {"Pfette", "Pfette|Pos. 2", "Pfette|Pos. 2"},
+                  {"Pfette|Pos. 7", "Pfette|Pos. 2", "Pfette|Pos. 7"},
+                  {"Halle Ost", "Halle", "Halle Ost"},
+                  // 30 characters typed: the shown part gives way, the rest stays whole.
+                  {"ABCDEFGHIJKLMNOPQRSTUVWXYZ1234", "x|Pos. 2", "ABCDEFGHIJKLMNOPQRSTUVWXY|Pos. 2"}};
+    for (const Edited& c : edited) EXPECT_EQ(Desk_Edited_Name(c.field, c.old), c.stored) << c.field;
+}

@@ -74,6 +74,8 @@ void add_check(int area, int x, int y, const char* text, int font, PX_COLOR colo
     Set_View_Area_Item_Images(area, &Tree_Open, &Tree_Closed);
 }
 
+constexpr int GROUP_FONT = 0x11003, SUBGROUP_FONT = 0x21003;
+
 void fix_layout() {
     if (Layout_Fixed) return;
     Layout_Fixed = true;
@@ -81,7 +83,17 @@ void fix_layout() {
         Col_Width[c] = g_kw.widest_value[c];
         Component_On[c] = (g_kw.args.mask >> c) & 1;
     }
-    const int name = g_kw.widest_row_name;
+    // Group and subgroup names share the tree's label column with the row
+    // names: the first value column starts after the longest of them all
+    // (30 pixels after it, as after the longest row name).
+    int tree_end = 75 + g_kw.widest_row_name;
+    for (SELECT_CUT* cut = g_kw.cuts; cut; cut = cut->next)
+        for (SELECT_GROUP* group = cut->groups; group; group = group->next) {
+            tree_end = std::max(tree_end, 23 + Text_Width_in_Font(group->name, GROUP_FONT) + 1);
+            for (SELECT_SUBGROUP* sub = group->subgroups; sub; sub = sub->next)
+                tree_end = std::max(tree_end, 60 + Text_Width_in_Font(sub->name, SUBGROUP_FONT));
+        }
+    const int name = tree_end - 75;
     Col_Right[0] = name + Col_Width[0] + 105;
     Col_Right[1] = name + Col_Width[0] + Col_Width[1] + 125;
     for (int c = 2; c < KW_COMPONENTS; ++c)
@@ -329,7 +341,7 @@ void draw_cut_table(int area, SELECT_CUT* cut, int position, int& y, int width) 
         marks(area, y - 12, y + 6, k.yellow);
         if (group->open && several_allowed() && Group_Buttons_Shown(group, nullptr))
             group_buttons(area, y - 12, group->sequence);
-        Add_Text_to_View_Area(area, 23, y, group->name, 0x11003, k.black, 0);
+        Add_Text_to_View_Area(area, 23, y, group->name, GROUP_FONT, k.black, 0);
         add_check(area, 25, y, "", 0x11003, k.black, &group->open);
         y += 18;
         if (!group->open) continue;
@@ -339,7 +351,7 @@ void draw_cut_table(int area, SELECT_CUT* cut, int position, int& y, int width) 
             marks(area, y - 12, y + 6, k.yellow);
             if (sub->open && several_allowed() && Group_Buttons_Shown(group, sub))
                 group_buttons(area, y - 12, sub->sequence);
-            Add_Text_to_View_Area(area, 60, y, sub->name, 0x21003, k.black, 0);
+            Add_Text_to_View_Area(area, 60, y, sub->name, SUBGROUP_FONT, k.black, 0);
             add_check(area, 40, y, "", 0x21003, k.black, &sub->open);
             Add_KW_Picture(area, 38, y - 11, sub->kind);
             y += 18;

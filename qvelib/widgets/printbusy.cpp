@@ -198,7 +198,7 @@ int Check_Print_Manager_Busy() {
     }
     if (!QVEFrameHandle()) {
         // Nobody to ask: the running print goes first.
-        std::printf("%s\n", CP850("Der Veriduvavara ist beschäftigt: der Druckauftrag wird verschoben."));
+        plat_message(stdout, "%s\n", CP850("Der Veriduvavara ist beschäftigt: der Druckauftrag wird verschoben."));
         std::fflush(stdout);
         return 0;
     }

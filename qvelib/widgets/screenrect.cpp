@@ -335,7 +335,8 @@ int swap_open_failed(const char* who) {
     if (had[2]) delete_file(s.wrf);
     s.fd_srf = s.fd_crf = s.fd_wrf = kFailed;
     s.depth = 0;
-    std::printf(CP850("%s: Dateieröffnungsfehler %s\n"), who, s.srf.c_str());
+    // A line for people: UTF-8 on the console and in its log.
+    plat_message(stdout, CP850("%s: Dateieröffnungsfehler %s\n"), who, s.srf.c_str());
     std::fflush(stdout);
     return 1;
 }

@@ -292,13 +292,16 @@ void Draw_Positions_List() {
         if (selected) fill(List.x1, y - 13, List.x2, y + 4, GetQVEColor(-17));
         const int xn = List.column_x[1];
         small_picture(!p->type ? PIC_UNKNOWN : p->in_work ? PIC_IN_WORK : PIC_POSITION, xn + 3, y - 10);
-        text_at(xn + 17, y, p->number, selected ? GetQVEColor(-18) : black);
+        // The whole chosen row in the selected-row text colour: black would
+        // not read on the dark bar.
+        const PX_COLOR ink = selected ? GetQVEColor(-18) : black;
+        text_at(xn + 17, y, p->number, ink);
         const int xname = List.column_x[2];
-        text_at(xname + 5, y, Fit_Text(p->name, column_end(2) - xname - 5), black);
-        text_at(List.column_x[3] + 5, y, p->created_text, black);
-        text_at(List.column_x[4] + 5, y, p->changed_text, black);
+        text_at(xname + 5, y, Fit_Text(p->name, column_end(2) - xname - 5), ink);
+        text_at(List.column_x[3] + 5, y, p->created_text, ink);
+        text_at(List.column_x[4] + 5, y, p->changed_text, ink);
         if (List.column_x[0])
-            text_at(List.column_x[0] + 5, y, p->type ? Type_Display_Path(p->type) : "?????", black);
+            text_at(List.column_x[0] + 5, y, p->type ? Type_Display_Path(p->type) : "?????", ink);
     }
     pxView(0, 0, NPIXEL_X - 1, NPIXEL_Y - 1);
     if (Desk_Panel_Count_Y) {
@@ -862,10 +865,12 @@ void Position_Dialog(int mode) {
     Draw_Funny_Area_to_PS(2, x1 + 8, y1 + 32, x2 - 8, y2 - 48, 0);
     pxDrawTransparentDIB(icon_path(type).c_str(), x1 + 16, y1 + 40, x1 + 85, y1 + 109, 0x40 | 0x80,
                          PX_COLOR(0x80000000u), 235, 245, 225);
-    Draw_Funny_Text_to_PS(x1 + 100, y1 + 52, "Position zum Nachweistyp:", 2, 0);
-    Draw_Funny_Text_to_PS(x1 + 100, y1 + 68, Type_Display_Path(type), 2, 0);
-    Draw_Funny_Text_to_PS(x1 + 100, y1 + 98, "Positions-Nr.", 2, 0);
-    Draw_Funny_Text_to_PS(x1 + 100, y1 + 123, "Bezeichnung", 2, 0);
+    // In black: the light relief colour reads only on a dark sheet face,
+    // and the sheets here have the light face of the system's buttons.
+    Draw_Funny_Text_to_PS(x1 + 100, y1 + 52, "Position zum Nachweistyp:", 2, 2);
+    Draw_Funny_Text_to_PS(x1 + 100, y1 + 68, Type_Display_Path(type), 2, 2);
+    Draw_Funny_Text_to_PS(x1 + 100, y1 + 98, "Positions-Nr.", 2, 2);
+    Draw_Funny_Text_to_PS(x1 + 100, y1 + 123, "Bezeichnung", 2, 2);
     const int number_field = Add_Text_to_PS(x1 + 200, y1 + 85, 5, 1, 0, number);
     const int name_field = Add_Text_to_PS(x1 + 200, y1 + 110, 30, 1, 0, name);
     Set_Text_Button_to_ScrollMode(name_field, 45);

@@ -1,6 +1,7 @@
 // The patch server: its settings, the requests, the header collector and
 // the two transfers (the list, a patch file).
 #include "nachzug.h"
+#include "plat/text.h"
 
 #include "plat/net.h"
 #include "qvereg.h"
@@ -199,23 +200,23 @@ int Http_Get_File(const NACHZUG_SERVER& server, const std::string& path, const s
 
 int Load_Patch_List(const NACHZUG_SERVER& server, const std::string& list_file) {
     unlink(list_file.c_str());
-    printf("\n1. Verbindung zum trov-Server aufbauen\n");
+    plat_message(stdout, "\n1. Verbindung zum trov-Server aufbauen\n");
     PLAT_NET_CONN* conn = nullptr;
     std::string host;
     int r = connect_server(server, &conn, host);
     if (r != PLAT_NET_OK) {
-        printf("\nAnfrage fehlgeschlagen\n");
+        plat_message(stdout, "\nAnfrage fehlgeschlagen\n");
         if (r == PLAIN_REFUSED)
-            printf("  Unverschl\x81sselte Verbindung (http://) nur zum eigenen Rechner: %s\n", server.url.c_str());
-        else if (r == PLAT_NET_RESOLVE || r == PLAT_NET_BAD_ARG) printf("  Fehler bei Adress-Ermittlung\n");
-        else printf("  Fehler bei Verbindungsaufbau (%s)\n", plat_net_result_text(r));
+            plat_message(stdout, "  Unverschl\x81sselte Verbindung (http://) nur zum eigenen Rechner: %s\n", server.url.c_str());
+        else if (r == PLAT_NET_RESOLVE || r == PLAT_NET_BAD_ARG) plat_message(stdout, "  Fehler bei Adress-Ermittlung\n");
+        else plat_message(stdout, "  Fehler bei Verbindungsaufbau (%s)\n", plat_net_result_text(r));
         return 0;
     }
-    printf("2. Versionsinformationen laden\n");
+    plat_message(stdout, "2. Versionsinformationen laden\n");
     int fd = open(list_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) {
         plat_net_close(conn);
-        printf("\nAnfrage fehlgeschlagen\n  Dateier\x94" "ffnungsfehler (Nachzug-File)\n");
+        plat_message(stdout, "\nAnfrage fehlgeschlagen\n  Dateier\x94" "ffnungsfehler (Nachzug-File)\n");
         return 0;
     }
     std::string req = Http_Request(server, "/main/download/nachzug.lst", "Nachzug");
@@ -236,7 +237,7 @@ int Load_Patch_List(const NACHZUG_SERVER& server, const std::string& list_file) 
     // A connection that broke or closed before any answer is a failure.
     if (!ok || !any) {
         unlink(list_file.c_str());
-        printf("\nAnfrage fehlgeschlagen\n  Fehler bei Verbindungsaufbau\n");
+        plat_message(stdout, "\nAnfrage fehlgeschlagen\n  Fehler bei Verbindungsaufbau\n");
         return 0;
     }
     return 1;

@@ -7,6 +7,7 @@
 // inode), and any failure, or a cut-off found at the next start, puts
 // everything back.
 #include "nachzug.h"
+#include "plat/text.h"
 
 #include "journal.h"
 
@@ -122,7 +123,7 @@ bool apply_file_list(Nachzug_Transaction& j, const std::string& source, const st
         if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) rest.erase(0, 1);
         std::string target;
         if (!plat_path_inside(root, rest) || plat_path_join_inside(root, rest, target) != 0) {
-            printf("FILELIST.DEF: Pfad au\xE1" "erhalb der Installation verworfen: %s\n", line.c_str());
+            plat_message(stdout, "FILELIST.DEF: Pfad au\xE1" "erhalb der Installation verworfen: %s\n", line.c_str());
             continue;
         }
         // No folder on the way may be a link.
@@ -159,7 +160,7 @@ bool copy_tree(Nachzug_Transaction& j, const std::string& dest, const std::strin
         if (!S_ISREG(st.st_mode)) return false; // links never come from a patch
         if (strcasecmp(n.c_str(), "FILELIST.DEF") == 0) continue;
         if (is_dir_nolink(dest + "/" + n)) {
-            printf("Fehler beim Kopieren nach: %s\n", (dest + "/" + n).c_str());
+            plat_message(stdout, "Fehler beim Kopieren nach: %s\n", (dest + "/" + n).c_str());
             return false;
         }
         j.replace_file(dest + "/" + n, s, "", (st.st_mode & 0755) | S_IWUSR);
@@ -384,7 +385,7 @@ int Install_Unpacked_Patch(const INSTALL_CONTEXT& ctx, const std::string& pack, 
         // whatever its highest accepted build (VMAX) says or leaves open.
         const int target = bound ? bound->to_value : o.vnew;
         if (target > 0 && target < build) {
-            printf("Patch abgewiesen: er bringt %d%c, installiert ist %d%c (\x84lter als die installierte Version)\n",
+            plat_message(stdout, "Patch abgewiesen: er bringt %d%c, installiert ist %d%c (\x84lter als die installierte Version)\n",
                    target / 100, target % 100 ? 'a' + target % 100 - 1 : ' ', build / 100,
                    build % 100 ? 'a' + build % 100 - 1 : ' ');
             return 21;
@@ -460,7 +461,7 @@ int Install_Patch(const INSTALL_CONTEXT& ctx, const NACHZUG_SERVER& server, cons
                      read_whole(sig_file, sig) && Check_Patch_Signature(fd, sig, ctx.public_key, Patch_Signed_Text(p));
     close(fd);
     if (!signed_ok) {
-        printf("Signatur ung\x81ltig oder fehlt: %s\n", p.file.c_str());
+        plat_message(stdout, "Signatur ung\x81ltig oder fehlt: %s\n", p.file.c_str());
         drop();
         return finish(4);
     }

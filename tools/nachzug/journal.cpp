@@ -12,6 +12,7 @@
 // a kept copy that exists goes back over its target, a new file that
 // exists goes, a new folder goes when it is empty.
 #include "journal.h"
+#include "plat/text.h"
 
 #include "plat/path.h"
 
@@ -248,7 +249,7 @@ bool Nachzug_Transaction::run() {
         ok = copy_into(out, c) && fchmod(out, c.mode) == 0 && fsync(out) == 0;
         ok = close(out) == 0 && ok;
         if (!ok) {
-            printf("Fehler beim Kopieren nach: %s\n", c.target.c_str());
+            plat_message(stdout, "Fehler beim Kopieren nach: %s\n", c.target.c_str());
             break;
         }
     }
@@ -261,7 +262,7 @@ bool Nachzug_Transaction::run() {
         if (c.kind == 'R' || c.kind == 'D') ok = rename(c.target.c_str(), c.kept.c_str()) == 0;
         if (ok && c.kind == 'N' && lexists(c.target)) ok = false;
         if (ok && (c.kind == 'R' || c.kind == 'N')) ok = rename(c.fresh.c_str(), c.target.c_str()) == 0;
-        if (!ok) printf("Fehler beim Kopieren nach: %s\n", c.target.c_str());
+        if (!ok) plat_message(stdout, "Fehler beim Kopieren nach: %s\n", c.target.c_str());
         if (ok && ++done == Nachzug_Halt_After) {
             for (const std::string& f : folders) sync_folder(f);
             kill(getpid(), SIGKILL);

@@ -2,6 +2,7 @@
 // are occupied, the logout request through their messenger files and what
 // became of it.
 #include "nachzug.h"
+#include "plat/text.h"
 
 #include "plat/path.h"
 #include "qvetext.h"
@@ -38,7 +39,7 @@ void read_register(const std::string& file, std::vector<DESK_CHECK_ENTRY>& list)
         e.folder = line.substr(eq + 1).substr(0, 259);
         if (Desk_In_List(list, e.name)) continue;
         e.desk_state = Desk_State(e.folder);
-        printf("%s ->%s -> %d\n", e.name.c_str(), e.folder.c_str(), e.desk_state);
+        plat_message(stdout, "%s ->%s -> %d\n", e.name.c_str(), e.folder.c_str(), e.desk_state);
         list.push_back(e);
     }
 }
@@ -79,16 +80,16 @@ const char* Message_State_Text(int s) {
 void Load_Desk_List(const std::string& trovtop, const std::string& documents, std::vector<DESK_CHECK_ENTRY>& list) {
     list.clear();
     read_register(trovtop + "/LOCATION.DEF", list);
-    printf("NEXT------------------------------\n");
+    plat_message(stdout, "NEXT------------------------------\n");
     std::string own = documents + "/trov";
     if (access(own.c_str(), R_OK | W_OK) == 0 && access((own + "/location.def").c_str(), R_OK | W_OK) == 0) {
         read_register(own + "/location.def", list);
-        printf("SORT------------------------------\n");
+        plat_message(stdout, "SORT------------------------------\n");
     }
     std::stable_sort(list.begin(), list.end(), [](const DESK_CHECK_ENTRY& a, const DESK_CHECK_ENTRY& b) {
         return strcasecmp(a.name.c_str(), b.name.c_str()) < 0;
     });
-    printf("DONE------------------------------\n");
+    plat_message(stdout, "DONE------------------------------\n");
 }
 
 void Send_Logout_Request(std::vector<DESK_CHECK_ENTRY>& list) {

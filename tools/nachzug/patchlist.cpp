@@ -1,6 +1,7 @@
 // The patch list: its words, the comparison with the installation, the
 // patch file names and their display texts, and the patches' web pages.
 #include "nachzug.h"
+#include "plat/text.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -178,10 +179,10 @@ void Compare_Entries(std::vector<PATCH_LIST_ENTRY>& entries, const std::string& 
 
 int Compare_Patch_List_Text(const std::string& text, const std::string& trovwin,
                             std::vector<PATCH_LIST_ENTRY>& entries) {
-    printf("3. Versionsinformationen vergleichen\n");
+    plat_message(stdout, "3. Versionsinformationen vergleichen\n");
     if (!Read_Patch_List_Text(text, entries)) return 0;
     if (!entries.empty()) {
-        printf("4. Installationszustand \x81" "berpr\x81" "fen\n");
+        plat_message(stdout, "4. Installationszustand \x81" "berpr\x81" "fen\n");
         Compare_Entries(entries, trovwin);
     }
     return 1;
@@ -191,7 +192,7 @@ int Compare_Patch_List(const std::string& list_file, const std::string& trovwin,
                        std::vector<PATCH_LIST_ENTRY>& entries) {
     std::ifstream in(list_file, std::ios::binary);
     if (!in) {
-        printf("3. Versionsinformationen vergleichen\n");
+        plat_message(stdout, "3. Versionsinformationen vergleichen\n");
         return 0;
     }
     std::stringstream ss;
@@ -259,7 +260,7 @@ bool Patch_Name_Safe(const std::string& name) {
 
 bool Add_Patch_Entry(const std::string& name, std::vector<PATCH_ENTRY>& patches) {
     if (!Patch_Name_Safe(name)) {
-        printf("Patch-Name verworfen: %s\n", name.c_str());
+        plat_message(stdout, "Patch-Name verworfen: %s\n", name.c_str());
         return false;
     }
     PATCH_ENTRY p;
@@ -305,7 +306,7 @@ bool Add_Patch_Entry(const std::string& name, std::vector<PATCH_ENTRY>& patches)
         }
     }
     if (p.product.size() > 21) p.product.resize(21);
-    printf("(%s) %s : %s : %s -> %s\n", p.file.c_str(), p.product.c_str(), p.version.c_str(), p.from.c_str(),
+    plat_message(stdout, "(%s) %s : %s : %s -> %s\n", p.file.c_str(), p.product.c_str(), p.version.c_str(), p.from.c_str(),
            p.to.c_str());
     patches.push_back(p);
     return true;
@@ -316,7 +317,7 @@ void Make_Patch_Names(const std::vector<PATCH_LIST_ENTRY>& entries, std::vector<
         if (!e.installed || e.state != 1) continue;
         if (Add_Patch_Entry(Patch_File_Name(e), patches)) Bind_Patch_Entry(patches.back(), e);
     }
-    printf("\n %d Patches gefunden\n\n", (int)patches.size());
+    plat_message(stdout, "\n %d Patches gefunden\n\n", (int)patches.size());
 }
 
 std::string Patch_Page_Path(const PATCH_ENTRY* p) {

@@ -6,6 +6,7 @@
 // exact in a double, so reading inverts them without loss; the file holds
 // the data series and then the check series.
 #include "nachzug.h"
+#include "plat/text.h"
 
 #include <cmath>
 #include <cstdio>
@@ -136,14 +137,14 @@ int Write_Prog_Id(const std::string& path, const std::vector<std::string>& texts
     unlink(tmp.c_str());
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
-        printf("Can't open File %s\n", path.c_str());
+        plat_message(stdout, "Can't open File %s\n", path.c_str());
         return 0;
     }
     bool ok = write(fd, bytes.data(), bytes.size()) == (ssize_t)bytes.size();
     ok = close(fd) == 0 && ok;
     if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
         unlink(tmp.c_str());
-        printf("Can't open File %s\n", path.c_str());
+        plat_message(stdout, "Can't open File %s\n", path.c_str());
         return 0;
     }
     return 1;

@@ -18,6 +18,7 @@
 #include "qvemouse.h"
 #include "qvepx.h"
 #include "qvesheet.h"
+#include "qvetext.h"
 #include "qvetoolbusy.h"
 #include "qveviewarea.h"
 
@@ -132,11 +133,9 @@ void draw_last_actions(int y) {
         text(39, row, num, date, FONT, 1);
         std::snprintf(num, sizeof num, "%d.", month);
         text(57, row, num, date, FONT, 1);
-        // The year and time stand a little right of their places in the
-        // original layout: the screen font's digits are wider.
         std::snprintf(num, sizeof num, "%d", year);
-        text(60, row, num, date);
-        text(89, row, paren, date);
+        text(83, row, num, date, FONT, 1);
+        text(86, row, paren, date);
         text(127, row, rest + 3, fresh ? dark_red : black);
     }
 }
@@ -183,8 +182,12 @@ void Draw_Werkgriff_Window() {
         text(180, 107, CP850("Öffnen des Bauteils verloren."), black);
         text(70, 190, "Die Daten werden nicht gesichert,", black);
         text(70, 206, "die Sperre des Bauteils wird aufgehoben.", black);
-        text(70, 240, CP850("zurück"), black);
-        text(210, 240, "verwerfen", black);
+        // Each button's word centred under it.
+        const auto under_button = [&](int button_x, const char* word) {
+            text(button_x + 30 - Text_Width_in_Font(word, FONT) / 2, 330, word, black);
+        };
+        under_button(110, CP850("zurück"));
+        under_button(250, "verwerfen");
         Add_Bitmap_Button_to_View_Area(g_area, 110, 290, 61, 26, "WerkgriffWarning.bmp", 277, rgb(192, 192, 192), 0,
                                        "Zur\x81" "ck zum Bauteil", 1, &g_button, &g_enabled);
         Add_Bitmap_Button_to_View_Area(g_area, 250, 290, 61, 26, "WerkgriffWarning.bmp", 304, rgb(192, 192, 192), 0,
@@ -222,7 +225,7 @@ void Draw_Werkgriff_Window() {
     text(95, 99, "Problemklasse:", label);
     text(190, 99, p ? p->class_name : "", black);
     text(95, 119, "Bauteil:", label);
-    text(190, 119, o ? o->display_name : "", black, BOLD);
+    text(190, 119, o ? Desk_Shown_Name(o->display_name).c_str() : "", black, BOLD);
     int y = 135;
     if (!WG.additional.empty()) {
         text(95, y, "Zusatz:", label);

@@ -153,8 +153,11 @@ TEST_F(DeskChainX11, RunSystemFolderEndAndRestartWithTheDrawer) {
 // leave #DELE and are in the desk's folder again under the first free
 // name, its line in #DESKTOP at the drop point (a component is kept in the
 // waste bin with its input data only). The panel closed with its close
-// button leaves the desk as it was before it opened.
+// button leaves the desk as it was before it opened. On the way the
+// desk's settings hold a line the desktop passes over: its note reaches
+// the start's log in UTF-8, as every line a person reads there.
 TEST_F(DeskChainX11, WasteBinDeleteAndTakeBack) {
+    write_file(top_ + "/USER.1/RAM/DESKCONF.BAT", cp850("SET FARBTÖNE=1\r\n"));
     const std::string out_file = dir_ / "run.txt";
     PLAT_SPAWN_OPTS o;
     o.env = &x11_.xenv;
@@ -171,6 +174,7 @@ TEST_F(DeskChainX11, WasteBinDeleteAndTakeBack) {
     const std::string log = top_ + "/TEMP/trovsh.log";
     ASSERT_TRUE(find_desktop()) << read_file(out_file) << read_file(log);
     occupy();
+    EXPECT_TRUE(chain_text_appears(log, "SET FARBTÖNE nicht zulässig, übergangen\n")) << read_file(log);
     const std::string root = top_ + "/USER.1/ROOT", bin = root + "/#DELE";
     const std::vector<std::string> rests = {".DEF", ".HIS", ".MSK", ".TIT", "KVL1"};
     std::map<std::string, std::string> files;
@@ -487,6 +491,8 @@ TEST_F(DeskChainX11, CreateRightButtonAndDeskChange) {
     for (auto [mx, my] : {std::pair{250, 400}, std::pair{300, 450}}) press(mx, my, {"mousemove_relative", "1", "1"});
     click(300, 450);
     ASSERT_TRUE(chain_file_appears(root + "/AAAF.MSK"));
+    // The name sheet with its three buttons inside its frame.
+    part("create_name_sheet.png", 340, 250, 690, 545);
     for (int attempt = 0; attempt < 3 && chain_pixel(500, 420) != desk_colour; ++attempt) click(613, 490);
     ASSERT_EQ(chain_pixel(500, 420), desk_colour) << "the name sheet did not close";
     ASSERT_TRUE(chain_text_appears(root + "/#DESKTOP", " AAAF ")) << read_file(root + "/#DESKTOP");

@@ -240,6 +240,64 @@ TEST_F(DeskSheets, ChoiceSheetLooksAndEscapeCancels) {
     EXPECT_EQ(PS_Level, 0);
 }
 
+// The comment box a resting pointer opens below-right of itself: a black
+// frame from (pointer x, pointer y + 20) around a white face.
+struct Comment {
+    int x = 0, y = 0;
+    std::vector<uint32_t> pixels;
+};
+std::vector<Comment> g_comments;
+int g_rest_x = -1, g_rest_y = -1; // where the pointer was last sent to rest
+bool comment_shown() {
+    if (M_XPOS != g_rest_x || M_YPOS != g_rest_y) return false;
+    const int x = M_XPOS, y = M_YPOS + 20;
+    const uint32_t white = px(255, 255, 255), black = px(0, 0, 0);
+    for (int dy = 2; dy <= 4; ++dy)
+        for (int dx = 2; dx <= 4; ++dx)
+            if (SheetTest::grab(x + dx, y + dy, x + dx, y + dy)[0] != white) return false;
+    if (SheetTest::grab(x, y, x, y)[0] != black) return false;
+    if (g_comments.empty() || g_comments.back().x != M_XPOS || g_comments.back().y != M_YPOS)
+        g_comments.push_back({M_XPOS, M_YPOS, SheetTest::grab(x, y, x + 179, y + 40)});
+    return true;
+}
+
+// Every picture button of the view shows its comment while the pointer
+// rests on it, and Escape is heard with the pointer resting on a button.
+std::deque<std::pair<int, int>> g_rests;
+bool rest_pending() {
+    const PROP_SHEET* s = PS_Current();
+    if (!s || !s->activated || std::string(s->title) != CHOICE || g_rests.empty()) return false;
+    PLAT_EVENT ev;
+    ev.type = PLAT_EV_MOTION;
+    ev.x = s->x1 + 6 + g_rests.front().first + 19;
+    ev.y = s->y1 - 10 + 37 + g_rests.front().second + 19;
+    g_rest_x = ev.x, g_rest_y = ev.y;
+    sheet_input_stages().front().events.push_back(ev);
+    g_rests.pop_front();
+    return true;
+}
+TEST_F(DeskSheets, ChoiceButtonsShowTheirComments) {
+    three_desks();
+    DESK.selected = 2;
+    g_comments.clear();
+    g_rests = {{297, 50}, {338, 50}, {378, 50}, {338, 114}, {378, 115}, {336, 181}, {377, 181}};
+    // Every button usable: the desktop's actions behind them, doing nothing.
+    const DESK_CHOICE_HOOKS old = Desk_Choice_Hooks;
+    Desk_Choice_Hooks.new_desk = [] { return 0; };
+    Desk_Choice_Hooks.rename_desk = [](int) { return 0; };
+    Desk_Choice_Hooks.delete_desk = [](int) { return 0; };
+    SheetInput in;
+    for (size_t i = 0; i < g_rests.size(); ++i)
+        in.then(true, rest_pending).then(true, comment_shown);
+    in.key("Escape");
+    EXPECT_EQ(Run_Desk_Choice_Sheet(), DESK_ACTION_CANCEL);
+    Desk_Choice_Hooks = old;
+    ASSERT_EQ(g_comments.size(), 7u);
+    const std::string shot = dir + "/choice_comment.png";
+    ASSERT_EQ(plat_png_write(shot.c_str(), g_comments[0].pixels.data(), 180, 41, 180), 0);
+    EXPECT_TRUE(png_equals_new_golden(shot, std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/desksel/choice_comment.png"));
+}
+
 // At start-up (no current desk) occupy takes the selected reachable desk;
 // the empty list offers no occupy.
 TEST_F(DeskSheets, OccupyAtStartUp) {

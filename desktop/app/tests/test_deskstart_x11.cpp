@@ -338,17 +338,18 @@ TEST_F(DesktopX11Test, SelectChangeAndEnd) {
         EXPECT_EQ(line.x, 450 - 2);
         EXPECT_EQ(line.y, halle_y + 20);
     }
-    // The component "Pfette" (AAAA) renamed in its sheet "Name und
-    // Bezeichnung", opened by a double click on its label: its history
-    // gains the line of the change.
+    // The component "Pfette" (AAAA, stored as "Pfette|Pos. 2") renamed in
+    // its sheet "Name und Bezeichnung", opened by a double click on its
+    // label: the field shows "Pfette", the position part stays with the
+    // new name, and the history gains the line of the change.
     const std::string history_before = read_file(sample + "/AAAA.HIS");
     press(74, 134, {"click", "--repeat", "2", "--delay", "80", "1"});
     ASSERT_TRUE(x11_.settle(run.pid));
     {
         std::string said;
-        // The old name (13 characters) deleted in front of the cursor,
+        // The name shown (6 characters) deleted in front of the cursor,
         // the new one typed.
-        EXPECT_EQ(x11_.act(f, title, {"key", "--repeat", "13", "--delay", "40", "Delete"}, &said), 0) << said;
+        EXPECT_EQ(x11_.act(f, title, {"key", "--repeat", "6", "--delay", "40", "Delete"}, &said), 0) << said;
         ASSERT_TRUE(x11_.settle(run.pid));
         EXPECT_EQ(x11_.act(f, title, {"type", "--delay", "40", "Pfette Nord"}, &said), 0) << said;
         ASSERT_TRUE(x11_.settle(run.pid));
@@ -364,12 +365,12 @@ TEST_F(DesktopX11Test, SelectChangeAndEnd) {
         ASSERT_GT(history.size(), history_before.size()) << history;
         EXPECT_EQ(history.substr(0, history_before.size()), history_before);
         const std::string added = history.substr(history_before.size());
-        const std::string change = " - Name 'Pfette|Pos. 2' in 'Pfette Nord' ge\x84ndert\n";
+        const std::string change = " - Name 'Pfette|Pos. 2' in 'Pfette Nord|Pos. 2' ge\x84ndert\n";
         EXPECT_EQ(std::count(added.begin(), added.end(), '\n'), 1) << added;
         EXPECT_TRUE(added.size() > change.size() && added.substr(added.size() - change.size()) == change) << added;
         // The title lines keep their places.
         EXPECT_EQ(read_file(sample + "/AAAA.TIT"), "Pfette Pos. 2\nDurchlauftr\x84ger IPE 200\n\n\n");
-        EXPECT_NE(read_file(sample + "/AAAA.QVE").find("\xAEPfette Nord\xAF"), std::string::npos);
+        EXPECT_NE(read_file(sample + "/AAAA.QVE").find("\xAEPfette Nord|Pos. 2\xAF"), std::string::npos);
     }
     // The pointer rests on an empty place of the desk for the picture.
     press(700, 600, {"mousemove_relative", "1", "1"});

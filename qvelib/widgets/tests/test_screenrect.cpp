@@ -171,7 +171,8 @@ TEST_F(ScreenRect, FailedInitMakesSavesFail) {
     std::string bad = dir + "/fehlt/#000000";
     testing::internal::CaptureStdout();
     EXPECT_EQ(Init_Screen_Rectangle(bad.c_str()), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Init_Screen_Rectangle: Dateier\x94"
+    // A line for people, in UTF-8 as every console and its log on Linux.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Init_Screen_Rectangle: Dateier\xC3\xB6"
                                                       "ffnungsfehler " +
                                                           bad + ".SRF\n");
     EXPECT_EQ(Save_Screen_Rectangle(0, 0, 9, 9), 1);

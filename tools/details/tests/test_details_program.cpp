@@ -149,23 +149,26 @@ TEST_F(DetailsRun, AllPositionsSortedByNameTwice) {
     EXPECT_EQ(view, 3);
 }
 
-// The new-position dialog of "Fußplatte": a blank number is refused, then
-// number 7 makes the position, which becomes the selected one.
+// The new-position dialog of "Fußplatte" (its labels readable on its
+// face): a blank number is refused, then number 7 makes the position,
+// which becomes the selected one, its whole row in the chosen colours.
 TEST_F(DetailsRun, NewPositionDialogRefusesBlankNumber) {
     add_positions();
     std::string out;
-    const std::string blank = shot("blank.png"), created = shot("created.png");
+    const std::string sheet = shot("sheet.png"), blank = shot("blank.png"), created = shot("created.png");
     std::string erase = "+200 key End\n";
     for (int i = 0; i < 6; ++i)
         erase += "+100 key BackSpace\n";
     // Return ends the field's edit, then OK.
     const std::string ok = "+200 key Return\n" + click(718, 450);
-    ASSERT_EQ(run(click(202, 132) + click(202, 132) + click(24, 20) + click(490, 378) + erase + ok +
+    ASSERT_EQ(run(click(202, 132) + click(202, 132) + click(24, 20) + "+800 screenshot " + sheet + "\n" +
+                      click(490, 378) + erase + ok +
                       "+800 screenshot " + blank + "\n+300 key Return\n" + click(490, 378) + "+200 text 7\n" + ok +
                       "+800 move 600 600\n+300 screenshot " + created + "\n" + kEnd,
                   &out),
               0)
         << out;
+    EXPECT_TRUE(png_equals_new_golden(sheet, golden("new_position_sheet.png")));
     EXPECT_TRUE(png_equals_new_golden(blank, golden("new_blank_number.png")));
     EXPECT_TRUE(png_equals_new_golden(created, golden("new_created.png")));
     std::string list;
