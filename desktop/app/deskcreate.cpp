@@ -296,11 +296,9 @@ void Move_Desk_Object() {
     DESKTOP_OBJECT* o = Active_Desk_Object;
     if (!o) return;
     const int old_x = o->x, old_y = o->y;
-    Erase_Desk_Object(o);
-    for (DESKTOP_OBJECT* p = DESKV.head; p; p = p->next)
-        if (p != o && p->x <= o->x + o->width + 4 && p->x + p->width - 1 >= o->x - 5 &&
-            p->y <= o->y + o->height + 14 && p->y + p->height - 1 >= o->y - 15)
-            Draw_Desk_Object(p);
+    // Off its place; the neighbours it covered (their labels are often
+    // wider than their symbols, and so may be its own) drawn again whole.
+    Take_Object_Off_Desk(o);
     int lx = old_x, ly = old_y, on_panel = 0;
     const int sx = DESKV.left + o->x - DESKV.scroll_x, sy = DESKV.top + o->y - DESKV.scroll_y;
     const bool may_store = o->state != 5;

@@ -33,6 +33,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <vector>
 
 DESK_DISPLAY_SETTINGS Desk_Display_Settings = {9, 0, 1, 120, 3, 0, 0};
 int Desk_Show_Title_Line = 0;
@@ -456,41 +457,75 @@ void Draw_Object_Mark(int n, int x, int y, int variant) {
     }
 }
 
-void Draw_Object_Label(int colour, DESKTOP_OBJECT* o) {
-    if (!o) return;
-    char text[34];
-    std::snprintf(text, sizeof text, "%.32s", Desk_Shown_Name(o->display_name).c_str());
-    Pop_RFont(0x1006);
-    pxFgc(colour);
-    const int w = Text_Width_in_Current_Font(text);
-    int middle, y;
+namespace {
+
+// The label's text: the display name as the desk shows it.
+std::string label_text(const DESKTOP_OBJECT* o) { return Desk_Shown_Name(o->display_name).substr(0, 32); }
+
+// Where a label is centred and its baseline.
+void label_place(const DESKTOP_OBJECT* o, int* middle, int* y) {
     if (o->kind == 0 || o->kind == 3) {
         // Drawn where they stand on the screen, so labelled there too.
-        middle = o->x + o->width / 2;
-        y = o->y + o->height + 12;
+        *middle = o->x + o->width / 2;
+        *y = o->y + o->height + 12;
     } else if (o->kind > 9) {
-        middle = DESKV.panel_left + o->x + o->width / 2;
-        y = DESKV.top + o->y + o->height + 12;
+        *middle = DESKV.panel_left + o->x + o->width / 2;
+        *y = DESKV.top + o->y + o->height + 12;
     } else {
-        middle = DESKV.left + o->x - DESKV.scroll_x + o->width / 2;
-        y = DESKV.top + o->y - DESKV.scroll_y + o->height + 12;
+        *middle = DESKV.left + o->x - DESKV.scroll_x + o->width / 2;
+        *y = DESKV.top + o->y - DESKV.scroll_y + o->height + 12;
     }
-    pxText(middle - w / 2, y, text, int(std::strlen(text)));
-    Push_RFont();
+}
 
-    if (!Desk_Show_Title_Line) return;
+// The added title line under the label (the first line of <name>.TIT,
+// trimmed); empty when the setting is off or there is none.
+std::string title_line(const DESKTOP_OBJECT* o) {
+    if (!Desk_Show_Title_Line) return {};
     FILE* f = std::fopen(plat_native(std::string(o->name) + ".TIT").c_str(), "rb");
-    if (!f) return;
+    if (!f) return {};
     char line[34] = "";
     const bool got = std::fgets(line, sizeof line, f) != nullptr;
     std::fclose(f);
-    if (!got) return;
+    if (!got) return {};
     // The line end read with the line goes (a line cut by the limit loses
     // its last character the same way).
     size_t n = std::strlen(line);
     if (n) line[--n] = 0;
     if (n && line[n - 1] == '\r') line[--n] = 0;
-    const std::string title = Trim_Text(line);
+    return Trim_Text(line);
+}
+
+// Widens the box by the pixels a text drawn at the pen (x, y) in the font
+// can touch.
+void add_text_box(const std::string& text, unsigned font, int x, int y, int* x0, int* y0, int* x1, int* y1) {
+    if (text.empty()) return;
+    Pop_RFont(font);
+    const int w = Text_Width_in_Current_Font(text.c_str());
+    int ex = 0, ey = 0, xs[4] = {0, w, w, 0}, ys[4] = {-RFONT_HEIGHT, -RFONT_HEIGHT, 0, 0};
+    pxQTxX(text.c_str(), int(text.size()), &ex, &ey, xs, ys);
+    Push_RFont();
+    // A pixel more on every side for the glyphs' overhang.
+    *x0 = std::min(*x0, x + std::min({0, xs[0], xs[1], xs[2], xs[3]}) - 1);
+    *x1 = std::max(*x1, x + std::max({w, xs[0], xs[1], xs[2], xs[3]}) + 1);
+    *y0 = std::min(*y0, y + std::min({ys[0], ys[1], ys[2], ys[3]}) - 1);
+    *y1 = std::max(*y1, y + std::max({ys[0], ys[1], ys[2], ys[3]}) + 1);
+}
+
+} // namespace
+
+void Draw_Object_Label(int colour, DESKTOP_OBJECT* o) {
+    if (!o) return;
+    const std::string text = label_text(o);
+    Pop_RFont(0x1006);
+    pxFgc(colour);
+    const int w = Text_Width_in_Current_Font(text.c_str());
+    int middle, y;
+    label_place(o, &middle, &y);
+    pxText(middle - w / 2, y, text.c_str(), int(text.size()));
+    Push_RFont();
+
+    const std::string title = title_line(o);
+    if (title.empty()) return;
     PX_COLOR c = colour;
     const PX_COLOR bg = desk_background();
     if (colour != bg) {
@@ -510,6 +545,86 @@ void Draw_Object_Label(int colour, DESKTOP_OBJECT* o) {
     const int tw = Text_Width_in_Current_Font(title.c_str());
     pxText(middle - tw / 2, y + 9, title.c_str(), int(title.size()));
     Push_RFont();
+}
+
+void Desk_Object_Box(const DESKTOP_OBJECT* o, int* x0, int* y0, int* x1, int* y1) {
+    int px, py;
+    if (o->kind > 10) {
+        px = DESKV.panel_left + o->x;
+        py = DESKV.top + o->y;
+    } else if (o->kind == 0 || o->kind == 3) {
+        px = o->x;
+        py = o->y;
+    } else {
+        px = DESKV.left + o->x - DESKV.scroll_x;
+        py = DESKV.top + o->y - DESKV.scroll_y;
+    }
+    // The symbol with its background square and both frame lines.
+    *x0 = px - 2, *y0 = py - 2, *x1 = px + o->width + 1, *y1 = py + o->height + 1;
+    // The marks stand out of a component's symbol.
+    if (o->kind == 1 || o->kind == 6)
+        for (int n = 0; n < DESK_MARK_COUNT; ++n) {
+            const Mark& m = mark(n);
+            *x0 = std::min(*x0, px + m.dx), *y0 = std::min(*y0, py + m.dy);
+            *x1 = std::max(*x1, px + m.dx + 31), *y1 = std::max(*y1, py + m.dy + 31);
+        }
+    if (!o->layers && o->picture != 1) return; // no symbol, no label
+    int middle, y;
+    label_place(o, &middle, &y);
+    const std::string text = label_text(o);
+    Pop_RFont(0x1006);
+    const int w = Text_Width_in_Current_Font(text.c_str());
+    Push_RFont();
+    add_text_box(text, 0x1006, middle - w / 2, y, x0, y0, x1, y1);
+    const std::string title = title_line(o);
+    if (!title.empty()) {
+        Pop_RFont(0x40005);
+        const int tw = Text_Width_in_Current_Font(title.c_str());
+        Push_RFont();
+        add_text_box(title, 0x40005, middle - tw / 2, y + 9, x0, y0, x1, y1);
+    }
+}
+
+void Take_Object_Off_Desk(DESKTOP_OBJECT* o) {
+    if (!o) return;
+    struct Box {
+        int x0, y0, x1, y1;
+        bool meets(const Box& b) const { return x0 <= b.x1 && b.x0 <= x1 && y0 <= b.y1 && b.y0 <= y1; }
+    };
+    auto box_of = [](const DESKTOP_OBJECT* p) {
+        Box b{};
+        Desk_Object_Box(p, &b.x0, &b.y0, &b.x1, &b.y1);
+        return b;
+    };
+    int vx0, vy0, vx1, vy1;
+    const bool had_view = pxQVwp(&vx0, &vy0, &vx1, &vy1) == 0;
+    pxView(DESKV.left, DESKV.top, DESKV.right - 1, DESKV.bottom - 1);
+    const Box gone = box_of(o);
+    pxFgc(desk_background());
+    pxRect(gone.x0, gone.y0, gone.x1, gone.y1);
+    // Every object that lay in the cleared box is drawn again, and so is
+    // every object that one of those covers when it is drawn, until no
+    // drawing reaches an object that is not drawn again; in list order, so
+    // that later objects lie on earlier ones as before.
+    std::vector<Box> touched{gone};
+    std::vector<DESKTOP_OBJECT*> again;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (DESKTOP_OBJECT* p = DESKV.head; p; p = p->next) {
+            if (p == o || std::find(again.begin(), again.end(), p) != again.end()) continue;
+            const Box b = box_of(p);
+            if (std::none_of(touched.begin(), touched.end(), [&](const Box& t) { return t.meets(b); })) continue;
+            again.push_back(p);
+            touched.push_back(b);
+            grew = true;
+        }
+    }
+    for (DESKTOP_OBJECT* p = DESKV.head; p; p = p->next)
+        if (std::find(again.begin(), again.end(), p) != again.end()) Draw_Desk_Object(p);
+    if (had_view)
+        pxView(vx0, vy0, vx1, vy1);
+    else
+        pxView(0, 0, NPIXEL_X - 1, NPIXEL_Y - 1);
 }
 
 int Draw_Desk_Object(DESKTOP_OBJECT* o) {

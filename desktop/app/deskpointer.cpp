@@ -76,7 +76,10 @@ void hover() {
         if (Desk_Pointer_Hooks.poll_processes) Desk_Pointer_Hooks.poll_processes();
         DESKTOP_OBJECT* o = Desk_Object_At(M_XPOS, M_YPOS);
         if (shown && (o != shown || far_from(shown_x, shown_y, M_XPOS, M_YPOS, DESK_HOVER_TOLERANCE))) shown = nullptr;
-        if (!o || o->kind != 1 || o == shown) continue;
+        // A pointer the program put there (a sheet or menu puts it back
+        // where it was when it opened) has not been brought to rest by the
+        // user: no box before the user moves it.
+        if (!o || o->kind != 1 || o == shown || Mouse_Rests_Where_Placed()) continue;
         // The half second of rest.
         const int x0 = M_XPOS, y0 = M_YPOS;
         const uint64_t until = plat_clock_ms() + DESK_HOVER_DELAY_MS;

@@ -41,6 +41,10 @@ int msStatScroll(int* x, int* y, int* wheel);
 int msResetStat();
 void msStCu(int x, int y);
 void msStCu_forced(int x, int y);
+// 1 while the pointer stands where the program last put it (msStCu, also a
+// sheet or menu putting it back on closing) and the user has neither moved
+// it nor pressed a button since; 0 otherwise.
+int Mouse_Rests_Where_Placed();
 int Get_msStCu_Mode();
 int Set_msStCu_Mode(int mode);
 int Reset_msStCu_Mode();

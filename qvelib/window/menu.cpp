@@ -128,6 +128,11 @@ int Menue_Manager(QVE_MENUE* menu) {
     memset(Mouse_Counters, 0, sizeof Mouse_Counters);
     Mouse_State.buttons = 0;
     DispatchPXMessage();
+    // Nor are the presses and releases the menu took: left in the queue,
+    // the chosen item's first reader (an outline that follows the mouse
+    // until a click, say) would take the menu's click for its own.
+    Mouse_Queue.read = Mouse_Queue.write;
+    Mouse_Queue.count = 0;
 
     int cmd = Popup_Command;
     Popup_Command = -1;

@@ -65,6 +65,10 @@ QVE_SCREEN_CARE_FCT g_care_fn = nullptr;
 void* g_care_param = nullptr;
 int g_care_on = 0;
 bool g_care_restart = false;
+// Where the program last put the pointer, while the user has not moved it
+// on (frame coordinates with the scroll offset, as Mouse_State).
+bool g_placed = false;
+int g_placed_x = 0, g_placed_y = 0;
 // Where the mouse polling last drew the cross cursor.
 int g_cross_x = -1, g_cross_y = -1;
 
@@ -113,6 +117,7 @@ void set_platform_cursor(int c) {
 }
 
 void queue_press(int bit, int counter, int cx, int cy, int dbl, bool down) {
+    g_placed = false;
     MOUSE_BUTTON_COUNTER& c = Mouse_Counters[counter];
     if (down) {
         Mouse_State.buttons |= uint16_t(bit);
@@ -208,14 +213,18 @@ int Mouse_Message_Dispatch(const PX_MSG* m) {
     case PXM_MOUSEMOVE:
         Mouse_State.x = cx + FrameGeo.scroll_x;
         Mouse_State.y = cy + FrameGeo.scroll_y;
+        // The window system reports a placing as a move to that point.
+        if (Mouse_State.x != g_placed_x || Mouse_State.y != g_placed_y) g_placed = false;
         break;
     case PXM_MOUSELEAVE:
         // Where the pointer went, outside the client: the program sees it
         // leave rather than rest on the last point inside.
         Mouse_State.x = cx + FrameGeo.scroll_x;
         Mouse_State.y = cy + FrameGeo.scroll_y;
+        g_placed = false;
         break;
     case PXM_MOUSEWHEEL: {
+        g_placed = false;
         if (!Wheel_Reporting) return 0;
         int d = m->wheel;
         if ((d >= 0) == (Wheel_Remainder >= 0) || Wheel_Remainder == 0) d += Wheel_Remainder;
@@ -294,6 +303,7 @@ int msInit() {
     g_visibility = 0;
     g_show_counter = 0;
     g_shape = 0;
+    g_placed = false;
     Mouse_Initialised = 1;
     if (Frame_Active && !minimized()) {
         set_platform_cursor(PLAT_CURSOR_NONE);
@@ -377,6 +387,9 @@ void move_cursor(int x, int y) {
     Blit_Back_Buffer();
     Mouse_State.x = x;
     Mouse_State.y = y;
+    g_placed = true;
+    g_placed_x = x;
+    g_placed_y = y;
     const FRAME_GEOMETRY& g = FrameGeo;
     if (!minimized() && Frame_Active && x >= g.scroll_x && x < g.scroll_x + g.client_w &&
         y >= g.scroll_y && y < g.scroll_y + g.client_h) {
@@ -401,6 +414,8 @@ void msStCu(int x, int y) {
 }
 
 void msStCu_forced(int x, int y) { move_cursor(x, y); }
+
+int Mouse_Rests_Where_Placed() { return g_placed ? 1 : 0; }
 
 namespace {
 int button_counter(int button) {

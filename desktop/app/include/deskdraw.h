@@ -66,6 +66,15 @@ int Draw_Desk_Object(DESKTOP_OBJECT* object);
 // Draws the object's label (display name up to '|', and the added title
 // line) in the colour; with the desk background it erases them.
 void Draw_Object_Label(int colour, DESKTOP_OBJECT* object);
+// The screen rectangle that drawing the object can touch: its symbol with
+// background square and frames, the marks standing out of a component's
+// symbol, its label and the added title line (which may be wider than the
+// symbol).
+void Desk_Object_Box(const DESKTOP_OBJECT* object, int* x0, int* y0, int* x1, int* y1);
+// Takes the object off the open folder's desk area: everything its
+// drawing covers is filled with the desk background, and every other
+// object of the folder that lay there is drawn again as it was.
+void Take_Object_Off_Desk(DESKTOP_OBJECT* object);
 // Draws a mark's layers at (x, y) + the mark's offset; variant 1 replaces
 // the last layer by the mark's alternative layer.
 void Draw_Object_Mark(int mark, int x, int y, int variant);

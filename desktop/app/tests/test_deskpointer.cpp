@@ -516,6 +516,33 @@ TEST_F(DeskPointer, HoverShowsTheInfoBoxOfComponentsOnly) {
     EXPECT_EQ(g_pointer_calls, std::vector<std::string>{});
 }
 
+// A pointer the program put over a component (a sheet or a menu puts it
+// back on closing where it was when it opened) shows no info box: the user
+// did not rest it there. Once the user moves it, a rest shows the box.
+TEST_F(DeskPointer, NoInfoBoxWhereTheProgramPutThePointer) {
+    Desk desk;
+    DESKTOP_OBJECT* comp = desk.add("ABCD", 1, 101, 100, 100);
+    msStCu(sx(comp, 30), sy(comp, 30));
+    ASSERT_EQ(Mouse_Rests_Where_Placed(), 1);
+    // The window system reports the placing as a move to that point.
+    g_leave_at = plat_clock_ms() + DESK_HOVER_DELAY_MS + 300;
+    stage({mouse_event(PLAT_EV_MOTION, sx(comp, 30), sy(comp, 30))});
+    SheetInput().then(false, leave_time).key("Escape");
+    Desk_Pointer_Event();
+    EXPECT_GE(plat_clock_ms(), g_leave_at);
+    EXPECT_EQ(g_pointer_calls, std::vector<std::string>{});
+    EXPECT_EQ(Mouse_Rests_Where_Placed(), 1);
+    clearkeybuffer();
+    sheet_input_stages().clear();
+
+    // Moved by the user (two pixels): the rest shows the box.
+    stage({mouse_event(PLAT_EV_MOTION, sx(comp, 32), sy(comp, 30))});
+    Desk_Pointer_Event();
+    EXPECT_EQ(g_pointer_calls, std::vector<std::string>{"show_object_info ABCD"});
+    EXPECT_EQ(Mouse_Rests_Where_Placed(), 0);
+    clearkeybuffer();
+}
+
 // The desk's own entries are the drawing and the folder opening.
 TEST(DeskPointerInstall, FillsDrawingAndFolderOpening) {
     const DESK_POINTER_HOOKS saved = Desk_Pointer_Hooks;

@@ -2,9 +2,11 @@
 // with keys (the background given back), the bar's pending commands and
 // activity, and the opening of documents.
 #include "frame_test_util.h"
+#include "frameint.h"
 #include "menuint.h"
 #include "qvekeys.h"
 #include "qvemenu.h"
+#include "qvemouse.h"
 #include "qvepx.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +203,26 @@ TEST_F(MenuTest, PopupChosenWithKeysRunsTheItemAndGivesTheBackgroundBack) {
         EXPECT_TRUE(screen() == before) << c.what << ": background not given back";
     }
     EXPECT_EQ(Menue_Manager(nullptr), 1);
+}
+
+// The clicks the menu took (here a press and release in the mouse queue
+// while it was open, the item chosen with keys) are not left for the
+// chosen item: its first read of the mouse sees no press.
+TEST_F(MenuTest, TheMenusClickIsNotLeftForTheChosenItem) {
+    TestMenu m({"Einfügen"});
+    static int waiting, left;
+    waiting = left = -1;
+    m.items[0].fct = [] {
+        waiting = Mouse_Events_Waiting();
+        Get_Mouse_Event();
+        left = M_LEFT;
+    };
+    Mouse_Queue_Put(1, 60, 40, 0, 0);
+    Mouse_Queue_Put(0, 60, 40, 0, 0);
+    keys({K_DOWN, 13});
+    EXPECT_EQ(Menue_Manager(&m.menu), 0);
+    EXPECT_EQ(waiting, 0);
+    EXPECT_EQ(left, 0);
 }
 
 TEST_F(MenuTest, PopupSubMenuByKeysAndTheMenuIsDrawnWhileOpen) {
