@@ -223,6 +223,22 @@ class DeskChainX11 : public ::testing::Test {
         EXPECT_EQ(x11_.act(f_, TITLE, {"mouseup", "1"}, &said), 0) << said;
         ASSERT_TRUE(x11_.settle(pid_));
     }
+    // The drawer opened with a double click on "Schublade", waited for
+    // until it stands open: it flies in from the symbol in steps, and
+    // between its steps the desktop is at rest, so rest alone does not say
+    // that it is there. The point (x, y) is free desk before and drawer
+    // after.
+    void open_drawer(int x = 700, int y = 600) {
+        const long long desk = chain_pixel(x, y);
+        ASSERT_GE(desk, 0);
+        press(981, 190, {"click", "--repeat", "2", "--delay", "80", "1"});
+        const uint64_t t0 = plat_clock_ms();
+        while (chain_pixel(x, y) == desk) {
+            ASSERT_LT(plat_clock_ms() - t0, uint64_t(k_x11_patience_ms)) << "the drawer did not open";
+            plat_sleep_ms(100);
+        }
+        ASSERT_TRUE(x11_.settle(pid_));
+    }
     // The picture with the pointer at rest at (x, y).
     void picture_at(const std::string& name, int x, int y) {
         press(x, y, {"mousemove_relative", "1", "1"});

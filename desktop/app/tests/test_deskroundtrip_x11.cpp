@@ -242,7 +242,7 @@ TEST_F(DeskRoundTripX11, BackupFromTheSheetDeletedAndRestoredAndTheDrawerLikewis
     // The drawer opened ("Schublade"); the sixth button's menu
     // "sichern": its groups (those with files chosen), "ok"; the medium's
     // "ok". The groups' files lie in the medium's #DRAWER.
-    double_click(981, 190);
+    open_drawer();
     const std::string ram = desk + "/RAM", saved = medium + "/#DRAWER";
     click(212, 22);
     click(250, 34);
