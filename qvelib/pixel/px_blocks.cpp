@@ -1,6 +1,7 @@
 // Pixel blocks: saving and restoring screen rectangles and row parts,
 // moving blocks, raster copies from device contexts, colour masks.
 #include "pxint.h"
+#include "px_watch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -43,6 +44,7 @@ int pxStRc(int x0, int y0, int x1, int y1, const void* buf) {
     size_t w = size_t(x1 - x0 + 1);
     const uint32_t* in = static_cast<const uint32_t*>(buf);
     for (int y = y0; y <= y1; ++y, in += w) std::memcpy(pixel(x0, y), in, w * 4);
+    if (PX_Watch.cover) PX_Watch.cover(x0, y0, x1, y1);
     Mark_Dirty_Rect(x0, y0, x1, y1);
     px_after_draw();
     return 0;
