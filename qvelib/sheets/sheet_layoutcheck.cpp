@@ -50,6 +50,7 @@ struct Item {
     int pen_x, pen_y;
     Box box;
     int font;
+    int chars;
     std::string text;
 };
 
@@ -230,8 +231,11 @@ bool same_place(const Item& a, const Item& b) {
 void against_texts(const Item& it, const std::vector<Item>& items) {
     for (const Item& o : items) {
         if (o.level != it.level || !o.box.overlaps(it.box)) continue;
-        // Bold texts are drawn twice, a pixel apart.
+        // Bold texts are drawn twice, a pixel apart; a text set character
+        // by character at its own pitch is one text.
         if (o.owner == it.owner && o.text == it.text) continue;
+        if (o.owner == it.owner && o.pen_y == it.pen_y && o.chars == 1 && it.chars == 1)
+            continue;
         report(it.level, "overlaps text", it.text, it.box, quoted(o), &o.box, it.font);
     }
 }
@@ -257,6 +261,7 @@ void watch_text(int x, int y, const char* text, int len, int flags) {
     it.font = -1;
     pxQFID(&it.font);
     it.text = utf8(std::string(text, size_t(len)));
+    it.chars = len;
     // Blanks alone show nothing.
     if (it.text.find_first_not_of(' ') == std::string::npos) return;
     const Box view{PXState.view_x0, PXState.view_y0, PXState.view_x1 - 1, PXState.view_y1 - 1};
