@@ -48,7 +48,8 @@ struct Item {
     int level;
     int owner;
     int pen_x, pen_y;
-    Box box;
+    Box box;  // where the text would stand
+    Box seen; // its part inside the view it was drawn in
     int font;
     int chars;
     std::string text;
@@ -220,7 +221,7 @@ void against_members(const Item& it) {
         // A label is its text, which the texts are held against.
         if (!m || m->activity == 0 || !opaque(m->type) || m->type == PS_BUTTON_LABEL_MEMBER) continue;
         Box b = member_box(*m);
-        if (it.box.overlaps(b)) report(it.level, "overlaps member", it.text, it.box, member_words(*m), &b, it.font);
+        if (it.seen.overlaps(b)) report(it.level, "overlaps member", it.text, it.seen, member_words(*m), &b, it.font);
     }
 }
 
@@ -230,13 +231,13 @@ bool same_place(const Item& a, const Item& b) {
 
 void against_texts(const Item& it, const std::vector<Item>& items) {
     for (const Item& o : items) {
-        if (o.level != it.level || !o.box.overlaps(it.box)) continue;
+        if (o.level != it.level || !o.seen.overlaps(it.seen)) continue;
         // Bold texts are drawn twice, a pixel apart; a text set character
         // by character at its own pitch is one text.
         if (o.owner == it.owner && o.text == it.text) continue;
         if (o.owner == it.owner && o.pen_y == it.pen_y && o.chars == 1 && it.chars == 1)
             continue;
-        report(it.level, "overlaps text", it.text, it.box, quoted(o), &o.box, it.font);
+        report(it.level, "overlaps text", it.text, it.seen, quoted(o), &o.seen, it.font);
     }
 }
 
@@ -266,12 +267,16 @@ void watch_text(int x, int y, const char* text, int len, int flags) {
     if (it.text.find_first_not_of(' ') == std::string::npos) return;
     const Box view{PXState.view_x0, PXState.view_y0, PXState.view_x1 - 1, PXState.view_y1 - 1};
     const Box screen{0, 0, PXScreen.width - 1, PXScreen.height - 1};
-    const bool cut = !screen.inside(view) && !it.box.inside(view);
+    it.seen = it.box.cut(view);
+    if (it.seen.empty()) return;
+    // Cut short at the side of a view; rows cut at its top or bottom are
+    // scrolled, not cut.
+    bool cut = !screen.inside(view) && (it.box.x1 < view.x1 || it.box.x2 > view.x2);
 
     const Scope* scope = g_scopes.empty() ? nullptr : &g_scopes.back();
     if (scope && scope->kind == PS_LAYOUT_POPUP) {
         it.level = scope->level, it.owner = OWNER_POPUP;
-        if (!scope->box.empty() && !it.box.inside(scope->box))
+        if (!scope->box.empty() && !it.seen.inside(scope->box))
             report(it.level, "leaves box", it.text, it.box, "box", &scope->box, it.font);
         else if (cut)
             report(it.level, "cut by view", it.text, it.box, "view", &view, it.font);
@@ -294,6 +299,9 @@ void watch_text(int x, int y, const char* text, int len, int flags) {
     } else {
         it.owner = scope ? scope->owner : member_under(it.level, x, y);
         if (PS_MEMBER* m = member_at(it.level, it.owner)) {
+            // A scrollable area shows a part of what it holds, which the
+            // user scrolls to.
+            if (m->type == PS_SCROLL_AREA_MEMBER) cut = false;
             if (holds_text(m->type)) {
                 own = member_box(*m);
                 leaves = column_like(m->type) ? "leaves column" : "leaves member";
@@ -304,9 +312,9 @@ void watch_text(int x, int y, const char* text, int len, int flags) {
         }
     }
     const Box sb = sheet_box(it.level);
-    if (s.drawn >= 0 && !it.box.inside(sb))
+    if (s.drawn >= 0 && !it.seen.inside(sb))
         report(it.level, "leaves sheet", it.text, it.box, "sheet", &sb, it.font);
-    else if (leaves && !it.box.inside(own))
+    else if (leaves && !it.seen.inside(own))
         report(it.level, leaves, it.text, it.box, own_words, &own, it.font);
     else if (cut)
         report(it.level, "cut by view", it.text, it.box, "view", &view, it.font);
@@ -324,7 +332,7 @@ void watch_text(int x, int y, const char* text, int len, int flags) {
 // hides it, which the overlap reports).
 void watch_cover(int x1, int y1, int x2, int y2) {
     const Box c{x1, y1, x2, y2};
-    auto gone = [&](const Item& i) { return i.box.cut(c).area() * 2 >= i.box.area(); };
+    auto gone = [&](const Item& i) { return i.seen.cut(c).area() * 2 >= i.seen.area(); };
     const Scope* scope = g_scopes.empty() ? nullptr : &g_scopes.back();
     if (scope && scope->kind == PS_LAYOUT_POPUP) {
         g_popup_items.erase(std::remove_if(g_popup_items.begin(), g_popup_items.end(), gone),
@@ -385,6 +393,7 @@ void PS_Layout_Moved(int dx, int dy) {
     for (Item& i : g_items)
         if (i.level == PS_Level) {
             i.box.x1 += dx, i.box.x2 += dx, i.box.y1 += dy, i.box.y2 += dy;
+            i.seen.x1 += dx, i.seen.x2 += dx, i.seen.y1 += dy, i.seen.y2 += dy;
             i.pen_x += dx, i.pen_y += dy;
         }
 }

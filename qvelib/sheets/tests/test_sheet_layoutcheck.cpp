@@ -153,6 +153,26 @@ TEST_F(SheetLayoutCheck, CleanSheetGivesNothing) {
     EXPECT_EQ(all(), "");
 }
 
+// Within a view, only the part shown counts: a row scrolled half out at the
+// bottom is no fault, a text cut at the view's side is, and what the view
+// hides overlaps nothing.
+TEST_F(SheetLayoutCheck, TextsInAView) {
+    ASSERT_EQ(Define_Prop_Sheet(100, 100, 500, 300, 1, 0, "Ansicht", 4, 1), 0);
+    Add_Single_Button_to_PS(300, 150, 1, 1, "Knopf", nullptr);
+    Activate_Prop_Sheet();
+    Pop_RFont(0);
+    pxView(150, 150, 290, 200);
+    pxText(160, 205, "halb", 4);                           // cut at the bottom
+    pxText(160, 180, "ein langer Text ohne Ende hier", 30); // cut at the right, under the button
+    pxView(0, 0, 1023, 767);
+    Push_RFont();
+    auto f = findings();
+    ASSERT_EQ(f.size(), 1u) << all();
+    EXPECT_EQ(f[0][2], "cut by view");
+    EXPECT_EQ(f[0][3], "ein langer Text ohne Ende hier");
+    EXPECT_EQ(f[0][6], "150,150,290,200");
+}
+
 TEST_F(SheetLayoutCheck, OffSeesNothing) {
     PS_Layout_Check_Stop();
     ASSERT_EQ(Define_Prop_Sheet(100, 100, 300, 200, 0, 0, nullptr, 4, 0), 0);
