@@ -125,6 +125,7 @@ int pxMove(int x0, int y0, int x1, int y1, int dx, int dy) {
         for (int64_t ty = ty1; ty >= ty0; --ty) copy_row(ty);
     else
         for (int64_t ty = ty0; ty <= ty1; ++ty) copy_row(ty);
+    if (PX_Watch.move) PX_Watch.move(sx, int(ty0 - dy), sx + int(w) - 1, int(ty1 - dy), dx, dy);
     if (!Scroll_Screen_Rect(int(tx0), int(ty0), int(tx1), int(ty1), dx, dy))
         Mark_Dirty_Rect(int(tx0), int(ty0), int(tx1), int(ty1));
     px_after_draw();

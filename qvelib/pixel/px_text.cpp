@@ -354,7 +354,7 @@ int pxSetFontDirectory(const char* path) {
     return 0;
 }
 
-PX_WATCH PX_Watch = {nullptr, nullptr};
+PX_WATCH PX_Watch = {nullptr, nullptr, nullptr};
 
 int pxText(int x, int y, const char* text, int len) {
     if (px_prologue() != 0 || !ready()) return -1;

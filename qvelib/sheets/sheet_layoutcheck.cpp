@@ -202,8 +202,10 @@ void report(int level, const char* kind, const std::string& text, const Box& box
 
 std::string quoted(const Item& i) { return "text \"" + i.text + "\""; }
 
-// The member whose face holds the pen, the last one added winning (it is
-// drawn over the earlier ones); members that hold others do not count.
+// The member whose face holds the middle of what shows of the text (a row
+// half scrolled out of a view has its pen outside it), the last one added
+// winning (it is drawn over the earlier ones); members that hold others do
+// not count.
 int member_under(int level, int x, int y) {
     for (int k = member_count(level) - 1; k >= 0; --k) {
         PS_MEMBER* m = member_at(level, k);
@@ -290,6 +292,10 @@ void watch_text(int x, int y, const char* text, int len, int flags) {
     it.level = scope ? scope->level : PS_Level;
     if (it.level < 0 || it.level > PS_Level) return;
     const PROP_SHEET& s = PS_Stack[it.level];
+    // Outside every scope, a text whose middle lies off the sheet is the
+    // program's own drawing beside it (a status line, the screen below).
+    const int cx = (it.seen.x1 + it.seen.x2) / 2, cy = (it.seen.y1 + it.seen.y2) / 2;
+    if (!scope && (cx < s.x1 || cx > s.x2 || cy < s.y1 || cy > s.y2)) return;
     Box own;
     const char* leaves = nullptr;
     std::string own_words;
@@ -297,7 +303,8 @@ void watch_text(int x, int y, const char* text, int len, int flags) {
         it.owner = OWNER_TITLE;
         own = scope->box, leaves = "leaves member", own_words = "title bar";
     } else {
-        it.owner = scope ? scope->owner : member_under(it.level, x, y);
+        it.owner = scope ? scope->owner
+                         : member_under(it.level, cx, cy);
         if (PS_MEMBER* m = member_at(it.level, it.owner)) {
             // A scrollable area shows a part of what it holds, which the
             // user scrolls to.
@@ -347,6 +354,30 @@ void watch_cover(int x1, int y1, int x2, int y2) {
                                      return gone(i);
                                  }),
                   g_items.end());
+}
+
+// Pixels moved (a view scrolled): the texts wholly inside the moved block
+// go along; those the block lands on are gone.
+void watch_move(int x1, int y1, int x2, int y2, int dx, int dy) {
+    const Box from{x1, y1, x2, y2}, to{x1 + dx, y1 + dy, x2 + dx, y2 + dy};
+    auto shift = [&](Box& b) { b.x1 += dx, b.x2 += dx, b.y1 += dy, b.y2 += dy; };
+    auto follow = [&](std::vector<Item>& items) {
+        std::vector<Item> kept;
+        std::vector<Item> moved;
+        for (Item& i : items) {
+            if (i.seen.inside(from)) {
+                shift(i.box), shift(i.seen);
+                i.pen_x += dx, i.pen_y += dy;
+                moved.push_back(i);
+            } else if (i.seen.cut(to).area() * 2 < i.seen.area()) {
+                kept.push_back(i);
+            }
+        }
+        kept.insert(kept.end(), moved.begin(), moved.end());
+        items.swap(kept);
+    };
+    follow(g_items);
+    follow(g_popup_items);
 }
 
 } // namespace
@@ -407,12 +438,14 @@ void PS_Layout_Check_Start(const char* report_file) {
     PS_Layout_Checking = true;
     PX_Watch.text = watch_text;
     PX_Watch.cover = watch_cover;
+    PX_Watch.move = watch_move;
 }
 
 void PS_Layout_Check_Stop() {
     PS_Layout_Checking = false;
     PX_Watch.text = nullptr;
     PX_Watch.cover = nullptr;
+    PX_Watch.move = nullptr;
     g_items.clear();
     g_popup_items.clear();
     g_scopes.clear();

@@ -173,6 +173,27 @@ TEST_F(SheetLayoutCheck, TextsInAView) {
     EXPECT_EQ(f[0][6], "150,150,290,200");
 }
 
+// A view scrolled by moving its pixels: the rows go along, the row drawn
+// into the freed place overlaps nothing; a row drawn onto a moved one does.
+TEST_F(SheetLayoutCheck, RowsMoveWithTheirPixels) {
+    ASSERT_EQ(Define_Prop_Sheet(100, 100, 500, 300, 1, 0, "Liste", 4, 1), 0);
+    Add_Single_Button_to_PS(300, 250, 1, 1, "Knopf", nullptr);
+    Activate_Prop_Sheet();
+    Pop_RFont(0);
+    pxText(150, 160, "erste Zeile", 11);
+    pxText(150, 172, "zweite Zeile", 12);
+    pxMove(140, 150, 290, 176, 0, -12); // up by one row
+    PS_Box(1, 140, 165, 290, 176);
+    pxText(150, 172, "dritte Zeile", 12);
+    EXPECT_EQ(all(), "");
+    pxText(155, 160, "daneben", 7);
+    Push_RFont();
+    auto f = findings();
+    ASSERT_EQ(f.size(), 1u) << all();
+    EXPECT_EQ(f[0][2], "overlaps text");
+    EXPECT_EQ(f[0][5], "text \"zweite Zeile\"");
+}
+
 TEST_F(SheetLayoutCheck, OffSeesNothing) {
     PS_Layout_Check_Stop();
     ASSERT_EQ(Define_Prop_Sheet(100, 100, 300, 200, 0, 0, nullptr, 4, 0), 0);
