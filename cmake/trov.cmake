@@ -200,8 +200,31 @@ function(trov_add_tests name)
     TROV_TEST_BINARY_DIR "${CMAKE_CURRENT_BINARY_DIR}"
     TROV_BIN_DIR "${CMAKE_BINARY_DIR}/bin"
     TROV_TESTBIN_DIR "${TROV_TESTBIN_DIR}")
+  set(props)
+  if(TROV_LAYOUT_GATE)
+    set(props ENVIRONMENT_MODIFICATION "TROVLAYOUTCHECK=set:${TROV_LAYOUT_REPORT}"
+              FIXTURES_REQUIRED layoutcheck)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "TROVDISPLAY=headless")
+    PROPERTIES ENVIRONMENT "TROVDISPLAY=headless" ${props})
+endfunction()
+
+# TROV_LAYOUT_GATE=ON: every test runs with the sheets' layout check on, all
+# of them appending to one report, and layoutcheck_clean, run after them,
+# fails when the report holds anything (scripts/layoutcheck --expect-none).
+# Off while findings remain to be mended.
+option(TROV_LAYOUT_GATE "Fail the tests when the layout check finds anything on their sheets" OFF)
+set(TROV_LAYOUT_REPORT ${CMAKE_BINARY_DIR}/layoutcheck/raw.tsv)
+function(trov_layout_gate)
+  if(NOT TROV_LAYOUT_GATE)
+    return()
+  endif()
+  add_test(NAME layoutcheck_start COMMAND ${CMAKE_COMMAND} -E rm -f ${TROV_LAYOUT_REPORT})
+  set_tests_properties(layoutcheck_start PROPERTIES FIXTURES_SETUP layoutcheck)
+  add_test(NAME layoutcheck_clean
+           COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/layoutcheck --merge-only --expect-none
+                   --build ${CMAKE_BINARY_DIR} --out ${CMAKE_BINARY_DIR}/layoutcheck)
+  set_tests_properties(layoutcheck_clean PROPERTIES FIXTURES_CLEANUP layoutcheck)
 endfunction()
 
 # Script tests run under this wrapper: private HOME, XDG folders, TMPDIR

@@ -1,6 +1,7 @@
 // Pixel blocks: saving and restoring screen rectangles and row parts,
 // moving blocks, raster copies from device contexts, colour masks.
 #include "pxint.h"
+#include "px_watch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -43,6 +44,7 @@ int pxStRc(int x0, int y0, int x1, int y1, const void* buf) {
     size_t w = size_t(x1 - x0 + 1);
     const uint32_t* in = static_cast<const uint32_t*>(buf);
     for (int y = y0; y <= y1; ++y, in += w) std::memcpy(pixel(x0, y), in, w * 4);
+    if (PX_Watch.cover) PX_Watch.cover(x0, y0, x1, y1);
     Mark_Dirty_Rect(x0, y0, x1, y1);
     px_after_draw();
     return 0;
@@ -123,6 +125,7 @@ int pxMove(int x0, int y0, int x1, int y1, int dx, int dy) {
         for (int64_t ty = ty1; ty >= ty0; --ty) copy_row(ty);
     else
         for (int64_t ty = ty0; ty <= ty1; ++ty) copy_row(ty);
+    if (PX_Watch.move) PX_Watch.move(sx, int(ty0 - dy), sx + int(w) - 1, int(ty1 - dy), dx, dy);
     if (!Scroll_Screen_Rect(int(tx0), int(ty0), int(tx1), int(ty1), dx, dy))
         Mark_Dirty_Rect(int(tx0), int(ty0), int(tx1), int(ty1));
     px_after_draw();

@@ -1,6 +1,7 @@
 // Areas and spans: rectangles and spans with the fill pattern, coloured
 // spans, dithered and RGB spans, 1-bit masks and the even-odd polygon fill.
 #include "pxint.h"
+#include "px_watch.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -60,6 +61,7 @@ int pxRect(int x0, int y0, int x1, int y1) {
     bool xor_op = PXState.operation == 3;
     // Rectangles take pattern row (y + 1) mod 16.
     for (int y = y0; y <= y1; ++y) px_span(x0, x1, y, v, fill_word(y + 1), xor_op);
+    if (PX_Watch.cover && PXState.fill_solid && !xor_op) PX_Watch.cover(x0, y0, x1, y1);
     Mark_Dirty_Rect(x0, y0, x1, y1);
     px_after_draw();
     return 0;

@@ -2,6 +2,7 @@
 // fixed-cell font, a screen font read from a bitmap-font file, or a caller's
 // glyph data), drawing in four directions, measuring, and box placement.
 #include "pxint.h"
+#include "px_watch.h"
 #include "qvefont.h"
 
 #include "plat/env.h"
@@ -353,21 +354,32 @@ int pxSetFontDirectory(const char* path) {
     return 0;
 }
 
+PX_WATCH PX_Watch = {nullptr, nullptr, nullptr};
+
 int pxText(int x, int y, const char* text, int len) {
     if (px_prologue() != 0 || !ready()) return -1;
     if (len <= 0 || !text) return 0;
-    return g_font.ops->draw(x, y, reinterpret_cast<const unsigned char*>(text), len);
+    int rc = g_font.ops->draw(x, y, reinterpret_cast<const unsigned char*>(text), len);
+    if (PX_Watch.text && PXState.drawing_on) PX_Watch.text(x, y, text, len, 0);
+    return rc;
 }
 
 int pxChar(int x, int y, int code) {
     if (px_prologue() != 0 || !ready()) return -1;
-    return g_font.ops->draw_char(x, y, code);
+    int rc = g_font.ops->draw_char(x, y, code);
+    if (PX_Watch.text && PXState.drawing_on) {
+        char c = char(code & 0xFF);
+        PX_Watch.text(x, y, &c, 1, 0);
+    }
+    return rc;
 }
 
 int pxRTxt(int x, int y, const char* text, int len, int flags) {
     if (px_prologue() != 0 || !ready()) return -1;
     if (len <= 0 || !text) return 0;
-    return g_font.ops->draw_turned(x, y, reinterpret_cast<const unsigned char*>(text), len, flags);
+    int rc = g_font.ops->draw_turned(x, y, reinterpret_cast<const unsigned char*>(text), len, flags);
+    if (PX_Watch.text && PXState.drawing_on) PX_Watch.text(x, y, text, len, flags);
+    return rc;
 }
 
 int pxQTxX(const char* text, int len, int* end_x, int* end_y, int xs[4], int ys[4]) {

@@ -155,6 +155,7 @@ int Draw_Title_Bar_of_PS(int level, int active) {
     title[300] = 0;
     int len = int(std::strlen(title));
     Pop_RFont(0x1000);
+    PS_Layout_Scope scope(level, 0, PS_LAYOUT_TITLE, x1 + 4, y1 + 4, x2 - 21, y1 + 21);
     int full = len;
     while (len > 0 && text_width(title, len) > x2 - x1 - 45) --len;
     if (len < full && len > 3) std::memcpy(title + len - 3, "...", 3);
@@ -349,6 +350,7 @@ void PS_Draw_Float_Field(PS_MEMBER* m) {
 void PS_Draw_Member(int index, bool changed) {
     PS_MEMBER* m = PS_Member(index);
     if (!m || m->activity == 0) return;
+    PS_Layout_Scope scope(PS_Level, index);
     bool active = m->activity > 0;
     switch (m->type) {
     case PS_FLOAT_FIELD:
@@ -518,6 +520,7 @@ int Activate_Prop_Sheet() {
     msHdCu();
     for (int i = 0; i < s->capacity; ++i) PS_Draw_Member(i, false);
     msShCu();
+    PS_Layout_Activated();
     return 0;
 }
 

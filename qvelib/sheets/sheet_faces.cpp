@@ -270,6 +270,7 @@ int Layout_Button_Label(int index) {
     if (!m || m->type != PS_BUTTON_LABEL_MEMBER || !m->data) return 0;
     PS_BUTTON_LABEL* l = static_cast<PS_BUTTON_LABEL*>(m->data);
     if (PS_MEMBER* b = PS_Member(l->button)) m->activity = b->activity;
+    PS_Layout_Scope scope(PS_Level, index);
     int px = m->x1 + l->x_offset, py = m->y1 + l->y_offset;
     int len = l->text ? int(std::strlen(l->text)) : 0;
     int xs[4] = {0, 0, 0, 0}, ys[4] = {0, 0, 0, 0};
@@ -414,6 +415,7 @@ int Show_Comment_Box(PS_MEMBER* m) {
     msHdCu();
     PS_SAVED_RECT under;
     PS_Save_Rect(&under, x1, y1, x2, y2);
+    PS_Layout_Scope scope(PS_Level, -1, PS_LAYOUT_POPUP, x1, y1, x2, y2);
     PS_Box(2, x1, y1, x2, y2);
     PS_Line(3, x1, y1, x2, y1);
     PS_Line(3, x2, y1, x2, y2);
@@ -468,6 +470,7 @@ int Set_NewPosition_of_PS(int dx, int dy) {
     if (!s) return 0;
     s->x1 += dx, s->x2 += dx, s->y1 += dy, s->y2 += dy;
     s->total_dx += dx, s->total_dy += dy;
+    PS_Layout_Moved(dx, dy);
     if (s->displacement_registered) {
         if (s->displacement_x) *s->displacement_x += dx;
         if (s->displacement_y) *s->displacement_y += dy;

@@ -279,3 +279,31 @@ void PS_Sheet_Record(unsigned char** data, int* length);
 int PS_Load_Sheet_Record(const unsigned char* data, int length);
 // Sort_Tabel_Lines on a table record.
 void PS_Sort_Tabel_Lines(PS_TABEL* t, int column, int descending);
+
+// The layout check (qvelayoutcheck.h): whose texts are drawn now. A scope
+// names the sheet level and the member (or the title bar, or a box that
+// opens over the sheet for a while: an open list, a comment box); texts
+// drawn outside every scope belong to the member under their pen, or to the
+// sheet. The hooks below tell the check what the sheets do.
+extern bool PS_Layout_Checking;
+enum { PS_LAYOUT_MEMBER = 0, PS_LAYOUT_TITLE = 1, PS_LAYOUT_POPUP = 2 };
+void PS_Layout_Push(int level, int owner, int kind, int x1, int y1, int x2, int y2);
+void PS_Layout_Pop();
+struct PS_Layout_Scope {
+    bool on;
+    PS_Layout_Scope(int level, int owner, int kind = PS_LAYOUT_MEMBER, int x1 = 0, int y1 = 0,
+                    int x2 = -1, int y2 = -1)
+        : on(PS_Layout_Checking) {
+        if (on) PS_Layout_Push(level, owner, kind, x1, y1, x2, y2);
+    }
+    ~PS_Layout_Scope() {
+        if (on) PS_Layout_Pop();
+    }
+    PS_Layout_Scope(const PS_Layout_Scope&) = delete;
+    PS_Layout_Scope& operator=(const PS_Layout_Scope&) = delete;
+};
+// A sheet was opened or closed at the level, drawn whole, moved.
+void PS_Layout_Opened(int level);
+void PS_Layout_Closed(int level);
+void PS_Layout_Activated();
+void PS_Layout_Moved(int dx, int dy);

@@ -338,6 +338,7 @@ int run_list(PS_MEMBER* m, PS_STRINGLIST* sl, PS_SYMBOLLIST* yl) {
     pxQVwp(&v[0], &v[1], &v[2], &v[3]);
     pxView(0, 0, PS_Screen_Width() - 1, PS_Screen_Height() - 1);
     if (sl) Pop_RFont(unsigned(sl->font));
+    PS_Layout_Scope scope(PS_Level, -1, PS_LAYOUT_POPUP);
     OpenList o;
     o.m = m, o.sl = sl, o.yl = yl;
     Draw_Small_Button(m->x2 - 17, m->y1 + 3, 1, &FLYDWN_BUTTON_RASTER);

@@ -4,12 +4,15 @@
 #include "sheet_int.h"
 
 #include "qvecalc.h"
+#include "qvelayoutcheck.h"
 
 #include "qvefont.h"
 #include "qvemenu.h"
 #include "qvemouse.h"
 #include "qvereg.h"
 #include "screen_int.h"
+
+#include "plat/env.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -101,6 +104,9 @@ int Init_Prop_Sheets() {
     }
     PS_Level = -1;
     PS_Reset_Store();
+    std::string report;
+    if (!PS_Layout_Check_On() && plat_env_get("TROVLAYOUTCHECK", report) && !report.empty())
+        PS_Layout_Check_Start(report.c_str());
     return 0;
 }
 
@@ -126,6 +132,7 @@ int Define_Prop_Sheet(int x1, int y1, int x2, int y2, int title, int separator,
     if (PS_Level >= 0) PS_Stack[PS_Level].saved_member_count = PS_Member_Count;
     PS_Forced_Next_Event = nullptr;
     ++PS_Level;
+    PS_Layout_Opened(PS_Level);
     if (PS_Level > 0 && PS_Stack[PS_Level - 1].title_state > 0) Draw_Title_Bar_of_PS(PS_Level - 1, 0);
 
     PROP_SHEET* s = &PS_Stack[PS_Level];
@@ -247,6 +254,7 @@ int Undefine_Prop_Sheet() {
     s->from_store = 0;
     s->registers = nullptr; // a stored sheet's registers stay with its slot
     PS_Forced_Next_Event = nullptr;
+    PS_Layout_Closed(PS_Level);
     --PS_Level;
     if (PS_Level >= 0) {
         PROP_SHEET* below = &PS_Stack[PS_Level];

@@ -62,7 +62,8 @@ inline DemoInstallation make_demo_installation(const std::string& dir, const std
     static const char* const own[] = {"DISPLAY", "EXEC", "DATA", "TEMP", "DRAM", "NAME", "HOME", "PATH"};
     for (const std::string& e : plat_env_native()) {
         const std::string name = e.substr(0, e.find('='));
-        bool keep = name.rfind("TROV", 0) != 0;
+        // The layout check's report file goes along to every program.
+        bool keep = name.rfind("TROV", 0) != 0 || name == "TROVLAYOUTCHECK";
         for (const char* n : own) keep = keep && name != n;
         for (const std::string& n : drop) keep = keep && name != n;
         if (keep) d.env.push_back(e);

@@ -1,0 +1,26 @@
+// The sheets' layout check: while it is on, every text drawn on a sheet is
+// measured with the font it is drawn in, and what does not read cleanly is
+// reported: a text that leaves its sheet, the face of its member, its column
+// or the view it is drawn in, and two texts or members whose boxes overlap.
+// Each finding is one line of tab-separated fields, written once per
+// process:
+//   program, sheet title, kind, text, its box, the other party, its box, font
+// (boxes as x1,y1,x2,y2, inclusive; texts in UTF-8). Kinds: "leaves sheet",
+// "leaves member", "leaves column", "leaves box", "cut by view",
+// "overlaps text", "overlaps member", "members overlap".
+//
+// The environment variable TROVLAYOUTCHECK names a file to which every
+// process appends its findings; Init_Prop_Sheets switches the check on with
+// it. Off, the drawing pays one test of a pointer per text.
+#pragma once
+#include <string>
+#include <vector>
+
+// Switches the check on; findings are kept in memory and, with a file
+// name, appended to that file. Findings of an earlier run are dropped.
+void PS_Layout_Check_Start(const char* report_file);
+// Switches it off and drops what it knew of the screen.
+void PS_Layout_Check_Stop();
+bool PS_Layout_Check_On();
+// The findings since the start, in the order found.
+const std::vector<std::string>& PS_Layout_Check_Findings();

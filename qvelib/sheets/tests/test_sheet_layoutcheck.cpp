@@ -1,0 +1,235 @@
+// The layout check: what leaves its member or sheet and what overlaps is
+// reported with the sheet's title, the text and the boxes; a clean sheet
+// gives nothing; switched off it sees nothing; the environment variable
+// switches it on with a report file.
+#include "sheet_test_util.h"
+
+#include "qvelayoutcheck.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+class SheetLayoutCheck : public SheetTest {
+protected:
+    void SetUp() override {
+        SheetTest::SetUp();
+        PS_Layout_Check_Start(nullptr);
+    }
+    void TearDown() override {
+        PS_Layout_Check_Stop();
+        SheetTest::TearDown();
+    }
+    // The findings as their fields.
+    static std::vector<std::vector<std::string>> findings() {
+        std::vector<std::vector<std::string>> out;
+        for (const std::string& line : PS_Layout_Check_Findings()) {
+            std::vector<std::string> f(1);
+            for (char c : line) {
+                if (c == '\t') f.emplace_back();
+                else f.back() += c;
+            }
+            out.push_back(f);
+        }
+        return out;
+    }
+    static std::string all() {
+        std::string s;
+        for (const std::string& l : PS_Layout_Check_Findings()) s += l + "\n";
+        return s;
+    }
+};
+
+TEST_F(SheetLayoutCheck, TextLeavingItsMemberAndItsSheet) {
+    ASSERT_EQ(Define_Prop_Sheet(100, 100, 400, 300, 1, 0, "Ma\xe1" "e", 4, 1), 0);
+    int b = Add_Single_Button_to_PS(150, 150, 1, 1, "Knopf", nullptr);
+    Activate_Prop_Sheet();
+    ASSERT_TRUE(PS_Layout_Check_Findings().empty()) << all();
+    // A text drawn onto the button's face, longer than the face.
+    const PS_MEMBER& m = member(b);
+    Pop_RFont(0);
+    pxText(m.x1 + 4, m.y1 + 12, "Beschriftung", 12);
+    // And one that runs over the sheet's right edge.
+    pxText(370, 250, "hinaus", 6);
+    Push_RFont();
+    auto f = findings();
+    ASSERT_EQ(f.size(), 3u) << all();
+    ASSERT_EQ(f[0].size(), 8u);
+    EXPECT_EQ(f[0][1], "Maße");
+    EXPECT_EQ(f[0][2], "leaves member");
+    EXPECT_EQ(f[0][3], "Beschriftung");
+    // Font 0, 8 x 12 with the baseline 8 below the top.
+    char box[64];
+    std::snprintf(box, sizeof box, "%d,%d,%d,%d", m.x1 + 4, m.y1 + 4, m.x1 + 4 + 12 * 8 - 1, m.y1 + 15);
+    EXPECT_EQ(f[0][4], box);
+    EXPECT_EQ(f[0][5], "button \"Knopf\"");
+    std::snprintf(box, sizeof box, "%d,%d,%d,%d", m.x1, m.y1, m.x2, m.y2);
+    EXPECT_EQ(f[0][6], box);
+    EXPECT_EQ(f[0][7], "0x0");
+    // It also runs over the button's own label.
+    EXPECT_EQ(f[1][2], "overlaps text");
+    EXPECT_EQ(f[1][5], "text \"Knopf\"");
+    EXPECT_EQ(f[2][2], "leaves sheet");
+    EXPECT_EQ(f[2][3], "hinaus");
+    EXPECT_EQ(f[2][4], "370,242,417,253");
+    EXPECT_EQ(f[2][6], "100,110,400,300"); // below the title's ten rows
+    // Drawn again: reported once.
+    Pop_RFont(0);
+    pxText(370, 250, "hinaus", 6);
+    Push_RFont();
+    EXPECT_EQ(findings().size(), 3u);
+}
+
+TEST_F(SheetLayoutCheck, OverlappingLabelsAndMembers) {
+    int a = 0, b = 0;
+    ASSERT_EQ(Define_Prop_Sheet(100, 100, 500, 300, 0, 0, nullptr, 8, 0), 0);
+    int ba = Add_Logical_Button_to_PS(120, 120, 1, 5, &a, nullptr, nullptr, &CHBOX_BUTTON_LAYOUT,
+                                      &CHBOX_BUTTON_LAYOUT);
+    int bb = Add_Logical_Button_to_PS(120, 150, 1, 6, &b, nullptr, nullptr, &CHBOX_BUTTON_LAYOUT,
+                                      &CHBOX_BUTTON_LAYOUT);
+    Add_Connected_Text_to_Button_of_PS(ba, 140, 131, "Erste Beschriftung", 0, 0, BLACK_CI, BLACK_CI);
+    // Five rows lower: the two texts, 12 rows high, overlap.
+    Add_Connected_Text_to_Button_of_PS(bb, 150, 136, "Zweite", 0, 0, BLACK_CI, BLACK_CI);
+    // Two buttons on top of each other.
+    Add_Single_Button_to_PS(300, 200, 1, 7, "links", nullptr);
+    Add_Single_Button_to_PS(330, 205, 1, 8, "rechts", nullptr);
+    Activate_Prop_Sheet();
+    std::string got = all();
+    auto f = findings();
+    bool texts = false, members = false, label_links = false, label_rechts = false, labels = false;
+    for (const auto& l : f) {
+        ASSERT_EQ(l.size(), 8u) << got;
+        EXPECT_EQ(l[1], "(ohne Titel 401x201)");
+        if (l[2] == "overlaps text" && l[3] == "Zweite" && l[5] == "text \"Erste Beschriftung\"") {
+            texts = true;
+            EXPECT_EQ(l[4], "150,128,197,139");
+            EXPECT_EQ(l[6], "140,123,283,134");
+        }
+        if (l[2] == "members overlap" && l[3] == "button \"links\"" && l[5] == "button \"rechts\"")
+            members = true;
+        // Each button's label runs under the other's face.
+        if (l[2] == "overlaps member" && l[3] == "links" && l[5] == "button \"rechts\"") label_links = true;
+        if (l[2] == "overlaps member" && l[3] == "rechts" && l[5] == "button \"links\"") label_rechts = true;
+        if (l[2] == "overlaps text" && l[3] == "rechts" && l[5] == "text \"links\"") labels = true;
+    }
+    EXPECT_TRUE(texts) << got;
+    EXPECT_TRUE(members) << got;
+    EXPECT_TRUE(label_links) << got;
+    EXPECT_TRUE(label_rechts) << got;
+    EXPECT_TRUE(labels) << got;
+    // Nothing else: the check boxes sit clear of their labels.
+    EXPECT_EQ(f.size(), 5u) << got;
+}
+
+// A sheet as the programs build them, laid out on the font's cells, gives
+// nothing; so does a text drawn again after its place was cleared.
+TEST_F(SheetLayoutCheck, CleanSheetGivesNothing) {
+    int on = 1, choice = 1;
+    double value = 2.5;
+    char name[40] = "Tr\x84ger";
+    ASSERT_EQ(Define_Prop_Sheet(100, 100, 520, 360, 1, 1, "Eigenschaften", 12, 1), 0);
+    Add_Info_to_PS(120, 150, 1, 0, "Bezeichnung:");
+    Add_Text_to_PS(230, 135, 20, 1, 1, name);
+    Add_Float_to_PS(230, 165, 8, "%8.2f", 1, 2, &value);
+    int box = Add_Logical_Button_to_PS(120, 200, 1, 3, &on, nullptr, nullptr, &CHBOX_BUTTON_LAYOUT,
+                                       &CHBOX_BUTTON_LAYOUT);
+    Add_Connected_Text_to_Button_of_PS(box, 140, 211, "mit Eigengewicht", 0, 0, BLACK_CI, BLACK_CI);
+    int r1 = Add_Alternativ_Button_to_PS(120, 230, 1, 4, 1, 1, nullptr, &RADIO_BUTTON_LAYOUT, &choice);
+    Add_Connected_Text_to_Button_of_PS(r1, 140, 241, "Stahl", 0, 0, BLACK_CI, BLACK_CI);
+    int r2 = Add_Alternativ_Button_to_PS(220, 230, 1, 4, 1, 2, nullptr, &RADIO_BUTTON_LAYOUT, &choice);
+    Add_Connected_Text_to_Button_of_PS(r2, 240, 241, "Holz", 0, 0, BLACK_CI, BLACK_CI);
+    Add_Single_Button_to_PS(130, 330, 1, 10, "best\x84tigen", nullptr);
+    Add_Single_Button_to_PS(400, 330, 1, 11, "abbrechen", nullptr);
+    Activate_Prop_Sheet();
+    EXPECT_EQ(all(), "");
+    // The program clears a place and writes a new text there.
+    PS_Box(1, 300, 280, 500, 295);
+    Pop_RFont(0);
+    pxText(300, 290, "alt", 3);
+    PS_Box(1, 300, 280, 500, 295);
+    pxText(300, 290, "neuer Text", 10);
+    Push_RFont();
+    EXPECT_EQ(all(), "");
+}
+
+// Within a view, only the part shown counts: a row scrolled half out at the
+// bottom is no fault, a text cut at the view's side is, and what the view
+// hides overlaps nothing.
+TEST_F(SheetLayoutCheck, TextsInAView) {
+    ASSERT_EQ(Define_Prop_Sheet(100, 100, 500, 300, 1, 0, "Ansicht", 4, 1), 0);
+    Add_Single_Button_to_PS(300, 150, 1, 1, "Knopf", nullptr);
+    Activate_Prop_Sheet();
+    Pop_RFont(0);
+    pxView(150, 150, 290, 200);
+    pxText(160, 205, "halb", 4);                           // cut at the bottom
+    pxText(160, 180, "ein langer Text ohne Ende hier", 30); // cut at the right, under the button
+    pxView(0, 0, 1023, 767);
+    Push_RFont();
+    auto f = findings();
+    ASSERT_EQ(f.size(), 1u) << all();
+    EXPECT_EQ(f[0][2], "cut by view");
+    EXPECT_EQ(f[0][3], "ein langer Text ohne Ende hier");
+    EXPECT_EQ(f[0][6], "150,150,290,200");
+}
+
+// A view scrolled by moving its pixels: the rows go along, the row drawn
+// into the freed place overlaps nothing; a row drawn onto a moved one does.
+TEST_F(SheetLayoutCheck, RowsMoveWithTheirPixels) {
+    ASSERT_EQ(Define_Prop_Sheet(100, 100, 500, 300, 1, 0, "Liste", 4, 1), 0);
+    Add_Single_Button_to_PS(300, 250, 1, 1, "Knopf", nullptr);
+    Activate_Prop_Sheet();
+    Pop_RFont(0);
+    pxText(150, 160, "erste Zeile", 11);
+    pxText(150, 172, "zweite Zeile", 12);
+    pxMove(140, 150, 290, 176, 0, -12); // up by one row
+    PS_Box(1, 140, 165, 290, 176);
+    pxText(150, 172, "dritte Zeile", 12);
+    EXPECT_EQ(all(), "");
+    pxText(155, 160, "daneben", 7);
+    Push_RFont();
+    auto f = findings();
+    ASSERT_EQ(f.size(), 1u) << all();
+    EXPECT_EQ(f[0][2], "overlaps text");
+    EXPECT_EQ(f[0][5], "text \"zweite Zeile\"");
+}
+
+TEST_F(SheetLayoutCheck, OffSeesNothing) {
+    PS_Layout_Check_Stop();
+    ASSERT_EQ(Define_Prop_Sheet(100, 100, 300, 200, 0, 0, nullptr, 4, 0), 0);
+    Add_Single_Button_to_PS(120, 120, 1, 1, "eins", nullptr);
+    Add_Single_Button_to_PS(125, 125, 1, 2, "zwei", nullptr);
+    Activate_Prop_Sheet();
+    Pop_RFont(0);
+    pxText(290, 150, "hinaus", 6);
+    Push_RFont();
+    EXPECT_TRUE(PS_Layout_Check_Findings().empty());
+}
+
+TEST_F(SheetLayoutCheck, EnvironmentVariableWritesTheReportFile) {
+    PS_Layout_Check_Stop();
+    const std::string report = dir + "/layout.txt";
+    std::string old;
+    bool had = plat_env_get("TROVLAYOUTCHECK", old);
+    plat_env_set("TROVLAYOUTCHECK", report.c_str());
+    Init_Prop_Sheets();
+    plat_env_set("TROVLAYOUTCHECK", had ? old.c_str() : nullptr);
+    ASSERT_TRUE(PS_Layout_Check_On());
+    ASSERT_EQ(Define_Prop_Sheet(100, 100, 300, 200, 1, 0, "Datei", 4, 1), 0);
+    Add_Single_Button_to_PS(120, 130, 1, 1, "eins", nullptr);
+    Add_Single_Button_to_PS(125, 135, 1, 2, "zwei", nullptr);
+    Activate_Prop_Sheet();
+    std::ifstream in(report);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), PS_Layout_Check_Findings().size());
+    ASSERT_FALSE(lines.empty());
+    bool found = false;
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.rfind("trovwin_sheets_", 0), 0u) << line; // the program's name first
+        found = found || line.find("\tDatei\tmembers overlap\tbutton \"eins\"\t") != std::string::npos;
+    }
+    EXPECT_TRUE(found) << lines[0];
+}
+
+} // namespace
