@@ -487,8 +487,18 @@ TEST_F(DeskChainX11, CreateRightButtonAndDeskChange) {
     for (auto [mx, my] : {std::pair{250, 400}, std::pair{300, 450}}) press(mx, my, {"mousemove_relative", "1", "1"});
     click(300, 450);
     ASSERT_TRUE(chain_file_appears(root + "/AAAF.MSK"));
-    for (int attempt = 0; attempt < 3 && chain_pixel(500, 420) != desk_colour; ++attempt) click(613, 490);
-    ASSERT_EQ(chain_pixel(500, 420), desk_colour) << "the name sheet did not close";
+    // "bestätigen", clicked once. The closed sheet puts the pointer back
+    // where it was when the sheet opened: on the new component, whose info
+    // box then comes up over the middle of the former sheet. The right end
+    // of the sheet's button row shows the desk again.
+    click(613, 490);
+    ASSERT_EQ(chain_pixel(640, 490), desk_colour) << "the name sheet did not close";
+    {
+        std::string where;
+        ASSERT_EQ(x11_.tool({"xdotool", "getmouselocation", "--shell"}, &where), 0);
+        EXPECT_EQ(xdotool_shell_value(where, "X"), f_.x + 300) << where;
+        EXPECT_EQ(xdotool_shell_value(where, "Y"), f_.y + 450) << where;
+    }
     ASSERT_TRUE(chain_text_appears(root + "/#DESKTOP", " AAAF ")) << read_file(root + "/#DESKTOP");
     {
         const std::string index = read_file(root + "/#DESKTOP");
