@@ -20,18 +20,7 @@ namespace deskchain_x11_test {
 
 TEST_F(DeskChainX11, RunSystemFolderEndAndRestartWithTheDrawer) {
     const std::string out_file = dir_ / "run.txt";
-    PLAT_SPAWN_OPTS o;
-    o.env = &x11_.xenv;
-    o.output_file = out_file.c_str();
-    o.stop_pipe = false;
-    PLAT_PROC run;
-    ASSERT_EQ(plat_spawn({"/bin/bash", TROV_RUN_SYSTEM, demo_}, &o, &run), 0);
-    struct Ender {
-        PLAT_PROC* p;
-        ~Ender() {
-            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
-        }
-    } ender{&run};
+    PLAT_PROC& run = start_system(out_file);
     const std::string log = top_ + "/TEMP/trovsh.log";
     ASSERT_TRUE(find_desktop()) << read_file(out_file) << read_file(log);
     occupy();
@@ -156,18 +145,7 @@ TEST_F(DeskChainX11, RunSystemFolderEndAndRestartWithTheDrawer) {
 // button leaves the desk as it was before it opened.
 TEST_F(DeskChainX11, WasteBinDeleteAndTakeBack) {
     const std::string out_file = dir_ / "run.txt";
-    PLAT_SPAWN_OPTS o;
-    o.env = &x11_.xenv;
-    o.output_file = out_file.c_str();
-    o.stop_pipe = false;
-    PLAT_PROC run;
-    ASSERT_EQ(plat_spawn({"/bin/bash", TROV_RUN_SYSTEM, demo_}, &o, &run), 0);
-    struct Ender {
-        PLAT_PROC* p;
-        ~Ender() {
-            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
-        }
-    } ender{&run};
+    PLAT_PROC& run = start_system(out_file);
     const std::string log = top_ + "/TEMP/trovsh.log";
     ASSERT_TRUE(find_desktop()) << read_file(out_file) << read_file(log);
     occupy();
@@ -261,18 +239,7 @@ TEST_F(DeskChainX11, WasteBinDeleteAndTakeBack) {
 // system ended. DRAWER.DEF keeps every tool at its place.
 TEST_F(DeskChainX11, DrawerToolsApartAndStarted) {
     const std::string out_file = dir_ / "run.txt";
-    PLAT_SPAWN_OPTS o;
-    o.env = &x11_.xenv;
-    o.output_file = out_file.c_str();
-    o.stop_pipe = false;
-    PLAT_PROC run;
-    ASSERT_EQ(plat_spawn({"/bin/bash", TROV_RUN_SYSTEM, demo_}, &o, &run), 0);
-    struct Ender {
-        PLAT_PROC* p;
-        ~Ender() {
-            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
-        }
-    } ender{&run};
+    PLAT_PROC& run = start_system(out_file);
     const std::string log = top_ + "/TEMP/trovsh.log";
     ASSERT_TRUE(find_desktop()) << read_file(out_file) << read_file(log);
     occupy();
@@ -325,18 +292,7 @@ TEST_F(DeskChainX11, DrawerToolsApartAndStarted) {
 // #DESKTOP lists in place of the old one.
 TEST_F(DeskChainX11, StoragePanelStoreAndTakeBack) {
     const std::string out_file = dir_ / "run.txt";
-    PLAT_SPAWN_OPTS o;
-    o.env = &x11_.xenv;
-    o.output_file = out_file.c_str();
-    o.stop_pipe = false;
-    PLAT_PROC run;
-    ASSERT_EQ(plat_spawn({"/bin/bash", TROV_RUN_SYSTEM, demo_}, &o, &run), 0);
-    struct Ender {
-        PLAT_PROC* p;
-        ~Ender() {
-            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
-        }
-    } ender{&run};
+    PLAT_PROC& run = start_system(out_file);
     const std::string log = top_ + "/TEMP/trovsh.log";
     ASSERT_TRUE(find_desktop()) << read_file(out_file) << read_file(log);
     occupy();
@@ -458,18 +414,7 @@ TEST_F(DeskChainX11, CreateRightButtonAndDeskChange) {
     };
 
     const std::string out_file = dir_ / "run.txt";
-    PLAT_SPAWN_OPTS o;
-    o.env = &x11_.xenv;
-    o.output_file = out_file.c_str();
-    o.stop_pipe = false;
-    PLAT_PROC run;
-    ASSERT_EQ(plat_spawn({"/bin/bash", TROV_RUN_SYSTEM, demo_}, &o, &run), 0);
-    struct Ender {
-        PLAT_PROC* p;
-        ~Ender() {
-            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
-        }
-    } ender{&run};
+    PLAT_PROC& run = start_system(out_file);
     const std::string log = top_ + "/TEMP/trovsh.log";
     ASSERT_TRUE(find_desktop()) << read_file(out_file) << read_file(log);
     occupy();

@@ -33,17 +33,9 @@ class DeskToolsX11 : public DeskChainX11 {
     // The system as scripts/run starts it, the desk "Büro" occupied.
     void start_and_occupy() {
         log_ = top_ + "/TEMP/trovsh.log";
-        PLAT_SPAWN_OPTS o;
-        o.env = &x11_.xenv;
-        o.output_file = out_file_.c_str();
-        o.stop_pipe = false;
-        ASSERT_EQ(plat_spawn({"/bin/bash", TROV_RUN_SYSTEM, demo_}, &o, &run_), 0);
+        run_ = &start_system(out_file_);
         ASSERT_TRUE(find_desktop()) << read_file(out_file_) << read_file(log_);
         occupy();
-    }
-    void TearDown() override {
-        if (run_.pid > 0 && !run_.ended) plat_proc_terminate(&run_, 200);
-        DeskChainX11::TearDown();
     }
     // The screen grabbed (once the desktop has drawn, unless not at_rest), its part (x0, y0)-(x1, y1) in the file
     // `name` of the test's folder; false when it could not be grabbed.
@@ -81,13 +73,13 @@ class DeskToolsX11 : public DeskChainX11 {
         click(516, 22);
         click(565, 425);
         int code = -1;
-        ASSERT_EQ(plat_proc_wait_ms(&run_, 60000, &code), 1) << read_file(out_file_);
+        ASSERT_EQ(plat_proc_wait_ms(run_, 60000, &code), 1) << read_file(out_file_);
         EXPECT_EQ(code, 0) << read_file(out_file_);
     }
 
     const std::string out_file_ = dir_ / "run.txt";
     std::string log_;
-    PLAT_PROC run_;
+    PLAT_PROC* run_ = nullptr;
 };
 
 TEST_F(DeskToolsX11, RemoveProgramAndRefreshDrawer) {
