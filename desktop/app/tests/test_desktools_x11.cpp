@@ -8,6 +8,9 @@
 //   "Schubladeninhalt aktualisieren", confirmed; the desk's drawer is the
 //   installation's again (a tool the user had moved stands at its place
 //   of the prototype).
+// - The rows of the desk's menu and of a component's menu, chosen with the
+//   right button and a click as a person chooses them: each opens its
+//   sheet, which is closed again (see MenuRowsOpenTheirSheets).
 // - Tool-bar button 17 ("Werkzeug starten") on the drawer tool "Notizen",
 //   chosen with a single click: its command goes to ACTION.BAT and the
 //   desktop ends, so that the start script runs it and starts the desktop
@@ -204,6 +207,128 @@ TEST_F(DeskToolsX11, ToolButtonRunsDrawerTool) {
     click(516, 22);
     end_system();
     EXPECT_NE(read_file(desk + "/RAM/DRAWER.DEF").find("4 40 260 NOTIZEN "), std::string::npos);
+}
+
+// The rows of the desk's menu (the right button on the free desk) and of
+// a component's menu, each chosen as a person chooses it: the sheet or
+// menu it opens as its golden shows it, then closed with Escape; the desk
+// is back each time.
+TEST_F(DeskToolsX11, MenuRowsOpenTheirSheets) {
+    start_and_occupy();
+    auto escape = [&] {
+        std::string said;
+        EXPECT_EQ(x11_.act(f_, TITLE, {"key", "Escape"}, &said), 0) << said;
+        ASSERT_TRUE(x11_.settle(pid_));
+    };
+    // The desk (2, 73)-(904, 744) as it stands now, the pointer resting on
+    // its free corner.
+    auto desk_now = [&](const std::string& name, std::vector<uint32_t>& px) {
+        press(890, 700, {"mousemove_relative", "1", "1"});
+        px.clear();
+        int w = 0, h = 0;
+        const std::string file = dir_ / name;
+        return grab_part(name, 2, 73, 904, 744) && plat_png_read(file.c_str(), px, &w, &h) == 0 && w == 903;
+    };
+    std::vector<uint32_t> base;
+    ASSERT_TRUE(desk_now("desk_base.png", base));
+    struct Box {
+        int x0 = 9999, y0 = 9999, x1 = -1, y1 = -1;
+        bool empty() const { return x1 < 0; }
+    };
+    // What stands on the desk that was not there before: the box around it
+    // (in the frame's coordinates).
+    auto opened = [&](const std::string& what) {
+        std::vector<uint32_t> now;
+        Box b;
+        if (!desk_now("desk_" + what + ".png", now) || now.size() != base.size()) return b;
+        for (size_t i = 0; i < now.size(); ++i)
+            if ((now[i] & 0xFFFFFF) != (base[i] & 0xFFFFFF)) {
+                const int x = int(i % 903) + 2, y = int(i / 903) + 73;
+                b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y), b.x1 = std::max(b.x1, x), b.y1 = std::max(b.y1, y);
+            }
+        return b;
+    };
+    // The sheet closed with its button at (cx, cy), or with the close box
+    // of its title bar (at its top right, left of its shadow); else a click
+    // on the free desk (it closes a menu, then takes back the choice of the
+    // object the menu was for), at last Escape: the desk is as before.
+    auto close_sheet = [&](const std::string& what, const Box& b, int cx, int cy) {
+        std::vector<uint32_t> now;
+        for (int i = 0; i < 4 && (!desk_now("closed.png", now) || now != base); ++i)
+            if (i == 0 && cx > 0) click(cx, cy);
+            else if (i == 0 && !b.empty()) click(b.x1 - 16, b.y0 + 9);
+            else if (i < 3) click(300, 650);
+            else escape();
+        EXPECT_TRUE(desk_now("closed.png", now) && now == base) << what << " not closed";
+    };
+    // A row of the desk's menu (opened at 600, 500), or of the submenu of
+    // that row (which opens beside it, its first row level with it).
+    auto desk_row = [&](int row, int sub_row) {
+        press(600, 500, {"click", "3"});
+        const int y = 512 + 18 * row;
+        if (sub_row < 0) {
+            click(640, y);
+        } else {
+            press(640, y, {"mousemove_relative", "1", "0"});
+            click(840, y + 18 * sub_row);
+        }
+    };
+    // What the row opened (compared with its golden unless it shows this
+    // machine's figures), closed again.
+    auto check = [&](const std::string& what, bool same_everywhere = true, int cx = -1, int cy = -1) {
+        const Box b = opened(what);
+        EXPECT_FALSE(b.empty()) << what << ": nothing opened";
+        if (!b.empty() && same_everywhere) {
+            const std::string name = "row_" + what + ".png";
+            press(890, 700, {"mousemove_relative", "1", "1"});
+            ASSERT_TRUE(grab_part(name, b.x0, b.y0, b.x1, b.y1));
+            EXPECT_TRUE(png_equals_new_golden(dir_ / name, golden(name)));
+        }
+        close_sheet(what, b, cx, cy);
+    };
+    const char* misc[] = {"fenstergroesse", "speicherstatistik", "speicherverwaltung", "integritaetstest"};
+    for (int i = 0; i < 4; ++i) {
+        desk_row(5, i);
+        // The statistics and the memory setting show this machine's disk
+        // and memory; the integrity test's sheet has its confirm button
+        // only.
+        check(misc[i], i == 0 || i == 3, i == 3 ? 708 : -1, 542);
+    }
+    desk_row(0, -1);
+    check("schreibtischauswahl");
+    desk_row(1, 0);
+    check("bauteil");
+    // A menu is closed with a click beside it, on the free desk.
+    press(600, 500, {"click", "3"});
+    press(640, 584, {"mousemove_relative", "1", "0"});
+    check("auftragsliste", true, 300, 650);
+    // Tool-bar button 16 with nothing chosen: where the backups come from
+    // ("ABBRECHEN" closes it).
+    click(212, 22);
+    check("sicherungen", true, 260, 212);
+    // The menu of the component "Prüfling" (the right button on it), its
+    // rows under "Sonstiges". The remarks program is not part of this
+    // installation: the message names it (in the test's folder); the
+    // component has no history yet: the message says so.
+    const char* comp[] = {"bezeichnung", "bemerkungen", "geschichte", "problemklasse"};
+    for (int i = 0; i < 4; ++i) {
+        press(494, 285, {"click", "3"});
+        press(540, 441, {"mousemove_relative", "1", "0"});
+        click(744, 441 + 18 * i);
+        check(comp[i], i != 1);
+    }
+    // "Mehrfachauswahl": the tool bar of multiple choice, left with its
+    // last button ("Ende Mehrfachauswahl"); the bar is the desk's again.
+    ASSERT_TRUE(grab_part("bar_before.png", 0, 0, 540, 44));
+    desk_row(6, -1);
+    part("row_mehrfachauswahl.png", 0, 0, 540, 44);
+    // The message "Mehrfachauswahl beendet", confirmed.
+    click(516, 22);
+    check("mehrfachauswahl_beendet", true, 490, 402);
+    press(890, 700, {"mousemove_relative", "1", "1"});
+    ASSERT_TRUE(grab_part("bar_after.png", 0, 0, 540, 44));
+    EXPECT_TRUE(read_file(dir_ / "bar_after.png") == read_file(dir_ / "bar_before.png")) << "multiple choice not ended";
+    end_system();
 }
 
 } // namespace deskchain_x11_test
