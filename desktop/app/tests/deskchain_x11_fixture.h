@@ -78,8 +78,9 @@ inline std::pair<int, int> chain_component_centre(const std::string& folder, con
 
 
 // The processes of this machine whose process group is `group`, or whose
-// environment names `mark` (a run's installation folder: a process that
-// left the group but belongs to the run); never this test's own process.
+// environment or command line names `mark` (a run's installation folder:
+// trovsh leads a group of its own, and so do the programs it starts); never
+// this test's own process.
 inline std::vector<pid_t> chain_run_processes(pid_t group, const std::string& mark) {
     std::vector<pid_t> found;
     DIR* d = opendir("/proc");
@@ -97,10 +98,9 @@ inline std::vector<pid_t> chain_run_processes(pid_t group, const std::string& ma
         int ppid = 0;
         if (close != std::string::npos && std::sscanf(stat.c_str() + close + 1, " %c %d %d", &state, &ppid, &pgrp) == 3)
             ours = group > 0 && pgrp == group && state != 'Z';
-        if (!ours && !mark.empty() && state != 'Z') {
-            const std::string env = read_file(base + "/environ");
-            ours = env.find(mark) != std::string::npos;
-        }
+        if (!ours && !mark.empty() && state != 'Z')
+            ours = read_file(base + "/environ").find(mark) != std::string::npos ||
+                   read_file(base + "/cmdline").find(mark) != std::string::npos;
         if (ours) found.push_back(pid);
     }
     closedir(d);
