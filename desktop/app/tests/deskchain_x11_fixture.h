@@ -15,7 +15,12 @@
 #include "plat/png.h"
 #include "qvereg.h"
 
+#include <csignal>
+#include <list>
 #include <map>
+
+#include <dirent.h>
+#include <unistd.h>
 
 namespace deskchain_x11_test {
 
@@ -71,6 +76,37 @@ inline std::pair<int, int> chain_component_centre(const std::string& folder, con
     return {2 + int(x * scale) + 32, 73 + int(y * scale) + 32};
 }
 
+
+// The processes of this machine whose process group is `group`, or whose
+// environment or command line names `mark` (a run's installation folder:
+// trovsh leads a group of its own, and so do the programs it starts); never
+// this test's own process.
+inline std::vector<pid_t> chain_run_processes(pid_t group, const std::string& mark) {
+    std::vector<pid_t> found;
+    DIR* d = opendir("/proc");
+    if (!d) return found;
+    while (const dirent* e = readdir(d)) {
+        const pid_t pid = std::atoi(e->d_name);
+        if (pid <= 0 || pid == getpid()) continue;
+        const std::string base = "/proc/" + std::string(e->d_name);
+        bool ours = false;
+        // The group is the fifth field of stat, after the name in brackets.
+        const std::string stat = read_file(base + "/stat");
+        const size_t close = stat.rfind(')');
+        int pgrp = 0;
+        char state = 0;
+        int ppid = 0;
+        if (close != std::string::npos && std::sscanf(stat.c_str() + close + 1, " %c %d %d", &state, &ppid, &pgrp) == 3)
+            ours = group > 0 && pgrp == group && state != 'Z';
+        if (!ours && !mark.empty() && state != 'Z')
+            ours = read_file(base + "/environ").find(mark) != std::string::npos ||
+                   read_file(base + "/cmdline").find(mark) != std::string::npos;
+        if (ours) found.push_back(pid);
+    }
+    closedir(d);
+    return found;
+}
+
 class DeskChainX11 : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -107,7 +143,47 @@ class DeskChainX11 : public ::testing::Test {
         const std::string why_not = x11_.start(env_, dir_.path());
         if (!why_not.empty()) GTEST_SKIP() << why_not;
     }
-    void TearDown() override { plat_env_set("TROVREGISTRY", had_reg_ ? old_reg_.c_str() : nullptr); }
+    void TearDown() override {
+        end_runs();
+        plat_env_set("TROVREGISTRY", had_reg_ ? old_reg_.c_str() : nullptr);
+    }
+
+    // The system started as scripts/run starts it, its output into
+    // out_file. The script leads a process group of its own: trovsh, the
+    // desktop and what they start are in it, so that the test's end can
+    // end all of them, not only the script.
+    // The handle stays the fixture's until the test has ended.
+    PLAT_PROC& start_system(const std::string& out_file) {
+        PLAT_SPAWN_OPTS o;
+        o.env = &x11_.xenv;
+        o.output_file = out_file.c_str();
+        o.stop_pipe = false;
+        o.new_group = true;
+        PLAT_PROC& run = runs_.emplace_back();
+        EXPECT_EQ(plat_spawn({"/bin/bash", TROV_RUN_SYSTEM, demo_}, &o, &run), 0);
+        if (run.pid > 0) groups_.push_back(run.pid);
+        return run;
+    }
+    // Every process of the runs ended: the script (when it still runs),
+    // then whatever of its group or of the installation is left. None may
+    // survive the test.
+    void end_runs() {
+        for (PLAT_PROC& run : runs_)
+            if (run.pid > 0 && !run.ended) plat_proc_terminate(&run, 200);
+        const std::string mark = demo_ + "/TROV";
+        std::vector<pid_t> left;
+        for (const pid_t group : groups_) {
+            const uint64_t t0 = plat_clock_ms();
+            for (;;) {
+                left = chain_run_processes(group, mark);
+                if (left.empty() || plat_clock_ms() - t0 > 10000) break;
+                for (const pid_t p : left) kill(p, plat_clock_ms() - t0 < 300 ? SIGTERM : SIGKILL);
+                plat_sleep_ms(50);
+            }
+            EXPECT_TRUE(left.empty()) << left.size() << " processes of the run survive it";
+        }
+        groups_.clear();
+    }
 
     // A program class of the tests (990, its program the stand-in that
     // leaves a history line) and a component of it on the desk "Büro",
@@ -255,6 +331,8 @@ class DeskChainX11 : public ::testing::Test {
     X11Demo x11_;
     X11Demo::Frame f_;
     int pid_ = 0;
+    std::list<PLAT_PROC> runs_;
+    std::vector<pid_t> groups_;
 };
 
 } // namespace deskchain_x11_test

@@ -20,18 +20,7 @@ namespace deskchain_x11_test {
 
 TEST_F(DeskChainX11, RunSystemFolderEndAndRestartWithTheDrawer) {
     const std::string out_file = dir_ / "run.txt";
-    PLAT_SPAWN_OPTS o;
-    o.env = &x11_.xenv;
-    o.output_file = out_file.c_str();
-    o.stop_pipe = false;
-    PLAT_PROC run;
-    ASSERT_EQ(plat_spawn({"/bin/bash", TROV_RUN_SYSTEM, demo_}, &o, &run), 0);
-    struct Ender {
-        PLAT_PROC* p;
-        ~Ender() {
-            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
-        }
-    } ender{&run};
+    PLAT_PROC& run = start_system(out_file);
     const std::string log = top_ + "/TEMP/trovsh.log";
     ASSERT_TRUE(find_desktop()) << read_file(out_file) << read_file(log);
     occupy();
@@ -159,18 +148,7 @@ TEST_F(DeskChainX11, RunSystemFolderEndAndRestartWithTheDrawer) {
 TEST_F(DeskChainX11, WasteBinDeleteAndTakeBack) {
     write_file(top_ + "/USER.1/RAM/DESKCONF.BAT", cp850("SET FARBTÖNE=1\r\n"));
     const std::string out_file = dir_ / "run.txt";
-    PLAT_SPAWN_OPTS o;
-    o.env = &x11_.xenv;
-    o.output_file = out_file.c_str();
-    o.stop_pipe = false;
-    PLAT_PROC run;
-    ASSERT_EQ(plat_spawn({"/bin/bash", TROV_RUN_SYSTEM, demo_}, &o, &run), 0);
-    struct Ender {
-        PLAT_PROC* p;
-        ~Ender() {
-            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
-        }
-    } ender{&run};
+    PLAT_PROC& run = start_system(out_file);
     const std::string log = top_ + "/TEMP/trovsh.log";
     ASSERT_TRUE(find_desktop()) << read_file(out_file) << read_file(log);
     occupy();
@@ -265,18 +243,7 @@ TEST_F(DeskChainX11, WasteBinDeleteAndTakeBack) {
 // system ended. DRAWER.DEF keeps every tool at its place.
 TEST_F(DeskChainX11, DrawerToolsApartAndStarted) {
     const std::string out_file = dir_ / "run.txt";
-    PLAT_SPAWN_OPTS o;
-    o.env = &x11_.xenv;
-    o.output_file = out_file.c_str();
-    o.stop_pipe = false;
-    PLAT_PROC run;
-    ASSERT_EQ(plat_spawn({"/bin/bash", TROV_RUN_SYSTEM, demo_}, &o, &run), 0);
-    struct Ender {
-        PLAT_PROC* p;
-        ~Ender() {
-            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
-        }
-    } ender{&run};
+    PLAT_PROC& run = start_system(out_file);
     const std::string log = top_ + "/TEMP/trovsh.log";
     ASSERT_TRUE(find_desktop()) << read_file(out_file) << read_file(log);
     occupy();
@@ -329,18 +296,7 @@ TEST_F(DeskChainX11, DrawerToolsApartAndStarted) {
 // #DESKTOP lists in place of the old one.
 TEST_F(DeskChainX11, StoragePanelStoreAndTakeBack) {
     const std::string out_file = dir_ / "run.txt";
-    PLAT_SPAWN_OPTS o;
-    o.env = &x11_.xenv;
-    o.output_file = out_file.c_str();
-    o.stop_pipe = false;
-    PLAT_PROC run;
-    ASSERT_EQ(plat_spawn({"/bin/bash", TROV_RUN_SYSTEM, demo_}, &o, &run), 0);
-    struct Ender {
-        PLAT_PROC* p;
-        ~Ender() {
-            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
-        }
-    } ender{&run};
+    PLAT_PROC& run = start_system(out_file);
     const std::string log = top_ + "/TEMP/trovsh.log";
     ASSERT_TRUE(find_desktop()) << read_file(out_file) << read_file(log);
     occupy();
@@ -462,18 +418,7 @@ TEST_F(DeskChainX11, CreateRightButtonAndDeskChange) {
     };
 
     const std::string out_file = dir_ / "run.txt";
-    PLAT_SPAWN_OPTS o;
-    o.env = &x11_.xenv;
-    o.output_file = out_file.c_str();
-    o.stop_pipe = false;
-    PLAT_PROC run;
-    ASSERT_EQ(plat_spawn({"/bin/bash", TROV_RUN_SYSTEM, demo_}, &o, &run), 0);
-    struct Ender {
-        PLAT_PROC* p;
-        ~Ender() {
-            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
-        }
-    } ender{&run};
+    PLAT_PROC& run = start_system(out_file);
     const std::string log = top_ + "/TEMP/trovsh.log";
     ASSERT_TRUE(find_desktop()) << read_file(out_file) << read_file(log);
     occupy();
@@ -493,8 +438,18 @@ TEST_F(DeskChainX11, CreateRightButtonAndDeskChange) {
     ASSERT_TRUE(chain_file_appears(root + "/AAAF.MSK"));
     // The name sheet with its three buttons inside its frame.
     part("create_name_sheet.png", 340, 250, 690, 545);
-    for (int attempt = 0; attempt < 3 && chain_pixel(500, 420) != desk_colour; ++attempt) click(613, 490);
-    ASSERT_EQ(chain_pixel(500, 420), desk_colour) << "the name sheet did not close";
+    // "bestätigen", clicked once. The closed sheet puts the pointer back
+    // where it was when the sheet opened: on the new component, where the
+    // desk shows no info box until the user moves it. The right end of the
+    // sheet's button row shows the desk again.
+    click(613, 490);
+    ASSERT_EQ(chain_pixel(640, 490), desk_colour) << "the name sheet did not close";
+    {
+        std::string where;
+        ASSERT_EQ(x11_.tool({"xdotool", "getmouselocation", "--shell"}, &where), 0);
+        EXPECT_EQ(xdotool_shell_value(where, "X"), f_.x + 300) << where;
+        EXPECT_EQ(xdotool_shell_value(where, "Y"), f_.y + 450) << where;
+    }
     ASSERT_TRUE(chain_text_appears(root + "/#DESKTOP", " AAAF ")) << read_file(root + "/#DESKTOP");
     {
         const std::string index = read_file(root + "/#DESKTOP");

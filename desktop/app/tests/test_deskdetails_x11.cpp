@@ -33,18 +33,7 @@ bool process_ends(int pid) {
 
 TEST_F(DeskChainX11, DetailsComponentOpensFromTheDeskAndCloses) {
     const std::string out_file = dir_ / "run.txt";
-    PLAT_SPAWN_OPTS o;
-    o.env = &x11_.xenv;
-    o.output_file = out_file.c_str();
-    o.stop_pipe = false;
-    PLAT_PROC run;
-    ASSERT_EQ(plat_spawn({"/bin/bash", TROV_RUN_SYSTEM, demo_}, &o, &run), 0);
-    struct Ender {
-        PLAT_PROC* p;
-        ~Ender() {
-            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
-        }
-    } ender{&run};
+    PLAT_PROC& run = start_system(out_file);
     const std::string log = top_ + "/TEMP/trovsh.log";
     ASSERT_TRUE(find_desktop()) << read_file(out_file) << read_file(log);
     occupy();

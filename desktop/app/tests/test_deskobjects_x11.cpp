@@ -47,19 +47,12 @@ std::map<std::string, std::string> files_of(const std::string& folder, const std
 
 class DeskObjectsX11 : public DeskChainX11 {
   protected:
-    void TearDown() override {
-        if (run_.pid > 0 && !run_.ended) plat_proc_terminate(&run_, 200);
-        DeskChainX11::TearDown();
-    }
     // The system started as scripts/run starts it, the desk "Büro"
     // occupied.
     void start_system() {
         out_file_ = dir_ / "run.txt";
-        PLAT_SPAWN_OPTS o;
-        o.env = &x11_.xenv;
-        o.output_file = out_file_.c_str();
-        o.stop_pipe = false;
-        ASSERT_EQ(plat_spawn({"/bin/bash", TROV_RUN_SYSTEM, demo_}, &o, &run_), 0);
+        run_ = &DeskChainX11::start_system(out_file_);
+        ASSERT_GT(run_->pid, 0);
         ASSERT_TRUE(find_desktop()) << read_file(out_file_) << read_file(top_ + "/TEMP/trovsh.log");
         occupy();
     }
@@ -68,7 +61,7 @@ class DeskObjectsX11 : public DeskChainX11 {
         click(516, 22);
         click(565, 425);
         int code = -1;
-        ASSERT_EQ(plat_proc_wait_ms(&run_, 60000, &code), 1) << read_file(out_file_);
+        ASSERT_EQ(plat_proc_wait_ms(run_, 60000, &code), 1) << read_file(out_file_);
         EXPECT_EQ(code, 0) << read_file(out_file_);
     }
     void key(const std::string& k) {
@@ -137,7 +130,7 @@ class DeskObjectsX11 : public DeskChainX11 {
         press(x, y, {"click", "1"});
     }
 
-    PLAT_PROC run_;
+    PLAT_PROC* run_ = nullptr;
     std::string out_file_;
 };
 

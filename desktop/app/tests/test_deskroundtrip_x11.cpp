@@ -31,18 +31,11 @@ namespace fs = std::filesystem;
 
 class DeskRoundTripX11 : public DeskChainX11 {
   protected:
-    void TearDown() override {
-        if (run_.pid > 0 && !run_.ended) plat_proc_terminate(&run_, 200);
-        DeskChainX11::TearDown();
-    }
     // The system as scripts/run starts it; "Büro" occupied.
     void start_system() {
         out_file_ = dir_ / "run.txt";
-        PLAT_SPAWN_OPTS o;
-        o.env = &x11_.xenv;
-        o.output_file = out_file_.c_str();
-        o.stop_pipe = false;
-        ASSERT_EQ(plat_spawn({"/bin/bash", TROV_RUN_SYSTEM, demo_}, &o, &run_), 0);
+        run_ = &DeskChainX11::start_system(out_file_);
+        ASSERT_GT(run_->pid, 0);
         ASSERT_TRUE(find_desktop()) << read_file(out_file_) << read_file(top_ + "/TEMP/trovsh.log");
         occupy();
     }
@@ -52,7 +45,7 @@ class DeskRoundTripX11 : public DeskChainX11 {
         for (int i = 0; i <= depth; ++i) click(516, 22);
         click(565, 425);
         int code = -1;
-        ASSERT_EQ(plat_proc_wait_ms(&run_, 60000, &code), 1) << read_file(out_file_);
+        ASSERT_EQ(plat_proc_wait_ms(run_, 60000, &code), 1) << read_file(out_file_);
         EXPECT_EQ(code, 0) << read_file(out_file_);
     }
     void keys(const std::vector<std::string>& then) {
@@ -164,7 +157,7 @@ class DeskRoundTripX11 : public DeskChainX11 {
                     bytes_of(files), same ? "ja" : "nein");
     }
 
-    PLAT_PROC run_{};
+    PLAT_PROC* run_ = nullptr;
     std::string out_file_;
 };
 
