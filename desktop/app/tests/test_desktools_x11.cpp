@@ -321,6 +321,18 @@ TEST_F(DeskToolsX11, MenuRowsOpenTheirSheets) {
     // last button ("Ende Mehrfachauswahl"); the bar is the desk's again.
     ASSERT_TRUE(grab_part("bar_before.png", 0, 0, 540, 44));
     desk_row(6, -1);
+    // First the note "Mehrfachauswahl eingeschaltet" (the pointer on its
+    // confirm button), closed with a click beside it.
+    {
+        const Box b = opened("mehrfachauswahl_an");
+        EXPECT_FALSE(b.empty()) << "mehrfachauswahl_an: nothing opened";
+        if (!b.empty()) {
+            press(890, 700, {"mousemove_relative", "1", "1"});
+            ASSERT_TRUE(grab_part("row_mehrfachauswahl_an.png", b.x0, b.y0, b.x1, b.y1));
+            EXPECT_TRUE(png_equals_new_golden(dir_ / "row_mehrfachauswahl_an.png", golden("row_mehrfachauswahl_an.png")));
+        }
+        click(300, 650);
+    }
     part("row_mehrfachauswahl.png", 0, 0, 540, 44);
     // The message "Mehrfachauswahl beendet", confirmed.
     click(516, 22);
