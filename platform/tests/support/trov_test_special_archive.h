@@ -1,5 +1,5 @@
-// Archives with an entry that no extraction may write, in each format 7za
-// reads, for the tests of everything that unpacks archives.
+// Archives with an entry that no extraction may write, in each archive
+// format the system unpacks, for the tests of everything that unpacks them.
 #pragma once
 #include "plat/process.h"
 #include "trov_test_7z.h"
@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <string>
 
-// An archive in each format 7za reads (zip with Unix modes, 7z, tar) with a
-// good file and one entry of a kind no extraction may write: a symbolic
-// link to a file outside, a hard link, a device, a FIFO. "" when the
-// format cannot hold the kind.
+// An archive in each format the system unpacks (zip with Unix modes, 7z,
+// tar) with a good file and one entry of a kind no extraction may write: a
+// symbolic link to a file outside, a hard link, a device, a FIFO. "" when
+// the format cannot hold the kind.
 inline std::string trov_special_archive(const std::string& dir, const std::string& format, const std::string& kind,
                             const std::string& outside) {
     const std::string archive = dir + "/spezial-" + format + "-" + kind;
