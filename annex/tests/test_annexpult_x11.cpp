@@ -18,6 +18,28 @@ namespace test_annexpult_x11 {
 
 const char* const TITLE = "^Eurocode und die nationalen Anwendungsdokumente$";
 
+// In the copy's open name sheet (in the middle of the frame f): the name
+// "Nordsee" typed into its field, Return, then its tick; on the tab EC2 a
+// new alpha_cc 0.9 typed and Return (the next field is edited).
+std::vector<XStep> name_nordsee_and_alpha_cc(const X11Demo::Frame& f) {
+    const int x0 = f.width / 2 - 125, y0 = f.height / 2 - 85, x1 = x0 + 249, y1 = y0 + 169;
+    auto at = [](int v) { return std::to_string(v); };
+    return {
+        {"", x_at(at(x0 + 43).c_str(), at(y0 + 109).c_str(), {}), 300},
+        {"", {"click", "1"}, 500},
+        {"", {"type", "--delay", "60", "Nordsee"}, 500},
+        {"", {"key", "Return"}, 400},
+        {"", x_at(at(x1 - 24).c_str(), at(y1 - 18).c_str(), {}), 300},
+        {"", {"click", "1"}, 600},
+        {"", x_at("343", "76", {}), 300},
+        {"", {"click", "1"}, 600},
+        {"", x_at("392", "396", {}), 300},
+        {"", {"click", "1"}, 500},
+        {"", {"type", "--delay", "60", "0.9"}, 500},
+        {"", {"key", "Return"}, 400},
+    };
+}
+
 class AnnexX11 : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -41,56 +63,33 @@ class AnnexX11 : public ::testing::Test {
 
 TEST_F(AnnexX11, CopyRenameAndSaveOnTheDemoDesk) {
     const std::string out_file = dir / "annexpult.txt";
-    PLAT_SPAWN_OPTS o;
-    o.env = &x11.xenv;
-    o.output_file = out_file.c_str();
-    o.stop_pipe = false;
-    PLAT_PROC run;
-    ASSERT_EQ(plat_spawn({std::string(TROV_BIN_DIR) + "/Annexpult", "Deutschland"}, &o, &run), 0);
-    struct Ender {
-        PLAT_PROC* p;
-        ~Ender() {
-            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
-        }
-    } ender{&run};
-    X11Demo::Frame f = x11.frame(TITLE);
-    ASSERT_FALSE(f.id.empty()) << trov_read_file(out_file);
-    ASSERT_TRUE(x11.settle(run.pid));
-    ASSERT_TRUE(x11.drawn(run.pid));
+    X11Program run;
+    ASSERT_NO_FATAL_FAILURE(
+        x11_start_program(x11, run, {std::string(TROV_BIN_DIR) + "/Annexpult", "Deutschland"}, out_file, TITLE));
+    X11Demo::Frame& f = run.f;
     ASSERT_TRUE(x11.grab(f, dir / "main.png"));
     EXPECT_TRUE(png_equals_new_golden(dir / "main.png", std::string(TROV_TEST_SOURCE_DIR) +
                                                             "/fixtures/annex_x11_main.png"));
 
     // The name sheet sits in the middle of the frame.
-    const int x0 = f.width / 2 - 125, y0 = f.height / 2 - 85, x1 = x0 + 249, y1 = y0 + 169;
-    auto at = [](int v) { return std::to_string(v); };
-    const std::vector<XStep> steps = {
+    const int x0 = f.width / 2 - 125, y1 = f.height / 2 - 85 + 169;
+    std::vector<XStep> steps = {
         // Copy: the copy's name sheet comes up at once; cancelled.
         {"", x_at("78", "28", {}), 300},
         {"", {"click", "1"}, 600},
-        {"", x_at(at(x0 + 22).c_str(), at(y1 - 18).c_str(), {}), 300},
+        {"", x_at(std::to_string(x0 + 22).c_str(), std::to_string(y1 - 18).c_str(), {}), 300},
         {"", {"click", "1"}, 600},
         // The copy (third row) renamed by a double click.
         {"", x_at("108", "126", {}), 300},
         {"", {"click", "--repeat", "2", "--delay", "80", "1"}, 800},
-        {"", x_at(at(x0 + 43).c_str(), at(y0 + 109).c_str(), {}), 300},
-        {"", {"click", "1"}, 500},
-        {"", {"type", "--delay", "60", "Nordsee"}, 500},
-        {"", {"key", "Return"}, 400},
-        {"", x_at(at(x1 - 24).c_str(), at(y1 - 18).c_str(), {}), 300},
-        {"", {"click", "1"}, 600},
-        // On the tab EC2 a new alpha_cc for the copy; Return moves on to
-        // the next field, which a second click on the tab leaves.
-        {"", x_at("343", "76", {}), 300},
-        {"", {"click", "1"}, 600},
-        {"", x_at("392", "396", {}), 300},
-        {"", {"click", "1"}, 500},
-        {"", {"type", "--delay", "60", "0.9"}, 500},
-        {"", {"key", "Return"}, 400},
-        {"", x_at("343", "76", {}), 300},
-        {"", {"click", "1"}, 600},
-        {"", x_at("528", "29", {}), 300},
     };
+    // Its name, and a new alpha_cc on the tab EC2, whose edit moved on to
+    // the next field, left by a second click on the tab.
+    const std::vector<XStep> naming = name_nordsee_and_alpha_cc(f);
+    steps.insert(steps.end(), naming.begin(), naming.end());
+    steps.insert(steps.end(), {{"", x_at("343", "76", {}), 300},
+                               {"", {"click", "1"}, 600},
+                               {"", x_at("528", "29", {}), 300}});
     ASSERT_TRUE(x11_do_steps(x11, run.pid, f, TITLE, steps));
     int code = -1;
     ASSERT_TRUE(x11.end_with_click(&run, f, TITLE, "528", "29", &code)) << trov_read_file(out_file);
@@ -116,46 +115,17 @@ TEST_F(AnnexX11, CopyRenameAndSaveOnTheDemoDesk) {
 // is clicked twice.
 TEST_F(AnnexX11, OneClickAfterReturnIsTheButtonsClick) {
     const std::string out_file = dir / "annexpult.txt";
-    PLAT_SPAWN_OPTS o;
-    o.env = &x11.xenv;
-    o.output_file = out_file.c_str();
-    o.stop_pipe = false;
-    PLAT_PROC run;
-    ASSERT_EQ(plat_spawn({std::string(TROV_BIN_DIR) + "/Annexpult", "Deutschland"}, &o, &run), 0);
-    struct Ender {
-        PLAT_PROC* p;
-        ~Ender() {
-            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
-        }
-    } ender{&run};
-    X11Demo::Frame f = x11.frame(TITLE);
-    ASSERT_FALSE(f.id.empty()) << trov_read_file(out_file);
-    ASSERT_TRUE(x11.settle(run.pid));
-    ASSERT_TRUE(x11.drawn(run.pid));
-    const int x0 = f.width / 2 - 125, y0 = f.height / 2 - 85, x1 = x0 + 249, y1 = y0 + 169;
-    auto at = [](int v) { return std::to_string(v); };
-    const std::vector<XStep> naming = {
-        // Copy: the copy's name sheet comes up at once; a name typed into
-        // its field, Return, then the tick.
-        {"", x_at("78", "28", {}), 300},
-        {"", {"click", "1"}, 600},
-        {"", x_at(at(x0 + 43).c_str(), at(y0 + 109).c_str(), {}), 300},
-        {"", {"click", "1"}, 500},
-        {"", {"type", "--delay", "60", "Nordsee"}, 500},
-        {"", {"key", "Return"}, 400},
-        {"", x_at(at(x1 - 24).c_str(), at(y1 - 18).c_str(), {}), 300},
-        {"", {"click", "1"}, 600},
-        // The tab EC2: a new alpha_cc, Return (the next field is edited).
-        {"", x_at("343", "76", {}), 300},
-        {"", {"click", "1"}, 600},
-        {"", x_at("392", "396", {}), 300},
-        {"", {"click", "1"}, 500},
-        {"", {"type", "--delay", "60", "0.9"}, 500},
-        {"", {"key", "Return"}, 400},
-        // Onto "aktuellen Datenzustand sichern", at rest, one click.
-        {"", x_at("257", "30", {}), 300},
-        {"", {"click", "1"}, 600},
-    };
+    X11Program run;
+    ASSERT_NO_FATAL_FAILURE(
+        x11_start_program(x11, run, {std::string(TROV_BIN_DIR) + "/Annexpult", "Deutschland"}, out_file, TITLE));
+    X11Demo::Frame& f = run.f;
+    // Copy: the copy's name sheet comes up at once; named, and a new
+    // alpha_cc on the tab EC2.
+    std::vector<XStep> naming = {{"", x_at("78", "28", {}), 300}, {"", {"click", "1"}, 600}};
+    const std::vector<XStep> named = name_nordsee_and_alpha_cc(f);
+    naming.insert(naming.end(), named.begin(), named.end());
+    // Onto "aktuellen Datenzustand sichern", at rest, one click.
+    naming.insert(naming.end(), {{"", x_at("257", "30", {}), 300}, {"", {"click", "1"}, 600}});
     ASSERT_TRUE(x11_do_steps(x11, run.pid, f, TITLE, naming));
     // Saved by that click, with the editor still open.
     EXPECT_FALSE(run.ended);
@@ -176,25 +146,10 @@ TEST_F(AnnexX11, OneClickAfterReturnIsTheButtonsClick) {
 // too): the check box is ticked and the rules of "Höhensprung" are shown.
 TEST_F(AnnexX11, AClickWhereThePointerRestsIsTakenThoughTheProgramBelievesItElsewhere) {
     const std::string out_file = dir / "annexpult.txt";
-    PLAT_SPAWN_OPTS o;
-    o.env = &x11.xenv;
-    o.output_file = out_file.c_str();
-    o.stop_pipe = false;
-    PLAT_PROC run;
-    ASSERT_EQ(plat_spawn({std::string(TROV_BIN_DIR) + "/Annexpult", "Deutschland"}, &o, &run), 0);
-    struct Ender {
-        PLAT_PROC* p;
-        ~Ender() {
-            if (p->pid > 0 && !p->ended) {
-                kill(p->pid, SIGCONT);
-                plat_proc_terminate(p, 200);
-            }
-        }
-    } ender{&run};
-    X11Demo::Frame f = x11.frame(TITLE);
-    ASSERT_FALSE(f.id.empty()) << trov_read_file(out_file);
-    ASSERT_TRUE(x11.settle(run.pid));
-    ASSERT_TRUE(x11.drawn(run.pid));
+    X11Program run;
+    ASSERT_NO_FATAL_FAILURE(
+        x11_start_program(x11, run, {std::string(TROV_BIN_DIR) + "/Annexpult", "Deutschland"}, out_file, TITLE));
+    X11Demo::Frame& f = run.f;
     // The tab EC1; then the focus goes to the screen's root window.
     ASSERT_TRUE(x11_do_steps(x11, run.pid, f, TITLE, {{"", x_at("297", "72", {}), 300}, {"", {"click", "1"}, 600}}));
     std::string root;
@@ -239,22 +194,10 @@ TEST_F(AnnexX11, AFrameOpenedUnderTheRestingPointerTakesItsClick) {
     ASSERT_EQ(set.code, 0) << set.err;
     ASSERT_EQ(x11.tool({"xdotool", "mousemove", "--sync", "78", "28"}), 0);
     const std::string out_file = dir / "annexpult.txt";
-    PLAT_SPAWN_OPTS o;
-    o.env = &x11.xenv;
-    o.output_file = out_file.c_str();
-    o.stop_pipe = false;
-    PLAT_PROC run;
-    ASSERT_EQ(plat_spawn({std::string(TROV_BIN_DIR) + "/Annexpult", "Deutschland"}, &o, &run), 0);
-    struct Ender {
-        PLAT_PROC* p;
-        ~Ender() {
-            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
-        }
-    } ender{&run};
-    X11Demo::Frame f = x11.frame(TITLE);
-    ASSERT_FALSE(f.id.empty()) << trov_read_file(out_file);
-    ASSERT_TRUE(x11.settle(run.pid));
-    ASSERT_TRUE(x11.drawn(run.pid));
+    X11Program run;
+    ASSERT_NO_FATAL_FAILURE(
+        x11_start_program(x11, run, {std::string(TROV_BIN_DIR) + "/Annexpult", "Deutschland"}, out_file, TITLE));
+    X11Demo::Frame& f = run.f;
     std::string where;
     ASSERT_EQ(x11.tool({"xdotool", "getmouselocation", "--shell"}, &where), 0);
     ASSERT_EQ(xdotool_shell_value(where, "X"), 78) << where;

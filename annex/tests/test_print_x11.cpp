@@ -64,22 +64,10 @@ std::vector<std::string> pdfs_under(const std::string& folder) {
 
 TEST_F(AnnexPrintX11, DeutschlandPrintedOnTheStandardPrinter) {
     const std::string out_file = dir / "annexpult.txt";
-    PLAT_SPAWN_OPTS o;
-    o.env = &x11.xenv;
-    o.output_file = out_file.c_str();
-    o.stop_pipe = false;
-    PLAT_PROC run;
-    ASSERT_EQ(plat_spawn({std::string(TROV_BIN_DIR) + "/Annexpult", "Deutschland"}, &o, &run), 0);
-    struct Ender {
-        PLAT_PROC* p;
-        ~Ender() {
-            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
-        }
-    } ender{&run};
-    X11Demo::Frame f = x11.frame(TITLE);
-    ASSERT_FALSE(f.id.empty()) << trov_read_file(out_file);
-    ASSERT_TRUE(x11.settle(run.pid));
-    ASSERT_TRUE(x11.drawn(run.pid));
+    X11Program run;
+    ASSERT_NO_FATAL_FAILURE(
+        x11_start_program(x11, run, {std::string(TROV_BIN_DIR) + "/Annexpult", "Deutschland"}, out_file, TITLE));
+    X11Demo::Frame& f = run.f;
     const std::vector<std::string> pdfs_before = pdfs_under(demo + "/TROV");
 
     // The print button; the chapter sheet in the middle of the frame.

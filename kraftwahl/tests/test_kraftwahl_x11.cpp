@@ -135,25 +135,13 @@ class KraftwahlX11 : public ::testing::Test {
 
 TEST_F(KraftwahlX11, NamedCutsAssignedSelectedAndConfirmed) {
     const std::string out_file = dir / "kraftwahl.txt";
-    PLAT_SPAWN_OPTS o;
-    o.env = &x11.xenv;
-    o.output_file = out_file.c_str();
-    o.stop_pipe = false;
-    PLAT_PROC run;
-    ASSERT_EQ(plat_spawn({std::string(TROV_BIN_DIR) + "/Kraftwahl",
-                          data + "/BEISPIELE/SCHNITTE.QXP", "-1", "63", "0", "255", "2", "Anfang",
-                          "Ende"},
-                         &o, &run),
-              0);
-    struct Ender {
-        PLAT_PROC* p;
-        ~Ender() {
-            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
-        }
-    } ender{&run};
-    X11Demo::Frame f = x11.frame(TITLE);
-    ASSERT_FALSE(f.id.empty()) << trov_read_file(out_file);
-    ASSERT_TRUE(x11.settle(run.pid));
+    X11Program run;
+    ASSERT_NO_FATAL_FAILURE(x11_start_program(x11, run,
+                                              {std::string(TROV_BIN_DIR) + "/Kraftwahl",
+                                               data + "/BEISPIELE/SCHNITTE.QXP", "-1", "63", "0", "255", "2",
+                                               "Anfang", "Ende"},
+                                              out_file, TITLE));
+    X11Demo::Frame& f = run.f;
     // The picture view started for the overview.
     X11Demo::Frame viewer = x11.frame(VIEWER);
     ASSERT_FALSE(viewer.id.empty());

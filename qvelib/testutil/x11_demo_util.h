@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -223,6 +224,42 @@ inline bool x11_do_steps(X11Demo& x11, int pid, X11Demo::Frame& f, const std::st
     return true;
 }
 
+// A program started under the server, with its frame. Should the test
+// end while it still runs, it is ended (let go on first, in case the test
+// had stopped it).
+struct X11Program : PLAT_PROC {
+    X11Demo::Frame f;
+    X11Program() = default;
+    X11Program(const X11Program&) = delete;
+    X11Program& operator=(const X11Program&) = delete;
+    ~X11Program() {
+        if (pid > 0 && !ended) {
+            kill(pid, SIGCONT);
+            plat_proc_terminate(this, 200);
+        }
+    }
+};
+
+// argv started under the server (with env, or the server's xenv; in cwd
+// when given), its output into out_file; once its frame named by
+// title_pattern is there, the program and the server at rest and its
+// drawing on the screen. Fatal failures when not: call it in
+// ASSERT_NO_FATAL_FAILURE.
+inline void x11_start_program(X11Demo& x11, X11Program& run, const std::vector<std::string>& argv,
+                              const std::string& out_file, const std::string& title_pattern,
+                              const std::vector<std::string>* env = nullptr, const char* cwd = nullptr) {
+    PLAT_SPAWN_OPTS o;
+    o.env = env ? env : &x11.xenv;
+    o.cwd = cwd;
+    o.output_file = out_file.c_str();
+    o.stop_pipe = false;
+    ASSERT_EQ(plat_spawn(argv, &o, &run), 0);
+    run.f = x11.frame(title_pattern);
+    ASSERT_FALSE(run.f.id.empty()) << slurp(out_file);
+    ASSERT_TRUE(x11.settle(run.pid));
+    ASSERT_TRUE(x11.drawn(run.pid));
+}
+
 // A demo started with "--halten" under the server, the steps done with
 // xdotool once it says "Bereit" and its frame is viewable: what it printed
 // up to "Ende", the frame's size, its back buffer at the end
@@ -247,7 +284,7 @@ inline X11StepsRun x11_run_steps(X11Demo& x11, const std::string& program,
     o.env = &e;
     o.output_file = out_file.c_str();
     o.stop_pipe = false;
-    PLAT_PROC demo;
+    X11Program demo;
     std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
     argv.push_back("--halten");
@@ -255,12 +292,6 @@ inline X11StepsRun x11_run_steps(X11Demo& x11, const std::string& program,
         ADD_FAILURE() << program << " startet nicht";
         return r;
     }
-    struct Ender {
-        PLAT_PROC* p;
-        ~Ender() {
-            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
-        }
-    } ender{&demo};
     if (XvfbServer::wait_for_text(out_file, "Bereit\n", k_x11_patience_ms).find("Bereit") ==
         std::string::npos) {
         ADD_FAILURE() << "no \"Bereit\" from " << program;

@@ -17,27 +17,13 @@ TEST_F(DeskChainX11, WerkgriffFromAShellWorksInTheDesk) {
     std::erase_if(shell_env, [](const std::string& v) { return v.rfind("HOME=", 0) == 0; });
     shell_env.push_back("HOME=" + user_home);
     const std::string out_file = dir_ / "werkgriff.txt";
-    PLAT_SPAWN_OPTS o;
-    o.env = &shell_env;
-    o.output_file = out_file.c_str();
-    o.stop_pipe = false;
-    PLAT_PROC run;
-    ASSERT_EQ(plat_spawn({"/bin/bash", "-c", ". \"$1/trov.env\" && cd \"$TROVTOP/EXTERN\" && exec Werkgriff Traeger.XQVE",
-                          "sh", demo_},
-                         &o, &run),
-              0);
-    struct Ender {
-        PLAT_PROC* p;
-        ~Ender() {
-            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
-        }
-    } ender{&run};
-
     const char* const title = "^QVE - Externes Bauteil";
-    X11Demo::Frame f = x11_.frame(title);
-    ASSERT_FALSE(f.id.empty()) << read_file(out_file);
-    ASSERT_TRUE(x11_.settle(run.pid));
-    ASSERT_TRUE(x11_.drawn(run.pid));
+    X11Program run;
+    ASSERT_NO_FATAL_FAILURE(x11_start_program(
+        x11_, run,
+        {"/bin/bash", "-c", ". \"$1/trov.env\" && cd \"$TROVTOP/EXTERN\" && exec Werkgriff Traeger.XQVE", "sh", demo_},
+        out_file, title, &shell_env));
+    X11Demo::Frame& f = run.f;
 
     // The component unpacked into the desk's XQVE, nothing in the user's
     // own home.

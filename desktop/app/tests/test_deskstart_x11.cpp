@@ -570,23 +570,11 @@ TEST_F(DesktopX11Test, SharedBlockEndsWithTheDesktop) {
 // desktop with exit code 0.
 TEST_F(DesktopX11Test, DrawerAndActionItem) {
     const std::string out_file = dir_ / "qvedesk.txt";
-    PLAT_SPAWN_OPTS o;
-    o.env = &x11_.xenv;
-    o.output_file = out_file.c_str();
-    o.stop_pipe = false;
-    PLAT_PROC run;
-    ASSERT_EQ(plat_spawn({std::string(TROV_DATA_OUT) + "/../bin/qvedesk"}, &o, &run), 0);
-    struct Ender {
-        PLAT_PROC* p;
-        ~Ender() {
-            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
-        }
-    } ender{&run};
     const char* const title = "^QVE - Kalmwerk - trov GmbH$";
-    X11Demo::Frame f = x11_.frame(title);
-    ASSERT_FALSE(f.id.empty()) << read_file(out_file);
-    ASSERT_TRUE(x11_.settle(run.pid));
-    ASSERT_TRUE(x11_.drawn(run.pid));
+    X11Program run;
+    ASSERT_NO_FATAL_FAILURE(
+        x11_start_program(x11_, run, {std::string(TROV_DATA_OUT) + "/../bin/qvedesk"}, out_file, title));
+    X11Demo::Frame& f = run.f;
     auto press = [&](int x, int y, std::vector<std::string> then) {
         std::string said;
         EXPECT_EQ(x11_.act(f, title,

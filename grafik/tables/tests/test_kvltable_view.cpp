@@ -144,26 +144,14 @@ TEST_F(KvlTableViewX11, SameScreenAsHeadless) {
     EXPECT_TRUE(png_equals_new_golden(shot("headless"), k_fixtures + "view_dragged.png"));
 
     const std::string out_file = dir + "/x11.txt";
-    PLAT_SPAWN_OPTS o;
-    o.env = &x11.xenv;
-    o.output_file = out_file.c_str();
-    o.stop_pipe = false;
-    PLAT_PROC demo;
-    ASSERT_EQ(plat_spawn({k_view, k_showcase}, &o, &demo), 0);
-    struct Ender {
-        PLAT_PROC* p;
-        ~Ender() {
-            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
-        }
-    } ender{&demo};
-    ASSERT_NE(XvfbServer::wait_for_text(out_file, "Bereit\n", 10000).find("Bereit"), std::string::npos);
     const char* const title = "^QVE - Tabellenansicht$";
-    X11Demo::Frame f = x11.frame(title);
-    ASSERT_FALSE(f.id.empty());
+    // Mapped and its first exposures answered before the first input.
+    X11Program demo;
+    ASSERT_NO_FATAL_FAILURE(x11_start_program(x11, demo, {k_view, k_showcase}, out_file, title));
+    ASSERT_NE(XvfbServer::wait_for_text(out_file, "Bereit\n", 10000).find("Bereit"), std::string::npos);
+    X11Demo::Frame& f = demo.f;
     ASSERT_EQ(f.width, 1024);
     ASSERT_EQ(f.height, 768);
-    // Mapped and its first exposures answered before the first input.
-    ASSERT_TRUE(x11.settle(demo.pid));
     ASSERT_TRUE(x11_do_steps(x11, demo.pid, f, title, x_steps()));
     ASSERT_TRUE(x11.drawn(demo.pid));
     ASSERT_TRUE(x11.grab(f, dir + "/root.png"));

@@ -202,25 +202,12 @@ class TreeViewDemoX11 : public TreeViewDemo {
 
 TEST_F(TreeViewDemoX11, ClickedAndEndedWithOk) {
     const std::string out_file = dir + "/x11.txt";
-    PLAT_SPAWN_OPTS o;
-    o.env = &x11.xenv;
-    o.output_file = out_file.c_str();
-    o.stop_pipe = false;
-    PLAT_PROC demo;
-    ASSERT_EQ(plat_spawn({k_demo, k_tree}, &o, &demo), 0);
-    struct Ender {
-        PLAT_PROC* p;
-        ~Ender() {
-            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
-        }
-    } ender{&demo};
-    ASSERT_NE(XvfbServer::wait_for_text(out_file, "Bereit\n", 10000).find("Bereit"),
-              std::string::npos);
     const char* const title = "^QVE - Baumansicht$";
-    X11Demo::Frame f = x11.frame(title);
-    ASSERT_FALSE(f.id.empty());
     // Mapped and its first exposures answered before the click.
-    ASSERT_TRUE(x11.settle(demo.pid));
+    X11Program demo;
+    ASSERT_NO_FATAL_FAILURE(x11_start_program(x11, demo, {k_demo, k_tree}, out_file, title));
+    ASSERT_NE(XvfbServer::wait_for_text(out_file, "Bereit\n", 10000).find("Bereit"), std::string::npos);
+    X11Demo::Frame& f = demo.f;
     // Querkraft's label, then OK.
     ASSERT_EQ(x11.act(f, title, {"mousemove", "--window", "WIN", "368", "358", "click", "1"}), 0);
     int code = -1;

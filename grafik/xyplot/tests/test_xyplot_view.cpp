@@ -97,27 +97,15 @@ TEST_F(XYPlotView, X11ScreenAfterAClickEqualsTheHeadlessGolden) {
     const std::string why_not = x11.start(env, dir);
     if (!why_not.empty()) GTEST_SKIP() << why_not;
     const std::string out_file = dir + "/x11.txt";
-    PLAT_SPAWN_OPTS o;
-    o.env = &x11.xenv;
-    o.output_file = out_file.c_str();
-    o.stop_pipe = false;
-    PLAT_PROC demo;
-    ASSERT_EQ(plat_spawn({k_view, k_fixtures + "/beam.kvl", "-r", "2", "-n", "2"}, &o, &demo), 0);
-    struct Ender {
-        PLAT_PROC* p;
-        ~Ender() {
-            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
-        }
-    } ender{&demo};
-    ASSERT_NE(XvfbServer::wait_for_text(out_file, "Bereit\n", 10000).find("Bereit"),
-              std::string::npos);
     const char* const title = "^QVE - XY-Diagramm$";
-    X11Demo::Frame f = x11.frame(title);
-    ASSERT_FALSE(f.id.empty());
+    // Mapped and its first exposures answered before the click.
+    X11Program demo;
+    ASSERT_NO_FATAL_FAILURE(
+        x11_start_program(x11, demo, {k_view, k_fixtures + "/beam.kvl", "-r", "2", "-n", "2"}, out_file, title));
+    ASSERT_NE(XvfbServer::wait_for_text(out_file, "Bereit\n", 10000).find("Bereit"), std::string::npos);
+    X11Demo::Frame& f = demo.f;
     ASSERT_EQ(f.width, 800);
     ASSERT_EQ(f.height, 600);
-    // Mapped and its first exposures answered before the click.
-    ASSERT_TRUE(x11.settle(demo.pid));
     ASSERT_EQ(
         x11.act(f, title,
                 {"mousemove", "--window", "WIN", k_right_arrow[0], k_right_arrow[1], "click", "1"}),

@@ -382,25 +382,13 @@ TEST_F(SheetDemoX11, DialogTypedWithXdotoolAsHeadless) {
     ASSERT_EQ(want, "Code 1\n" + sheet_values("Stütze", "", 1, 2));
 
     std::string out_file = dir + "/x11.txt";
-    PLAT_SPAWN_OPTS o;
-    o.env = &x11.xenv;
-    o.output_file = out_file.c_str();
-    o.stop_pipe = false;
-    PLAT_PROC p;
-    ASSERT_EQ(plat_spawn({k_sheet_demo}, &o, &p), 0);
-    struct Ender {
-        PLAT_PROC* p;
-        ~Ender() {
-            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
-        }
-    } ender{&p};
     const char* const title = "^QVE - Blattdemo$";
-    X11Demo::Frame f = x11.frame(title);
-    ASSERT_FALSE(f.id.empty());
+    // Mapped, its first exposures answered and the dialog waiting for input.
+    X11Program p;
+    ASSERT_NO_FATAL_FAILURE(x11_start_program(x11, p, {k_sheet_demo}, out_file, title));
+    X11Demo::Frame& f = p.f;
     ASSERT_EQ(f.width, 800);
     ASSERT_EQ(f.height, 600);
-    // Mapped, its first exposures answered and the dialog waiting for input.
-    ASSERT_TRUE(x11.settle(p.pid));
     for (const DialogStep& s : sheet_x_steps()) {
         SCOPED_TRACE(s.script);
         std::string said;

@@ -166,14 +166,8 @@ TEST_F(SheetGalleryX11, SameStepsAndTheScreenShowsTheBackBuffer) {
     std::string out_file = dir + "/out.txt", shot = dir + "/x11.png";
     std::vector<std::string> e = x11.xenv;
     e.push_back("TROVSCREENSHOT=" + shot);
-    PLAT_PROC gallery;
+    X11Program gallery;
     ASSERT_TRUE(start({k_gallery_demo, "--halten"}, e, out_file, &gallery));
-    struct Ender {
-        PLAT_PROC* p;
-        ~Ender() {
-            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
-        }
-    } ender{&gallery};
     ASSERT_NE(wait_for(out_file, "Verzierungen gezeichnet\n").find("Verzierungen"), std::string::npos)
         << slurp(out_file);
     const char* const title = "^QVE - Blattgalerie$";

@@ -196,28 +196,15 @@ TEST_F(MoveWinDemoX11, DraggedWithXdotoolAsHeadless) {
     ASSERT_EQ(window_lines(headless), want);
 
     std::string out_file = dir + "/x11.txt";
-    PLAT_SPAWN_OPTS o;
-    o.env = &x11.xenv;
-    o.output_file = out_file.c_str();
-    o.stop_pipe = false;
-    PLAT_PROC run;
-    ASSERT_EQ(plat_spawn({k_movewin_demo}, &o, &run), 0);
-    struct Ender {
-        PLAT_PROC* p;
-        ~Ender() {
-            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
-        }
-    } ender{&run};
-    ASSERT_NE(XvfbServer::wait_for_text(out_file, "Bereit\n", 10000).find("Bereit"),
-              std::string::npos);
     const char* const title = "^QVE - Schiebefenster$";
-    X11Demo::Frame f = x11.frame(title);
-    ASSERT_FALSE(f.id.empty());
+    // The first picture on the screen before anything moves.
+    X11Program run;
+    ASSERT_NO_FATAL_FAILURE(x11_start_program(x11, run, {k_movewin_demo}, out_file, title));
+    ASSERT_NE(XvfbServer::wait_for_text(out_file, "Bereit\n", 10000).find("Bereit"), std::string::npos);
+    X11Demo::Frame& f = run.f;
     ASSERT_EQ(f.width, 800);
     ASSERT_EQ(f.height, 600);
     auto shoot = [&](const std::string& name) { return x11.grab(f, dir + "/" + name); };
-    // The first picture on the screen before anything moves.
-    ASSERT_TRUE(x11.drawn(run.pid));
     ASSERT_TRUE(shoot("before.png"));
     const std::vector<std::vector<std::string>> steps = {
         {"mousemove", "--window", "WIN", "380", "100", "mousedown", "1"},

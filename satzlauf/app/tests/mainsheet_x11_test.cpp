@@ -66,22 +66,11 @@ TEST_F(MainSheetX11Test, HandedOffListIsPrintedAndTheRenamedPrinterSaved) {
     std::filesystem::remove(pdf);
 
     const std::string out_file = dir / "kvlprint.txt";
-    PLAT_SPAWN_OPTS o;
-    o.env = &x11.xenv;
-    o.output_file = out_file.c_str();
-    o.stop_pipe = false;
-    o.cwd = root.c_str();
-    PLAT_PROC run;
-    ASSERT_EQ(plat_spawn({demo + "/TROV/WIN/EXEC/kvlprint", "Demo", "ABCDKVL1"}, &o, &run), 0);
-    struct Ender {
-        PLAT_PROC* p;
-        ~Ender() {
-            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
-        }
-    } ender{&run};
     const char* const title = "^QVE - Druckhof";
-    X11Demo::Frame f = x11.frame(title);
-    ASSERT_FALSE(f.id.empty()) << read_file(out_file);
+    X11Program run;
+    ASSERT_NO_FATAL_FAILURE(x11_start_program(x11, run, {demo + "/TROV/WIN/EXEC/kvlprint", "Demo", "ABCDKVL1"},
+                                              out_file, title, nullptr, root.c_str()));
+    X11Demo::Frame& f = run.f;
     EXPECT_EQ(f.width, 735);
     EXPECT_EQ(f.height, 620);
     // Druckhof is kvlprint's child: it is the one to wait for.
@@ -173,21 +162,10 @@ TEST_F(MainSheetX11Test, OneClickOnEndWithSavingAfterReturnSavesWhatWasTyped) {
         std::vector<std::string> e = x11.xenv;
         e.insert(e.end(), more_env.begin(), more_env.end());
         const std::string out_file = dir / "kvlprint.txt";
-        PLAT_SPAWN_OPTS o;
-        o.env = &e;
-        o.output_file = out_file.c_str();
-        o.stop_pipe = false;
-        o.cwd = root.c_str();
-        PLAT_PROC run;
-        ASSERT_EQ(plat_spawn({demo + "/TROV/WIN/EXEC/kvlprint", "Demo", "ABCDKVL1"}, &o, &run), 0);
-        struct Ender {
-            PLAT_PROC* p;
-            ~Ender() {
-                if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
-            }
-        } ender{&run};
-        X11Demo::Frame f = x11.frame(title);
-        ASSERT_FALSE(f.id.empty()) << read_file(out_file);
+        X11Program run;
+        ASSERT_NO_FATAL_FAILURE(x11_start_program(x11, run, {demo + "/TROV/WIN/EXEC/kvlprint", "Demo", "ABCDKVL1"},
+                                                  out_file, title, &e, root.c_str()));
+        X11Demo::Frame& f = run.f;
         std::string pid_text;
         ASSERT_EQ(x11.tool({"xdotool", "getwindowpid", f.id}, &pid_text), 0);
         const int pid = std::atoi(pid_text.c_str());

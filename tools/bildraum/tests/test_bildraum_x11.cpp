@@ -34,23 +34,11 @@ TEST_F(BildraumX11, RotateNearerPictureBackgroundAndCloseFromOutside) {
     std::ofstream(work + "/ABCDfoto.inp", std::ios::binary) << bildraum_fixture::scene("InitialWinSize 600 460\n");
 
     const std::string out_file = dir + "/bildraum.txt";
-    PLAT_SPAWN_OPTS o;
-    o.env = &x11.xenv;
-    o.cwd = work.c_str();
-    o.output_file = out_file.c_str();
-    o.stop_pipe = false;
-    PLAT_PROC run;
-    ASSERT_EQ(plat_spawn({std::string(TROV_BIN_DIR) + "/Bildraum", "ABCD"}, &o, &run), 0);
-    struct Ender {
-        PLAT_PROC* p;
-        ~Ender() {
-            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
-        }
-    } ender{&run};
-
     const char* const title = "^QVE - Bildraum$";
-    X11Demo::Frame f = x11.frame(title);
-    ASSERT_FALSE(f.id.empty()) << slurp(out_file);
+    X11Program run;
+    ASSERT_NO_FATAL_FAILURE(x11_start_program(x11, run, {std::string(TROV_BIN_DIR) + "/Bildraum", "ABCD"}, out_file,
+                                              title, nullptr, work.c_str()));
+    X11Demo::Frame& f = run.f;
     ASSERT_TRUE(x11.settle_tree(run.pid));
     // The scene file was taken at the start.
     EXPECT_FALSE(fs::exists(work + "/ABCDfoto.inp"));

@@ -69,14 +69,8 @@ TEST_F(BlattwerkX11, ParagraphAndPictureIntoANewDocument) {
     o.cwd = work.c_str();
     o.output_file = out_file.c_str();
     o.stop_pipe = false;
-    PLAT_PROC run;
+    X11Program run;
     ASSERT_EQ(plat_spawn({std::string(TROV_BIN_DIR) + "/Blattwerk", "NOTIZ.TXB", "Notiz"}, &o, &run), 0);
-    struct Ender {
-        PLAT_PROC* p;
-        ~Ender() {
-            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
-        }
-    } ender{&run};
 
     const char* const title = "^QVE - Dokument";
     X11Demo::Frame f = x11.frame(title);

@@ -4,7 +4,7 @@
 // xdotool, "bestätigen"), and exports it as a package file into "Eigene
 // Dateien". Afterwards the position's part holds the new input file and
 // print list, and the package in the documents folder carries them.
-#include "demo_run_util.h"
+#include "details_x11_util.h"
 #include "golden_png.h"
 #include "trov_test_dir.h"
 #include "x11_demo_util.h"
@@ -19,31 +19,7 @@ namespace test_details_work_x11 {
 
 namespace fs = std::filesystem;
 
-class DetailsWorkX11 : public DemoRunTest {
-protected:
-    // A tool headless in the project folder; its output, with a last line
-    // "exit N" when it did not end with 0.
-    std::string tool_output(const std::string& program, const std::vector<std::string>& args,
-                            const std::vector<std::string>& extra) {
-        std::vector<std::string> e = env;
-        for (const std::string& v : extra)
-            e.push_back(v);
-        std::vector<std::string> argv = {program};
-        argv.insert(argv.end(), args.begin(), args.end());
-        const std::string out = dir + "/tool-out.txt", project = dir + "/PROJEKT";
-        fs::remove(out);
-        PLAT_SPAWN_OPTS o;
-        o.env = &e;
-        o.cwd = project.c_str();
-        o.output_file = out.c_str();
-        o.stop_pipe = false;
-        PLAT_PROC p;
-        if (plat_spawn(argv, &o, &p) != 0) return "exit -100";
-        int code = -1;
-        if (plat_proc_wait_ms(&p, 30000, &code) != 1) plat_proc_terminate(&p, 200);
-        return slurp(out) + (code == 0 ? "" : "\nexit " + std::to_string(code));
-    }
-};
+class DetailsWorkX11 : public details_x11_test::DetailsX11Run {};
 
 TEST_F(DetailsWorkX11, CreateWorkOnAndExportAPosition) {
     X11Demo x11;
@@ -62,31 +38,11 @@ TEST_F(DetailsWorkX11, CreateWorkOnAndExportAPosition) {
     const std::string curob = temp + "/#CUR0000.OBJ";
     trov_write_file(curob, "Projekt\nAnschl\x81sse Halle\nDetailnachweise\nVSTAHL\n89\n7\n1.0\nDETL\n");
 
-    std::vector<std::string> xenv = x11.xenv;
-    for (const char* name : {"HOME=", "DATA=", "EXEC=", "TROVOBJ=", "TROVCLOCK=", "XDG_DOCUMENTS_DIR="})
-        std::erase_if(xenv, [name](const std::string& v) { return v.rfind(name, 0) == 0; });
-    for (const std::string& v : common)
-        xenv.push_back(v);
-    xenv.push_back("TROVOBJ=" + curob);
-    const std::string out_file = dir + "/details.txt";
-    PLAT_SPAWN_OPTS o;
-    o.env = &xenv;
-    o.cwd = project.c_str();
-    o.output_file = out_file.c_str();
-    o.stop_pipe = false;
-    PLAT_PROC run;
-    ASSERT_EQ(plat_spawn({std::string(TROV_BIN_DIR) + "/details", "DETL"}, &o, &run), 0);
-    struct Ender {
-        PLAT_PROC* p;
-        ~Ender() {
-            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
-        }
-    } ender{&run};
-
-    const char* const title = "sse Halle";
-    X11Demo::Frame f = x11.frame(title);
-    ASSERT_FALSE(f.id.empty()) << slurp(out_file);
-    ASSERT_TRUE(x11.settle(run.pid));
+    X11Program run;
+    ASSERT_NO_FATAL_FAILURE(start_details(x11, run, common, curob));
+    const char* const title = details_x11_test::DETAILS_TITLE;
+    const std::string& out_file = out_file_;
+    X11Demo::Frame& f = run.f;
     auto step_in = [&](X11Demo::Frame& frame, const char* name, const std::vector<std::string>& args) {
         std::string said;
         std::vector<std::string> a = args;

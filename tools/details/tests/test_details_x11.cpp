@@ -5,7 +5,7 @@
 // a position, switches to the list of all positions and ends the program;
 // then the library, the settings (the view last chosen) and the history are
 // checked.
-#include "demo_run_util.h"
+#include "details_x11_util.h"
 #include "golden_png.h"
 #include "trov_test_dir.h"
 #include "x11_demo_util.h"
@@ -20,30 +20,7 @@ namespace test_details_x11 {
 
 namespace fs = std::filesystem;
 
-class DetailsX11 : public DemoRunTest {
-protected:
-    // detailsinfo headless on the project folder; its output, with a last
-    // line "exit N" when it did not end with 0.
-    std::string details_info(const std::vector<std::string>& args, const std::vector<std::string>& extra) {
-        std::vector<std::string> e = env;
-        for (const std::string& v : extra)
-            e.push_back(v);
-        std::vector<std::string> argv = {std::string(TROV_BIN_DIR) + "/detailsinfo"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        const std::string out = dir + "/info.txt", project = dir + "/PROJEKT";
-        fs::remove(out);
-        PLAT_SPAWN_OPTS o;
-        o.env = &e;
-        o.cwd = project.c_str();
-        o.output_file = out.c_str();
-        o.stop_pipe = false;
-        PLAT_PROC p;
-        if (plat_spawn(argv, &o, &p) != 0) return "exit -100";
-        int code = -1;
-        if (plat_proc_wait_ms(&p, 30000, &code) != 1) plat_proc_terminate(&p, 200);
-        return slurp(out) + (code == 0 ? "" : "\nexit " + std::to_string(code));
-    }
-};
+class DetailsX11 : public details_x11_test::DetailsX11Run {};
 
 TEST_F(DetailsX11, TreeViewTypeNewPositionAllPositionsEnd) {
     X11Demo x11;
@@ -60,38 +37,18 @@ TEST_F(DetailsX11, TreeViewTypeNewPositionAllPositionsEnd) {
     for (const std::vector<std::string>& a :
          {std::vector<std::string>{"add", "DETL", "1", "Stirnplatte Achse A", "20", "1"},
           std::vector<std::string>{"add", "DETL", "2", "Fussplatte Achse B", "20", "3"}}) {
-        const std::string said = details_info(a, common);
+        const std::string said = tool_output(std::string(TROV_BIN_DIR) + "/detailsinfo", a, common);
         ASSERT_EQ(said.find("exit"), std::string::npos) << said;
     }
     // The current-object file as the desktop writes it for the component.
     const std::string curob = temp + "/#CUR0000.OBJ";
     trov_write_file(curob, "Projekt\nAnschl\x81sse Halle\nDetailnachweise\nVSTAHL\n89\n7\n1.0\nDETL\n");
 
-    std::vector<std::string> xenv = x11.xenv;
-    for (const char* name : {"HOME=", "DATA=", "EXEC=", "TROVOBJ=", "TROVCLOCK="})
-        std::erase_if(xenv, [name](const std::string& v) { return v.rfind(name, 0) == 0; });
-    for (const std::string& v : common)
-        xenv.push_back(v);
-    xenv.push_back("TROVOBJ=" + curob);
-    const std::string out_file = dir + "/details.txt";
-    PLAT_SPAWN_OPTS o;
-    o.env = &xenv;
-    o.cwd = project.c_str();
-    o.output_file = out_file.c_str();
-    o.stop_pipe = false;
-    PLAT_PROC run;
-    ASSERT_EQ(plat_spawn({std::string(TROV_BIN_DIR) + "/details", "DETL"}, &o, &run), 0);
-    struct Ender {
-        PLAT_PROC* p;
-        ~Ender() {
-            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
-        }
-    } ender{&run};
-
-    const char* const title = "sse Halle";
-    X11Demo::Frame f = x11.frame(title);
-    ASSERT_FALSE(f.id.empty()) << slurp(out_file);
-    ASSERT_TRUE(x11.settle(run.pid));
+    X11Program run;
+    ASSERT_NO_FATAL_FAILURE(start_details(x11, run, common, curob));
+    const char* const title = details_x11_test::DETAILS_TITLE;
+    const std::string& out_file = out_file_;
+    X11Demo::Frame& f = run.f;
     auto step = [&](const std::vector<std::string>& args) {
         std::string said;
         std::vector<std::string> a = args;
@@ -124,7 +81,7 @@ TEST_F(DetailsX11, TreeViewTypeNewPositionAllPositionsEnd) {
     int code = -1;
     ASSERT_TRUE(x11.end_with_click(&run, f, title, "1004", "20", &code)) << slurp(out_file);
     EXPECT_EQ(code, 0);
-    const std::string list = details_info({"list", "DETL"}, common);
+    const std::string list = tool_output(std::string(TROV_BIN_DIR) + "/detailsinfo", {"list", "DETL"}, common);
     EXPECT_NE(list.find("serial 3 pair (20,3) number \"12   \" name \"Fu\xE1platte"), std::string::npos) << list;
     EXPECT_NE(list.find("3 Positionen"), std::string::npos) << list;
     int symbol = 0, key = 0, direction = 0, view = 0;

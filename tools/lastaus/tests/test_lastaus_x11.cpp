@@ -39,23 +39,10 @@ TEST_F(LastausX11, FromTheComponentToAnXmlFile) {
         x11.xenv.push_back(v);
 
     const std::string out_file = dir + "/lastaus.txt";
-    PLAT_SPAWN_OPTS o;
-    o.env = &x11.xenv;
-    o.output_file = out_file.c_str();
-    o.stop_pipe = false;
-    PLAT_PROC run;
-    ASSERT_EQ(plat_spawn({std::string(TROV_BIN_DIR) + "/Lastaus"}, &o, &run), 0);
-    struct Ender {
-        PLAT_PROC* p;
-        ~Ender() {
-            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
-        }
-    } ender{&run};
-
     const char* const title = "^QVE - Schnittgr";
-    X11Demo::Frame f = x11.frame(title);
-    ASSERT_FALSE(f.id.empty()) << trov_read_file(out_file);
-    ASSERT_TRUE(x11.settle(run.pid));
+    X11Program run;
+    ASSERT_NO_FATAL_FAILURE(x11_start_program(x11, run, {std::string(TROV_BIN_DIR) + "/Lastaus"}, out_file, title));
+    X11Demo::Frame& f = run.f;
     auto click = [&](int x, int y) {
         std::string s;
         EXPECT_EQ(x11.act(f, title, {"mousemove", "--window", "WIN", std::to_string(x), std::to_string(y), "click", "1"},

@@ -59,26 +59,13 @@ TEST_F(WerkgriffX11, DemoComponentWorkedAndSaved) {
     // screen's centre (where the pointer of a fresh server stands).
     ASSERT_EQ(x11.tool({"xdotool", "mousemove", "--sync", "137", "91"}), 0);
     const std::string out_file = dir + "/werkgriff.txt";
-    PLAT_SPAWN_OPTS o;
-    o.env = &x11.xenv;
-    o.output_file = out_file.c_str();
-    o.stop_pipe = false;
-    PLAT_PROC run;
-    ASSERT_EQ(plat_spawn({std::string(TROV_BIN_DIR) + "/Werkgriff", place + "/Traeger.XQVE"}, &o, &run), 0);
-    struct Ender {
-        PLAT_PROC* p;
-        ~Ender() {
-            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
-        }
-    } ender{&run};
-
     const char* const title = "^QVE - Externes Bauteil";
-    X11Demo::Frame f = x11.frame(title);
-    ASSERT_FALSE(f.id.empty()) << trov_read_file(out_file);
+    X11Program run;
+    ASSERT_NO_FATAL_FAILURE(x11_start_program(
+        x11, run, {std::string(TROV_BIN_DIR) + "/Werkgriff", place + "/Traeger.XQVE"}, out_file, title));
+    X11Demo::Frame& f = run.f;
     EXPECT_EQ(f.x, 137);
     EXPECT_EQ(f.y, 91);
-    ASSERT_TRUE(x11.settle(run.pid));
-    ASSERT_TRUE(x11.drawn(run.pid));
     // The working screen without the archive's path (a temporary folder)
     // and the history (today's date): the buttons, then picture and labels.
     auto grab = [&](int top, int height, const std::string& name) {
@@ -144,11 +131,10 @@ TEST_F(WerkgriffX11, DemoComponentWorkedAndSaved) {
     // where the frame has no room: it opens as near as it can, inside.
     {
         ASSERT_EQ(x11.tool({"xdotool", "mousemove", "--sync", "1000", "740"}), 0);
-        PLAT_PROC again;
-        ASSERT_EQ(plat_spawn({std::string(TROV_BIN_DIR) + "/Werkgriff", place + "/Traeger.XQVE"}, &o, &again), 0);
-        Ender end_again{&again};
-        X11Demo::Frame g = x11.frame(title);
-        ASSERT_FALSE(g.id.empty()) << trov_read_file(out_file);
+        X11Program again;
+        ASSERT_NO_FATAL_FAILURE(x11_start_program(
+            x11, again, {std::string(TROV_BIN_DIR) + "/Werkgriff", place + "/Traeger.XQVE"}, out_file, title));
+        const X11Demo::Frame& g = again.f;
         EXPECT_EQ(g.x, 1024 - 423);
         EXPECT_EQ(g.y, 768 - 350);
         EXPECT_EQ(g.width, 423);

@@ -37,25 +37,13 @@ TEST_F(ZeilwerkX11, TypeMarkCopyReplaceAndSave) {
     std::ofstream(dir + "/temp/#EDIT.JOB") << "AAAA.HIS\n22 76 15 140\n";
 
     const std::string out_file = dir + "/zeilwerk.txt";
-    PLAT_SPAWN_OPTS o;
-    o.env = &x11.xenv;
-    o.cwd = work.c_str();
-    o.output_file = out_file.c_str();
-    o.stop_pipe = false;
-    PLAT_PROC run;
-    ASSERT_EQ(plat_spawn({std::string(TROV_BIN_DIR) + "/Zeilwerk", "Geschichte~des~Bauteils"}, &o, &run), 0);
-    struct Ender {
-        PLAT_PROC* p;
-        ~Ender() {
-            if (p->pid > 0 && !p->ended) plat_proc_terminate(p, 200);
-        }
-    } ender{&run};
-
     // The title with blanks in place of '~'.
     const char* const title = "^QVE-Editor \\[Geschichte des Bauteils\\]$";
-    X11Demo::Frame f = x11.frame(title);
-    ASSERT_FALSE(f.id.empty()) << slurp(out_file);
-    ASSERT_TRUE(x11.settle(run.pid));
+    X11Program run;
+    ASSERT_NO_FATAL_FAILURE(x11_start_program(x11, run,
+                                              {std::string(TROV_BIN_DIR) + "/Zeilwerk", "Geschichte~des~Bauteils"},
+                                              out_file, title, nullptr, work.c_str()));
+    X11Demo::Frame& f = run.f;
     std::string said;
     ASSERT_EQ(x11.act(f, title, {"windowfocus", "--sync", "WIN"}, &said), 0) << said;
 
