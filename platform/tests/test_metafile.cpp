@@ -3,6 +3,7 @@
 #include "plat/png.h"
 #include "plat/process.h"
 #include "trov_test_dir.h"
+#include "base64_test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -547,24 +548,6 @@ int run_tool(const std::vector<std::string>& argv, const std::string& log) {
     return code;
 }
 
-std::string base64_decode(const std::string& in) {
-    static const std::string abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    unsigned v = 0;
-    int bits = 0;
-    for (char c : in) {
-        const size_t i = abc.find(c);
-        if (i == std::string::npos) continue;
-        v = (v << 6) | unsigned(i);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out += char((v >> bits) & 0xFF);
-        }
-    }
-    return out;
-}
-
 TEST_F(Metafiles, OtherReadersSeeTheSameBitmap) {
     if (access("/usr/bin/wmf2svg", X_OK) != 0 || access("/usr/bin/emf2svg-conv", X_OK) != 0)
         GTEST_SKIP() << "wmf2svg (libwmf-bin) or emf2svg-conv (emf2svg) missing";
@@ -592,7 +575,7 @@ TEST_F(Metafiles, OtherReadersSeeTheSameBitmap) {
     EXPECT_NE(svg.find("x=\"5.0000\" y=\"5.0000\""), std::string::npos) << svg;
     const size_t at = svg.find("base64,");
     ASSERT_NE(at, std::string::npos) << svg;
-    const std::string png = base64_decode(svg.substr(at + 7, svg.find('"', at) - at - 7));
+    const std::string png = base64_decoded(svg.substr(at + 7, svg.find('"', at) - at - 7));
     {
         std::ofstream f(dir + "/b.png", std::ios::binary);
         f << png;

@@ -6,6 +6,7 @@
 #include "sheet_answer_util.h"
 
 #include "desk_test_util.h"
+#include "eml_test_util.h"
 
 #include "catwalk.h"
 #include "deskdata.h"
@@ -32,32 +33,6 @@ namespace packsheet_test {
 namespace fs = std::filesystem;
 
 // ---- Helpers --------------------------------------------------------------------------
-
-std::string base64_decoded(const std::string& text) {
-    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    int bits = 0, value = 0;
-    for (char c : text) {
-        const size_t v = alphabet.find(c);
-        if (v == std::string::npos) continue; // line ends, padding
-        value = (value << 6) | int(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out += char((value >> bits) & 0xFF);
-        }
-    }
-    return out;
-}
-
-// The base64 part after the header line `marker` (up to the next "--").
-std::string mime_part(const std::string& eml, const std::string& marker) {
-    const size_t at = eml.find(marker);
-    if (at == std::string::npos) return "<" + marker + " fehlt>";
-    const size_t body = eml.find("\r\n\r\n", at);
-    const size_t end = eml.find("\r\n--", body);
-    return base64_decoded(eml.substr(body + 4, end - body - 4));
-}
 
 std::vector<std::string> names_in(const std::string& dir) {
     std::vector<std::string> out;
