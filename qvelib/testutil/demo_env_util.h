@@ -24,6 +24,20 @@ inline std::vector<std::string> demo_env_exports(const std::string& demo) {
     return out;
 }
 
+// The demo installation made in `demo` by the script make_demo from the
+// built programs (bin_dir) and data (data_out), the script's output into
+// the file `made`: empty, or "make_demo: " and that output when it failed.
+inline std::string run_make_demo(const std::string& make_demo, const std::string& demo, const std::string& bin_dir,
+                                 const std::string& data_out, const std::string& made) {
+    PLAT_SPAWN_OPTS mo;
+    mo.output_file = made.c_str();
+    mo.stop_pipe = false;
+    PLAT_PROC maker;
+    if (plat_spawn({"/bin/bash", make_demo, demo, bin_dir, data_out}, &mo, &maker) != 0 || plat_proc_wait(&maker) != 0)
+        return "make_demo: " + file_bytes(made);
+    return "";
+}
+
 // A demo installation made in <dir>/demo for a test's programs, and the
 // environment they get: this process's own without the installation's, the
 // display's and the user's variables (and without the names in drop), then
@@ -49,16 +63,8 @@ inline DemoInstallation make_demo_installation(const std::string& dir, const std
                                                const std::vector<std::string>& drop = {}) {
     DemoInstallation d;
     d.demo = dir + "/demo";
-    PLAT_SPAWN_OPTS mo;
-    const std::string made = dir + "/make_demo.txt";
-    mo.output_file = made.c_str();
-    mo.stop_pipe = false;
-    PLAT_PROC maker;
-    if (plat_spawn({"/bin/bash", make_demo, d.demo, bin_dir, data_out}, &mo, &maker) != 0 ||
-        plat_proc_wait(&maker) != 0) {
-        d.failure = "make_demo: " + file_bytes(made);
-        return d;
-    }
+    d.failure = run_make_demo(make_demo, d.demo, bin_dir, data_out, dir + "/make_demo.txt");
+    if (!d.failure.empty()) return d;
     static const char* const own[] = {"DISPLAY", "EXEC", "DATA", "TEMP", "DRAM", "NAME", "HOME", "PATH"};
     for (const std::string& e : plat_env_native()) {
         const std::string name = e.substr(0, e.find('='));

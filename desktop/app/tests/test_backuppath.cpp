@@ -4,6 +4,7 @@
 // missing parents created), and the sheets run in the test's own process:
 // adding, editing, deleting and cancelling as the file shows them, the
 // buttons that need an entry, the symbol choice and the source chooser.
+#include "demo_env_util.h"
 #include "desk_test_util.h"
 #include "sheet_answer_util.h"
 
@@ -252,15 +253,9 @@ TEST_F(BackupPathFiles, MissingParentsCreated) {
 
 TEST_F(BackupPathFiles, DemoDeskHasAMedium) {
     const std::string demo = drives_.dir / "demo";
-    PLAT_SPAWN_OPTS mo;
-    const std::string made = drives_.dir / "make_demo.txt";
-    mo.output_file = made.c_str();
-    mo.stop_pipe = false;
-    PLAT_PROC maker;
-    ASSERT_EQ(plat_spawn({"/bin/bash", TROV_MAKE_DEMO, demo, std::string(TROV_DATA_OUT) + "/../bin", TROV_DATA_OUT},
-                         &mo, &maker),
-              0);
-    ASSERT_EQ(plat_proc_wait(&maker), 0) << read_file(made);
+    ASSERT_EQ(run_make_demo(TROV_MAKE_DEMO, demo, std::string(TROV_DATA_OUT) + "/../bin", TROV_DATA_OUT,
+                            drives_.dir / "make_demo.txt"),
+              "");
     QVESetEnv("DRAM", (demo + "/TROV/USER.1/RAM").c_str(), 1);
     QVESetEnv("TROVDRIVES", ("C:=/;D:=" + demo + "/TROV").c_str(), 1);
     Load_Backup_Paths();

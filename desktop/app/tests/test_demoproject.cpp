@@ -6,6 +6,7 @@
 // index written back is the index read. A ROOT with an index of its own is
 // left as it is. The demo's drawer, with the tools its program classes
 // bring, has no tool over another.
+#include "demo_env_util.h"
 #include "desk_test_util.h"
 
 #include "deskindex.h"
@@ -63,16 +64,9 @@ class DemoProject : public ::testing::Test {
             QVESetEnv(v, nullptr, 1);
     }
     void make_demo() {
-        PLAT_SPAWN_OPTS mo;
-        const std::string made = dir_ / "make_demo.txt";
-        mo.output_file = made.c_str();
-        mo.stop_pipe = false;
-        PLAT_PROC maker;
-        ASSERT_EQ(plat_spawn({"/bin/bash", TROV_MAKE_DEMO, demo_, std::string(TROV_DATA_OUT) + "/../bin",
-                              TROV_DATA_OUT},
-                             &mo, &maker),
-                  0);
-        ASSERT_EQ(plat_proc_wait(&maker), 0) << read_file(made);
+        ASSERT_EQ(run_make_demo(TROV_MAKE_DEMO, demo_, std::string(TROV_DATA_OUT) + "/../bin", TROV_DATA_OUT,
+                                dir_ / "make_demo.txt"),
+                  "");
     }
     // The objects of a folder as the reader leaves them, one line each:
     // "name kind sub state x,y display".

@@ -40,15 +40,9 @@ DeskRunInstallation lay_out_run_installation(const TempDir& dir) {
     DeskRunInstallation inst;
     const std::string& demo = inst.demo = dir / "demo";
     std::vector<std::string>& env = inst.env;
-    PLAT_SPAWN_OPTS mo;
-    const std::string made = dir / "make_demo.txt";
-    mo.output_file = made.c_str();
-    mo.stop_pipe = false;
-    PLAT_PROC maker;
-    EXPECT_EQ(plat_spawn({"/bin/bash", TROV_MAKE_DEMO, demo, std::string(TROV_DATA_OUT) + "/../bin", TROV_DATA_OUT},
-                         &mo, &maker),
-              0);
-    EXPECT_EQ(plat_proc_wait(&maker), 0) << read_file(made);
+    EXPECT_EQ(run_make_demo(TROV_MAKE_DEMO, demo, std::string(TROV_DATA_OUT) + "/../bin", TROV_DATA_OUT,
+                            dir / "make_demo.txt"),
+              "");
     for (const std::string& e : plat_env_native()) {
         const std::string name = e.substr(0, e.find('='));
         if (name.rfind("TROV", 0) == 0 || name == "DISPLAY" || name == "EXEC" || name == "DATA" || name == "DRAW" ||

@@ -3,6 +3,7 @@
 // the removal of a desk with its checks and questions.
 #include "sheet_answer_util.h"
 
+#include "demo_env_util.h"
 #include "desk_test_util.h"
 #include "desklist.h"
 #include "deskmsg.h"
@@ -493,15 +494,9 @@ TEST_F(DeskRegister, LockedNetworkDesk) {
 // medium offers two logos.
 TEST_F(DeskRegister, DemoPrototypeAndLogoMedium) {
     const std::string demo = top_ / "demo";
-    const std::string made = top_ / "make_demo.txt";
-    PLAT_SPAWN_OPTS mo;
-    mo.output_file = made.c_str();
-    mo.stop_pipe = false;
-    PLAT_PROC maker;
-    ASSERT_EQ(plat_spawn({"/bin/bash", TROV_MAKE_DEMO, demo, std::string(TROV_DATA_OUT) + "/../bin", TROV_DATA_OUT},
-                         &mo, &maker),
-              0);
-    ASSERT_EQ(plat_proc_wait(&maker), 0) << read_file(made);
+    ASSERT_EQ(run_make_demo(TROV_MAKE_DEMO, demo, std::string(TROV_DATA_OUT) + "/../bin", TROV_DATA_OUT,
+                            top_ / "make_demo.txt"),
+              "");
     const std::string proto = demo + "/TROV/WIN/USER";
     EXPECT_EQ(read_file(proto + "/ROOT/#DESKTOP"), "");
     for (const char* d : {"/RAM", "/TMP", "/SPOOL"}) EXPECT_TRUE(fs::is_directory(proto + d)) << d;

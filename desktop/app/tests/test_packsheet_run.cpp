@@ -24,15 +24,9 @@ TEST(PackageMailRun, SamplePackageLoadedAndTheBeamsPackageHandedToTheMailProgram
     ASSERT_TRUE(dir.ok());
     const std::string demo = dir / "demo";
     {
-        PLAT_SPAWN_OPTS mo;
-        const std::string made = dir / "make_demo.txt";
-        mo.output_file = made.c_str();
-        mo.stop_pipe = false;
-        PLAT_PROC maker;
-        ASSERT_EQ(plat_spawn({"/bin/bash", TROV_MAKE_DEMO, demo, std::string(TROV_DATA_OUT) + "/../bin", TROV_DATA_OUT},
-                             &mo, &maker),
-                  0);
-        ASSERT_EQ(plat_proc_wait(&maker), 0) << read_file(made);
+        ASSERT_EQ(run_make_demo(TROV_MAKE_DEMO, demo, std::string(TROV_DATA_OUT) + "/../bin", TROV_DATA_OUT,
+                                dir / "make_demo.txt"),
+                  "");
     }
     // The recording mail program, first on PATH: its arguments, and a copy
     // of the attachment (the desktop clears its TEMP when it ends).

@@ -6,6 +6,7 @@
 // Nachzug from its private folder TEMP/I0000 on the copied libraries; the
 // user goes through the notice, the selection and the installation to the
 // summary; then the console stage brings up the desktop.
+#include "demo_env_util.h"
 #include "golden_png.h"
 #include "nachzug_server_fixture.h"
 #include "x11_demo_util.h"
@@ -55,13 +56,7 @@ class NachzugX11 : public ::testing::Test {
     X11Demo x11;
 
     void SetUp() override {
-        PLAT_SPAWN_OPTS mo;
-        const std::string made = t / "make_demo.txt";
-        mo.output_file = made.c_str();
-        mo.stop_pipe = false;
-        PLAT_PROC maker;
-        ASSERT_EQ(plat_spawn({"/bin/bash", TROV_MAKE_DEMO, demo, TROV_BIN_DIR, TROV_DATA_OUT}, &mo, &maker), 0);
-        ASSERT_EQ(plat_proc_wait(&maker), 0) << trov_read_file(made);
+        ASSERT_EQ(run_make_demo(TROV_MAKE_DEMO, demo, TROV_BIN_DIR, TROV_DATA_OUT, t / "make_demo.txt"), "");
         for (const std::string& e : plat_env_native()) {
             const std::string name = e.substr(0, e.find('='));
             if (name.rfind("TROV", 0) == 0 || name == "DISPLAY" || name == "EXEC" || name == "DATA" ||
@@ -79,6 +74,23 @@ class NachzugX11 : public ::testing::Test {
         plat_env_set("TROVREGISTRY", (demo + "/registry").c_str());
         Create_Settings_String(0, "NachzugServer", ("http://127.0.0.1:" + std::to_string(port)).c_str());
         QVESetUserString("NachzugAutoMode", "1");
+    }
+    // The desktop the chain has brought up left by its desk choice's door
+    // button: the chain ends with 0 (out: the chain's output, shown on a
+    // failure).
+    void leave_desk_choice(const std::string& out) {
+        X11Demo::Frame desk = x11.frame("^" + std::string(DESK_TITLE) + "$");
+        ASSERT_FALSE(desk.id.empty()) << trov_read_file(out) << trov_read_file(top + "/TEMP/trovsh.log");
+        std::string log;
+        for (int attempt = 0; attempt < 3 && log.find("QVE-Start: Ende") == std::string::npos; ++attempt) {
+            std::string pid_text;
+            if (x11.tool({"xdotool", "getwindowpid", desk.id}, &pid_text) == 0 && std::atoi(pid_text.c_str()) > 0)
+                x11.settle(std::atoi(pid_text.c_str()));
+            x11.act(desk, "^" + std::string(DESK_TITLE) + "$",
+                    {"mousemove", "--window", "WIN", "607", "422", "sleep", "0.3", "click", "1"});
+            log = XvfbServer::wait_for_text(top + "/TEMP/trovsh.log", "QVE-Start: Ende", 10000);
+        }
+        EXPECT_NE(log.find("QVE-Start: Ende 0"), std::string::npos) << log;
     }
 };
 
@@ -183,18 +195,7 @@ TEST_F(NachzugX11, TheStartChainRunsTheInstallerFromItsPrivateCopy) {
 
     // The console stage brings up the desktop; leaving its desk choice on
     // the start screen (the door button) ends the chain.
-    X11Demo::Frame desk = x11.frame("^" + std::string(DESK_TITLE) + "$");
-    ASSERT_FALSE(desk.id.empty()) << trov_read_file(out) << trov_read_file(top + "/TEMP/trovsh.log");
-    std::string log;
-    for (int attempt = 0; attempt < 3 && log.find("QVE-Start: Ende") == std::string::npos; ++attempt) {
-        std::string pid_text;
-        if (x11.tool({"xdotool", "getwindowpid", desk.id}, &pid_text) == 0 && std::atoi(pid_text.c_str()) > 0)
-            x11.settle(std::atoi(pid_text.c_str()));
-        x11.act(desk, "^" + std::string(DESK_TITLE) + "$",
-                {"mousemove", "--window", "WIN", "607", "422", "sleep", "0.3", "click", "1"});
-        log = XvfbServer::wait_for_text(top + "/TEMP/trovsh.log", "QVE-Start: Ende", 10000);
-    }
-    EXPECT_NE(log.find("QVE-Start: Ende 0"), std::string::npos) << log;
+    ASSERT_NO_FATAL_FAILURE(leave_desk_choice(out));
 }
 
 // An installation of the demo's patches cut off after two replaced files
@@ -275,18 +276,7 @@ TEST_F(NachzugX11, TheStartRollsBackAnInterruptedInstallationBeforeTheDesktop) {
     ASSERT_EQ(x11.tool({"xdotool", "key", "Return"}), 0);
 
     // The chain goes on to the desktop; its door button ends it.
-    X11Demo::Frame desk = x11.frame("^" + std::string(DESK_TITLE) + "$");
-    ASSERT_FALSE(desk.id.empty()) << trov_read_file(out) << trov_read_file(top + "/TEMP/trovsh.log");
-    std::string log;
-    for (int attempt = 0; attempt < 3 && log.find("QVE-Start: Ende") == std::string::npos; ++attempt) {
-        std::string pid_text;
-        if (x11.tool({"xdotool", "getwindowpid", desk.id}, &pid_text) == 0 && std::atoi(pid_text.c_str()) > 0)
-            x11.settle(std::atoi(pid_text.c_str()));
-        x11.act(desk, "^" + std::string(DESK_TITLE) + "$",
-                {"mousemove", "--window", "WIN", "607", "422", "sleep", "0.3", "click", "1"});
-        log = XvfbServer::wait_for_text(top + "/TEMP/trovsh.log", "QVE-Start: Ende", 10000);
-    }
-    EXPECT_NE(log.find("QVE-Start: Ende 0"), std::string::npos) << log;
+    ASSERT_NO_FATAL_FAILURE(leave_desk_choice(out));
     std::vector<std::string> ids;
     ASSERT_EQ(Read_Prog_Id(win + "/EXEC/TRAEGER/PROG.ID", ids), 3);
     EXPECT_EQ(ids[1], "R7-TRAEGER:3/2024-1a");
