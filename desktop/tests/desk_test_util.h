@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -40,6 +41,27 @@ inline void write_file(const std::string& path, const std::string& bytes) {
 
 inline std::string read_file(const std::string& path) {
     return file_bytes(path);
+}
+
+// The line of the object whose key (the ninth field) is `key` in the
+// folder's index #DESKTOP; "" when it is not listed.
+inline std::string desk_index_line(const std::string& folder, const std::string& key) {
+    const std::string index = read_file(folder + "/#DESKTOP");
+    for (size_t at = 0; at < index.size();) {
+        const size_t end = std::min(index.find('\n', at), index.size());
+        const std::string line = index.substr(at, end - at);
+        char f[9][40];
+        if (std::sscanf(line.c_str(), "%39s%39s%39s%39s%39s%39s%39s%39s%39s", f[0], f[1], f[2], f[3], f[4], f[5],
+                        f[6], f[7], f[8]) == 9 &&
+            key == f[8])
+            return line;
+        at = end + 1;
+    }
+    return "";
+}
+// Kind, class and place of an index line; false when it does not read so.
+inline bool desk_index_fields(const std::string& line, int* kind, int* sub, int* x, int* y) {
+    return std::sscanf(line.c_str(), "%d %d %*x %*x %*x %d %d", kind, sub, x, y) == 4;
 }
 
 // A symbol file of layers: per layer its colour and 256 words, all `word`.

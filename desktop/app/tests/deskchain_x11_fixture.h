@@ -75,6 +75,21 @@ inline std::pair<int, int> chain_component_centre(const std::string& folder, con
     const double scale = fs::exists(folder + "/#LAYOUT") ? 1.0 : 1.25;
     return {2 + int(x * scale) + 32, 73 + int(y * scale) + 32};
 }
+// The component `key` listed in the folder's index as one of the class
+// `sub`, dropped at (x, y) of the frame, named `display` (code page 850);
+// its own .QVE holds the same line.
+inline void chain_expect_component_line(const std::string& folder, const std::string& key, int sub, int x, int y,
+                                        const std::string& display) {
+    const std::string line = desk_index_line(folder, key);
+    int kind = 0, line_sub = 0, line_x = 0, line_y = 0;
+    ASSERT_TRUE(desk_index_fields(line, &kind, &line_sub, &line_x, &line_y)) << read_file(folder + "/#DESKTOP");
+    EXPECT_EQ(kind, 1);
+    EXPECT_EQ(line_sub, sub);
+    EXPECT_EQ(line_x, x - 2);
+    EXPECT_EQ(line_y, y - 73);
+    EXPECT_NE(line.find("\xAE" + display + "\xAF"), std::string::npos) << line;
+    EXPECT_EQ(read_file(folder + "/" + key + ".QVE"), line + "\n");
+}
 
 
 // The processes of this machine whose process group is `group`, or whose
@@ -112,15 +127,9 @@ class DeskChainX11 : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(dir_.ok());
         demo_ = dir_ / "demo";
-        PLAT_SPAWN_OPTS mo;
-        const std::string made = dir_ / "make_demo.txt";
-        mo.output_file = made.c_str();
-        mo.stop_pipe = false;
-        PLAT_PROC maker;
-        ASSERT_EQ(plat_spawn({"/bin/bash", TROV_MAKE_DEMO, demo_, std::string(TROV_DATA_OUT) + "/../bin", TROV_DATA_OUT},
-                             &mo, &maker),
-                  0);
-        ASSERT_EQ(plat_proc_wait(&maker), 0) << read_file(made);
+        ASSERT_EQ(run_make_demo(TROV_MAKE_DEMO, demo_, std::string(TROV_DATA_OUT) + "/../bin", TROV_DATA_OUT,
+                                dir_ / "make_demo.txt"),
+                  "");
         top_ = demo_ + "/TROV";
         // The patch question has been answered on this workstation.
         std::string reg;
@@ -184,6 +193,26 @@ class DeskChainX11 : public ::testing::Test {
         }
         groups_.clear();
     }
+    // The system started into run.txt of the test's folder, "Büro"
+    // occupied; end_system() ends it as a user does: "Ende" once more for
+    // each of `depth` open project folders or an open drawer, then "Ende"
+    // and " ja ", and it ends with 0.
+    void start_system() {
+        out_file_ = dir_ / "run.txt";
+        run_ = &start_system(out_file_);
+        ASSERT_GT(run_->pid, 0);
+        ASSERT_TRUE(find_desktop()) << read_file(out_file_) << read_file(top_ + "/TEMP/trovsh.log");
+        occupy();
+    }
+    void end_system(int depth = 0) {
+        for (int i = 0; i <= depth; ++i) click(516, 22);
+        click(565, 425);
+        int code = -1;
+        ASSERT_EQ(plat_proc_wait_ms(run_, 60000, &code), 1) << read_file(out_file_);
+        EXPECT_EQ(code, 0) << read_file(out_file_);
+    }
+    PLAT_PROC* run_ = nullptr;
+    std::string out_file_;
 
     // A program class of the tests (990, its program the stand-in that
     // leaves a history line) and a component of it on the desk "Büro",

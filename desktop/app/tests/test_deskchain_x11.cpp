@@ -18,12 +18,21 @@
 
 namespace deskchain_x11_test {
 
+namespace {
+
+// Büro's index once "Dachträger|Pos. 1" (ABCD) has come back from the
+// storage panel, dropped at (300, 400): listed under its new key AAAF at
+// that place, ABCD gone.
+void expect_truss_back_at_300_400(const std::string& root) {
+    EXPECT_EQ(read_file(root + "/#DESKTOP").find(" ABCD "), std::string::npos) << read_file(root + "/#DESKTOP");
+    chain_expect_component_line(root, "AAAF", 101, 300, 400, cp850("Dachträger|Pos. 1"));
+}
+
+} // namespace
+
 TEST_F(DeskChainX11, RunSystemFolderEndAndRestartWithTheDrawer) {
-    const std::string out_file = dir_ / "run.txt";
-    PLAT_PROC& run = start_system(out_file);
     const std::string log = top_ + "/TEMP/trovsh.log";
-    ASSERT_TRUE(find_desktop()) << read_file(out_file) << read_file(log);
-    occupy();
+    start_system();
     const std::string root = top_ + "/USER.1/ROOT";
 
     // The test class's component: a double click runs its program (the
@@ -103,13 +112,8 @@ TEST_F(DeskChainX11, RunSystemFolderEndAndRestartWithTheDrawer) {
     ASSERT_TRUE(find_desktop()) << read_file(log);
     occupy();
     picture("drawer_restart.png");
-    click(516, 22);
-    click(516, 22);
-    click(565, 425);
-    int code = -1;
-    ASSERT_EQ(plat_proc_wait_ms(&run, 60000, &code), 1) << read_file(out_file);
-    EXPECT_EQ(code, 0) << read_file(out_file);
-    const std::string out = read_file(out_file);
+    end_system(1);
+    const std::string out = read_file(out_file_);
     EXPECT_NE(out.find("QVE-Start: Ende 0\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Protokolle: " + top_ + "/TEMP"), std::string::npos) << out;
     const std::string whole_log = read_file(log);
@@ -147,11 +151,8 @@ TEST_F(DeskChainX11, RunSystemFolderEndAndRestartWithTheDrawer) {
 // the start's log in UTF-8, as every line a person reads there.
 TEST_F(DeskChainX11, WasteBinDeleteAndTakeBack) {
     write_file(top_ + "/USER.1/RAM/DESKCONF.BAT", cp850("SET FARBTÖNE=1\r\n"));
-    const std::string out_file = dir_ / "run.txt";
-    PLAT_PROC& run = start_system(out_file);
     const std::string log = top_ + "/TEMP/trovsh.log";
-    ASSERT_TRUE(find_desktop()) << read_file(out_file) << read_file(log);
-    occupy();
+    start_system();
     EXPECT_TRUE(chain_text_appears(log, "SET FARBTÖNE nicht zulässig, übergangen\n")) << read_file(log);
     const std::string root = top_ + "/USER.1/ROOT", bin = root + "/#DELE";
     const std::vector<std::string> rests = {".DEF", ".HIS", ".MSK", ".TIT", "KVL1"};
@@ -186,21 +187,7 @@ TEST_F(DeskChainX11, WasteBinDeleteAndTakeBack) {
     ASSERT_TRUE(chain_text_appears(root + "/#DESKTOP", " AAAF "));
     for (const auto& e : fs::directory_iterator(bin)) ADD_FAILURE() << "left in #DELE: " << e.path();
     for (const std::string& r : rests) EXPECT_EQ(read_file(root + "/AAAF" + r), files[r]) << r;
-    {
-        const std::string index = read_file(root + "/#DESKTOP");
-        EXPECT_EQ(index.find(" ABCD "), std::string::npos) << index;
-        const size_t at = index.find(" AAAF ");
-        const size_t start = index.rfind('\n', at) == std::string::npos ? 0 : index.rfind('\n', at) + 1;
-        const std::string line = index.substr(start, index.find('\n', at) - start);
-        int kind = 0, sub = 0, x = 0, y = 0;
-        ASSERT_EQ(std::sscanf(line.c_str(), "%d %d %*x %*x %*x %d %d", &kind, &sub, &x, &y), 4) << line;
-        EXPECT_EQ(kind, 1);
-        EXPECT_EQ(sub, 101);
-        EXPECT_EQ(x, 300 - 2);
-        EXPECT_EQ(y, 400 - 73);
-        EXPECT_NE(line.find("\xAE" + cp850("Dachträger|Pos. 1") + "\xAF"), std::string::npos) << line;
-        EXPECT_EQ(read_file(root + "/AAAF.QVE"), line + "\n");
-    }
+    ASSERT_NO_FATAL_FAILURE(expect_truss_back_at_300_400(root));
 
     // Closed with its button: the desk right of x 640 as before, but for
     // the desk's vertical slider, whose box the narrower desk's layout
@@ -229,11 +216,7 @@ TEST_F(DeskChainX11, WasteBinDeleteAndTakeBack) {
     EXPECT_EQ(differ, 0) << "first at " << fx << "," << fy;
 
     // "Ende" and " ja ": the system ends.
-    click(516, 22);
-    click(565, 425);
-    int code = -1;
-    ASSERT_EQ(plat_proc_wait_ms(&run, 60000, &code), 1) << read_file(out_file);
-    EXPECT_EQ(code, 0) << read_file(out_file);
+    end_system();
 }
 
 // The drawer's tools as a user works them: the drawer opened with a double
@@ -242,11 +225,8 @@ TEST_F(DeskChainX11, WasteBinDeleteAndTakeBack) {
 // comes up; "abbrechen" ends it), the drawer closed the same way and the
 // system ended. DRAWER.DEF keeps every tool at its place.
 TEST_F(DeskChainX11, DrawerToolsApartAndStarted) {
-    const std::string out_file = dir_ / "run.txt";
-    PLAT_PROC& run = start_system(out_file);
     const std::string log = top_ + "/TEMP/trovsh.log";
-    ASSERT_TRUE(find_desktop()) << read_file(out_file) << read_file(log);
-    occupy();
+    start_system();
     press(981, 190, {"click", "--repeat", "2", "--delay", "80", "1"});
     picture("drawer_tools.png");
 
@@ -278,11 +258,7 @@ TEST_F(DeskChainX11, DrawerToolsApartAndStarted) {
     // tools where they stood.
     press(981, 190, {"click", "--repeat", "2", "--delay", "80", "1"});
     ASSERT_TRUE(x11_.settle(pid_));
-    click(516, 22);
-    click(565, 425);
-    int code = -1;
-    ASSERT_EQ(plat_proc_wait_ms(&run, 60000, &code), 1) << read_file(out_file);
-    EXPECT_EQ(code, 0) << read_file(out_file);
+    end_system();
     const std::string drawer = read_file(top_ + "/USER.1/RAM/DRAWER.DEF");
     for (const char* line : {"4 430 150 LASTAUS ", "5 170 260 AUFTAKT ", "4 40 260 NOTIZEN "})
         EXPECT_NE(drawer.find(line), std::string::npos) << line << "\n" << drawer;
@@ -295,11 +271,8 @@ TEST_F(DeskChainX11, DrawerToolsApartAndStarted) {
 // and came back into the desk under the desk's first free name, which
 // #DESKTOP lists in place of the old one.
 TEST_F(DeskChainX11, StoragePanelStoreAndTakeBack) {
-    const std::string out_file = dir_ / "run.txt";
-    PLAT_PROC& run = start_system(out_file);
     const std::string log = top_ + "/TEMP/trovsh.log";
-    ASSERT_TRUE(find_desktop()) << read_file(out_file) << read_file(log);
-    occupy();
+    start_system();
     const std::string root = top_ + "/USER.1/ROOT", clip = root + "/#CLIP";
     const std::vector<std::string> rests = {".DEF", ".ERG", ".HIS", ".MSK", ".QVE", ".TIT", "KVL1"};
     std::map<std::string, std::string> files;
@@ -361,29 +334,11 @@ TEST_F(DeskChainX11, StoragePanelStoreAndTakeBack) {
             EXPECT_EQ(read_file(root + "/AAAF" + r), files[r]) << r;
         }
     }
-    {
-        const std::string index = read_file(root + "/#DESKTOP");
-        EXPECT_EQ(index.find(" ABCD "), std::string::npos) << index;
-        const size_t at = index.find(" AAAF ");
-        const size_t start = index.rfind('\n', at) == std::string::npos ? 0 : index.rfind('\n', at) + 1;
-        const std::string line = index.substr(start, index.find('\n', at) - start);
-        int kind = 0, sub = 0, x = 0, y = 0;
-        ASSERT_EQ(std::sscanf(line.c_str(), "%d %d %*x %*x %*x %d %d", &kind, &sub, &x, &y), 4) << line;
-        EXPECT_EQ(kind, 1);
-        EXPECT_EQ(sub, 101);
-        EXPECT_EQ(x, 300 - 2);
-        EXPECT_EQ(y, 400 - 73);
-        EXPECT_NE(line.find("\xAE" + cp850("Dachträger|Pos. 1") + "\xAF"), std::string::npos) << line;
-        EXPECT_EQ(read_file(root + "/AAAF.QVE"), line + "\n");
-    }
+    ASSERT_NO_FATAL_FAILURE(expect_truss_back_at_300_400(root));
 
     // "Ende" and " ja ": the system ends.
-    click(516, 22);
-    click(565, 425);
-    int code = -1;
-    ASSERT_EQ(plat_proc_wait_ms(&run, 60000, &code), 1) << read_file(out_file);
-    EXPECT_EQ(code, 0) << read_file(out_file);
-    EXPECT_NE(read_file(out_file).find("QVE-Start: Ende 0\n"), std::string::npos) << read_file(out_file);
+    end_system();
+    EXPECT_NE(read_file(out_file_).find("QVE-Start: Ende 0\n"), std::string::npos) << read_file(out_file_);
 }
 
 // Desk actions as a user does them, one after the other on desk "Büro":
@@ -417,11 +372,8 @@ TEST_F(DeskChainX11, CreateRightButtonAndDeskChange) {
         EXPECT_TRUE(png_equals_new_golden(file, std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/deskchain/" + name));
     };
 
-    const std::string out_file = dir_ / "run.txt";
-    PLAT_PROC& run = start_system(out_file);
     const std::string log = top_ + "/TEMP/trovsh.log";
-    ASSERT_TRUE(find_desktop()) << read_file(out_file) << read_file(log);
-    occupy();
+    start_system();
     const long long desk_colour = chain_pixel(400, 650);
     ASSERT_GE(desk_colour, 0);
 
@@ -490,11 +442,7 @@ TEST_F(DeskChainX11, CreateRightButtonAndDeskChange) {
     ASSERT_EQ(chain_pixel(508, 380), desk_colour) << "the reminder did not close";
 
     // "Ende" and " ja ": the system ends; Büro's index kept the component.
-    click(516, 22);
-    click(565, 425);
-    int code = -1;
-    ASSERT_EQ(plat_proc_wait_ms(&run, 60000, &code), 1) << read_file(out_file);
-    EXPECT_EQ(code, 0) << read_file(out_file);
+    end_system();
     EXPECT_NE(read_file(root + "/#DESKTOP").find(" AAAF "), std::string::npos);
     EXPECT_FALSE(fs::exists(top_ + "/USER.2/LOCKFILE"));
 }

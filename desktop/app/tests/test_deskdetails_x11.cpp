@@ -32,11 +32,8 @@ bool process_ends(int pid) {
 } // namespace
 
 TEST_F(DeskChainX11, DetailsComponentOpensFromTheDeskAndCloses) {
-    const std::string out_file = dir_ / "run.txt";
-    PLAT_PROC& run = start_system(out_file);
     const std::string log = top_ + "/TEMP/trovsh.log";
-    ASSERT_TRUE(find_desktop()) << read_file(out_file) << read_file(log);
-    occupy();
+    start_system();
     const std::string root = top_ + "/USER.1/ROOT";
     ASSERT_TRUE(fs::exists(root + "/DETL#LIB"));
 
@@ -94,11 +91,7 @@ TEST_F(DeskChainX11, DetailsComponentOpensFromTheDeskAndCloses) {
     picture("details_closed.png");
 
     // The system ended as a user ends it.
-    click(516, 22);
-    click(565, 425);
-    int code = -1;
-    ASSERT_EQ(plat_proc_wait_ms(&run, 60000, &code), 1) << read_file(out_file);
-    EXPECT_EQ(code, 0) << read_file(out_file);
+    end_system();
 }
 
 } // namespace deskchain_x11_test

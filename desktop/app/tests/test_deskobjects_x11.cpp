@@ -18,20 +18,6 @@ namespace deskchain_x11_test {
 
 namespace {
 
-// The line of the object in the folder's #DESKTOP ("" when not listed).
-std::string index_line(const std::string& folder, const std::string& name) {
-    const std::string index = read_file(folder + "/#DESKTOP");
-    const size_t at = index.find(" " + name + " ");
-    if (at == std::string::npos) return "";
-    const size_t start = index.rfind('\n', at) == std::string::npos ? 0 : index.rfind('\n', at) + 1;
-    return index.substr(start, index.find('\n', at) - start);
-}
-
-// Kind, sub and position of an index line; false when it does not read.
-bool line_fields(const std::string& line, int* kind, int* sub, int* x, int* y) {
-    return std::sscanf(line.c_str(), "%d %d %*x %*x %*x %d %d", kind, sub, x, y) == 4;
-}
-
 // The files of a folder whose names begin with the object's name, by the
 // rest of their names.
 std::map<std::string, std::string> files_of(const std::string& folder, const std::string& name) {
@@ -47,23 +33,6 @@ std::map<std::string, std::string> files_of(const std::string& folder, const std
 
 class DeskObjectsX11 : public DeskChainX11 {
   protected:
-    // The system started as scripts/run starts it, the desk "Büro"
-    // occupied.
-    void start_system() {
-        out_file_ = dir_ / "run.txt";
-        run_ = &DeskChainX11::start_system(out_file_);
-        ASSERT_GT(run_->pid, 0);
-        ASSERT_TRUE(find_desktop()) << read_file(out_file_) << read_file(top_ + "/TEMP/trovsh.log");
-        occupy();
-    }
-    // "Ende" and " ja ": the system ends.
-    void end_system() {
-        click(516, 22);
-        click(565, 425);
-        int code = -1;
-        ASSERT_EQ(plat_proc_wait_ms(run_, 60000, &code), 1) << read_file(out_file_);
-        EXPECT_EQ(code, 0) << read_file(out_file_);
-    }
     void key(const std::string& k) {
         std::string said;
         EXPECT_EQ(x11_.act(f_, TITLE, {"key", k}, &said), 0) << said;
@@ -129,9 +98,6 @@ class DeskObjectsX11 : public DeskChainX11 {
         for (auto [mx, my] : {std::pair{x - 50, y - 30}, std::pair{x, y}}) press(mx, my, {"mousemove_relative", "1", "1"});
         press(x, y, {"click", "1"});
     }
-
-    PLAT_PROC* run_ = nullptr;
-    std::string out_file_;
 };
 
 TEST_F(DeskObjectsX11, CopyPasteMoveDeleteAndTakeBack) {
@@ -168,7 +134,7 @@ TEST_F(DeskObjectsX11, CopyPasteMoveDeleteAndTakeBack) {
     ASSERT_TRUE(chain_text_appears(root + "/#DESKTOP", " AAAF "));
     {
         int kind = 0, sub = 0, x = 0, y = 0;
-        ASSERT_TRUE(line_fields(index_line(root, "AAAF"), &kind, &sub, &x, &y)) << read_file(root + "/#DESKTOP");
+        ASSERT_TRUE(desk_index_fields(desk_index_line(root, "AAAF"), &kind, &sub, &x, &y)) << read_file(root + "/#DESKTOP");
         EXPECT_EQ(kind, 1);
         EXPECT_EQ(sub, 101);
         EXPECT_EQ(x, 400 - 2);
@@ -209,19 +175,11 @@ TEST_F(DeskObjectsX11, CopyPasteMoveDeleteAndTakeBack) {
     click(580, 413);
     ASSERT_TRUE(chain_file_appears(root + "/#DELE/AAAA.QVE"));
     EXPECT_TRUE(files_of(root, "AAAF").empty());
-    EXPECT_EQ(index_line(root, "AAAF"), "");
+    EXPECT_EQ(desk_index_line(root, "AAAF"), "");
     take_back_from_waste_bin(300, 560, root + "/AAAF.QVE");
     ASSERT_TRUE(chain_text_appears(root + "/#DESKTOP", " AAAF "));
     {
-        const std::string line = index_line(root, "AAAF");
-        int kind = 0, sub = 0, x = 0, y = 0;
-        ASSERT_TRUE(line_fields(line, &kind, &sub, &x, &y)) << line;
-        EXPECT_EQ(kind, 1);
-        EXPECT_EQ(sub, 101);
-        EXPECT_EQ(x, 300 - 2);
-        EXPECT_EQ(y, 560 - 73);
-        EXPECT_NE(line.find("\xAE" + cp850("Dachträger|Pos. 1") + "\xAF"), std::string::npos) << line;
-        EXPECT_EQ(read_file(root + "/AAAF.QVE"), line + "\n");
+        ASSERT_NO_FATAL_FAILURE(chain_expect_component_line(root, "AAAF", 101, 300, 560, cp850("Dachträger|Pos. 1")));
         const std::map<std::string, std::string> back = files_of(root, "AAAF");
         for (const auto& [rest, text] : kept)
             if (rest != ".QVE") {
@@ -232,8 +190,8 @@ TEST_F(DeskObjectsX11, CopyPasteMoveDeleteAndTakeBack) {
     end_system();
     // The folder's index, written when the desktop ends, holds the moved
     // copy at its new place.
-    EXPECT_EQ(index_line(root, "AAAG") + "\n", read_file(root + "/AAAG.QVE"));
-    EXPECT_NE(index_line(root, "AAAF"), "");
+    EXPECT_EQ(desk_index_line(root, "AAAG") + "\n", read_file(root + "/AAAG.QVE"));
+    EXPECT_NE(desk_index_line(root, "AAAF"), "");
 }
 
 } // namespace deskchain_x11_test
@@ -267,9 +225,9 @@ TEST_F(DeskObjectsX11, FolderLinkAndPdfLink) {
     press(300, 450, {"click", "1"});
     type("Lager");
     key("Return");
-    for (int attempt = 0; attempt < 3 && index_line(root, "AAAF").find("\xAELager\xAF") == std::string::npos; ++attempt)
+    for (int attempt = 0; attempt < 3 && desk_index_line(root, "AAAF").find("\xAELager\xAF") == std::string::npos; ++attempt)
         click(637, 494);
-    ASSERT_NE(index_line(root, "AAAF").find("\xAELager\xAF"), std::string::npos) << read_file(root + "/#DESKTOP");
+    ASSERT_NE(desk_index_line(root, "AAAF").find("\xAELager\xAF"), std::string::npos) << read_file(root + "/#DESKTOP");
     EXPECT_TRUE(fs::exists(root + "/AAAF/#DESKTOP"));
 
     // The link: dropped at (500, 450), the archive chosen, named.
@@ -293,13 +251,13 @@ TEST_F(DeskObjectsX11, FolderLinkAndPdfLink) {
     EXPECT_NE(read_file(root + "/AAAH.PTH").find("Plan.pdf"), std::string::npos);
     {
         int kind = 0, sub = 0, x = 0, y = 0;
-        ASSERT_TRUE(line_fields(index_line(root, "AAAF"), &kind, &sub, &x, &y));
+        ASSERT_TRUE(desk_index_fields(desk_index_line(root, "AAAF"), &kind, &sub, &x, &y));
         EXPECT_EQ(kind, 2);
-        ASSERT_TRUE(line_fields(index_line(root, "AAAG"), &kind, &sub, &x, &y));
+        ASSERT_TRUE(desk_index_fields(desk_index_line(root, "AAAG"), &kind, &sub, &x, &y));
         EXPECT_EQ(kind, 6);
         EXPECT_EQ(x, 500 - 2);
         EXPECT_EQ(y, 450 - 73);
-        ASSERT_TRUE(line_fields(index_line(root, "AAAH"), &kind, &sub, &x, &y));
+        ASSERT_TRUE(desk_index_fields(desk_index_line(root, "AAAH"), &kind, &sub, &x, &y));
         EXPECT_EQ(kind, 7);
         EXPECT_EQ(sub, 1);
         EXPECT_EQ(x, 700 - 2);
@@ -353,7 +311,7 @@ TEST_F(DeskObjectsX11, FolderLinkAndPdfLink) {
     ASSERT_TRUE(chain_file_appears(root + "/#DELE/AAAC.QVE"));
     for (const char* name : {"AAAF", "AAAG", "AAAH"}) {
         EXPECT_TRUE(files_of(root, name).empty()) << name;
-        EXPECT_EQ(index_line(root, name), "") << name;
+        EXPECT_EQ(desk_index_line(root, name), "") << name;
     }
     EXPECT_FALSE(fs::exists(root + "/AAAF"));
 
@@ -373,9 +331,9 @@ TEST_F(DeskObjectsX11, FolderLinkAndPdfLink) {
                           Back{"AAAH", 7, 1, 450, "Plan Nord", &pdf_files}}) {
         SCOPED_TRACE(b.name);
         ASSERT_TRUE(chain_text_appears(root + "/#DESKTOP", std::string(" ") + b.name + " "));
-        const std::string line = index_line(root, b.name);
+        const std::string line = desk_index_line(root, b.name);
         int kind = 0, sub = 0, x = 0, y = 0;
-        ASSERT_TRUE(line_fields(line, &kind, &sub, &x, &y)) << line;
+        ASSERT_TRUE(desk_index_fields(line, &kind, &sub, &x, &y)) << line;
         EXPECT_EQ(kind, b.kind);
         EXPECT_EQ(sub, b.sub);
         EXPECT_EQ(x, b.x - 2);

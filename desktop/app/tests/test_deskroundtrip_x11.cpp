@@ -16,6 +16,7 @@
 //   zip imported on "Statik" through "Sicherungen laden".
 // Every file is compared by its SHA-256, every index line as it stands.
 #include "deskchain_x11_fixture.h"
+#include "eml_test_util.h"
 
 #include "plat/process.h"
 
@@ -31,23 +32,6 @@ namespace fs = std::filesystem;
 
 class DeskRoundTripX11 : public DeskChainX11 {
   protected:
-    // The system as scripts/run starts it; "Büro" occupied.
-    void start_system() {
-        out_file_ = dir_ / "run.txt";
-        run_ = &DeskChainX11::start_system(out_file_);
-        ASSERT_GT(run_->pid, 0);
-        ASSERT_TRUE(find_desktop()) << read_file(out_file_) << read_file(top_ + "/TEMP/trovsh.log");
-        occupy();
-    }
-    // "Ende" (once more for each open project folder) and " ja ": the
-    // system ends with 0.
-    void end_system(int depth = 0) {
-        for (int i = 0; i <= depth; ++i) click(516, 22);
-        click(565, 425);
-        int code = -1;
-        ASSERT_EQ(plat_proc_wait_ms(run_, 60000, &code), 1) << read_file(out_file_);
-        EXPECT_EQ(code, 0) << read_file(out_file_);
-    }
     void keys(const std::vector<std::string>& then) {
         std::string said;
         EXPECT_EQ(x11_.act(f_, TITLE, then, &said), 0) << said;
@@ -136,29 +120,10 @@ class DeskRoundTripX11 : public DeskChainX11 {
             files[std::string("CAD/<Id>") + rest] = cad + "/" + std::to_string(id) + rest;
         return files;
     }
-    static std::string index_line(const std::string& folder, const std::string& name) {
-        const std::string index = read_file(folder + "/#DESKTOP");
-        size_t at = 0;
-        while (at < index.size()) {
-            const size_t end = index.find('\n', at);
-            const std::string line = index.substr(at, end == std::string::npos ? std::string::npos : end - at);
-            char f[9][40];
-            if (std::sscanf(line.c_str(), "%39s%39s%39s%39s%39s%39s%39s%39s%39s", f[0], f[1], f[2], f[3], f[4],
-                            f[5], f[6], f[7], f[8]) == 9 &&
-                name == f[8])
-                return line;
-            if (end == std::string::npos) break;
-            at = end + 1;
-        }
-        return "";
-    }
     void report(const std::string& what, const std::map<std::string, std::string>& files, bool same) {
         std::printf("[ Rundreise %s ] %zu Dateien, %zu Bytes, gleich: %s\n", what.c_str(), files.size(),
                     bytes_of(files), same ? "ja" : "nein");
     }
-
-    PLAT_PROC* run_ = nullptr;
-    std::string out_file_;
 };
 
 // Büro: the truss backed up from "Datenzustand" onto the demo's medium,
@@ -200,7 +165,7 @@ TEST_F(DeskRoundTripX11, BackupFromTheSheetDeletedAndRestoredAndTheDrawerLikewis
     // "Ende Datenzustand": the folder's index written.
     click(637, 340);
     const std::string index_after_backup = read_file(anbau + "/#DESKTOP");
-    const std::string line_after_backup = index_line(anbau, "AAAD");
+    const std::string line_after_backup = desk_index_line(anbau, "AAAD");
     ASSERT_FALSE(line_after_backup.empty()) << index_after_backup;
     // The sheet once more: the three categories chosen and "löschen", " ja ".
     click(tx, ty);
@@ -227,7 +192,7 @@ TEST_F(DeskRoundTripX11, BackupFromTheSheetDeletedAndRestoredAndTheDrawerLikewis
     ASSERT_TRUE(x11_.settle(pid_));
     const auto after = digests(files);
     EXPECT_EQ(after, before);
-    EXPECT_EQ(index_line(anbau, "AAAD"), line_after_backup);
+    EXPECT_EQ(desk_index_line(anbau, "AAAD"), line_after_backup);
     EXPECT_EQ(read_file(anbau + "/#DESKTOP"), index_after_backup);
     EXPECT_NE(read_file(anbau + "/AAAD.HIS").find("Durch Laden einer Sicherung restauriert"), std::string::npos);
     report("Sicherung (Datenzustand, Sicherungen laden)", files, after == before);
@@ -271,31 +236,6 @@ TEST_F(DeskRoundTripX11, BackupFromTheSheetDeletedAndRestoredAndTheDrawerLikewis
     double_click(981, 190);
     // "Ende" leaves "Anbau" and "Neubau Lagerhalle" first.
     end_system(2);
-}
-
-// The attachment of a saved mail (.eml): the base64 part after the file
-// name's header line, decoded.
-std::string eml_attachment(const std::string& text, const std::string& file_name) {
-    const std::string head = "filename=\"" + file_name + "\"\r\n\r\n";
-    const size_t at = text.find(head);
-    if (at == std::string::npos) return "";
-    const size_t from = at + head.size();
-    const std::string b64 = text.substr(from, text.find("--", from) - from);
-    static const std::string table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    unsigned bits = 0;
-    int n = 0;
-    for (char c : b64) {
-        const size_t v = table.find(c);
-        if (v == std::string::npos) continue;
-        bits = (bits << 6) | unsigned(v);
-        n += 6;
-        if (n >= 8) {
-            n -= 8;
-            out += char((bits >> n) & 0xFF);
-        }
-    }
-    return out;
 }
 
 // Büro: the truss packed in "Datenzustand" -> "Paketdienst" and mailed
@@ -378,7 +318,7 @@ TEST_F(DeskRoundTripX11, PackagesAndTheFolderZipTravelToTheOtherDesk) {
     const std::string second = read_file(calls + "/2.txt");
     EXPECT_NE(second.find("--attach\n" + package + "\n"), std::string::npos) << second;
     // The .eml carries the plain package as it was written.
-    const std::string plain = eml_attachment(read_file(eml), "Dachbinder_Pos. .ppd");
+    const std::string plain = mime_part(read_file(eml), "filename=\"Dachbinder_Pos. .ppd\"\r\n\r\n");
     EXPECT_EQ(plain.rfind("QVE-PostPack V1\r\n", 0), 0u);
     EXPECT_TRUE(plain == read_file(package));
     const std::string from_mail = dir_ / "aus_der_mail.ppd", kept = dir_ / "komprimiert.ppd";

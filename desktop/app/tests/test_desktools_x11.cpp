@@ -33,13 +33,6 @@ std::string drawer_line(const std::string& drawer, const std::string& name) {
 
 class DeskToolsX11 : public DeskChainX11 {
   protected:
-    // The system as scripts/run starts it, the desk "Büro" occupied.
-    void start_and_occupy() {
-        log_ = top_ + "/TEMP/trovsh.log";
-        run_ = &start_system(out_file_);
-        ASSERT_TRUE(find_desktop()) << read_file(out_file_) << read_file(log_);
-        occupy();
-    }
     // The screen grabbed (once the desktop has drawn, unless not at_rest), its part (x0, y0)-(x1, y1) in the file
     // `name` of the test's folder; false when it could not be grabbed.
     bool grab_part(const std::string& name, int x0, int y0, int x1, int y1, bool at_rest = true) {
@@ -71,18 +64,6 @@ class DeskToolsX11 : public DeskChainX11 {
         if (plat_png_read(file.c_str(), px, &w, &h) != 0 || x >= w || y >= h) return -1;
         return px[size_t(y) * size_t(w) + size_t(x)] & 0xFFFFFF;
     }
-    // "Ende" and " ja ": the system ends with code 0.
-    void end_system() {
-        click(516, 22);
-        click(565, 425);
-        int code = -1;
-        ASSERT_EQ(plat_proc_wait_ms(run_, 60000, &code), 1) << read_file(out_file_);
-        EXPECT_EQ(code, 0) << read_file(out_file_);
-    }
-
-    const std::string out_file_ = dir_ / "run.txt";
-    std::string log_;
-    PLAT_PROC* run_ = nullptr;
 };
 
 TEST_F(DeskToolsX11, RemoveProgramAndRefreshDrawer) {
@@ -104,7 +85,7 @@ TEST_F(DeskToolsX11, RemoveProgramAndRefreshDrawer) {
         drawer.replace(at, 17, "4 560 260 NOTIZEN ");
         write_file(dram + "/DRAWER.DEF", drawer);
     }
-    start_and_occupy();
+    start_system();
     const std::string progs = desk + "/TMP/progs.lst";
     ASSERT_TRUE(chain_text_appears(progs, " STUETZE\n")) << read_file(progs);
 
@@ -180,8 +161,8 @@ TEST_F(DeskToolsX11, RemoveProgramAndRefreshDrawer) {
 }
 
 TEST_F(DeskToolsX11, ToolButtonRunsDrawerTool) {
-    const std::string desk = top_ + "/USER.1";
-    start_and_occupy();
+    const std::string desk = top_ + "/USER.1", log = top_ + "/TEMP/trovsh.log";
+    start_system();
     press(981, 190, {"click", "--repeat", "2", "--delay", "80", "1"});
     const long long drawer_colour = chain_pixel(700, 600);
     ASSERT_GE(drawer_colour, 0);
@@ -192,14 +173,14 @@ TEST_F(DeskToolsX11, ToolButtonRunsDrawerTool) {
     // The desktop ended; the start script ran the batch it left in the
     // desk (and deleted it) and started the desktop again, its drawer open
     // at once (DRAW=ON from the batch).
-    ASSERT_TRUE(chain_text_appears(log_, "QVE-Start: Neustart RESTART=1 DRAW=ON")) << read_file(log_);
+    ASSERT_TRUE(chain_text_appears(log, "QVE-Start: Neustart RESTART=1 DRAW=ON")) << read_file(log);
     {
-        const std::string l = read_file(log_);
+        const std::string l = read_file(log);
         EXPECT_NE(l.find("QVE-Start: Stapel "), std::string::npos) << l;
         EXPECT_NE(l.find("USER.1/ACTION.BAT\n"), std::string::npos) << l;
     }
     EXPECT_FALSE(fs::exists(desk + "/ACTION.BAT"));
-    ASSERT_TRUE(find_desktop()) << read_file(log_);
+    ASSERT_TRUE(find_desktop()) << read_file(log);
     EXPECT_NE(pid_, first);
     occupy();
     EXPECT_EQ(chain_pixel(700, 600), drawer_colour) << "the drawer is not open";
@@ -214,7 +195,7 @@ TEST_F(DeskToolsX11, ToolButtonRunsDrawerTool) {
 // menu it opens as its golden shows it, then closed with Escape; the desk
 // is back each time.
 TEST_F(DeskToolsX11, MenuRowsOpenTheirSheets) {
-    start_and_occupy();
+    start_system();
     auto escape = [&] {
         std::string said;
         EXPECT_EQ(x11_.act(f_, TITLE, {"key", "Escape"}, &said), 0) << said;

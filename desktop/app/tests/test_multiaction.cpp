@@ -242,22 +242,9 @@ class MultiAction : public DeskSheetTest {
             if (std::strcmp(Overall_Category_Table.rows[i].short_name, short_name) == 0) return i;
         return -1;
     }
-    // The index line of an object in a #DESKTOP ("" when missing).
-    std::string index_line(const std::string& folder, const std::string& name) {
-        std::string text = read_file(folder + "/#DESKTOP");
-        size_t at = 0;
-        while (at < text.size()) {
-            size_t end = text.find('\n', at);
-            if (end == std::string::npos) end = text.size();
-            const std::string line = text.substr(at, end - at);
-            if (line.find(" " + name + " ") != std::string::npos) return line;
-            at = end + 1;
-        }
-        return "";
-    }
     // The changed-data mask of an object as its folder's index holds it.
     std::string mask_in_index(const std::string& folder, const std::string& name) {
-        const std::string line = index_line(folder, name);
+        const std::string line = desk_index_line(folder, name);
         char kind[8], sub[8], mask[8];
         if (std::sscanf(line.c_str(), "%7s %7s %7s", kind, sub, mask) != 3) return "?";
         return mask;
@@ -470,7 +457,7 @@ TEST_F(MultiAction, DeletingCategoriesNeverOffersInputDataAndDeletesArchives) {
     for (const char* gone : {"ABCD.E12", "ABCG_PLT.#C#", "ABCF/AAAB/AAAA.PLT"})
         EXPECT_FALSE(fs::exists(root_ + "/" + gone)) << gone;
     // The archive's bits in both masks are cleared; written to the index.
-    EXPECT_EQ(index_line(root_, "ABCG").substr(0, 16), "1 102 0001 0000 ");
+    EXPECT_EQ(desk_index_line(root_, "ABCG").substr(0, 16), "1 102 0001 0000 ");
     EXPECT_EQ(mask_in_index(root_ + "/ABCF/AAAB", "AAAA"), "0001");
     // Deleting empties the choice.
     EXPECT_EQ(Choice_List.count, 0);

@@ -10,6 +10,7 @@
 // index line as it stands.
 #include "demo_env_util.h"
 #include "desk_test_util.h"
+#include "eml_test_util.h"
 
 #include "deskdata.h"
 #include "deskmsg.h"
@@ -36,16 +37,9 @@ class RoundTrip : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(dir_.ok());
         demo_ = dir_ / "demo";
-        const std::string made = dir_ / "make_demo.txt";
-        PLAT_SPAWN_OPTS mo;
-        mo.output_file = made.c_str();
-        mo.stop_pipe = false;
-        PLAT_PROC maker;
-        ASSERT_EQ(plat_spawn({"/bin/bash", TROV_MAKE_DEMO, demo_, std::string(TROV_DATA_OUT) + "/../bin",
-                              TROV_DATA_OUT},
-                             &mo, &maker),
-                  0);
-        ASSERT_EQ(plat_proc_wait(&maker), 0) << read_file(made);
+        ASSERT_EQ(run_make_demo(TROV_MAKE_DEMO, demo_, std::string(TROV_DATA_OUT) + "/../bin", TROV_DATA_OUT,
+                                dir_ / "make_demo.txt"),
+                  "");
         for (const std::string& e : plat_env_native()) {
             const std::string name = e.substr(0, e.find('='));
             if (name.rfind("TROV", 0) == 0 || name == "DISPLAY" || name == "EXEC" || name == "DATA" ||
@@ -102,21 +96,6 @@ class RoundTrip : public ::testing::Test {
         }
         return files;
     }
-    static std::string index_line(const std::string& folder, const std::string& name) {
-        const std::string index = read_file(folder + "/#DESKTOP");
-        size_t at = 0;
-        while (at < index.size()) {
-            const size_t end = index.find('\n', at);
-            const std::string line = index.substr(at, end == std::string::npos ? std::string::npos : end - at);
-            char kind[8], sub[8], m1[8], m2[8], st[8], x[8], y[8], id[16], n[16];
-            if (std::sscanf(line.c_str(), "%7s%7s%7s%7s%7s%7s%7s%15s%15s", kind, sub, m1, m2, st, x, y, id, n) == 9 &&
-                name == n)
-                return line;
-            if (end == std::string::npos) break;
-            at = end + 1;
-        }
-        return "";
-    }
     static size_t total(const std::map<std::string, std::string>& files) {
         size_t n = 0;
         for (const auto& [k, v] : files) n += v.size();
@@ -137,7 +116,7 @@ TEST_F(RoundTrip, BackupOfAllCategoriesDeletedAndLoadedBackIsIdentical) {
     Tool t = run("deskdata", {"--pult", desk1_, "backup", medium, "AAAA/AAAD", "AAAD", "DEF", "ERG", "CAD"});
     ASSERT_EQ(t.code, 0) << t.out;
     const std::string index_after_backup = read_file(anbau_ + "/#DESKTOP");
-    const std::string line = index_line(anbau_, "AAAD");
+    const std::string line = desk_index_line(anbau_, "AAAD");
     ASSERT_FALSE(line.empty()) << index_after_backup;
     // The categories deleted as the data-condition sheet deletes them.
     t = run("deskdata", {"--pult", desk1_, "delete", "AAAA/AAAD", "AAAD", "DEF", "ERG", "CAD"});
@@ -207,25 +186,8 @@ TEST_F(RoundTrip, PackageMailedOrKeptInTheOutboxLoadsOnTheOtherDeskUnderTheNewNa
                 // The attachment as the .eml carries it.
                 const std::string text = read_file(eml);
                 const std::string head = "filename=\"" + fs::path(package).filename().string() + "\"\r\n\r\n";
-                const size_t at = text.find(head);
-                ASSERT_NE(at, std::string::npos) << text.substr(0, 400);
-                const std::string b64 = text.substr(at + head.size(), text.find("--", at + head.size()) -
-                                                                         at - head.size());
-                static const std::string table =
-                    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-                travelled.clear();
-                unsigned bits = 0;
-                int n = 0;
-                for (char c : b64) {
-                    const size_t v = table.find(c);
-                    if (v == std::string::npos) continue;
-                    bits = (bits << 6) | unsigned(v);
-                    n += 6;
-                    if (n >= 8) {
-                        n -= 8;
-                        travelled += char((bits >> n) & 0xFF);
-                    }
-                }
+                ASSERT_NE(text.find(head), std::string::npos) << text.substr(0, 400);
+                travelled = mime_part(text, head);
                 EXPECT_TRUE(travelled == read_file(package));
             }
             // Loaded on "Statik" into its ROOT as a new component.
@@ -241,7 +203,7 @@ TEST_F(RoundTrip, PackageMailedOrKeptInTheOutboxLoadsOnTheOtherDeskUnderTheNewNa
             const size_t said = t.out.find("geladen als ");
             ASSERT_NE(said, std::string::npos) << t.out;
             ASSERT_EQ(std::sscanf(t.out.c_str() + said, "geladen als %7s (Id %ld", name, &id), 2) << t.out;
-            const std::string line = index_line(statik_root, name);
+            const std::string line = desk_index_line(statik_root, name);
             EXPECT_NE(line.find(" 104 "), std::string::npos) << line;
             EXPECT_NE(line.find("\xAE" "Dachbinder|Pos. 9\xAF"), std::string::npos) << line;
             EXPECT_EQ(read_file(statik_root + "/#DESKTOP").substr(0, index_before.size()), index_before);
