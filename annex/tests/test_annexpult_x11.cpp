@@ -2,7 +2,7 @@
 // it: started with "Deutschland", the document copied (its name sheet
 // cancelled), the copy renamed by a double click and a typed name, a new
 // alpha_cc typed on the tab EC2, saved and closed with action 10. The desk's files then hold the copy.
-#include "demo_env_util.h"
+#include "demo_x11_test.h"
 #include "tool_run_util.h"
 #include "golden_png.h"
 #include "x11_demo_util.h"
@@ -40,25 +40,16 @@ std::vector<XStep> name_nordsee_and_alpha_cc(const X11Demo::Frame& f) {
     };
 }
 
-class AnnexX11 : public ::testing::Test {
+class AnnexX11 : public DemoX11Test {
   protected:
+    AnnexX11() : DemoX11Test("annexx11") {}
     void SetUp() override {
-        ASSERT_TRUE(dir.ok());
-        // No mail program and a private home: nothing leaves the test.
-        const DemoInstallation d = make_demo_installation(dir.path(), TROV_MAKE_DEMO, TROV_BIN_DIR, TROV_DATA_OUT,
-                                                          dir / "home");
-        ASSERT_TRUE(d.failure.empty()) << d.failure;
-        env = d.env;
-        dram = d.value("DRAM");
+        DemoX11Test::SetUp();
+        if (HasFatalFailure()) return;
+        dram = demo.value("DRAM");
         ASSERT_FALSE(dram.empty());
-        env.push_back("TROVUSERHOME=" + (dir / "home"));
-        const std::string why_not = x11.start(env, dir.path());
-        if (!why_not.empty()) GTEST_SKIP() << why_not;
     }
-    TempDir dir{"annexx11"};
-    std::vector<std::string> env;
     std::string dram;
-    X11Demo x11;
 };
 
 TEST_F(AnnexX11, CopyRenameAndSaveOnTheDemoDesk) {

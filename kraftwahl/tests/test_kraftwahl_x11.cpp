@@ -5,7 +5,7 @@
 // the picture view has taken its description. Every click waits for the
 // program to be at rest and is repeated, at most twice, while the table
 // does not show its effect.
-#include "demo_env_util.h"
+#include "demo_x11_test.h"
 #include "golden_png.h"
 #include "tool_run_util.h"
 #include "x11_demo_util.h"
@@ -112,25 +112,17 @@ struct KwHands {
     }
 };
 
-class KraftwahlX11 : public ::testing::Test {
+class KraftwahlX11 : public DemoX11Test {
   protected:
+    KraftwahlX11() : DemoX11Test("kwx11") {}
     void SetUp() override {
-        ASSERT_TRUE(dir.ok());
-        const DemoInstallation d = make_demo_installation(dir.path(), TROV_MAKE_DEMO, TROV_BIN_DIR, TROV_DATA_OUT,
-                                                          dir / "home");
-        ASSERT_TRUE(d.failure.empty()) << d.failure;
-        env = d.env;
-        temp = d.value("TEMP");
-        data = d.value("DATA");
+        DemoX11Test::SetUp();
+        if (HasFatalFailure()) return;
+        temp = demo.value("TEMP");
+        data = demo.value("DATA");
         ASSERT_FALSE(temp.empty());
-        env.push_back("TROVUSERHOME=" + (dir / "home"));
-        const std::string why_not = x11.start(env, dir.path());
-        if (!why_not.empty()) GTEST_SKIP() << why_not;
     }
-    TempDir dir{"kwx11"};
-    std::vector<std::string> env;
     std::string temp, data;
-    X11Demo x11;
 };
 
 TEST_F(KraftwahlX11, NamedCutsAssignedSelectedAndConfirmed) {
