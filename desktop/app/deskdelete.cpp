@@ -39,8 +39,6 @@ DESK_OBJECT_HOOKS Desk_Object_Hooks;
 
 namespace {
 
-PX_COLOR desk_background() { return DESKV.drawer_open ? Desk_Colours[0] : Desk_Colours[4]; }
-
 std::string u(const char* utf8) { return plat_utf8_to_cp850(utf8); }
 
 int ask(const std::vector<std::string>& lines, int default_yes, int symbol, int a, int b, int c) {
@@ -208,21 +206,9 @@ int Desk_Ask(const char* const* lines, int count, int default_yes, int symbol, i
 }
 
 void Erase_Desk_Object(DESKTOP_OBJECT* o) {
-    if (!o) return;
-    int vx0, vy0, vx1, vy1;
-    const bool had_view = pxQVwp(&vx0, &vy0, &vx1, &vy1) == 0;
-    pxView(DESKV.left, DESKV.top, DESKV.right - 1, DESKV.bottom - 1);
-    const int x = DESKV.left + o->x - DESKV.scroll_x, y = DESKV.top + o->y - DESKV.scroll_y;
-    pxFgc(desk_background());
-    pxRect(x - 2, y - 2, x + o->width + 1, y + o->height + 1);
-    Draw_Object_Label(desk_background(), o);
-    if (had_view) pxView(vx0, vy0, vx1, vy1);
-}
-
-void Redraw_Objects_In(int x0, int y0, int x1, int y1) {
-    for (DESKTOP_OBJECT* o = DESKV.head; o; o = o->next)
-        if (o->x <= x1 && o->x + o->width - 1 >= x0 && o->y <= y1 && o->y + o->height - 1 >= y0)
-            Draw_Desk_Object(o);
+    // Whatever its drawing covered (a label is often wider than the symbol)
+    // cleared, and the neighbours that lay there drawn again whole.
+    Take_Object_Off_Desk(o);
 }
 
 void Delete_Object_Files(const char* name) {
@@ -261,7 +247,6 @@ void Delete_Desk_Object() {
     DESKTOP_OBJECT* o = Active_Desk_Object;
     if (!o) return;
     const int kind = o->kind;
-    const int x = o->x, y = o->y, w = o->width, h = o->height;
     switch (kind) {
     case DESK_KIND_COMPONENT: delete_component(o); break;
     case DESK_KIND_FOLDER: delete_folder(o); break;
@@ -274,8 +259,8 @@ void Delete_Desk_Object() {
     for (DESKTOP_OBJECT* p = DESKV.head; p; p = p->next)
         if (p == o) gone = false;
     if (!gone) return;
+    // Its place was cleared and its neighbours drawn again as it went.
     Active_Desk_Object = nullptr;
-    Redraw_Objects_In(x - 30, y - 2, x + w + 29, y + h + 1);
     // The folder's index follows its objects at once.
     Write_Desktop_Index(1);
     if (DESKV.multiple_choice && Desk_Object_Hooks.choice_changed) Desk_Object_Hooks.choice_changed();

@@ -71,7 +71,11 @@ int console_show_mode(int state) {
     }
 }
 
+// The view areas and the sheets of this run take changed short keys at
+// once, not only at the next start.
 void tell_short_keys() {
+    const int* k = Desktop_Settings.short_keys;
+    Set_Prop_Sheet_Short_Keys(k[0], k[1], k[2], k[3]);
     View_Area_Short_Keys.escape = Desktop_Settings.short_keys[0];
     View_Area_Short_Keys.enter = Desktop_Settings.short_keys[1];
     View_Area_Short_Keys.help = Desktop_Settings.short_keys[2];

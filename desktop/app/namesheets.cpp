@@ -293,9 +293,13 @@ void Component_Name_Sheet(int with_template) {
     Add_Text_to_PS(x1 + 15, y1 + 178, 32, 1, 0, l4);
     Add_HTMLStyle_Button_to_PS(x1 + 93, y1 + 38, x1 + 122, y1 + 52, 1, EXPLORE, nullptr, nullptr);
     if (with_template) {
-        const int b = Add_HTMLStyle_Button_to_PS(x2 - 44, y1 + 2, x2 - 6, y1 + 34, 1, TEMPLATE, nullptr, nullptr);
+        // In the sheet's top right corner below its title bar (the sheet
+        // begins 10 rows below y1, its title bar ends 25 rows further):
+        // only what lies inside the sheet is given back when it closes.
+        const int top = y1 + 10 + 25 + 3;
+        const int b = Add_HTMLStyle_Button_to_PS(x2 - 44, top, x2 - 6, top + 32, 1, TEMPLATE, nullptr, nullptr);
         Set_Comment_to_Button_PS(b, "Vorlage laden");
-        pxDrawPartialTransparentDIB("TemplatesMenue.bmp", 173, 1, 39, 33, x2 - 44, y1 + 2, x2 - 6, y1 + 34, 0,
+        pxDrawPartialTransparentDIB("TemplatesMenue.bmp", 173, 1, 39, 33, x2 - 44, top, x2 - 6, top + 32, 0,
                                     PX_COLOR(0x80000000), 225, 225, 225);
     }
     Add_Single_Button_to_PS(x1 + 15, y2 - 30, 1, CANCEL, "abbrechen", nullptr);

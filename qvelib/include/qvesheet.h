@@ -352,6 +352,10 @@ int Set_Prop_Sheet_Float_Menue(QVE_MENUE* menu);
 int ReSet_Prop_Sheet_Float_Menue();
 int Set_NoFrameFlag_to_Next_PropSheet();
 int Set_Short_Edit_Text_Scrollmode(int mode);
+// Switches the sheets' short keys (Escape cancels, Enter confirms, F1 helps,
+// Tab jumps; 0 off) as the user settings do at the start; every sheet's
+// next wait takes them.
+void Set_Prop_Sheet_Short_Keys(int escape, int enter, int help, int jump);
 
 int Set_ShortKeyBreak_Returnvalue(int code);
 int Set_ShortKeyOK_Returnvalue(int code);

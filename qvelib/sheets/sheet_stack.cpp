@@ -84,6 +84,10 @@ PS_MEMBER* PS_New_Slot(int* index) {
 
 // ---- start ---------------------------------------------------------------------
 
+void Set_Prop_Sheet_Short_Keys(int escape, int enter, int help, int jump) {
+    PS_Short_Keys[0] = escape, PS_Short_Keys[1] = enter, PS_Short_Keys[2] = help, PS_Short_Keys[3] = jump;
+}
+
 int Init_Prop_Sheets() {
     Pop_RFont(0);
     PS_Char_Height = RFONT_HEIGHT;

@@ -52,13 +52,10 @@ extern DESK_OBJECT_HOOKS Desk_Object_Hooks;
 
 // Asks through Desk_Object_Hooks.question or the message sheet.
 int Desk_Ask(const char* const* lines, int count, int default_yes, int symbol, int a, int b, int c);
-// Erases an object of the open folder from the desk: its symbol square (2
-// pixels around) and its label in the desk background, clipped to the
-// desk area.
+// Erases an object of the open folder from the desk (Take_Object_Off_Desk):
+// everything its drawing covers in the desk background, clipped to the desk
+// area, and the other objects that lay there drawn again whole.
 void Erase_Desk_Object(DESKTOP_OBJECT* object);
-// Draws every object of the open folder whose symbol meets the rectangle
-// (layout coordinates).
-void Redraw_Objects_In(int x0, int y0, int x1, int y1);
 // Deletes the files <name>*.* of the current folder.
 void Delete_Object_Files(const char* name);
 // Installs the deleting, copying and decompressing rows of the dispatch.

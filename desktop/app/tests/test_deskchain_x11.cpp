@@ -396,6 +396,9 @@ TEST_F(DeskChainX11, CreateRightButtonAndDeskChange) {
     // sheet's button row shows the desk again.
     click(613, 490);
     ASSERT_EQ(chain_pixel(640, 490), desk_colour) << "the name sheet did not close";
+    // Nothing of the sheet stays above it, where its template picture
+    // once stood out of it.
+    for (int x : {630, 645, 658}) EXPECT_EQ(chain_pixel(x, 255), desk_colour) << x;
     {
         std::string where;
         ASSERT_EQ(x11_.tool({"xdotool", "getmouselocation", "--shell"}, &where), 0);

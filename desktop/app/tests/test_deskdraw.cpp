@@ -7,6 +7,7 @@
 #include "desk_test_util.h"
 #include "deskconf.h"
 #include "deskcreate.h"
+#include "deskdelete.h"
 #include "deskdraw.h"
 #include "deskstart.h"
 #include "deskview.h"
@@ -216,42 +217,60 @@ TEST_F(DeskDraw, FolderLooksAsReviewed) {
     EXPECT_TRUE(png_equals_new_golden(shot("desk.png"), FIXTURES + "/desk.png"));
 }
 
-// An object dragged away leaves every neighbour whole, as a redraw of the
-// whole desk shows it: a folder beside it whose label is wider than its
-// symbol and runs under the moved component's label, an object above-left
-// whose long label reaches down into the moved symbol's square, and one
-// lower right whose symbol the moved component's own wide label and its
-// state mark cross.
-TEST_F(DeskDraw, MovedObjectLeavesNeighboursWhole) {
-    Desk_Mark_Switches = DESK_MARK_SWITCHES{1, 1, 1, 0};
-    DESKV.layout_width = 2000;
-    DESKV.layout_height = 2000;
-    make({"!", "AAAA", 2, 4, 180, 100, 0, 0, 0, "Neubau Lagerhalle Nord"});
-    make({"BALK", "AAAB", 1, 101, 0, 20, 0, 0, 0, "Besprechung der Hallenplanung"});
-    make({"BALK", "AAAC", 1, 101, 200, 172, 0, 0, 0, "Stütze"});
-    DESKTOP_OBJECT* moved = make({"BALK", "AAAD", 1, 101, 100, 100, 0, 0, 1, "Dachträger Position 12 Halle"});
-    Redraw_Desk_Area();
-    static int drop_x, drop_y;
-    drop_x = DESKV.left + 500, drop_y = DESKV.top + 260;
-    Desk_Create_Hooks = DESK_CREATE_HOOKS{};
-    Desk_Create_Hooks.place = [](DESKTOP_OBJECT*, int* x, int* y) {
-        *x = drop_x, *y = drop_y;
-        return 1;
-    };
-    Active_Desk_Object = moved;
-    Move_Desk_Object();
-    Desk_Create_Hooks = DESK_CREATE_HOOKS{};
-    ASSERT_EQ(moved->x, 500);
-    ASSERT_EQ(moved->y, 260);
-    const std::vector<uint32_t> after = grab(DESKV.left, DESKV.top, DESKV.right - 1, DESKV.bottom - 1);
-    Redraw_Desk_Area();
-    const std::vector<uint32_t> whole = grab(DESKV.left, DESKV.top, DESKV.right - 1, DESKV.bottom - 1);
-    const int w = DESKV.right - DESKV.left;
-    int differ = 0, fx = -1, fy = -1;
-    for (size_t i = 0; i < after.size(); ++i)
-        if (after[i] != whole[i] && differ++ == 0) fx = DESKV.left + int(i) % w, fy = DESKV.top + int(i) / w;
-    EXPECT_EQ(differ, 0) << "first at " << fx << "," << fy;
-    Active_Desk_Object = nullptr;
+// An object dragged away or deleted leaves every neighbour whole, as a
+// redraw of the whole desk shows it: a folder beside it whose label is
+// wider than its symbol and runs under the moved component's label, an
+// object above-left whose long label reaches down into the moved symbol's
+// square, and one lower right whose symbol the moved component's own wide
+// label and its state mark cross.
+TEST_F(DeskDraw, MovedOrDeletedObjectLeavesNeighboursWhole) {
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "deleted" : "moved");
+        while (DESKV.head) {
+            DESKTOP_OBJECT* next = DESKV.head->next;
+            Free_Desk_Object(DESKV.head);
+            DESKV.head = next;
+        }
+        DESKV.tail = nullptr;
+        Desk_Mark_Switches = DESK_MARK_SWITCHES{1, 1, 1, 0};
+        DESKV.layout_width = 2000;
+        DESKV.layout_height = 2000;
+        make({"!", "AAAA", 2, 4, 180, 100, 0, 0, 0, "Neubau Lagerhalle Nord"});
+        make({"BALK", "AAAB", 1, 101, 0, 20, 0, 0, 0, "Besprechung der Hallenplanung"});
+        make({"BALK", "AAAC", 1, 101, 200, 172, 0, 0, 0, "Stütze"});
+        DESKTOP_OBJECT* gone = make({"BALK", "AAAD", 1, 101, 100, 100, 0, 0, 1, "Dachträger Position 12 Halle"});
+        Redraw_Desk_Area();
+        Active_Desk_Object = gone;
+        if (deleted) {
+            // Asked and answered yes; without a waste bin it leaves the list.
+            Desk_Object_Hooks = DESK_OBJECT_HOOKS{};
+            Desk_Object_Hooks.question = [](const char* const*, int, int, int, int, int, int) { return 1; };
+            Delete_Desk_Object();
+            Desk_Object_Hooks = DESK_OBJECT_HOOKS{};
+            ASSERT_EQ(find("AAAD"), nullptr);
+        } else {
+            static int drop_x, drop_y;
+            drop_x = DESKV.left + 500, drop_y = DESKV.top + 260;
+            Desk_Create_Hooks = DESK_CREATE_HOOKS{};
+            Desk_Create_Hooks.place = [](DESKTOP_OBJECT*, int* x, int* y) {
+                *x = drop_x, *y = drop_y;
+                return 1;
+            };
+            Move_Desk_Object();
+            Desk_Create_Hooks = DESK_CREATE_HOOKS{};
+            ASSERT_EQ(gone->x, 500);
+            ASSERT_EQ(gone->y, 260);
+        }
+        const std::vector<uint32_t> after = grab(DESKV.left, DESKV.top, DESKV.right - 1, DESKV.bottom - 1);
+        Redraw_Desk_Area();
+        const std::vector<uint32_t> whole = grab(DESKV.left, DESKV.top, DESKV.right - 1, DESKV.bottom - 1);
+        const int w = DESKV.right - DESKV.left;
+        int differ = 0, fx = -1, fy = -1;
+        for (size_t i = 0; i < after.size(); ++i)
+            if (after[i] != whole[i] && differ++ == 0) fx = DESKV.left + int(i) % w, fy = DESKV.top + int(i) / w;
+        EXPECT_EQ(differ, 0) << "first at " << fx << "," << fy;
+        Active_Desk_Object = nullptr;
+    }
 }
 
 // The size is the sum of the component's files, taken once: a second

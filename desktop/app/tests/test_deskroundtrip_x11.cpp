@@ -41,8 +41,11 @@ class DeskRoundTripX11 : public DeskChainX11 {
     // with the given text): the pointer and the focus on it, the path typed
     // over what its name field holds, Return. Should it still be open (the
     // keys came before it listened), the name is typed once more.
-    // The button that opens it is clicked at (bx, by), again when no dialog
-    // came up (a click the sheet did not take yet).
+    // The button that opens it is clicked once at (bx, by), and the dialog
+    // waited for as long as the machine needs: it is a program of its own,
+    // which on a loaded machine takes many seconds to show its window (up
+    // to 8 s were seen with the run on one busy core; the one click was
+    // taken each time).
     void file_dialog(int bx, int by, const std::string& title, const std::string& path) {
         auto find_dialog = [&]() {
             std::string found;
@@ -51,10 +54,10 @@ class DeskRoundTripX11 : public DeskChainX11 {
             return found.substr(0, found.find('\n'));
         };
         std::string dialog;
-        for (int attempt = 0; attempt < 3 && dialog.empty(); ++attempt) {
-            click(bx, by);
-            for (int i = 0; i < 30 && (dialog = find_dialog()).empty(); ++i) plat_sleep_ms(200);
-        }
+        click(bx, by);
+        const uint64_t t0 = plat_clock_ms();
+        while ((dialog = find_dialog()).empty() && plat_clock_ms() - t0 < uint64_t(k_x11_patience_ms))
+            plat_sleep_ms(200);
         ASSERT_FALSE(dialog.empty()) << title << "\n" << read_file(out_file_);
         for (int attempt = 0; attempt < 3 && !dialog.empty(); ++attempt) {
             ASSERT_TRUE(x11_.settle_tree(pid_));

@@ -16,10 +16,14 @@
 #include "deskview.h"
 #include "drawer.h"
 
+#include "plat/events.h"
 #include "plat/registry.h"
 #include "qveenv.h"
+#include "qveframe.h"
+#include "qvekeys.h"
 #include "qvepx.h"
 #include "qvereg.h"
+#include "qvesheet.h"
 #include "qveviewarea.h"
 
 #include <unistd.h>
@@ -230,6 +234,43 @@ TEST_F(DeskTools, Settings) {
     EXPECT_EQ(Get_Animation_Flags(~0), 7);
     Desk_Config_Reload_Animation = nullptr;
     Desk_Config_Write_Settings = nullptr;
+}
+
+// The Escape of the settings holds for the run's sheets at once: switched
+// on, Escape ends a sheet with the code of its cancel button; switched off
+// it does nothing (the sheet goes on until the test ends it).
+TEST_F(DeskTools, EscapeOfTheSettingsHoldsForTheSheetsAtOnce) {
+    static int passes, done;
+    // The short keys act on sheets above the program's main sheet.
+    ASSERT_EQ(Define_Prop_Sheet(0, 0, 639, 479, 0, 0, "", 2, -2), 0);
+    Add_Escape_Area_to_PS(0, 0, 10, 10, 1, 0);
+    Activate_Prop_Sheet();
+    for (const int on : {1, 0}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        Set_Desk_Short_Key(0, on);
+        clearkeybuffer();
+        ASSERT_EQ(Define_Prop_Sheet(100, 100, 300, 220, 1, 1, "Kurz", 4, 1), 0);
+        Add_Single_Button_to_PS(120, 170, 1, 5, "abbrechen", nullptr);
+        passes = done = 0;
+        Set_Prop_Sheet_ReturnFlag(&done);
+        // Escape waits before the first pass; ten passes later it was not
+        // taken.
+        Set_CallSometimesFunc_to_PS([] {
+            if (++passes >= 10) done = 1;
+        });
+        Activate_Prop_Sheet();
+        PLAT_EVENT escape;
+        escape.type = PLAT_EV_CHAR;
+        escape.key = 0;
+        escape.ch = 27;
+        escape.mods = 0;
+        plat_events_post(QVEFrameHandle(), &escape);
+        const int code = Edit_Prop_Sheet();
+        Undefine_Prop_Sheet();
+        EXPECT_EQ(code, on ? 5 : 0);
+        clearkeybuffer();
+    }
+    Undefine_Prop_Sheet();
 }
 
 // The configuration's files: changed switches as "%05d"; the preset and OK

@@ -191,6 +191,25 @@ TEST_F(NameSheets, SheetsRun) {
     EXPECT_TRUE(looks("Name und Bezeichnung", "namesheets/component_template.png"));
 }
 
+// The name sheet with its template button, closed: the screen around the
+// sheet is as it was before it opened, also the rows just above its title
+// bar (where nothing of the sheet may stay behind).
+TEST_F(NameSheets, TemplateSheetLeavesNothingBehind) {
+    DESKTOP_OBJECT* o = listed("ABCD");
+    const std::vector<uint32_t> before = grab(0, 0, NPIXEL_X - 1, NPIXEL_Y - 1);
+    Active_Desk_Object = o;
+    answer_with({{"Name und Bezeichnung", 1, ""}});
+    Component_Name_Sheet(1);
+    ASSERT_EQ(g_seen_sheets.size(), 1u);
+    const SeenSheet& seen = g_seen_sheets[0];
+    const std::vector<uint32_t> after = grab(0, 0, NPIXEL_X - 1, NPIXEL_Y - 1);
+    int differ = 0, fx = -1, fy = -1;
+    for (int y = std::max(0, seen.y1 - 20); y <= std::min(NPIXEL_Y - 1, seen.y2 + 20); ++y)
+        for (int x = std::max(0, seen.x1 - 20); x <= std::min(NPIXEL_X - 1, seen.x2 + 20); ++x)
+            if (before[size_t(y) * NPIXEL_X + x] != after[size_t(y) * NPIXEL_X + x] && differ++ == 0) fx = x, fy = y;
+    EXPECT_EQ(differ, 0) << "first at " << fx << "," << fy << " (sheet from " << seen.x1 << "," << seen.y1 << ")";
+}
+
 // Another class for a component with compressed categories asks first to
 // decompress them; cancelling the question changes nothing.
 TEST_F(NameSheets, ProblemClassAsksToDecompress) {
