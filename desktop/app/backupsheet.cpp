@@ -221,7 +221,8 @@ int Compare_Backup_Names(const char* a, const char* b) {
 }
 
 void Backup_Entry_Label(const char* name, char* out) {
-    std::string s = name ? name : "";
+    // The name as the desk shows it (without its position part after "|").
+    std::string s = Desk_Shown_Name(name ? name : "");
     if (s.size() > 13) s = s.substr(0, 11) + "..";
     if (s.size() > 15) s.resize(15);
     std::memcpy(out, s.c_str(), s.size() + 1);

@@ -370,6 +370,9 @@ int Prop_Sheet_Displacement(int* dx, int* dy);
 int Connect_Menue_to_Property_Sheet(QVE_MENUE* menu);
 int Pass_Prop_Sheet_Doub_Click(void (*fct)(int x, int y));
 int Set_CallSometimesFunc_to_PS(void (*fct)());
+// The current sheet's idle function (null without one): a wait of its own
+// inside the sheet's edit (a view area's hover) keeps it going.
+void (*Get_CallSometimesFunc_of_PS())();
 int Set_MouseWheelServerFunc_to_PS(int (*fct)(int wheel));
 int Set_Forced_Next_Event_to_Prop_Sheet(int index);
 

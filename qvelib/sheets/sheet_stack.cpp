@@ -401,6 +401,10 @@ int Set_CallSometimesFunc_to_PS(void (*fct)()) {
     if (PROP_SHEET* s = PS_Current()) s->call_sometimes = fct;
     return 0;
 }
+void (*Get_CallSometimesFunc_of_PS())() {
+    const PROP_SHEET* s = PS_Current();
+    return s ? s->call_sometimes : nullptr;
+}
 int Set_MouseWheelServerFunc_to_PS(int (*fct)(int)) {
     if (PROP_SHEET* s = PS_Current()) s->wheel = fct;
     return 0;

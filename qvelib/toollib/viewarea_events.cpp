@@ -155,7 +155,12 @@ bool next_message(const SCROLLABLE_VIEW_AREA* a, bool* keys) {
     // A key that neither breaks the wait nor is a short key stays for the
     // sheet; waiting on for keys then would only spin on it.
     if (hitkey() >= 0 && !a->key_break && !short_key_waiting()) *keys = false;
-    unsigned got = GetQVEMessage(wait_flags(a, *keys), &r);
+    // The wait is part of the sheet's edit: the sheet's idle work (the
+    // desktop takes back its ended programs there) goes on while the
+    // pointer rests on the area, so the wait ends in time for it.
+    void (*idle)() = Get_CallSometimesFunc_of_PS();
+    unsigned got = GetQVEMessage(wait_flags(a, *keys) | (idle ? QVE_TIMEOUT : 0u), &r);
+    if (idle && !(got & QVE_LOOP_ENDED)) idle();
     return !(got & QVE_LOOP_ENDED);
 }
 

@@ -29,8 +29,8 @@ void Draw_Backup_Folder_Tree_Level(int area, BACKUP_FOLDER_NODE* node, int x, in
 void Draw_Backup_Folder_Icon(int x1, int y1, int x2, int y2, void* node);
 void Draw_Backup_Info_Symbol(int x1, int y1, int x2, int y2, void* object);
 
-// The display name as the list shows it: longer than 13 characters, the
-// first 11 and "..".
+// The display name as the list shows it: its shown part (as on the desk),
+// longer than 13 characters the first 11 and "..".
 void Backup_Entry_Label(const char* name, char* out /* 16 bytes */);
 // The sort key comparison of names: ä/Ä → A, ö/Ö → O, ü/Ü → U, ß → S (code
 // page 850), then upper case. <0, 0, >0.

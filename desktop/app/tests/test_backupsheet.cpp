@@ -177,7 +177,9 @@ TEST(BackupSort, LabelsOfFourteenCharactersAreCutAndIconColumnsFollowTheState) {
         const char* name;
         const char* shown;
     } names[] = {{"1234567890123", "1234567890123"}, {"12345678901234", "12345678901.."}, {"", ""},
-                 {"Ein sehr langer Name", "Ein sehr la.."}};
+                 {"Ein sehr langer Name", "Ein sehr la.."},
+                 // The position part after "|" is not shown, as on the desk.
+                 {"Dachtr\x84ger|Pos. 1", "Dachtr\x84ger"}, {"Pfette|Pos. 3", "Pfette"}};
     for (const auto& c : names) {
         Backup_Entry_Label(c.name, out);
         EXPECT_STREQ(out, c.shown);

@@ -5,6 +5,8 @@
 #include "qveclip.h"
 #include "qvegraf.h"
 
+#include "plat/clock.h"
+
 #include <cstring>
 
 namespace {
@@ -349,4 +351,29 @@ TEST_F(ViewAreaTest, APressBesideTheAreaThatItsWaitReadIsTheSheetsClick) {
     }
     EXPECT_EQ(code, 6);
     EXPECT_EQ(target, 1);
+}
+
+// The pointer rests on a view area of a sheet that has idle work (the
+// desktop takes back the programs it started there): the area's hover
+// wait is part of the sheet's edit, so the work goes on while it waits.
+TEST_F(ViewAreaTest, TheSheetsIdleWorkGoesOnWhileThePointerRestsOnTheArea) {
+    const int escape = Add_Escape_Area_to_PS(100, 100, 400, 300, 1, 3);
+    Set_Escape_Area_to_MouseMoveEvent(escape, 1);
+    const int s = Create_Scrollable_View_Area(100, 100, 400, 300, 0, 0);
+    static int calls;
+    calls = 0;
+    Set_CallSometimesFunc_to_PS(+[] { ++calls; });
+    Activate_Prop_Sheet();
+    Layout_Scrollable_View_Area(s);
+    ViewInput::mouse_to(150, 120);
+    static uint64_t rest_began;
+    rest_began = plat_clock_ms();
+    {
+        ViewInput in;
+        // The pointer rests (until the work has run three times, at most
+        // two seconds), then leaves the area: the wait ends.
+        in.when([] { return calls >= 3 || plat_clock_ms() - rest_began > 2000; }).move(600, 500);
+        Handle_View_Area_Events(s);
+    }
+    EXPECT_GE(calls, 3);
 }
