@@ -206,7 +206,7 @@ TEST_F(DeskMenusX11, ComponentMenuRows) {
     // Datenzustand".
     press(74, 140, {"click", "3"});
     click(120, 224);
-    EXPECT_NE(chain_pixel(500, 440), chain_pixel(500, 560)) << "Datenzustand did not open";
+    EXPECT_NE(chain_pixel(500, 440), desk) << "Datenzustand did not open";
     click(637, 340);
     EXPECT_EQ(chain_pixel(500, 440), desk) << "Datenzustand did not close";
     // "als Vorlage speichern": the sheet "Vorlagenverwaltung" confirmed;
