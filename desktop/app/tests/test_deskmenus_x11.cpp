@@ -5,8 +5,8 @@
 //   "Bezeichnung", deselected, viewed in the print manager, deleted into
 //   the waste bin;
 // - a tool's menu: the tool row's "Rechner" started (the calculator, left
-//   with "ENDE") and deselected; the drawer's "Lastaus" started and its
-//   help shown;
+//   with "ENDE"), deselected and its help shown (the help viewer on the
+//   tool's page); the drawer's "Lastaus" started;
 // - a component's menu, the rows no other run chooses: "Druckausgabe" (the
 //   class's print entry runs its program on the component),
 //   "Planerstellung" (the plan program on it), "Datenzustand",
@@ -75,12 +75,12 @@ class DeskMenusX11 : public DeskChainX11 {
         if (x11_.tool({"xdotool", "getwindowpid", w.id}, &pid_text) != 0) return 0;
         return std::atoi(pid_text.c_str());
     }
-    // Waits (at most 30 s) until the process has ended.
-    static bool ended(int pid) {
+    // Waits (at most limit_ms) until the process has ended.
+    static bool ended(int pid, uint64_t limit_ms = 30000) {
         const uint64_t t0 = plat_clock_ms();
         while (fs::exists("/proc/" + std::to_string(pid)) &&
                read_file("/proc/" + std::to_string(pid) + "/stat").find(") Z ") == std::string::npos)
-            if (plat_clock_ms() - t0 > 30000) return false;
+            if (plat_clock_ms() - t0 > limit_ms) return false;
             else plat_sleep_ms(100);
         return true;
     }
@@ -117,7 +117,8 @@ TEST_F(DeskMenusX11, PrintListAndToolMenus) {
     const int pm_pid = other_program("^QVE - Druckhof$", pm);
     ASSERT_GT(pm_pid, 0) << "the print manager did not come up";
     EXPECT_NE(read_file("/proc/" + std::to_string(pm_pid) + "/cmdline").find("#PRINT.JOB"), std::string::npos);
-    {
+    // Its close button (a click it did not take yet is repeated).
+    for (int attempt = 0; attempt < 3 && (attempt == 0 || !ended(pm_pid, 10000)); ++attempt) {
         std::string said;
         EXPECT_EQ(x11_.act(pm, "^QVE - Druckhof$", {"mousemove", "--window", "WIN", std::to_string(f_.x + 940 - pm.x),
                                                     std::to_string(f_.y + 119 - pm.y)}, &said), 0) << said;
@@ -161,20 +162,27 @@ TEST_F(DeskMenusX11, PrintListAndToolMenus) {
         EXPECT_EQ(x11_.act(la, "Schnittgr", {"click", "1"}, &said), 0) << said;
     }
     ASSERT_TRUE(ended(la_pid)) << "Lastaus did not end";
-    // "Hilfe": the help viewer on the tool's topic (it stays open; the
-    // test's end ends it).
-    press(463, 255, {"click", "3"});
-    click(495, 303);
-    const uint64_t t0 = plat_clock_ms();
-    std::string viewer;
-    while (viewer.empty() && plat_clock_ms() - t0 < 60000) {
-        for (const pid_t p : chain_run_processes(0, top_)) {
-            const std::string cmd = read_file("/proc/" + std::to_string(p) + "/cmdline");
-            if (cmd.find("Hilfeleser") != std::string::npos) viewer = cmd;
+    // "Hilfe": the help viewer on the tool's page (its process names it).
+    // The viewer stays open over the desk; the test's end ends it.
+    auto viewer_on = [&](const std::string& page) {
+        const uint64_t t0 = plat_clock_ms();
+        std::string seen;
+        while (plat_clock_ms() - t0 < 60000) {
+            for (const pid_t p : chain_run_processes(0, top_)) {
+                const std::string cmd = read_file("/proc/" + std::to_string(p) + "/cmdline");
+                if (cmd.find("Hilfeleser") == std::string::npos) continue;
+                if (cmd.find(page) != std::string::npos) return ::testing::AssertionSuccess();
+                seen = cmd;
+            }
+            plat_sleep_ms(50);
         }
-        if (viewer.empty()) plat_sleep_ms(100);
-    }
-    EXPECT_NE(viewer.find("#LASTEXPORT_EXTERN"), std::string::npos) << "no help viewer on the tool's topic: " << viewer;
+        return ::testing::AssertionFailure() << "no help viewer on " << page << ": " << seen;
+    };
+    // The drawer closed, "Rechner" (a tool the desktop runs itself).
+    press(981, 190, {"click", "--repeat", "2", "--delay", "80", "1"});
+    press(981, 436, {"click", "3"});
+    click(960, 484);
+    EXPECT_TRUE(viewer_on("werkzeuge.htm#Werkzeugspalte"));
 }
 
 TEST_F(DeskMenusX11, ComponentMenuRows) {
