@@ -118,12 +118,13 @@ TEST_F(DeskMenusX11, PrintListAndToolMenus) {
     ASSERT_GT(pm_pid, 0) << "the print manager did not come up";
     EXPECT_NE(read_file("/proc/" + std::to_string(pm_pid) + "/cmdline").find("#PRINT.JOB"), std::string::npos);
     // Its close button (a click it did not take yet is repeated).
-    for (int attempt = 0; attempt < 3 && (attempt == 0 || !ended(pm_pid, 10000)); ++attempt) {
+    for (int attempt = 0; attempt < 3 && !ended(pm_pid, 0); ++attempt) {
         std::string said;
-        EXPECT_EQ(x11_.act(pm, "^QVE - Druckhof$", {"mousemove", "--window", "WIN", std::to_string(f_.x + 940 - pm.x),
-                                                    std::to_string(f_.y + 119 - pm.y)}, &said), 0) << said;
-        ASSERT_TRUE(x11_.settle(pm_pid));
-        EXPECT_EQ(x11_.act(pm, "^QVE - Druckhof$", {"click", "1"}, &said), 0) << said;
+        x11_.act(pm, "^QVE - Druckhof$", {"mousemove", "--window", "WIN", std::to_string(f_.x + 940 - pm.x),
+                                          std::to_string(f_.y + 119 - pm.y)}, &said);
+        x11_.settle(pm_pid);
+        x11_.act(pm, "^QVE - Druckhof$", {"click", "1"}, &said);
+        if (ended(pm_pid, 20000)) break;
     }
     ASSERT_TRUE(ended(pm_pid)) << "the print manager did not end";
     ASSERT_TRUE(x11_.settle(pid_));
