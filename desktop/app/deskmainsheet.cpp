@@ -142,7 +142,7 @@ void Show_Context_Menu() {
         case DESK_KIND_COMPONENT: Show_Component_Menu(3); return;
         case DESK_KIND_FOLDER: Show_Folder_Menu(); return;
         case DESK_KIND_EXTERNAL: Show_Link_Menu(); return;
-        case DESK_KIND_PRINT_LIST: Show_Print_List_Menu(); return;
+        case DESK_KIND_PRINT_LIST: Show_Print_List_Context_Menu(); return;
         default:
             if (o->kind > 2) Show_Tool_Menu();
             return;

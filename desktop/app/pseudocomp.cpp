@@ -161,6 +161,8 @@ int Show_Pseudo_Menu() {
 
 void Show_Print_List_Menu() { Menue_Manager(Pseudo_Menu(1)); }
 
+void Show_Print_List_Context_Menu() { Menue_Manager(Pseudo_Menu(0)); }
+
 int Edit_Pseudo_Component() {
     DESKTOP_OBJECT* o = active_of(DESK_KIND_COMPONENT);
     if (!o) return 0;

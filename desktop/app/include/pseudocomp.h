@@ -11,7 +11,11 @@ int Draw_Pseudo_Class_Text(int class_no, int view);
 void Register_Auftakt_Menu(int entry_index);
 
 int Show_Pseudo_Menu();
+// The double-click menu of a print-list link (one row: view or print).
 void Show_Print_List_Menu();
+// The menu of a print-list link asked for with the right button: all four
+// rows (rename, view or print, delete, deselect).
+void Show_Print_List_Context_Menu();
 int Edit_Pseudo_Component();
 int Open_Pseudo_Component();
 int Edit_Notes();

@@ -365,3 +365,26 @@ class DeskChainX11 : public ::testing::Test {
 };
 
 } // namespace deskchain_x11_test
+
+namespace deskchain_x11_test {
+
+// The file dialog a desktop operation opens (its own program, the title
+// begins with "Dateiname"): the pointer on it, the path typed over what its
+// name field holds, Return.
+inline void chain_choose_in_file_dialog(X11Demo& x11, int desk_pid, const std::string& path) {
+    X11Demo::Frame d = x11.frame("^Dateiname");
+    ASSERT_FALSE(d.id.empty()) << "no file dialog";
+    std::string said;
+    EXPECT_EQ(x11.act(d, "^Dateiname",
+                      {"mousemove", "--window", "WIN", std::to_string(d.width / 2), std::to_string(d.height / 2)}, &said),
+              0)
+        << said;
+    ASSERT_TRUE(x11.settle_tree(desk_pid));
+    EXPECT_EQ(x11.act(d, "^Dateiname", {"key", "ctrl+a"}, &said), 0) << said;
+    EXPECT_EQ(x11.act(d, "^Dateiname", {"type", "--delay", "20", path}, &said), 0) << said;
+    ASSERT_TRUE(x11.settle_tree(desk_pid));
+    EXPECT_EQ(x11.act(d, "^Dateiname", {"key", "Return"}, &said), 0) << said;
+    ASSERT_TRUE(x11.settle_tree(desk_pid));
+}
+
+} // namespace deskchain_x11_test
