@@ -6,6 +6,7 @@
 // Nachzug from its private folder TEMP/I0000 on the copied libraries; the
 // user goes through the notice, the selection and the installation to the
 // summary; then the console stage brings up the desktop.
+#include "test_env_util.h"
 #include "golden_png.h"
 #include "nachzug_server_fixture.h"
 #include "x11_demo_util.h"
@@ -64,7 +65,7 @@ class NachzugX11 : public ::testing::Test {
         ASSERT_EQ(plat_proc_wait(&maker), 0) << trov_read_file(made);
         for (const std::string& e : plat_env_native()) {
             const std::string name = e.substr(0, e.find('='));
-            if (name.rfind("TROV", 0) == 0 || name == "DISPLAY" || name == "EXEC" || name == "DATA" ||
+            if (Trov_Own_Variable(name) || name == "DISPLAY" || name == "EXEC" || name == "DATA" ||
                 name == "TEMP")
                 continue;
             env.push_back(e);
