@@ -12,8 +12,10 @@
 #include "qvekvlprint.h"
 #include "qvepx.h"
 #include "qvesheet.h"
+#include "qvetext.h"
 #include "qveviewarea.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -81,7 +83,13 @@ int Choose_Print_Chapters(const int enabled_in[10], int chosen[10]) {
         place.cy = NPIXEL_Y / 2;
         place.known = true;
     }
-    int x0 = place.cx - 185, y0 = place.cy - 142, x1 = place.cx + 184, y1 = place.cy + 142;
+    // 370 pixels wide, or wider to the right where a chapter's name would
+    // not fit beside its check item in the area (names stand at 65, 10
+    // pixels to spare); the buttons keep to the right edge.
+    int wide = 0;
+    for (const ANNEX_CHAPTER& c : Annex_Chapters) wide = std::max(wide, Text_Width_in_Font(c.title, 0x41006));
+    const int grow = std::max(0, 10 + 65 + wide + 10 + 20 + 10 - 370); // 20: the slider
+    int x0 = place.cx - 185, y0 = place.cy - 142, x1 = place.cx + 184 + grow, y1 = place.cy + 142;
     Check_Prop_Sheet_Frames(&x0, &y0, &x1, &y1);
     Define_Prop_Sheet(x0, y0, x1, y1, 1, 0, "Drucklistenauswahl", 12, 1);
     const int chapter_escape = Add_Escape_Area_to_PS(x0 + 10, y0 + 39, x1 - 30, y1 - 35, 1, 1);
@@ -105,9 +113,9 @@ int Choose_Print_Chapters(const int enabled_in[10], int chosen[10]) {
     Update_View_Area(chapters);
     static int always = 1;
     int result = 0;
-    Add_Bitmap_Button_to_View_Area(buttons, 280, 1, 20, 20, "NAD\\Buttons.bmp", 435, background, 5,
+    Add_Bitmap_Button_to_View_Area(buttons, 280 + grow, 1, 20, 20, "NAD\\Buttons.bmp", 435, background, 5,
                                    "abbrechen", 1, &result, &always);
-    Add_Bitmap_Button_to_View_Area(buttons, 305, 1, 20, 21, "NAD\\Buttons.bmp", 458, background, 5,
+    Add_Bitmap_Button_to_View_Area(buttons, 305 + grow, 1, 20, 21, "NAD\\Buttons.bmp", 458, background, 5,
                                    "ok", 2, &result, &always);
     Update_View_Area(buttons);
 

@@ -3,6 +3,7 @@
 // for the run, cancelling, an unsaved document and a list that cannot be
 // written.
 #include "annex_test_util.h"
+#include "test_env_util.h"
 
 #include "golden_png.h"
 #include "qvereg.h"
@@ -23,8 +24,8 @@ const char* const PRINT = "312 29";
 const char* const NEW = "35 28";
 const char* const NAME_OK = "612 450";
 const char* const LEAVE = "491 30";
-const char* const SHEET_OK = "652 509";
-const char* const SHEET_CANCEL = "627 509";
+const char* const SHEET_OK = "725 509";
+const char* const SHEET_CANCEL = "700 509";
 std::string chapter_item(int k) {
     return "353 " + std::to_string(297 + 18 * k);
 }
@@ -68,9 +69,13 @@ class PrintProgram : public annex_test::Program {
 
 TEST_F(PrintProgram, ChapterSheetAndHandOff) {
     std::string out;
+    const Layout_Report layout(dir / "layout.tsv");
+    layout.into(env);
     const std::string script = click(PRINT) + shot("annex_print_sheet.png") + click(SHEET_OK) + click(LEAVE);
     EXPECT_EQ(run({"Deutschland"}, script, &out), 0) << out;
     EXPECT_TRUE(golden("annex_print_sheet.png"));
+    // The chapters' names read whole.
+    EXPECT_EQ(layout.findings("Annexpult", "Drucklistenauswahl"), "");
     ASSERT_TRUE(handed(1)) << out;
     EXPECT_FALSE(handed(2));
     EXPECT_EQ(record(1, "env"), "0\n");
@@ -115,7 +120,7 @@ TEST_F(PrintProgram, CancelEscapeAndTitleBarPrintNothing) {
     const std::string cases[] = {
         click(PRINT) + click(SHEET_CANCEL),
         click(PRINT) + "+300 key Escape\n",
-        click(PRINT) + click("683 264"),
+        click(PRINT) + click("756 264"),
     };
     for (const std::string& c : cases) {
         std::string out;

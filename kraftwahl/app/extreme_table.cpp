@@ -2,6 +2,7 @@
 // extreme table (option 0x40) that shows the multi-cut evaluation step by
 // step and asks before duplicate rows are dropped.
 #include "kraftwahl_app.h"
+#include "qvelayoutcheck.h"
 
 #include "qveframe.h"
 #include "qvegraf.h"
@@ -47,6 +48,7 @@ void draw_extreme_table(const KW_EXTREME_VIEW& view) {
         }
         std::string name = row.name ? row.name : "";
         if (Text_Width_in_Font(name.c_str(), 3) >= 150) {
+            PS_Layout_Shortened(name.c_str(), 149, 3);
             while (!name.empty() && Text_Width_in_Font((name + "...").c_str(), 3) >= 150)
                 name.pop_back();
             name += "...";

@@ -6,8 +6,10 @@
 #include "qvegraf.h"
 #include "qvehelp.h"
 #include "qvesheet.h"
+#include "qvefont.h"
 #include "qveviewarea.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -39,12 +41,20 @@ void Edit_Transformation_Rules(SELECT_CUT* cut) {
     }
     char title[112];
     rule_title(cut->name, title);
-    int x0 = Centre_X - 150, y0 = Centre_Y - 105, x1 = Centre_X + 149, y1 = Centre_Y + 104;
+    // 300 pixels wide, or wider to the left where the title with the cut's
+    // name would not fit its bar (which keeps 45 pixels for its disc and
+    // button).
+    Pop_RFont(0x1000);
+    int end_x = 0, end_y = 0, xs[4], ys[4];
+    const int title_width = pxQTxX(title, int(std::strlen(title)), &end_x, &end_y, xs, ys) == 0 ? end_x + 1 : 0;
+    Push_RFont();
+    const int grow = std::max(0, title_width + 46 - 300);
+    int x0 = Centre_X - 150 - grow, y0 = Centre_Y - 105, x1 = Centre_X + 149, y1 = Centre_Y + 104;
     Check_Prop_Sheet_Frames(&x0, &y0, &x1, &y1);
     Define_Prop_Sheet(x0, y0, x1, y1, 1, 0, title, 10, 1);
-    const int escape = Add_Escape_Area_to_PS(x0 + 6, y0 + 37, x0 + 280, y0 + 203, 1, 1);
+    const int escape = Add_Escape_Area_to_PS(x0 + 6, y0 + 37, x1 - 19, y0 + 203, 1, 1);
     Set_Escape_Area_to_MouseMoveEvent(escape, 1);
-    const int area = Create_View_Area(x0 + 6, y0 + 37, x0 + 294, y0 + 203, 0, 0);
+    const int area = Create_View_Area(x0 + 6, y0 + 37, x1 - 5, y0 + 203, 0, 0);
     Set_Windows_Break_Button(2);
     Activate_Prop_Sheet();
     const KW_COLOURS& k = KW_Colour();

@@ -3,6 +3,7 @@
 // probe's result for the same selection, cancel and close box, the status
 // texts, the rule sheet, the named-cut identification and its
 // failure message.
+#include "test_env_util.h"
 #include "kw_test_util.h"
 
 #include "golden_png.h"
@@ -44,7 +45,7 @@ class Program : public ::testing::Test {
         for (const std::string& e : plat_env_native()) {
             const std::string name = e.substr(0, e.find('='));
             if (name == "DATA" || name == "DRAM" || name == "TEMP" || name == "EXEC" ||
-                name == "DISPLAY" || name.rfind("TROV", 0) == 0)
+                name == "DISPLAY" || Trov_Own_Variable(name))
                 continue;
             env.push_back(e);
         }
@@ -239,9 +240,9 @@ TEST_F(Program, InteractiveExtremeTableAsksBeforeDroppingDuplicates) {
 // The rule sheet of cut 1 (button beside its name), its reverse check, its
 // rotation selector and its buttons, on 1024 x 768.
 const char* const RULES_OF_CUT_1 = "302 62";
-const char* const RULE_REVERSE = "702 336";
-const char* const RULE_ROTATION = "710 386";
-const char* const RULE_ROTATION_90 = "712 410"; // in the list opened below it
+const char* const RULE_REVERSE = "617 336";
+const char* const RULE_ROTATION = "625 386";
+const char* const RULE_ROTATION_90 = "627 410"; // in the list opened below it
 const char* const RULE_CANCEL = "884 463";
 const char* const RULE_CONFIRM = "948 463";
 
@@ -273,6 +274,8 @@ class Handoff : public Program {
 TEST_F(Handoff, ViewerStartedOnceShownThenStartedAgain) {
     const std::vector<std::string> args = {SCHNITTE, "-1", "63", "0", "255"};
     std::string out;
+    const Layout_Report layout(dir / "layout.tsv");
+    layout.into(env);
     // Rule sheet opened (start), reverse checked and a quarter turn chosen
     // (the running viewer takes each new picture), confirmed (close
     // picture): the table shows the turned values. Opened again (a new
@@ -285,6 +288,9 @@ TEST_F(Handoff, ViewerStartedOnceShownThenStartedAgain) {
     EXPECT_EQ(run(args, script, &out), 0) << out;
     EXPECT_TRUE(golden("kw_rules.png"));
     EXPECT_TRUE(golden("kw_rules_confirmed.png"));
+    // The rule sheet's title holds the cut's name whole.
+    const std::string found = layout.findings("Kraftwahl", "Transformationsregeln");
+    EXPECT_EQ(found.find("\tshortened\t"), std::string::npos) << found;
     const std::string where = "start ~~~~ in " + temp + "\n";
     EXPECT_EQ(viewer_log(2), where + "picture SetWindowTop\npicture SetWindowTop\n"
                                      "picture SetWindowTop\npicture CloseWindow\nend\n" +

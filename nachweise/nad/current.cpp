@@ -5,6 +5,7 @@
 // "Nationale Anwendungsdokumente" that also starts the annex editor, and the
 // shortening of names for lists.
 #include "nad.h"
+#include "qvelayoutcheck.h"
 
 #include "qvefont.h"
 #include "qvegraf.h"
@@ -18,6 +19,7 @@
 
 #include "nad_int.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -148,6 +150,7 @@ char* shorten(const char* text, int limit) {
     std::snprintf(buffer, sizeof buffer, "%s", text ? text : "");
     Pop_RFont(4096);
     size_t keep = std::strlen(buffer);
+    if (Text_Width_in_Current_Font(buffer) > limit) PS_Layout_Shortened(text, limit, 4096);
     while (keep > 0 && Text_Width_in_Current_Font(buffer) > limit) {
         --keep;
         std::snprintf(buffer + keep, sizeof buffer - keep, "...");
@@ -391,7 +394,33 @@ int Run_NAD_Selection_Sheet() {
 // ---- The warning ----------------------------------------------------------------------------
 
 int Warn_NAD_Not_Found(const char* wanted, const char* taken) {
-    const int W = 260, H = 224;
+    const PX_COLOR black = rgb(0, 0, 0), yellow = rgb(232, 232, 0);
+    const int font = 0x41003;
+    const char* const intro = "Das mit dem Programm verkn\x81pfte NAD";
+    const char* const lines[] = {"kann nicht gefunden werden.", "Um die Stabilit\x84t des Programms zu",
+                                 "gew\x84hrleisten, wird auf das NAD"};
+    const char* const after[] = {"umgeschaltet. Wenn Sie dies", "nicht w\x81nschen, w\x84hlen Sie",
+                                 "bitte ein anderes NAD aus."};
+    const char* const shown = taken ? taken : GERMANY;
+    // The layout of 260 x 224 pixels holds lines of 220 pixels, 16 apart.
+    // Where the font's lines are taller or wider, the rows move apart and
+    // the sheet grows, so that every text is read whole; the button stands
+    // beside the last three lines.
+    Pop_RFont(font);
+    const int rows = std::max(16, RFONT_HEIGHT);
+    Push_RFont();
+    auto at = [rows](int y) { return y * rows / 16; };
+    int text_width = std::max({Text_Width_in_Font(intro, font), Text_Width_in_Font(shown, 0x11003) + 4,
+                               wanted ? Text_Width_in_Font(wanted, 0x11003) + 4 : 0});
+    for (const char* l : lines) text_width = std::max(text_width, Text_Width_in_Font(l, font));
+    int last_width = 0;
+    for (const char* l : after) last_width = std::max(last_width, Text_Width_in_Font(l, font));
+    const int button_x = std::max(173, 10 + last_width + 10);
+    text_width = std::max({text_width, last_width, button_x + 40 - 10});
+    const int W = std::max(260, 10 + 10 + text_width + 10 + 10 + 4);
+    const int y = wanted ? 56 : 36;
+    const int H = std::max(224, 40 + at(y + 107) + 20);
+    const int box_right = std::max(230, W - 30);
     const int update = pxBuff(-1);
     int x1, y1, x2, y2;
     g_warning_place.corners(W, H, &x1, &y1, &x2, &y2);
@@ -400,26 +429,22 @@ int Warn_NAD_Not_Found(const char* wanted, const char* taken) {
     Set_KeyboardBreakEvent_to_PS(KEY_EVENT);
     Add_Escape_Area_to_PS(x1 + 10, y1 + 40, x2 - 10, y2 - 10, 1, 1);
     int area = Create_View_Area(x1 + 10, y1 + 40, x2 - 10, y2 - 10, 0, 0);
-    const PX_COLOR black = rgb(0, 0, 0), yellow = rgb(232, 232, 0);
-    const int font = 0x41003;
-    Add_Text_to_View_Area(area, 10, 20, "Das mit dem Programm verkn\x81pfte NAD", font, black, 0);
-    int y = 36;
+    Add_Text_to_View_Area(area, 10, at(20), intro, font, black, 0);
     if (wanted) {
-        Add_Rect_to_View_Area(area, 10, 27, 230, 42, yellow);
-        Add_Text_to_View_Area(area, 14, 38, wanted, 0x11003, black, 0);
-        y = 56;
+        Add_Rect_to_View_Area(area, 10, at(27), box_right, at(42), yellow);
+        Add_Text_to_View_Area(area, 14, at(38), wanted, 0x11003, black, 0);
     }
-    Add_Text_to_View_Area(area, 10, y, "kann nicht gefunden werden.", font, black, 0);
-    Add_Text_to_View_Area(area, 10, y + 23, "Um die Stabilit\x84t des Programms zu", font, black, 0);
-    Add_Text_to_View_Area(area, 10, y + 39, "gew\x84hrleisten, wird auf das NAD", font, black, 0);
-    Add_Rect_to_View_Area(area, 10, y + 46, 230, y + 61, yellow);
-    Add_Text_to_View_Area(area, 14, y + 57, taken ? taken : GERMANY, 0x11003, black, 0);
-    Add_Text_to_View_Area(area, 10, y + 75, "umgeschaltet. Wenn Sie dies", font, black, 0);
-    Add_Text_to_View_Area(area, 10, y + 91, "nicht w\x81nschen, w\x84hlen Sie", font, black, 0);
-    Add_Text_to_View_Area(area, 10, y + 107, "bitte ein anderes NAD aus.", font, black, 0);
+    Add_Text_to_View_Area(area, 10, at(y), lines[0], font, black, 0);
+    Add_Text_to_View_Area(area, 10, at(y + 23), lines[1], font, black, 0);
+    Add_Text_to_View_Area(area, 10, at(y + 39), lines[2], font, black, 0);
+    Add_Rect_to_View_Area(area, 10, at(y + 46), box_right, at(y + 61), yellow);
+    Add_Text_to_View_Area(area, 14, at(y + 57), shown, 0x11003, black, 0);
+    Add_Text_to_View_Area(area, 10, at(y + 75), after[0], font, black, 0);
+    Add_Text_to_View_Area(area, 10, at(y + 91), after[1], font, black, 0);
+    Add_Text_to_View_Area(area, 10, at(y + 107), after[2], font, black, 0);
     static int always = 1;
     int pressed = 0;
-    Add_Bitmap_Button_to_View_Area(area, 173, 124, 40, 40, "NAD\\Buttons.bmp", 598,
+    Add_Bitmap_Button_to_View_Area(area, button_x, at(124), 40, 40, "NAD\\Buttons.bmp", 598,
                                    Get_View_Area_Backcolour(area), 0,
                                    "Anwendungs-\ndokument\nausw\x84hlen", 1, &pressed, &always);
     Activate_Prop_Sheet();

@@ -7,7 +7,7 @@
 //   program, sheet title, kind, text, its box, the other party, its box, font
 // (boxes as x1,y1,x2,y2, inclusive; texts in UTF-8). Kinds: "leaves sheet",
 // "leaves member", "leaves column", "leaves box", "cut by view",
-// "overlaps text", "overlaps member", "members overlap".
+// "overlaps text", "overlaps member", "members overlap", "shortened".
 //
 // The environment variable TROVLAYOUTCHECK names a file to which every
 // process appends its findings; Init_Prop_Sheets switches the check on with
@@ -22,5 +22,10 @@ void PS_Layout_Check_Start(const char* report_file);
 // Switches it off and drops what it knew of the screen.
 void PS_Layout_Check_Stop();
 bool PS_Layout_Check_On();
+// A text the program cut to fit `width` pixels before drawing it: the
+// check sees only what was drawn, so the helper that cuts tells the whole
+// text (code page 850) and the font it was measured in. Reported as
+// "shortened" on the sheet open at the time. Nothing when the check is off.
+void PS_Layout_Shortened(const char* full, int width, int font);
 // The findings since the start, in the order found.
 const std::vector<std::string>& PS_Layout_Check_Findings();

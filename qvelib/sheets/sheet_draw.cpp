@@ -3,6 +3,7 @@
 // share, step buttons, info texts, the calculator flash of a field, and
 // the two operations that draw a whole sheet (activation) or one member in
 // a new state.
+#include "qvelayoutcheck.h"
 #include "sheet_int.h"
 
 #include "qvetabel.h"
@@ -158,6 +159,7 @@ int Draw_Title_Bar_of_PS(int level, int active) {
     PS_Layout_Scope scope(level, 0, PS_LAYOUT_TITLE, x1 + 4, y1 + 4, x2 - 21, y1 + 21);
     int full = len;
     while (len > 0 && text_width(title, len) > x2 - x1 - 45) --len;
+    if (len < full) PS_Layout_Shortened(s->title, x2 - x1 - 45, 0x1000);
     if (len < full && len > 3) std::memcpy(title + len - 3, "...", 3);
     pxFgc(c.text);
     pxText(x1 + 24, y1 + 16, title, len);
@@ -560,5 +562,7 @@ int Change_Activity_PS(int index, int activity) {
     }
     msShCu();
     pxView(v[0], v[1], v[2], v[3]);
+    // A member shown now is checked against the others as at activation.
+    if (activity != 0) PS_Layout_Activated();
     return 0;
 }

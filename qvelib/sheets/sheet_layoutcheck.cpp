@@ -243,6 +243,21 @@ void against_texts(const Item& it, const std::vector<Item>& items) {
     }
 }
 
+// Can the user scroll the area so that the text cut at its view's side is
+// seen? Up and down always (rows scroll); sideways only when the area has
+// an active horizontal slider, the text lies within what it scrolls over
+// and the view is the area's own, not a narrower one an item set for
+// itself (a selector showing its entry within its frame).
+bool scrolled_to(const PS_MEMBER& m, const Box& text, const Box& view) {
+    const bool left = text.x1 < view.x1, right = text.x2 > view.x2;
+    if (!left && !right) return true;
+    if ((left && view.x1 > m.x1) || (right && view.x2 < m.x2)) return false;
+    const PS_SCROLL_AREA* a = static_cast<const PS_SCROLL_AREA*>(m.data);
+    if (!a || !a->horizontal || !a->horizontal->member || a->horizontal->member->activity <= 0) return false;
+    const int origin = m.x1 - a->horizontal->position;
+    return text.x1 >= origin && text.x2 < origin + a->virtual_width;
+}
+
 void watch_text(int x, int y, const char* text, int len, int flags) {
     if (PS_Level < 0 || len <= 0) return;
     int ex, ey, xs[4], ys[4];
@@ -307,8 +322,9 @@ void watch_text(int x, int y, const char* text, int len, int flags) {
                          : member_under(it.level, cx, cy);
         if (PS_MEMBER* m = member_at(it.level, it.owner)) {
             // A scrollable area shows a part of what it holds, which the
-            // user scrolls to.
-            if (m->type == PS_SCROLL_AREA_MEMBER) cut = false;
+            // user scrolls to; sideways only through its horizontal slider.
+            // A view narrower than the area is an item's own cut.
+            if (m->type == PS_SCROLL_AREA_MEMBER) cut = cut && !scrolled_to(*m, it.box, view);
             if (holds_text(m->type)) {
                 own = member_box(*m);
                 leaves = column_like(m->type) ? "leaves column" : "leaves member";
@@ -427,6 +443,16 @@ void PS_Layout_Moved(int dx, int dy) {
             i.seen.x1 += dx, i.seen.x2 += dx, i.seen.y1 += dy, i.seen.y2 += dy;
             i.pen_x += dx, i.pen_y += dy;
         }
+}
+
+void PS_Layout_Shortened(const char* full, int width, int font) {
+    if (!PS_Layout_Checking || !full) return;
+    const int level = !g_scopes.empty() ? g_scopes.back().level : PS_Level;
+    const std::string text = utf8(full);
+    const Box none{0, 0, -1, -1};
+    char room[32];
+    std::snprintf(room, sizeof room, "%d pixels", width);
+    report(level, "shortened", text, none, room, nullptr, font);
 }
 
 void PS_Layout_Check_Start(const char* report_file) {

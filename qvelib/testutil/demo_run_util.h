@@ -3,6 +3,7 @@
 // as on an installed system), the caller's environment without its TROV* and
 // display variables, and a run with an event script.
 #pragma once
+#include "test_env_util.h"
 #include "plat/env.h"
 #include "plat/process.h"
 #include "plat/registry.h"
@@ -71,7 +72,7 @@ protected:
         dir = tmpl;
         for (const std::string& e : plat_env_native()) {
             std::string name = e.substr(0, e.find('='));
-            if (name.rfind("TROV", 0) == 0 || name == "DISPLAY" || name == "EXEC" ||
+            if (Trov_Own_Variable(name) || name == "DISPLAY" || name == "EXEC" ||
                 name == "TEMP")
                 continue;
             env.push_back(e);

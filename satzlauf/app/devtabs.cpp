@@ -31,6 +31,7 @@
 #include "plat/path.h"
 #include "plat/text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -642,7 +643,10 @@ void range_tab(int a, KVL_DEVICE* d) {
         text(a, 375, 124, "(z.B. 1-20,23,31,45-65,96)", C.black, FONT_SMALL);
     }
     text(a, 345, 160, "Druckauswahl");
-    Add_View_Area_Selector(a, 345, 183, selections(), FONT_VALUE, 18, 3, &s.print_selection, nullptr);
+    // 18 characters wide, or as wide as its longest entry, which it shows whole.
+    int wide = 18;
+    for (int k = 0; k < 3; ++k) wide = std::max(wide, int(std::strlen(selections()[k].text)));
+    Add_View_Area_Selector(a, 345, 183, selections(), FONT_VALUE, wide, 3, &s.print_selection, nullptr);
 }
 
 // ---- Tab 5 "Kopfzeilen" ----------------------------------------------------------------------

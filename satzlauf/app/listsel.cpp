@@ -1,6 +1,7 @@
 // The print-list table: what the program declares, what the job names, and
 // which lists an output run takes.
 #include "druckhof/listsel.h"
+#include "qvelayoutcheck.h"
 #include "druckhof/job.h"
 #include "druckhof/sheetplace.h"
 
@@ -370,6 +371,7 @@ int g_can_choose_all = 0, g_can_choose_none = 0;
 // characters left after a cut end in "...". It stays cut for the run.
 void shorten_title(char* title) {
     size_t n = std::strlen(title);
+    if (Text_Width_in_Font(title, LIST_FONT) > 160) PS_Layout_Shortened(title, 160, LIST_FONT);
     bool cut = false;
     while (n > 0 && Text_Width_in_Font(title, LIST_FONT) > 160) {
         title[--n] = 0;

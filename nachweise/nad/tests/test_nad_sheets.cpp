@@ -3,6 +3,7 @@
 // the warning of a document that is not found and the display options with
 // the demo's applications, against reviewed goldens.
 #include "demo_run_util.h"
+#include "test_env_util.h"
 #include "x11_demo_util.h"
 #include "golden_png.h"
 #include "nad.h"
@@ -144,11 +145,15 @@ TEST_F(NadSheets, TheEditorStartedFromTheSheetAddsADocument) {
 
 TEST_F(NadSheets, ANameNotFoundIsWarnedAboutAndGermanyTaken) {
     int code = -1;
+    const Layout_Report layout(dir + "/layout.tsv");
+    layout.into(env);
     std::string out = tool({"select", "Norge"}, std::string(AWAY) + "screenshot SHOT\n+100 key Escape\n",
                            dir + "/EXEC", &code, "nad_warning.png");
     EXPECT_EQ(code, 0) << out;
     EXPECT_NE(out.find("NAD = Deutschland"), std::string::npos) << out;
     EXPECT_TRUE(golden("nad_warning.png"));
+    // Every text read whole and nothing over another, whatever the font.
+    EXPECT_EQ(layout.findings("nadtool", "Warnung"), "");
     // The names that mean Germany show nothing: no script is needed.
     out = tool({"select", "lokale Definitionen"}, "", dir + "/EXEC", &code);
     EXPECT_EQ(code, 0) << out;

@@ -173,6 +173,72 @@ TEST_F(SheetLayoutCheck, TextsInAView) {
     EXPECT_EQ(f[0][6], "150,150,290,200");
 }
 
+int draw_nothing(int, int, int, int, int, int, int, intptr_t) { return 0; }
+
+// In a scrollable area, a text cut at a side is seen whole only by
+// scrolling sideways: it is cut where the area has no horizontal slider
+// or its slider does not reach it, and where an item narrowed the view to
+// less than the area (a selector's frame); rows cut at the top or bottom
+// are scrolled to.
+TEST_F(SheetLayoutCheck, TextsCutAtTheSideOfAScrollableArea) {
+    struct Case {
+        const char* what;
+        bool slider;
+        int virtual_width;
+        int view_right; // 0: the area's own
+        bool cut;
+    } cases[] = {
+        {"no slider", false, 0, 0, true},
+        {"slider over the text", true, 600, 0, false},
+        {"slider short of the text", true, 180, 0, true},
+        {"view narrowed within the area", true, 600, 220, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Define_Prop_Sheet(100, 100, 500, 400, 1, 0, "Bereich", 4, 1), 0);
+        int a = Add_Scrollable_Area_to_PS(120, 140, 300, 300, 1, 1, c.virtual_width, 300, draw_nothing, 0, 0);
+        if (c.slider) Add_HSlider_to_Scrollable_Area(a, 2, 10, 1, 0);
+        Activate_Prop_Sheet();
+        ASSERT_EQ(all(), "");
+        Pop_RFont(0);
+        pxView(120, 140, c.view_right ? c.view_right : 300, 300);
+        pxText(130, 200, "ein langer Text, der rechts aus dem Bereich geht", 48);
+        pxText(130, 305, "unten halb", 10); // a row scrolled half out
+        pxView(0, 0, 1023, 767);
+        Push_RFont();
+        auto f = findings();
+        if (c.cut) {
+            ASSERT_EQ(f.size(), 1u) << all();
+            EXPECT_EQ(f[0][2], "cut by view");
+            EXPECT_EQ(f[0][3], "ein langer Text, der rechts aus dem Bereich geht");
+        } else {
+            EXPECT_EQ(all(), "");
+        }
+        Undefine_Prop_Sheet();
+        PS_Layout_Check_Start(nullptr);
+    }
+}
+
+// A text the program cut to a width before drawing it: the check sees the
+// whole text through the helper that cut it, here the title bar's.
+TEST_F(SheetLayoutCheck, ATextCutBeforeDrawingIsReportedWhole) {
+    const char* title = "Transformationsregeln f\x81r einen sehr langen Namen eines Lastfalls";
+    ASSERT_EQ(Define_Prop_Sheet(100, 100, 300, 250, 1, 0, title, 4, 1), 0);
+    Add_Single_Button_to_PS(120, 200, 1, 1, "ok", nullptr);
+    Activate_Prop_Sheet();
+    auto f = findings();
+    ASSERT_EQ(f.size(), 1u) << all();
+    EXPECT_EQ(f[0][2], "shortened");
+    EXPECT_EQ(f[0][3], "Transformationsregeln für einen sehr langen Namen eines Lastfalls");
+    EXPECT_EQ(f[0][5], "155 pixels");
+    Undefine_Prop_Sheet();
+    // A title that fits is not.
+    PS_Layout_Check_Start(nullptr);
+    ASSERT_EQ(Define_Prop_Sheet(100, 100, 300, 250, 1, 0, "Regeln", 4, 1), 0);
+    Activate_Prop_Sheet();
+    EXPECT_EQ(all(), "");
+}
+
 // A view scrolled by moving its pixels: the rows go along, the row drawn
 // into the freed place overlaps nothing; a row drawn onto a moved one does.
 TEST_F(SheetLayoutCheck, RowsMoveWithTheirPixels) {

@@ -2,6 +2,7 @@
 // event scripts on the headless display: their look, what the items change
 // in the device, the symbol choice and the buttons that start dialogs and
 // outside programs.
+#include "test_env_util.h"
 #include "app_test_util.h"
 
 #include "golden_png.h"
@@ -95,7 +96,7 @@ protected:
         std::vector<std::string> env;
         for (const std::string& e : plat_env_native()) {
             std::string name = e.substr(0, e.find('='));
-            if (name.rfind("TROV", 0) == 0 || name == "DISPLAY" || name == "TEMP" || name == "DRAM" || name == "DATA" ||
+            if (Trov_Own_Variable(name) || name == "DISPLAY" || name == "TEMP" || name == "DRAM" || name == "DATA" ||
                 name == "HOME")
                 continue;
             env.push_back(e);

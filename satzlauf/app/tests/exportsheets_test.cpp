@@ -3,6 +3,7 @@
 // test's process), the export of the chosen lists into a file through each
 // driver (announced, opened by the desktop's program for the file, or the
 // writer's failure), and the two export sheets.
+#include "test_env_util.h"
 #include "export_test_util.h"
 
 #include "druckhof/busybox.h"
@@ -539,7 +540,7 @@ protected:
         const std::vector<std::string>& session = DesktopProgram::session_variables();
         for (const std::string& e : plat_env_native()) {
             std::string name = e.substr(0, e.find('='));
-            if (name.rfind("TROV", 0) == 0 || name == "DISPLAY" || name == "TEMP" || name == "DRAM" ||
+            if (Trov_Own_Variable(name) || name == "DISPLAY" || name == "TEMP" || name == "DRAM" ||
                 name == "DATA" || name == "EXEC" || name == "TZ" ||
                 std::find(session.begin(), session.end(), name) != session.end())
                 continue;

@@ -3,6 +3,7 @@
 // the choice list's colours, the program records and their selection,
 // the device list's language names, and LANGUAGE.TXT with the translation
 // tool.
+#include "test_env_util.h"
 #include "app_test_util.h"
 
 #include "druckhof/languages.h"
@@ -404,7 +405,7 @@ protected:
         std::vector<std::string> env;
         for (const std::string& e : plat_env_native()) {
             std::string name = e.substr(0, e.find('='));
-            if (name.rfind("TROV", 0) == 0 || name == "DISPLAY" || name == "TEMP" || name == "DRAM" ||
+            if (Trov_Own_Variable(name) || name == "DISPLAY" || name == "TEMP" || name == "DRAM" ||
                 name == "DATA" || name == "EXEC")
                 continue;
             env.push_back(e);

@@ -3,6 +3,7 @@
 // test's process; and Druckhof's interactive run on the headless display,
 // answered by event scripts (new device, saving, abort, closing, the device
 // column, the print-list table).
+#include "test_env_util.h"
 #include "app_test_util.h"
 
 #include "druckhof/convert.h"
@@ -213,7 +214,7 @@ protected:
         std::vector<std::string> env;
         for (const std::string& e : plat_env_native()) {
             std::string name = e.substr(0, e.find('='));
-            if (name.rfind("TROV", 0) == 0 || name == "DISPLAY" || name == "TEMP" || name == "DRAM" ||
+            if (Trov_Own_Variable(name) || name == "DISPLAY" || name == "TEMP" || name == "DRAM" ||
                 name == "DATA" || name == "EXEC" || name == "TZ" || name == "ZEDAZUR" || name == "LOCALAPPDATA")
                 continue;
             env.push_back(e);

@@ -1,6 +1,7 @@
 // The main sheet end to end under a private Xvfb in a demo installation:
 // a list handed off by kvlprint opens the sheet, xdotool picks the printer,
 // renames it on the tab "Gerät", prints it to a PDF and ends with saving.
+#include "test_env_util.h"
 #include "app_test_util.h"
 
 #include "golden_png.h"
@@ -28,7 +29,7 @@ protected:
         std::vector<std::string> base;
         for (const std::string& e : plat_env_native()) {
             std::string name = e.substr(0, e.find('='));
-            if (name.rfind("TROV", 0) == 0 || name == "DISPLAY" || name == "EXEC" || name == "TEMP" ||
+            if (Trov_Own_Variable(name) || name == "DISPLAY" || name == "EXEC" || name == "TEMP" ||
                 name == "DATA" || name == "DRAM" || name == "TZ")
                 continue;
             base.push_back(e);

@@ -1,6 +1,7 @@
 // Druckhof as a program: device queries answered from a job file, the job
 // removed at once, refused answer paths, missing variables, and an
 // interactive job without a display.
+#include "test_env_util.h"
 #include "app_test_util.h"
 #include "golden_png.h"
 
@@ -17,7 +18,7 @@ protected:
         AppTest::SetUp();
         for (const std::string& e : plat_env_native()) {
             std::string name = e.substr(0, e.find('='));
-            if (name.rfind("TROV", 0) == 0 || name == "DISPLAY" || name == "EXEC" || name == "TEMP" ||
+            if (Trov_Own_Variable(name) || name == "DISPLAY" || name == "EXEC" || name == "TEMP" ||
                 name == "DATA" || name == "DRAM" || name == "PATH")
                 continue;
             env.push_back(e);
@@ -213,7 +214,7 @@ std::string ProgramTest::make_demo() {
     std::vector<std::string> demo_env;
     for (const std::string& e : env) {
         std::string name = e.substr(0, e.find('='));
-        if (name.rfind("TROV", 0) != 0 && name != "EXEC" && name != "DATA" && name != "DRAM" && name != "TEMP")
+        if (!Trov_Own_Variable(name) && name != "EXEC" && name != "DATA" && name != "DRAM" && name != "TEMP")
             demo_env.push_back(e);
     }
     for (const std::string& e : demo_env_exports(demo)) demo_env.push_back(e);

@@ -1,6 +1,7 @@
 // The small sheets answered by event scripts on the headless display: the
 // print-mode sheet (its look, and what a run stores) and the offer of the
 // standard devices.
+#include "test_env_util.h"
 #include "app_test_util.h"
 
 #include "golden_png.h"
@@ -16,7 +17,7 @@ protected:
         std::vector<std::string> env;
         for (const std::string& e : plat_env_native()) {
             std::string name = e.substr(0, e.find('='));
-            if (name.rfind("TROV", 0) == 0 || name == "DISPLAY" || name == "TEMP" || name == "DRAM" || name == "DATA")
+            if (Trov_Own_Variable(name) || name == "DISPLAY" || name == "TEMP" || name == "DRAM" || name == "DATA")
                 continue;
             env.push_back(e);
         }

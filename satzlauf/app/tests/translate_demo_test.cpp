@@ -4,6 +4,7 @@
 // English translation table and desk 1's device "Drucker englisch", end to
 // end through the hand-off and the print manager; and what the demo
 // generator lays out for it, also when it runs over an older installation.
+#include "test_env_util.h"
 #include "app_test_util.h"
 #include "golden_png.h"
 
@@ -32,7 +33,7 @@ protected:
         // The demo generator gives the registry; its trov.env the rest.
         for (const std::string& e : plat_env_native()) {
             std::string name = e.substr(0, e.find('='));
-            if (name.rfind("TROV", 0) == 0 || name == "DISPLAY" || name == "EXEC" || name == "TEMP" ||
+            if (Trov_Own_Variable(name) || name == "DISPLAY" || name == "EXEC" || name == "TEMP" ||
                 name == "DATA" || name == "DRAM")
                 continue;
             base.push_back(e);

@@ -1,6 +1,7 @@
 // The viewer run in the process: the lists of the table set into the
 // viewer's control and data files, the viewer or checker started on them
 // (a stand-in that keeps copies of what it got), and the files gone after.
+#include "test_env_util.h"
 #include "app_test_util.h"
 
 #include "druckhof/busybox.h"
@@ -327,7 +328,7 @@ protected:
         exec = demo + "/TROV/WIN/EXEC";
         for (const std::string& e : plat_env_native()) {
             const std::string name = e.substr(0, e.find('='));
-            if (name.rfind("TROV", 0) == 0 || name.rfind("XDG_", 0) == 0 || name == "DISPLAY" || name == "EXEC" ||
+            if (Trov_Own_Variable(name) || name.rfind("XDG_", 0) == 0 || name == "DISPLAY" || name == "EXEC" ||
                 name == "TEMP" || name == "DATA" || name == "DRAM" || name == "HOME")
                 continue;
             env.push_back(e);

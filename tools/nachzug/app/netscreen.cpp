@@ -5,11 +5,13 @@
 
 #include "qvepx.h"
 #include "qvesheet.h"
+#include "qvetext.h"
 #include "qveviewarea.h"
 
 #include "plat/env.h"
 #include "plat/path.h"
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -26,6 +28,33 @@ PX_COLOR net_rgb(int r, int g, int b) { return Nearest_RGB_Color(r, g, b); }
 
 void net_text(int x, int y, const char* s, int font = FONT) {
     Add_Text_to_View_Area(net_area, x, y, s, font, net_rgb(0, 0, 0), 0);
+}
+
+// The paragraph in lines 14 apart from y that fit the area right of x,
+// broken at blanks (three lines where the font is narrow enough); the
+// height it took.
+int net_paragraph(int x, int y, const std::string& text) {
+    int w = 0, h = 0;
+    Get_View_Area_Visible_Size(net_area, &w, &h);
+    const int room = w - x - 10;
+    int lines = 0;
+    std::string line;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find(' ', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string word = text.substr(at, end - at);
+        std::string longer = line + word;
+        while (!longer.empty() && longer.back() == ' ') longer.pop_back();
+        if (!line.empty() && Text_Width_in_Font(longer.c_str(), FONT) > room) {
+            net_text(x, y + 14 * lines++, line.c_str());
+            line.clear();
+        }
+        line += word;
+        at = end;
+    }
+    if (!line.empty()) net_text(x, y + 14 * lines++, line.c_str());
+    return 14 * lines;
 }
 
 void net_begin() {
@@ -65,16 +94,17 @@ int g_request_enabled = 0;
 void page_desks() {
     net_begin();
     net_text(25, 25, "\x9A" "berpr\x81" "fung der QVE-Netzwerkaktivit\x84ten", BOLD);
-    net_text(25, 45, "Es werden nur die Schreibtische \x81" "berpr\x81" "ft, die in der lokalen");
-    net_text(25, 59, "und/oder globalen Auswahlliste des aktuell verwendeten");
-    net_text(25, 73, "Rechners aufgef\x81hrt sind. ");
-    Add_Check_Item_to_View_Area(net_area, 25, 98, "nur besetzte Schreibtische anzeigen", FONT, net_rgb(0, 0, 0),
+    const int down = net_paragraph(25, 45, "Es werden nur die Schreibtische \x81" "berpr\x81" "ft, die in der lokalen "
+                                           "und/oder globalen Auswahlliste des aktuell verwendeten "
+                                           "Rechners aufgef\x81hrt sind. ") -
+                     3 * 14;
+    Add_Check_Item_to_View_Area(net_area, 25, 98 + down, "nur besetzte Schreibtische anzeigen", FONT, net_rgb(0, 0, 0),
                                 &g_only_occupied, &net_on);
-    net_text(25, 122, "Schreibtisch", BOLD);
-    net_text(130, 122, "Status", BOLD);
-    net_text(210, 122, "Nachricht", BOLD);
-    Add_Line_to_View_Area(net_area, 25, 127, 310, 127, net_rgb(0, 0, 0));
-    int row = 145;
+    net_text(25, 122 + down, "Schreibtisch", BOLD);
+    net_text(130, 122 + down, "Status", BOLD);
+    net_text(210, 122 + down, "Nachricht", BOLD);
+    Add_Line_to_View_Area(net_area, 25, 127 + down, 310, 127 + down, net_rgb(0, 0, 0));
+    int row = 145 + down;
     for (const DESK_CHECK_ENTRY& d : g_desks) {
         if (g_only_occupied && d.desk_state != 2) continue;
         Add_Rect_to_View_Area(net_area, 25, row - 11, 310, row + 3, net_rgb(214, 233, 235));

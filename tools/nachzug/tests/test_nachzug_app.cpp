@@ -3,6 +3,7 @@
 // selection, the installation and its summary; no window when nothing is
 // found; the message when the download folder cannot be made.
 #include "golden_png.h"
+#include "test_env_util.h"
 #include "nachzug_server_fixture.h"
 #include "plat/env.h"
 #include "plat/net.h"
@@ -14,6 +15,7 @@
 
 #include <filesystem>
 #include <map>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,11 @@ class NachzugApp : public ::testing::Test {
         chmod((t / "run").c_str(), 0700);
         std::vector<std::string> env = extra_env;
         env.push_back("XDG_RUNTIME_DIR=" + (t / "run"));
+        // The layout check of the whole run, unless the test has its own.
+        const char* layout = std::getenv("TROVLAYOUTCHECK");
+        bool own = false;
+        for (const std::string& e : extra_env) own = own || e.rfind("TROVLAYOUTCHECK=", 0) == 0;
+        if (layout && *layout && !own) env.push_back(std::string("TROVLAYOUTCHECK=") + layout);
         std::vector<std::string> base = {"TROVTOP=" + top, "TROVWIN=" + win, "EXEC=" + win + "/EXEC",
                                         "DATA=" + std::string(TROV_DATA_DIR), "TEMP=" + (t / "temp"),
                                         "HOME=" + t.path(), "TROVINPUT=" + (t / "in.txt"),
@@ -267,6 +274,8 @@ TEST_F(NachzugApp, NetworkWarningAndDeskCheck) {
     trov_write_file(t / "bernd/LOCKFILE", "x");
     trov_write_file(top + "/LOCATION.DEF", "bernd=" + (t / "bernd") + "\nanna=" + (t / "anna") + "\n");
     extra_env = {"TROVNET=" + (t / "net")};
+    const Layout_Report layout(t / "layout.tsv");
+    layout.into(extra_env);
     std::string out;
     EXPECT_EQ(run("~500 move 262 195\n+100 click left 262 195\n"
                   "~500 screenshot " + (t / "warning.png") + "\n"
@@ -282,6 +291,9 @@ TEST_F(NachzugApp, NetworkWarningAndDeskCheck) {
     EXPECT_NE(access((t / "bernd/CHAT/Systemverwaltung.MESSAGE").c_str(), F_OK), -1) << out;
     EXPECT_NE(access((t / "anna/CHAT/Systemverwaltung.MESSAGE").c_str(), F_OK), 0);
     EXPECT_EQ(trov_read_file(win + "/EXEC/TRAEGER/TRAEGER.EXE"), "alt");
+    // The warning and the desk check read whole: no text cut at the area's side.
+    const std::string found = layout.findings("Nachzug", "");
+    EXPECT_EQ(found.find("\tcut by view\t"), std::string::npos) << found;
     EXPECT_TRUE(golden("warning.png"));
     EXPECT_TRUE(golden("desks.png"));
 }

@@ -7,6 +7,7 @@
 // user goes through the notice, the selection and the installation to the
 // summary; then the console stage brings up the desktop.
 #include "demo_env_util.h"
+#include "test_env_util.h"
 #include "golden_png.h"
 #include "nachzug_server_fixture.h"
 #include "x11_demo_util.h"
@@ -59,7 +60,7 @@ class NachzugX11 : public ::testing::Test {
         ASSERT_EQ(run_make_demo(TROV_MAKE_DEMO, demo, TROV_BIN_DIR, TROV_DATA_OUT, t / "make_demo.txt"), "");
         for (const std::string& e : plat_env_native()) {
             const std::string name = e.substr(0, e.find('='));
-            if (name.rfind("TROV", 0) == 0 || name == "DISPLAY" || name == "EXEC" || name == "DATA" ||
+            if (Trov_Own_Variable(name) || name == "DISPLAY" || name == "EXEC" || name == "DATA" ||
                 name == "TEMP")
                 continue;
             env.push_back(e);
