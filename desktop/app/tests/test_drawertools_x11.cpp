@@ -16,6 +16,8 @@
 //   seen again as before.
 // - "Auftakt-Werkzeug": the Auftakt class's tool has no item key: only
 //   deselected, nothing opens.
+// - The drawer's menu "Schubladeninhalt": "sichern" to the demo's backup
+//   medium, the device list lost, "laden": it is back as it was.
 #include "deskchain_x11_fixture.h"
 
 namespace deskchain_x11_test {
@@ -176,6 +178,38 @@ TEST_F(DrawerToolsX11, ConfigurationKeptAndTheToolsStarted) {
     // "Auftakt-Werkzeug": nothing opens, the tool is not left chosen.
     double_click(204, 365);
     EXPECT_TRUE(screen_now("auftakt.png") == drawer);
+
+    // The drawer's own menu (the right button on its free surface):
+    // "Schubladeninhalt" → "sichern"; its groups as they are offered,
+    // "ok"; the backup medium's "ok": the drawer's files, the device list
+    // with the new header line among them, lie in the medium's #DRAWER.
+    const std::string medium = top_ + "/SICHERUNG/#DRAWER";
+    auto drawer_menu = [&](int row) {
+        press(700, 600, {"click", "3"});
+        press(770, 611, {"mousemove_relative", "1", "0"});
+        click(940, 611 + 18 * row);
+    };
+    drawer_menu(0);
+    click(660, 591);
+    click(620, 328);
+    ASSERT_TRUE(chain_file_appears(medium + "/DEVICES.KVL"));
+    ASSERT_TRUE(x11_.settle(pid_));
+    // (The drawer's file is written anew before it is saved.)
+    const std::map<std::string, std::string> files = {{"DRAWER.DEF", read_file(ram + "/DRAWER.DEF")},
+                                                      {"DEVICES.KVL", read_file(ram + "/DEVICES.KVL")}};
+    EXPECT_NE(files.at("DEVICES.KVL").find("Statik Lagerhalle Nord"), std::string::npos);
+    EXPECT_NE(files.at("DRAWER.DEF").find("4 40 150 DRUCKHOF "), std::string::npos) << files.at("DRAWER.DEF");
+    for (const auto& [name, text] : files) EXPECT_EQ(read_file(medium + "/" + name), text) << name;
+    // The device list lost; "laden": the medium's "ok", the groups of the
+    // backup, "ok": it is back as it was.
+    fs::remove(ram + "/DEVICES.KVL");
+    drawer_menu(1);
+    click(620, 328);
+    click(660, 591);
+    ASSERT_TRUE(chain_file_appears(ram + "/DEVICES.KVL"));
+    ASSERT_TRUE(x11_.settle(pid_));
+    for (const auto& [name, text] : files) EXPECT_EQ(read_file(ram + "/" + name), text) << name;
+    EXPECT_TRUE(screen_now("drawer_loaded.png") == drawer) << "a sheet of the backup is left on the drawer";
 
     // The drawer closed: the desk in its new colour. The system ended.
     double_click(981, 190);
