@@ -16,6 +16,9 @@
 //   seen again as before.
 // - "Auftakt-Werkzeug": the Auftakt class's tool has no item key: only
 //   deselected, nothing opens.
+// - "Notizen": the desktop ends for the drawer's batch, the text editor
+//   shows the desk's notes file; a line typed, F3: the file holds it, the
+//   desktop is back with the drawer open.
 // - The drawer's menu "Schubladeninhalt": "sichern" to the demo's backup
 //   medium, the device list lost, "laden": it is back as it was.
 #include "deskchain_x11_fixture.h"
@@ -239,9 +242,37 @@ TEST_F(DrawerToolsX11, ConfigurationKeptAndTheToolsStarted) {
         EXPECT_TRUE(png_equals_new_golden(part, std::string(TROV_TEST_SOURCE_DIR) +
                                                     "/fixtures/deskchain/drawer_config_marks.png"));
     }
-    // "abbrechen", "Ende", the drawer closed, the system ended.
+    // "abbrechen", "Ende".
     click(425, 418);
     click(591, 333);
+
+    // "Notizen" (40, 260 of the drawer): the desktop ends for the drawer's
+    // batch, the text editor shows the desk's notes; a line typed, F3
+    // saves and ends it. The notes file holds the line; the desktop is
+    // back with the drawer open.
+    const long long drawer_colour = chain_pixel(700, 600);
+    const int first = pid_;
+    double_click(74, 365);
+    {
+        const char* const title = "^QVE-Editor \\[Notizen\\]$";
+        Tool t = tool_window(title);
+        ASSERT_GT(t.pid, 0) << "the editor did not come up\n" << read_file(top_ + "/TEMP/trovsh.log");
+        ASSERT_TRUE(x11_.drawn(t.pid));
+        // The cursor stands at the start of the (new, empty) file.
+        std::string said;
+        EXPECT_EQ(x11_.act(t.f, title, {"windowfocus", "--sync", "WIN"}, &said), 0) << said;
+        EXPECT_EQ(x11_.act(t.f, title, {"type", "--delay", "40", "Statik Lagerhalle pruefen"}, &said), 0) << said;
+        ASSERT_TRUE(x11_.settle(t.pid));
+        EXPECT_EQ(x11_.act(t.f, title, {"key", "F3"}, &said), 0) << said;
+        ASSERT_TRUE(ended(t.pid)) << "the editor did not end";
+    }
+    EXPECT_EQ(read_file(top_ + "/USER.1/NOTIZEN.TXT"), "Statik Lagerhalle pruefen\n");
+    ASSERT_TRUE(chain_text_appears(top_ + "/TEMP/trovsh.log", "QVE-Start: Neustart RESTART=1 DRAW=ON"));
+    ASSERT_TRUE(find_desktop()) << read_file(out_file_);
+    EXPECT_NE(pid_, first);
+    occupy();
+    EXPECT_EQ(chain_pixel(700, 600), drawer_colour) << "the drawer is not open";
+    // The drawer closed, the system ended.
     double_click(981, 190);
     end_system();
 }
