@@ -388,6 +388,19 @@ void Read_Desk_Display_Settings() {
     Desk_Mark_Switches.lock = env_number("INFO.LOCK", 1);
     Desk_Mark_Switches.result = env_number("INFO.RESULT", 1);
     Desk_Mark_Switches.mem = env_number("INFO.MEM", 0);
+    // The switches are mirrored in the environment, so that the desk's
+    // configuration file keeps the values the desk shows: a variable
+    // written empty reads back as "on", and a desk whose marks were off
+    // would show them after its next start.
+    const std::pair<const char*, int> mirrored[] = {{"INFO.SAVE", Desk_Mark_Switches.save},
+                                                    {"INFO.LOCK", Desk_Mark_Switches.lock},
+                                                    {"INFO.RESULT", Desk_Mark_Switches.result},
+                                                    {"INFO.MEM", Desk_Mark_Switches.mem}};
+    for (const auto& [name, value] : mirrored) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%05d", value);
+        QVESetEnv(name, text, 1);
+    }
     s.screensave_func = env_number("SCREENSAVE.FUNC", 1);
     s.screensave_delay = env_number("SCREENSAVE.DELAY", 120);
     s.mouse_dcdt = env_number("MOUSE.DCDT", 3);

@@ -10,6 +10,7 @@
 #include "deskconf.h"
 #include "deskconfigsheets.h"
 #include "deskdispatch.h"
+#include "deskdraw.h"
 #include "deskmsg.h"
 #include "desksettings.h"
 #include "desktools.h"
@@ -304,6 +305,32 @@ TEST_F(DeskTools, ConfigurationFiles) {
     ASSERT_EQ(desk_said().size(), 2u);
     EXPECT_NE(desk_said()[0].find("WINCOLS.DEF"), std::string::npos) << desk_said()[0];
     EXPECT_NE(desk_said()[1].find("DESKCONF.BAT"), std::string::npos) << desk_said()[1];
+}
+
+// A desk without its configuration file yet: the mark switches the desk
+// starts with (data mark and size off) are written into the file at the
+// session's end and read back as they stood at the next start, not as
+// "on" (the value an empty variable gives).
+TEST_F(DeskTools, MarkSwitchesKeptThroughTheConfigurationFile) {
+    const char* const names[] = {"INFO.SAVE", "INFO.LOCK", "INFO.RESULT", "INFO.MEM"};
+    for (const char* v : names) QVESetEnv(v, nullptr, 1);
+    Read_Desk_Display_Settings();
+    const DESK_MARK_SWITCHES shown = Desk_Mark_Switches;
+    EXPECT_EQ(shown.save, 0);
+    EXPECT_EQ(shown.mem, 0);
+    ASSERT_EQ(Write_Desk_Config(), 1);
+    const std::string conf = read_file(home_ + "/RAM/DESKCONF.BAT");
+    EXPECT_NE(conf.find("SET INFO.SAVE=00000\n"), std::string::npos) << conf;
+    EXPECT_NE(conf.find("SET INFO.MEM=00000\n"), std::string::npos) << conf;
+    // The next start: the environment fresh, the file read.
+    for (const char* v : names) QVESetEnv(v, nullptr, 1);
+    Desk_Mark_Switches = {1, 1, 1, 1};
+    Read_Desk_Config();
+    EXPECT_EQ(Desk_Mark_Switches.save, shown.save);
+    EXPECT_EQ(Desk_Mark_Switches.lock, shown.lock);
+    EXPECT_EQ(Desk_Mark_Switches.result, shown.result);
+    EXPECT_EQ(Desk_Mark_Switches.mem, shown.mem);
+    for (const char* v : names) QVESetEnv(v, nullptr, 1);
 }
 
 // Palette squares by block, row and column; the gap between blocks and the

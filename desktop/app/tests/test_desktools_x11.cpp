@@ -13,8 +13,9 @@
 //   sheet, which is closed again (see MenuRowsOpenTheirSheets).
 // - Tool-bar button 17 ("Werkzeug starten") on the drawer tool "Notizen",
 //   chosen with a single click: its command goes to ACTION.BAT and the
-//   desktop ends, so that the start script runs it and starts the desktop
-//   again with the drawer open.
+//   desktop ends, so that the start script runs it (the text editor with
+//   the desk's notes, ended with F4) and starts the desktop again with the
+//   drawer open.
 #include "deskchain_x11_fixture.h"
 
 namespace deskchain_x11_test {
@@ -170,8 +171,22 @@ TEST_F(DeskToolsX11, ToolButtonRunsDrawerTool) {
     click(74, 365);
     const int first = pid_;
     click(250, 22);
-    // The desktop ended; the start script ran the batch it left in the
-    // desk (and deleted it) and started the desktop again, its drawer open
+    // The desktop ended; the start script runs the batch it left in the
+    // desk: the text editor shows the desk's notes. "Ende" (F4) ends it,
+    // nothing changed.
+    {
+        const char* const title = "^QVE-Editor \\[Notizen\\]$";
+        X11Demo::Frame editor = x11_.frame(title);
+        ASSERT_FALSE(editor.id.empty()) << "the editor did not come up\n" << read_file(log_);
+        std::string pid_text;
+        ASSERT_EQ(x11_.tool({"xdotool", "getwindowpid", editor.id}, &pid_text), 0);
+        const int editor_pid = std::atoi(pid_text.c_str());
+        ASSERT_GT(editor_pid, 0);
+        ASSERT_TRUE(x11_.drawn(editor_pid));
+        std::string said;
+        EXPECT_EQ(x11_.act(editor, title, {"key", "F4"}, &said), 0) << said;
+    }
+    // The batch was deleted and the desktop started again, its drawer open
     // at once (DRAW=ON from the batch).
     ASSERT_TRUE(chain_text_appears(log, "QVE-Start: Neustart RESTART=1 DRAW=ON")) << read_file(log);
     {
