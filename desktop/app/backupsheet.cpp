@@ -689,11 +689,11 @@ int choose_sort_order() {
     int x2 = x1 + 218, y2 = y1 + 176;
     Check_Prop_Sheet_Frames(&x1, &y1, &x2, &y2);
     Define_Prop_Sheet(x1, y1, x2, y2, 1, 1, "Sortierreihenfolge", 7, 1);
-    Draw_Funny_Text_to_PS(x1 + 22, y1 + 60, "Sortierung der Bauteile nach", 4096, 0);
+    Draw_Funny_Text_to_PS(x1 + 22, y1 + 60, "Sortierung der Bauteile nach", 4096, DESK_LABEL_TEXT);
     static const char* const LABELS[] = {"Bauteilbezeichnung", "Datum der letzten Sicherung", "Ordnerstruktur"};
     for (int i = 0; i < 3; ++i) {
         Add_Alternativ_Button_to_PS(x1 + 22, y1 + 70 + 21 * i, 1, 1, 1, i + 1, nullptr, &RADIO_BUTTON_LAYOUT, &mode);
-        Draw_Funny_Text_to_PS(x1 + 42, y1 + 81 + 21 * i, LABELS[i], 4096, 0);
+        Draw_Funny_Text_to_PS(x1 + 42, y1 + 81 + 21 * i, LABELS[i], 4096, DESK_LABEL_TEXT);
     }
     Add_Single_Button_to_PS(x1 + 175, y1 + 149, 1, 2, nullptr, &SYMBOLIC_OK_RASTER);
     Set_Windows_Break_Button(3);

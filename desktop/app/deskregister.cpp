@@ -352,13 +352,13 @@ int Desk_Data_Sheet(int n, int new_flag) {
     Draw_Funny_Text_to_PS(x1 + 14, y1 + 52, "Schreibtisch", font, 1);
     Draw_Funny_Text_to_PS(x1 + 14, y1 + 108, "Hauptnutzer, Ansprechpartner", font, 1);
     Draw_Funny_Text_to_PS(x1 + 14, y1 + 206, "Pfadangaben", font, 1);
-    Draw_Funny_Text_to_PS(x1 + 20, y1 + 76, "Name", font, 0);
-    Draw_Funny_Text_to_PS(x1 + 20, y1 + 130, "Vorname", font, 0);
-    Draw_Funny_Text_to_PS(x1 + 20, y1 + 152, "Nachname", font, 0);
-    Draw_Funny_Text_to_PS(x1 + 20, y1 + 174, "Bemerkung", font, 0);
-    Draw_Funny_Text_to_PS(x1 + 20, y1 + 244, "Ort", font, 0);
-    Draw_Funny_Text_to_PS(x1 + 20, y1 + 268, "User ID", font, 0);
-    Draw_Funny_Text_to_PS(x1 + 20, y1 + 282, "Pfad", font, 0);
+    Draw_Funny_Text_to_PS(x1 + 20, y1 + 76, "Name", font, DESK_LABEL_TEXT);
+    Draw_Funny_Text_to_PS(x1 + 20, y1 + 130, "Vorname", font, DESK_LABEL_TEXT);
+    Draw_Funny_Text_to_PS(x1 + 20, y1 + 152, "Nachname", font, DESK_LABEL_TEXT);
+    Draw_Funny_Text_to_PS(x1 + 20, y1 + 174, "Bemerkung", font, DESK_LABEL_TEXT);
+    Draw_Funny_Text_to_PS(x1 + 20, y1 + 244, "Ort", font, DESK_LABEL_TEXT);
+    Draw_Funny_Text_to_PS(x1 + 20, y1 + 268, "User ID", font, DESK_LABEL_TEXT);
+    Draw_Funny_Text_to_PS(x1 + 20, y1 + 282, "Pfad", font, DESK_LABEL_TEXT);
 
     Add_Text_to_PS(x1 + 110, y1 + 64, DESK_NAME_LENGTH, 1, DD_NAME, s.name);
     Add_Text_to_PS(x1 + 110, y1 + 118, 40, 1, 0, s.first);
