@@ -206,9 +206,10 @@ void Project_Properties_Sheet() {
     Add_SingleStep_to_Float(wf, 0, 20, 30000);
     const int hf = Add_Float_to_PS(x1 + 195, y1 + 150, 6, "%6.0f", 1, HEIGHT, &height);
     Add_SingleStep_to_Float(hf, 0, 20, 30000);
-    // Ten characters wide: the list with its button stays inside the sheet
-    // (wider, its button would be left standing on the desk).
-    const int list = Add_Stringlist_to_PS(x1 + 184, y1 + 175, 1, UNIT, 10, 2, 2, &unit);
+    // Seven characters wide, the longer entry "Symbole" whole: the list with
+    // its button stays inside the group's frame (at ten it stood 5 pixels
+    // out of it, wider still its button would be left standing on the desk).
+    const int list = Add_Stringlist_to_PS(x1 + 184, y1 + 175, 1, UNIT, 7, 2, 2, &unit);
     Fill_Stringlist_of_PS(list, 0, "Pixel          ");
     Fill_Stringlist_of_PS(list, 1, "Symbole        ");
     Ensure_Folder_Symbol();
