@@ -12,6 +12,7 @@
 #include "deskstate.h"
 
 #include "qvegraf.h"
+#include "qvelayoutcheck.h"
 #include "qveviewarea.h"
 
 #include "plat/display.h"
@@ -311,12 +312,20 @@ TEST_F(DeskSheets, ChoiceButtonsShowTheirComments) {
     Desk_Choice_Hooks.new_desk = [] { return 0; };
     Desk_Choice_Hooks.rename_desk = [](int) { return 0; };
     Desk_Choice_Hooks.delete_desk = [](int) { return 0; };
+    // The comments lie over the screen, not on the sheet: the layout check
+    // finds nothing (a comment below the lowest buttons reaches past the
+    // sheet's edge).
+    PS_Layout_Check_Start(nullptr);
     SheetInput in;
     for (size_t i = 0; i < g_rests.size(); ++i)
         in.then(true, rest_pending).then(true, comment_shown);
     in.key("Escape");
     EXPECT_EQ(Run_Desk_Choice_Sheet(), DESK_ACTION_CANCEL);
     Desk_Choice_Hooks = old;
+    std::string findings;
+    for (const std::string& f : PS_Layout_Check_Findings()) findings += f + "\n";
+    PS_Layout_Check_Stop();
+    EXPECT_EQ(findings, "");
     ASSERT_EQ(g_comments.size(), 7u);
     // Each button its own comment.
     for (size_t i = 0; i < g_comments.size(); ++i)
