@@ -359,9 +359,16 @@ void Draw_Backup_Entry(int x1, int y1, int x2, int y2, void* user) {
     char label[16];
     Backup_Entry_Label(entry_name(e), label);
     text_at(cx - Desk_Text_Width(label, 4098) / 2, y1 + symbol_height + 12, label, 4098, Nearest_RGB_Color(0, 0, 0));
+    // The date and below it the time: on one line the text is 15 characters
+    // of the 6-pixel font, wider than the 80 pixels from one item to the
+    // next, and ran into both neighbours (and past the list's left edge).
     char when[40];
     dos_date_text(e->date, e->time, when, sizeof when, false);
-    text_at(cx - Desk_Text_Width(when, 2) / 2, y1 + symbol_height + 22, when, 2, Desk_Colours[4]);
+    const char* clock = std::strchr(when, ' ');
+    const std::string day(when, clock ? size_t(clock - when) : std::strlen(when));
+    text_at(cx - Desk_Text_Width(day.c_str(), 2) / 2, y1 + symbol_height + 22, day.c_str(), 2, Desk_Colours[4]);
+    if (clock)
+        text_at(cx - Desk_Text_Width(clock + 1, 2) / 2, y1 + symbol_height + 31, clock + 1, 2, Desk_Colours[4]);
 }
 
 namespace {
@@ -397,7 +404,8 @@ void Draw_Backup_List(int area) {
         if (in_tree_mode() && !entry_shown_in_tree(e)) continue;
         s.shown.push_back(e);
         const int x = 10 + (n % per_row) * 80, y = 10 + (n / per_row) * 100;
-        Add_View_Area_Painted_Item(area, x, y, x + 80, y + 90, e, paint_list_entry);
+        // Down to the next row: the time stands under the date.
+        Add_View_Area_Painted_Item(area, x, y, x + 80, y + 99, e, paint_list_entry);
         Add_View_Area_Hot_Rect(area, x, y, x + 64, y + 64, n + 1, &s.clicked_entry);
         ++n;
     }
@@ -690,11 +698,11 @@ int choose_sort_order() {
     int x2 = x1 + 218, y2 = y1 + 176;
     Check_Prop_Sheet_Frames(&x1, &y1, &x2, &y2);
     Define_Prop_Sheet(x1, y1, x2, y2, 1, 1, "Sortierreihenfolge", 7, 1);
-    Draw_Funny_Text_to_PS(x1 + 22, y1 + 60, "Sortierung der Bauteile nach", 4096, 0);
+    Draw_Funny_Text_to_PS(x1 + 22, y1 + 60, "Sortierung der Bauteile nach", 4096, DESK_LABEL_TEXT);
     static const char* const LABELS[] = {"Bauteilbezeichnung", "Datum der letzten Sicherung", "Ordnerstruktur"};
     for (int i = 0; i < 3; ++i) {
         Add_Alternativ_Button_to_PS(x1 + 22, y1 + 70 + 21 * i, 1, 1, 1, i + 1, nullptr, &RADIO_BUTTON_LAYOUT, &mode);
-        Draw_Funny_Text_to_PS(x1 + 42, y1 + 81 + 21 * i, LABELS[i], 4096, 0);
+        Draw_Funny_Text_to_PS(x1 + 42, y1 + 81 + 21 * i, LABELS[i], 4096, DESK_LABEL_TEXT);
     }
     Add_Single_Button_to_PS(x1 + 175, y1 + 149, 1, 2, nullptr, &SYMBOLIC_OK_RASTER);
     Set_Windows_Break_Button(3);

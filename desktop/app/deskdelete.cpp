@@ -298,9 +298,9 @@ int Ask_Decompress() {
         Check_Prop_Sheet_Frames(&x1, &y1, &x2, &y2);
         Define_Prop_Sheet(x1, y1, x2, y2, 1, 1, "Hinweis", 3, 1);
         const int font = 2;
-        Draw_Funny_Text_to_PS(x1 + 20, y1 + 45, "Bevor die ausgew\x84hlte Funktion mit dem Bauteil", font, 0);
-        Draw_Funny_Text_to_PS(x1 + 20, y1 + 60, u("durchgeführt werden kann, müssen die Daten-").c_str(), font, 0);
-        Draw_Funny_Text_to_PS(x1 + 20, y1 + 75, "kategorien dekomprimiert werden.", font, 0);
+        Draw_Funny_Text_to_PS(x1 + 20, y1 + 45, "Bevor die ausgew\x84hlte Funktion mit dem Bauteil", font, DESK_LABEL_TEXT);
+        Draw_Funny_Text_to_PS(x1 + 20, y1 + 60, u("durchgeführt werden kann, müssen die Daten-").c_str(), font, DESK_LABEL_TEXT);
+        Draw_Funny_Text_to_PS(x1 + 20, y1 + 75, "kategorien dekomprimiert werden.", font, DESK_LABEL_TEXT);
         Add_Single_Button_to_PS(x1 + 19, y2 - 35, 1, CANCEL, nullptr, &SYMBOLIC_BREAK_RASTER);
         const int go = Add_Single_Button_to_PS(x1 + 130, y2 - 35, 1, GO, "jetzt dekomprimieren", nullptr);
         Set_Windows_Break_Button(CANCEL);

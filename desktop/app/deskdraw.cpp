@@ -490,6 +490,11 @@ void label_place(const DESKTOP_OBJECT* o, int* middle, int* y) {
     }
 }
 
+// Where a label of width w begins: centred under its symbol, but kept on
+// the screen, so that a label wider than the tool panel at the screen's
+// right edge ("Nachrichten", "Objektblick") is not cut there.
+int label_left(int middle, int w) { return std::max(0, std::min(middle - w / 2, NPIXEL_X - w)); }
+
 // The added title line under the label (the first line of <name>.TIT,
 // trimmed); empty when the setting is off or there is none.
 std::string title_line(const DESKTOP_OBJECT* o) {
@@ -534,7 +539,7 @@ void Draw_Object_Label(int colour, DESKTOP_OBJECT* o) {
     const int w = Text_Width_in_Current_Font(text.c_str());
     int middle, y;
     label_place(o, &middle, &y);
-    pxText(middle - w / 2, y, text.c_str(), int(text.size()));
+    pxText(label_left(middle, w), y, text.c_str(), int(text.size()));
     Push_RFont();
 
     const std::string title = title_line(o);
@@ -588,7 +593,7 @@ void Desk_Object_Box(const DESKTOP_OBJECT* o, int* x0, int* y0, int* x1, int* y1
     Pop_RFont(0x1006);
     const int w = Text_Width_in_Current_Font(text.c_str());
     Push_RFont();
-    add_text_box(text, 0x1006, middle - w / 2, y, x0, y0, x1, y1);
+    add_text_box(text, 0x1006, label_left(middle, w), y, x0, y0, x1, y1);
     const std::string title = title_line(o);
     if (!title.empty()) {
         Pop_RFont(0x40005);

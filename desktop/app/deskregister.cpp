@@ -272,11 +272,11 @@ void dd_show_folder(DeskDataSheet& s) {
     const PX_COLOR red = Nearest_RGB_Color(200, 0, 0), black = Nearest_RGB_Color(0, 0, 0);
     const std::string folder = dd_folder(s);
     const bool ort_ok = dd_ort_accessible(s);
-    dd_line(s, s.y1 + 282, folder, ort_ok ? black : red);
+    dd_line(s, s.y1 + 285, folder, ort_ok ? black : red);
     // An existing desk's folder is its own: only a new desk needs a free one.
     const bool exists = s.new_flag && reg_exists(folder);
     Change_Activity_PS(s.ok, !exists && ort_ok ? 1 : -1);
-    dd_line(s, s.y1 + 312, exists ? "Ordner exisitiert bereits!" : "", red);
+    dd_line(s, s.y1 + 314, exists ? "Ordner exisitiert bereits!" : "", red);
     pxFlsh();
 }
 
@@ -285,7 +285,7 @@ void dd_check_ort(DeskDataSheet& s) {
     if (o.empty() || (o.back() != '\\' && o.back() != '/')) o += '\\';
     reg_pad(s.ort, DD_ORT_MAX, o);
     const bool ok = dd_ort_accessible(s);
-    dd_line(s, s.y1 + 298, ok ? "" : "Ordner existiert nicht oder kein Zugriffsrecht!", Nearest_RGB_Color(200, 0, 0));
+    dd_line(s, s.y1 + 300, ok ? "" : "Ordner existiert nicht oder kein Zugriffsrecht!", Nearest_RGB_Color(200, 0, 0));
     dd_show_folder(s);
 }
 
@@ -352,13 +352,13 @@ int Desk_Data_Sheet(int n, int new_flag) {
     Draw_Funny_Text_to_PS(x1 + 14, y1 + 52, "Schreibtisch", font, 1);
     Draw_Funny_Text_to_PS(x1 + 14, y1 + 108, "Hauptnutzer, Ansprechpartner", font, 1);
     Draw_Funny_Text_to_PS(x1 + 14, y1 + 206, "Pfadangaben", font, 1);
-    Draw_Funny_Text_to_PS(x1 + 20, y1 + 76, "Name", font, 0);
-    Draw_Funny_Text_to_PS(x1 + 20, y1 + 130, "Vorname", font, 0);
-    Draw_Funny_Text_to_PS(x1 + 20, y1 + 152, "Nachname", font, 0);
-    Draw_Funny_Text_to_PS(x1 + 20, y1 + 174, "Bemerkung", font, 0);
-    Draw_Funny_Text_to_PS(x1 + 20, y1 + 244, "Ort", font, 0);
-    Draw_Funny_Text_to_PS(x1 + 20, y1 + 268, "User ID", font, 0);
-    Draw_Funny_Text_to_PS(x1 + 20, y1 + 282, "Pfad", font, 0);
+    Draw_Funny_Text_to_PS(x1 + 20, y1 + 76, "Name", font, DESK_LABEL_TEXT);
+    Draw_Funny_Text_to_PS(x1 + 20, y1 + 130, "Vorname", font, DESK_LABEL_TEXT);
+    Draw_Funny_Text_to_PS(x1 + 20, y1 + 152, "Nachname", font, DESK_LABEL_TEXT);
+    Draw_Funny_Text_to_PS(x1 + 20, y1 + 174, "Bemerkung", font, DESK_LABEL_TEXT);
+    Draw_Funny_Text_to_PS(x1 + 20, y1 + 244, "Ort", font, DESK_LABEL_TEXT);
+    Draw_Funny_Text_to_PS(x1 + 20, y1 + 266, "User ID", font, DESK_LABEL_TEXT);
+    Draw_Funny_Text_to_PS(x1 + 20, y1 + 285, "Pfad", font, DESK_LABEL_TEXT);
 
     Add_Text_to_PS(x1 + 110, y1 + 64, DESK_NAME_LENGTH, 1, DD_NAME, s.name);
     Add_Text_to_PS(x1 + 110, y1 + 118, 40, 1, 0, s.first);
@@ -374,7 +374,9 @@ int Desk_Data_Sheet(int n, int new_flag) {
         s.browse = Add_HTMLStyle_Button_to_PS(x1 + 450, y1 + 228, x1 + 486, y1 + 252, 1, DD_BROWSE, nullptr, nullptr);
         Set_Comment_to_Button_PS(s.browse, "mit Explorer suchen");
     }
-    s.number_field = Add_Float_to_PS(x1 + 110, y1 + 256, 3, "%3.0f", 1, DD_NUMBER, &s.number);
+    // The number field two pixels higher and the desk folder's line three
+    // lower than they were: the line's box ran into the field's lower edge.
+    s.number_field = Add_Float_to_PS(x1 + 110, y1 + 254, 3, "%3.0f", 1, DD_NUMBER, &s.number);
     Add_SingleStep_to_Float(s.number_field, 1, 1, 999);
     Add_Single_Button_to_PS(x1 + 14, s.y2 - 36, 1, DD_CANCEL, nullptr, &SYMBOLIC_BREAK_RASTER);
     Add_Help_to_PS(x1 + DD_W / 2 - 12, s.y2 - 36, 1, 0, nullptr, "_NEW_DESKTOP_NAME");
@@ -425,7 +427,7 @@ int Desk_Data_Sheet(int n, int new_flag) {
                 Change_Activity_PS(s.number_field, 1);
             }
             dd_set_activity(s);
-            dd_line(s, s.y1 + 298, "", 0);
+            dd_line(s, s.y1 + 300, "", 0);
             dd_show_folder(s);
             break;
         default:

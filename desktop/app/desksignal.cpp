@@ -6,6 +6,7 @@
 // output with plain writes and lets the signal's default action end the
 // process.
 #include "desksignal.h"
+#include "desksheet.h"
 
 #include "qveframe.h"
 #include "qvegraf.h"
@@ -120,18 +121,18 @@ bool run_sheet() {
     const int update = pxBuff(-1);
     Define_Prop_Sheet(cx - 149, cy - 95, cx + 149, cy + 94, 0, 0, "SIGNAL EMPFANGEN", 2, 1);
     Draw_Funny_Area_to_PS(2, cx - 102, cy + 52, cx + 104, cy + 83, 0);
-    Draw_Funny_Text_to_PS(cx - 93, cy + 71, "Signal ignorieren:", 2, 0);
+    Draw_Funny_Text_to_PS(cx - 93, cy + 71, "Signal ignorieren:", 2, DESK_LABEL_TEXT);
     // The question marks about the top corners.
     const int marks[][2] = {{-140, -80}, {-128, -70}, {-136, -58}, {-118, -84},
                             {128, -80}, {116, -70}, {134, -60}, {108, -84}};
-    for (const auto& m : marks) Draw_Funny_Text_to_PS(cx + m[0], cy + m[1], "?", 1, 0);
+    for (const auto& m : marks) Draw_Funny_Text_to_PS(cx + m[0], cy + m[1], "?", 1, DESK_LABEL_TEXT);
     Draw_Funny_Line_to_PS(0, cx - 145, cy - 43, cx + 145, cy - 43);
     const char* const lines[] = {"Wenn die aktuelle Sitzung", "abgebrochen werden soll,", "klicken Sie auf den neben-",
                                  "stehenden Button oder betätigen", "Sie die ESC-Taste."};
     const int ys[] = {-21, -6, 9, 24, 39};
-    for (int i = 0; i < 5; ++i) Draw_Funny_Text_to_PS(cx - 134, cy + ys[i], plat_utf8_to_cp850(lines[i]).c_str(), 2, 0);
-    Draw_Funny_Text_to_PS(cx - 85, cy - 53, "TYP:", 2, 0);
-    Draw_Funny_Text_to_PS(cx - 84, cy - 52, Signal_Type_Text(Signal_Record.signal, Signal_Record.sub_code), 2, 0);
+    for (int i = 0; i < 5; ++i) Draw_Funny_Text_to_PS(cx - 134, cy + ys[i], plat_utf8_to_cp850(lines[i]).c_str(), 2, DESK_LABEL_TEXT);
+    Draw_Funny_Text_to_PS(cx - 85, cy - 53, "TYP:", 2, DESK_LABEL_TEXT);
+    Draw_Funny_Text_to_PS(cx - 84, cy - 52, Signal_Type_Text(Signal_Record.signal, Signal_Record.sub_code), 2, DESK_LABEL_TEXT);
     Add_Single_Button_to_PS(cx + 72, cy + 56, 1, 1, nullptr, &SYMBOLIC_OK_RASTER);
     const int end = Add_Single_Button_to_PS(cx + 88, cy - 30, 1, 2, nullptr, &end_picture());
     Change_Action_State_PS(end, 0);

@@ -194,21 +194,22 @@ void Project_Properties_Sheet() {
     Draw_Funny_Area_to_PS(2, x1 + 125, y1 + 100, x2 - 8, y1 + 205, 0);
     Draw_Funny_Area_to_PS(2, x1 + 8, y1 + 212, x2 - 8, y2 - 6, 0);
     const int font = 2;
-    Draw_Funny_Text_to_PS(x1 + 13, y1 + 54, "Projektbezeichnung", font, 0);
-    Draw_Funny_Text_to_PS(x1 + 148, y1 + 108, u("Fenstergröße").c_str(), font, 0);
-    Draw_Funny_Text_to_PS(x1 + 27, y1 + 108, "Ordnerfarbe", font, 0);
-    Draw_Funny_Text_to_PS(x1 + 138, y1 + 138, "Breite", font, 0);
-    Draw_Funny_Text_to_PS(x1 + 138, y1 + 163, u("Höhe").c_str(), font, 0);
-    Draw_Funny_Text_to_PS(x1 + 138, y1 + 188, "Dim", font, 0);
+    Draw_Funny_Text_to_PS(x1 + 13, y1 + 54, "Projektbezeichnung", font, DESK_LABEL_TEXT);
+    Draw_Funny_Text_to_PS(x1 + 148, y1 + 108, u("Fenstergröße").c_str(), font, DESK_LABEL_TEXT);
+    Draw_Funny_Text_to_PS(x1 + 27, y1 + 108, "Ordnerfarbe", font, DESK_LABEL_TEXT);
+    Draw_Funny_Text_to_PS(x1 + 138, y1 + 138, "Breite", font, DESK_LABEL_TEXT);
+    Draw_Funny_Text_to_PS(x1 + 138, y1 + 163, u("Höhe").c_str(), font, DESK_LABEL_TEXT);
+    Draw_Funny_Text_to_PS(x1 + 138, y1 + 188, "Dim", font, DESK_LABEL_TEXT);
     const int field = Add_Text_to_PS(x1 + 13, y1 + 61, 32, 1, 0, name);
     Set_Prop_Sheet_Edit_Float_Auto_Mode();
     const int wf = Add_Float_to_PS(x1 + 195, y1 + 125, 6, "%6.0f", 1, WIDTH, &width);
     Add_SingleStep_to_Float(wf, 0, 20, 30000);
     const int hf = Add_Float_to_PS(x1 + 195, y1 + 150, 6, "%6.0f", 1, HEIGHT, &height);
     Add_SingleStep_to_Float(hf, 0, 20, 30000);
-    // Ten characters wide: the list with its button stays inside the sheet
-    // (wider, its button would be left standing on the desk).
-    const int list = Add_Stringlist_to_PS(x1 + 184, y1 + 175, 1, UNIT, 10, 2, 2, &unit);
+    // Seven characters wide, the longer entry "Symbole" whole: the list with
+    // its button stays inside the group's frame (at ten it stood 5 pixels
+    // out of it, wider still its button would be left standing on the desk).
+    const int list = Add_Stringlist_to_PS(x1 + 184, y1 + 175, 1, UNIT, 7, 2, 2, &unit);
     Fill_Stringlist_of_PS(list, 0, "Pixel          ");
     Fill_Stringlist_of_PS(list, 1, "Symbole        ");
     Ensure_Folder_Symbol();
@@ -283,8 +284,8 @@ void Component_Name_Sheet(int with_template) {
     char caption[96];
     Component_Id_Caption(o, caption, sizeof caption);
     const int font = 2;
-    Draw_Funny_Text_to_PS(x1 + 15, y1 + 48, caption, font, 0);
-    Draw_Funny_Text_to_PS(x1 + 20, y1 + 130, "Variantenbeschreibung:", font, 0);
+    Draw_Funny_Text_to_PS(x1 + 15, y1 + 48, caption, font, DESK_LABEL_TEXT);
+    Draw_Funny_Text_to_PS(x1 + 20, y1 + 130, "Variantenbeschreibung:", font, DESK_LABEL_TEXT);
     const int name_field = Add_Text_to_PS(x1 + 15, y1 + 57, 25, 1, 0, display);
     Set_Text_Button_to_ScrollMode(name_field, 32);
     Add_Text_to_PS(x1 + 15, y1 + 85, 32, 1, 0, add);

@@ -260,7 +260,7 @@ int Edit_Object_Title() {
     int x1 = g_title_cx - W / 2, y1 = g_title_cy - H / 2, x2 = x1 + W - 1, y2 = y1 + H - 1;
     Check_Prop_Sheet_Frames(&x1, &y1, &x2, &y2);
     Define_Prop_Sheet(x1, y1, x2, y2, 1, 1, "Bezeichnung", 16, 1);
-    Draw_Funny_Text_to_PS(x1 + 22, y1 + 66, "Bezeichnung", 2, 0);
+    Draw_Funny_Text_to_PS(x1 + 22, y1 + 66, "Bezeichnung", 2, DESK_LABEL_TEXT);
     const int field = Add_Text_to_PS(x1 + 105, y1 + 53, 25, 1, 0, text);
     Set_Text_Button_to_ScrollMode(field, 32);
     Add_Single_Button_to_PS(x1 + 17, y2 - 28, 1, CANCEL, nullptr, &SYMBOLIC_BREAK_RASTER);
@@ -318,8 +318,8 @@ int Edit_Link_Folder() {
     int x1 = g_link_cx - W / 2, y1 = g_link_cy - H / 2, x2 = x1 + W - 1, y2 = y1 + H - 1;
     Check_Prop_Sheet_Frames(&x1, &y1, &x2, &y2);
     Define_Prop_Sheet(x1, y1, x2, y2, 1, 1, "Name und Verweis", 16, 1);
-    Draw_Funny_Text_to_PS(x1 + 22, y1 + 66, "Bezeichnung", 2, 0);
-    Draw_Funny_Text_to_PS(x1 + 22, y1 + 112, u("Verzeichnis, das geöffnet werden soll").c_str(), 2, 0);
+    Draw_Funny_Text_to_PS(x1 + 22, y1 + 66, "Bezeichnung", 2, DESK_LABEL_TEXT);
+    Draw_Funny_Text_to_PS(x1 + 22, y1 + 112, u("Verzeichnis, das geöffnet werden soll").c_str(), 2, DESK_LABEL_TEXT);
     const int field = Add_Text_to_PS(x1 + 105, y1 + 53, 25, 1, 0, name);
     Set_Text_Button_to_ScrollMode(field, 32);
     const int browse = Add_HTMLStyle_Button_to_PS(x1 + 21, y1 + 121, x1 + 83, y1 + 158, 1, BROWSE, nullptr, nullptr);

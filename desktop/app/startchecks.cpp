@@ -389,17 +389,17 @@ int exit_warning_sheet(int count) {
     std::snprintf(counted, sizeof counted, "%d Bauteile", count);
     const int font = 2; // fixed, 6 pixels a character
     if (count == 1) {
-        Draw_Funny_Text_to_PS(x1 + 82, y1 + 53, "Es ist noch", font, 0);
-        Draw_Funny_Text_to_PS(x1 + 82, y1 + 68, "ein Bauteil", font, 0);
+        Draw_Funny_Text_to_PS(x1 + 82, y1 + 53, "Es ist noch", font, DESK_LABEL_TEXT);
+        Draw_Funny_Text_to_PS(x1 + 82, y1 + 68, "ein Bauteil", font, DESK_LABEL_TEXT);
     } else {
-        Draw_Funny_Text_to_PS(x1 + 82, y1 + 53, "Es sind noch", font, 0);
-        Draw_Funny_Text_to_PS(x1 + 91, y1 + 68, counted, font, 0);
+        Draw_Funny_Text_to_PS(x1 + 82, y1 + 53, "Es sind noch", font, DESK_LABEL_TEXT);
+        Draw_Funny_Text_to_PS(x1 + 91, y1 + 68, counted, font, DESK_LABEL_TEXT);
     }
-    Draw_Funny_Text_to_PS(x1 + 70, y1 + 83, "in Bearbeitung.", font, 0);
+    Draw_Funny_Text_to_PS(x1 + 70, y1 + 83, "in Bearbeitung.", font, DESK_LABEL_TEXT);
     Draw_Funny_Text_to_PS(x1 + 25, y1 + 112, "DAS BEENDEN DES QVE-SYSTEMS BEWIRKT", font, 2);
     Draw_Funny_Text_to_PS(x1 + 31, y1 + 124, "DEN ABBRUCH DER AKTIVEN PROGRAMME", font, 2);
-    Draw_Funny_Text_to_PS(x1 + 30, y1 + 148, "Wollen Sie das QVE-System", font, 0);
-    Draw_Funny_Text_to_PS(x1 + 54, y1 + 163, "wirklich verlassen?", font, 0);
+    Draw_Funny_Text_to_PS(x1 + 30, y1 + 148, "Wollen Sie das QVE-System", font, DESK_LABEL_TEXT);
+    Draw_Funny_Text_to_PS(x1 + 54, y1 + 163, "wirklich verlassen?", font, DESK_LABEL_TEXT);
     const int no = Add_Single_Button_to_PS(x1 + 70, y1 + 176, 1, 1, "nein", nullptr);
     Add_Single_Button_to_PS(x1 + 137, y1 + 176, 1, 2, " ja ", nullptr);
     Set_Windows_Break_Button(1);

@@ -651,13 +651,13 @@ int keep_days_sheet(int current) {
     int x1 = g_keep_cx - W / 2, y1 = g_keep_cy - H / 2, x2 = x1 + W - 1, y2 = y1 + H - 1;
     Check_Prop_Sheet_Frames(&x1, &y1, &x2, &y2);
     Define_Prop_Sheet(x1, y1, x2, y2, 1, 1, u("Mülleimer").c_str(), 16, 1);
-    Draw_Funny_Text_to_PS(x1 + 32, y1 + 60, u("Die Eingabedaten gelöschter Bauteile werden").c_str(), 2, 0);
+    Draw_Funny_Text_to_PS(x1 + 32, y1 + 60, u("Die Eingabedaten gelöschter Bauteile werden").c_str(), 2, DESK_LABEL_TEXT);
     Set_Prop_Sheet_Edit_Float_Auto_Mode();
     const int field = Add_Float_to_PS(x1 + 118, y1 + 72, 3, "%3.0f", 1, CHANGED, &value);
     Add_SingleStep_to_Float(field, 1, 1, 999);
-    Draw_Funny_Text_to_PS(x1 + 180, y1 + 85, "Tage", 2, 0);
-    Draw_Funny_Text_to_PS(x1 + 57, y1 + 111, u("nach dem eigentlichen Löschvorgang").c_str(), 2, 0);
-    Draw_Funny_Text_to_PS(x1 + 47, y1 + 133, u("automatisch aus dem Mülleimer entfernt.").c_str(), 2, 0);
+    Draw_Funny_Text_to_PS(x1 + 180, y1 + 85, "Tage", 2, DESK_LABEL_TEXT);
+    Draw_Funny_Text_to_PS(x1 + 57, y1 + 111, u("nach dem eigentlichen Löschvorgang").c_str(), 2, DESK_LABEL_TEXT);
+    Draw_Funny_Text_to_PS(x1 + 47, y1 + 133, u("automatisch aus dem Mülleimer entfernt.").c_str(), 2, DESK_LABEL_TEXT);
     const int cancel = Add_Single_Button_to_PS(x1 + 19, y1 + 164, 1, CANCEL, nullptr, &SYMBOLIC_BREAK_RASTER);
     Add_Single_Button_to_PS(x1 + 279, y1 + 164, 1, CONFIRM, nullptr, &SYMBOLIC_OK_RASTER);
     Set_Windows_Break_Button(CANCEL);

@@ -62,11 +62,11 @@ void Window_Size_Sheet() {
     Define_Prop_Sheet(x1, y1, x2, y2, 1, 1, plat_utf8_to_cp850("Fenstergröße").c_str(), 16, 1);
     Set_Prop_Sheet_Edit_Float_Auto_Mode();
     const int font = 2;
-    Draw_Funny_Text_to_PS(x1 + 14, y1 + 40, plat_utf8_to_cp850("Größe des aktuellen").c_str(), font, 0);
-    Draw_Funny_Text_to_PS(x1 + 14, y1 + 54, "Projektfensters", font, 0);
-    Draw_Funny_Text_to_PS(x1 + 14, y1 + 84, "Breite", font, 0);
-    Draw_Funny_Text_to_PS(x1 + 14, y1 + 112, plat_utf8_to_cp850("Höhe").c_str(), font, 0);
-    Draw_Funny_Text_to_PS(x1 + 14, y1 + 140, "Dim", font, 0);
+    Draw_Funny_Text_to_PS(x1 + 14, y1 + 40, plat_utf8_to_cp850("Größe des aktuellen").c_str(), font, DESK_LABEL_TEXT);
+    Draw_Funny_Text_to_PS(x1 + 14, y1 + 54, "Projektfensters", font, DESK_LABEL_TEXT);
+    Draw_Funny_Text_to_PS(x1 + 14, y1 + 84, "Breite", font, DESK_LABEL_TEXT);
+    Draw_Funny_Text_to_PS(x1 + 14, y1 + 112, plat_utf8_to_cp850("Höhe").c_str(), font, DESK_LABEL_TEXT);
+    Draw_Funny_Text_to_PS(x1 + 14, y1 + 140, "Dim", font, DESK_LABEL_TEXT);
     const int wf = Add_Float_to_PS(x1 + 62, y1 + 72, 6, "%5.0f", 1, CODE_WIDTH, &width);
     Add_SingleStep_to_Float(wf, 0, 10, 20000);
     const int hf = Add_Float_to_PS(x1 + 62, y1 + 100, 6, "%5.0f", 1, CODE_HEIGHT, &height);

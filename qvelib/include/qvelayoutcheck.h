@@ -21,6 +21,12 @@
 void PS_Layout_Check_Start(const char* report_file);
 // Switches it off and drops what it knew of the screen.
 void PS_Layout_Check_Stop();
+// A box that opens over the screen for a while outside the sheets' own
+// drawing (a tooltip of a view area): its texts belong to the box, not to
+// the sheet under it, and are checked against the box alone. Begin and
+// end pair up around the box's drawing.
+void PS_Layout_Popup_Begin(int x1, int y1, int x2, int y2);
+void PS_Layout_Popup_End();
 bool PS_Layout_Check_On();
 // A text the program cut to fit `width` pixels before drawing it: the
 // check sees only what was drawn, so the helper that cuts tells the whole

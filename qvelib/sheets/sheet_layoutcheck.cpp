@@ -408,6 +408,14 @@ void PS_Layout_Pop() {
     g_scopes.pop_back();
 }
 
+void PS_Layout_Popup_Begin(int x1, int y1, int x2, int y2) {
+    if (PS_Layout_Checking) PS_Layout_Push(PS_Level, -1, PS_LAYOUT_POPUP, x1, y1, x2, y2);
+}
+
+void PS_Layout_Popup_End() {
+    if (PS_Layout_Checking) PS_Layout_Pop();
+}
+
 void PS_Layout_Opened(int level) {
     if (!PS_Layout_Checking) return;
     g_items.erase(std::remove_if(g_items.begin(), g_items.end(), [&](const Item& i) { return i.level >= level; }),

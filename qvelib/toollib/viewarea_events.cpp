@@ -6,6 +6,7 @@
 
 #include "qvefont.h"
 #include "qvegraf.h"
+#include "qvelayoutcheck.h"
 #include "qvekeys.h"
 #include "qvemouse.h"
 #include "qvescreen.h"
@@ -115,6 +116,8 @@ void draw_tip(const char* text, PX_COLOR fill, PX_COLOR frame) {
     Save_Screen_Rectangle(x1, y1, x2, y2);
     g_tip = {true, x1, y1, x2, y2};
     int mode = pxBuff(-1);
+    // The tip lies over the screen, not on the sheet under it.
+    PS_Layout_Popup_Begin(x1, y1, x2, y2);
     pxFgc(fill);
     pxRect(x1, y1, x2, y2);
     pxFgc(frame);
@@ -124,6 +127,7 @@ void draw_tip(const char* text, PX_COLOR fill, PX_COLOR frame) {
     pxLine(x1, y2, x1, y1);
     for (int k = 0; k < n; ++k)
         pxText(x1 + 5, y1 + (k + 1) * h, lines[size_t(k)].c_str(), int(lines[size_t(k)].size()));
+    PS_Layout_Popup_End();
     pxBuff(mode);
     Push_RFont();
     pxFgc(fg);

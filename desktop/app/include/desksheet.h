@@ -7,6 +7,12 @@
 #include <cstddef>
 #include <string>
 
+// The relief type the desk's sheets draw their labels in
+// (`Draw_Funny_Text_to_PS`): black. Type 0, the sheet's light edge colour,
+// reads only on a dark face; the desk's sheets have the light face of the
+// system's buttons, on which it is near-white on light grey.
+constexpr int DESK_LABEL_TEXT = 2;
+
 // A program text written in the sources (UTF-8) in the screen's code page.
 std::string Desk_Cp850(const char* utf8);
 

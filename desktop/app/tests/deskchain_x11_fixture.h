@@ -15,6 +15,7 @@
 #include "plat/png.h"
 #include "qvereg.h"
 
+#include <cstdio>
 #include <csignal>
 #include <list>
 #include <map>
@@ -97,6 +98,18 @@ inline void chain_expect_component_line(const std::string& folder, const std::st
 // trovsh leads a group of its own, and so do the programs it starts); never
 // this test's own process.
 inline std::vector<pid_t> chain_run_processes(pid_t group, const std::string& mark) {
+    // A process may end while its files are read ("No such process"): what
+    // was read counts, and nothing throws.
+    const auto read_file = [](const std::string& path) {
+        std::string bytes;
+        if (FILE* f = std::fopen(path.c_str(), "rb")) {
+            char buffer[4096];
+            size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+            std::fclose(f);
+        }
+        return bytes;
+    };
     std::vector<pid_t> found;
     DIR* d = opendir("/proc");
     if (!d) return found;

@@ -77,6 +77,9 @@ class DeskDraw : public DeskSheetTest {
         std::copy(PX_Color_Map, PX_Color_Map + 23, saved_map_);
         saved_ci_ = {BLACK_CI, BUTTON_CI, MENUE_CI, MENUE_SHAD_CI, MENUE_SUN_CI, MENUE_LIN_CI};
         Setup_Desk_Palette();
+        // The desk's screen is the test's screen.
+        saved_npixel_x_ = NPIXEL_X, saved_npixel_y_ = NPIXEL_Y;
+        NPIXEL_X = PXScreen.width, NPIXEL_Y = PXScreen.height;
         saved_switches_ = Desk_Mark_Switches;
         DESKV = DESK_VIEW{};
         DESKV.left = 2, DESKV.top = 73, DESKV.right = 860, DESKV.bottom = 420;
@@ -96,6 +99,7 @@ class DeskDraw : public DeskSheetTest {
         Active_Desk_Object = nullptr;
         Desk_Show_Title_Line = 0;
         Desk_Mark_Switches = saved_switches_;
+        NPIXEL_X = saved_npixel_x_, NPIXEL_Y = saved_npixel_y_;
         QVESetEnv("SCREENSAVE.FUNC", nullptr, 1);
         QVESetEnv("EXEC", nullptr, 1);
         Desk_Start_Operations.redraw_desk_area = nullptr;
@@ -148,6 +152,7 @@ class DeskDraw : public DeskSheetTest {
 
     TempDir folder_{"deskdraw"};
     DESK_MARK_SWITCHES saved_switches_{};
+    int saved_npixel_x_ = 0, saved_npixel_y_ = 0;
     PROGRAM_CLASS detail_class_{};
     PROGRAM_CLASS overlay_class_{};
     SYMBOL_LAYER overlay_{};
@@ -640,6 +645,22 @@ TEST_F(DeskDraw, ClippedToTheDeskArea) {
         EXPECT_GT(count(900, 76, 963, 90, Get_PX_Pixel_Value(0)), 0) << "label under the icon";
         EXPECT_TRUE(all(0, 91, 1023, 767, px(1, 2, 3)));
     }
+}
+
+// A tool's label wider than the tool panel at the screen's right edge is
+// kept on the screen whole: as many label pixels as in the middle of the
+// screen.
+TEST_F(DeskDraw, ToolLabelAtTheScreensEdgeIsWhole) {
+    DESKTOP_OBJECT* o = make({"BALK", "CHAT", 3, 0, 400, 10, 0, 0, 0, "Nachrichten"});
+    const uint32_t ink = Get_PX_Pixel_Value(0);
+    clear(px(1, 2, 3));
+    Draw_Desk_Object(o);
+    const int whole = count(0, 76, 1023, 90, ink);
+    ASSERT_GT(whole, 0);
+    o->x = int16_t(NPIXEL_X - 64);
+    clear(px(1, 2, 3));
+    Draw_Desk_Object(o);
+    EXPECT_EQ(count(0, 76, 1023, 90, ink), whole);
 }
 
 // The installation's pictures as the desk shows them: the tool bar's and

@@ -12,6 +12,7 @@
 #include "deskstate.h"
 
 #include "qvegraf.h"
+#include "qvelayoutcheck.h"
 #include "qveviewarea.h"
 
 #include "plat/display.h"
@@ -243,22 +244,43 @@ TEST_F(DeskSheets, ChoiceSheetLooksAndEscapeCancels) {
 // The comment box a resting pointer opens below-right of itself: a black
 // frame from (pointer x, pointer y + 20) around a white face.
 struct Comment {
-    int x = 0, y = 0;
+    int x = 0, y = 0; // the button's corner
+    int w = 0, h = 0; // the box's size
     std::vector<uint32_t> pixels;
 };
 std::vector<Comment> g_comments;
-int g_rest_x = -1, g_rest_y = -1; // where the pointer was last sent to rest
-bool comment_shown() {
-    if (M_XPOS != g_rest_x || M_YPOS != g_rest_y) return false;
-    const int x = M_XPOS, y = M_YPOS + 20;
+// The button the pointer was last sent to rest on, on the screen.
+int g_button_x1 = -1, g_button_y1 = -1, g_button_x2 = -1, g_button_y2 = -1;
+bool comment_at(int x, int y) {
     const uint32_t white = px(255, 255, 255), black = px(0, 0, 0);
+    if (SheetTest::at(x, y) != black || SheetTest::at(x + 1, y) != black || SheetTest::at(x, y + 1) != black)
+        return false;
     for (int dy = 2; dy <= 4; ++dy)
         for (int dx = 2; dx <= 4; ++dx)
-            if (SheetTest::grab(x + dx, y + dy, x + dx, y + dy)[0] != white) return false;
-    if (SheetTest::grab(x, y, x, y)[0] != black) return false;
-    if (g_comments.empty() || g_comments.back().x != M_XPOS || g_comments.back().y != M_YPOS)
-        g_comments.push_back({M_XPOS, M_YPOS, SheetTest::grab(x, y, x + 179, y + 40)});
+            if (SheetTest::at(x + dx, y + dy) != white) return false;
     return true;
+}
+// Whether the button rested on shows its comment: a box opened where the
+// pointer stood on that button when its wait began. That need not be the
+// point the rest was sent to: the sheet places the pointer on the first
+// button as it opens, and a move within the button keeps the box where it
+// is. A box of another button lies elsewhere and does not count.
+bool comment_shown() {
+    if (M_XPOS < g_button_x1 || M_XPOS > g_button_x2 || M_YPOS < g_button_y1 || M_YPOS > g_button_y2) return false;
+    for (int y = g_button_y1; y <= g_button_y2; ++y)
+        for (int x = g_button_x1; x <= g_button_x2; ++x) {
+            if (!comment_at(x, y + 20)) continue;
+            if (g_comments.empty() || g_comments.back().x != g_button_x1 || g_comments.back().y != g_button_y1) {
+                // The box alone, along its frame's top and left lines.
+                const uint32_t black = px(0, 0, 0);
+                int w = 1, h = 1;
+                while (SheetTest::at(x + w, y + 20) == black) ++w;
+                while (SheetTest::at(x, y + 20 + h) == black) ++h;
+                g_comments.push_back({g_button_x1, g_button_y1, w, h, SheetTest::grab(x, y + 20, x + w - 1, y + 19 + h)});
+            }
+            return true;
+        }
+    return false;
 }
 
 // Every picture button of the view shows its comment while the pointer
@@ -268,10 +290,14 @@ bool rest_pending() {
     const PROP_SHEET* s = PS_Current();
     if (!s || !s->activated || std::string(s->title) != CHOICE || g_rests.empty()) return false;
     PLAT_EVENT ev;
+    // The button's hover rectangle: its 38 x 39 picture from its corner,
+    // the far edges included.
+    g_button_x1 = s->x1 + 6 + g_rests.front().first;
+    g_button_y1 = s->y1 - 10 + 37 + g_rests.front().second;
+    g_button_x2 = g_button_x1 + 38, g_button_y2 = g_button_y1 + 39;
     ev.type = PLAT_EV_MOTION;
-    ev.x = s->x1 + 6 + g_rests.front().first + 19;
-    ev.y = s->y1 - 10 + 37 + g_rests.front().second + 19;
-    g_rest_x = ev.x, g_rest_y = ev.y;
+    ev.x = g_button_x1 + 19;
+    ev.y = g_button_y1 + 19;
     sheet_input_stages().front().events.push_back(ev);
     g_rests.pop_front();
     return true;
@@ -286,15 +312,28 @@ TEST_F(DeskSheets, ChoiceButtonsShowTheirComments) {
     Desk_Choice_Hooks.new_desk = [] { return 0; };
     Desk_Choice_Hooks.rename_desk = [](int) { return 0; };
     Desk_Choice_Hooks.delete_desk = [](int) { return 0; };
+    // The comments lie over the screen, not on the sheet: the layout check
+    // finds nothing (a comment below the lowest buttons reaches past the
+    // sheet's edge).
+    PS_Layout_Check_Start(nullptr);
     SheetInput in;
     for (size_t i = 0; i < g_rests.size(); ++i)
         in.then(true, rest_pending).then(true, comment_shown);
     in.key("Escape");
     EXPECT_EQ(Run_Desk_Choice_Sheet(), DESK_ACTION_CANCEL);
     Desk_Choice_Hooks = old;
+    std::string findings;
+    for (const std::string& f : PS_Layout_Check_Findings()) findings += f + "\n";
+    PS_Layout_Check_Stop();
+    EXPECT_EQ(findings, "");
     ASSERT_EQ(g_comments.size(), 7u);
+    // Each button its own comment.
+    for (size_t i = 0; i < g_comments.size(); ++i)
+        for (size_t j = i + 1; j < g_comments.size(); ++j)
+            EXPECT_NE(g_comments[i].pixels, g_comments[j].pixels) << i << " " << j;
     const std::string shot = dir + "/choice_comment.png";
-    ASSERT_EQ(plat_png_write(shot.c_str(), g_comments[0].pixels.data(), 180, 41, 180), 0);
+    const Comment& c = g_comments[0];
+    ASSERT_EQ(plat_png_write(shot.c_str(), c.pixels.data(), c.w, c.h, c.w), 0);
     EXPECT_TRUE(png_equals_new_golden(shot, std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/desksel/choice_comment.png"));
 }
 
