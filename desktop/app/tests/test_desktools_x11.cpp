@@ -177,7 +177,7 @@ TEST_F(DeskToolsX11, ToolButtonRunsDrawerTool) {
     {
         const char* const title = "^QVE-Editor \\[Notizen\\]$";
         X11Demo::Frame editor = x11_.frame(title);
-        ASSERT_FALSE(editor.id.empty()) << "the editor did not come up\n" << read_file(log_);
+        ASSERT_FALSE(editor.id.empty()) << "the editor did not come up\n" << read_file(log);
         std::string pid_text;
         ASSERT_EQ(x11_.tool({"xdotool", "getwindowpid", editor.id}, &pid_text), 0);
         const int editor_pid = std::atoi(pid_text.c_str());
