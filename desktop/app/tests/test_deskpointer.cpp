@@ -406,19 +406,10 @@ TEST_F(DeskPointer, ToolPressTakenWithItsRelease) {
         call("run_cookie", o);
         Active_Desk_Object = nullptr;
     };
-    // What the main sheet does with one pointer event.
-    auto sheet_event = [](int x, int y, bool twice) {
-        sheet_input_stages().clear();
-        FlushQVEMessageQueue();
-        M_LEFT = 0;
-        stage({mouse_event(twice ? PLAT_EV_DOUBLE_CLICK : PLAT_EV_BUTTON_DOWN, x, y)});
-        QVE_MESSAGE m;
-        InitQVEMessage(&m);
-        m.timeout = 20000;
-        GetQVEMessage(QVE_LEFT_DOWN | QVE_TIMEOUT, &m);
-        ASSERT_TRUE(M_LEFT);
-        stage({mouse_event(PLAT_EV_BUTTON_UP, x, y)});
-        Desk_Pointer_Event();
+    // What the main sheet does with one pointer event: a press still held
+    // once the handler returns is handed to it again.
+    auto sheet_event = [this](int x, int y, bool twice) {
+        press_and_handle(x, y, twice, {mouse_event(PLAT_EV_BUTTON_UP, x, y)});
         if (M_LEFT) Desk_Pointer_Event();
     };
     sheet_event(960, 110, false);
