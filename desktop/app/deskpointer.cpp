@@ -236,6 +236,16 @@ void press() {
         }
     }
     DESKTOP_OBJECT* tool = Desk_Tool_At(px, py);
+    // A press on a tool is taken with its release: the main sheet hands a
+    // press still held to this handler again, and a tool that has run and
+    // deselected itself (the drawer opened) would be chosen once more.
+    while (tool && M_LEFT) {
+        QVE_MESSAGE m;
+        InitQVEMessage(&m);
+        const unsigned r = GetQVEMessage(DRAG_EVENTS, &m);
+        if (r & QVE_LOOP_ENDED) break;
+        if (DOUBLE_CLICK) twice = true;
+    }
     DESKTOP_OBJECT* now = tool ? tool : was;
     if (now) {
         Active_Desk_Object = now;

@@ -308,12 +308,97 @@ class DeskChainX11 : public ::testing::Test {
     // The screen's pixel at (x, y) of the frame (0xRRGGBB as the picture
     // holds it); -1 when it cannot be grabbed.
     long long chain_pixel(int x, int y) {
-        const std::string shot = dir_ / "pixel.png";
-        if (!x11_.drawn(pid_) || !x11_.grab(f_, shot)) return -1;
+        const std::vector<uint32_t> px = chain_pixels(x, y, x, y);
+        return px.empty() ? -1 : px[0];
+    }
+    // The screen's pixels (0xRRGGBB) of the rectangle (x0, y0)-(x1, y1),
+    // row by row, the pointer left where it is; empty when the frame
+    // cannot be grabbed.
+    std::vector<uint32_t> chain_pixels(int x0, int y0, int x1, int y1) {
+        const std::string shot = dir_ / "pixels.png";
+        std::vector<uint32_t> px, out;
+        int w = 0, h = 0;
+        if (!x11_.drawn(pid_) || !x11_.grab(f_, shot) || plat_png_read(shot.c_str(), px, &w, &h) != 0) return out;
+        for (int y = y0; y <= y1 && y < h; ++y)
+            for (int x = x0; x <= x1 && x < w; ++x) out.push_back(px[size_t(y) * size_t(w) + size_t(x)] & 0xFFFFFF);
+        return out;
+    }
+    // The golden picture `name` of these runs.
+    static std::string golden(const std::string& name) {
+        return std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/deskchain/" + name;
+    }
+    // The screen grabbed (once the desktop has drawn, unless not at_rest),
+    // its part (x0, y0)-(x1, y1) in the file `name` of the test's folder;
+    // false when it could not be grabbed.
+    bool grab_part(const std::string& name, int x0, int y0, int x1, int y1, bool at_rest = true) {
+        const std::string whole = dir_ / ("whole_" + name);
+        if ((at_rest && !x11_.drawn(pid_)) || !x11_.grab(f_, whole)) return false;
         std::vector<uint32_t> px;
         int w = 0, h = 0;
-        if (plat_png_read(shot.c_str(), px, &w, &h) != 0 || x >= w || y >= h) return -1;
-        return px[size_t(y) * size_t(w) + size_t(x)] & 0xFFFFFF;
+        if (plat_png_read(whole.c_str(), px, &w, &h) != 0 || x1 >= w || y1 >= h) return false;
+        std::vector<uint32_t> cut;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) cut.push_back(px[size_t(y) * size_t(w) + size_t(x)]);
+        const std::string file = dir_ / name;
+        return plat_png_write(file.c_str(), cut.data(), x1 - x0 + 1, y1 - y0 + 1, x1 - x0 + 1) == 0;
+    }
+    // The part (x0, y0)-(x1, y1) of the screen as its golden `name` shows
+    // it, the pointer left where it is (a menu shown at a press stays).
+    void part_picture(const std::string& name, int x0, int y0, int x1, int y1) {
+        ASSERT_TRUE(grab_part(name, x0, y0, x1, y1));
+        EXPECT_TRUE(png_equals_new_golden(dir_ / name, golden(name)));
+    }
+    // "Sicherungen laden" open: the medium "Sicherungspfade" and its "ok",
+    // the newest backup (first in the list) of the sheet "Bauteilauswahl
+    // Sicherungen", "ausgewähltes Bauteil laden" with its categories
+    // confirmed; the component exists: "Restaurieren / Überschreiben",
+    // confirmed.
+    void load_first_backup_over_the_component() {
+        click(264, 66);
+        click(620, 328);
+        click(261, 317);
+        click(667, 242);
+        click(463, 336);
+        click(243, 317);
+        click(697, 508);
+    }
+    // After a drawer batch the start script has started the desktop again
+    // (a process other than `first`) with the drawer open at once: "Büro"
+    // occupied again, (700, 600) in the drawer's colour.
+    void back_with_the_drawer_open(int first, long long drawer_colour) {
+        const std::string log = top_ + "/TEMP/trovsh.log";
+        ASSERT_TRUE(chain_text_appears(log, "QVE-Start: Neustart RESTART=1 DRAW=ON")) << read_file(log);
+        ASSERT_TRUE(find_desktop()) << read_file(out_file_) << read_file(log);
+        EXPECT_NE(pid_, first);
+        occupy();
+        EXPECT_EQ(chain_pixel(700, 600), drawer_colour) << "the drawer is not open";
+    }
+    // A double click at (x, y), the pointer at rest there first.
+    void double_click(int x, int y) { press(x, y, {"click", "--repeat", "2", "--delay", "80", "1"}); }
+    // Keys (or other steps) to the desktop, the pointer where it is.
+    void keys(const std::vector<std::string>& then) {
+        std::string said;
+        EXPECT_EQ(x11_.act(f_, TITLE, then, &said), 0) << said;
+        ASSERT_TRUE(x11_.settle(pid_));
+    }
+    void key(const std::string& name) { keys({"key", name}); }
+    // The window of another program, named by the pattern: its frame and
+    // process (0 when it did not come up).
+    int other_program(const std::string& pattern, X11Demo::Frame& w) {
+        w = x11_.frame(pattern);
+        if (w.id.empty()) return 0;
+        std::string pid_text;
+        if (x11_.tool({"xdotool", "getwindowpid", w.id}, &pid_text) != 0) return 0;
+        return std::atoi(pid_text.c_str());
+    }
+    // Waits (at most limit_ms) until the process has ended.
+    static bool chain_process_ended(int pid, uint64_t limit_ms = 60000) {
+        const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+        const uint64_t t0 = plat_clock_ms();
+        while (fs::exists(stat) && read_file(stat).find(") Z ") == std::string::npos)
+            if (plat_clock_ms() - t0 > limit_ms) return false;
+            else plat_sleep_ms(100);
+        return true;
     }
     // A drag with the left button as a hand does it: pressed at the first
     // point, moved through the others, let go at the last; each step once
@@ -349,7 +434,7 @@ class DeskChainX11 : public ::testing::Test {
     void open_drawer(int x = 700, int y = 600) {
         const long long desk = chain_pixel(x, y);
         ASSERT_GE(desk, 0);
-        press(981, 190, {"click", "--repeat", "2", "--delay", "80", "1"});
+        double_click(981, 190);
         const uint64_t t0 = plat_clock_ms();
         while (chain_pixel(x, y) == desk) {
             ASSERT_LT(plat_clock_ms() - t0, uint64_t(k_x11_patience_ms)) << "the drawer did not open";

@@ -40,7 +40,7 @@ TEST_F(DeskChainX11, RunSystemFolderEndAndRestartWithTheDrawer) {
     // and the history the run's line.
     const auto [px, py] = chain_component_centre(root, "PRFA");
     ASSERT_GT(px, 0) << read_file(root + "/#DESKTOP");
-    press(px, py, {"click", "--repeat", "2", "--delay", "80", "1"});
+    double_click(px, py);
     ASSERT_TRUE(chain_file_appears(standin_log_)) << read_file(log);
     ASSERT_TRUE(chain_text_appears(root + "/PRFA.HIS", cp850("Prüflauf beendet"))) << read_file(standin_log_);
     ASSERT_TRUE(chain_text_appears(root + "/PRFA.QVE", "1 990 0000 0000 0000 ")) << read_file(root + "/PRFA.QVE");
@@ -95,7 +95,7 @@ TEST_F(DeskChainX11, RunSystemFolderEndAndRestartWithTheDrawer) {
     auto [hx, hy] = chain_folder_centre(root, "\xAEHalle\xAF");
     ASSERT_GT(hx, 0) << read_file(root + "/#DESKTOP");
     // Opened by a double click: the folder bar names it.
-    press(hx, hy, {"click", "--repeat", "2", "--delay", "80", "1"});
+    double_click(hx, hy);
     picture("halle_open.png");
 
     // The batch the start script is to run when the desktop has ended.
@@ -227,18 +227,15 @@ TEST_F(DeskChainX11, WasteBinDeleteAndTakeBack) {
 TEST_F(DeskChainX11, DrawerToolsApartAndStarted) {
     const std::string log = top_ + "/TEMP/trovsh.log";
     start_system();
-    press(981, 190, {"click", "--repeat", "2", "--delay", "80", "1"});
+    double_click(981, 190);
     picture("drawer_tools.png");
 
     // "Lastaus" (its symbol at 430, 150 of the drawer).
-    press(463, 255, {"click", "--repeat", "2", "--delay", "80", "1"});
+    double_click(463, 255);
     const std::string tool_title = "Schnittgr";
-    X11Demo::Frame tool = x11_.frame(tool_title);
-    ASSERT_FALSE(tool.id.empty()) << "Lastaus did not come up";
-    std::string tool_pid_text;
-    ASSERT_EQ(x11_.tool({"xdotool", "getwindowpid", tool.id}, &tool_pid_text), 0);
-    const int tool_pid = std::atoi(tool_pid_text.c_str());
-    ASSERT_GT(tool_pid, 0);
+    X11Demo::Frame tool;
+    const int tool_pid = other_program(tool_title, tool);
+    ASSERT_GT(tool_pid, 0) << "Lastaus did not come up";
     ASSERT_TRUE(x11_.settle(tool_pid));
     // Its button "abbrechen".
     {
@@ -247,16 +244,11 @@ TEST_F(DeskChainX11, DrawerToolsApartAndStarted) {
         ASSERT_TRUE(x11_.settle(tool_pid));
         EXPECT_EQ(x11_.act(tool, tool_title, {"click", "1"}, &said), 0) << said;
     }
-    const uint64_t t0 = plat_clock_ms();
-    while (fs::exists("/proc/" + std::to_string(tool_pid)) &&
-           read_file("/proc/" + std::to_string(tool_pid) + "/stat").find(") Z ") == std::string::npos &&
-           plat_clock_ms() - t0 < 30000)
-        plat_sleep_ms(100);
-    EXPECT_LT(plat_clock_ms() - t0, 30000u) << "Lastaus did not end";
+    EXPECT_TRUE(chain_process_ended(tool_pid, 30000)) << "Lastaus did not end";
 
     // The drawer closed, the system ended: the drawer's file holds the
     // tools where they stood.
-    press(981, 190, {"click", "--repeat", "2", "--delay", "80", "1"});
+    double_click(981, 190);
     ASSERT_TRUE(x11_.settle(pid_));
     end_system();
     const std::string drawer = read_file(top_ + "/USER.1/RAM/DRAWER.DEF");
@@ -354,22 +346,10 @@ TEST_F(DeskChainX11, CreateRightButtonAndDeskChange) {
     fs::create_directories(clip2);
     for (const char* r : {".DEF", ".HIS", ".MSK", ".TIT"}) fs::copy_file(root + "/ABCD" + r, clip2 + "/AAAA" + r);
     write_file(clip2 + "/AAAA.QVE", cp850("11 101 0000 0000 0000 20 20 5 AAAA «Dachträger|Pos. 1»\n"));
-    // A part of the frame as its golden shows it.
+    // A part of the frame as its golden shows it, the pointer resting off it.
     auto part = [&](const std::string& name, int x0, int y0, int x1, int y1) {
         press(700, 600, {"mousemove_relative", "1", "1"});
-        ASSERT_TRUE(x11_.drawn(pid_));
-        const std::string whole = dir_ / ("whole_" + name);
-        ASSERT_TRUE(x11_.grab(f_, whole));
-        std::vector<uint32_t> px;
-        int w = 0, h = 0;
-        ASSERT_EQ(plat_png_read(whole.c_str(), px, &w, &h), 0);
-        ASSERT_TRUE(x1 < w && y1 < h);
-        std::vector<uint32_t> cut;
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) cut.push_back(px[size_t(y) * size_t(w) + size_t(x)]);
-        const std::string file = dir_ / name;
-        ASSERT_EQ(plat_png_write(file.c_str(), cut.data(), x1 - x0 + 1, y1 - y0 + 1, x1 - x0 + 1), 0);
-        EXPECT_TRUE(png_equals_new_golden(file, std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/deskchain/" + name));
+        part_picture(name, x0, y0, x1, y1);
     };
 
     const std::string log = top_ + "/TEMP/trovsh.log";

@@ -20,83 +20,19 @@ namespace deskchain_x11_test {
 
 class DeskMenusX11 : public DeskChainX11 {
   protected:
-    // The system as scripts/run starts it, the desk "Büro" occupied.
-    void start_and_occupy() {
-        run_ = &start_system(out_file_);
-        ASSERT_TRUE(find_desktop()) << read_file(out_file_);
-        occupy();
-    }
-    // "Ende" and " ja ": the system ends with code 0.
-    void end_system() {
-        click(516, 22);
-        click(565, 425);
-        int code = -1;
-        ASSERT_EQ(plat_proc_wait_ms(run_, 60000, &code), 1) << read_file(out_file_);
-        EXPECT_EQ(code, 0) << read_file(out_file_);
-    }
-    // The part of the screen as its golden shows it, the pointer left
-    // where it is (a menu shown at a press stays as it is).
-    void part(const std::string& name, int x0, int y0, int x1, int y1) {
-        ASSERT_TRUE(x11_.drawn(pid_));
-        const std::string whole = dir_ / ("whole_" + name);
-        ASSERT_TRUE(x11_.grab(f_, whole));
-        std::vector<uint32_t> px, cut;
-        int w = 0, h = 0;
-        ASSERT_EQ(plat_png_read(whole.c_str(), px, &w, &h), 0);
-        ASSERT_TRUE(x1 < w && y1 < h);
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) cut.push_back(px[size_t(y) * size_t(w) + size_t(x)]);
-        const std::string file = dir_ / name;
-        ASSERT_EQ(plat_png_write(file.c_str(), cut.data(), x1 - x0 + 1, y1 - y0 + 1, x1 - x0 + 1), 0);
-        EXPECT_TRUE(png_equals_new_golden(file, std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/deskchain/" + name));
-    }
-    void keys(const std::vector<std::string>& then) {
-        std::string said;
-        EXPECT_EQ(x11_.act(f_, TITLE, then, &said), 0) << said;
-        ASSERT_TRUE(x11_.settle(pid_));
-    }
     void hover(int x, int y) { press(x, y, {"mousemove_relative", "1", "0"}); }
-    // The screen's pixels of the rectangle, the pointer left where it is.
-    std::vector<uint32_t> pixels(int x0, int y0, int x1, int y1) {
-        const std::string shot = dir_ / "part.png";
-        std::vector<uint32_t> px, out;
-        int w = 0, h = 0;
-        if (!x11_.drawn(pid_) || !x11_.grab(f_, shot) || plat_png_read(shot.c_str(), px, &w, &h) != 0) return out;
-        for (int y = y0; y <= y1 && y < h; ++y)
-            for (int x = x0; x <= x1 && x < w; ++x) out.push_back(px[size_t(y) * size_t(w) + size_t(x)] & 0xFFFFFF);
-        return out;
-    }
-    // The window of another program, named by the pattern: its frame and
-    // process (0 when it did not come up).
-    int other_program(const std::string& pattern, X11Demo::Frame& w) {
-        w = x11_.frame(pattern);
-        if (w.id.empty()) return 0;
-        std::string pid_text;
-        if (x11_.tool({"xdotool", "getwindowpid", w.id}, &pid_text) != 0) return 0;
-        return std::atoi(pid_text.c_str());
-    }
-    // Waits (at most limit_ms) until the process has ended.
-    static bool ended(int pid, uint64_t limit_ms = 30000) {
-        const uint64_t t0 = plat_clock_ms();
-        while (fs::exists("/proc/" + std::to_string(pid)) &&
-               read_file("/proc/" + std::to_string(pid) + "/stat").find(") Z ") == std::string::npos)
-            if (plat_clock_ms() - t0 > limit_ms) return false;
-            else plat_sleep_ms(100);
-        return true;
-    }
-    const std::string out_file_ = dir_ / "run.txt", desktop_folder_ = dir_ / "Arbeitsplatz";
-    PLAT_PROC* run_ = nullptr;
+    const std::string desktop_folder_ = dir_ / "Arbeitsplatz";
 };
 
 TEST_F(DeskMenusX11, PrintListAndToolMenus) {
-    start_and_occupy();
+    start_system();
     const std::string root = top_ + "/USER.1/ROOT";
     // The print list's left frame edge (its symbol at 602, 113).
-    const std::vector<uint32_t> unchosen = pixels(596, 130, 603, 160);
+    const std::vector<uint32_t> unchosen = chain_pixels(596, 130, 603, 160);
     ASSERT_FALSE(unchosen.empty());
     // The right button on it: its menu with all four rows.
     press(634, 145, {"click", "3"});
-    part("printlist_menu.png", 630, 140, 895, 225);
+    part_picture("printlist_menu.png", 630, 140, 895, 225);
     // "Druckliste umbenennen": the sheet "Bezeichnung", its field clicked,
     // the name typed over it, confirmed.
     click(680, 157);
@@ -107,9 +43,9 @@ TEST_F(DeskMenusX11, PrintListAndToolMenus) {
     EXPECT_TRUE(chain_text_appears(root + "/AAAD.QVE", "\xAE" "Druckliste Halle\xAF")) << read_file(root + "/AAAD.QVE");
     // "Druckliste abwählen".
     press(634, 145, {"click", "3"});
-    EXPECT_NE(pixels(596, 130, 603, 160), unchosen) << "the right button did not choose the print list";
+    EXPECT_NE(chain_pixels(596, 130, 603, 160), unchosen) << "the right button did not choose the print list";
     click(680, 211);
-    EXPECT_EQ(pixels(596, 130, 603, 160), unchosen) << "not deselected";
+    EXPECT_EQ(chain_pixels(596, 130, 603, 160), unchosen) << "not deselected";
     // "Druckliste einsehen, drucken": the print manager.
     press(634, 145, {"click", "3"});
     click(680, 175);
@@ -118,15 +54,15 @@ TEST_F(DeskMenusX11, PrintListAndToolMenus) {
     ASSERT_GT(pm_pid, 0) << "the print manager did not come up";
     EXPECT_NE(read_file("/proc/" + std::to_string(pm_pid) + "/cmdline").find("#PRINT.JOB"), std::string::npos);
     // Its close button (a click it did not take yet is repeated).
-    for (int attempt = 0; attempt < 3 && !ended(pm_pid, 0); ++attempt) {
+    for (int attempt = 0; attempt < 3 && !chain_process_ended(pm_pid, 0); ++attempt) {
         std::string said;
         x11_.act(pm, "^QVE - Druckhof$", {"mousemove", "--window", "WIN", std::to_string(f_.x + 940 - pm.x),
                                           std::to_string(f_.y + 119 - pm.y)}, &said);
         x11_.settle(pm_pid);
         x11_.act(pm, "^QVE - Druckhof$", {"click", "1"}, &said);
-        if (ended(pm_pid, 20000)) break;
+        if (chain_process_ended(pm_pid, 20000)) break;
     }
-    ASSERT_TRUE(ended(pm_pid)) << "the print manager did not end";
+    ASSERT_TRUE(chain_process_ended(pm_pid)) << "the print manager did not end";
     ASSERT_TRUE(x11_.settle(pid_));
     // "Druckliste löschen", " ja ".
     press(634, 145, {"click", "3"});
@@ -136,19 +72,19 @@ TEST_F(DeskMenusX11, PrintListAndToolMenus) {
     EXPECT_FALSE(fs::exists(root + "/AAAD.kvl"));
 
     // The tool "Rechner": "starten", "abwählen", "Hilfe".
-    const std::vector<uint32_t> calc = pixels(944, 400, 949, 470);
+    const std::vector<uint32_t> calc = chain_pixels(944, 400, 949, 470);
     const long long desk = chain_pixel(440, 200);
     press(981, 436, {"click", "3"});
-    part("tool_menu.png", 924, 436, 1023, 496);
+    part_picture("tool_menu.png", 924, 436, 1023, 496);
     click(960, 448);
     EXPECT_NE(chain_pixel(440, 200), desk) << "the calculator did not open";
     // Its "ENDE".
     click(474, 302);
     EXPECT_EQ(chain_pixel(440, 200), desk) << "the calculator did not close";
     press(981, 436, {"click", "3"});
-    EXPECT_NE(pixels(944, 400, 949, 470), calc) << "the right button did not choose the tool";
+    EXPECT_NE(chain_pixels(944, 400, 949, 470), calc) << "the right button did not choose the tool";
     click(960, 466);
-    EXPECT_EQ(pixels(944, 400, 949, 470), calc) << "not deselected";
+    EXPECT_EQ(chain_pixels(944, 400, 949, 470), calc) << "not deselected";
     // The drawer's "Lastaus": "starten".
     open_drawer();
     press(463, 255, {"click", "3"});
@@ -162,7 +98,7 @@ TEST_F(DeskMenusX11, PrintListAndToolMenus) {
         ASSERT_TRUE(x11_.settle(la_pid));
         EXPECT_EQ(x11_.act(la, "Schnittgr", {"click", "1"}, &said), 0) << said;
     }
-    ASSERT_TRUE(ended(la_pid)) << "Lastaus did not end";
+    ASSERT_TRUE(chain_process_ended(la_pid)) << "Lastaus did not end";
     // "Hilfe": the help viewer on the tool's page (its process names it).
     // The viewer stays open over the desk; the test's end ends it.
     auto viewer_on = [&](const std::string& page) {
@@ -180,7 +116,7 @@ TEST_F(DeskMenusX11, PrintListAndToolMenus) {
         return ::testing::AssertionFailure() << "no help viewer on " << page << ": " << seen;
     };
     // The drawer closed, "Rechner" (a tool the desktop runs itself).
-    press(981, 190, {"click", "--repeat", "2", "--delay", "80", "1"});
+    double_click(981, 190);
     press(981, 436, {"click", "3"});
     click(960, 484);
     EXPECT_TRUE(viewer_on("werkzeuge.htm#Werkzeugspalte"));
@@ -198,7 +134,7 @@ TEST_F(DeskMenusX11, ComponentMenuRows) {
         fs::create_symlink(std::string(TROV_TESTBIN_DIR) + "/component_standin", exec + "/Planschau");
     }
     x11_.xenv.push_back("XDG_DESKTOP_DIR=" + desktop_folder_);
-    start_and_occupy();
+    start_system();
     // "Prüfling": "Druckausgabe", its class's entry "Drucken".
     press(494, 285, {"click", "3"});
     hover(540, 315);

@@ -33,21 +33,6 @@ std::map<std::string, std::string> files_of(const std::string& folder, const std
 
 class DeskObjectsX11 : public DeskChainX11 {
   protected:
-    void key(const std::string& k) {
-        std::string said;
-        EXPECT_EQ(x11_.act(f_, TITLE, {"key", k}, &said), 0) << said;
-        ASSERT_TRUE(x11_.settle(pid_));
-    }
-    // The screen's pixels of the rectangle, the pointer left where it is.
-    std::vector<uint32_t> pixels(int x0, int y0, int x1, int y1) {
-        const std::string shot = dir_ / "part.png";
-        std::vector<uint32_t> px, out;
-        int w = 0, h = 0;
-        if (!x11_.drawn(pid_) || !x11_.grab(f_, shot) || plat_png_read(shot.c_str(), px, &w, &h) != 0) return out;
-        for (int y = y0; y <= y1 && y < h; ++y)
-            for (int x = x0; x <= x1 && x < w; ++x) out.push_back(px[size_t(y) * size_t(w) + size_t(x)] & 0xFFFFFF);
-        return out;
-    }
     // The storage panel's edge dragged open, its tab "EIMER", the first
     // row of the list dragged onto the desk at (x, y).
     void take_back_from_waste_bin(int x, int y, const std::string& appears) {
@@ -62,21 +47,6 @@ class DeskObjectsX11 : public DeskChainX11 {
         click(885, 90);
     }
 
-    // The file dialog (its title begins with "Dateiname"): the pointer
-    // on it, the name typed over what its field holds, Return.
-    void choose_in_file_dialog(const std::string& path) {
-        X11Demo::Frame d = x11_.frame("^Dateiname");
-        ASSERT_FALSE(d.id.empty()) << "no file dialog";
-        std::string said;
-        EXPECT_EQ(x11_.act(d, "^Dateiname", {"mousemove", "--window", "WIN", std::to_string(d.width / 2),
-                                             std::to_string(d.height / 2)}, &said), 0) << said;
-        ASSERT_TRUE(x11_.settle_tree(pid_));
-        EXPECT_EQ(x11_.act(d, "^Dateiname", {"key", "ctrl+a"}, &said), 0) << said;
-        EXPECT_EQ(x11_.act(d, "^Dateiname", {"type", "--delay", "20", path}, &said), 0) << said;
-        ASSERT_TRUE(x11_.settle_tree(pid_));
-        EXPECT_EQ(x11_.act(d, "^Dateiname", {"key", "Return"}, &said), 0) << said;
-        ASSERT_TRUE(x11_.settle_tree(pid_));
-    }
     // Typed over the text of the field that has the input (Ctrl+A marks
     // all of it first).
     void type(const std::string& text) {
@@ -108,7 +78,7 @@ TEST_F(DeskObjectsX11, CopyPasteMoveDeleteAndTakeBack) {
     const long long desk = chain_pixel(400, 650);
     ASSERT_GE(desk, 0);
     // The label "Neubau Lagerhalle" beside the copied component.
-    const std::vector<uint32_t> neighbour_label = pixels(130, 178, 280, 193);
+    const std::vector<uint32_t> neighbour_label = chain_pixels(130, 178, 280, 193);
     ASSERT_FALSE(neighbour_label.empty());
     // Where an info box of "Dachträger" would stand.
     const int box_x = 200, box_y = 250;
@@ -130,7 +100,7 @@ TEST_F(DeskObjectsX11, CopyPasteMoveDeleteAndTakeBack) {
     press(400, 480, {"click", "1"});
     ASSERT_TRUE(chain_file_appears(root + "/AAAF.QVE"));
     EXPECT_NE(chain_pixel(432, 512), desk) << "the pasted component is not drawn";
-    EXPECT_EQ(pixels(130, 178, 280, 193), neighbour_label) << "the neighbour's label was not drawn again";
+    EXPECT_EQ(chain_pixels(130, 178, 280, 193), neighbour_label) << "the neighbour's label was not drawn again";
     ASSERT_TRUE(chain_text_appears(root + "/#DESKTOP", " AAAF "));
     {
         int kind = 0, sub = 0, x = 0, y = 0;
@@ -233,7 +203,7 @@ TEST_F(DeskObjectsX11, FolderLinkAndPdfLink) {
     // The link: dropped at (500, 450), the archive chosen, named.
     click(101, 22);
     choose_link_class(425, 500, 450);
-    choose_in_file_dialog(archive);
+    chain_choose_in_file_dialog(x11_, pid_, archive);
     type("Halle extern");
     click(709, 455);
     ASSERT_TRUE(chain_text_appears(root + "/AAAG.QVE", "\xAEHalle extern\xAF")) << read_file(root + "/#DESKTOP");
@@ -244,7 +214,7 @@ TEST_F(DeskObjectsX11, FolderLinkAndPdfLink) {
     click(640, 430);
     click(820, 430);
     choose_link_class(495, 700, 450);
-    choose_in_file_dialog(pdf);
+    chain_choose_in_file_dialog(x11_, pid_, pdf);
     type("Plan Halle");
     click(709, 455);
     ASSERT_TRUE(chain_text_appears(root + "/AAAH.QVE", "\xAEPlan Halle\xAF")) << read_file(root + "/#DESKTOP");

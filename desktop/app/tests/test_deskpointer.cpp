@@ -395,6 +395,34 @@ TEST_F(DeskPointer, ToolRowSelectsAndRunsTools) {
     EXPECT_EQ(g_pointer_calls, (std::vector<std::string>{"draw ABCD", "draw selected ABCD"}));
 }
 
+// A double click on a tool that deselects itself when run (the drawer
+// icon): the press is taken with its release, so that the main sheet, which
+// hands a press still held to the handler again, does not choose the tool
+// once more. The same for a single click: one drawing, one choice.
+TEST_F(DeskPointer, ToolPressTakenWithItsRelease) {
+    Desk desk;
+    DESKTOP_OBJECT* drawer = desk.tool("#DRAWER1", 4, 950, 100);
+    Desk_Pointer_Hooks.run_cookie = [](DESKTOP_OBJECT* o) {
+        call("run_cookie", o);
+        Active_Desk_Object = nullptr;
+    };
+    // What the main sheet does with one pointer event: a press still held
+    // once the handler returns is handed to it again.
+    auto sheet_event = [this](int x, int y, bool twice) {
+        press_and_handle(x, y, twice, {mouse_event(PLAT_EV_BUTTON_UP, x, y)});
+        if (M_LEFT) Desk_Pointer_Event();
+    };
+    sheet_event(960, 110, false);
+    EXPECT_EQ(Active_Desk_Object, drawer);
+    EXPECT_FALSE(M_LEFT);
+    EXPECT_EQ(g_pointer_calls, std::vector<std::string>{"draw selected #DRAWER1"});
+    g_pointer_calls.clear();
+    sheet_event(960, 110, true);
+    EXPECT_EQ(Active_Desk_Object, nullptr);
+    EXPECT_EQ(g_pointer_calls,
+              (std::vector<std::string>{"draw #DRAWER1", "draw selected #DRAWER1", "run_cookie #DRAWER1"}));
+}
+
 // A right press makes the object under the pointer the active one (drawn
 // selected, moved on top), so that the context menu that follows is its
 // own; a tool of the row likewise. On the empty desk, on a tool of kind 0

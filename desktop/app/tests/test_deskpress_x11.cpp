@@ -22,39 +22,14 @@ class DeskPressX11 : public DeskChainX11 {
         const std::string root = top_ + "/USER.1/ROOT";
         write_file(root + "/#DESKTOP", read_file(root + "/#DESKTOP") +
                                            cp850("1 990 0000 0000 0002 360 150 78 PRFB «Besprechung der Hallenplanung»\n"));
-        run_ = &start_system(out_file_);
-        ASSERT_TRUE(find_desktop()) << read_file(out_file_);
-        occupy();
-    }
-    void key(const char* name) {
-        std::string said;
-        EXPECT_EQ(x11_.act(f_, TITLE, {"key", name}, &said), 0) << said;
-        ASSERT_TRUE(x11_.settle(pid_));
+        start_system();
     }
     // The frame's part (x0, y0)-(x1, y1) once the desktop has drawn, the
     // pointer resting off it.
     std::vector<uint32_t> part(int x0, int y0, int x1, int y1) {
         press(890, 700, {"mousemove_relative", "1", "1"});
-        std::vector<uint32_t> cut;
-        const std::string whole = dir_ / "whole.png";
-        if (!x11_.drawn(pid_) || !x11_.grab(f_, whole)) return cut;
-        std::vector<uint32_t> px;
-        int w = 0, h = 0;
-        if (plat_png_read(whole.c_str(), px, &w, &h) != 0 || x1 >= w || y1 >= h) return cut;
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) cut.push_back(px[size_t(y) * size_t(w) + size_t(x)] & 0xFFFFFF);
-        return cut;
+        return chain_pixels(x0, y0, x1, y1);
     }
-    // "Ende" and " ja ": the system ends with code 0.
-    void end_system() {
-        click(516, 22);
-        click(565, 425);
-        int code = -1;
-        ASSERT_EQ(plat_proc_wait_ms(run_, 60000, &code), 1) << read_file(out_file_);
-        EXPECT_EQ(code, 0) << read_file(out_file_);
-    }
-    const std::string out_file_ = dir_ / "run.txt";
-    PLAT_PROC* run_ = nullptr;
 };
 
 TEST_F(DeskPressX11, DeletedBesideAWideLabelRightPressAndEscape) {
@@ -112,7 +87,7 @@ TEST_F(DeskPressX11, DeletedBesideAWideLabelRightPressAndEscape) {
     // off at first, so the sheet stays; ticked "[esc] = abbrechen" and
     // confirmed, the same sheet opened again is cancelled by Escape.
     open_drawer();
-    press(74, 145, {"click", "--repeat", "2", "--delay", "80", "1"});
+    double_click(74, 145);
     const std::vector<uint32_t> configuration = part(280, 160, 560, 600);
     click(557, 249);
     const std::vector<uint32_t> settings = part(280, 160, 560, 600);

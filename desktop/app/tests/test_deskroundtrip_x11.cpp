@@ -82,7 +82,6 @@ class DeskRoundTripX11 : public DeskChainX11 {
         ASSERT_TRUE(dialog.empty()) << title << " blieb offen";
         ASSERT_TRUE(x11_.settle_tree(pid_));
     }
-    void double_click(int x, int y) { press(x, y, {"click", "--repeat", "2", "--delay", "80", "1"}); }
     // The SHA-256 of each file (sha256sum), "(fehlt)" for a missing one.
     std::map<std::string, std::string> digests(const std::map<std::string, std::string>& files) {
         std::map<std::string, std::string> out;
@@ -178,19 +177,11 @@ TEST_F(DeskRoundTripX11, BackupFromTheSheetDeletedAndRestoredAndTheDrawerLikewis
     click(583, 437);
     click(637, 340);
     for (const auto& [k, v] : digests(files)) EXPECT_EQ(v, "(fehlt)") << k;
-    // "Sicherungen laden" (the sixth button with nothing chosen): the
-    // source "Sicherungspfade", its "ok"; the newest backup first in the
-    // list, "ausgewähltes Bauteil laden".
+    // "Sicherungen laden" (the sixth button with nothing chosen), the
+    // newest backup loaded over the truss: its files are back, each as it
+    // was; the folder's index as after the backup.
     click(212, 22);
-    click(264, 66);
-    click(620, 328);
-    click(261, 317);
-    click(667, 242);
-    click(463, 336);
-    // "Restaurieren / Überschreiben", confirmed: the truss's files are
-    // back, each as it was; the folder's index as after the backup.
-    click(243, 317);
-    click(697, 508);
+    load_first_backup_over_the_component();
     ASSERT_TRUE(chain_file_appears(files.at("CAD/<Id>_Schnitt.DXF")));
     ASSERT_TRUE(x11_.settle(pid_));
     const auto after = digests(files);

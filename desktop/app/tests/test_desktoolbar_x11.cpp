@@ -12,23 +12,7 @@ namespace desktoolbar_x11_test {
 using namespace deskchain_x11_test;
 namespace fs = std::filesystem;
 
-class DeskToolBarX11 : public DeskChainX11 {
-  protected:
-    void start_and_occupy() {
-        run_ = &start_system(out_file_);
-        ASSERT_TRUE(find_desktop()) << read_file(out_file_) << read_file(top_ + "/TEMP/trovsh.log");
-        occupy();
-    }
-    void end_system() {
-        click(516, 22);
-        click(565, 425);
-        int code = -1;
-        ASSERT_EQ(plat_proc_wait_ms(run_, 60000, &code), 1) << read_file(out_file_);
-        EXPECT_EQ(code, 0) << read_file(out_file_);
-    }
-    const std::string out_file_ = dir_ / "run.txt";
-    PLAT_PROC* run_ = nullptr;
-};
+class DeskToolBarX11 : public DeskChainX11 {};
 
 // The desk menu (the right button on the free desk), "Sicherungen laden":
 // the medium "Sicherungspfade", the beam "Dachträger" (ABCD), whose input
@@ -48,21 +32,13 @@ TEST_F(DeskToolBarX11, BackupLoadedFromTheDeskMenu) {
     // Restored, the categories loaded count as backed up: not changed since.
     ASSERT_EQ(index.rfind("1 101 0007 0000 0001 40 40 1 ABCD ", 0), 0u) << index;
     index.replace(0, 10, "1 101 0004");
-    start_and_occupy();
+    start_system();
     // The desk menu's fourth row.
     press(600, 500, {"click", "3"});
     click(640, 566);
-    // Where from: "Sicherungspfade", the demo's medium, "ok".
-    click(264, 66);
-    click(620, 328);
-    // The sheet "Bauteilauswahl Sicherungen", the beam first in its list.
-    click(261, 317);
-    // "ausgewähltes Bauteil laden": both categories, confirmed; the
-    // component exists: "Restaurieren / Überschreiben", confirmed.
-    click(667, 242);
-    click(463, 336);
-    click(243, 317);
-    click(697, 508);
+    // From the demo's medium, the beam first in its list, loaded over the
+    // component.
+    load_first_backup_over_the_component();
     ASSERT_TRUE(chain_file_appears(root + "/ABCD.ERG"));
     ASSERT_TRUE(x11_.settle(pid_));
     EXPECT_TRUE(read_file(root + "/ABCD.DEF") == def);
@@ -91,7 +67,7 @@ TEST_F(DeskToolBarX11, ButtonsOnAComponentAndTheBatchList) {
                      "#DEFAULTSERVICE\nC «pruefrun» «0»\n"));
     for (const char* p : {"pruefdruck", "pruefsicht", "Planschau"})
         fs::create_symlink(std::string(TROV_TESTBIN_DIR) + "/component_standin", exec + "/" + p);
-    start_and_occupy();
+    start_system();
     const auto [px, py] = chain_component_centre(root, "PRFA");
     ASSERT_GT(px, 0);
     // The runs the stand-in recorded, and the history lines its run

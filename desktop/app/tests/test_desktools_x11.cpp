@@ -34,28 +34,10 @@ std::string drawer_line(const std::string& drawer, const std::string& name) {
 
 class DeskToolsX11 : public DeskChainX11 {
   protected:
-    // The screen grabbed (once the desktop has drawn, unless not at_rest), its part (x0, y0)-(x1, y1) in the file
-    // `name` of the test's folder; false when it could not be grabbed.
-    bool grab_part(const std::string& name, int x0, int y0, int x1, int y1, bool at_rest = true) {
-        const std::string whole = dir_ / ("whole_" + name);
-        if ((at_rest && !x11_.drawn(pid_)) || !x11_.grab(f_, whole)) return false;
-        std::vector<uint32_t> px;
-        int w = 0, h = 0;
-        if (plat_png_read(whole.c_str(), px, &w, &h) != 0 || x1 >= w || y1 >= h) return false;
-        std::vector<uint32_t> cut;
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) cut.push_back(px[size_t(y) * size_t(w) + size_t(x)]);
-        const std::string file = dir_ / name;
-        return plat_png_write(file.c_str(), cut.data(), x1 - x0 + 1, y1 - y0 + 1, x1 - x0 + 1) == 0;
-    }
-    std::string golden(const std::string& name) const {
-        return std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/deskchain/" + name;
-    }
     // The part as its golden shows it, the pointer resting off it.
     void part(const std::string& name, int x0, int y0, int x1, int y1) {
         press(890, 700, {"mousemove_relative", "1", "1"});
-        ASSERT_TRUE(grab_part(name, x0, y0, x1, y1));
-        EXPECT_TRUE(png_equals_new_golden(dir_ / name, golden(name)));
+        part_picture(name, x0, y0, x1, y1);
     }
     // The pixel (x, y) of the part grabbed last under `name`.
     long long part_pixel(const std::string& name, int x, int y) {
@@ -91,10 +73,10 @@ TEST_F(DeskToolsX11, RemoveProgramAndRefreshDrawer) {
     ASSERT_TRUE(chain_text_appears(progs, " STUETZE\n")) << read_file(progs);
 
     // The drawer (a double click on "Schublade"), "Installationen" in it.
-    press(981, 190, {"click", "--repeat", "2", "--delay", "80", "1"});
+    double_click(981, 190);
     const long long drawer_colour = chain_pixel(700, 600);
     ASSERT_GE(drawer_colour, 0);
-    press(334, 145, {"click", "--repeat", "2", "--delay", "80", "1"});
+    double_click(334, 145);
     // "ein bauteilspezifisches R7-Programm aus dem QVE-System entfernen",
     // the row "Stütze  STUETZE", confirmed: the warning.
     click(381, 318);
@@ -156,7 +138,7 @@ TEST_F(DeskToolsX11, RemoveProgramAndRefreshDrawer) {
     part("drawer_refreshed.png", 2, 73, 904, 744);
 
     // The drawer closed, the system ended.
-    press(981, 190, {"click", "--repeat", "2", "--delay", "80", "1"});
+    double_click(981, 190);
     end_system();
     EXPECT_NE(drawer_line(read_file(dram + "/DRAWER.DEF"), "NOTIZEN").find("4 40 260 "), std::string::npos);
 }
@@ -164,7 +146,7 @@ TEST_F(DeskToolsX11, RemoveProgramAndRefreshDrawer) {
 TEST_F(DeskToolsX11, ToolButtonRunsDrawerTool) {
     const std::string desk = top_ + "/USER.1", log = top_ + "/TEMP/trovsh.log";
     start_system();
-    press(981, 190, {"click", "--repeat", "2", "--delay", "80", "1"});
+    double_click(981, 190);
     const long long drawer_colour = chain_pixel(700, 600);
     ASSERT_GE(drawer_colour, 0);
     // "Notizen" chosen with a single click, then button 17.
@@ -176,32 +158,24 @@ TEST_F(DeskToolsX11, ToolButtonRunsDrawerTool) {
     // nothing changed.
     {
         const char* const title = "^QVE-Editor \\[Notizen\\]$";
-        X11Demo::Frame editor = x11_.frame(title);
-        ASSERT_FALSE(editor.id.empty()) << "the editor did not come up\n" << read_file(log);
-        std::string pid_text;
-        ASSERT_EQ(x11_.tool({"xdotool", "getwindowpid", editor.id}, &pid_text), 0);
-        const int editor_pid = std::atoi(pid_text.c_str());
-        ASSERT_GT(editor_pid, 0);
+        X11Demo::Frame editor;
+        const int editor_pid = other_program(title, editor);
+        ASSERT_GT(editor_pid, 0) << "the editor did not come up\n" << read_file(log);
         ASSERT_TRUE(x11_.drawn(editor_pid));
         std::string said;
         EXPECT_EQ(x11_.act(editor, title, {"key", "F4"}, &said), 0) << said;
     }
     // The batch was deleted and the desktop started again, its drawer open
     // at once (DRAW=ON from the batch).
-    ASSERT_TRUE(chain_text_appears(log, "QVE-Start: Neustart RESTART=1 DRAW=ON")) << read_file(log);
+    back_with_the_drawer_open(first, drawer_colour);
     {
         const std::string l = read_file(log);
         EXPECT_NE(l.find("QVE-Start: Stapel "), std::string::npos) << l;
         EXPECT_NE(l.find("USER.1/ACTION.BAT\n"), std::string::npos) << l;
     }
     EXPECT_FALSE(fs::exists(desk + "/ACTION.BAT"));
-    ASSERT_TRUE(find_desktop()) << read_file(log);
-    EXPECT_NE(pid_, first);
-    occupy();
-    EXPECT_EQ(chain_pixel(700, 600), drawer_colour) << "the drawer is not open";
     // "Ende" closes the drawer, "Ende" and " ja " end the system.
-    click(516, 22);
-    end_system();
+    end_system(1);
     EXPECT_NE(read_file(desk + "/RAM/DRAWER.DEF").find("4 40 260 NOTIZEN "), std::string::npos);
 }
 

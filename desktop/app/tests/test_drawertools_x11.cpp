@@ -27,31 +27,11 @@ namespace deskchain_x11_test {
 
 class DrawerToolsX11 : public DeskChainX11 {
   protected:
-    void double_click(int x, int y) { press(x, y, {"click", "--repeat", "2", "--delay", "80", "1"}); }
-    // The system started and "Büro" occupied.
-    void start_and_occupy() {
-        run_ = &start_system(out_file_);
-        ASSERT_TRUE(find_desktop()) << read_file(out_file_) << read_file(top_ + "/TEMP/trovsh.log");
-        occupy();
-    }
-    // "Ende" and " ja ": the system ends with code 0.
-    void end_system() {
-        click(516, 22);
-        click(565, 425);
-        int code = -1;
-        ASSERT_EQ(plat_proc_wait_ms(run_, 60000, &code), 1) << read_file(out_file_);
-        EXPECT_EQ(code, 0) << read_file(out_file_);
-    }
     // The whole frame as the desktop shows it now, the pointer resting on
     // the free corner of the drawer.
-    std::vector<uint32_t> screen_now(const std::string& name) {
+    std::vector<uint32_t> screen_now() {
         press(890, 700, {"mousemove_relative", "1", "1"});
-        std::vector<uint32_t> px;
-        int w = 0, h = 0;
-        const std::string file = dir_ / name;
-        if (x11_.drawn(pid_) && x11_.grab(f_, file)) plat_png_read(file.c_str(), px, &w, &h);
-        for (uint32_t& p : px) p &= 0xFFFFFF;
-        return px;
+        return chain_pixels(0, 0, 1023, 767);
     }
     // A program's frame (named by the pattern) and its process.
     struct Tool {
@@ -60,10 +40,7 @@ class DrawerToolsX11 : public DeskChainX11 {
     };
     Tool tool_window(const std::string& pattern) {
         Tool t;
-        t.f = x11_.frame(pattern);
-        std::string pid_text;
-        if (!t.f.id.empty() && x11_.tool({"xdotool", "getwindowpid", t.f.id}, &pid_text) == 0)
-            t.pid = std::atoi(pid_text.c_str());
+        t.pid = other_program(pattern, t.f);
         return t;
     }
     // The pointer brought to (x, y) of the tool's frame, then at rest what
@@ -79,27 +56,15 @@ class DrawerToolsX11 : public DeskChainX11 {
             ASSERT_TRUE(x11_.settle(t.pid));
         }
     }
-    // Waits (at most 60 s) until the process has ended.
-    static bool ended(int pid) {
-        const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
-        const uint64_t t0 = plat_clock_ms();
-        while (fs::exists(stat) && read_file(stat).find(") Z ") == std::string::npos)
-            if (plat_clock_ms() - t0 > 60000) return false;
-            else plat_sleep_ms(100);
-        return true;
-    }
-
-    const std::string out_file_ = dir_ / "run.txt";
-    PLAT_PROC* run_ = nullptr;
 };
 
 TEST_F(DrawerToolsX11, ConfigurationKeptAndTheToolsStarted) {
     const std::string ram = top_ + "/USER.1/RAM";
-    start_and_occupy();
+    start_system();
     const long long desk_before = chain_pixel(600, 650);
     ASSERT_GE(desk_before, 0);
     open_drawer();
-    const std::vector<uint32_t> opened = screen_now("drawer.png");
+    const std::vector<uint32_t> opened = screen_now();
     ASSERT_EQ(opened.size(), size_t(1024) * 768);
 
     // "Konfiguration": "Symbol-Layout", the lock mark's switch (below
@@ -120,7 +85,7 @@ TEST_F(DrawerToolsX11, ConfigurationKeptAndTheToolsStarted) {
     // take the colour it is drawn with again.) What the desk shows now is
     // what each tool leaves behind.
     click(591, 333);
-    const std::vector<uint32_t> drawer = screen_now("config_closed.png");
+    const std::vector<uint32_t> drawer = screen_now();
     ASSERT_EQ(drawer.size(), opened.size());
     for (int y = 170; y < 600; ++y)
         for (int x = 190; x < 840; ++x)
@@ -129,7 +94,7 @@ TEST_F(DrawerToolsX11, ConfigurationKeptAndTheToolsStarted) {
 
     // "Kopfzeilen": nothing opens, the tool is not left chosen.
     double_click(464, 145);
-    EXPECT_TRUE(screen_now("kopfzeilen.png") == drawer);
+    EXPECT_TRUE(screen_now() == drawer);
 
     // "Druckmanager": the print manager's main sheet; its tab
     // "Kopfzeilen", the first header line typed and ended with Return;
@@ -153,7 +118,7 @@ TEST_F(DrawerToolsX11, ConfigurationKeptAndTheToolsStarted) {
                            &said),
                   0)
             << said;
-        ASSERT_TRUE(ended(t.pid)) << "the print manager did not end";
+        ASSERT_TRUE(chain_process_ended(t.pid)) << "the print manager did not end";
     }
     {
         const std::string list = read_file(ram + "/DEVICES.KVL");
@@ -163,7 +128,7 @@ TEST_F(DrawerToolsX11, ConfigurationKeptAndTheToolsStarted) {
         EXPECT_EQ(list.rfind("#DEVICE", at), list.find("#DEVICE"));
         EXPECT_EQ(list.find("#DEVICE\n  \xAE" "Drucker\xAF"), list.find("#DEVICE"));
     }
-    EXPECT_TRUE(screen_now("druckhof_ended.png") == drawer) << "the drawer is not seen again";
+    EXPECT_TRUE(screen_now() == drawer) << "the drawer is not seen again";
 
     // "Annexpult": its window; its last but one button ends it.
     double_click(204, 255);
@@ -174,13 +139,13 @@ TEST_F(DrawerToolsX11, ConfigurationKeptAndTheToolsStarted) {
         ASSERT_TRUE(x11_.drawn(t.pid));
         EXPECT_NE(chain_pixel(600, 650), drawer[size_t(650) * 1024 + 600]) << "Annexpult is not seen";
         tool_press(t, title, 491, 30, {"click", "1"});
-        ASSERT_TRUE(ended(t.pid)) << "Annexpult did not end";
+        ASSERT_TRUE(chain_process_ended(t.pid)) << "Annexpult did not end";
     }
-    EXPECT_TRUE(screen_now("annexpult_ended.png") == drawer) << "the drawer is not seen again";
+    EXPECT_TRUE(screen_now() == drawer) << "the drawer is not seen again";
 
     // "Auftakt-Werkzeug": nothing opens, the tool is not left chosen.
     double_click(204, 365);
-    EXPECT_TRUE(screen_now("auftakt.png") == drawer);
+    EXPECT_TRUE(screen_now() == drawer);
 
     // The drawer's own menu (the right button on its free surface):
     // "Schubladeninhalt" → "sichern"; its groups as they are offered,
@@ -212,7 +177,7 @@ TEST_F(DrawerToolsX11, ConfigurationKeptAndTheToolsStarted) {
     ASSERT_TRUE(chain_file_appears(ram + "/DEVICES.KVL"));
     ASSERT_TRUE(x11_.settle(pid_));
     for (const auto& [name, text] : files) EXPECT_EQ(read_file(ram + "/" + name), text) << name;
-    EXPECT_TRUE(screen_now("drawer_loaded.png") == drawer) << "a sheet of the backup is left on the drawer";
+    EXPECT_TRUE(screen_now() == drawer) << "a sheet of the backup is left on the drawer";
 
     // The drawer closed: the desk in its new colour. The system ended.
     double_click(981, 190);
@@ -222,26 +187,13 @@ TEST_F(DrawerToolsX11, ConfigurationKeptAndTheToolsStarted) {
 
     // Started again: the desk in the new colour, the switches as they were
     // left.
-    start_and_occupy();
+    start_system();
     EXPECT_EQ(chain_pixel(600, 650), desk_after);
     open_drawer();
     double_click(74, 145);
     click(379, 261);
-    {
-        std::vector<uint32_t> px;
-        int w = 0, h = 0;
-        press(890, 700, {"mousemove_relative", "1", "1"});
-        ASSERT_TRUE(x11_.drawn(pid_));
-        const std::string whole = dir_ / "whole_marks.png", part = dir_ / "drawer_config_marks.png";
-        ASSERT_TRUE(x11_.grab(f_, whole));
-        ASSERT_EQ(plat_png_read(whole.c_str(), px, &w, &h), 0);
-        std::vector<uint32_t> cut;
-        for (int y = 286; y <= 436; ++y)
-            for (int x = 397; x <= 708; ++x) cut.push_back(px[size_t(y) * size_t(w) + size_t(x)]);
-        ASSERT_EQ(plat_png_write(part.c_str(), cut.data(), 312, 151, 312), 0);
-        EXPECT_TRUE(png_equals_new_golden(part, std::string(TROV_TEST_SOURCE_DIR) +
-                                                    "/fixtures/deskchain/drawer_config_marks.png"));
-    }
+    press(890, 700, {"mousemove_relative", "1", "1"});
+    part_picture("drawer_config_marks.png", 397, 286, 708, 436);
     // "abbrechen", "Ende".
     click(425, 418);
     click(591, 333);
@@ -264,14 +216,10 @@ TEST_F(DrawerToolsX11, ConfigurationKeptAndTheToolsStarted) {
         EXPECT_EQ(x11_.act(t.f, title, {"type", "--delay", "40", "Statik Lagerhalle pruefen"}, &said), 0) << said;
         ASSERT_TRUE(x11_.settle(t.pid));
         EXPECT_EQ(x11_.act(t.f, title, {"key", "F3"}, &said), 0) << said;
-        ASSERT_TRUE(ended(t.pid)) << "the editor did not end";
+        ASSERT_TRUE(chain_process_ended(t.pid)) << "the editor did not end";
     }
     EXPECT_EQ(read_file(top_ + "/USER.1/NOTIZEN.TXT"), "Statik Lagerhalle pruefen\n");
-    ASSERT_TRUE(chain_text_appears(top_ + "/TEMP/trovsh.log", "QVE-Start: Neustart RESTART=1 DRAW=ON"));
-    ASSERT_TRUE(find_desktop()) << read_file(out_file_);
-    EXPECT_NE(pid_, first);
-    occupy();
-    EXPECT_EQ(chain_pixel(700, 600), drawer_colour) << "the drawer is not open";
+    back_with_the_drawer_open(first, drawer_colour);
     // The drawer closed, the system ended.
     double_click(981, 190);
     end_system();
