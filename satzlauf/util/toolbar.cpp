@@ -233,7 +233,13 @@ int Pick_From_Picture_List(PICTURE_ROW_LIST* list) {
     // first event: polled again, it could give way to its release waiting
     // behind it, and the click would be lost.
     bool press_waiting = M_LEFT != 0;
-    if (!press_waiting) Get_Mouse_Event();
+    if (!press_waiting) {
+        // The read that brings the pointer's place up to date may itself be
+        // a press (it came in with the move onto the bar, the program busy):
+        // it waits likewise, or the next read would take its release.
+        Get_Mouse_Event();
+        press_waiting = M_LEFT != 0;
+    }
     InitQVEMessage(&m);
     int result = 0;
     PICTURE_ROW_ITEM* chosen = nullptr;
