@@ -29,22 +29,25 @@ namespace fs = std::filesystem;
 
 const char* const TITLE = "^QVE - Kalmwerk - trov GmbH$";
 
-// Waits (at most 60 s) until the file exists.
-inline bool chain_file_appears(const std::string& file) {
+// Waits (at most the patience of the window tests: a busy machine may
+// take long, a lost click never comes) until the condition holds.
+template <class Condition>
+inline bool chain_until(Condition holds) {
     const uint64_t t0 = plat_clock_ms();
-    while (!fs::exists(file))
-        if (plat_clock_ms() - t0 > 60000) return false;
+    while (!holds())
+        if (plat_clock_ms() - t0 > uint64_t(k_x11_patience_ms)) return false;
         else plat_sleep_ms(50);
     return true;
 }
 
-// Waits (at most 60 s) until the text is in the file.
+// Waits until the file exists.
+inline bool chain_file_appears(const std::string& file) {
+    return chain_until([&] { return fs::exists(file); });
+}
+
+// Waits until the text is in the file.
 inline bool chain_text_appears(const std::string& file, const std::string& text) {
-    const uint64_t t0 = plat_clock_ms();
-    while (read_file(file).find(text) == std::string::npos)
-        if (plat_clock_ms() - t0 > 60000) return false;
-        else plat_sleep_ms(100);
-    return true;
+    return chain_until([&] { return read_file(file).find(text) != std::string::npos; });
 }
 
 // The middle of a project folder's symbol from its line in #DESKTOP (the
@@ -271,14 +274,11 @@ class DeskChainX11 : public ::testing::Test {
     }
     void click(int x, int y) { press(x, y, {"click", "1"}); }
     // "Büro" occupied in the choice on the start screen (its occupy
-    // button; a click the sheet did not take yet is repeated).
+    // button, clicked once).
     void occupy() {
-        for (int attempt = 0; attempt < 3 && !fs::exists(top_ + "/USER.1/LOCKFILE"); ++attempt) {
-            ASSERT_TRUE(x11_.settle(pid_));
-            click(528, 290);
-            for (int i = 0; i < 50 && !fs::exists(top_ + "/USER.1/LOCKFILE"); ++i) plat_sleep_ms(100);
-        }
-        ASSERT_TRUE(chain_file_appears(top_ + "/USER.1/LOCKFILE"));
+        ASSERT_TRUE(x11_.settle(pid_));
+        click(528, 290);
+        ASSERT_TRUE(chain_file_appears(top_ + "/USER.1/LOCKFILE")) << "the occupy button did not take the click";
         // The start screen closed: the frame has its own size again (the
         // start's last steps and the cloud take a while after the desk is
         // occupied).

@@ -52,9 +52,8 @@ TEST_F(DeskChainX11, RunSystemFolderEndAndRestartWithTheDrawer) {
     picture("pruefling_done.png");
     // "Fehlermeldungen" from its menu ("Berechnung", then the class's
     // entry beside it): the viewer with the run's messages, closed
-    // with Escape. A menu or sheet that a stray event closed before the
-    // picture is opened again (at most five times).
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    // with Escape.
+    {
         // Chosen, then the menu asked for away from the symbol, where the
         // object's info box cannot come up and take the click.
         press(px, py, {"click", "1"});
@@ -62,14 +61,7 @@ TEST_F(DeskChainX11, RunSystemFolderEndAndRestartWithTheDrawer) {
         press(mx, my, {"click", "3"});
         press(mx + 50, my + 12, {"click", "1"});
         press(mx + 272, my + 32, {"click", "1"});
-        if (attempt < 4 && !chain_picture_equal("fehlermeldungen.png")) {
-            std::string said;
-            EXPECT_EQ(x11_.act(f_, TITLE, {"key", "Escape"}, &said), 0) << said;
-            ASSERT_TRUE(x11_.settle(pid_));
-            continue;
-        }
         picture("fehlermeldungen.png");
-        break;
     }
     {
         std::string said;
@@ -89,9 +81,9 @@ TEST_F(DeskChainX11, RunSystemFolderEndAndRestartWithTheDrawer) {
         EXPECT_EQ(x11_.act(f_, TITLE, {"key", "Return"}, &said), 0) << said;
         ASSERT_TRUE(x11_.settle(pid_));
     }
-    for (int attempt = 0; attempt < 3 && read_file(root + "/#DESKTOP").find("\xAEHalle\xAF") == std::string::npos;
-         ++attempt)
-        click(637, 494);
+    // Return ended the field's edit; the sheet's button confirms it.
+    click(637, 494);
+    ASSERT_TRUE(chain_text_appears(root + "/#DESKTOP", "\xAEHalle\xAF")) << read_file(root + "/#DESKTOP");
     auto [hx, hy] = chain_folder_centre(root, "\xAEHalle\xAF");
     ASSERT_GT(hx, 0) << read_file(root + "/#DESKTOP");
     // Opened by a double click: the folder bar names it.
@@ -178,7 +170,7 @@ TEST_F(DeskChainX11, WasteBinDeleteAndTakeBack) {
     const long long desk = chain_pixel(400, 650);
     ASSERT_GE(desk, 0);
     chain_drag({{928, 400}, {920, 402}, {880, 405}, {820, 405}, {776, 405}});
-    ASSERT_NE(chain_pixel(800, 650), desk) << "the panel did not open";
+    ASSERT_TRUE(chain_until([&] { return chain_pixel(800, 650) != desk; })) << "the panel did not open";
     // "EIMER"; the row "Dachträger" (label from x 722, baseline 152, below
     // the list's head) dragged onto the desk.
     click(790, 90);
@@ -273,22 +265,18 @@ TEST_F(DeskChainX11, StoragePanelStoreAndTakeBack) {
 
     // The panel's edge (closed: at the desk's right edge, 936) dragged 160
     // pixels to the left: the panel opens over (800, 650), where the desk
-    // was. A drag the desktop did not take is done again.
+    // was.
     const long long desk = chain_pixel(400, 650);
     ASSERT_GE(desk, 0);
-    for (int attempt = 0; attempt < 3 && chain_pixel(800, 650) == desk; ++attempt)
-        chain_drag({{931, 400}, {920, 402}, {880, 405}, {820, 405}, {776, 405}});
-    ASSERT_NE(chain_pixel(800, 650), desk) << "the panel did not open";
+    chain_drag({{931, 400}, {920, 402}, {880, 405}, {820, 405}, {776, 405}});
+    ASSERT_TRUE(chain_until([&] { return chain_pixel(800, 650) != desk; })) << "the panel did not open";
 
     // "Dachträger" (ABCD at 40, 40) dragged onto the list and let go there;
     // the pop-up's first entry "verschieben". Moved: its files under the
     // first storage name.
-    for (int attempt = 0; attempt < 3 && !fs::exists(clip + "/AAAA.QVE"); ++attempt) {
-        chain_drag({{74, 140}, {90, 150}, {300, 250}, {600, 300}, {760, 320}});
-        click(790, 331);
-        for (int i = 0; i < 50 && !fs::exists(clip + "/AAAA.QVE"); ++i) plat_sleep_ms(100);
-    }
-    ASSERT_TRUE(fs::exists(clip + "/AAAA.QVE"));
+    chain_drag({{74, 140}, {90, 150}, {300, 250}, {600, 300}, {760, 320}});
+    click(790, 331);
+    ASSERT_TRUE(chain_file_appears(clip + "/AAAA.QVE"));
     picture_at("ablage_dachtraeger.png", 400, 650);
     for (const std::string& r : rests) {
         EXPECT_FALSE(fs::exists(root + "/ABCD" + r)) << r;
@@ -314,11 +302,9 @@ TEST_F(DeskChainX11, StoragePanelStoreAndTakeBack) {
 
     // Dragged out of the list (its label at x 722, baseline 137) onto the
     // desk and moved back: the desk's first free name is AAAF.
-    for (int attempt = 0; attempt < 3 && !fs::exists(root + "/AAAF.QVE"); ++attempt) {
-        chain_drag({{735, 132}, {720, 140}, {600, 200}, {450, 300}, {300, 400}});
-        click(330, 411);
-        for (int i = 0; i < 50 && !fs::exists(root + "/AAAF.QVE"); ++i) plat_sleep_ms(100);
-    }
+    chain_drag({{735, 132}, {720, 140}, {600, 200}, {450, 300}, {300, 400}});
+    click(330, 411);
+    ASSERT_TRUE(chain_file_appears(root + "/AAAF.QVE"));
     ASSERT_TRUE(chain_text_appears(root + "/#DESKTOP", " AAAF ")) << read_file(root + "/#DESKTOP");
     for (const std::string& r : rests) {
         EXPECT_FALSE(fs::exists(clip + "/AAAA" + r)) << r;
@@ -421,8 +407,8 @@ TEST_F(DeskChainX11, CreateRightButtonAndDeskChange) {
     ASSERT_TRUE(chain_file_appears(top_ + "/USER.2/LOCKFILE"));
     part("desk_change_reminder.png", 395, 312, 630, 445);
     EXPECT_FALSE(fs::exists(top_ + "/USER.1/LOCKFILE"));
-    for (int attempt = 0; attempt < 3 && chain_pixel(508, 380) != desk_colour; ++attempt) click(508, 416);
-    ASSERT_EQ(chain_pixel(508, 380), desk_colour) << "the reminder did not close";
+    click(508, 416);
+    ASSERT_TRUE(chain_until([&] { return chain_pixel(508, 380) == desk_colour; })) << "the reminder did not close";
 
     // "Ende" and " ja ": the system ends; Büro's index kept the component.
     end_system();

@@ -53,16 +53,19 @@ TEST_F(DeskMenusX11, PrintListAndToolMenus) {
     const int pm_pid = other_program("^QVE - Druckhof$", pm);
     ASSERT_GT(pm_pid, 0) << "the print manager did not come up";
     EXPECT_NE(read_file("/proc/" + std::to_string(pm_pid) + "/cmdline").find("#PRINT.JOB"), std::string::npos);
-    // Its close button (a click it did not take yet is repeated).
-    for (int attempt = 0; attempt < 3 && !chain_process_ended(pm_pid, 0); ++attempt) {
+    // Its tool bar's last button ("Abbruch ohne Speichern", the red cross at
+    // the window's top right), clicked once. (Where the window opens
+    // differs from run to run: the place is taken in the window.)
+    {
         std::string said;
-        x11_.act(pm, "^QVE - Druckhof$", {"mousemove", "--window", "WIN", std::to_string(f_.x + 940 - pm.x),
-                                          std::to_string(f_.y + 119 - pm.y)}, &said);
-        x11_.settle(pm_pid);
-        x11_.act(pm, "^QVE - Druckhof$", {"click", "1"}, &said);
-        if (chain_process_ended(pm_pid, 20000)) break;
+        ASSERT_TRUE(x11_.settle(pm_pid));
+        EXPECT_EQ(x11_.act(pm, "^QVE - Druckhof$", {"mousemove", "--window", "WIN", "711", "33"}, &said),
+                  0)
+            << said;
+        ASSERT_TRUE(x11_.settle(pm_pid));
+        EXPECT_EQ(x11_.act(pm, "^QVE - Druckhof$", {"click", "1"}, &said), 0) << said;
     }
-    ASSERT_TRUE(chain_process_ended(pm_pid)) << "the print manager did not end";
+    ASSERT_TRUE(chain_process_ended(pm_pid, k_x11_patience_ms)) << "the print manager did not end";
     ASSERT_TRUE(x11_.settle(pid_));
     // "Druckliste löschen", " ja ".
     press(634, 145, {"click", "3"});

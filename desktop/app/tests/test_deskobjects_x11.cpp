@@ -37,9 +37,8 @@ class DeskObjectsX11 : public DeskChainX11 {
     // row of the list dragged onto the desk at (x, y).
     void take_back_from_waste_bin(int x, int y, const std::string& appears) {
         const long long desk = chain_pixel(400, 700);
-        for (int attempt = 0; attempt < 3 && chain_pixel(800, 700) == desk; ++attempt)
-            chain_drag({{928, 400}, {920, 402}, {880, 405}, {820, 405}, {776, 405}});
-        ASSERT_NE(chain_pixel(800, 700), desk) << "the panel did not open";
+        chain_drag({{928, 400}, {920, 402}, {880, 405}, {820, 405}, {776, 405}});
+        ASSERT_TRUE(chain_until([&] { return chain_pixel(800, 700) != desk; })) << "the panel did not open";
         click(790, 90);
         chain_drag({{760, 148}, {745, 160}, {700, 180}, {600, 250}, {450, 300}, {x, y}});
         ASSERT_TRUE(chain_file_appears(appears)) << read_file(dir_ / "run.txt");
@@ -136,6 +135,20 @@ TEST_F(DeskObjectsX11, CopyPasteMoveDeleteAndTakeBack) {
     EXPECT_EQ(chain_pixel(632, 512), desk) << "the old place was not cleared";
     EXPECT_NE(chain_pixel(752, 652), desk) << "the moved component is not drawn";
 
+    // A third copy with the tool bar's own buttons "Bauteil kopieren" (the
+    // sheet confirmed with Return) and "Bauteilkopie einfügen", dropped at
+    // (120, 640).
+    ASSERT_EQ(chain_pixel(152, 672), desk);
+    click(74, 140);
+    click(136, 22);
+    key("Return");
+    click(174, 22);
+    for (auto [mx, my] : {std::pair{200, 600}, std::pair{120, 640}}) press(mx, my, {"mousemove_relative", "1", "1"});
+    press(120, 640, {"click", "1"});
+    ASSERT_TRUE(chain_file_appears(root + "/AAAH.QVE"));
+    EXPECT_NE(chain_pixel(152, 672), desk) << "the pasted component is not drawn";
+    EXPECT_EQ(read_file(root + "/AAAH.DEF"), read_file(root + "/ABCD.DEF"));
+
     // The first copy deleted with the tool bar's waste-bin button (" ja ")
     // and dragged back from "EIMER" to (300, 560): its files (those of its
     // input data; the bin keeps nothing else) and index line again.
@@ -195,9 +208,11 @@ TEST_F(DeskObjectsX11, FolderLinkAndPdfLink) {
     press(300, 450, {"click", "1"});
     type("Lager");
     key("Return");
-    for (int attempt = 0; attempt < 3 && desk_index_line(root, "AAAF").find("\xAELager\xAF") == std::string::npos; ++attempt)
-        click(637, 494);
-    ASSERT_NE(desk_index_line(root, "AAAF").find("\xAELager\xAF"), std::string::npos) << read_file(root + "/#DESKTOP");
+    // Return ended the field's edit (the sheet's Enter short key is not
+    // seen while the field has the keys); the sheet's button confirms.
+    click(637, 494);
+    ASSERT_TRUE(chain_until([&] { return desk_index_line(root, "AAAF").find("\xAELager\xAF") != std::string::npos; }))
+        << read_file(root + "/#DESKTOP");
     EXPECT_TRUE(fs::exists(root + "/AAAF/#DESKTOP"));
 
     // The link: dropped at (500, 450), the archive chosen, named.
@@ -240,10 +255,8 @@ TEST_F(DeskObjectsX11, FolderLinkAndPdfLink) {
     click(362, 494);
     type("Lager Nord");
     key("Return");
-    for (int attempt = 0; attempt < 3 && read_file(root + "/AAAF.QVE").find("\xAELager Nord\xAF") == std::string::npos;
-         ++attempt)
-        click(637, 494);
-    EXPECT_NE(read_file(root + "/AAAF.QVE").find("\xAELager Nord\xAF"), std::string::npos) << read_file(root + "/AAAF.QVE");
+    click(637, 494);
+    EXPECT_TRUE(chain_text_appears(root + "/AAAF.QVE", "\xAELager Nord\xAF")) << read_file(root + "/AAAF.QVE");
     press(532, 482, {"click", "3"});
     click(572, 494);
     type("Halle Nord");

@@ -39,8 +39,7 @@ class DeskRoundTripX11 : public DeskChainX11 {
     }
     // The file dialog (the dialog program's own window, its title begins
     // with the given text): the pointer and the focus on it, the path typed
-    // over what its name field holds, Return. Should it still be open (the
-    // keys came before it listened), the name is typed once more.
+    // over what its name field holds, Return, once: it closes.
     // The button that opens it is clicked once at (bx, by), and the dialog
     // waited for as long as the machine needs: it is a program of its own,
     // which on a loaded machine takes many seconds to show its window (up
@@ -59,26 +58,22 @@ class DeskRoundTripX11 : public DeskChainX11 {
         while ((dialog = find_dialog()).empty() && plat_clock_ms() - t0 < uint64_t(k_x11_patience_ms))
             plat_sleep_ms(200);
         ASSERT_FALSE(dialog.empty()) << title << "\n" << read_file(out_file_);
-        for (int attempt = 0; attempt < 3 && !dialog.empty(); ++attempt) {
-            ASSERT_TRUE(x11_.settle_tree(pid_));
-            std::string said, focus;
-            for (int i = 0; i < 50; ++i) {
-                if (x11_.tool({"xdotool", "mousemove", "--window", dialog, "20", "20", "windowfocus", "--sync",
-                               dialog},
-                              &said) == 0 &&
-                    x11_.tool({"xdotool", "getwindowfocus"}, &focus) == 0 &&
-                    focus.substr(0, focus.find('\n')) == dialog)
-                    break;
-                plat_sleep_ms(100);
-            }
-            ASSERT_TRUE(x11_.settle_tree(pid_));
-            EXPECT_EQ(x11_.tool({"xdotool", "key", "ctrl+a"}, &said), 0) << said;
-            EXPECT_EQ(x11_.tool({"xdotool", "type", "--delay", "20", path}, &said), 0) << said;
-            ASSERT_TRUE(x11_.settle_tree(pid_));
-            EXPECT_EQ(x11_.tool({"xdotool", "key", "Return"}, &said), 0) << said;
-            for (int i = 0; i < 50 && !find_dialog().empty(); ++i) x11_.settle_tree(pid_, 200);
-            dialog = find_dialog();
+        ASSERT_TRUE(x11_.settle_tree(pid_));
+        std::string said, focus;
+        for (int i = 0; i < 50; ++i) {
+            if (x11_.tool({"xdotool", "mousemove", "--window", dialog, "20", "20", "windowfocus", "--sync", dialog},
+                          &said) == 0 &&
+                x11_.tool({"xdotool", "getwindowfocus"}, &focus) == 0 && focus.substr(0, focus.find('\n')) == dialog)
+                break;
+            plat_sleep_ms(100);
         }
+        ASSERT_TRUE(x11_.settle_tree(pid_));
+        EXPECT_EQ(x11_.tool({"xdotool", "key", "ctrl+a"}, &said), 0) << said;
+        EXPECT_EQ(x11_.tool({"xdotool", "type", "--delay", "20", path}, &said), 0) << said;
+        ASSERT_TRUE(x11_.settle_tree(pid_));
+        EXPECT_EQ(x11_.tool({"xdotool", "key", "Return"}, &said), 0) << said;
+        ASSERT_TRUE(chain_until([&] { return find_dialog().empty(); })) << title << " blieb offen";
+        dialog.clear();
         ASSERT_TRUE(dialog.empty()) << title << " blieb offen";
         ASSERT_TRUE(x11_.settle_tree(pid_));
     }

@@ -354,11 +354,13 @@ TEST_F(DesktopX11Test, SelectChangeAndEnd) {
         EXPECT_EQ(x11_.act(f, title, {"type", "--delay", "40", "Pfette Nord"}, &said), 0) << said;
         ASSERT_TRUE(x11_.settle(run.pid));
     }
-    // "bestätigen" in the sheet's bottom right corner (a click that only
-    // ended the field's edit is repeated, at most twice).
-    for (int attempt = 0; attempt < 3 && read_file(sample + "/AAAA.HIS") == history_before; ++attempt) {
-        click(613, 490);
-        ASSERT_TRUE(x11_.settle(run.pid));
+    // "bestätigen" in the sheet's bottom right corner, clicked once while
+    // the field is still being edited: the click ends the edit and confirms.
+    click(613, 490);
+    ASSERT_TRUE(x11_.settle(run.pid));
+    for (const uint64_t t0 = plat_clock_ms(); read_file(sample + "/AAAA.HIS") == history_before;) {
+        ASSERT_LT(plat_clock_ms() - t0, uint64_t(k_x11_patience_ms)) << "the click on the button was lost";
+        plat_sleep_ms(50);
     }
     {
         const std::string history = read_file(sample + "/AAAA.HIS");

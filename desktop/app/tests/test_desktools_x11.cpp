@@ -18,6 +18,8 @@
 //   drawer open.
 #include "deskchain_x11_fixture.h"
 
+#include <functional>
+
 namespace deskchain_x11_test {
 
 namespace {
@@ -218,18 +220,22 @@ TEST_F(DeskToolsX11, MenuRowsOpenTheirSheets) {
             }
         return b;
     };
-    // The sheet closed with its button at (cx, cy), or with the close box
-    // of its title bar (at its top right, left of its shadow); else a click
-    // on the free desk (it closes a menu, then takes back the choice of the
-    // object the menu was for), at last Escape: the desk is as before.
-    auto close_sheet = [&](const std::string& what, const Box& b, int cx, int cy) {
+    // The sheet closed once, as a person closes it: with its button, at
+    // (cx, cy) or where `at` finds it in the sheet's box, else with the
+    // close box of its title bar (at its top right, left of its shadow);
+    // the desk is as before.
+    using Place = std::function<std::pair<int, int>(const Box&)>;
+    auto close_sheet = [&](const std::string& what, const Box& b, int cx, int cy, const Place& at) {
+        if (at && !b.empty()) {
+            const auto [x, y] = at(b);
+            click(x, y);
+        } else if (cx > 0) {
+            click(cx, cy);
+        } else if (!b.empty()) {
+            click(b.x1 - 16, b.y0 + 9);
+        }
         std::vector<uint32_t> now;
-        for (int i = 0; i < 4 && (!desk_now("closed.png", now) || now != base); ++i)
-            if (i == 0 && cx > 0) click(cx, cy);
-            else if (i == 0 && !b.empty()) click(b.x1 - 16, b.y0 + 9);
-            else if (i < 3) click(300, 650);
-            else escape();
-        EXPECT_TRUE(desk_now("closed.png", now) && now == base) << what << " not closed";
+        EXPECT_TRUE(chain_until([&] { return desk_now("closed.png", now) && now == base; })) << what << " not closed";
     };
     // A row of the desk's menu (opened at 600, 500), or of the submenu of
     // that row (which opens beside it, its first row level with it).
@@ -245,7 +251,8 @@ TEST_F(DeskToolsX11, MenuRowsOpenTheirSheets) {
     };
     // What the row opened (compared with its golden unless it shows this
     // machine's figures), closed again.
-    auto check = [&](const std::string& what, bool same_everywhere = true, int cx = -1, int cy = -1) {
+    auto check = [&](const std::string& what, bool same_everywhere = true, int cx = -1, int cy = -1,
+                     const Place& at = nullptr) {
         const Box b = opened(what);
         EXPECT_FALSE(b.empty()) << what << ": nothing opened";
         if (!b.empty() && same_everywhere) {
@@ -254,7 +261,7 @@ TEST_F(DeskToolsX11, MenuRowsOpenTheirSheets) {
             ASSERT_TRUE(grab_part(name, b.x0, b.y0, b.x1, b.y1));
             EXPECT_TRUE(png_equals_new_golden(dir_ / name, golden(name)));
         }
-        close_sheet(what, b, cx, cy);
+        close_sheet(what, b, cx, cy, at);
     };
     const char* misc[] = {"fenstergroesse", "speicherstatistik", "speicherverwaltung", "integritaetstest"};
     for (int i = 0; i < 4; ++i) {
@@ -285,7 +292,15 @@ TEST_F(DeskToolsX11, MenuRowsOpenTheirSheets) {
         press(494, 285, {"click", "3"});
         press(540, 441, {"mousemove_relative", "1", "0"});
         click(744, 441 + 18 * i);
-        check(comp[i], i != 1);
+        // Each closed with its own button, found from the box's bottom (the
+        // component's icon above the sheet changes too, so the box's top is
+        // not the sheet's): "abbrechen" of the name sheet, "bestätigen" of
+        // the two notes, the cross of the class choice.
+        const Place at[] = {[](const Box& b) { return std::pair{b.x0 + 55, b.y1 - 26}; },
+                            [](const Box& b) { return std::pair{(b.x0 + b.x1) / 2, b.y1 - 28}; },
+                            [](const Box& b) { return std::pair{(b.x0 + b.x1) / 2, b.y1 - 28}; },
+                            [](const Box& b) { return std::pair{b.x0 + 25, b.y1 - 32}; }};
+        check(comp[i], i != 1, -1, -1, at[i]);
     }
     // "Mehrfachauswahl": the tool bar of multiple choice, left with its
     // last button ("Ende Mehrfachauswahl"); the bar is the desk's again.
@@ -305,6 +320,17 @@ TEST_F(DeskToolsX11, MenuRowsOpenTheirSheets) {
     }
     part("row_mehrfachauswahl.png", 0, 0, 540, 44);
     // The message "Mehrfachauswahl beendet", confirmed.
+    click(516, 22);
+    check("mehrfachauswahl_beendet", true, 490, 402);
+    press(890, 700, {"mousemove_relative", "1", "1"});
+    ASSERT_TRUE(grab_part("bar_after.png", 0, 0, 540, 44));
+    EXPECT_TRUE(read_file(dir_ / "bar_after.png") == read_file(dir_ / "bar_before.png")) << "multiple choice not ended";
+    // The tool bar's own "Mehrfachauswahl" (its twelfth button) turns it on
+    // as the menu row does; ended the same way.
+    click(440, 22);
+    EXPECT_FALSE(opened("mehrfachauswahl_an").empty()) << "the button did not turn multiple choice on";
+    click(300, 650);
+    part("row_mehrfachauswahl.png", 0, 0, 540, 44);
     click(516, 22);
     check("mehrfachauswahl_beendet", true, 490, 402);
     press(890, 700, {"mousemove_relative", "1", "1"});
