@@ -20,7 +20,7 @@ const std::string DEMO_EXEC = std::string(TROV_NAD_DATA_DIR) + "/../demo/EXEC";
 const std::string GOLDENS = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/";
 
 // The mouse away from the sheet, so that no hover text shows in a picture.
-const char* const AWAY = "+100 move 100 700\n+600 ";
+const char* const AWAY = "+100 move 100 700\n~600 ";
 
 class NadSheets : public DemoRunTest {
   protected:
