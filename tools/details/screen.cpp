@@ -502,6 +502,12 @@ int list_area_draw(int, int, int y, int, int, int, int, intptr_t) {
     return 0;
 }
 
+// The list of the tree and the all-positions view scrolls below its header
+// row (y0 + 9 to y0 + 29): the header stays where it is while the rows move,
+// and the area's face does not lie over the header's texts. The escape area
+// covers both, the header's clicks sort.
+constexpr int LIST_AREA_TOP = 30;
+
 // A view area: registered once per main sheet, inactive until its view shows.
 VIEW_AREA add_view_area(int x1, int y1, int x2, int y2, int code, PS_SCROLL_DRAW_FCT draw) {
     VIEW_AREA a;
@@ -532,7 +538,7 @@ void Layout_Desk_View() {
 void Layout_All_View() {
     All_Escape = Add_Escape_Area_to_PS(X0() + 9, Y0() + 9, X1() - 25, Y1() - 6, 0, 14);
     Set_Escape_Area_to_MouseMoveEvent(All_Escape, 1);
-    All_Area = add_view_area(X0() + 9, Y0() + 9, X1() - 25, Y1() - 6, 15, list_area_draw);
+    All_Area = add_view_area(X0() + 9, Y0() + LIST_AREA_TOP, X1() - 25, Y1() - 6, 15, list_area_draw);
 }
 
 void draw_type_panel() {
@@ -1026,7 +1032,7 @@ void Layout_Tree_View() {
     Build_Type_Tree_View();
     Tree_Escape = Add_Escape_Area_to_PS(X0() + 275, Y0() + 9, X1() - 25, Y1() - 6, 0, 17);
     Set_Escape_Area_to_MouseMoveEvent(Tree_Escape, 1);
-    Tree_Area = add_view_area(X0() + 275, Y0() + 9, X1() - 25, Y1() - 6, 15, list_area_draw);
+    Tree_Area = add_view_area(X0() + 275, Y0() + LIST_AREA_TOP, X1() - 25, Y1() - 6, 15, list_area_draw);
     if (!Type_Tree) return;
     TREEVIEW_AREA area = {};
     area.flags = TVA_NO_PICTURES | TVA_NO_CHECKS | TVA_DOUBLE_CLICKS | TVA_OFF;
