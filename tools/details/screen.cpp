@@ -1141,10 +1141,14 @@ void Settings_Sheet() {
             for (const std::string& k : keys)
                 Fill_Stringlist_of_PS(list, BLACK_CI, k.c_str());
             Add_SingleStep_to_Stringlist(list);
-            Add_Alternativ_Button_to_PS(x1 + 24, y1 + 205, 1, 0, 1, 1, forward.c_str(), &RADIO_BUTTON_LAYOUT,
-                                        &direction);
-            Add_Alternativ_Button_to_PS(x1 + 150, y1 + 205, 1, 0, 1, 2, backward.c_str(), &RADIO_BUTTON_LAYOUT,
-                                        &direction);
+            // The radio buttons are their circles; their texts are labels
+            // beside them (a click on a text chooses its button).
+            const int ahead = Add_Alternativ_Button_to_PS(x1 + 24, y1 + 205, 1, 0, 1, 1, nullptr,
+                                                          &RADIO_BUTTON_LAYOUT, &direction);
+            Add_Funny_Text_to_Button_of_PS(ahead, x1 + 44, y1 + 214, forward.c_str(), 4096, 2);
+            const int back = Add_Alternativ_Button_to_PS(x1 + 150, y1 + 205, 1, 0, 1, 2, nullptr,
+                                                         &RADIO_BUTTON_LAYOUT, &direction);
+            Add_Funny_Text_to_Button_of_PS(back, x1 + 170, y1 + 214, backward.c_str(), 4096, 2);
         }
         Add_Single_Button_to_PS(x1 + 16, y1 + 268, 1, BREAK, nullptr, &SYMBOLIC_BREAK_RASTER);
         Add_Help_to_PS(x1 + 149, y1 + 268, 1, 0, nullptr, "DETAILS");
@@ -1170,8 +1174,6 @@ void Settings_Sheet() {
             for (int i = 0; i < 3; ++i)
                 Draw_Funny_Text_to_PS(x1 + 24, y1 + 90 + 16 * i, cp850(lines[i]).c_str(), 4096, 2);
             Draw_Funny_Text_to_PS(x1 + 24, y1 + 165, "Sortieren nach", 4096, 2);
-            Draw_Funny_Text_to_PS(x1 + 44, y1 + 214, forward.c_str(), 4096, 2);
-            Draw_Funny_Text_to_PS(x1 + 170, y1 + 214, backward.c_str(), 4096, 2);
         }
         Draw_Funny_Text_to_PS(x1 + 30, y1 + 59, "Symbol", 4096, 2);
         Draw_Funny_Text_to_PS(x1 + 120, y1 + 59, "Druckliste", 4096, 2);

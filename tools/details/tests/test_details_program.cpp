@@ -205,6 +205,9 @@ TEST_F(DetailsRun, ContextMenuAndResize) {
     EXPECT_TRUE(png_equals_new_golden(menu, golden("context_menu.png")));
     EXPECT_TRUE(png_equals_new_golden(small, golden("resized.png")));
     EXPECT_EQ(count_of(history(), "Bearbeitung beendet. Bilanz: 4 Positionen"), 1);
+    // The menu's entries lie over the list, not in it; the smaller frame's
+    // list reads as the larger one's.
+    EXPECT_EQ(layout.findings("details", ""), "");
 }
 
 // "Baumansicht": the group "Stahlbau" opened and selected lists the
@@ -256,6 +259,8 @@ TEST_F(DetailsRun, SettingsSheet) {
         << out;
     EXPECT_TRUE(png_equals_new_golden(symbols, golden("settings_symbol.png")));
     EXPECT_TRUE(png_equals_new_golden(order, golden("settings_order.png")));
+    // The radio buttons' texts stand beside their circles, as their labels.
+    EXPECT_EQ(layout.findings("details", "Einstellungen"), "");
     ASSERT_EQ(std::sscanf(trov_read_file(work + "/ABCDprop.def").c_str(), "%d%d%d%d", &symbol, &key, &direction, &view),
               4);
     EXPECT_EQ(symbol, 4);
