@@ -13,8 +13,9 @@
 //  - WerkgriffWarnin2.bmp, 414 x 300 on white: the lock warning's picture
 //    (0,0 to 413,257: a locked archive, the program draws the texts) and
 //    the take-over button, 63 x 36, at the row 264;
-//  - datamini.bmp (172 x 27): the picture of the data-state sheet on the
-//    transparent grey.
+//  - datamini.bmp (172 x 27): the rail behind the data-state sheet's four
+//    buttons on the transparent grey (the buttons' faces are the desk's
+//    DataCondButs.bmp).
 // The package sheet's parcel, Postpack.bmp, is the desktop's (deskpics): both
 // programs show the same sheet "Paketdienst" and read the one picture.
 #include "../picgen/picgen.h"
@@ -186,10 +187,9 @@ std::vector<uint8_t> lock_warning() {
 
 std::vector<uint8_t> data_mini() {
     Picture p(172, 27, GREY);
-    for (int k = 0; k < 5; ++k) {
-        p.box(4 + 34 * k, 6, 30 + 34 * k, 21, k % 2 ? BLUE : GREEN);
-        p.frame(4 + 34 * k, 6, 30 + 34 * k, 21, BLACK);
-    }
+    p.box(0, 9, 171, 16, Rgb{176, 186, 204});
+    p.line(0, 9, 171, 9, WHITE);
+    p.line(0, 16, 171, 16, DARK);
     return bmp24(p);
 }
 

@@ -227,6 +227,14 @@ void against_members(const Item& it) {
     }
 }
 
+// A scrollable area's drawing may reach beside the area (a label column
+// that scrolls with the area's rows, drawn by the area's client): what
+// lands wholly beside its face is drawn on the sheet there, not in the area.
+bool beside_area(int level, int owner, const Box& b) {
+    const PS_MEMBER* m = member_at(level, owner);
+    return m && m->type == PS_SCROLL_AREA_MEMBER && b.cut(member_box(*m)).empty();
+}
+
 bool same_place(const Item& a, const Item& b) {
     return a.level == b.level && a.owner == b.owner && a.pen_x == b.pen_x && a.pen_y == b.pen_y;
 }
@@ -318,8 +326,8 @@ void watch_text(int x, int y, const char* text, int len, int flags) {
         it.owner = OWNER_TITLE;
         own = scope->box, leaves = "leaves member", own_words = "title bar";
     } else {
-        it.owner = scope ? scope->owner
-                         : member_under(it.level, cx, cy);
+        it.owner = scope && !beside_area(it.level, scope->owner, it.seen) ? scope->owner
+                                                                          : member_under(it.level, cx, cy);
         if (PS_MEMBER* m = member_at(it.level, it.owner)) {
             // A scrollable area shows a part of what it holds, which the
             // user scrolls to; sideways only through its horizontal slider.
@@ -365,6 +373,7 @@ void watch_cover(int x1, int y1, int x2, int y2) {
     g_items.erase(std::remove_if(g_items.begin(), g_items.end(),
                                  [&](const Item& i) {
                                      if (scope && scope->kind == PS_LAYOUT_MEMBER &&
+                                         !beside_area(scope->level, scope->owner, c) &&
                                          (i.owner != scope->owner || i.level != scope->level))
                                          return false;
                                      return gone(i);

@@ -7,6 +7,7 @@
 #include "menuint.h"
 #include "qvefont.h"
 #include "qvekeys.h"
+#include "qvelayoutcheck.h"
 #include "qvepx.h"
 
 #include <algorithm>
@@ -248,6 +249,12 @@ int Track_Popup_Menu(const MENU_TREE& tree, int x, int y, int* edge) {
             t.tm.top = -yo;
         }
     }
+    // The menu lies over the screen while it is open, not on the sheet
+    // under it: its entries are checked among themselves.
+    struct Over {
+        Over() { PS_Layout_Popup_Begin(0, 0, -1, -1); }
+        ~Over() { PS_Layout_Popup_End(); }
+    } over;
     msHdCu();
     // One pixel off the mouse, so that the release of the button that
     // opened the menu lands on no item.

@@ -175,6 +175,14 @@ void button(int a, int x, int y, int row, int action, const char* tip = nullptr)
     Add_View_Area_Bitmap_Button(a, x, y, w, 29, BUTTONS, row, C.grey, 0, tip, action, &g_pending, nullptr);
 }
 
+// A selector over fixed entries: the width its place asks for, or as wide as
+// its longest entry, which it shows whole (the field's text is cut at its
+// drop-down button).
+void whole_selector(int a, int x, int y, const SELECTOR_ENTRY* e, int width, int count, int* target) {
+    for (int k = 0; k < count; ++k) width = std::max(width, int(std::strlen(e[k].text)));
+    Add_View_Area_Selector(a, x, y, e, FONT_VALUE, width, count, target, nullptr);
+}
+
 void language_selector(int a, int x, int y, KVL_DEVICE* d) {
     int count = 0;
     const SELECTOR_ENTRY* e = Get_Language_Choices(&count, &d->settings.language_index);
@@ -292,7 +300,7 @@ void kind_changed(intptr_t value) {
 
 void kind_selector(int a, KVL_DEVICE* d) {
     if (d->kind >= KVL_KIND_PRINTER && d->kind <= KVL_KIND_RTF_FILE) {
-        Add_View_Area_Selector(a, 110, 60, kinds(), FONT_VALUE, 8, 4, &d->kind, nullptr);
+        whole_selector(a, 110, 60, kinds(), 8, 4, &d->kind);
         return;
     }
     // Vorlix files and PDF writers come only from the device list: their own
@@ -301,7 +309,7 @@ void kind_selector(int a, KVL_DEVICE* d) {
     std::memcpy(e, kinds(), 4 * sizeof e[0]);
     e[4] = {C.black, d->kind == KVL_KIND_VORLIX_FILE ? "Vorlix" : "PDF-Writer"};
     g_kind_shown = 4;
-    Add_View_Area_Selector(a, 110, 60, e, FONT_VALUE, 8, 5, &g_kind_shown, nullptr);
+    whole_selector(a, 110, 60, e, 8, 5, &g_kind_shown);
     Set_Last_Item_Change_Callback(a, kind_changed);
 }
 
@@ -329,7 +337,7 @@ void device_tab(int a, KVL_DEVICE* d) {
             d->width = sizes[d->paper_format][1];
         }
         text(a, 20, 181, "Papierformat");
-        Add_View_Area_Selector(a, 110, 181, papers(), FONT_VALUE, 8, 5, &d->paper_format, nullptr);
+        whole_selector(a, 110, 181, papers(), 8, 5, &d->paper_format);
         if (d->paper_format == 4) {
             text(a, 20, 204, CP850("Papierhöhe"));
             number(a, 110, 204, &d->height, "%4.0f");
@@ -543,7 +551,7 @@ void content_tab(int a, KVL_DEVICE* d) {
 
     title(a, 50, 17, 260, 36, "Schriftstil");
     text(a, 60, 60, "Typ");
-    Add_View_Area_Selector(a, 100, 60, font_kinds(windows_only), FONT_VALUE, 6, 4, &s.font_kind, nullptr);
+    whole_selector(a, 100, 60, font_kinds(windows_only), 6, 4, &s.font_kind);
     if (s.font_kind == 3) {
         s.font_style = 1;
         text(a, 60, 90, "Font");
@@ -643,10 +651,7 @@ void range_tab(int a, KVL_DEVICE* d) {
         text(a, 375, 124, "(z.B. 1-20,23,31,45-65,96)", C.black, FONT_SMALL);
     }
     text(a, 345, 160, "Druckauswahl");
-    // 18 characters wide, or as wide as its longest entry, which it shows whole.
-    int wide = 18;
-    for (int k = 0; k < 3; ++k) wide = std::max(wide, int(std::strlen(selections()[k].text)));
-    Add_View_Area_Selector(a, 345, 183, selections(), FONT_VALUE, wide, 3, &s.print_selection, nullptr);
+    whole_selector(a, 345, 183, selections(), 18, 3, &s.print_selection);
 }
 
 // ---- Tab 5 "Kopfzeilen" ----------------------------------------------------------------------

@@ -502,6 +502,12 @@ int list_area_draw(int, int, int y, int, int, int, int, intptr_t) {
     return 0;
 }
 
+// The list of the tree and the all-positions view scrolls below its header
+// row (y0 + 9 to y0 + 29): the header stays where it is while the rows move,
+// and the area's face does not lie over the header's texts. The escape area
+// covers both, the header's clicks sort.
+constexpr int LIST_AREA_TOP = 30;
+
 // A view area: registered once per main sheet, inactive until its view shows.
 VIEW_AREA add_view_area(int x1, int y1, int x2, int y2, int code, PS_SCROLL_DRAW_FCT draw) {
     VIEW_AREA a;
@@ -532,7 +538,7 @@ void Layout_Desk_View() {
 void Layout_All_View() {
     All_Escape = Add_Escape_Area_to_PS(X0() + 9, Y0() + 9, X1() - 25, Y1() - 6, 0, 14);
     Set_Escape_Area_to_MouseMoveEvent(All_Escape, 1);
-    All_Area = add_view_area(X0() + 9, Y0() + 9, X1() - 25, Y1() - 6, 15, list_area_draw);
+    All_Area = add_view_area(X0() + 9, Y0() + LIST_AREA_TOP, X1() - 25, Y1() - 6, 15, list_area_draw);
 }
 
 void draw_type_panel() {
@@ -1026,7 +1032,7 @@ void Layout_Tree_View() {
     Build_Type_Tree_View();
     Tree_Escape = Add_Escape_Area_to_PS(X0() + 275, Y0() + 9, X1() - 25, Y1() - 6, 0, 17);
     Set_Escape_Area_to_MouseMoveEvent(Tree_Escape, 1);
-    Tree_Area = add_view_area(X0() + 275, Y0() + 9, X1() - 25, Y1() - 6, 15, list_area_draw);
+    Tree_Area = add_view_area(X0() + 275, Y0() + LIST_AREA_TOP, X1() - 25, Y1() - 6, 15, list_area_draw);
     if (!Type_Tree) return;
     TREEVIEW_AREA area = {};
     area.flags = TVA_NO_PICTURES | TVA_NO_CHECKS | TVA_DOUBLE_CLICKS | TVA_OFF;
@@ -1135,10 +1141,14 @@ void Settings_Sheet() {
             for (const std::string& k : keys)
                 Fill_Stringlist_of_PS(list, BLACK_CI, k.c_str());
             Add_SingleStep_to_Stringlist(list);
-            Add_Alternativ_Button_to_PS(x1 + 24, y1 + 205, 1, 0, 1, 1, forward.c_str(), &RADIO_BUTTON_LAYOUT,
-                                        &direction);
-            Add_Alternativ_Button_to_PS(x1 + 150, y1 + 205, 1, 0, 1, 2, backward.c_str(), &RADIO_BUTTON_LAYOUT,
-                                        &direction);
+            // The radio buttons are their circles; their texts are labels
+            // beside them (a click on a text chooses its button).
+            const int ahead = Add_Alternativ_Button_to_PS(x1 + 24, y1 + 205, 1, 0, 1, 1, nullptr,
+                                                          &RADIO_BUTTON_LAYOUT, &direction);
+            Add_Funny_Text_to_Button_of_PS(ahead, x1 + 44, y1 + 214, forward.c_str(), 4096, 2);
+            const int back = Add_Alternativ_Button_to_PS(x1 + 150, y1 + 205, 1, 0, 1, 2, nullptr,
+                                                         &RADIO_BUTTON_LAYOUT, &direction);
+            Add_Funny_Text_to_Button_of_PS(back, x1 + 170, y1 + 214, backward.c_str(), 4096, 2);
         }
         Add_Single_Button_to_PS(x1 + 16, y1 + 268, 1, BREAK, nullptr, &SYMBOLIC_BREAK_RASTER);
         Add_Help_to_PS(x1 + 149, y1 + 268, 1, 0, nullptr, "DETAILS");
@@ -1164,8 +1174,6 @@ void Settings_Sheet() {
             for (int i = 0; i < 3; ++i)
                 Draw_Funny_Text_to_PS(x1 + 24, y1 + 90 + 16 * i, cp850(lines[i]).c_str(), 4096, 2);
             Draw_Funny_Text_to_PS(x1 + 24, y1 + 165, "Sortieren nach", 4096, 2);
-            Draw_Funny_Text_to_PS(x1 + 44, y1 + 214, forward.c_str(), 4096, 2);
-            Draw_Funny_Text_to_PS(x1 + 170, y1 + 214, backward.c_str(), 4096, 2);
         }
         Draw_Funny_Text_to_PS(x1 + 30, y1 + 59, "Symbol", 4096, 2);
         Draw_Funny_Text_to_PS(x1 + 120, y1 + 59, "Druckliste", 4096, 2);

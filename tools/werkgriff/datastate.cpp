@@ -7,6 +7,9 @@
 #include "catwalk.h"
 #include "deskdata.h"
 #include "deskhist.h"
+#include "qvehelp.h"
+#include "qvepx.h"
+#include "qvesheet.h"
 
 #include "plat/fs.h"
 #include "plat/path.h"
@@ -241,6 +244,49 @@ void package_service_dialog() {
 
 } // namespace
 
+namespace {
+
+// The four buttons of the data state stand side by side over the sheet's
+// picture, each a symbol with its comment, as on the desk's own data-state
+// sheet, whose button pictures they show: a strip of 36 x 34 faces (the
+// active look above the inactive one) on the transparent light grey.
+constexpr const char* STATE_BUTTONS = "DataCondButs.bmp";
+enum { STATE_BUTTON_W = 36, STATE_BUTTON_H = 34, STATE_BUTTON_Y = 39 };
+
+struct StateButton {
+    int member = -1;
+    int x = 0, y = 0; // where it was added; the sheet's moves come on top
+    const int *dx = nullptr, *dy = nullptr;
+    int cell = 0; // its face in the strip
+    int activity = 0;
+};
+
+void draw_state_button(const StateButton& b) {
+    const int x = b.x + *b.dx, y = b.y + *b.dy;
+    pxDrawPartialTransparentDIB(STATE_BUTTONS, b.cell * STATE_BUTTON_W, b.activity > 0 ? 0 : STATE_BUTTON_H,
+                                STATE_BUTTON_W, STATE_BUTTON_H, x, y, x + STATE_BUTTON_W - 1, y + STATE_BUTTON_H - 1,
+                                201, PX_COLOR(0x80000000), 192, 192, 192);
+}
+
+StateButton add_state_button(int x, int y, int cell, int activity, int code, const char* comment, const int* dx,
+                             const int* dy) {
+    StateButton b;
+    b.x = x, b.y = y, b.cell = cell, b.activity = activity, b.dx = dx, b.dy = dy;
+    b.member = Add_HTMLStyle_Button_to_PS(x, y, x + STATE_BUTTON_W - 1, y + STATE_BUTTON_H - 1, activity, code,
+                                          nullptr, nullptr);
+    Set_Comment_to_Button_PS(b.member, comment);
+    return b;
+}
+
+void set_state_button(StateButton& b, int activity) {
+    if (b.activity == activity) return;
+    b.activity = activity;
+    Change_Activity_PS(b.member, activity);
+    draw_state_button(b);
+}
+
+} // namespace
+
 void Edit_Data_State() {
     if (!WG.program || WG.program->category_count <= 0) {
         Werkgriff_Message(nullptr, {"UNBEKANNTE PROBLEMKLASSE", "Es existieren keine", "Datenzustandsinformationen"});
@@ -253,13 +299,15 @@ void Edit_Data_State() {
     int x1 = g_state_cx - w / 2, y1 = g_state_cy - h / 2, x2 = x1 + w - 1, y2 = y1 + h - 1;
     Check_Prop_Sheet_Frames(&x1, &y1, &x2, &y2);
     Define_Prop_Sheet(x1, y1, x2, y2, 1, 1, "Datenzustand", 8 + 2 * n, 1);
-    pxDrawTransparentDIB("datamini.bmp", x1 + 16, y1 + 42, x1 + 187, y1 + 68, 0xC9, -1, 192, 192, 192);
     Draw_Funny_Line_to_PS(0, x1 + 4, y1 + 77, x2 - 4, y1 + 77);
-    const int del = Add_Single_Button_to_PS(x1 + 59, y1 + 39, 0, DELETE, CP850("löschen"), nullptr);
-    const int pack = Add_Single_Button_to_PS(x1 + 14, y1 + 39, 0, PACKAGE, "Paket", nullptr);
-    Set_Comment_to_Button_PS(pack, CP850("Paketdienst:\nfür E-Mail vorbereiten"));
-    Add_Help_to_PS(x1 + 104, y1 + 39, 1, HELP, nullptr, "_DATACONDITION");
-    Add_Single_Button_to_PS(x1 + 149, y1 + 39, 1, END, "Ende", nullptr);
+    int dx = 0, dy = 0;
+    // The strip's faces: 3 delete, 4 parcel, 5 help, 6 end.
+    StateButton buttons[4] = {
+        add_state_button(x1 + 59, y1 + STATE_BUTTON_Y, 3, -1, DELETE, CP850("löschen"), &dx, &dy),
+        add_state_button(x1 + 14, y1 + STATE_BUTTON_Y, 4, -1, PACKAGE, CP850("Paketdienst:\nfür E-Mail vorbereiten"), &dx, &dy),
+        add_state_button(x1 + 104, y1 + STATE_BUTTON_Y, 5, 1, HELP, "Hilfe", &dx, &dy),
+        add_state_button(x1 + 149, y1 + STATE_BUTTON_Y, 6, 1, END, "Ende Datenzustand", &dx, &dy)};
+    StateButton &del = buttons[0], &pack = buttons[1];
     Set_Windows_Break_Button(END);
     static int chosen[DATA_CATEGORY_MAX];
     std::vector<int> boxes;
@@ -274,9 +322,16 @@ void Edit_Data_State() {
         Add_Connected_Text_to_Button_of_PS(boxes.back(), x1 + 36, y1 + 90 + 20 * i, rows[i], 2, 0,
                                            BLACK_CI, BLACK_CI);
     }
-    int dx = 0, dy = 0;
     Prop_Sheet_Displacement(&dx, &dy);
-    Activate_Prop_Sheet();
+    // The picture and the faces over the sheet as drawn (again after the
+    // sheets drawn over it).
+    auto draw_all = [&] {
+        Activate_Prop_Sheet();
+        pxDrawTransparentDIB("datamini.bmp", x1 + dx + 16, y1 + dy + 42, x1 + dx + 187, y1 + dy + 68, 0xC9, -1, 192,
+                             192, 192);
+        for (const StateButton& b : buttons) draw_state_button(b);
+    };
+    draw_all();
     pxFlsh();
     for (;;) {
         const int code = Edit_Prop_Sheet();
@@ -287,8 +342,10 @@ void Edit_Data_State() {
             any = any || chosen[i];
         }
         if (code == CHECK) {
-            Change_Activity_PS(del, any ? 1 : 0);
-            Change_Activity_PS(pack, any ? 1 : 0);
+            set_state_button(del, any ? 1 : -1);
+            set_state_button(pack, any ? 1 : -1);
+        } else if (code == HELP) {
+            Hilfsblick("_DATACONDITION");
         } else if (code == DELETE && any) {
             if (Delete_Chosen_Component_Categories()) {
                 for (int i = 0; i < n; ++i)
@@ -298,13 +355,13 @@ void Edit_Data_State() {
                                       0L);
                         Change_Activity_PS(boxes[size_t(i)], 0);
                     }
-                Change_Activity_PS(del, 0);
-                Change_Activity_PS(pack, 0);
+                set_state_button(del, -1);
+                set_state_button(pack, -1);
             }
-            Activate_Prop_Sheet();
+            draw_all();
         } else if (code == PACKAGE && any) {
             package_service_dialog();
-            Activate_Prop_Sheet();
+            draw_all();
         }
     }
     g_state_cx += dx, g_state_cy += dy;

@@ -3,6 +3,7 @@
 // and the block written back twice with -p.
 #include "demo_run_util.h"
 #include "golden_png.h"
+#include "test_env_util.h"
 #include "x11_demo_util.h"
 
 #include "plat/clock.h"
@@ -34,6 +35,8 @@ TEST_F(XYPlotView, WindowAndVerticalScrollEqualGoldens) {
     // the vertical slider moves one row on; "Ende" ends.
     const std::string script = "+800 screenshot " + dir + "/start.png\n+300 click left 778 505\n" +
                                "+300 screenshot " + dir + "/scrolled.png\n+300 click left 40 570\n";
+    const Layout_Report layout(dir + "/layout.tsv");
+    layout.into(env);
     int code = -1;
     const std::string out =
         view({k_fixtures + "/beam.kvl", "-r", "2", "-n", "2", "-o", "0x4"}, script, &code);
@@ -50,6 +53,9 @@ TEST_F(XYPlotView, WindowAndVerticalScrollEqualGoldens) {
     for (int y = 515; y < 545; ++y)
         for (int x = 14; x < 770; ++x)
             ASSERT_EQ(a[size_t(y) * w + x], b[size_t(y) * w + x]) << x << "," << y;
+    // The label column, drawn with the rows it belongs to, reads as one
+    // text per label before and after scrolling.
+    EXPECT_EQ(layout.findings("xyplot_view", ""), "");
 }
 
 TEST_F(XYPlotView, WrittenBackTwiceGivesTheSameText) {

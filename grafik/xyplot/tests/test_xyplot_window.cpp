@@ -169,7 +169,8 @@ TEST_F(XYPlotWindow, VerticalScrollingByRowsLeavesTheAxisBand) {
 
 TEST_F(XYPlotWindow, NodeNumbersAsCharacters) {
     // Node 65 at the start of the parameter range: with option 0x40 its box
-    // shows the character "A". Drawing that box again changes nothing.
+    // shows the character "A" (drawing that box again changes nothing);
+    // without the option the number, which looks otherwise.
     PlotPtr p = read_plot("#SHOWXYPLOT\n0 0 0\n0 0 0 0\n1 0 2\n 65 0 -1 2\n0 1\n"
                           "1 0 0\n Mz\n0 1\n-1 1\n0 0 0\n0\n0.5 -0.5\n");
     ASSERT_TRUE(p);
@@ -180,18 +181,18 @@ TEST_F(XYPlotWindow, NodeNumbersAsCharacters) {
     const auto band = grab(w.boxLeft, w.axisTop, w.plotRight, w.axisBottom);
     int32_t colours[16];
     getXYPlotColours(colours);
-    auto redraw_box = [&](const char* text) {
-        // Inside the band's clip, as the plot drew it.
-        pxView(w.boxLeft + 1, w.axisTop + 1, w.plotRight - 1, w.axisBottom - 1);
-        Pop_RFont(2);
-        Draw_Aligned_Text(w.diagramLeft - 2, w.axisTop + 12, text, colours[13], colours[12],
-                          0x100E4);
-        Push_RFont();
-        pxView(0, 0, 1023, 767);
-        return grab(w.boxLeft, w.axisTop, w.plotRight, w.axisBottom);
-    };
-    EXPECT_EQ(redraw_box("A"), band);
-    EXPECT_NE(redraw_box("65"), band);
+    // Inside the band's clip, as the plot drew it.
+    pxView(w.boxLeft + 1, w.axisTop + 1, w.plotRight - 1, w.axisBottom - 1);
+    Pop_RFont(2);
+    Draw_Aligned_Text(w.diagramLeft - 2, w.axisTop + 12, "A", colours[13], colours[12], 0x100E4);
+    Push_RFont();
+    pxView(0, 0, 1023, 767);
+    EXPECT_EQ(grab(w.boxLeft, w.axisTop, w.plotRight, w.axisBottom), band);
+    deactivateXYPlot(p.get());
+    // The same plot in the same place with the numbers.
+    area(a, XYPLOT_NO_HSLIDER | XYPLOT_NO_VSLIDER, 1, 1);
+    ASSERT_EQ(activateXYPlot(p.get(), a), 1);
+    EXPECT_NE(grab(w.boxLeft, w.axisTop, w.plotRight, w.axisBottom), band);
     deactivateXYPlot(p.get());
 }
 

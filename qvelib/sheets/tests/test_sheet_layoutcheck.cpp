@@ -6,6 +6,7 @@
 
 #include "qvelayoutcheck.h"
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -217,6 +218,48 @@ TEST_F(SheetLayoutCheck, TextsCutAtTheSideOfAScrollableArea) {
         Undefine_Prop_Sheet();
         PS_Layout_Check_Start(nullptr);
     }
+}
+
+// The client of a scrollable area draws each row's label in a column left
+// of the area, as a plot's label column scrolls with its rows: the label
+// clipped to its cell, the cell filled first. The row shown is
+// g_label_row; g_label_reach makes the label reach into the area.
+int g_label_row = 0, g_label_reach = 0;
+int draw_with_labels(int, int, int, int x1, int y1, int, int, intptr_t) {
+    static const char* const labels[2] = {"My", "Vz [kN]"};
+    const char* t = labels[g_label_row];
+    pxView(x1 - 70, y1, g_label_reach ? x1 + 40 : x1 - 10, y1 + 40);
+    PS_Box(1, x1 - 70, y1, x1 - 10, y1 + 40);
+    Pop_RFont(0);
+    pxText(x1 - 66 + g_label_reach, y1 + 12 + 6 * g_label_row, t, int(std::strlen(t)));
+    Push_RFont();
+    pxView(0, 0, 1023, 767);
+    return 0;
+}
+
+// What an area's client draws wholly beside the area is the sheet's: drawn
+// again in its place after its cell was filled it is one text, not two
+// overlapping; but a text that reaches into the area leaves it.
+TEST_F(SheetLayoutCheck, AnAreasClientDrawingBesideTheArea) {
+    g_label_row = 0, g_label_reach = 0;
+    ASSERT_EQ(Define_Prop_Sheet(100, 100, 500, 400, 1, 0, "Plot", 4, 1), 0);
+    const int a = Add_Scrollable_Area_to_PS(200, 140, 450, 300, 1, 1, 0, 600, draw_with_labels, 0, 0);
+    // The client draws the first row once before the area is there.
+    draw_with_labels(0, 0, 0, 200, 140, 450, 300, 0);
+    Activate_Prop_Sheet();
+    Refresh_Scrollable_Area_PS(a);
+    EXPECT_EQ(all(), "");
+    // Scrolled to the next row: its label replaces the first one's.
+    g_label_row = 1;
+    Refresh_Scrollable_Area_PS(a);
+    EXPECT_EQ(all(), "");
+    g_label_reach = 60;
+    Refresh_Scrollable_Area_PS(a);
+    auto f = findings();
+    ASSERT_EQ(f.size(), 1u) << all();
+    EXPECT_EQ(f[0][2], "leaves column");
+    EXPECT_EQ(f[0][3], "Vz [kN]");
+    Undefine_Prop_Sheet();
 }
 
 // A text the program cut to a width before drawing it: the check sees the

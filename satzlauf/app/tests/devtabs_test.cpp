@@ -89,6 +89,8 @@ protected:
         KVL_CURRENT_DEVICE = KVL_DEVICES.first;
         ASSERT_EQ(Write_Device_List(), 1);
     }
+    // Every run's sheets go through the layout check; a case asks it.
+    const Layout_Report layout{dir / "layout.tsv"};
     // Shows tab `tab` of the device, runs the script and ends; the exit
     // code, the output in *out.
     int run(const char* device, int tab, const std::string& script, std::string* out,
@@ -110,6 +112,7 @@ protected:
                                      "HOME=" + dir / "HOME"})
             env.push_back(v);
         if (!answer.empty()) env.push_back("TROVANSWER=" + answer);
+        layout.into(env);
         std::vector<std::string> argv = {std::string(TROV_TESTBIN_DIR) + "/druckhof_sheets", "reiter", device,
                                          std::to_string(tab)};
         if (option) argv.push_back(option);
@@ -157,6 +160,8 @@ TEST_F(DevTabsTest, TextFileDeviceShowsItsExplanation) {
     look("Text", 3, "", "devtabs_textdatei_3.png", &out);
     EXPECT_TRUE(has(out, "Element Auswahl 142,80 \"deutsch\"")) << out;
     EXPECT_FALSE(has(out, "Schriftstil")) << out;
+    // Its kind reads whole in the kind's field.
+    EXPECT_EQ(layout.findings("druckhof_sheets", ""), "");
 }
 
 TEST_F(DevTabsTest, RtfContentTakesWindowsFontsOnly) {
@@ -165,6 +170,8 @@ TEST_F(DevTabsTest, RtfContentTakesWindowsFontsOnly) {
     look("RTF", 3, click_tab(120, 57), "devtabs_rtf_3.png", &out);
     EXPECT_TRUE(has(out, "Element Auswahl 100,60 \"Windows\"")) << out;
     EXPECT_TRUE(has(out, "Schrift 3/1")) << out;
+    // "Windows" whole in the font kind's field.
+    EXPECT_EQ(layout.findings("druckhof_sheets", ""), "");
     // Its extension's dialog operation: the button; the button calls it.
     EXPECT_TRUE(has(out, "Element Text 372,260 \"weitere Einstellungen\"")) << out;
     EXPECT_FALSE(has(out, "Einstellungen bearbeitet")) << out;
@@ -272,6 +279,8 @@ TEST_F(DevTabsTest, PaperFormatsSetTheSizeAtTheNextDrawing) {
         EXPECT_TRUE(has(out, c.size)) << out;
         EXPECT_EQ(has(out, "Element Zahl 110,204 \"") && has(out, "Element Zahl 110,227 \""), c.fields) << out;
     }
+    // Each format was shown in the field, and each whole.
+    EXPECT_EQ(layout.findings("druckhof_sheets", ""), "");
 }
 
 TEST_F(DevTabsTest, EveryDrawingMendsDatePagesAndRange) {

@@ -7,6 +7,8 @@
 #include "plat/process.h"
 #include "trov_test_dir.h"
 
+#include "test_env_util.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +25,8 @@ class DetailsRun : public ::testing::Test {
   protected:
     TempDir t{"details-run"};
     std::string exec = t / "exec", temp = t / "temp", work = t / "work";
+    // The program's sheets go through the layout check; a case asks it.
+    const Layout_Report layout{t / "layout.tsv"};
     void SetUp() override {
         for (const std::string& d : {temp, work})
             fs::create_directories(d);
@@ -64,6 +68,7 @@ class DetailsRun : public ::testing::Test {
         trov_write_file(t / "in.txt", script);
         std::vector<std::string> e = env();
         e.push_back("TROVINPUT=" + (t / "in.txt"));
+        layout.into(e);
         for (const std::string& x : extra) {
             const std::string name = x.substr(0, x.find('=') + 1);
             e.erase(std::remove_if(e.begin(), e.end(), [&](const std::string& v) { return v.rfind(name, 0) == 0; }),
@@ -126,6 +131,7 @@ TEST_F(DetailsRun, DeskViewLevelsAndTypePanel) {
     EXPECT_TRUE(png_equals_new_golden(group, golden("desk_group.png")));
     EXPECT_TRUE(png_equals_new_golden(back, golden("desk_top.png")));
     EXPECT_TRUE(png_equals_new_golden(panel, golden("desk_panel.png")));
+    EXPECT_EQ(layout.findings("details", ""), "");
     EXPECT_EQ(count_of(history(), "Bearbeitung begonnen."), 1);
     EXPECT_EQ(count_of(history(), "Bearbeitung beendet. Bilanz: 4 Positionen"), 1);
     EXPECT_FALSE(fs::exists(work + "/ABCD#OLD"));
@@ -142,6 +148,8 @@ TEST_F(DetailsRun, AllPositionsSortedByNameTwice) {
               0)
         << out;
     EXPECT_TRUE(png_equals_new_golden(all, golden("all_by_name_desc.png")));
+    // The rows scroll below the header row, whose texts nothing covers.
+    EXPECT_EQ(layout.findings("details", ""), "");
     // The view chosen is kept for the next start.
     int symbol = 0, key = 0, direction = 0, view = 0;
     ASSERT_EQ(std::sscanf(trov_read_file(work + "/ABCDprop.def").c_str(), "%d%d%d%d", &symbol, &key, &direction, &view),
@@ -197,6 +205,9 @@ TEST_F(DetailsRun, ContextMenuAndResize) {
     EXPECT_TRUE(png_equals_new_golden(menu, golden("context_menu.png")));
     EXPECT_TRUE(png_equals_new_golden(small, golden("resized.png")));
     EXPECT_EQ(count_of(history(), "Bearbeitung beendet. Bilanz: 4 Positionen"), 1);
+    // The menu's entries lie over the list, not in it; the smaller frame's
+    // list reads as the larger one's.
+    EXPECT_EQ(layout.findings("details", ""), "");
 }
 
 // "Baumansicht": the group "Stahlbau" opened and selected lists the
@@ -211,6 +222,7 @@ TEST_F(DetailsRun, TreeViewWithAGroupSelected) {
               0)
         << out;
     EXPECT_TRUE(png_equals_new_golden(tree, golden("tree_group.png")));
+    EXPECT_EQ(layout.findings("details", ""), "");
     const std::string settings = trov_read_file(work + "/ABCDprop.def");
     int symbol = 0, key = 0, direction = 0, view = 0;
     ASSERT_EQ(std::sscanf(settings.c_str(), "%d%d%d%d", &symbol, &key, &direction, &view), 4);
@@ -247,6 +259,8 @@ TEST_F(DetailsRun, SettingsSheet) {
         << out;
     EXPECT_TRUE(png_equals_new_golden(symbols, golden("settings_symbol.png")));
     EXPECT_TRUE(png_equals_new_golden(order, golden("settings_order.png")));
+    // The radio buttons' texts stand beside their circles, as their labels.
+    EXPECT_EQ(layout.findings("details", "Einstellungen"), "");
     ASSERT_EQ(std::sscanf(trov_read_file(work + "/ABCDprop.def").c_str(), "%d%d%d%d", &symbol, &key, &direction, &view),
               4);
     EXPECT_EQ(symbol, 4);

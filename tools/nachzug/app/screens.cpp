@@ -384,9 +384,15 @@ int g_auto_ticked = 0;
 
 void Show_Patch_Availability() {
     begin_page(rgb(180, 200, 200));
+    // The page's lines begin at the area's left edge: its longest line
+    // ("Sie können die Internetabfrage automatisieren, so dass bei") only
+    // just fits beside the slider from there. The products are indented
+    // under them; a check box's box (20 pixels before its text) stands
+    // where the lines begin.
+    const int left = 4, box = left + 20;
     int y = 30;
     auto line = [&](const char* s, int dy = 15) {
-        text(25, y, s);
+        text(left, y, s);
         y += dy;
     };
     if (!NACHZUG.patches.empty()) {
@@ -422,7 +428,7 @@ void Show_Patch_Availability() {
     g_auto_ticked = automatic ? 1 : 0;
     if (automatic) {
         line("Aktuelle Einstellung der Internetabfrage:", 22);
-        Add_Check_Item_to_View_Area(g_area, 25, y, "Patchkontrolle automatisch", FONT, black(), &g_auto_ticked, &g_on);
+        Add_Check_Item_to_View_Area(g_area, box, y, "Patchkontrolle automatisch", FONT, black(), &g_auto_ticked, &g_on);
         y += 25;
     } else {
         line("\x9A" "brigens:");
@@ -432,7 +438,7 @@ void Show_Patch_Availability() {
         line("bereitliegen. Dies schlie\xE1t nat\x81rlich die manuelle Kontrolle");
         line("nicht aus, ist jedoch nur sinnvoll, wenn Sie stets \"online\"");
         line("mit dem Internet verbunden sind.", 22);
-        Add_Check_Item_to_View_Area(g_area, 25, y, "Patchkontrolle automatisieren", FONT, black(), &g_auto_ticked, &g_on);
+        Add_Check_Item_to_View_Area(g_area, box, y, "Patchkontrolle automatisieren", FONT, black(), &g_auto_ticked, &g_on);
         y += 25;
     }
     strip_button(200, y, 447, 1);

@@ -183,6 +183,8 @@ TEST_F(NachzugApp, BusyModeShowsAvailabilityAndWritesTheSwitch) {
          "Verbindungsaufbau"},
     };
     settings(srv.port()); // the registry's keys exist before the frame starts
+    const Layout_Report layout(t / "layout.tsv");
+    layout.into(extra_env);
     std::vector<std::string> env = child_env();
     trov_write_file(t / "hold.txt", "hold\n");
     std::vector<std::string> frame_env;
@@ -217,6 +219,8 @@ TEST_F(NachzugApp, BusyModeShowsAvailabilityAndWritesTheSwitch) {
         EXPECT_EQ(trov_read_file(win + "/EXEC/TRAEGER/TRAEGER.EXE"), "alt");
         EXPECT_TRUE(golden(c.shot));
     }
+    // Both pages read whole, the hint's long lines beside the slider too.
+    EXPECT_EQ(layout.findings("Nachzug", ""), "");
     plat_proc_terminate(&frame, 200);
 }
 

@@ -2,6 +2,7 @@
 // TROVSCREENSHOT) on a temporary installation: the working screen, saving
 // and closing, the cancel warning, and a foreign lock.
 #include "golden_png.h"
+#include "test_env_util.h"
 #include "tool_run_util.h"
 #include "trov_test_dir.h"
 
@@ -64,6 +65,8 @@ class WerkgriffProgram : public ::testing::Test {
     }
     bool no_desk_name = false;
     std::string exec_override;
+    // Every run's sheets go through the layout check; a case asks it.
+    const Layout_Report layout{t / "layout.tsv"};
     std::string start_folder;
     int run(const std::string& script, const std::vector<std::string>& args, std::string* out) {
         trov_write_file(t / "in.txt", script);
@@ -75,6 +78,7 @@ class WerkgriffProgram : public ::testing::Test {
                                         "TROVREGISTRY=" + (t / "reg"), "XDG_RUNTIME_DIR=" + (t / "run"),
                                         "PATH=/usr/bin:/bin"};
         if (no_desk_name) env.erase(std::find(env.begin(), env.end(), "NAME=1"));
+        layout.into(env);
         std::vector<std::string> argv{std::string(TROV_BIN_DIR) + "/Werkgriff"};
         argv.insert(argv.end(), args.begin(), args.end());
         PLAT_SPAWN_OPTS o;
@@ -253,6 +257,10 @@ TEST_F(WerkgriffProgram, DemoComponentDataState) {
                                "~400 screenshot " + (t / "datastate.png") + "\n"
                                "+300 move 275 126\n+100 click left 275 126\n~500 move 399 24\n+100 click left 399 24\n";
     EXPECT_EQ(run(script, {fixed + "/Traeger.XQVE"}, &out), 0) << out;
+    // With a category ticked every button is shown: side by side, none
+    // over another.
+    const std::string found = layout.findings("Werkgriff", "Datenzustand");
+    EXPECT_EQ(found, "");
     EXPECT_TRUE(golden("datastate.png"));
     EXPECT_TRUE(fs::exists(fixed + "/Traeger.XQVE")) << out;
     EXPECT_FALSE(fs::exists(fixed + "/Traeger.busy"));
