@@ -318,24 +318,24 @@ TEST_F(DeskToolsX11, MenuRowsOpenTheirSheets) {
         }
         click(300, 650);
     }
-    part("row_mehrfachauswahl.png", 0, 0, 540, 44);
-    // The message "Mehrfachauswahl beendet", confirmed.
-    click(516, 22);
-    check("mehrfachauswahl_beendet", true, 490, 402);
-    press(890, 700, {"mousemove_relative", "1", "1"});
-    ASSERT_TRUE(grab_part("bar_after.png", 0, 0, 540, 44));
-    EXPECT_TRUE(read_file(dir_ / "bar_after.png") == read_file(dir_ / "bar_before.png")) << "multiple choice not ended";
+    // The bar of multiple choice; its last button ("Ende Mehrfachauswahl"):
+    // the message "Mehrfachauswahl beendet", confirmed; the desk's bar again.
+    auto bar_and_end = [&] {
+        part("row_mehrfachauswahl.png", 0, 0, 540, 44);
+        click(516, 22);
+        check("mehrfachauswahl_beendet", true, 490, 402);
+        press(890, 700, {"mousemove_relative", "1", "1"});
+        ASSERT_TRUE(grab_part("bar_after.png", 0, 0, 540, 44));
+        EXPECT_TRUE(read_file(dir_ / "bar_after.png") == read_file(dir_ / "bar_before.png"))
+            << "multiple choice not ended";
+    };
+    bar_and_end();
     // The tool bar's own "Mehrfachauswahl" (its twelfth button) turns it on
     // as the menu row does; ended the same way.
     click(440, 22);
     EXPECT_FALSE(opened("mehrfachauswahl_an").empty()) << "the button did not turn multiple choice on";
     click(300, 650);
-    part("row_mehrfachauswahl.png", 0, 0, 540, 44);
-    click(516, 22);
-    check("mehrfachauswahl_beendet", true, 490, 402);
-    press(890, 700, {"mousemove_relative", "1", "1"});
-    ASSERT_TRUE(grab_part("bar_after.png", 0, 0, 540, 44));
-    EXPECT_TRUE(read_file(dir_ / "bar_after.png") == read_file(dir_ / "bar_before.png")) << "multiple choice not ended";
+    bar_and_end();
     end_system();
 }
 

@@ -209,3 +209,22 @@ inline std::thread release_left_at(uint64_t at, int x, int y) {
         plat_events_wake(QVEFrameHandle());
     });
 }
+
+// A sheet test whose input is posted in its own process: each case starts
+// and ends with no input waiting, no button held and no stages left.
+class SheetInputTest : public SheetTest {
+  protected:
+    void SetUp() override {
+        SheetTest::SetUp();
+        clear_input();
+    }
+    void TearDown() override {
+        clear_input();
+        SheetTest::TearDown();
+    }
+    static void clear_input() {
+        sheet_input_stages().clear();
+        FlushQVEMessageQueue();
+        M_LEFT = M_RIGHT = M_MIDDLE = 0;
+    }
+};

@@ -15,21 +15,7 @@
 
 namespace {
 
-class ToolbarPick : public SheetTest {
-  protected:
-    void SetUp() override {
-        SheetTest::SetUp();
-        FlushQVEMessageQueue();
-        M_LEFT = M_RIGHT = M_MIDDLE = 0;
-        sheet_input_stages().clear();
-    }
-    void TearDown() override {
-        sheet_input_stages().clear();
-        FlushQVEMessageQueue();
-        M_LEFT = M_RIGHT = M_MIDDLE = 0;
-        SheetTest::TearDown();
-    }
-};
+using ToolbarPick = SheetInputTest;
 
 TEST_F(ToolbarPick, APressReadWithTheMoveOntoTheBarPicksItsButton) {
     PICTURE_ROW_ITEM items[2];
