@@ -218,6 +218,55 @@ TEST(BffGenerated, TheEightScreenFontsLoad) {
     EXPECT_GE(kerned, 1);
     EXPECT_GE(fixed, 1);
 }
+
+BITFONT* screen_font(int n) {
+    std::string path = std::string(TROV_SCREEN_FONTS) + "/FONT" + std::to_string(n) + ".BFF";
+    return Bitfont_Load(path.c_str());
+}
+
+TEST(BffGenerated, TheScreenFontsFitTheLinesOfTheSheets) {
+    // Font 2 is the smaller font of 0: raised or lowered in a line of font
+    // 0 (tops or bottoms of the cells aligned) it stays inside that line,
+    // and in a small window's title bar (rows 2..14, the pen on row 11) it
+    // stays inside the bar. Font 3 writes the edit fields' lines 14 rows
+    // apart, font 6 the names under the desk's symbols and a second line 12
+    // rows under the first.
+    BITFONT* f0 = screen_font(0);
+    BITFONT* f2 = screen_font(2);
+    BITFONT* f3 = screen_font(3);
+    BITFONT* f6 = screen_font(6);
+    ASSERT_TRUE(f0 && f2 && f3 && f6);
+    EXPECT_TRUE(f2->fixed);
+    EXPECT_LE(f2->height, f0->height);
+    EXPECT_LE(f2->width, 7); // built-in font 2's cell, where the sheets count with it
+    EXPECT_GE(11 - f2->baseline, 2);
+    EXPECT_LE(11 + f2->height - f2->baseline - 1, 14);
+    EXPECT_EQ(f3->height, 14);
+    EXPECT_LE(f6->height, 12);
+    for (int n = 0; n < 8; ++n) {
+        BITFONT* f = screen_font(n);
+        ASSERT_NE(f, nullptr) << n;
+        EXPECT_EQ(codes_leaving_the_line(f), std::vector<int>{}) << "font " << n;
+        Bitfont_Free(f);
+    }
+    // The Greek of the formulas is there in the smaller font too.
+    for (const char* greek : {"\xE0", "\xBB", "\xC6", "\xE5", "\xF2"}) {
+        Ink ink = ink_of(f2, greek);
+        EXPECT_GE(ink.top, 0) << int(greek[0] & 0xFF);
+        EXPECT_LT(ink.top, f2->height) << int(greek[0] & 0xFF);
+    }
+    // Kraftwahl's unidentified cut: "nicht" over "identifiziert" in font
+    // 6, 12 rows apart, inside the 29 rows of the cut's box (pen rows 11
+    // and 23 of it).
+    Ink nicht = ink_of(f6, "nicht"), word = ink_of(f6, "identifiziert");
+    EXPECT_GE(11 + nicht.top - f6->baseline, 0);
+    EXPECT_LE(23 + word.bottom - f6->baseline, 28);
+    EXPECT_LT(11 + nicht.bottom - f6->baseline, 23 + word.top - f6->baseline);
+    Bitfont_Free(f0);
+    Bitfont_Free(f2);
+    Bitfont_Free(f3);
+    Bitfont_Free(f6);
+}
 #endif
 
 } // namespace
