@@ -73,6 +73,8 @@ std::vector<Item> g_items;
 std::vector<Item> g_popup_items;
 std::vector<Scope> g_scopes;
 
+PS_Layout_Expected* g_expected = nullptr;
+
 std::string box_text(const Box& b) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%d,%d,%d,%d", b.x1, b.y1, b.x2, b.y2);
@@ -190,6 +192,10 @@ bool column_like(int type) {
 void report(int level, const char* kind, const std::string& text, const Box& box,
             const std::string& other, const Box* other_box, int font) {
     std::string sheet = sheet_name(level);
+    if (g_expected) {
+        PS_Layout_Expected_Take(sheet + '\t' + kind + '\t' + text);
+        return;
+    }
     std::string key = sheet + '\t' + kind + '\t' + text + '\t' + other;
     if (!g_seen.insert(key).second) return;
     char fbuf[16];
@@ -488,6 +494,21 @@ void watch_move(int x1, int y1, int x2, int y2, int dx, int dy) {
 }
 
 } // namespace
+
+void PS_Layout_Expected_Take(const std::string& line) {
+    std::vector<std::string>& f = g_expected->found_;
+    if (std::find(f.begin(), f.end(), line) == f.end()) f.push_back(line);
+}
+
+PS_Layout_Expected::PS_Layout_Expected() : started_(!PS_Layout_Checking), outer_(g_expected) {
+    if (started_) PS_Layout_Check_Start(nullptr);
+    g_expected = this;
+}
+
+PS_Layout_Expected::~PS_Layout_Expected() {
+    g_expected = outer_;
+    if (started_) PS_Layout_Check_Stop();
+}
 
 void PS_Layout_Push(int level, int owner, int kind, int x1, int y1, int x2, int y2) {
     g_scopes.push_back({level, owner, kind, {x1, y1, x2, y2}});

@@ -380,6 +380,45 @@ TEST_F(SheetLayoutCheck, RowsMoveWithTheirPixels) {
     EXPECT_EQ(f[0][5], "text \"zweite Zeile\"");
 }
 
+// A test that draws a bad sheet on purpose takes the findings it means:
+// they are its own, not the findings of the run nor the report's; what is
+// found after it ends is reported again. With the check off it switches
+// the check on while it lives.
+TEST_F(SheetLayoutCheck, ATestTakesTheFindingsItMeans) {
+    PS_Layout_Check_Stop();
+    const std::string report = dir + "/layout.txt";
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on ? "check on" : "check off");
+        if (on) PS_Layout_Check_Start(report.c_str());
+        {
+            PS_Layout_Expected expected;
+            EXPECT_TRUE(PS_Layout_Check_On());
+            ASSERT_EQ(Define_Prop_Sheet(100, 100, 300, 200, 1, 0, "Absicht", 4, 1), 0);
+            Add_Single_Button_to_PS(120, 130, 1, 1, "eins", nullptr);
+            Add_Single_Button_to_PS(125, 135, 1, 2, "zwei", nullptr);
+            Activate_Prop_Sheet();
+            EXPECT_EQ(expected.found(),
+                      std::vector<std::string>({"Absicht\toverlaps member\teins",
+                                                "Absicht\toverlaps text\tzwei",
+                                                "Absicht\toverlaps member\tzwei",
+                                                "Absicht\tmembers overlap\tbutton \"eins\""}));
+            EXPECT_EQ(all(), "");
+        }
+        EXPECT_EQ(PS_Layout_Check_On(), on);
+        if (on) {
+            std::ifstream in(report);
+            EXPECT_FALSE(in.good() && in.peek() != EOF) << "the report holds what the test meant";
+            Pop_RFont(0);
+            pxText(270, 150, "hinaus", 6);
+            Push_RFont();
+            ASSERT_EQ(findings().size(), 1u) << all();
+            EXPECT_EQ(findings()[0][2], "leaves sheet");
+        }
+        Undefine_Prop_Sheet();
+        PS_Layout_Check_Stop();
+    }
+}
+
 TEST_F(SheetLayoutCheck, OffSeesNothing) {
     PS_Layout_Check_Stop();
     ASSERT_EQ(Define_Prop_Sheet(100, 100, 300, 200, 0, 0, nullptr, 4, 0), 0);
