@@ -306,19 +306,25 @@ bool scrolled_to(const PS_MEMBER& m, const Box& text, const Box& view) {
 // The box of a text's characters [from, to) drawn with the pen at (x, y):
 // the glyphs' boxes, in a fixed-cell font the columns of its cells that
 // its glyphs ink (the rest of a cell is spacing).
+void turned(int turn, int* a, int* c) {
+    if (turn == 1) std::tie(*a, *c) = std::make_pair(*c, -*a);
+    else if (turn == 2) std::tie(*a, *c) = std::make_pair(-*a, -*c);
+    else if (turn == 3) std::tie(*a, *c) = std::make_pair(-*c, *a);
+}
+
 bool run_box(const char* text, int from, int to, int x, int y, int turn, Box* out) {
     int ex = 0, ey = 0, xs[4], ys[4];
     if (from > 0) {
+        // The pen moves along the text's direction.
         if (pxQTxX(text, from, &ex, &ey, xs, ys) != 0) return false;
-        x += ex;
+        turned(turn, &ex, &ey);
+        x += ex, y += ey;
     }
     if (pxQTxX(text + from, to - from, &ex, &ey, xs, ys) != 0) return false;
     Box b{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     for (int k = 0; k < 4; ++k) {
         int a = xs[k], c = ys[k];
-        if (turn == 1) std::tie(a, c) = std::make_pair(c, -a);
-        else if (turn == 2) std::tie(a, c) = std::make_pair(-a, -c);
-        else if (turn == 3) std::tie(a, c) = std::make_pair(-c, a);
+        turned(turn, &a, &c);
         b.x1 = std::min(b.x1, x + a);
         b.x2 = std::max(b.x2, x + a);
         b.y1 = std::min(b.y1, y + c);
@@ -342,7 +348,8 @@ void watch_text(int x, int y, const char* text, int len, int flags) {
     Item it;
     it.turn = turn;
     // The runs that draw ink: blanks at either end and runs of two or more
-    // blanks within draw nothing (a turned text is taken whole).
+    // blanks within draw nothing (a turned text is one run from its first
+    // to its last ink).
     std::vector<std::pair<int, int>> runs;
     for (int i = 0; i < len;) {
         while (i < len && text[i] == ' ') ++i;

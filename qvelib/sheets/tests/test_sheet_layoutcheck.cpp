@@ -282,6 +282,7 @@ TEST_F(SheetLayoutCheck, TextsAreWhereTheyDrawInk) {
         int font, x, y;
         const char* text;
         int view_right; // 0: the screen
+        int flags = 0;  // turned (pxRTxt)
     };
     struct Case {
         const char* what;
@@ -315,6 +316,9 @@ TEST_F(SheetLayoutCheck, TextsAreWhereTheyDrawInk) {
         {"a field's character drawn again on its cell",
          {{0, 120, 160, "   12.50", 0}, {0, 120 + 7 * 8, 160, "0", 0}},
          ""},
+        {"a turned text's leading blanks move its ink up, not aside",
+         {{0, 300, 250, "   Hoch", 0, 0x100}, {0, 318, 240, "Wort", 0}},
+         ""},
         {"another character on a text's cell",
          {{0, 120, 160, "   12.50", 0}, {0, 120 + 7 * 8, 160, "1", 0}},
          "overlaps text 1|"},
@@ -327,7 +331,8 @@ TEST_F(SheetLayoutCheck, TextsAreWhereTheyDrawInk) {
         for (const Draw& d : c.draws) {
             Pop_RFont(unsigned(d.font));
             if (d.view_right) pxView(110, 110, d.view_right, 290);
-            pxText(d.x, d.y, d.text, int(std::strlen(d.text)));
+            if (d.flags) pxRTxt(d.x, d.y, d.text, int(std::strlen(d.text)), d.flags);
+            else pxText(d.x, d.y, d.text, int(std::strlen(d.text)));
             pxView(0, 0, 1023, 767);
             Push_RFont();
         }
