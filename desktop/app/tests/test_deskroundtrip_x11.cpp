@@ -300,7 +300,8 @@ TEST_F(DeskRoundTripX11, PackagesAndTheFolderZipTravelToTheOtherDesk) {
     ASSERT_TRUE(x11_.settle(pid_));
     // The message: why no mail program took it, and where the mail lies
     // (the lines above the path, which is the test's own folder, as the
-    // golden shows them; the text is centred, whatever the path's width).
+    // golden shows them; the text is centred, whatever the path's width, and
+    // the box's edges, which follow the path's width, lie outside the part).
     {
         const std::string whole = dir_ / "outbox_whole.png", part = dir_ / "roundtrip_outbox_message.png";
         ASSERT_TRUE(x11_.drawn(pid_));
@@ -308,7 +309,7 @@ TEST_F(DeskRoundTripX11, PackagesAndTheFolderZipTravelToTheOtherDesk) {
         std::vector<uint32_t> px, cut;
         int w = 0, h = 0;
         ASSERT_EQ(plat_png_read(whole.c_str(), px, &w, &h), 0);
-        const int x0 = 250, y0 = 334, x1 = 775, y1 = 378;
+        const int x0 = 272, y0 = 334, x1 = 746, y1 = 378;
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) cut.push_back(px[size_t(y) * size_t(w) + size_t(x)]);
         ASSERT_EQ(plat_png_write(part.c_str(), cut.data(), x1 - x0 + 1, y1 - y0 + 1, x1 - x0 + 1), 0);

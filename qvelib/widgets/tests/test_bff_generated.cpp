@@ -228,9 +228,10 @@ TEST(BffGenerated, TheScreenFontsFitTheLinesOfTheSheets) {
     // Font 2 is the smaller font of 0: raised or lowered in a line of font
     // 0 (tops or bottoms of the cells aligned) it stays inside that line,
     // and in a small window's title bar (rows 2..14, the pen on row 11) it
-    // stays inside the bar. Font 3 writes the edit fields' lines 14 rows
-    // apart, font 6 the names under the desk's symbols and a second line 12
-    // rows under the first.
+    // stays inside the bar. Font 0 writes the comment boxes' and the
+    // two-line labels' lines 12 rows apart, font 3 the edit fields' lines 14
+    // rows apart, font 6 the names under the desk's symbols and a second
+    // line 12 rows under the first.
     BITFONT* f0 = screen_font(0);
     BITFONT* f2 = screen_font(2);
     BITFONT* f3 = screen_font(3);
@@ -241,6 +242,7 @@ TEST(BffGenerated, TheScreenFontsFitTheLinesOfTheSheets) {
     EXPECT_LE(f2->width, 7); // built-in font 2's cell, where the sheets count with it
     EXPECT_GE(11 - f2->baseline, 2);
     EXPECT_LE(11 + f2->height - f2->baseline - 1, 14);
+    EXPECT_LE(f0->height, 12);
     EXPECT_EQ(f3->height, 14);
     EXPECT_LE(f6->height, 12);
     for (int n = 0; n < 8; ++n) {
