@@ -59,6 +59,12 @@ struct Item {
     // apart by single blanks. Blanks draw no ink (text is drawn without a
     // background), so a text set into a gap of blanks is no overlap.
     std::vector<Box> parts;
+    // Its cells painted over since it was drawn (a row of its box per
+    // seen.x2 - seen.x1 + 1 flags), kept once a cover reaches it: a text
+    // painted over by several smaller blocks (rows of another height) is
+    // gone as well as one painted over by one block.
+    std::vector<unsigned char> painted;
+    long long painted_n = 0;
 };
 
 struct Scope {
@@ -275,9 +281,22 @@ bool redrawn_piece(const Item& it, const Item& o) {
     return false;
 }
 
+// Is the part `b` of a text's box painted over already, all of it? (A row
+// cleared for a new line in another font, before that line is drawn.)
+bool painted_over(const Item& o, const Box& b) {
+    if (o.painted.empty()) return false;
+    const Box c = o.seen.cut(b);
+    const int w = o.seen.x2 - o.seen.x1 + 1;
+    for (int y = c.y1; y <= c.y2; ++y)
+        for (int x = c.x1; x <= c.x2; ++x)
+            if (!o.painted[size_t(y - o.seen.y1) * size_t(w) + size_t(x - o.seen.x1)]) return false;
+    return true;
+}
+
 void against_texts(const Item& it, const std::vector<Item>& items) {
     for (const Item& o : items) {
         if (o.level != it.level || !o.seen.overlaps(it.seen) || !parts_overlap(o, it)) continue;
+        if (painted_over(o, it.seen)) continue;
         // Bold texts are drawn twice, a pixel apart; a text set character
         // by character at its own pitch is one text.
         if (o.owner == it.owner && o.text == it.text) continue;
@@ -457,7 +476,20 @@ void watch_text(int x, int y, const char* text, int len, int flags) {
 // hides it, which the overlap reports).
 void watch_cover(int x1, int y1, int x2, int y2) {
     const Box c{x1, y1, x2, y2};
-    auto gone = [&](const Item& i) { return i.seen.cut(c).area() * 2 >= i.seen.area(); };
+    auto gone = [&](Item& i) {
+        const Box hit = i.seen.cut(c);
+        if (hit.empty()) return false;
+        const long long area = i.seen.area();
+        if (hit.area() * 2 >= area) return true;
+        const int w = i.seen.x2 - i.seen.x1 + 1;
+        if (i.painted.empty()) i.painted.assign(size_t(area), 0);
+        for (int y = hit.y1; y <= hit.y2; ++y)
+            for (int x = hit.x1; x <= hit.x2; ++x) {
+                unsigned char& f = i.painted[size_t(y - i.seen.y1) * size_t(w) + size_t(x - i.seen.x1)];
+                if (!f) f = 1, ++i.painted_n;
+            }
+        return i.painted_n * 2 >= area;
+    };
     const Scope* scope = g_scopes.empty() ? nullptr : &g_scopes.back();
     if (scope && scope->kind == PS_LAYOUT_POPUP) {
         g_popup_items.erase(std::remove_if(g_popup_items.begin(), g_popup_items.end(), gone),
@@ -465,7 +497,7 @@ void watch_cover(int x1, int y1, int x2, int y2) {
         return;
     }
     g_items.erase(std::remove_if(g_items.begin(), g_items.end(),
-                                 [&](const Item& i) {
+                                 [&](Item& i) {
                                      if (scope && scope->kind == PS_LAYOUT_MEMBER &&
                                          !beside_area(scope->level, scope->owner, c) &&
                                          (i.owner != scope->owner || i.level != scope->level))

@@ -385,6 +385,36 @@ TEST_F(SheetLayoutCheck, RowsMoveWithTheirPixels) {
     EXPECT_EQ(f[0][5], "text \"zweite Zeile\"");
 }
 
+// A text area drawn again in a smaller font clears row by row: no single
+// row covers half of an old, taller line, but together they paint it over,
+// and the new rows' texts overlap nothing. A text painted over in part
+// (less than half) is still there.
+TEST_F(SheetLayoutCheck, ATextPaintedOverByManyBlocksIsGone) {
+    ASSERT_EQ(Define_Prop_Sheet(100, 100, 500, 360, 1, 0, "Editor", 6, 1), 0);
+    Add_Single_Button_to_PS(400, 320, 1, 1, "Knopf", nullptr);
+    Activate_Prop_Sheet();
+    Pop_RFont(1); // the tall font: lines 16 rows apart
+    for (int r = 0; r < 4; ++r) pxText(120, 175 + 16 * r, "Zeile in gro\xE1" "er Schrift", 23);
+    Pop_RFont(0); // the small font: lines 12 rows apart, each row cleared first
+    for (int r = 0; r < 8; ++r) {
+        PS_Box(1, 110, 150 + 12 * r, 390, 161 + 12 * r);
+        pxText(120, 158 + 12 * r, "Zeile klein", 11);
+    }
+    EXPECT_EQ(all(), "");
+    // Only the upper quarter of the next text is painted over: it stays, and
+    // a text written over its lower part is an overlap.
+    pxText(120, 280, "darunter", 8);
+    PS_Box(1, 110, 270, 390, 274);
+    PS_Box(1, 300, 275, 390, 290);
+    pxText(122, 282, "dar\x81" "ber", 7);
+    Push_RFont();
+    Push_RFont();
+    auto f = findings();
+    ASSERT_EQ(f.size(), 1u) << all();
+    EXPECT_EQ(f[0][2], "overlaps text");
+    EXPECT_EQ(f[0][5], "text \"darunter\"");
+}
+
 // A test that draws a bad sheet on purpose takes the findings it means:
 // they are its own, not the findings of the run nor the report's; what is
 // found after it ends is reported again. With the check off it switches
