@@ -39,6 +39,11 @@ struct Box {
     Box cut(const Box& o) const {
         return {std::max(x1, o.x1), std::max(y1, o.y1), std::min(x2, o.x2), std::min(y2, o.y2)};
     }
+    // The smallest box holding both (an empty box as the start holds none).
+    Box unite(const Box& o) const {
+        return {std::min(x1, o.x1), std::min(y1, o.y1), std::max(x2, o.x2), std::max(y2, o.y2)};
+    }
+    void shift(int dx, int dy) { x1 += dx, x2 += dx, y1 += dy, y2 += dy; }
 };
 
 // A text on the screen: on which sheet level, whose (member index, or one
@@ -65,6 +70,15 @@ struct Item {
     // gone as well as one painted over by one block.
     std::vector<unsigned char> painted;
     long long painted_n = 0;
+    unsigned char& painted_at(int x, int y) {
+        return painted[size_t(y - seen.y1) * size_t(seen.x2 - seen.x1 + 1) + size_t(x - seen.x1)];
+    }
+    bool painted_at(int x, int y) const { return const_cast<Item*>(this)->painted_at(x, y) != 0; }
+    void shift(int dx, int dy) {
+        box.shift(dx, dy), seen.shift(dx, dy);
+        for (Box& p : parts) p.shift(dx, dy);
+        pen_x += dx, pen_y += dy;
+    }
 };
 
 struct Scope {
@@ -286,10 +300,9 @@ bool redrawn_piece(const Item& it, const Item& o) {
 bool painted_over(const Item& o, const Box& b) {
     if (o.painted.empty()) return false;
     const Box c = o.seen.cut(b);
-    const int w = o.seen.x2 - o.seen.x1 + 1;
     for (int y = c.y1; y <= c.y2; ++y)
         for (int x = c.x1; x <= c.x2; ++x)
-            if (!o.painted[size_t(y - o.seen.y1) * size_t(w) + size_t(x - o.seen.x1)]) return false;
+            if (!o.painted_at(x, y)) return false;
     return true;
 }
 
@@ -387,8 +400,7 @@ void watch_text(int x, int y, const char* text, int len, int flags) {
         Box b;
         if (!run_box(text, r.first, r.second, x, y, turn, &b)) return;
         boxes.push_back(b);
-        it.box = {std::min(it.box.x1, b.x1), std::min(it.box.y1, b.y1), std::max(it.box.x2, b.x2),
-                  std::max(it.box.y2, b.y2)};
+        it.box = it.box.unite(b);
     }
     it.pen_x = x, it.pen_y = y;
     it.font = -1;
@@ -403,8 +415,7 @@ void watch_text(int x, int y, const char* text, int len, int flags) {
         Box c = b.cut(view);
         if (c.empty()) continue;
         it.parts.push_back(c);
-        it.seen = {std::min(it.seen.x1, c.x1), std::min(it.seen.y1, c.y1), std::max(it.seen.x2, c.x2),
-                   std::max(it.seen.y2, c.y2)};
+        it.seen = it.seen.unite(c);
     }
     if (it.parts.empty()) return;
     // Cut short at the side of a view; rows cut at its top or bottom are
@@ -481,11 +492,10 @@ void watch_cover(int x1, int y1, int x2, int y2) {
         if (hit.empty()) return false;
         const long long area = i.seen.area();
         if (hit.area() * 2 >= area) return true;
-        const int w = i.seen.x2 - i.seen.x1 + 1;
         if (i.painted.empty()) i.painted.assign(size_t(area), 0);
         for (int y = hit.y1; y <= hit.y2; ++y)
             for (int x = hit.x1; x <= hit.x2; ++x) {
-                unsigned char& f = i.painted[size_t(y - i.seen.y1) * size_t(w) + size_t(x - i.seen.x1)];
+                unsigned char& f = i.painted_at(x, y);
                 if (!f) f = 1, ++i.painted_n;
             }
         return i.painted_n * 2 >= area;
@@ -511,15 +521,12 @@ void watch_cover(int x1, int y1, int x2, int y2) {
 // go along; those the block lands on are gone.
 void watch_move(int x1, int y1, int x2, int y2, int dx, int dy) {
     const Box from{x1, y1, x2, y2}, to{x1 + dx, y1 + dy, x2 + dx, y2 + dy};
-    auto shift = [&](Box& b) { b.x1 += dx, b.x2 += dx, b.y1 += dy, b.y2 += dy; };
     auto follow = [&](std::vector<Item>& items) {
         std::vector<Item> kept;
         std::vector<Item> moved;
         for (Item& i : items) {
             if (i.seen.inside(from)) {
-                shift(i.box), shift(i.seen);
-                for (Box& p : i.parts) shift(p);
-                i.pen_x += dx, i.pen_y += dy;
+                i.shift(dx, dy);
                 moved.push_back(i);
             } else if (i.seen.cut(to).area() * 2 < i.seen.area()) {
                 kept.push_back(i);
@@ -597,12 +604,7 @@ void PS_Layout_Activated() {
 void PS_Layout_Moved(int dx, int dy) {
     if (!PS_Layout_Checking) return;
     for (Item& i : g_items)
-        if (i.level == PS_Level) {
-            i.box.x1 += dx, i.box.x2 += dx, i.box.y1 += dy, i.box.y2 += dy;
-            i.seen.x1 += dx, i.seen.x2 += dx, i.seen.y1 += dy, i.seen.y2 += dy;
-            for (Box& p : i.parts) p.x1 += dx, p.x2 += dx, p.y1 += dy, p.y2 += dy;
-            i.pen_x += dx, i.pen_y += dy;
-        }
+        if (i.level == PS_Level) i.shift(dx, dy);
 }
 
 void PS_Layout_Shortened(const char* full, int width, int font) {
