@@ -338,10 +338,10 @@ int Run_NAD_Selection_Sheet() {
     // The list.
     Add_Escape_Area_to_PS(x1 + 12, y1 + 60, x1 + 275, y2 - 37, 1, 1);
     int list = Create_View_Area(x1 + 12, y1 + 60, x1 + 275, y2 - 37, 0, 1);
-    // The small "bearbeiten" button lies under the list and reports like the
-    // header (code 4). It comes after the list's area: the list in front
-    // keeps every click inside its rectangle.
-    Add_Single_Button_to_PS(x1 + 237, y1 + 113, 1, 4, nullptr, &SYMBOLIC_MORE_RASTER);
+    // No small "more" button beside the header's two: at its place inside the
+    // list it was drawn under the rows and could never be reached, and its
+    // code only hands the click to the header, which it never lies in. The
+    // header's picture buttons start the editor.
     Activate_Prop_Sheet();
     Update_View_Area(header);
     fill_list(list);

@@ -85,7 +85,7 @@ TEST_F(NadSheets, SelectionSheetKeepsTheDocumentUnlessConfirmed) {
         {"another row, then OK",
          "+300 move 479 366\n+200 click left 479 366\n+300 move 627 511\n+200 click left 627 511\n",
          "NAD = Norden"},
-        {"the small button's place under the list, then OK",
+        {"right of the rows, where no button lies, then OK",
          "+300 move 615 366\n+200 click left 615 366\n+300 move 627 511\n+200 click left 627 511\n",
          "NAD = Deutschland"},
     };
@@ -97,11 +97,15 @@ TEST_F(NadSheets, SelectionSheetKeepsTheDocumentUnlessConfirmed) {
         EXPECT_NE(out.find(c.want), std::string::npos) << out;
     }
     int code = -1;
+    const Layout_Report layout(dir + "/layout.tsv");
+    layout.into(env);
     std::string out =
         tool({"choose"}, std::string(AWAY) + "screenshot SHOT\n+100 key Escape\n", dir + "/EXEC",
              &code, "nad_selection.png");
     EXPECT_EQ(code, 0) << out;
     EXPECT_TRUE(golden("nad_selection.png"));
+    // No button hides under the list.
+    EXPECT_EQ(layout.findings("nadtool", "Nationale Anwendungsdokumente"), "");
 }
 
 // The editor is asked for by the header's picture buttons (590, 286) and
