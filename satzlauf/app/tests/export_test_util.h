@@ -164,10 +164,9 @@ inline void look_at_export_sheet() {
 // answering from TROVANSWER, and the messages recorded.
 class ExportSheetFixture : public SheetTest {
   protected:
-    // The whole installation's data (its fonts too), or only its pictures;
-    // the text of the list.
-    ExportSheetFixture(bool whole_data, std::string list)
-        : whole_data_(whole_data), list_(std::move(list)) {}
+    // The installation's data (its screen fonts too: a sheet is measured in
+    // the fonts a user sees) and the text of the list.
+    explicit ExportSheetFixture(std::string list) : list_(std::move(list)) {}
 
     void SetUp() override {
         SheetTest::SetUp();
@@ -182,12 +181,10 @@ class ExportSheetFixture : public SheetTest {
         PS_Short_Keys[0] = PS_Short_Keys[1] = 1;
         namespace fs = std::filesystem;
         fs::create_directories(dir + "/DATA");
-        if (whole_data_) {
-            const std::string data = std::string(TROV_DATA_OUT) + "/DATA";
-            for (const auto& e : fs::directory_iterator(data))
-                if (e.path().filename() != "KVL")
-                    fs::create_symlink(e.path(), dir + "/DATA/" + e.path().filename().string());
-        }
+        const std::string data = std::string(TROV_DATA_OUT) + "/DATA";
+        for (const auto& e : fs::directory_iterator(data))
+            if (e.path().filename() != "KVL")
+                fs::create_symlink(e.path(), dir + "/DATA/" + e.path().filename().string());
         fs::create_directory_symlink(std::string(TROV_TEST_SOURCE_DIR) + "/../../../data/kvl",
                                      dir + "/DATA/KVL");
         plat_env_set("DATA", (dir + "/DATA").c_str());
@@ -280,7 +277,6 @@ class ExportSheetFixture : public SheetTest {
     }
 
   private:
-    bool whole_data_;
     std::string list_;
     std::string old_exec_;
     std::filesystem::path old_cwd_;

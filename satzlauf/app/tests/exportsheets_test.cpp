@@ -318,7 +318,7 @@ TEST_F(ExportTest, UnattendedSheetsWriteOnlyTheStoredNameAndStartNothing) {
 
 class ExportSheetTest : public ExportSheetFixture {
 protected:
-    ExportSheetTest() : ExportSheetFixture(true, LIST) {}
+    ExportSheetTest() : ExportSheetFixture(LIST) {}
     void SetUp() override {
         ExportSheetFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());

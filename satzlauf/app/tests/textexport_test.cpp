@@ -212,7 +212,7 @@ TEST_F(TextExport, UnattendedRunsUseTheStoredNameOnly) {
 
 class TextExportSheet : public ExportSheetFixture {
 protected:
-    TextExportSheet() : ExportSheetFixture(false, read_file(TEXTEXPORT_FIXTURES + "/liste.KVL")) {}
+    TextExportSheet() : ExportSheetFixture(read_file(TEXTEXPORT_FIXTURES + "/liste.KVL")) {}
     void SetUp() override {
         ExportSheetFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
