@@ -212,13 +212,18 @@ endfunction()
 # TROV_LAYOUT_GATE=ON: every test runs with the sheets' layout check on, all
 # of them appending to one report, and layoutcheck_clean, run after them,
 # fails when the report holds anything (scripts/layoutcheck --expect-none).
-# Off while findings remain to be mended.
-option(TROV_LAYOUT_GATE "Fail the tests when the layout check finds anything on their sheets" OFF)
+# On in the first pass of CI and in every build of the README's commands; the
+# sanitizer pass, which runs the same sheets again, leaves it off.
+option(TROV_LAYOUT_GATE "Fail the tests when the layout check finds anything on their sheets" ON)
 set(TROV_LAYOUT_REPORT ${CMAKE_BINARY_DIR}/layoutcheck/raw.tsv)
 function(trov_layout_gate)
   if(NOT TROV_LAYOUT_GATE)
     return()
   endif()
+  # The report's folder is made here: a finding that cannot be written is
+  # lost, and the gate would pass without it.
+  get_filename_component(_dir ${TROV_LAYOUT_REPORT} DIRECTORY)
+  file(MAKE_DIRECTORY ${_dir})
   add_test(NAME layoutcheck_start COMMAND ${CMAKE_COMMAND} -E rm -f ${TROV_LAYOUT_REPORT})
   set_tests_properties(layoutcheck_start PROPERTIES FIXTURES_SETUP layoutcheck)
   add_test(NAME layoutcheck_clean
