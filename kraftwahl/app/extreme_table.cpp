@@ -60,8 +60,11 @@ void draw_extreme_table(const KW_EXTREME_VIEW& view) {
         Add_Text_to_View_Area(area, right + 10, y, row.label ? row.label : "", 0x1000, k.black, 0);
         y += 17;
     }
+    // The lines stand in the gap between a block's last values (right-aligned
+    // up to x + 320) and the next block's first heading (x + 340), not
+    // through the last column.
     for (int i = 1; i <= n; ++i)
-        Add_Line_to_View_Area(area, x0 + 370 * i - 75, 30, x0 + 370 * i - 75, y, k.grey);
+        Add_Line_to_View_Area(area, x0 + 370 * i - 40, 30, x0 + 370 * i - 40, y, k.grey);
     Update_View_Area(area);
     pxFlsh();
     QVESleep(200);
