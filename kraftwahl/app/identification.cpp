@@ -105,7 +105,16 @@ void Draw_Identification_View(int area) {
     Clear_View_Area(area);
     int w = 0, h = 0;
     Get_View_Area_Visible_Size(area, &w, &h);
-    const int right = w > 0 ? w - 1 : 600;
+    // The bars reach the area's right edge, or further where a comment or
+    // a description reaches further: the area then scrolls sideways to it.
+    const int text_x = x0 + g_kw.widest_cut_name + 83;
+    int right = w > 0 ? w - 1 : 600;
+    for (SELECT_CUT* cut = g_kw.cuts; cut; cut = cut->next) {
+        if (cut->comment)
+            right = std::max(right, text_x + Text_Width_in_Font(cut->comment, 0x1003) + 10);
+        if (cut->description)
+            right = std::max(right, text_x + Text_Width_in_Font(cut->description, 0x1006) + 10);
+    }
     int y = 25, position = 1, qualifying = 0;
     for (SELECT_CUT* cut = g_kw.cuts; cut; cut = cut->next, ++position, y += 33) {
         const bool ok = Cut_Qualifies(cut) != 0;
@@ -123,11 +132,11 @@ void Draw_Identification_View(int area) {
         const int icon_x = x0 + 35 + g_kw.widest_cut_name + 20;
         Add_KW_Picture(area, icon_x, y - 3, 20 + cut->icon);
         if (cut->comment)
-            Add_Text_to_View_Area(area, x0 + g_kw.widest_cut_name + 83, y, cut->comment, 0x1003,
+            Add_Text_to_View_Area(area, text_x, y, cut->comment, 0x1003,
                                   ok ? k.white : k.dark_grey, 0);
         if (cut->description)
-            Add_Text_to_View_Area(area, x0 + g_kw.widest_cut_name + 83, y + 12, cut->description,
-                                  0x1006, ok ? k.light_blue : k.dark_grey, 0);
+            Add_Text_to_View_Area(area, text_x, y + 12, cut->description, 0x1006,
+                                  ok ? k.light_blue : k.dark_grey, 0);
         if (cut->identified_as > 0) {
             Add_Rect_to_View_Area(area, 10, y - 9, x0 - 2, y + 19, k.name_label);
             Add_Text_to_View_Area(area, 20, y + 8, g_kw.args.names[cut->identified_as - 1],

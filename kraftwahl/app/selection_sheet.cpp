@@ -392,7 +392,9 @@ void Draw_Selection_Table(int area) {
     Row_Block_Background = Get_View_Area_Backcolour(area);
     int w = 0, h = 0;
     Get_View_Area_Visible_Size(area, &w, &h);
-    const int width = std::max(w, Table_End + 10);
+    // The bands reach over everything the table holds, the group buttons
+    // beside the comment column too.
+    const int width = std::max(w, std::max(Table_End, Label_X + 120 + 107) + 10);
     int y = 25;
     Formula_Top = Formula_Bottom = -1;
     if (g_kw.args.named_count > 0) {
@@ -482,9 +484,12 @@ void Run_Selection_Sheet() {
     const int head_escape = Add_Escape_Area_to_PS(1, 1, X - 2, 33, 1, 10);
     Set_Escape_Area_to_MouseMoveEvent(head_escape, 1);
     const int header = Create_View_Area(1, 1, X - 2, 33, 0, 0);
-    const int table_escape = Add_Escape_Area_to_PS(3, 39, X - 26, Y - 5, 1, 11);
+    // The table scrolls sideways too: its columns are as wide as their
+    // texts, and a small frame shows only a part of them. The escape area
+    // leaves both sliders to the sheet.
+    const int table_escape = Add_Escape_Area_to_PS(3, 39, X - 26, Y - 25, 1, 11);
     Set_Escape_Area_to_MouseMoveEvent(table_escape, 1);
-    KW_Table_Area = Create_View_Area(3, 39, X - 6, Y - 5, 0, 1);
+    KW_Table_Area = Create_View_Area(3, 39, X - 6, Y - 5, 1, 1);
     // A new size ends the areas' waits over themselves, so that the sheet
     // is built again at once, wherever the mouse rests.
     Set_View_Area_Stop_Flag(header, &Rebuild_Flag);

@@ -54,6 +54,12 @@ class Program : public ::testing::Test {
         env.push_back("TROVDISPLAY=headless");
         env.push_back("TROVREGISTRY=" + (dir / "reg"));
         temp = dir / "TEMP";
+        layout.into(env);
+    }
+    // Every sheet the program drew reads whole: no text cut off by its
+    // view or the screen, shortened or over another, at any frame size.
+    void TearDown() override {
+        EXPECT_EQ(layout.findings("Kraftwahl", ""), "");
     }
     // Runs the program with the event script; its exit code (-2 when it
     // had to be stopped), its output in *out.
@@ -81,6 +87,7 @@ class Program : public ::testing::Test {
     TempDir dir{"kwapp"};
     std::string temp;
     std::vector<std::string> env;
+    const Layout_Report layout{dir / "layout.tsv"};
 };
 
 TEST_F(Program, CommandLinesAndEnvironmentsThatEndAtOnce) {
@@ -274,8 +281,6 @@ class Handoff : public Program {
 TEST_F(Handoff, ViewerStartedOnceShownThenStartedAgain) {
     const std::vector<std::string> args = {SCHNITTE, "-1", "63", "0", "255"};
     std::string out;
-    const Layout_Report layout(dir / "layout.tsv");
-    layout.into(env);
     // Rule sheet opened (start), reverse checked and a quarter turn chosen
     // (the running viewer takes each new picture), confirmed (close
     // picture): the table shows the turned values. Opened again (a new
@@ -321,16 +326,22 @@ TEST_F(Program, ResizeKeepsSelectionOpenGroupsAndRules) {
     // Cut 1 opened, its extreme row selected and its direction reversed;
     // a smaller frame (the mouse resting on the table) builds the sheet
     // again at the new size with all of that, and confirming there writes
-    // the reversed row.
+    // the reversed row. The table is wider than the smaller frame: its
+    // horizontal slider's thumb, dragged to the right, brings the comment
+    // column whole into view.
     const std::vector<std::string> args = {SCHNITTE, "-1", "63", "0", "255"};
     std::string out;
+    const std::string drag = "~300 move 100 590\n+200 press left 100 590\n+200 move 300 590\n"
+                             "+200 move 500 590\n+200 release left 500 590\n";
     const std::string script = click(OPEN_CUT_1) + click(ROW_EXTREME) + click(RULES_OF_CUT_1) +
                                click(RULE_REVERSE) + click(RULE_CONFIRM) + "~300 move 400 300\n" +
                                "~300 resize 800 600\n" +
-                               Script_Shot(dir / "kw_resized.png", "400 590") +
+                               Script_Shot(dir / "kw_resized.png", "400 590") + drag +
+                               Script_Shot(dir / "kw_resized_scrolled.png", "400 590") +
                                click("780 18");
     EXPECT_EQ(run(args, script, &out), 0) << out;
     EXPECT_TRUE(golden("kw_resized.png"));
+    EXPECT_TRUE(golden("kw_resized_scrolled.png"));
     EXPECT_EQ(result(), probe_result(args, "rule 1 1 0 0 0 0 0 0 0\nclick 3\n"));
 }
 
