@@ -884,7 +884,10 @@ void redraw_list(SelectionSheet& s) {
 // The list area's place for the current mode; the tree areas follow.
 void place_areas(SelectionSheet& s) {
     const int left = in_tree_mode() ? s.l() + 170 : s.l() + 7;
-    Reshape_Scrollable_View_Area(s.list_view, left, s.t() + 84, s.r() - 12, s.b() - 29);
+    // The reshape takes the area's own box, its slider beside it: the box
+    // the area was created with holds the slider too, and given here
+    // it would push the slider past the sheet's right edge.
+    Reshape_Scrollable_View_Area(s.list_view, left, s.t() + 84, s.r() - 29, s.b() - 29);
     Resize_Escape_Area_of_PS(s.list_escape, left, s.t() + 84, s.r() - 27, s.b() - 29);
     Change_Activity_PS(s.tree_escape, in_tree_mode() ? 1 : 0);
     Set_View_Area_Activity(s.tree_view, in_tree_mode() ? 1 : 0);
