@@ -330,7 +330,8 @@ int paragraph(int view, int x, int y, const std::vector<std::string>& lines, PX_
     }
     int w = 0, h = 0;
     Get_View_Area_Size(view, &w, &h);
-    for (const std::string& l : Desk_Wrap_Text(whole, FONT_TEXT, w - x - 8)) {
+    for (const std::string& l :
+         Wrap_Text_Lines_in_Font(whole, w - x - 8, FONT_TEXT, DESK_TEXT_WRAP)) {
         text(view, x, y, l, colour);
         y += 16;
     }

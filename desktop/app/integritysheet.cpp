@@ -100,7 +100,8 @@ void protocol_line(int kind, const char* text) {
         // holds: a long line goes on in the next rows.
         int w = 0, h = 0;
         Get_View_Area_Size(g.view, &w, &h);
-        const std::vector<std::string> rows = Desk_Wrap_Text(text, FONT_TEXT, w - 18 - ((font & VA_BOLD) ? 1 : 0));
+        const std::vector<std::string> rows = Wrap_Text_Lines_in_Font(
+            text, w - 18 - ((font & VA_BOLD) ? 1 : 0), FONT_TEXT, DESK_TEXT_WRAP);
         for (size_t i = 0; i < rows.size(); ++i) {
             if (i) g.y += LINE_STEP;
             Add_View_Area_Text(g.view, 10, g.y, rows[i].c_str(), font, colour, 0);

@@ -186,7 +186,7 @@ void paint_class_row(int x1, int y1, int x2, int y2, void* user) {
     // the column is too narrow for it in the font at hand.
     auto name_lines = [&](int y, const char* name) {
         const int width = x2 - tx - (chosen ? 3 : 2);
-        for (const std::string& l : Desk_Wrap_Text(name, FONT_TEXT, width)) {
+        for (const std::string& l : Wrap_Text_Lines_in_Font(name, width, FONT_TEXT, DESK_TEXT_WRAP)) {
             text_at(tx, y, l, FONT_TEXT, BLACK, chosen);
             y += 14;
         }

@@ -2,9 +2,7 @@
 // comment picture, three lines of explanation, three picture buttons and a
 // multi-line edit field) and its lines as text items of a view area.
 #include "satzutil/comment.h"
-#include "satzutil/tooluse.h"
 
-#include "qvefont.h"
 #include "qvegraf.h"
 #include "qvehelp.h"
 #include "qvekeys.h"
@@ -32,20 +30,6 @@ constexpr int kBorder = 6, kTitle = 40;
 
 int centre_x = -1, centre_y = -1;
 
-struct Lines {
-    int area, x, font;
-    PX_COLOR colour;
-    int* y;
-    int step;
-};
-
-void add_line(const char* line, int length, void* user) {
-    auto* l = static_cast<Lines*>(user);
-    std::string text(line, size_t(length));
-    Add_View_Area_Text(l->area, l->x, *l->y, text.c_str(), l->font, l->colour, 0);
-    *l->y += l->step;
-}
-
 // The edit field's buffer: the text with room for 5000 characters (or four
 // times its length when that is more), ending in the newline the field
 // keeps at its end. Null without memory.
@@ -72,10 +56,11 @@ void place_sheet(int w, int h, int* x1, int* y1, int* x2, int* y2) {
 void Add_Wrapped_Text_Items(int area, int x, int width, int* y, const char* text, int font,
                             PX_COLOR colour, int line_step) {
     if (!y || !text) return;
-    Lines lines{area, x, font, colour, y, line_step};
-    Pop_RFont(unsigned(font & 0xFFFF));
-    Wrap_Text_Lines(text, width, add_line, &lines);
-    Push_RFont();
+    for (const std::string& line :
+         Wrap_Text_Lines_in_Font(text, width + 1, font, PRINT_LIST_WRAP)) {
+        Add_View_Area_Text(area, x, *y, line.c_str(), font, colour, 0);
+        *y += line_step;
+    }
 }
 
 char* Edit_User_Comment(char* text, const char* title) {

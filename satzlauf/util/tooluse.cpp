@@ -9,7 +9,6 @@
 #include "qvepx.h"
 #include "qvescreen.h"
 #include "qvesheet.h"
-#include "qvetext.h"
 
 #include "plat/archive.h"
 #include "plat/clock.h"
@@ -323,50 +322,4 @@ int Check_File_Name(const char* name, int show) {
     if (!reason) return 1;
     if (show) message(nullptr, {reason});
     return 0;
-}
-
-void Wrap_Text_Lines_Measured(const char* text, int width, int (*measure)(const char*, int),
-                              WRAP_LINE_FCT emit, void* user) {
-    if (!text || !emit || !measure) return;
-    const char* p = text;
-    while (*p) {
-        const char* end = std::strchr(p, '\n');
-        if (!end) end = p + std::strlen(p);
-        const int n = int(end - p);
-        if (n == 0) emit(p, 0, user);
-        int start = 0;
-        while (start < n) {
-            // Grow the part while it fits; k characters make it too wide.
-            int k = 1;
-            while (start + k <= n && measure(p + start, k) <= width)
-                ++k;
-            if (start + k > n) { // the rest fits
-                emit(p + start, n - start, user);
-                break;
-            }
-            // The last blank from the character after the part back to the
-            // part's second character.
-            int cut = -1;
-            for (int i = std::min(k, n - start - 1); i >= 1; --i)
-                if (p[start + i] == ' ') {
-                    cut = i + 1;
-                    break;
-                }
-            if (cut < 0) cut = k;
-            emit(p + start, cut, user);
-            start += cut;
-        }
-        p = *end ? end + 1 : end;
-    }
-}
-
-namespace {
-int current_font_width(const char* text, int length) {
-    std::string part(text, size_t(length));
-    return Text_Width_in_Current_Font(part.c_str());
-}
-} // namespace
-
-void Wrap_Text_Lines(const char* text, int width, WRAP_LINE_FCT emit, void* user) {
-    Wrap_Text_Lines_Measured(text, width, current_font_width, emit, user);
 }

@@ -6,12 +6,12 @@
 #include "deskobj.h"
 
 #include "plat/path.h"
-#include "qvefont.h"
 #include "qvegraf.h"
 #include "qvemouse.h"
 #include "qvepx.h"
 #include "qvesheet.h"
 #include "qveviewarea.h"
+#include "qvewrap.h"
 
 #include <cstdio>
 #include <string>
@@ -51,42 +51,6 @@ void draw_symbol(int x1, int y1, int, int, void* user) {
     }
 }
 
-// Columns a text covers in the text font.
-int text_width(const std::string& text) {
-    if (text.empty()) return 0;
-    Pop_RFont(TEXT_FONT);
-    int ex, ey, xs[4], ys[4];
-    const int w = pxQTxX(text.c_str(), int(text.size()), &ex, &ey, xs, ys) == 0 ? xs[1] - xs[0] + 1 : 0;
-    Push_RFont();
-    return w;
-}
-
-// The description's lines: its own line ends, and long lines broken at the
-// last blank before they would pass `width` columns (or after the last
-// character that fits, for a word longer than a line).
-std::vector<std::string> wrapped(const std::string& text, int width) {
-    std::vector<std::string> lines;
-    size_t from = 0;
-    while (from <= text.size()) {
-        size_t end = text.find('\n', from);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(from, end - from);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        while (text_width(line) > width) {
-            size_t fit = 1;
-            while (fit < line.size() && text_width(line.substr(0, fit + 1)) <= width) ++fit;
-            size_t cut = line.rfind(' ', fit);
-            if (cut == std::string::npos || cut == 0) cut = fit;
-            lines.push_back(line.substr(0, cut));
-            line = line.substr(line[cut] == ' ' ? cut + 1 : cut);
-        }
-        lines.push_back(line);
-        from = end + 1;
-    }
-    while (!lines.empty() && lines.back().empty()) lines.pop_back();
-    return lines;
-}
-
 void fill_list(int view, const std::vector<TEMPLATE_ENTRY>& entries, int chosen, int* clicked) {
     const PX_COLOR black = rgb(0, 0, 0), white = rgb(255, 255, 255), mark = rgb(0, 0, 128);
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -110,7 +74,10 @@ void fill_details(int view, const TEMPLATE_ENTRY& e, Symbol* symbol, std::vector
     Add_View_Area_Text(view, 84, 44, file, TEXT_FONT, black, 0);
     int w = 0, h = 0;
     Get_View_Area_Size(view, &w, &h);
-    *lines = wrapped(e.description, w - 2 * TEXT_X);
+    // The description's own line ends stay; its long lines break at blanks
+    // as written, no empty rows below its last text.
+    *lines =
+        Wrap_Text_Lines_in_Font(e.description, w - 2 * TEXT_X, TEXT_FONT, {.drop_end_empty = true});
     for (size_t i = 0; i < lines->size(); ++i)
         Add_View_Area_Text(view, TEXT_X, 96 + int(i) * 15, (*lines)[i].c_str(), TEXT_FONT, black, 0);
 }

@@ -2,7 +2,6 @@
 // width, and the two forms in which a program writes the comment (beside
 // the comment symbol, or as a plain paragraph).
 #include "satzutil/comment.h"
-#include "satzutil/tooluse.h"
 
 #include "kvl/writers.h"
 #include "kvlwrite.h"
@@ -11,26 +10,11 @@
 #include "qvefont.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
 int wrap_width = 600;
-
-struct WrapWrite {
-    FILE* file;
-    int result;
-};
-
-void write_line(const char* line, int length, void* user) {
-    auto* w = static_cast<WrapWrite*>(user);
-    if (w->result) return;
-    // A line of its own: an empty one is a blank, so that it keeps its
-    // height in the paragraph.
-    if (length == 0)
-        w->result = KVL_Print_Text(w->file, " \n");
-    else
-        w->result = KVL_Print_Text(w->file, "%.*s\n", length, line);
-}
 
 bool nothing_to_write(const char* text) {
     return !text || !*text || !std::strcmp(text, " ") || !std::strcmp(text, "\n");
@@ -60,9 +44,12 @@ int Set_Wrap_Width(int pixels) {
 int Write_Wrapped_Text(FILE* file, const char* text) {
     if (!file) return -1;
     if (!text) return 0;
-    WrapWrite w{file, 0};
-    Wrap_Text_Lines(text, wrap_width, write_line, &w);
-    return w.result ? -1 : 0;
+    for (const std::string& line : Wrap_Text_Lines(text, wrap_width + 1, PRINT_LIST_WRAP)) {
+        // A line of its own: an empty one is a blank, so that it keeps its
+        // height in the paragraph.
+        if (KVL_Print_Text(file, "%s\n", line.empty() ? " " : line.c_str())) return -1;
+    }
+    return 0;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 //   satzutil-probe choose N                            the component chooser's
 //                                                      answer ("keine Auswahl": 1)
 // The result is printed and is the exit code; a wrong call ends with 2.
+#include "satzutil/comment.h"
 #include "satzutil/toolrt.h"
 #include "satzutil/tooluse.h"
 
@@ -50,11 +51,6 @@ int usage() {
     return 2;
 }
 
-void print_line(const char* line, int length, void*) {
-    std::fwrite(line, 1, size_t(length), stdout);
-    std::fputc('\n', stdout);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -81,9 +77,9 @@ int main(int argc, char** argv) {
         }
         std::string text((std::istreambuf_iterator<char>(in)), {});
         Init_RFont(); // widths only: no window needed
-        Pop_RFont(0x1000);
-        Wrap_Text_Lines(text.c_str(), std::atoi(argv[2]), print_line, nullptr);
-        Push_RFont();
+        for (const std::string& line :
+             Wrap_Text_Lines_in_Font(text, std::atoi(argv[2]) + 1, 0x1000, PRINT_LIST_WRAP))
+            std::printf("%s\n", line.c_str());
         return 0;
     }
     if (what == "choose" && argc == 3) {

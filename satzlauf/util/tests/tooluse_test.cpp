@@ -1,6 +1,7 @@
-// Companion tools and their services: the file-name check, line breaking,
-// the chooser's result file, archive extraction through 7za (also through
-// the probe), and the launchers with stand-in tools in a temporary EXEC.
+// Companion tools and their services: the file-name check, line breaking
+// through the probe, the chooser's result file, archive extraction through
+// 7za (also through the probe), and the launchers with stand-in tools in a
+// temporary EXEC.
 #include "satzutil/toolrt.h"
 #include "satzutil/tooluse.h"
 
@@ -66,35 +67,6 @@ TEST(CheckFileName, AcceptedAndRefusedNames) {
     for (const Case& c : cases)
         EXPECT_EQ(Check_File_Name(c.name, 0), c.ok) << c.name;
     EXPECT_EQ(Check_File_Name(nullptr, 0), 1);
-}
-
-// Ten pixels a character, as a fixed-width font measures.
-int ten_per_char(const char*, int length) {
-    return 10 * length;
-}
-void collect(const char* line, int length, void* user) {
-    static_cast<std::vector<std::string>*>(user)->emplace_back(line, size_t(length));
-}
-std::vector<std::string> wrap(const char* text, int width) {
-    std::vector<std::string> lines;
-    Wrap_Text_Lines_Measured(text, width, ten_per_char, collect, &lines);
-    return lines;
-}
-
-TEST(WrapText, BreaksAfterBlanksAndCutsLongWords) {
-    using V = std::vector<std::string>;
-    EXPECT_EQ(wrap("abc def ghi", 50), (V{"abc ", "def ", "ghi"}));
-    // A word wider than the width: cut after the character that made the
-    // part too wide, the rest on the next line.
-    EXPECT_EQ(wrap("abcdefghijkl", 50), (V{"abcdef", "ghijkl"}));
-    EXPECT_EQ(wrap("ab abcdefghijkl", 50), (V{"ab ", "abcdef", "ghijkl"}));
-    // The blank right after the too-wide part still ends the line.
-    EXPECT_EQ(wrap("abcde fgh", 50), (V{"abcde ", "fgh"}));
-    // Text lines: each newline ends one; empty lines stay; no line after a
-    // final newline.
-    EXPECT_EQ(wrap("a\n\nb\n", 50), (V{"a", "", "b"}));
-    EXPECT_EQ(wrap("abc", 50), (V{"abc"}));
-    EXPECT_EQ(wrap("", 50), (V{}));
 }
 
 TEST(ComponentChoice, MarkedTextsAndAMissingOpeningByte) {

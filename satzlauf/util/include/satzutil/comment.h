@@ -6,8 +6,16 @@
 // view-area lines are in satzutil.
 #pragma once
 #include "qvepx.h"
+#include "qvewrap.h"
 
 #include <cstdio>
+
+// How the comment's lines break (the writers, the view-area lines, the
+// probe): each line a piece of the text with the blanks it breaks at, a
+// word wider than the width cut after the character that made it too wide.
+// A line's width here runs from its first pixel column to its last, one
+// less than the columns the wrapper measures: they pass the width + 1.
+constexpr TEXT_WRAP PRINT_LIST_WRAP{.keep_blanks = true, .overrun = true};
 
 // ---- Sheet -----------------------------------------------------------------------------
 // Shows the comment sheet (600 x 400, centred where it was last shown; the

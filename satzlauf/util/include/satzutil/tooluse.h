@@ -1,8 +1,7 @@
 // Companion tools of the system and small services around them: the 3D
 // picture view, the component chooser and the plan editor started from the
 // EXEC folder (the two last waited for with a small animated box), the
-// chooser's result file, 7-Zip archives, the check of typed file names and
-// the breaking of texts into lines of a pixel width.
+// chooser's result file, 7-Zip archives and the check of typed file names.
 #pragma once
 #include <cstdio>
 #include <string>
@@ -59,15 +58,3 @@ int Pack_With_7za(const char* archive, const char* folder, const char* prefix);
 // 1 for an acceptable name (empty counts), 0 for "." or ".." or a name with
 // one of \/:*?"<>|; with show the reason is shown in a message.
 int Check_File_Name(const char* name, int show);
-
-// ---- Wrapping ------------------------------------------------------------------------
-// Breaks text into lines at most `width` pixels wide in the current raster
-// font: a line ends after its last blank once it grew too wide, a word
-// wider than the width is cut after the character that made it too wide.
-// emit gets each line without its newline (an empty text line as length 0).
-typedef void (*WRAP_LINE_FCT)(const char* line, int length, void* user);
-void Wrap_Text_Lines(const char* text, int width, WRAP_LINE_FCT emit, void* user);
-// The same with a caller's width measure (tests, other fonts).
-void Wrap_Text_Lines_Measured(const char* text, int width,
-                              int (*measure)(const char* text, int length), WRAP_LINE_FCT emit,
-                              void* user);
