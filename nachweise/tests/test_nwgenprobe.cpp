@@ -42,7 +42,7 @@ class NwGenProbe : public DemoRunTest {
 };
 
 TEST_F(NwGenProbe, GenerateAndBlocksOfTheHallEqualTheGoldens) {
-    // As the README shows it.
+    // As docs/engineering.md shows it.
     ToolRun all = probe({"generate", kHall, "--daten", kData});
     EXPECT_EQ(all.code, 0) << all.err;
     EXPECT_EQ(all.out, tool_run_slurp(kGoldens + "HALLE.generate.txt"));

@@ -91,7 +91,7 @@ TEST(NwProbe, Errors) {
 }
 
 TEST(NwProbe, ReadmeCommandsOnTheDemo) {
-    // As the README shows them: the bridge of the demo with the
+    // As docs/engineering.md shows them: the bridge of the demo with the
     // definitions installed in the private data path of TRAEGER.
     TempDir t("nwprobe");
     const std::string data = TROV_BUILT_TRAEGER_DATA;

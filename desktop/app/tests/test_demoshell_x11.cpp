@@ -1,4 +1,4 @@
-// A program started from a shell as the README says, on a demo
+// A program started from a shell as docs/documents.md says, on a demo
 // installation under a private Xvfb: the shell sources the installation's
 // trov.env and runs Werkgriff on the demo's external component in
 // $TROVTOP/EXTERN, with a HOME of the user's own. trov.env gives the shell
