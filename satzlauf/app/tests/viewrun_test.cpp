@@ -482,7 +482,7 @@ void ViewDemoTest::view_as_printed(const std::string& name, int dpi, const std::
 }
 
 // The picture-information tool as the installation has it, run as the
-// README shows it: a failed run leaves an output file and a link that were
+// print guide (docs/print.md) shows it: a failed run leaves an output file and a link that were
 // there before (as /dev/stdout is one), and a good run writes through the
 // link it was given.
 TEST_F(ViewDemoTest, BildkundeTakesBackOnlyWhatItMade) {
