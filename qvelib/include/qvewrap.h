@@ -1,7 +1,8 @@
 // A text broken into rows by its measured width in a raster font: the one
 // line breaker of the system. The print manager's comments, the desktop's
 // help texts and protocol lines and the template chooser's descriptions
-// all break through it; what differs between them is said in TEXT_WRAP.
+// all break through it, and so do the patch installer's notices; what
+// differs between them is said in TEXT_WRAP.
 //
 // The text's line ends ('\n', a carriage return before one is part of it)
 // end a row; a line end at the text's end starts no row after it, an empty
@@ -29,6 +30,10 @@ struct TEXT_WRAP {
     // A word wider than a row breaks after its last backslash or slash that
     // fits (file paths), and only without one after the last character.
     bool path_breaks = false;
+    // A word wider than a row is not cut: it stands whole on a row of its
+    // own, wider than `width` (notices, whose words are never split);
+    // path_breaks is then not looked at.
+    bool whole_words = false;
     // Empty rows at the text's end are dropped (a description shown in a
     // box of its own).
     bool drop_end_empty = false;

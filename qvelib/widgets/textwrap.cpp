@@ -65,6 +65,13 @@ void wrap_line(const std::string& p, int width, TEXT_COLUMNS_FCT columns, const 
             s = lead;
             continue;
         }
+        if (how.whole_words) { // the word up to its end, however wide
+            const size_t end = std::min(p.find(' ', s + limit), n);
+            const size_t next = std::min(p.find_first_not_of(' ', end), n);
+            rows->push_back(p.substr(s, (how.keep_blanks ? next : end) - s));
+            s = next;
+            continue;
+        }
         size_t cut = s + limit;
         if (how.path_breaks) {
             const size_t sep = p.find_last_of("\\/", cut - 1);

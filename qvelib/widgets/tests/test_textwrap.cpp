@@ -2,7 +2,8 @@
 // (pieces of the text, a row running one character past the width), the
 // desk's running texts (blanks between words as one, long paths after a
 // separator) and the template chooser's descriptions (blanks as written,
-// no empty rows at the end); in one table, with ten pixels a character or
+// no empty rows at the end) and the patch installer's notices (no word
+// ever cut, however wide); in one table, with ten pixels a character or
 // the fixed 8-pixel font. Then running text against the font at several
 // widths: every row fits, no word is lost or split where a blank would do,
 // and a row takes as many words as fit.
@@ -25,6 +26,7 @@ using Rows = std::vector<std::string>;
 constexpr TEXT_WRAP PRINT_LIST{.keep_blanks = true, .overrun = true};
 constexpr TEXT_WRAP DESK{.single_blanks = true, .path_breaks = true};
 constexpr TEXT_WRAP TEMPLATE{.drop_end_empty = true};
+constexpr TEXT_WRAP NOTICE{.whole_words = true};
 
 constexpr int TEN_PER_CHAR = -1;
 constexpr int FONT = 0; // the fixed 8-pixel font every screen has
@@ -103,6 +105,19 @@ TEST_F(TextWrap, EachWayOfBreakingInOneTable) {
         {"template", TEMPLATE, TEN_PER_CHAR, 50, "  abcdefgh", {"  abc", "defgh"}},
         {"template", TEMPLATE, TEN_PER_CHAR, 15, "  abc", {"a", "b", "c"}},
         {"print list", PRINT_LIST, TEN_PER_CHAR, 15, "  abc", {"  ", "ab", "c"}},
+
+        // A notice's word wider than the width stays whole on a row of its
+        // own, wider than the width; the words around it go on the rows
+        // before and after, the blanks after it are dropped.
+        {"notice", NOTICE, TEN_PER_CHAR, 50, "abcdefghijkl", {"abcdefghijkl"}},
+        {"notice", NOTICE, TEN_PER_CHAR, 50, "ab abcdefghijkl   cd", {"ab", "abcdefghijkl", "cd"}},
+        {"notice", NOTICE, FONT, 81, "Datenbankverzeichnisse und mehr", {"Datenbankverzeichnisse", "und mehr"}},
+        // Words that fit break at blanks as in any way.
+        {"notice", NOTICE, TEN_PER_CHAR, 50, "ab cd efgh i", {"ab cd", "efgh", "i"}},
+        // The indent stays in front of a wide first word; where nothing of
+        // the word fits beside it the row breaks at it.
+        {"notice", NOTICE, TEN_PER_CHAR, 50, "  abcdefgh ij", {"  abcdefgh", "ij"}},
+        {"notice", NOTICE, TEN_PER_CHAR, 15, "  abc", {"abc"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.way) + ", width " + std::to_string(c.width) + ": " + c.text);

@@ -7,6 +7,7 @@
 #include "qvesheet.h"
 #include "qvetext.h"
 #include "qveviewarea.h"
+#include "qvewrap.h"
 
 #include "plat/env.h"
 #include "plat/path.h"
@@ -31,30 +32,17 @@ void net_text(int x, int y, const char* s, int font = FONT) {
 }
 
 // The paragraph in lines 14 apart from y that fit the area right of x,
-// broken at blanks (three lines where the font is narrow enough); the
-// height it took.
+// broken at blanks, a word never cut (three lines where the font is narrow
+// enough); the height it took.
 int net_paragraph(int x, int y, const std::string& text) {
     int w = 0, h = 0;
     Get_View_Area_Visible_Size(net_area, &w, &h);
+    // `room` bounds a row's width from its first pixel column to its last;
+    // the breaker counts the columns a row covers, one more.
     const int room = w - x - 10;
-    int lines = 0;
-    std::string line;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find(' ', at);
-        end = end == std::string::npos ? text.size() : end + 1;
-        const std::string word = text.substr(at, end - at);
-        std::string longer = line + word;
-        while (!longer.empty() && longer.back() == ' ') longer.pop_back();
-        if (!line.empty() && Text_Width_in_Font(longer.c_str(), FONT) > room) {
-            net_text(x, y + 14 * lines++, line.c_str());
-            line.clear();
-        }
-        line += word;
-        at = end;
-    }
-    if (!line.empty()) net_text(x, y + 14 * lines++, line.c_str());
-    return 14 * lines;
+    const std::vector<std::string> rows = Wrap_Text_Lines_in_Font(text, room + 1, FONT, {.whole_words = true});
+    for (size_t i = 0; i < rows.size(); ++i) net_text(x, y + 14 * int(i), rows[i].c_str());
+    return 14 * int(rows.size());
 }
 
 void net_begin() {

@@ -15,6 +15,7 @@
 #include "qvetoolbusy.h"
 #include "journal.h"
 #include "qveviewarea.h"
+#include "qvewrap.h"
 
 #include "plat/env.h"
 #include "plat/events.h"
@@ -287,19 +288,13 @@ void Show_Important_Notices() {
     text(8, y, "Wichtige Mitteilungen", BOLD);
     y += 10;
     // A line wider than the page between its rules goes on in the next
-    // line from its last blank that fits.
+    // line from its last blank that fits; its words are never cut. 330
+    // bounds a row's width from its first pixel column to its last; the
+    // breaker counts the columns a row covers, one more.
     auto line = [&](const char* s) {
-        std::string rest = s;
-        while (!rest.empty()) {
-            size_t cut = rest.size();
-            while (Text_Width_in_Font(rest.substr(0, cut).c_str(), FONT) > 330) {
-                const size_t blank = rest.rfind(' ', cut - 1);
-                if (blank == std::string::npos || blank == 0) break;
-                cut = blank;
-            }
-            text(8, y, rest.substr(0, cut).c_str());
+        for (const std::string& row : Wrap_Text_Lines_in_Font(s, 330 + 1, FONT, {.whole_words = true})) {
+            text(8, y, row.c_str());
             y += 15;
-            rest = cut < rest.size() ? rest.substr(cut + 1) : std::string();
         }
     };
     auto section = [&](std::initializer_list<const char*> head) {
