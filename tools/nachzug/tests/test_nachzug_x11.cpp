@@ -239,7 +239,7 @@ TEST_F(NachzugX11, TheStartRollsBackAnInterruptedInstallationBeforeTheDesktop) {
         PLAT_PROC p;
         ASSERT_EQ(plat_spawn({win + "/EXEC/Nachzug"}, &o, &p), 0);
         int code = 0;
-        ASSERT_EQ(plat_proc_wait_ms(&p, 120000, &code), 1);
+        ASSERT_EQ(plat_proc_wait_ms(&p, 120000, &code), 1) << trov_read_file(log);
         ASSERT_TRUE(std::filesystem::exists(top + "/Nachzug.jnl")) << trov_read_file(log);
     }
     ASSERT_TRUE(std::filesystem::exists(top + "/PatchLock"));
