@@ -211,7 +211,7 @@ void Animate_Folder_Opening(const DESKTOP_OBJECT* folder) {
     pxQVwp(&vx1, &vy1, &vx2, &vy2);
     int colour = 0;
     pxQFgc(&colour);
-    pxView(DESKV.left, DESKV.top, DESKV.right - 1, DESKV.bottom - 1);
+    Set_Desk_Area_View();
     const int x = DESKV.left + folder->x - DESKV.scroll_x,
               y = DESKV.top + folder->y - DESKV.scroll_y;
     const PX_COLOR background = DESKV.drawer_open ? Desk_Colours[0] : Desk_Colours[4];
@@ -229,7 +229,7 @@ void Animate_Folder_Opening(const DESKTOP_OBJECT* folder) {
         pxFlsh();
         Desk_Animation_Pause(DESK_FOLDER_PAUSES[f]);
     }
-    zoom(x, y, x + 63, y + 63, DESKV.left, DESKV.top, DESKV.right - 1, DESKV.bottom - 1);
+    zoom(x, y, x + 63, y + 63, DESKV.left, DESKV.top, DESKV.right, DESKV.bottom);
     pxView(vx1, vy1, vx2, vy2);
     pxFgc(colour);
 }
@@ -249,8 +249,7 @@ void Animate_Drawer_Opening(const DESKTOP_OBJECT* icon) {
         if (f < DESK_DRAWER_FRAMES - 1) kept.give_back();
     }
     const int zx = cx - 145;
-    zoom(zx - 32, cy - 32, zx + 31, cy + 31, DESKV.left, DESKV.top, DESKV.right - 1,
-         DESKV.bottom - 1);
+    zoom(zx - 32, cy - 32, zx + 31, cy + 31, DESKV.left, DESKV.top, DESKV.right, DESKV.bottom);
     kept.give_back();
     pxFlsh();
 }

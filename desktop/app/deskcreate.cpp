@@ -80,6 +80,7 @@ void store_position(DESKTOP_OBJECT* o, int lx, int ly) {
     if (ly < 0) ly = 0;
     o->x = int16_t(lx);
     o->y = int16_t(ly);
+    Fit_Desk_Layout(o);
 }
 
 // The symbol file of a new component: a picture symbol copied byte for

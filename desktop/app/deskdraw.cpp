@@ -5,6 +5,7 @@
 #include "deskindex.h"
 
 #include "deskconf.h"
+#include "deskplace.h"
 #include "deskstart.h"
 #include "deskview.h"
 #include "progreg.h"
@@ -36,7 +37,6 @@
 #include <vector>
 
 DESK_DISPLAY_SETTINGS Desk_Display_Settings = {9, 0, 1, 120, 3, 0, 0};
-int Desk_Show_Title_Line = 0;
 DESK_DRAW_HOOKS Desk_Draw_Hooks = {nullptr, nullptr};
 long Desk_Size_Scans = 0;
 
@@ -472,9 +472,6 @@ void Draw_Object_Mark(int n, int x, int y, int variant) {
 
 namespace {
 
-// The label's text: the display name as the desk shows it.
-std::string label_text(const DESKTOP_OBJECT* o) { return Desk_Shown_Name(o->display_name).substr(0, 32); }
-
 // Where a label is centred and its baseline.
 void label_place(const DESKTOP_OBJECT* o, int* middle, int* y) {
     if (o->kind == 0 || o->kind == 3) {
@@ -505,53 +502,19 @@ int label_left(int middle, const std::string& text) {
     return std::max(-left, std::min(middle - w / 2, NPIXEL_X - 1 - right));
 }
 
-// The added title line under the label (the first line of <name>.TIT,
-// trimmed); empty when the setting is off or there is none.
-std::string title_line(const DESKTOP_OBJECT* o) {
-    if (!Desk_Show_Title_Line) return {};
-    FILE* f = std::fopen(plat_native(std::string(o->name) + ".TIT").c_str(), "rb");
-    if (!f) return {};
-    char line[34] = "";
-    const bool got = std::fgets(line, sizeof line, f) != nullptr;
-    std::fclose(f);
-    if (!got) return {};
-    // The line end read with the line goes (a line cut by the limit loses
-    // its last character the same way).
-    size_t n = std::strlen(line);
-    if (n) line[--n] = 0;
-    if (n && line[n - 1] == '\r') line[--n] = 0;
-    return Trim_Text(line);
-}
-
-// Widens the box by the pixels a text drawn at the pen (x, y) in the font
-// can touch.
-void add_text_box(const std::string& text, unsigned font, int x, int y, int* x0, int* y0, int* x1, int* y1) {
-    if (text.empty()) return;
-    Pop_RFont(font);
-    const int w = Text_Width_in_Current_Font(text.c_str());
-    int ex = 0, ey = 0, xs[4] = {0, w, w, 0}, ys[4] = {-RFONT_HEIGHT, -RFONT_HEIGHT, 0, 0};
-    pxQTxX(text.c_str(), int(text.size()), &ex, &ey, xs, ys);
-    Push_RFont();
-    // A pixel more on every side for the glyphs' overhang.
-    *x0 = std::min(*x0, x + std::min({0, xs[0], xs[1], xs[2], xs[3]}) - 1);
-    *x1 = std::max(*x1, x + std::max({w, xs[0], xs[1], xs[2], xs[3]}) + 1);
-    *y0 = std::min(*y0, y + std::min({ys[0], ys[1], ys[2], ys[3]}) - 1);
-    *y1 = std::max(*y1, y + std::max({ys[0], ys[1], ys[2], ys[3]}) + 1);
-}
-
 } // namespace
 
 void Draw_Object_Label(int colour, DESKTOP_OBJECT* o) {
     if (!o) return;
-    const std::string text = label_text(o);
-    Pop_RFont(0x1006);
+    const std::string text = Desk_Label_Text(o);
+    Pop_RFont(DESK_LABEL_FONT);
     pxFgc(colour);
     int middle, y;
     label_place(o, &middle, &y);
     pxText(label_left(middle, text), y, text.c_str(), int(text.size()));
     Push_RFont();
 
-    const std::string title = title_line(o);
+    const std::string title = Desk_Title_Line(o, nullptr);
     if (title.empty()) return;
     PX_COLOR c = colour;
     const PX_COLOR bg = desk_background();
@@ -567,12 +530,45 @@ void Draw_Object_Label(int colour, DESKTOP_OBJECT* o) {
         }
         c = Nearest_RGB_Color(r, g, b);
     }
-    Pop_RFont(0x40005);
+    Pop_RFont(DESK_TITLE_FONT);
     pxFgc(c);
     const int tw = Text_Width_in_Current_Font(title.c_str());
     pxText(middle - tw / 2, y + 9, title.c_str(), int(title.size()));
     Push_RFont();
 }
+
+namespace {
+
+// What drawing the object with its symbol's corner at (px, py) can touch:
+// the symbol with its background square and both frame lines, the marks
+// standing out of a component's symbol, the label and the title line (of
+// <folder>\<name>.TIT). On the screen a label is kept on it as drawn.
+DESK_BOX object_box(const DESKTOP_OBJECT* o, int px, int py, bool screen, const char* folder) {
+    DESK_BOX b{px - 2, py - 2, px + o->width + 1, py + o->height + 1};
+    if (o->kind == 1 || o->kind == 6)
+        for (int n = 0; n < DESK_MARK_COUNT; ++n) {
+            const Mark& m = mark(n);
+            b.x0 = std::min(b.x0, px + m.dx), b.y0 = std::min(b.y0, py + m.dy);
+            b.x1 = std::max(b.x1, px + m.dx + 31), b.y1 = std::max(b.y1, py + m.dy + 31);
+        }
+    if (!Desk_Object_Labelled(o)) return b;
+    const int middle = px + o->width / 2, y = py + o->height + 12;
+    const std::string text = Desk_Label_Text(o);
+    Pop_RFont(DESK_LABEL_FONT);
+    const int left = screen ? label_left(middle, text) : middle - Text_Width_in_Current_Font(text.c_str()) / 2;
+    Push_RFont();
+    Desk_Text_Box(text, DESK_LABEL_FONT, left, y, &b);
+    const std::string title = Desk_Title_Line(o, folder);
+    if (!title.empty()) {
+        Pop_RFont(DESK_TITLE_FONT);
+        const int tw = Text_Width_in_Current_Font(title.c_str());
+        Push_RFont();
+        Desk_Text_Box(title, DESK_TITLE_FONT, middle - tw / 2, y + 9, &b);
+    }
+    return b;
+}
+
+} // namespace
 
 void Desk_Object_Box(const DESKTOP_OBJECT* o, int* x0, int* y0, int* x1, int* y1) {
     int px, py;
@@ -586,30 +582,12 @@ void Desk_Object_Box(const DESKTOP_OBJECT* o, int* x0, int* y0, int* x1, int* y1
         px = DESKV.left + o->x - DESKV.scroll_x;
         py = DESKV.top + o->y - DESKV.scroll_y;
     }
-    // The symbol with its background square and both frame lines.
-    *x0 = px - 2, *y0 = py - 2, *x1 = px + o->width + 1, *y1 = py + o->height + 1;
-    // The marks stand out of a component's symbol.
-    if (o->kind == 1 || o->kind == 6)
-        for (int n = 0; n < DESK_MARK_COUNT; ++n) {
-            const Mark& m = mark(n);
-            *x0 = std::min(*x0, px + m.dx), *y0 = std::min(*y0, py + m.dy);
-            *x1 = std::max(*x1, px + m.dx + 31), *y1 = std::max(*y1, py + m.dy + 31);
-        }
-    if (!o->layers && o->picture != 1) return; // no symbol, no label
-    int middle, y;
-    label_place(o, &middle, &y);
-    const std::string text = label_text(o);
-    Pop_RFont(0x1006);
-    const int left = label_left(middle, text);
-    Push_RFont();
-    add_text_box(text, 0x1006, left, y, x0, y0, x1, y1);
-    const std::string title = title_line(o);
-    if (!title.empty()) {
-        Pop_RFont(0x40005);
-        const int tw = Text_Width_in_Current_Font(title.c_str());
-        Push_RFont();
-        add_text_box(title, 0x40005, middle - tw / 2, y + 9, x0, y0, x1, y1);
-    }
+    const DESK_BOX b = object_box(o, px, py, true, nullptr);
+    *x0 = b.x0, *y0 = b.y0, *x1 = b.x1, *y1 = b.y1;
+}
+
+DESK_BOX Desk_Object_Layout_Box(const DESKTOP_OBJECT* o, const char* folder) {
+    return object_box(o, o->x, o->y, false, folder);
 }
 
 void Take_Object_Off_Desk(DESKTOP_OBJECT* o) {
@@ -625,7 +603,7 @@ void Take_Object_Off_Desk(DESKTOP_OBJECT* o) {
     };
     int vx0, vy0, vx1, vy1;
     const bool had_view = pxQVwp(&vx0, &vy0, &vx1, &vy1) == 0;
-    pxView(DESKV.left, DESKV.top, DESKV.right - 1, DESKV.bottom - 1);
+    Set_Desk_Area_View();
     const Box gone = box_of(o);
     pxFgc(desk_background());
     pxRect(gone.x0, gone.y0, gone.x1, gone.y1);
@@ -672,7 +650,7 @@ int Draw_Desk_Object(DESKTOP_OBJECT* o) {
         px = o->x;
         py = o->y;
     } else {
-        pxView(DESKV.left, DESKV.top, DESKV.right - 1, DESKV.bottom - 1);
+        Set_Desk_Area_View();
         px = DESKV.left + o->x - DESKV.scroll_x;
         py = DESKV.top + o->y - DESKV.scroll_y;
     }
@@ -810,7 +788,7 @@ void Refresh_Desk() {
     msHdCu();
     const int update = pxBuff(-1);
     pxFgc(desk_background());
-    pxRect(DESKV.left, DESKV.top, DESKV.right - 1, DESKV.bottom - 1);
+    pxRect(DESKV.left, DESKV.top, DESKV.right, DESKV.bottom);
     MENUE_LIN_CI = DESK_CI_MENU_LINE;
     for (DESKTOP_OBJECT* o = DESKV.head; o; o = o->next)
         Draw_Desk_Object(o);

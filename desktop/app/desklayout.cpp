@@ -10,6 +10,7 @@
 #include "deskindex.h"
 #include "deskmsg.h"
 #include "desknav.h"
+#include "deskplace.h"
 #include "deskstart.h"
 #include "deskstate.h"
 #include "deskview.h"
@@ -539,6 +540,16 @@ void Refresh_Desk_Scrolling() {
     if (DESKV.sheet_active) Update_Desk_Scrolling();
 }
 
+void Fit_Desk_Layout(const DESKTOP_OBJECT* o) {
+    if (!o || DESKV.drawer_open || DESKV.multiple_choice) return;
+    int right, bottom;
+    Desk_Object_Reach(o, &right, &bottom);
+    if (right <= DESKV.layout_width && bottom <= DESKV.layout_height) return;
+    DESKV.layout_width = std::max(DESKV.layout_width, right);
+    DESKV.layout_height = std::max(DESKV.layout_height, bottom);
+    Refresh_Desk_Scrolling();
+}
+
 int Desk_Scrolled(int mode, int x, int y, int, int, int, int, intptr_t) {
     DESKV.scroll_x = x;
     DESKV.scroll_y = y;
@@ -649,6 +660,7 @@ void Install_Desk_Layout_Operations() {
     };
     Start_Check_Hooks.reset_folder_depth = Reset_Folder_Path;
     Desk_Index_Hooks.update_scrolling = Refresh_Desk_Scrolling;
+    Desk_Index_Hooks.object_reach = Desk_Object_Reach;
     Desk_Draw_Hooks.redraw_folder_bar = Redraw_Folder_Bar;
 }
 

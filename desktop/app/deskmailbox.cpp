@@ -13,7 +13,9 @@
 #include "deskdraw.h"
 #include "deskhist.h"
 #include "deskindex.h"
+#include "desklayout.h"
 #include "deskoperations.h"
+#include "deskplace.h"
 #include "deskpointer.h"
 #include "deskstate.h"
 #include "deskview.h"
@@ -32,7 +34,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -203,6 +207,71 @@ std::vector<std::string> object_files(const Request& r, const std::string& name)
     return files;
 }
 
+// ---- Places -------------------------------------------------------------------------------
+// An object the mailbox puts into a folder stands where the request's
+// offset from its reference puts it when nothing is there; where that
+// place is taken (the offset lands it on its reference or a neighbour,
+// symbol or label) it goes to the nearest free place of the desk's grid.
+
+// An object of the folder as its index line describes it, for what it
+// takes of the desk: a symbol is assumed, so that its label counts.
+DESKTOP_OBJECT stand_in(int kind, int x, int y, const char* name, const std::string& display) {
+    DESKTOP_OBJECT o{};
+    std::snprintf(o.name, sizeof o.name, "%s", name);
+    std::snprintf(o.display_name, sizeof o.display_name, "%s", display.c_str());
+    o.kind = int16_t(kind);
+    o.x = int16_t(x);
+    o.y = int16_t(y);
+    o.width = int16_t(kind == DESK_KIND_FOLDER ? 44 : 64);
+    o.height = 64;
+    o.picture = 1;
+    return o;
+}
+
+// What the folder's objects take of its desk: on the desk showing the
+// folder the objects as it holds them, else the lines of its index.
+std::vector<DESK_BOX> taken_places(const Request& r, const std::string& folder) {
+    std::vector<DESK_BOX> taken;
+    if (r.open_folder && !DESKV.drawer_open) {
+        for (const DESKTOP_OBJECT* o = DESKV.head; o; o = o->next) taken.push_back(Desk_Object_Layout_Box(o, nullptr));
+        return taken;
+    }
+    std::string text;
+    if (FILE* f = std::fopen(file_in(r, "#DESKTOP").c_str(), "rb")) {
+        char block[4096];
+        size_t n;
+        while ((n = std::fread(block, 1, sizeof block, f)) > 0) text.append(block, n);
+        std::fclose(f);
+    }
+    size_t pos = 0;
+    DESK_INDEX_LINE l;
+    while (Parse_Index_Line(text.data(), text.size(), &pos, &l)) {
+        const DESKTOP_OBJECT o = stand_in(l.kind, l.x, l.y, l.name, l.has_display ? l.display_name : "");
+        taken.push_back(Desk_Object_Layout_Box(&o, folder.c_str()));
+    }
+    return taken;
+}
+
+// The folder's layout width as the desk shows it: its #LAYOUT, at least
+// the desk area's width.
+int layout_width(const Request& r) {
+    if (r.open_folder && !DESKV.drawer_open) return DESKV.layout_width;
+    int width = DESKV.right - DESKV.left;
+    if (FILE* f = std::fopen(file_in(r, "#LAYOUT").c_str(), "r")) {
+        int w = 0, h = 0, unit = 0;
+        if (std::fscanf(f, "%d%d%d", &w, &h, &unit) == 3) width = std::max(width, unit ? w * 64 : w);
+        std::fclose(f);
+    }
+    return width;
+}
+
+// The place for `o` in the folder, starting from where it stands.
+void free_place(const Request& r, const std::string& folder, DESKTOP_OBJECT o, int* x, int* y) {
+    o.x = o.y = 0;
+    const DESK_BOX own = Desk_Object_Layout_Box(&o, folder.c_str());
+    Nearest_Free_Desk_Place(layout_width(r), taken_places(r, folder), own, x, y);
+}
+
 // ---- Command 1 -----------------------------------------------------------------------------
 
 bool pattern_ok(const std::string& pattern) {
@@ -240,7 +309,8 @@ void take_over_on_desk(const Request& r) {
         o->class_entry = nullptr;
         if (o->kind == DESK_KIND_COMPONENT) Bind_Program_Class(o);
     }
-    Load_Object_From_Description(g_new_name);
+    Fit_Desk_Layout(o);
+    Fit_Desk_Layout(Load_Object_From_Description(g_new_name));
     Move_Object_To_End(o);
     Move_Object_To_End(Active_Desk_Object);
 }
@@ -285,7 +355,21 @@ int take_over(const Request& r) {
             if (::fnmatch(glob.c_str(), f.c_str(), FNM_CASEFOLD) == 0) ::unlink(file_in(r, f).c_str());
     }
     const std::string display = get_path(GDS_MAILBOX_PATH2);
-    Update_Object_Description(folder.c_str(), old_name.c_str(), nullptr, 20, 10, 1, old_name.c_str(),
+    // The component taken over moves 20 right and 10 down, off its copy
+    // that stays where it stood; onto a free place, as its copy's symbol
+    // and label are there.
+    DESK_INDEX_LINE was;
+    int dx = 20, dy = 10;
+    if (Read_Object_Description(folder.c_str(), old_name.c_str(), &was)) {
+        const std::string shown = trim_blanks(display);
+        int x = was.x + dx, y = was.y + dy;
+        free_place(r, folder,
+                   stand_in(was.kind, x, y, old_name.c_str(),
+                            shown.empty() ? std::string(was.has_display ? was.display_name : "") : shown),
+                   &x, &y);
+        dx = x - was.x, dy = y - was.y;
+    }
+    Update_Object_Description(folder.c_str(), old_name.c_str(), nullptr, dx, dy, 1, old_name.c_str(),
                               display.c_str());
     Update_Object_Description(folder.c_str(), new_name.c_str(), "0000", 0, 0, 0, new_name.c_str(), nullptr);
     Reorder_Desktop_Index(folder.c_str(), new_name.c_str(), old_name.c_str());
@@ -319,7 +403,7 @@ bool check_create(const Request&) {
     return ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-void create_on_desk(const Request&) { Load_Object_From_Description(g_new_name); }
+void create_on_desk(const Request&) { Fit_Desk_Layout(Load_Object_From_Description(g_new_name)); }
 
 int create_object(const Request& r) {
     const std::string folder = plat_path_from_native(r.real);
@@ -337,11 +421,14 @@ int create_object(const Request& r) {
     DESK_INDEX_LINE l{};
     l.kind = int16_t(p >= 0 ? DESK_KIND_COMPONENT : -p);
     l.sub = int16_t(p >= 0 ? p : 0);
-    l.x = int16_t(x + 30);
-    l.y = int16_t(y + 10);
+    const std::string display = trim_blanks(get_path(GDS_MAILBOX_PATH2));
+    // Beside the reference, or the nearest free place when that is taken.
+    x += 30, y += 10;
+    free_place(r, folder, stand_in(l.kind, x, y, new_name.c_str(), display), &x, &y);
+    l.x = int16_t(x);
+    l.y = int16_t(y);
     l.id = Next_Object_Id();
     std::memcpy(l.name, new_name.c_str(), 5);
-    const std::string display = trim_blanks(get_path(GDS_MAILBOX_PATH2));
     std::strncpy(l.display_name, display.c_str(), sizeof l.display_name - 1);
     l.has_display = 1;
     Write_Description_Line(folder.c_str(), new_name.c_str(), &l);

@@ -325,7 +325,7 @@ void draw_deletion_marks(const std::vector<DESKTOP_OBJECT*>& objects) {
     for (DESKTOP_OBJECT* o : objects) {
         Active_Desk_Object = o;
         Draw_Desk_Object(o);
-        pxView(DESKV.left, DESKV.top, DESKV.right - 1, DESKV.bottom - 1);
+        Set_Desk_Area_View();
         const int x = DESKV.left + o->x - DESKV.scroll_x, y = DESKV.top + o->y - DESKV.scroll_y;
         pxFgc(4);
         for (int d = 0; d < o->width + o->height; d += 8) {

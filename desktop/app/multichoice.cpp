@@ -110,7 +110,7 @@ void flush_drawing() {
 void show_busy(DESKTOP_OBJECT* o) {
     int x1, y1, x2, y2;
     screen_box(o, &x1, &y1, &x2, &y2);
-    pxView(DESKV.left, DESKV.top, DESKV.right - 1, DESKV.bottom - 1);
+    Set_Desk_Area_View();
     pxFgc(DESKV.drawer_open ? Desk_Colours[0] : Desk_Colours[4]);
     pxRect(x1 - 1, y1 - 1, x2 + 1, y2 + 1);
     pxFgc(DESK_CI_BLACK);
@@ -125,7 +125,7 @@ void show_busy(DESKTOP_OBJECT* o) {
     pxView(0, 0, NPIXEL_X - 1, NPIXEL_Y - 1);
     flush_drawing();
     wait_for_release();
-    pxView(DESKV.left, DESKV.top, DESKV.right - 1, DESKV.bottom - 1);
+    Set_Desk_Area_View();
     pxFgc(DESKV.drawer_open ? Desk_Colours[0] : Desk_Colours[4]);
     pxRect(x1 - 3, y1 - 3, x2 + 3, y2 + 3);
     pxView(0, 0, NPIXEL_X - 1, NPIXEL_Y - 1);
@@ -144,7 +144,7 @@ void show_busy(DESKTOP_OBJECT* o) {
 void show_refusal(DESKTOP_OBJECT* o) {
     int x1, y1, x2, y2;
     screen_box(o, &x1, &y1, &x2, &y2);
-    pxView(DESKV.left, DESKV.top, DESKV.right - 1, DESKV.bottom - 1);
+    Set_Desk_Area_View();
     pxFgc(Nearest_RGB_Color(192, 192, 192));
     pxRect(x1, y1, x2, y2);
     pxFgc(DESK_CI_BLACK);
@@ -159,7 +159,7 @@ void show_refusal(DESKTOP_OBJECT* o) {
     flush_drawing();
     wait_for_release();
     Active_Desk_Object = nullptr;
-    pxView(DESKV.left, DESKV.top, DESKV.right - 1, DESKV.bottom - 1);
+    Set_Desk_Area_View();
     pxFgc(DESKV.drawer_open ? Desk_Colours[0] : Desk_Colours[4]);
     pxRect(x1, y1, x2, y2);
     pxView(0, 0, NPIXEL_X - 1, NPIXEL_Y - 1);

@@ -506,6 +506,10 @@ void Reshape_Storage_Panel() {
     }
     if (DESKV.scroll_area >= 0) {
         Reshape_Scrollable_Area_PS(DESKV.scroll_area, DESKV.left, top, right_end, bottom, 5, 50, 5, 50);
+        // The extent and the sliders of the new shape before the desk is
+        // drawn in it: a desk made narrower by the panel shows its objects
+        // with the slider that reaches what now stands beyond its edge.
+        Refresh_Desk_Scrolling();
         if (!g.width) {
             // The frame first, the whole desk area over its inner edge, as
             // the main sheet draws them.
@@ -534,7 +538,6 @@ void Reshape_Storage_Panel() {
         Draw_Storage_Tabs(g.tab_view);
         Draw_Storage_List(g.list_view, 0);
     }
-    Refresh_Desk_Scrolling();
     Draw_Storage_Panel_Edge();
     pxBuff(update);
     pxFlsh();

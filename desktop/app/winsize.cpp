@@ -2,6 +2,7 @@
 // or in symbols of 64 pixels, never smaller than what its objects need.
 #include "desklayout.h"
 
+#include "deskplace.h"
 #include "desksheet.h"
 #include "deskview.h"
 
@@ -27,8 +28,11 @@ int g_cx = -1, g_cy = -1;
 void Window_Size_Minimum(int unit, int* width, int* height) {
     int w = 0, h = 0;
     for (const DESKTOP_OBJECT* o = DESKV.head; o; o = o->next) {
-        w = std::max(w, o->x + o->width + 10);
-        h = std::max(h, o->y + o->height + 10);
+        // A label wider than the symbol's margin is reached whole as well.
+        int right, bottom;
+        Desk_Object_Reach(o, &right, &bottom);
+        w = std::max({w, o->x + o->width + 10, right});
+        h = std::max({h, o->y + o->height + 10, bottom});
     }
     if (unit) {
         w = (w + 63) / 64;

@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -263,12 +264,20 @@ void Read_Desktop_Index() {
             const std::string path = folder + "\\" + o->name;
             if (!in_process_check || !Check_Object_In_Process(path.c_str(), 0)) o->state = 6;
         }
+        if (o->kind == DESK_KIND_COMPONENT) bind_class(o);
+        Copy_Cut(o->display_name, sizeof o->display_name, l.display_name);
         if (!DESKV.multiple_choice) {
             if (o->x + o->width + 19 >= DESKV.layout_width) DESKV.layout_width = o->x + o->width + 20;
             if (o->y + o->height + 19 >= DESKV.layout_height) DESKV.layout_height = o->y + o->height + 20;
+            // A label wider than that margin: the layout reaches past its
+            // end, so that it can be scrolled to whole.
+            if (Desk_Index_Hooks.object_reach) {
+                int right, bottom;
+                Desk_Index_Hooks.object_reach(o, &right, &bottom);
+                DESKV.layout_width = std::max(DESKV.layout_width, right);
+                DESKV.layout_height = std::max(DESKV.layout_height, bottom);
+            }
         }
-        if (o->kind == DESK_KIND_COMPONENT) bind_class(o);
-        Copy_Cut(o->display_name, sizeof o->display_name, l.display_name);
     }
     finish_read();
 }

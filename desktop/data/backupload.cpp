@@ -12,6 +12,7 @@
 #include "deskhist.h"
 #include "deskindex.h"
 #include "deskmsg.h"
+#include "deskplace.h"
 #include "deskstate.h"
 #include "deskview.h"
 #include "progreg.h"
@@ -44,8 +45,6 @@ constexpr int BAR_WIDTH = 250;
 // Large blocks: a category of many megabytes is copied at the speed of a
 // plain file copy; the bar is redrawn only when it grows by a pixel.
 constexpr size_t COPY_BLOCK = 256 * 1024;
-constexpr int PLACE_STEP_X = 75;
-constexpr int PLACE_STEP_Y = 85;
 
 std::string join(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
@@ -355,22 +354,11 @@ std::set<std::string> names_in_folder(const std::string& folder) {
 } // namespace
 
 void Find_Free_Backup_Place(const short* xs, const short* ys, int count, int layout_width, int* x, int* y) {
-    for (int row = 0;; ++row) {
-        const int py = 9 + row * PLACE_STEP_Y;
-        for (int px = row == 0 ? 9 : 6;; px += PLACE_STEP_X) {
-            bool free = true;
-            for (int k = 0; k < count && free; ++k)
-                if (xs[k] < px + PLACE_STEP_X && px < xs[k] + PLACE_STEP_X && ys[k] < py + PLACE_STEP_Y &&
-                    py < ys[k] + PLACE_STEP_Y)
-                    free = false;
-            if (free) {
-                *x = px;
-                *y = py;
-                return;
-            }
-            if (px + 150 >= layout_width - 14) break;
-        }
-    }
+    // Every object counts as a cell of the grid's size.
+    std::vector<DESK_BOX> taken;
+    for (int k = 0; k < count; ++k)
+        taken.push_back({xs[k], ys[k], xs[k] + DESK_GRID_STEP_X - 1, ys[k] + DESK_GRID_STEP_Y - 1});
+    First_Free_Desk_Place(layout_width, taken, {0, 0, DESK_GRID_STEP_X - 1, DESK_GRID_STEP_Y - 1}, x, y);
 }
 
 int Find_Free_Backup_Name(const char* folder, char* name) {

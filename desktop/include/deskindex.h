@@ -99,6 +99,10 @@ struct DESK_INDEX_HOOKS {
     // After a read, when the desk's scrollable area exists: its extent and
     // sliders follow the layout size.
     void (*update_scrolling)();
+    // On a desk that draws labels: how far an object reaches with its
+    // label (Desk_Object_Reach), so that the layout reaches past a label
+    // wider than the symbol's margin. Null: the symbols alone count.
+    void (*object_reach)(const DESKTOP_OBJECT* object, int* right, int* bottom);
 };
 extern DESK_INDEX_HOOKS Desk_Index_Hooks;
 

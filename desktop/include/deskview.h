@@ -26,8 +26,9 @@ struct DESK_VIEW {
     char standard_symbol[DESK_PATH_MAX + 1];
 
     // Screen geometry (pixels of the frame): the desk area from left/top to
-    // right/bottom (exclusive), the tool bar and the folder bar above it,
-    // the tool column and the storage panel to its right.
+    // right/bottom (both included: the box of the desk's scrollable area,
+    // inside its frame), the tool bar and the folder bar above it, the tool
+    // column and the storage panel to its right.
     int left, top, right, bottom;
     int panel_left, panel_right;
     int panel_open;
@@ -60,3 +61,8 @@ struct DESK_VIEW {
 };
 
 extern DESK_VIEW DESKV;
+
+// Clips the drawing to the desk area, where the open folder's objects are
+// drawn: the scrollable area's own box, so that what the area can be
+// scrolled to is what shows.
+void Set_Desk_Area_View();

@@ -4,6 +4,7 @@
 // library's pixel layer; the geometry and the lists come from DESKV.
 #pragma once
 #include "deskobj.h"
+#include "deskplace.h"
 
 // The colour numbers the desktop sets up (Setup_Desk_Palette).
 enum {
@@ -42,10 +43,6 @@ struct DESK_DISPLAY_SETTINGS {
 };
 extern DESK_DISPLAY_SETTINGS Desk_Display_Settings;
 
-// The settings sheet's "added text" switch: the first line of <name>.TIT
-// under the label. Off until the settings are read.
-extern int Desk_Show_Title_Line;
-
 // Calls into other parts of the desktop; a null hook draws nothing.
 struct DESK_DRAW_HOOKS {
     // The folder bar (drawn after the desk area unless suppressed).
@@ -71,6 +68,11 @@ void Draw_Object_Label(int colour, DESKTOP_OBJECT* object);
 // symbol, its label and the added title line (which may be wider than the
 // symbol).
 void Desk_Object_Box(const DESKTOP_OBJECT* object, int* x0, int* y0, int* x1, int* y1);
+// The same in the open folder's layout (the object's own x and y, nothing
+// scrolled, the label not moved to stay on the screen), the title line
+// read from <folder>\<name>.TIT (null: the current folder): what the
+// object takes of its folder's desk.
+DESK_BOX Desk_Object_Layout_Box(const DESKTOP_OBJECT* object, const char* folder);
 // Takes the object off the open folder's desk area: everything its
 // drawing covers is filled with the desk background, and every other
 // object of the folder that lay there is drawn again as it was.

@@ -83,6 +83,10 @@ void Clamp_Window_Size(int unit, double* width, double* height);
 void Update_Desk_Scrolling();
 // The same once the desk's sheet has been activated; before that nothing.
 void Refresh_Desk_Scrolling();
+// An object put on the open folder's desk (moved, made, handed over)
+// whose label reaches past the layout: the layout reaches past the
+// label's end, as when the folder is read, and the scrolling follows.
+void Fit_Desk_Layout(const DESKTOP_OBJECT* object);
 // The desk's sliders (members of the main sheet; 0: none), greyed when
 // the layout fits the desk area.
 void Set_Desk_Sliders(int vslider, int hslider);

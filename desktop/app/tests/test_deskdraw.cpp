@@ -416,9 +416,8 @@ TEST_F(DeskDraw, PictureByKind) {
     }
 }
 
-// The redraws: the whole area (its right and bottom edge included by
-// Redraw_Desk_Area, not by Refresh_Desk), the tool icons only with the
-// former, the folder bar unless suppressed, the choice frames only by
+// The redraws: the whole area (its right and bottom edge included, where
+// objects are drawn too), the tool icons only with Redraw_Desk_Area, the folder bar unless suppressed, the choice frames only by
 // Refresh_Desk during multiple choice; later objects lie on earlier ones.
 int g_bar_draws = 0, g_frame_draws = 0;
 TEST_F(DeskDraw, Redraws) {
@@ -444,9 +443,9 @@ TEST_F(DeskDraw, Redraws) {
     const Case cases[] = {
         {"Redraw_Desk_Area", Redraw_Desk_Area, 0, 0, 1, 0, true, true},
         {"Redraw_Desk_Area, bar suppressed", Redraw_Desk_Area, 1, 1, 0, 0, true, true},
-        {"Refresh_Desk", Refresh_Desk, 0, 0, 1, 0, false, false},
-        {"Refresh_Desk, multiple choice", Refresh_Desk, 1, 0, 1, 1, false, false},
-        {"Refresh_Desk, bar suppressed", Refresh_Desk, 0, 1, 0, 0, false, false},
+        {"Refresh_Desk", Refresh_Desk, 0, 0, 1, 0, false, true},
+        {"Refresh_Desk, multiple choice", Refresh_Desk, 1, 0, 1, 1, false, true},
+        {"Refresh_Desk, bar suppressed", Refresh_Desk, 0, 1, 0, 0, false, true},
         {"Redraw_Desk_Objects", Redraw_Desk_Objects, 1, 0, 0, 0, true, false},
     };
     for (const Case& c : cases) {
@@ -622,8 +621,10 @@ TEST_F(DeskDraw, DeactivateCookie) {
     EXPECT_TRUE(all(0, 0, 1023, 767, px(1, 2, 3)));
 }
 
-// Scrolled objects are clipped to the desk area; tool icons (kind 0) are
-// drawn where they stand, outside it.
+// Scrolled objects are clipped to the desk area, the box of its
+// scrollable area (its right and bottom edge included, so that what the
+// area scrolls to is what shows); tool icons (kind 0) are drawn where they
+// stand, outside it.
 TEST_F(DeskDraw, ClippedToTheDeskArea) {
     DESKTOP_OBJECT* o = make({"BALK", "AAAA", 1, 101, 20, 20, 0, 0, 0, "x"});
     clear(px(1, 2, 3));
@@ -631,6 +632,18 @@ TEST_F(DeskDraw, ClippedToTheDeskArea) {
     Draw_Desk_Object(o);
     EXPECT_TRUE(all(0, 0, 1023, DESKV.top - 1, px(1, 2, 3)));
     EXPECT_FALSE(all(DESKV.left, DESKV.top, 200, DESKV.top + 30, px(1, 2, 3)));
+
+    // Across the right and the bottom edge: drawn up to the area's last
+    // column and row, nothing beyond.
+    DESKV.scroll_y = 0;
+    o->x = int16_t(DESKV.right - DESKV.left - 30);
+    o->y = int16_t(DESKV.bottom - DESKV.top - 30);
+    clear(px(1, 2, 3));
+    Draw_Desk_Object(o);
+    EXPECT_FALSE(all(DESKV.right, DESKV.bottom - 30, DESKV.right, DESKV.bottom, px(1, 2, 3)));
+    EXPECT_FALSE(all(DESKV.right - 30, DESKV.bottom, DESKV.right, DESKV.bottom, px(1, 2, 3)));
+    EXPECT_TRUE(all(DESKV.right + 1, 0, 1023, 767, px(1, 2, 3)));
+    EXPECT_TRUE(all(0, DESKV.bottom + 1, 1023, 767, px(1, 2, 3)));
 
     // Tool icons and kind-3 entries stand and are labelled at their screen
     // position, whatever the desk area and its scrolling.

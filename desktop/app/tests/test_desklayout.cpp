@@ -9,6 +9,7 @@
 #include "sheet_test_util.h"
 
 #include "deskdispatch.h"
+#include "deskdraw.h"
 #include "deskindex.h"
 #include "desklayout.h"
 #include "desknav.h"
@@ -20,6 +21,7 @@
 #include "plat/png.h"
 #include "qvegraf.h"
 #include "qvemouse.h"
+#include "qvelayoutcheck.h"
 #include "qveviewarea.h"
 
 #include <unistd.h>
@@ -351,20 +353,24 @@ TEST_F(DeskNavigation, GotoNames) {
 }
 
 // The window-size sheet's clamps: at most 32000 pixels or 500 symbols, at
-// least the objects' extent (x + width + 10, in symbols rounded up).
+// least the objects' extent (x + width + 10, and the label's last row, in
+// symbols rounded up).
 TEST_F(DeskNavigation, WindowSizeClamps) {
     write_file(root_ + "/#DESKTOP", cp850(folder_line("ABCD", "P", 300, 100)));
     write_file(root_ + "/#LAYOUT", "2000 2000 0\n");
     Read_Desktop_Index();
     ASSERT_NE(DESKV.head, nullptr);
-    // 300 + 44 + 10 wide, 100 + 64 + 10 high: 354 x 174, 6 x 3 symbols.
+    // 300 + 44 + 10 wide: 354; 181 high: the label "P" under the symbol,
+    // its baseline at 100 + 64 + 12, its cell (of the screen font 0 these
+    // tests have) 3 rows below that and a row of overhang, one past it:
+    // 6 x 3 symbols.
     struct Case {
         int unit;
         double w, h;
         double want_w, want_h;
     } cases[] = {
         {1, 600, 600, 500, 500}, {1, 2, 1, 6, 3},       {1, 10, 10, 10, 10},
-        {0, 40000, 800, 32000, 800}, {0, 100, 100, 354, 174}, {0, 354, 174, 354, 174},
+        {0, 40000, 800, 32000, 800}, {0, 100, 100, 354, 181}, {0, 354, 181, 354, 181},
     };
     for (const Case& c : cases) {
         double w = c.w, h = c.h;
@@ -376,7 +382,7 @@ TEST_F(DeskNavigation, WindowSizeClamps) {
 
 // The geometry follows the frame and the storage panel's width (kept
 // below the frame width - 222); after a resize the layout is read again
-// and widened for every object.
+// and widened for every object and its label.
 TEST_F(DeskNavigation, Geometry) {
     const int W = NPIXEL_X, H = NPIXEL_Y;
     struct Case {
@@ -408,7 +414,7 @@ TEST_F(DeskNavigation, Geometry) {
     DESKV.layout_width = DESKV.layout_height = 0;
     Compute_Desk_Geometry();
     EXPECT_EQ(DESKV.layout_width, 1000 + 44 + 10);
-    EXPECT_EQ(DESKV.layout_height, 700 + 64 + 10);
+    EXPECT_EQ(DESKV.layout_height, 700 + 64 + 17); // the label's last row, as above
     EXPECT_EQ(DESKV.resized, 0);
     Desk_Rebuild_Flag = 0;
 }
@@ -658,6 +664,64 @@ TEST_F(DeskNavigation, Scrolling) {
     EXPECT_EQ(DESKV.scroll_y, 128);
     Set_Desk_Sliders(0, 0);
     DESKV.scroll_area = -1;
+    Undefine_Prop_Sheet();
+}
+
+// A label wider than its symbol's margin near the layout's right edge:
+// read, the layout reaches past the label's end (in the font the label is
+// drawn in); the desk's objects are drawn into the scrollable area's own
+// box; the layout check finds the label cut by nothing the user cannot
+// scroll to, and scrolled to the end the desk shows all of it.
+TEST_F(DeskNavigation, WideLabelAtTheRightEdgeIsScrolledToWhole) {
+    plat_env_set("DATA", (std::string(TROV_DATA_OUT) + "/DATA").c_str());
+    Desk_Index_Hooks.object_reach = Desk_Object_Reach;
+    Compute_Desk_Geometry();
+    const int dw = DESKV.right - DESKV.left;
+    // The symbol 100 pixels before the desk's width: its margin (x + 64 +
+    // 20) stays inside, its label does not.
+    write_file(root_ + "/#LAYOUT", std::to_string(dw) + " 600 0\n");
+    write_file(root_ + "/#DESKTOP",
+               cp850("1 0 0000 0000 0000 " + std::to_string(dw - 100) + " 40 1 ABCD «Druckliste Träger Halle Nord»\n"));
+    write_file(root_ + "/ABCD.MSK", mask_text({{4, "ffff"}}));
+    Read_Desktop_Index();
+    DESKTOP_OBJECT* o = listed("ABCD");
+    ASSERT_NE(o, nullptr);
+    const DESK_BOX label = Desk_Label_Layout_Box(o, nullptr);
+    ASSERT_GE(label.x1, dw) << "the label must reach past the desk's width";
+    EXPECT_EQ(DESKV.layout_width, label.x1 + 1);
+
+    Set_NoFrameFlag_to_Next_PropSheet();
+    Define_Prop_Sheet(0, 0, NPIXEL_X - 1, NPIXEL_Y - 1, 0, 0, "", 8, -2);
+    const int area = Add_Scrollable_Area_to_PS(DESKV.left, DESKV.top, DESKV.right, DESKV.bottom, 1, 0,
+                                               DESKV.layout_width, DESKV.layout_height, Desk_Scrolled, 0, 0);
+    const int v = Add_VSlider_to_Scrollable_Area(area, 5, 50, 1, 2);
+    const int h = Add_HSlider_to_Scrollable_Area(area, 5, 50, 1, 3);
+    DESKV.scroll_area = area;
+    Set_Desk_Sliders(v, h);
+    {
+        PS_Layout_Expected check;
+        Activate_Prop_Sheet();
+        DESKV.sheet_active = 1;
+        Refresh_Desk_Scrolling();
+        Redraw_Desk_Area();
+        EXPECT_EQ(PS_Current()->members[h].activity, 1) << "the desk cannot be scrolled to the label";
+        Set_Scrollable_Area_PS(area, DESKV.layout_width, 0);
+        int sx = 0, sy = 0;
+        Inquire_Scrollable_Area_PS(area, &sx, &sy);
+        EXPECT_GT(sx, 0);
+        Desk_Scrolled(0, sx, sy, 0, 0, 0, 0, 0);
+        int x0, y0, x1, y1;
+        Desk_Object_Box(o, &x0, &y0, &x1, &y1);
+        // The box holds a pixel of overhang on either side of the glyphs.
+        EXPECT_LE(x1 - 1, DESKV.right);
+        std::string found;
+        for (const std::string& f : check.found()) found += f + "\n";
+        EXPECT_EQ(found, "");
+    }
+    Desk_Index_Hooks.object_reach = nullptr;
+    Set_Desk_Sliders(0, 0);
+    DESKV.scroll_area = -1;
+    DESKV.sheet_active = 0;
     Undefine_Prop_Sheet();
 }
 

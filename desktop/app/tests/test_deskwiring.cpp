@@ -165,7 +165,7 @@ std::vector<Slot> all_slots() {
                                       W(Program_Registry_Hooks, auftakt_class), W(Program_Registry_Hooks, drawer_tool),
                                       E(Program_Registry_Hooks, document_menu), T(Program_Registry_Hooks, help_file)});
     table<DESK_HISTORY_HOOKS>(s, {W(Desk_History_Hooks, view_text_document), W(Desk_History_Hooks, redraw_object)});
-    table<DESK_INDEX_HOOKS>(s, {W(Desk_Index_Hooks, update_scrolling)});
+    table<DESK_INDEX_HOOKS>(s, {W(Desk_Index_Hooks, update_scrolling), W(Desk_Index_Hooks, object_reach)});
     table<DISK_STAT_QUERIES>(s, {W(Disk_Stat_Queries, disk_free), W(Disk_Stat_Queries, drive_error),
                                  W(Disk_Stat_Queries, clear_drive_error), W(Disk_Stat_Queries, memory)});
     s.push_back(Slot{"Check_Object_In_Process", Check_Object_In_Process != nullptr, true});

@@ -9,6 +9,8 @@
 
 #include "desk_test_util.h"
 #include "deskconf.h"
+#include "deskdraw.h"
+#include "deskindex.h"
 #include "desklayout.h"
 #include "deskoperations.h"
 #include "deskstart.h"
@@ -22,6 +24,7 @@
 #include "qvekey.h"
 #include "plat/env.h"
 #include "plat/path.h"
+#include "qvelayoutcheck.h"
 #include "qvemenu.h"
 #include "qveviewarea.h"
 
@@ -277,6 +280,52 @@ TEST_F(StoragePanel, ClosedPanelLeavesNothingOnTheDesk) {
         if (after[i] != before[i] && differ++ == 0) first = i;
     const int w = x1 - x0 + 1;
     EXPECT_EQ(differ, 0u) << "first at " << x0 + int(first) % w << "," << y0 + int(first) / w;
+}
+
+// Opened, the panel narrows the desk so that the label of an object near
+// its right edge ("Druckliste Träger" at 600, 40, in a layout as wide as
+// the closed panel's desk, where no slider was needed) crosses the desk's
+// new edge: the desk is drawn in its new shape with the slider that
+// reaches the label (not greyed until the panel is drawn), and the layout
+// check finds it cut by nothing the user cannot scroll to.
+TEST_F(StoragePanel, OpenedOverALabelTheDeskScrollsToIt) {
+    ASSERT_EQ(Load_Storage_Settings(), 1);
+    Reload_Storage_Lists();
+    Compute_Desk_Geometry();
+    const std::string root = home_ / "ROOT";
+    write_file(root + "/#DESKTOP", cp850("1 0 0000 0000 0000 600 40 1 ABCD «Druckliste Träger»\n"));
+    write_file(root + "/ABCD.MSK", mask_text({{3, "FFFF"}}));
+    write_file(root + "/#LAYOUT", "800 600 0\n");
+    ASSERT_EQ(chdir(root.c_str()), 0);
+    Read_Desktop_Index();
+    ASSERT_NE(DESKV.head, nullptr);
+    Set_NoFrameFlag_to_Next_PropSheet();
+    Define_Prop_Sheet(0, 0, W - 1, 767, 0, 0, "", 30, -2);
+    Add_Escape_Area_to_PS(DESKV.left, DESKV.top, DESKV.right, DESKV.bottom, 1, 1);
+    DESKV.scroll_area = Add_Scrollable_Area_to_PS(DESKV.left, DESKV.top, DESKV.right, DESKV.bottom, 1, 0,
+                                                  DESKV.layout_width, DESKV.layout_height, Desk_Scrolled, 0, 0);
+    Set_Desk_Sliders(Add_VSlider_to_Scrollable_Area(DESKV.scroll_area, 5, 50, 1, 2),
+                     Add_HSlider_to_Scrollable_Area(DESKV.scroll_area, 5, 50, 1, 3));
+    Set_KeyboardBreakEvent_to_PS(32);
+    Call_Desk_Operation(OP_DEFINE_STORAGE_PANEL_AREAS);
+    {
+        PS_Layout_Expected check;
+        Activate_Prop_Sheet();
+        Call_Desk_Operation(OP_DRAW_STORAGE_PANEL_EDGE);
+        DESKV.sheet_active = 1;
+        Refresh_Desk_Scrolling();
+        Redraw_Desk_Area();
+        built_ = true;
+        open_panel();
+        ASSERT_EQ(Storage_Panel_Width(), 255);
+        int x0, y0, x1, y1;
+        Desk_Object_Box(DESKV.head, &x0, &y0, &x1, &y1);
+        ASSERT_GT(x1, DESKV.right) << "the label must stand beyond the narrowed desk";
+        std::string found;
+        for (const std::string& f : check.found()) found += f + "\n";
+        EXPECT_EQ(found, "");
+    }
+    Set_Desk_Sliders(0, 0);
 }
 
 // The drawer hides the panel and brings it back as it was.

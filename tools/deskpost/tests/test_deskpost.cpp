@@ -1,6 +1,9 @@
 // The desk mailbox from the requesting side: deskpost against a desk that
 // installed and polls the mailbox as the desktop does (maildesk), on a desk
-// of the test's own with its own shared block.
+// of the test's own with its own shared block. The desk's sheet is checked
+// as it is drawn (the sheets' layout check): what the mailbox puts on the
+// desk lies beside the objects there, symbol and label.
+#include "test_env_util.h"
 #include "trov_test_dir.h"
 
 #include "globalstore.h"
@@ -77,10 +80,12 @@ class DeskPost : public ::testing::Test {
             const std::string name = e.substr(0, e.find('='));
             if (name == "HOME" || name == "ROOT" || name == "TROVSTORAGETAG" || name == "TROVDISPLAY" ||
                 name == "TROVREGISTRY" || name == "TEMP" || name == "TROVINPUT" || name == "DISPLAY" ||
-                name == "TROVCLOCK" || name == "TZ")
+                name == "TROVCLOCK" || name == "TZ" || name == "DATA")
                 continue;
             env_.push_back(e);
         }
+        // The installation's data: the screen fonts the labels are drawn in.
+        env_.push_back(std::string("DATA=") + TROV_DATA_OUT + "/DATA");
         env_.push_back("HOME=" + home_);
         env_.push_back("ROOT=" + root_);
         env_.push_back("TEMP=" + (dir_ / "TEMP"));
@@ -91,6 +96,7 @@ class DeskPost : public ::testing::Test {
         env_.push_back("TROVCLOCK=1300098030");
         env_.push_back("TZ=UTC");
         env_.push_back("TROVREGISTRY=" + (dir_ / "reg"));
+        layout_.into(env_);
     }
     void TearDown() override { stop_desk(); }
 
@@ -141,6 +147,8 @@ class DeskPost : public ::testing::Test {
         r.out = get(log);
         return r;
     }
+    // What the layout check found on the desk's sheet, a line each.
+    std::string desk_findings() const { return layout_.findings("maildesk", "Schreibtisch"); }
     // Every file of a folder with its bytes.
     static std::map<std::string, std::string> files_of(const std::string& folder) {
         std::map<std::string, std::string> m;
@@ -150,6 +158,7 @@ class DeskPost : public ::testing::Test {
     }
 
     TempDir dir_{"deskpost"};
+    Layout_Report layout_{dir_ / "layout.tsv"};
     std::string tag_, home_, root_, sub_, abcd_, folder_line_, sub_index_, desk_log_;
     std::vector<std::string> env_;
     PLAT_PROC desk_;
@@ -157,10 +166,15 @@ class DeskPost : public ::testing::Test {
     int posts_ = 0;
 };
 
-// Command 3 in the open folder: a link (-6) from "????" and a component
-// (17) placed beside its reference; descriptions, symbol, history, index,
-// the desk's own list; each request handled within a second while nobody
-// touches the desk.
+// Command 3 in the open folder: a link (-6) from "????" at (30, 10), where
+// nothing stands; a component (17) 30 right and 10 down of its reference
+// ABCD would lie on ABCD's symbol and label, and goes to the grid's free
+// place nearest to there (231, 179: the places nearer to (130, 210) touch
+// ABCD); a document whose reference has no description would lie on the
+// link at (30, 10) and goes to (6, 94), under it. Descriptions, symbol,
+// history, index, the desk's own list; each request handled within a
+// second while nobody touches the desk; the desk shows no text over
+// another.
 TEST_F(DeskPost, CreateObjects) {
     start_desk(root_, "desk");
     plat_sleep_ms(300); // nobody touches the desk
@@ -179,7 +193,7 @@ TEST_F(DeskPost, CreateObjects) {
     EXPECT_EQ(2, comp.code) << comp.out;
     EXPECT_LT(comp.ms, 1000u);
     EXPECT_EQ("Ergebnis: 2\nParameter: 17\nPfad 1: AAAB\n", comp.out);
-    const std::string aaab = line("1 17 0000 0000 0000 130 210 43 AAAB", "Stütze");
+    const std::string aaab = line("1 17 0000 0000 0000 231 179 43 AAAB", "Stütze");
     EXPECT_EQ(aaab, get(root_ + "/AAAB.QVE"));
     EXPECT_FALSE(fs::exists(root_ + "/AAAB.HIS"));
     EXPECT_EQ(abcd_ + folder_line_ + aaaa + aaab, get(root_ + "/#DESKTOP"));
@@ -188,18 +202,22 @@ TEST_F(DeskPost, CreateObjects) {
     // A reference without a description places the object as "????".
     const PostResult lost = post({"create", root_ + "\\QQQQ", "-7", "Dokument", dir_ / "symbol.msk"});
     EXPECT_EQ(2, lost.code) << lost.out;
-    EXPECT_EQ(line("7 0 0000 0000 0000 30 10 44 AAAD", "Dokument"), get(root_ + "/AAAD.QVE"));
+    EXPECT_EQ(line("7 0 0000 0000 0000 6 94 44 AAAD", "Dokument"), get(root_ + "/AAAD.QVE"));
 
     const std::string desk = stop_desk();
     EXPECT_NE(std::string::npos, desk.find("objekt AAAA 6 0 30 10 42 Verweis extern\n")) << desk;
-    EXPECT_NE(std::string::npos, desk.find("objekt AAAB 1 17 130 210 43 " + cp("Stütze") + "\n")) << desk;
-    EXPECT_NE(std::string::npos, desk.find("objekt AAAD 7 0 30 10 44 Dokument\n")) << desk;
+    EXPECT_NE(std::string::npos, desk.find("objekt AAAB 1 17 231 179 43 " + cp("Stütze") + "\n")) << desk;
+    EXPECT_NE(std::string::npos, desk.find("objekt AAAD 7 0 6 94 44 Dokument\n")) << desk;
+    EXPECT_EQ("", desk_findings());
 }
 
 // Command 1 on ABCD with AAAA free: the copy keeps ABCD's place, id and
-// name with state 0000; ABCD moves and gets the new id and name; the files
-// are copied, the pattern's deleted from the copy; the index ends with
-// both; the running program of ABCD carries the new name.
+// name with state 0000; ABCD gets the new id and name and moves off its
+// copy: 20 right and 10 down would put it on the copy's symbol, so it goes
+// to the grid's free place nearest to there (231, 179); the files are
+// copied, the pattern's deleted from the copy; the index ends with both;
+// the running program of ABCD carries the new name; the desk shows no text
+// over another.
 TEST_F(DeskPost, TakeOverComponent) {
     put(root_ + "/ABCD.QVE", line("1 104 0003 0001 0005 100 200 17 ABCD", "Träger Pos 1"));
     start_desk(root_, "process");
@@ -207,7 +225,7 @@ TEST_F(DeskPost, TakeOverComponent) {
     EXPECT_EQ(2, r.code) << r.out;
     EXPECT_EQ("Ergebnis: 2\nParameter: 42\nPfad 1: " + root_ + "\\ABCD\n", r.out);
     const std::string copy = line("1 104 0003 0001 0000 100 200 17 AAAA", "Träger Pos 1");
-    const std::string moved = line("1 104 0003 0001 0005 120 210 42 ABCD", "Extern Pos 1");
+    const std::string moved = line("1 104 0003 0001 0005 231 179 42 ABCD", "Extern Pos 1");
     EXPECT_EQ(copy, get(root_ + "/AAAA.QVE"));
     EXPECT_EQ(moved, get(root_ + "/ABCD.QVE"));
     EXPECT_EQ(folder_line_ + copy + moved, get(root_ + "/#DESKTOP"));
@@ -218,11 +236,12 @@ TEST_F(DeskPost, TakeOverComponent) {
     EXPECT_TRUE(fs::exists(root_ + "/ABCDfoto.tmp"));
     EXPECT_EQ("42\n", get(home_ + "/MAXOID.NUM"));
     const std::string desk = stop_desk();
-    EXPECT_NE(std::string::npos, desk.find("objekt ABCD 1 104 120 210 42 Extern Pos 1\n")) << desk;
+    EXPECT_NE(std::string::npos, desk.find("objekt ABCD 1 104 231 179 42 Extern Pos 1\n")) << desk;
     EXPECT_NE(std::string::npos, desk.find("objekt AAAA 1 104 100 200 17 " + cp("Träger Pos 1") + "\n")) << desk;
     // ABCD moved behind its copy on the desk as in the index.
     EXPECT_LT(desk.find("objekt AAAA"), desk.find("objekt ABCD")) << desk;
     EXPECT_NE(std::string::npos, desk.find("programm " + root_ + "/ABCD Extern Pos 1\n")) << desk;
+    EXPECT_EQ("", desk_findings());
 }
 
 // A copy that cannot be completed: the copies made so far are removed, no
@@ -344,7 +363,9 @@ TEST_F(DeskPost, RefreshSymbol) {
 
 // A message standing on a sheet above the desk's sheet, or multiple choice
 // on: the open folder's requests answer 4 and change nothing; the same
-// request for another folder is carried out meanwhile.
+// request for another folder is carried out meanwhile, placed by that
+// folder's index: 30 right and 10 down of AAAA would touch AAAA, and
+// (156, 94) is the nearest free place of the grid.
 TEST_F(DeskPost, BusyDeskRefusesOnlyItsOpenFolder) {
     for (const char* mode : {"message", "choice"}) {
         SCOPED_TRACE(mode);
@@ -361,8 +382,8 @@ TEST_F(DeskPost, BusyDeskRefusesOnlyItsOpenFolder) {
         const PostResult other = post({"create", sub_ + "\\AAAA", "17", "Neu", dir_ / "symbol.msk"});
         EXPECT_EQ(2, other.code) << other.out;
         EXPECT_EQ("Ergebnis: 2\nParameter: 17\nPfad 1: AAAB\n", other.out);
-        EXPECT_EQ(line("1 17 0000 0000 0000 70 60 42 AAAB", "Neu"), get(sub_ + "/AAAB.QVE"));
-        EXPECT_EQ(sub_index_ + line("1 17 0000 0000 0000 70 60 42 AAAB", "Neu"), get(sub_ + "/#DESKTOP"));
+        EXPECT_EQ(line("1 17 0000 0000 0000 156 94 42 AAAB", "Neu"), get(sub_ + "/AAAB.QVE"));
+        EXPECT_EQ(sub_index_ + line("1 17 0000 0000 0000 156 94 42 AAAB", "Neu"), get(sub_ + "/#DESKTOP"));
         stop_desk();
         fs::remove(sub_ + "/AAAB.QVE");
         fs::remove(sub_ + "/AAAB.MSK");
@@ -383,18 +404,20 @@ TEST_F(DeskPost, DeskChoiceSheetRefusesEveryFolder) {
 }
 
 // One sheet above the desk's own is no busy desk: the request for the open
-// folder is carried out, the desk shown anew under the sheet put aside for
-// the moment, and the sheet stands again afterwards.
+// folder is carried out (the new object beside ABCD, not on it), the desk
+// shown anew under the sheet put aside for the moment, and the sheet stands
+// again afterwards.
 TEST_F(DeskPost, SheetAboveTheDeskIsNoBusyDesk) {
     start_desk(root_, "sheet");
     const PostResult r = post({"create", root_ + "\\ABCD", "104", "Neu", dir_ / "symbol.msk"});
     EXPECT_EQ(2, r.code) << r.out;
-    EXPECT_EQ(line("1 104 0000 0000 0000 130 210 42 AAAA", "Neu"), get(root_ + "/AAAA.QVE"));
+    EXPECT_EQ(line("1 104 0000 0000 0000 231 179 42 AAAA", "Neu"), get(root_ + "/AAAA.QVE"));
     const PostResult s = post({"symbol", root_ + "\\ABCD"});
     EXPECT_EQ(2, s.code) << s.out;
     const std::string desk = stop_desk();
-    EXPECT_NE(std::string::npos, desk.find("objekt AAAA 1 104 130 210 42 Neu\n")) << desk;
+    EXPECT_NE(std::string::npos, desk.find("objekt AAAA 1 104 231 179 42 Neu\n")) << desk;
     EXPECT_NE(std::string::npos, desk.find("ebene 1\n")) << desk;
+    EXPECT_EQ("", desk_findings());
 }
 
 // Without a desk deskpost says so; wrong calls are named.
