@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+int StrMap_Entry_Compare(void* e, const void* key);
+
 namespace {
 
 BlockPool entry_pool;
@@ -53,16 +55,20 @@ void entry_dispose(void* e)
     BlockPool_Free(&entry_pool, e);
 }
 
-int entry_compare(void* e, const void* key) { return std::strcmp(as_entry(e)->key, static_cast<const char*>(key)); }
 int entry_isequal(void* e, const void* key) { return std::strcmp(as_entry(e)->key, static_cast<const char*>(key)) == 0; }
 
 const ElemFuncs strmap_table = {
     entry_hash, entry_keyof, nullptr, entry_copyonadd, entry_copyoncopy, entry_dispose,
-    entry_compare, entry_isequal, nullptr, nullptr, Plain_Read_Text, Plain_Read_Object,
+    StrMap_Entry_Compare, entry_isequal, nullptr, nullptr, Plain_Read_Text, Plain_Read_Object,
     Plain_Write_Text, Plain_Write_Object,
 };
 
 } // namespace
+
+int StrMap_Entry_Compare(void* e, const void* key)
+{
+    return std::strcmp(as_entry(e)->key, static_cast<const char*>(key));
+}
 
 const ElemFuncs* StrMap_Elem_Funcs = &strmap_table;
 
