@@ -173,6 +173,9 @@ void exchange_sort(PS_TABEL* t, PS_TABEL_COLUMN* c, bool descending) {
     for (int i = 0; i + 1 < n; ++i) {
         int p = i;
         for (;;) {
+            // Line i's own leaf keeps its first key, never below the one it
+            // has now: nothing later is smaller when the root's minimum is not.
+            if (key[size_t(i)] <= tree[1]) break;
             int j = first_below(p + 1, key[size_t(i)]);
             if (j < 0) break;
             std::swap(key[size_t(i)], key[size_t(j)]);
