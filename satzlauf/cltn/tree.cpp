@@ -586,12 +586,14 @@ TreeNode* TreeBase::FindNode(const void* key)
     TreeNode* p = root;
     if (elemFuncs->Compare == StrMap_Entry_Compare) {
         // The string maps' look-up without a call per node: most nodes on
-        // the way differ from the key in the first byte already.
+        // the way differ from the key in the first bytes already.
         const auto* k = static_cast<const unsigned char*>(key);
         while (p) {
             const auto* e = reinterpret_cast<const unsigned char*>(static_cast<StrMapEntry*>(p->elem)->key);
-            int v = e[0] != k[0] ? int(e[0]) - int(k[0])
-                                 : std::strcmp(reinterpret_cast<const char*>(e), static_cast<const char*>(key));
+            const unsigned char* q = k;
+            while (*e && *e == *q)
+                ++e, ++q;
+            int v = int(*e) - int(*q);
             if (v == 0)
                 return p;
             p = v < 0 ? p->right : p->left;
