@@ -24,8 +24,8 @@ const char* const PRINT = "312 29";
 const char* const NEW = "35 28";
 const char* const NAME_OK = "612 450";
 const char* const LEAVE = "491 30";
-const char* const SHEET_OK = "725 509";
-const char* const SHEET_CANCEL = "700 509";
+const char* const SHEET_OK = "652 509";
+const char* const SHEET_CANCEL = "627 509";
 std::string chapter_item(int k) {
     return "353 " + std::to_string(297 + 18 * k);
 }
@@ -120,7 +120,7 @@ TEST_F(PrintProgram, CancelEscapeAndTitleBarPrintNothing) {
     const std::string cases[] = {
         click(PRINT) + click(SHEET_CANCEL),
         click(PRINT) + "+300 key Escape\n",
-        click(PRINT) + click("756 264"),
+        click(PRINT) + click("683 264"),
     };
     for (const std::string& c : cases) {
         std::string out;

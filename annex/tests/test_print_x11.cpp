@@ -79,7 +79,7 @@ TEST_F(AnnexPrintX11, DeutschlandPrintedOnTheStandardPrinter) {
     ASSERT_TRUE(x11.grab(f, dir / "sheet.png"));
     EXPECT_TRUE(png_equals_new_golden(dir / "sheet.png", std::string(TROV_TEST_SOURCE_DIR) +
                                                              "/fixtures/annex_x11_print_sheet.png"));
-    const std::string ok_x = std::to_string(f.width / 2 + 213), ok_y = std::to_string(f.height / 2 + 125);
+    const std::string ok_x = std::to_string(f.width / 2 + 140), ok_y = std::to_string(f.height / 2 + 125);
     std::string said;
     ASSERT_EQ(x11.act(f, TITLE, x_at(ok_x.c_str(), ok_y.c_str(), {}), &said), 0) << said;
     ASSERT_TRUE(x11.settle(run.pid));

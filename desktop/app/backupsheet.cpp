@@ -104,6 +104,10 @@ std::string data_file_bytes(const char* name) {
 // by side; every pixel that is not white belongs to the face. The sheet
 // takes them as the buttons' pictures and paints their colours over.
 enum { BUTTON_FACE = 20, BUTTON_COUNT = 8 };
+// The buttons for all and for none at the bottom: 34 pixels apart their
+// 37-pixel frames would overlap, so the one for all stands 3 pixels further
+// left (the one for none keeps its place at the right).
+constexpr int ALL_BUTTON_RIGHT = 95, NONE_BUTTON_RIGHT = 58;
 struct ButtonFaces {
     bool loaded = false;
     std::vector<unsigned char> bits[BUTTON_COUNT];
@@ -1004,7 +1008,7 @@ void draw_faces(SelectionSheet& s) {
     } places[] = {{s.b_choice, s.r() - 244, s.t() + 36}, {s.b_sort, s.r() - 204, s.t() + 36},
                   {s.b_info, s.r() - 164, s.t() + 36},   {s.b_delete, s.r() - 124, s.t() + 36},
                   {s.b_load, s.r() - 84, s.t() + 36},    {s.b_cancel, s.r() - 44, s.t() + 36},
-                  {s.b_all, s.r() - 92, s.b() - 23},     {s.b_none, s.r() - 58, s.b() - 23}};
+                  {s.b_all, s.r() - ALL_BUTTON_RIGHT, s.b() - 23}, {s.b_none, s.r() - NONE_BUTTON_RIGHT, s.b() - 23}};
     int n = 0;
     for (const auto& p : places) {
         if (ActivState_of_Button_PS(p.member) > 0)
@@ -1079,9 +1083,9 @@ void Select_Backups() {
     Set_Comment_to_Button_PS(s.b_load, "ausgew\x84hltes Bauteil laden");
     s.b_cancel = Add_Single_Button_to_PS(R - 44, T + 36, 1, CODE_CANCEL, nullptr, button_face(5));
     Set_Comment_to_Button_PS(s.b_cancel, "abbrechen");
-    s.b_all = Add_Single_Button_to_PS(R - 92, B - 23, 0, CODE_ALL, nullptr, button_face(6));
+    s.b_all = Add_Single_Button_to_PS(R - ALL_BUTTON_RIGHT, B - 23, 0, CODE_ALL, nullptr, button_face(6));
     Set_Comment_to_Button_PS(s.b_all, "alle Bauteile ausw\x84hlen");
-    s.b_none = Add_Single_Button_to_PS(R - 58, B - 23, 0, CODE_NONE, nullptr, button_face(7));
+    s.b_none = Add_Single_Button_to_PS(R - NONE_BUTTON_RIGHT, B - 23, 0, CODE_NONE, nullptr, button_face(7));
     Set_Comment_to_Button_PS(s.b_none, "alle Bauteile abw\x84hlen");
     s.list_escape = Add_Escape_Area_to_PS(L + 7, T + 84, R - 27, B - 29, 1, CODE_LIST);
     Set_Escape_Area_to_MouseMoveEvent(s.list_escape, 1);

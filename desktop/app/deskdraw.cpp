@@ -490,10 +490,20 @@ void label_place(const DESKTOP_OBJECT* o, int* middle, int* y) {
     }
 }
 
-// Where a label of width w begins: centred under its symbol, but kept on
-// the screen, so that a label wider than the tool panel at the screen's
-// right edge ("Nachrichten", "Objektblick") is not cut there.
-int label_left(int middle, int w) { return std::max(0, std::min(middle - w / 2, NPIXEL_X - w)); }
+// The pen x of a label in the current font: centred under its symbol by
+// its width, but kept on the screen, so that a label wider than the tool
+// panel at the screen's right edge ("Nachrichten", "Objektblick") is not
+// cut there. What must stay on the screen is the text's box, not the pen
+// plus the width: the box begins at the first glyph's left bearing and
+// ends on its last column, one past the width (the width is the distance
+// of the box's corners).
+int label_left(int middle, const std::string& text) {
+    const int w = Text_Width_in_Current_Font(text.c_str());
+    int ex = 0, ey = 0, xs[4] = {0, w, w, 0}, ys[4] = {};
+    pxQTxX(text.c_str(), int(text.size()), &ex, &ey, xs, ys);
+    const int left = std::min(xs[0], xs[3]), right = std::max(xs[1], xs[2]);
+    return std::max(-left, std::min(middle - w / 2, NPIXEL_X - 1 - right));
+}
 
 // The added title line under the label (the first line of <name>.TIT,
 // trimmed); empty when the setting is off or there is none.
@@ -536,10 +546,9 @@ void Draw_Object_Label(int colour, DESKTOP_OBJECT* o) {
     const std::string text = label_text(o);
     Pop_RFont(0x1006);
     pxFgc(colour);
-    const int w = Text_Width_in_Current_Font(text.c_str());
     int middle, y;
     label_place(o, &middle, &y);
-    pxText(label_left(middle, w), y, text.c_str(), int(text.size()));
+    pxText(label_left(middle, text), y, text.c_str(), int(text.size()));
     Push_RFont();
 
     const std::string title = title_line(o);
@@ -591,9 +600,9 @@ void Desk_Object_Box(const DESKTOP_OBJECT* o, int* x0, int* y0, int* x1, int* y1
     label_place(o, &middle, &y);
     const std::string text = label_text(o);
     Pop_RFont(0x1006);
-    const int w = Text_Width_in_Current_Font(text.c_str());
+    const int left = label_left(middle, text);
     Push_RFont();
-    add_text_box(text, 0x1006, label_left(middle, w), y, x0, y0, x1, y1);
+    add_text_box(text, 0x1006, left, y, x0, y0, x1, y1);
     const std::string title = title_line(o);
     if (!title.empty()) {
         Pop_RFont(0x40005);

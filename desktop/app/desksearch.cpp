@@ -7,6 +7,7 @@
 // network drive not connected would take that drive's desks from every
 // workstation's list.
 #include "desksearch.h"
+#include "desksheet.h"
 
 #include "deskuser.h"
 #include "desklist.h"
@@ -317,6 +318,25 @@ void text(int view, int x, int y, const std::string& t, PX_COLOR colour = BLACK)
     Add_View_Area_Text(view, x, y, t.c_str(), FONT_TEXT, colour, 0);
 }
 
+// The lines of one paragraph read as one text and broken again at the
+// view's width (the sheet is narrow for the small font's long lines); a
+// line ending in a hyphen joins the next without a blank. Rows 16 apart
+// from y; the y below the last row.
+int paragraph(int view, int x, int y, const std::vector<std::string>& lines, PX_COLOR colour = BLACK) {
+    std::string whole;
+    for (const std::string& l : lines) {
+        if (!whole.empty() && whole.back() != '-') whole += ' ';
+        whole += l;
+    }
+    int w = 0, h = 0;
+    Get_View_Area_Size(view, &w, &h);
+    for (const std::string& l : Desk_Wrap_Text(whole, FONT_TEXT, w - x - 8)) {
+        text(view, x, y, l, colour);
+        y += 16;
+    }
+    return y;
+}
+
 void button(int view, int x, int y, int row, const char* tip, int code, int* action) {
     Add_View_Area_Bitmap_Button(view, x, y, BUTTON_W, BUTTON_H, BUTTONS, row * BUTTON_H, TRANSPARENT, 0,
                                 cp(tip).c_str(), code, action, nullptr);
@@ -375,16 +395,20 @@ void Draw_Desk_Search_View(int view, int state, int* action) {
         text(view, 10, 26, "noch nicht in der Auswahlliste angeboten werden.");
         text(view, 10, 52, "maximale Verzeichnistiefe:");
         Add_View_Area_Number_Field(view, 220, 52, &Desk_Search.max_depth, "%2.0f", FONT_TEXT, BLACK, nullptr);
-        text(view, 10, 80, cp("In Abhängigkeit der maximalen Verzeichnistiefe kann die"), GREY);
-        text(view, 10, 96, "Suche eine Weile dauern! Bitte haben Sie Geduld.", GREY);
-        text(view, 10, 112, "Achten Sie darauf, dass alle Netzwerklaufwerke angeschlossen sind.", GREY);
-        text(view, 10, 140, cp("Sie können den Suchlauf über die Tastatur beeinflussen:"));
-        text(view, 20, 160, "[ Bild \x19 ]");
-        text(view, 110, 160, cp("Sprung zum nächsten Laufwerk"));
-        text(view, 20, 178, "[ Esc ]");
-        text(view, 110, 178, "Suche abbrechen");
-        button(view, 120, 210, ROW_START, "Suche starten", 1, action);
-        button(view, 240, 210, ROW_CLOSE, "abbrechen", 4, action);
+        int y = paragraph(view, 10, 80,
+                          {cp("In Abhängigkeit der maximalen Verzeichnistiefe kann die"),
+                           "Suche eine Weile dauern! Bitte haben Sie Geduld.",
+                           "Achten Sie darauf, dass alle Netzwerklaufwerke angeschlossen sind."},
+                          GREY);
+        y += 12;
+        text(view, 10, y, cp("Sie können den Suchlauf über die Tastatur beeinflussen:"));
+        text(view, 20, y + 20, "[ Bild \x19 ]");
+        text(view, 110, y + 20, cp("Sprung zum nächsten Laufwerk"));
+        text(view, 20, y + 38, "[ Esc ]");
+        text(view, 110, y + 38, "Suche abbrechen");
+        y += 70;
+        button(view, 120, y, ROW_START, "Suche starten", 1, action);
+        button(view, 240, y, ROW_CLOSE, "abbrechen", 4, action);
         return;
     }
     int y = draw_blocks(view, true, all_or_none);
@@ -398,22 +422,22 @@ void Draw_Desk_Search_View(int view, int state, int* action) {
     text(view, 10, y, line, BLUE);
     y += 26;
     if (Desk_Search.new_count > 0 || Desk_Search.count > 1) {
-        text(view, 10, y, cp("Sie können den Inhalt der Auswahlliste ändern/ergänzen, indem Sie oben"));
-        text(view, 10, y + 16, cp("für jeden Schreibtisch festlegen, ob er in der Auswahlliste erscheinen"));
-        text(view, 10, y + 32, "soll. Entsprechend dem aktuellen Zustand befinden sich in der Liste");
         std::snprintf(line, sizeof line, "%d Schreibtische.", Desk_Search.chosen_count);
-        text(view, 10, y + 48, line);
-        button(view, 250, y + 40, ROW_ALL, "alle aufnehmen", ACTION_ALL, action);
-        button(view, 300, y + 40, ROW_NONE, "keinen aufnehmen", ACTION_NONE, action);
-        y += 92;
-        text(view, 10, y, cp("Sie können die getroffene Auswahl global oder lokal speichern. Wird die"));
-        text(view, 10, y + 16, "Auswahlliste lokal gespeichert, so steht sie nur dieser Workstation und");
-        text(view, 10, y + 32, cp("dem aktuell angemeldeten Windowsbenutzer zur Verfügung. Bei globaler"));
-        text(view, 10, y + 48, "Speicherung wird sie allen QVE-Benutzern angeboten, deren TROVTOP-");
+        y = paragraph(view, 10, y,
+                      {cp("Sie können den Inhalt der Auswahlliste ändern/ergänzen, indem Sie oben"),
+                       cp("für jeden Schreibtisch festlegen, ob er in der Auswahlliste erscheinen"),
+                       "soll. Entsprechend dem aktuellen Zustand befinden sich in der Liste", line});
+        button(view, 250, y + 2, ROW_ALL, "alle aufnehmen", ACTION_ALL, action);
+        button(view, 300, y + 2, ROW_NONE, "keinen aufnehmen", ACTION_NONE, action);
+        y += 60;
         const char* top = QVEGetEnv("TROVTOP");
         std::snprintf(line, sizeof line, "Registry-Eintrag auf das Verzeichnis %s verweist.", top ? top : "");
-        text(view, 10, y + 64, line);
-        y += 88;
+        y = paragraph(view, 10, y,
+                      {cp("Sie können die getroffene Auswahl global oder lokal speichern. Wird die"),
+                       "Auswahlliste lokal gespeichert, so steht sie nur dieser Workstation und",
+                       cp("dem aktuell angemeldeten Windowsbenutzer zur Verfügung. Bei globaler"),
+                       "Speicherung wird sie allen QVE-Benutzern angeboten, deren TROVTOP-", line});
+        y += 8;
         button(view, 100, y, ROW_GLOBAL, "global speichern", 2, action);
         button(view, 180, y, ROW_LOCAL, "lokal speichern", 3, action);
         button(view, 260, y, ROW_CLOSE, "abbrechen", 4, action);

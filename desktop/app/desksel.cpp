@@ -158,6 +158,11 @@ std::string trimmed_name(const DESK_ENTRY* e) {
     return n;
 }
 
+// The texts beside the search button: the button's last column is 49, the
+// view's 316; a line of 44 characters of the small font, as the found
+// drive's message has, takes 264 of the 265 columns from here.
+constexpr int TEXT_X = 52;
+
 void draw_access_view(int view, AccessState& s) {
     auto text = [&](int x, int y, const std::string& t) {
         Add_View_Area_Text(view, x, y, t.c_str(), FONT_SMALL, BLACK, 0);
@@ -171,21 +176,21 @@ void draw_access_view(int view, AccessState& s) {
     Add_View_Area_Bitmap_Button(view, 10, 80, 40, 40, "dskfind.bmp", 0, TRANSPARENT, 0, "Laufwerk suchen", 1,
                                 &s.action, &s.searchable);
     if (!s.searched) {
-        text(56, 80, cp("Klicken Sie auf das nebenstehend"));
-        text(56, 94, cp("dargestellte Symbol, wenn Sie wollen,"));
-        text(56, 108, cp("daß QVE den Schreibtisch auf"));
-        text(56, 122, cp("anderen Netzlaufwerken sucht."));
+        text(TEXT_X, 80, cp("Klicken Sie auf das nebenstehend"));
+        text(TEXT_X, 94, cp("dargestellte Symbol, wenn Sie wollen,"));
+        text(TEXT_X, 108, cp("daß QVE den Schreibtisch auf"));
+        text(TEXT_X, 122, cp("anderen Netzlaufwerken sucht."));
     } else if (s.found) {
-        text(56, 80, "Schreibtisch");
+        text(TEXT_X, 80, "Schreibtisch");
         bold(view, 140, 80, trimmed_name(s.entry));
         std::snprintf(line, sizeof line, "aktuelle Pfadangabe: %s", s.entry->path);
-        text(56, 94, line);
-        text(56, 108, cp("Ein Schreibtisch mit der gleichen Pfadangabe"));
-        text(56, 122, cp("existiert auf Laufwerk"));
+        text(TEXT_X, 94, line);
+        text(TEXT_X, 108, cp("Ein Schreibtisch mit der gleichen Pfadangabe"));
+        text(TEXT_X, 122, cp("existiert auf Laufwerk"));
         std::snprintf(line, sizeof line, "%c:", s.found);
         bold(view, 200, 122, line);
     } else {
-        text(56, 94, cp("Kein Laufwerk mit gleicher Pfadangabe gefunden!"));
+        text(TEXT_X, 94, cp("Kein Laufwerk mit gleicher Pfadangabe gefunden!"));
     }
     Add_View_Area_Check_Item(view, 10, 148, cp("gefundenes Laufwerk für den gesuchten").c_str(), FONT_SMALL, BLACK,
                              &s.take_over, &s.take_enable);
@@ -224,7 +229,8 @@ int Check_Desk_Access(int n) {
     Define_Prop_Sheet(x1, y1, x2, y2, 1, 1, "Zugriffsproblem", 8, 1);
     Set_KeyboardBreakEvent_to_PS(5);
     Set_Windows_Break_Button(2);
-    const int ax1 = x1 + 6, ay1 = y1 + 30, ax2 = x2 - 6, ay2 = y2 - 44;
+    // The view takes the sheet's width but for its frame.
+    const int ax1 = x1 + 4, ay1 = y1 + 30, ax2 = x2 - 4, ay2 = y2 - 44;
     Add_Escape_Area_to_PS(ax1, ay1, ax2, ay2, 1, 10);
     const int view = Create_Scrollable_View_Area(ax1, ay1, ax2, ay2, 0, 0);
     draw_access_view(view, s);

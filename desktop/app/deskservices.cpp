@@ -10,6 +10,7 @@
 #include "qveenv.h"
 #include "qvefont.h"
 #include "qvegraf.h"
+#include "qvelayoutcheck.h"
 #include "qvekeys.h"
 #include "qvemouse.h"
 #include "qveproc.h"
@@ -145,6 +146,12 @@ void Draw_Object_Info(DESKTOP_OBJECT* o) {
     int x1, y1, x2, y2;
     Object_Info_Box(o, &x1, &y1, &x2, &y2);
     pxView(0, 0, NPIXEL_X - 1, NPIXEL_Y - 1);
+    // The box lies over the screen while the pointer rests, not on the
+    // desk under it: its texts belong to the box.
+    struct Over {
+        Over(int a, int b, int c, int d) { PS_Layout_Popup_Begin(a, b, c, d); }
+        ~Over() { PS_Layout_Popup_End(); }
+    } over(x1, y1, x2, y2);
     pxFgc(Nearest_RGB_Color(255, 251, 240));
     pxRect(x1, y1, x2, y2);
     pxFgc(Nearest_RGB_Color(0, 0, 0));

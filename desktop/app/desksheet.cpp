@@ -10,6 +10,7 @@
 #include "qvesheet.h"
 #include "qveviewarea.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -95,4 +96,68 @@ int Desk_Text_Width(const char* text, int font) {
     const int w = pxQTxX(text, int(std::strlen(text)), &ex, &ey, xs, ys) == 0 ? xs[1] - xs[0] : 0;
     Push_RFont();
     return w;
+}
+
+namespace {
+
+// Columns the text covers: its box runs from the first to the last pixel
+// column inclusive.
+bool fits(const std::string& text, int font, int width) {
+    return text.empty() || Desk_Text_Width(text.c_str(), font) < width;
+}
+
+// The longest head of an over-wide word that fits after `lead` (blanks in
+// front of a line): up to its last path separator that fits, else as many
+// characters as fit; at least one character on a row of its own, none
+// after blanks that leave no room (the blanks are dropped then).
+size_t word_break(const std::string& lead, const std::string& word, int font, int width) {
+    size_t chars = 0;
+    while (chars < word.size() && fits(lead + word.substr(0, chars + 1), font, width)) ++chars;
+    if (!chars) return lead.empty() ? 1 : 0;
+    const size_t sep = word.find_last_of("\\/", chars - 1);
+    return sep != std::string::npos && sep + 1 < word.size() ? sep + 1 : chars;
+}
+
+} // namespace
+
+std::vector<std::string> Desk_Wrap_Text(const std::string& text, int font, int width) {
+    std::vector<std::string> lines;
+    size_t from = 0;
+    for (;;) {
+        const size_t end = std::min(text.find('\n', from), text.size());
+        // The blanks a line begins with stay in front of its first row.
+        size_t at = std::min(text.find_first_not_of(' ', from), end);
+        std::string line = text.substr(from, at - from);
+        bool words = false;
+        while (at < end) {
+            size_t word_end = text.find(' ', at);
+            if (word_end == std::string::npos || word_end > end) word_end = end;
+            std::string word = text.substr(at, word_end - at);
+            at = word_end + 1;
+            if (word.empty()) continue;
+            const std::string longer = words ? line + " " + word : line + word;
+            if (fits(longer, font, width)) {
+                line = longer;
+                words = true;
+                continue;
+            }
+            if (words) lines.push_back(line), line.clear();
+            while (!fits(line + word, font, width)) {
+                const size_t cut = word_break(line, word, font, width);
+                if (!cut) {
+                    line.clear();
+                    continue;
+                }
+                lines.push_back(line + word.substr(0, cut));
+                line.clear();
+                word.erase(0, cut);
+            }
+            line += word;
+            words = true;
+        }
+        lines.push_back(line);
+        if (end >= text.size()) break;
+        from = end + 1;
+    }
+    return lines;
 }

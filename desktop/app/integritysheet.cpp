@@ -9,6 +9,7 @@
 #include "deskdraw.h"
 #include "deskindex.h"
 #include "deskmsg.h"
+#include "desksheet.h"
 #include "deskstart.h"
 #include "deskstate.h"
 #include "deskview.h"
@@ -23,6 +24,7 @@
 #include "qveviewarea.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -94,7 +96,15 @@ void protocol_line(int kind, const char* text) {
         if (kind == INTEGRITY_HEADING) font |= VA_BOLD;
         if (kind == INTEGRITY_REPAIR) colour = RED, font |= VA_BOLD;
         if (kind == INTEGRITY_INFO) colour = CYAN;
-        Add_View_Area_Text(g.view, 10, g.y, text, font, colour, 0);
+        // The protocol names files by their whole path, which no width
+        // holds: a long line goes on in the next rows.
+        int w = 0, h = 0;
+        Get_View_Area_Size(g.view, &w, &h);
+        const std::vector<std::string> rows = Desk_Wrap_Text(text, FONT_TEXT, w - 18 - ((font & VA_BOLD) ? 1 : 0));
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (i) g.y += LINE_STEP;
+            Add_View_Area_Text(g.view, 10, g.y, rows[i].c_str(), font, colour, 0);
+        }
     }
     g.y += LINE_STEP;
     show_end();

@@ -182,11 +182,19 @@ void paint_class_row(int x1, int y1, int x2, int y2, void* user) {
     const PROGRAM_CLASS* e = r.entry;
     Draw_Class_Symbol(e, x1 + 3, y1 + 3, chosen);
     const int tx = x1 + 74;
+    // The class's name beside the symbol, broken into rows 14 apart where
+    // the column is too narrow for it in the font at hand.
+    auto name_lines = [&](int y, const char* name) {
+        const int width = x2 - tx - (chosen ? 3 : 2);
+        for (const std::string& l : Desk_Wrap_Text(name, FONT_TEXT, width)) {
+            text_at(tx, y, l, FONT_TEXT, BLACK, chosen);
+            y += 14;
+        }
+    };
     if (r.kind == CLASS_ROW_LINK) {
         text_at(tx, y1 + 8, "QVE-intern", FONT_TEXT, BLACK, false);
         text_at(tx, y1 + 28, "Link auf", FONT_TEXT, BLACK, chosen);
-        text_at(tx, y1 + 42, r.result == PROBLEM_CLASS_EXTERNAL_LINK ? "externes Bauteil" : "PDF-Dokument",
-                FONT_TEXT, BLACK, chosen);
+        name_lines(y1 + 42, r.result == PROBLEM_CLASS_EXTERNAL_LINK ? "externes Bauteil" : "PDF-Dokument");
         return;
     }
     if (e->group == 1)
@@ -194,7 +202,7 @@ void paint_class_row(int x1, int y1, int x2, int y2, void* user) {
                              PX_COLOR(0x80000000), 192, 192, 192);
     else
         draw_program_name(e, tx, y1 + 8, false, "...");
-    text_at(tx, y1 + 30, e->class_name, FONT_TEXT, BLACK, chosen);
+    name_lines(y1 + 30, e->class_name);
 }
 
 void draw_class_list(LargeSheet& s) {

@@ -49,6 +49,7 @@ struct PanelState {
     int former_width = 0;
     // Closed for the drawer or the multiple choice, until reopened.
     bool hidden = false;
+    bool shown = false; // the panel's members active
     // Members of the main sheet and the two view areas.
     int tab_escape = -1, list_escape = -1;
     int tab_view = -1, list_view = -1;
@@ -449,6 +450,7 @@ void Define_Storage_Panel_Areas() {
     Change_Activity_PS(g.list_escape, active);
     Set_View_Area_Activity(g.tab_view, active);
     Set_View_Area_Activity(g.list_view, active);
+    g.shown = active;
     g.usb_drawn = false;
 }
 
@@ -473,12 +475,17 @@ void Reshape_Storage_Panel() {
     const int update = pxBuff(-1);
     // The sheet erases a member it hides with its own grey, also an escape
     // area that never drew anything: hide the closed panel's members before
-    // the desk is drawn again over that place, not after.
-    const int active = g.width ? 1 : 0;
-    if (g.tab_escape >= 0) Change_Activity_PS(g.tab_escape, active);
-    if (g.list_escape >= 0) Change_Activity_PS(g.list_escape, active);
-    Set_View_Area_Activity(g.tab_view, active);
-    Set_View_Area_Activity(g.list_view, active);
+    // the desk is drawn again over that place, not after. An opening panel
+    // shows its members only once the desk has made room for them and what
+    // the wide desk drew where the panel comes is gone.
+    auto panel_activity = [](int active) {
+        if (g.tab_escape >= 0) Change_Activity_PS(g.tab_escape, active);
+        if (g.list_escape >= 0) Change_Activity_PS(g.list_escape, active);
+        Set_View_Area_Activity(g.tab_view, active);
+        Set_View_Area_Activity(g.list_view, active);
+        g.shown = active;
+    };
+    if (!g.width) panel_activity(0);
     if (g.width) {
         pxFgc(-1);
         pxRect(right_end + 2, top - 2, DESKV.panel_left - 6, bottom + 2);
@@ -516,6 +523,12 @@ void Reshape_Storage_Panel() {
         Resize_Escape_Area_of_PS(press, x1, y1, x2, y2);
     }
     if (g.width) {
+        if (!g.shown) {
+            pxFgc(-1);
+            pxRect(W - 342, top, W - 120, top + 33);
+            pxRect(W - 342, top + 38, W - 120, bottom);
+            panel_activity(1);
+        }
         pxFgc(-1);
         pxRect(W - 118, top - 3, W - 100, top + 38);
         Draw_Storage_Tabs(g.tab_view);

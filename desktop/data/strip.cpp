@@ -8,6 +8,7 @@
 #include "qvefont.h"
 #include "qveframe.h"
 #include "qvegraf.h"
+#include "qvelayoutcheck.h"
 #include "qvemouse.h"
 #include "qvepx.h"
 #include "qvetext.h"
@@ -46,6 +47,13 @@ void draw_segment_frame(int x, int w) {
     pxLine(x, strip.y0 + 3, x, strip.y1 - 4);
 }
 
+// The strip lies over the band below the desk (its slider) while the
+// operation runs and puts back what it covered: its texts belong to it.
+struct OverBand {
+    OverBand() { PS_Layout_Popup_Begin(strip.x0, strip.y0, strip.x1, strip.y1); }
+    ~OverBand() { PS_Layout_Popup_End(); }
+};
+
 } // namespace
 
 int Open_Progress_Strip(const char* label) {
@@ -64,6 +72,7 @@ int Open_Progress_Strip(const char* label) {
     if (!strip.saved) return 0;
     strip.open = 1;
     pxSvRc(strip.x0, strip.y0, strip.x1, strip.y1, strip.saved);
+    OverBand over;
     pxFgc(GetQVEColor(-1));
     pxRect(strip.x0, strip.y0, strip.x1, strip.y1);
     Pop_RFont(FONT_LABEL);
@@ -102,6 +111,7 @@ int Add_Progress_Segment(int width) {
 void Label_Progress_Segment(int n, const char* text) {
     if (!strip.open || n < 0 || n >= strip.segments) return;
     const int x = strip.segment_x[n], w = strip.segment_w[n];
+    OverBand over;
     pxFgc(-4);
     pxRect(x + 1, strip.y0 + 4, x + w - 1, strip.y1 - 5);
     int vx0 = 0, vy0 = 0, vx1 = 0, vy1 = 0;

@@ -503,9 +503,11 @@ void relayout_shown(KVL_TABLE* t) {
     int column = w.column_drawn ? w.column_drawn : t->area.first_column;
     int top = w.top_drawn ? w.top_drawn : t->area.top_row;
     layout(t, t->area, options, w, &column, &top);
+    // The frame first: it clears what the old layout showed (the row
+    // numbers' band) before the area takes its new place over it.
+    draw_frame(t);
     shape_scroll_area(t);
     set_scroll_origin(t, column, top);
-    draw_frame(t);
     drawKVLTableBody(t, w.dx, w.dy, column, top);
     // The sliders last: the area finds its body drawn at the position.
     if (area_member(t) >= 0) Refresh_Scrollable_Area_PS(area_member(t));

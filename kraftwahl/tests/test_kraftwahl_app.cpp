@@ -239,10 +239,10 @@ TEST_F(Program, InteractiveExtremeTableAsksBeforeDroppingDuplicates) {
 
 // The rule sheet of cut 1 (button beside its name), its reverse check, its
 // rotation selector and its buttons, on 1024 x 768.
-const char* const RULES_OF_CUT_1 = "302 62";
-const char* const RULE_REVERSE = "617 336";
-const char* const RULE_ROTATION = "625 386";
-const char* const RULE_ROTATION_90 = "627 410"; // in the list opened below it
+const char* const RULES_OF_CUT_1 = "244 62";
+const char* const RULE_REVERSE = "673 336";
+const char* const RULE_ROTATION = "681 386";
+const char* const RULE_ROTATION_90 = "683 410"; // in the list opened below it
 const char* const RULE_CANCEL = "884 463";
 const char* const RULE_CONFIRM = "948 463";
 

@@ -90,9 +90,11 @@ struct KwHands {
     // menu is up is taken by the program, not the menu.
     bool assign_name(int row_y, int entry) {
         const std::string row = std::to_string(row_y), item = std::to_string(row_y + 12 + 18 * entry);
-        // The open menu covers the band's right part just below the click.
-        auto menu_open = [&] { return colour(505, row_y + 3) == MENU_GREY; };
-        auto menu_closed = [&] { return colour(505, row_y + 3) == BAND_BLUE; };
+        // The open menu covers the band's right part just below the click;
+        // looked at under the cut's description, where the band shows no
+        // text whatever the fonts' widths.
+        auto menu_open = [&] { return colour(505, row_y + 12) == MENU_GREY; };
+        auto menu_closed = [&] { return colour(505, row_y + 12) == BAND_BLUE; };
         auto named = [&] { return colour(16, row_y) == NAME_LABEL; };
         // Each step looks at the table anew, once all is at rest: a look in
         // between may catch the table half drawn or the view over it.

@@ -55,6 +55,11 @@ int pxBTxX(int x0, int y0, int x1, int y1, const char* text, int len, int flags,
 // y offset, width, height, advance); for the server state, which saves and
 // restores a caller's font.
 const void* pxQUFn(const int16_t** metrics);
+// The columns of the current fixed-cell font's cell that any of its glyphs
+// inks (relative to the cell's left edge): a cell wider than its glyphs
+// carries the spacing in its blank columns. -1 for a bitmap font, whose
+// glyph boxes are their ink already.
+int pxQCellInk(int* first, int* last);
 
 // The built-in fixed-cell fonts (256 glyphs, one byte per row, bit 7 left).
 extern const unsigned char PX_BUILTIN_FONT0[256 * 12];

@@ -35,3 +35,27 @@ bool PS_Layout_Check_On();
 void PS_Layout_Shortened(const char* full, int width, int font);
 // The findings since the start, in the order found.
 const std::vector<std::string>& PS_Layout_Check_Findings();
+
+// For tests that draw a bad sheet on purpose (a title too long for its
+// bar, a text wider than its view to see it cut): while one of these
+// lives, the check is on and what it finds goes to it, not to the findings
+// and the report, so that the report holds only what nobody meant. found()
+// gives each finding once as "sheet<TAB>kind<TAB>text", for the test to
+// assert. Where the check was off it is switched on for the while.
+class PS_Layout_Expected;
+// The check's own: hands a finding to the innermost PS_Layout_Expected.
+void PS_Layout_Expected_Take(const std::string& line);
+class PS_Layout_Expected {
+public:
+    PS_Layout_Expected();
+    ~PS_Layout_Expected();
+    PS_Layout_Expected(const PS_Layout_Expected&) = delete;
+    PS_Layout_Expected& operator=(const PS_Layout_Expected&) = delete;
+    const std::vector<std::string>& found() const { return found_; }
+
+private:
+    friend void PS_Layout_Expected_Take(const std::string& line);
+    bool started_;
+    PS_Layout_Expected* outer_;
+    std::vector<std::string> found_;
+};

@@ -344,6 +344,32 @@ const void* pxQUFn(const int16_t** metrics) {
     return g_font.source;
 }
 
+int pxQCellInk(int* first, int* last) {
+    if (!ready() || g_font.ops != &kFixedOps) return -1;
+    // Kept for the last font asked about: the check asks for every text.
+    static const void* s_source = nullptr;
+    static int s_first = 0, s_last = -1;
+    if (s_source != g_font.source) {
+        unsigned long long cols = 0;
+        const int w = std::min<int>(g_font.width, 64);
+        for (int code = 0; code < 256; ++code) {
+            const unsigned char* bits = cell_bits(code);
+            for (int r = 0; r < g_font.height; ++r)
+                for (int c = 0; c < w; ++c)
+                    if (bits[r * g_font.bytes_per_row + (c >> 3)] & (0x80u >> (c & 7))) cols |= 1ull << c;
+        }
+        s_first = 0, s_last = w - 1;
+        if (cols) {
+            while (!(cols & (1ull << s_first))) ++s_first;
+            while (!(cols & (1ull << s_last))) --s_last;
+        }
+        s_source = g_font.source;
+    }
+    if (first) *first = s_first;
+    if (last) *last = s_last;
+    return 0;
+}
+
 int pxSetFontDirectory(const char* path) {
     if (!path || !*path) {
         g_directory.clear();

@@ -151,11 +151,19 @@ void Get_Number_from_Storage() {
     static char texts[NUMBER_STORAGE_SLOTS][NUMBER_STORAGE_SLOT];
     static int selection = 0;
     int n = Read_Number_Storage(texts, NUMBER_STORAGE_SLOTS);
-    int x1 = M_XPOS - 80, y1 = M_YPOS - 30, x2 = M_XPOS + 80, y2 = M_YPOS + 35;
+    // As wide as its title needs in the title bar's font (the bar keeps 45
+    // pixels for its disc and edges), at least 161.
+    static const char* const title = "QVE - Zahlenablage";
+    Pop_RFont(0x1000);
+    int title_width = 0;
+    if (pxQTxX(title, int(std::strlen(title)), &title_width, nullptr, nullptr, nullptr) != 0) title_width = 0;
+    Push_RFont();
+    const int half = std::max(80, (title_width + 45 + 1) / 2);
+    int x1 = M_XPOS - half, y1 = M_YPOS - 30, x2 = M_XPOS + half, y2 = M_YPOS + 35;
     Check_Prop_Sheet_Frames(&x1, &y1, &x2, &y2);
     int shape = currentMouseCursor();
     setMouseCursor(0);
-    Define_Prop_Sheet(x1, y1, x2, y2, 1, 0, "QVE - Zahlenablage", 1, 0);
+    Define_Prop_Sheet(x1, y1, x2, y2, 1, 0, title, 1, 0);
     selection = 0;
     int list = Add_Stringlist_to_PS(x1 + 8, y1 + 36, 1, 1, 14, 10, NUMBER_STORAGE_SLOTS,
                                     &selection);

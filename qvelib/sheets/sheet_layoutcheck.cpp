@@ -39,6 +39,11 @@ struct Box {
     Box cut(const Box& o) const {
         return {std::max(x1, o.x1), std::max(y1, o.y1), std::min(x2, o.x2), std::min(y2, o.y2)};
     }
+    // The smallest box holding both (an empty box as the start holds none).
+    Box unite(const Box& o) const {
+        return {std::min(x1, o.x1), std::min(y1, o.y1), std::max(x2, o.x2), std::max(y2, o.y2)};
+    }
+    void shift(int dx, int dy) { x1 += dx, x2 += dx, y1 += dy, y2 += dy; }
 };
 
 // A text on the screen: on which sheet level, whose (member index, or one
@@ -52,7 +57,28 @@ struct Item {
     Box seen; // its part inside the view it was drawn in
     int font;
     int chars;
+    int turn;
     std::string text;
+    std::string raw; // as drawn (code page 850)
+    // The runs of the text that show, cut to the view: words, or words
+    // apart by single blanks. Blanks draw no ink (text is drawn without a
+    // background), so a text set into a gap of blanks is no overlap.
+    std::vector<Box> parts;
+    // Its cells painted over since it was drawn (a row of its box per
+    // seen.x2 - seen.x1 + 1 flags), kept once a cover reaches it: a text
+    // painted over by several smaller blocks (rows of another height) is
+    // gone as well as one painted over by one block.
+    std::vector<unsigned char> painted;
+    long long painted_n = 0;
+    unsigned char& painted_at(int x, int y) {
+        return painted[size_t(y - seen.y1) * size_t(seen.x2 - seen.x1 + 1) + size_t(x - seen.x1)];
+    }
+    bool painted_at(int x, int y) const { return const_cast<Item*>(this)->painted_at(x, y) != 0; }
+    void shift(int dx, int dy) {
+        box.shift(dx, dy), seen.shift(dx, dy);
+        for (Box& p : parts) p.shift(dx, dy);
+        pen_x += dx, pen_y += dy;
+    }
 };
 
 struct Scope {
@@ -66,6 +92,8 @@ std::set<std::string> g_seen;
 std::vector<Item> g_items;
 std::vector<Item> g_popup_items;
 std::vector<Scope> g_scopes;
+
+PS_Layout_Expected* g_expected = nullptr;
 
 std::string box_text(const Box& b) {
     char buf[64];
@@ -184,6 +212,10 @@ bool column_like(int type) {
 void report(int level, const char* kind, const std::string& text, const Box& box,
             const std::string& other, const Box* other_box, int font) {
     std::string sheet = sheet_name(level);
+    if (g_expected) {
+        PS_Layout_Expected_Take(sheet + '\t' + kind + '\t' + text);
+        return;
+    }
     std::string key = sheet + '\t' + kind + '\t' + text + '\t' + other;
     if (!g_seen.insert(key).second) return;
     char fbuf[16];
@@ -223,7 +255,9 @@ void against_members(const Item& it) {
         // A label is its text, which the texts are held against.
         if (!m || m->activity == 0 || !opaque(m->type) || m->type == PS_BUTTON_LABEL_MEMBER) continue;
         Box b = member_box(*m);
-        if (it.seen.overlaps(b)) report(it.level, "overlaps member", it.text, it.seen, member_words(*m), &b, it.font);
+        bool over = false;
+        for (const Box& p : it.parts) over = over || p.overlaps(b);
+        if (over) report(it.level, "overlaps member", it.text, it.seen, member_words(*m), &b, it.font);
     }
 }
 
@@ -239,14 +273,49 @@ bool same_place(const Item& a, const Item& b) {
     return a.level == b.level && a.owner == b.owner && a.pen_x == b.pen_x && a.pen_y == b.pen_y;
 }
 
+bool parts_overlap(const Item& a, const Item& b) {
+    for (const Box& p : a.parts)
+        for (const Box& q : b.parts)
+            if (p.overlaps(q)) return true;
+    return false;
+}
+
+// A piece of a text drawn again on its own place (a cell of a field
+// redrawn under the cursor, a marked character): the same characters on
+// the same pixels, in the same font. `it` is drawn in its font now.
+bool redrawn_piece(const Item& it, const Item& o) {
+    if (it.turn || o.turn || it.font != o.font || it.pen_y != o.pen_y || it.pen_x < o.pen_x ||
+        it.raw.size() >= o.raw.size())
+        return false;
+    for (size_t k = o.raw.find(it.raw); k != std::string::npos; k = o.raw.find(it.raw, k + 1)) {
+        int ex = 0, ey = 0, xs[4], ys[4];
+        if (k > 0 && pxQTxX(o.raw.data(), int(k), &ex, &ey, xs, ys) != 0) return false;
+        if (o.pen_x + ex == it.pen_x) return true;
+    }
+    return false;
+}
+
+// Is the part `b` of a text's box painted over already, all of it? (A row
+// cleared for a new line in another font, before that line is drawn.)
+bool painted_over(const Item& o, const Box& b) {
+    if (o.painted.empty()) return false;
+    const Box c = o.seen.cut(b);
+    for (int y = c.y1; y <= c.y2; ++y)
+        for (int x = c.x1; x <= c.x2; ++x)
+            if (!o.painted_at(x, y)) return false;
+    return true;
+}
+
 void against_texts(const Item& it, const std::vector<Item>& items) {
     for (const Item& o : items) {
-        if (o.level != it.level || !o.seen.overlaps(it.seen)) continue;
+        if (o.level != it.level || !o.seen.overlaps(it.seen) || !parts_overlap(o, it)) continue;
+        if (painted_over(o, it.seen)) continue;
         // Bold texts are drawn twice, a pixel apart; a text set character
         // by character at its own pitch is one text.
         if (o.owner == it.owner && o.text == it.text) continue;
         if (o.owner == it.owner && o.pen_y == it.pen_y && o.chars == 1 && it.chars == 1)
             continue;
+        if (redrawn_piece(it, o)) continue;
         report(it.level, "overlaps text", it.text, it.seen, quoted(o), &o.seen, it.font);
     }
 }
@@ -266,34 +335,89 @@ bool scrolled_to(const PS_MEMBER& m, const Box& text, const Box& view) {
     return text.x1 >= origin && text.x2 < origin + a->virtual_width;
 }
 
+// The box of a text's characters [from, to) drawn with the pen at (x, y):
+// the glyphs' boxes, in a fixed-cell font the columns of its cells that
+// its glyphs ink (the rest of a cell is spacing).
+void turned(int turn, int* a, int* c) {
+    if (turn == 1) std::tie(*a, *c) = std::make_pair(*c, -*a);
+    else if (turn == 2) std::tie(*a, *c) = std::make_pair(-*a, -*c);
+    else if (turn == 3) std::tie(*a, *c) = std::make_pair(-*c, *a);
+}
+
+bool run_box(const char* text, int from, int to, int x, int y, int turn, Box* out) {
+    int ex = 0, ey = 0, xs[4], ys[4];
+    if (from > 0) {
+        // The pen moves along the text's direction.
+        if (pxQTxX(text, from, &ex, &ey, xs, ys) != 0) return false;
+        turned(turn, &ex, &ey);
+        x += ex, y += ey;
+    }
+    if (pxQTxX(text + from, to - from, &ex, &ey, xs, ys) != 0) return false;
+    Box b{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (int k = 0; k < 4; ++k) {
+        int a = xs[k], c = ys[k];
+        turned(turn, &a, &c);
+        b.x1 = std::min(b.x1, x + a);
+        b.x2 = std::max(b.x2, x + a);
+        b.y1 = std::min(b.y1, y + c);
+        b.y2 = std::max(b.y2, y + c);
+    }
+    int first = 0, last = 0;
+    const int16_t* m = nullptr;
+    if (turn == 0 && pxQCellInk(&first, &last) == 0 && pxQUFn(&m) && m) {
+        // metrics: id, x offset, y offset, width, height, advance
+        const int cell = x - m[1];
+        b.x1 = cell + first;
+        b.x2 = cell + (to - from - 1) * m[5] + last;
+    }
+    *out = b;
+    return true;
+}
+
 void watch_text(int x, int y, const char* text, int len, int flags) {
     if (PS_Level < 0 || len <= 0) return;
-    int ex, ey, xs[4], ys[4];
-    if (pxQTxX(text, len, &ex, &ey, xs, ys) != 0) return;
     int turn = (flags & 0x100) ? 1 : (flags & 0x200) ? 2 : (flags & 0x400) ? 3 : 0;
     Item it;
+    it.turn = turn;
+    // The runs that draw ink: blanks at either end and runs of two or more
+    // blanks within draw nothing (a turned text is one run from its first
+    // to its last ink).
+    std::vector<std::pair<int, int>> runs;
+    for (int i = 0; i < len;) {
+        while (i < len && text[i] == ' ') ++i;
+        if (i == len) break;
+        int j = i;
+        while (j < len && !(text[j] == ' ' && (j + 1 == len || text[j + 1] == ' '))) ++j;
+        if (turn && !runs.empty()) runs.back().second = j;
+        else runs.emplace_back(i, j);
+        i = j;
+    }
+    // Blanks alone show nothing.
+    if (runs.empty()) return;
+    std::vector<Box> boxes;
     it.box = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-    for (int k = 0; k < 4; ++k) {
-        int a = xs[k], b = ys[k];
-        if (turn == 1) std::tie(a, b) = std::make_pair(b, -a);
-        else if (turn == 2) std::tie(a, b) = std::make_pair(-a, -b);
-        else if (turn == 3) std::tie(a, b) = std::make_pair(-b, a);
-        it.box.x1 = std::min(it.box.x1, x + a);
-        it.box.x2 = std::max(it.box.x2, x + a);
-        it.box.y1 = std::min(it.box.y1, y + b);
-        it.box.y2 = std::max(it.box.y2, y + b);
+    for (const auto& r : runs) {
+        Box b;
+        if (!run_box(text, r.first, r.second, x, y, turn, &b)) return;
+        boxes.push_back(b);
+        it.box = it.box.unite(b);
     }
     it.pen_x = x, it.pen_y = y;
     it.font = -1;
     pxQFID(&it.font);
-    it.text = utf8(std::string(text, size_t(len)));
+    it.raw.assign(text, size_t(len));
+    it.text = utf8(it.raw);
     it.chars = len;
-    // Blanks alone show nothing.
-    if (it.text.find_first_not_of(' ') == std::string::npos) return;
     const Box view{PXState.view_x0, PXState.view_y0, PXState.view_x1 - 1, PXState.view_y1 - 1};
     const Box screen{0, 0, PXScreen.width - 1, PXScreen.height - 1};
-    it.seen = it.box.cut(view);
-    if (it.seen.empty()) return;
+    it.seen = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (const Box& b : boxes) {
+        Box c = b.cut(view);
+        if (c.empty()) continue;
+        it.parts.push_back(c);
+        it.seen = it.seen.unite(c);
+    }
+    if (it.parts.empty()) return;
     // Cut short at the side of a view; rows cut at its top or bottom are
     // scrolled, not cut.
     bool cut = !screen.inside(view) && (it.box.x1 < view.x1 || it.box.x2 > view.x2);
@@ -363,7 +487,19 @@ void watch_text(int x, int y, const char* text, int len, int flags) {
 // hides it, which the overlap reports).
 void watch_cover(int x1, int y1, int x2, int y2) {
     const Box c{x1, y1, x2, y2};
-    auto gone = [&](const Item& i) { return i.seen.cut(c).area() * 2 >= i.seen.area(); };
+    auto gone = [&](Item& i) {
+        const Box hit = i.seen.cut(c);
+        if (hit.empty()) return false;
+        const long long area = i.seen.area();
+        if (hit.area() * 2 >= area) return true;
+        if (i.painted.empty()) i.painted.assign(size_t(area), 0);
+        for (int y = hit.y1; y <= hit.y2; ++y)
+            for (int x = hit.x1; x <= hit.x2; ++x) {
+                unsigned char& f = i.painted_at(x, y);
+                if (!f) f = 1, ++i.painted_n;
+            }
+        return i.painted_n * 2 >= area;
+    };
     const Scope* scope = g_scopes.empty() ? nullptr : &g_scopes.back();
     if (scope && scope->kind == PS_LAYOUT_POPUP) {
         g_popup_items.erase(std::remove_if(g_popup_items.begin(), g_popup_items.end(), gone),
@@ -371,7 +507,7 @@ void watch_cover(int x1, int y1, int x2, int y2) {
         return;
     }
     g_items.erase(std::remove_if(g_items.begin(), g_items.end(),
-                                 [&](const Item& i) {
+                                 [&](Item& i) {
                                      if (scope && scope->kind == PS_LAYOUT_MEMBER &&
                                          !beside_area(scope->level, scope->owner, c) &&
                                          (i.owner != scope->owner || i.level != scope->level))
@@ -385,14 +521,12 @@ void watch_cover(int x1, int y1, int x2, int y2) {
 // go along; those the block lands on are gone.
 void watch_move(int x1, int y1, int x2, int y2, int dx, int dy) {
     const Box from{x1, y1, x2, y2}, to{x1 + dx, y1 + dy, x2 + dx, y2 + dy};
-    auto shift = [&](Box& b) { b.x1 += dx, b.x2 += dx, b.y1 += dy, b.y2 += dy; };
     auto follow = [&](std::vector<Item>& items) {
         std::vector<Item> kept;
         std::vector<Item> moved;
         for (Item& i : items) {
             if (i.seen.inside(from)) {
-                shift(i.box), shift(i.seen);
-                i.pen_x += dx, i.pen_y += dy;
+                i.shift(dx, dy);
                 moved.push_back(i);
             } else if (i.seen.cut(to).area() * 2 < i.seen.area()) {
                 kept.push_back(i);
@@ -406,6 +540,21 @@ void watch_move(int x1, int y1, int x2, int y2, int dx, int dy) {
 }
 
 } // namespace
+
+void PS_Layout_Expected_Take(const std::string& line) {
+    std::vector<std::string>& f = g_expected->found_;
+    if (std::find(f.begin(), f.end(), line) == f.end()) f.push_back(line);
+}
+
+PS_Layout_Expected::PS_Layout_Expected() : started_(!PS_Layout_Checking), outer_(g_expected) {
+    if (started_) PS_Layout_Check_Start(nullptr);
+    g_expected = this;
+}
+
+PS_Layout_Expected::~PS_Layout_Expected() {
+    g_expected = outer_;
+    if (started_) PS_Layout_Check_Stop();
+}
 
 void PS_Layout_Push(int level, int owner, int kind, int x1, int y1, int x2, int y2) {
     g_scopes.push_back({level, owner, kind, {x1, y1, x2, y2}});
@@ -455,11 +604,7 @@ void PS_Layout_Activated() {
 void PS_Layout_Moved(int dx, int dy) {
     if (!PS_Layout_Checking) return;
     for (Item& i : g_items)
-        if (i.level == PS_Level) {
-            i.box.x1 += dx, i.box.x2 += dx, i.box.y1 += dy, i.box.y2 += dy;
-            i.seen.x1 += dx, i.seen.x2 += dx, i.seen.y1 += dy, i.seen.y2 += dy;
-            i.pen_x += dx, i.pen_y += dy;
-        }
+        if (i.level == PS_Level) i.shift(dx, dy);
 }
 
 void PS_Layout_Shortened(const char* full, int width, int font) {

@@ -500,10 +500,18 @@ int Edit_CopyAction_of_PS(int file, int type, char* name, const char* library) {
             else save = load ? 0 : 1;
             modes();
         } else if (code == 2 && entries) {
+            // The list opens over the field and its button, which are hidden
+            // under it until it closes: one member at a time on that place.
+            Change_Activity_PS(field, 0);
+            Change_Activity_PS(drop, 0);
             Change_Position_PS(list, x1 + 83, y1 + 44);
             Change_Activity_PS(list, 1);
             if (Quick_Edit_Prop_Sheet(list) >= 0 && selection >= 0 && selection < e.count())
                 std::snprintf(text, sizeof text, "%-29.29s", e.name(selection));
+            // Closed: the list back to its place, then the field and button.
+            Change_Activity_PS(list, 0);
+            Change_Position_PS(list, x1 + 82, y1 + 73);
+            Change_Activity_PS(list, -1);
             {
                 PS_Keep_Fg keep;
                 PS_Box(1, x1 + 328, y1 + 44, x1 + 355, y1 + 64);
@@ -511,8 +519,6 @@ int Edit_CopyAction_of_PS(int file, int type, char* name, const char* library) {
             Draw_Funny_Area_to_PS(1, x1 + 333, y1 + 44, x1 + 355, y1 + 64, 0);
             Change_Activity_PS(drop, 1);
             Change_Activity_PS(field, 1);
-            Change_Position_PS(list, x1 + 82, y1 + 73);
-            Change_Activity_PS(list, -1);
             Activate_Prop_Sheet();
         } else if (code == 1 && entries) {
             organiser(file, type, e, &selection, library);

@@ -113,7 +113,11 @@ int Draw_Slide_Control(PS_MEMBER* m) {
         knob(false, k, x1, x2, m->activity);
     s->knob = k - start;
     msShCu();
-    if (PS_MEMBER* fm = PS_Member(s->float_member)) PS_Show_Float_Value(fm, v);
+    // The value is the field's text, drawn on the field's face.
+    if (PS_MEMBER* fm = PS_Member(s->float_member)) {
+        PS_Layout_Scope scope(PS_Level, s->float_member);
+        PS_Show_Float_Value(fm, v);
+    }
     return 0;
 }
 

@@ -201,6 +201,15 @@ void label(int x, int y, const char* text, unsigned font) {
     Push_RFont();
 }
 
+// How far a label reaches right of its pen, in the font it is drawn in.
+int label_width(const char* text, unsigned font) {
+    Pop_RFont(font);
+    int ex = 0;
+    if (pxQTxX(text, int(std::strlen(text)), &ex, nullptr, nullptr, nullptr) != 0) ex = 0;
+    Push_RFont();
+    return ex;
+}
+
 // The labels of an activated sheet, the mouse on its cancel button and
 // the sheet's movements recorded into *dx, *dy.
 struct Label {
@@ -278,7 +287,8 @@ int Column_Const_Sheet(int numeric, int width, char* text, double* value, const 
         col = TABEL_EDIT.tabel->columns[TABEL_EDIT.column];
     QVE_MENUE* list = col ? col->choice_list : nullptr;
     int cw = width * PS_Char_Width;
-    int d = std::max(cw + 40, 198);
+    // As wide as the field, and as the longest label beside its button.
+    int d = std::max({cw + 40, 198, 70 + label_width("markierter Bereich", 4096) + 8});
     int x1 = PS_Fill_Cx - d / 2, x2 = x1 + d - 1, y1 = PS_Fill_Cy - 99, y2 = PS_Fill_Cy + 99;
     Check_Prop_Sheet_Frames(&x1, &y1, &x2, &y2);
     Define_Prop_Sheet(x1, y1, x2, y2, 1, 1, "Spalte belegen", 8, 1);

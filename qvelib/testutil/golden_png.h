@@ -23,7 +23,7 @@ inline ::testing::AssertionResult png_equals_golden(const std::string& got_file,
         return ::testing::AssertionFailure() << "cannot read " << golden_file;
     if (gw != ww || gh != wh)
         return ::testing::AssertionFailure()
-               << "size " << gw << "x" << gh << ", golden " << ww << "x" << wh;
+               << "size " << gw << "x" << gh << ", golden " << ww << "x" << wh << " in " << golden_file;
     size_t diff = 0, first = 0;
     for (size_t i = 0; i < got.size(); ++i)
         if ((got[i] & 0xFFFFFF) != (want[i] & 0xFFFFFF) && diff++ == 0) first = i;

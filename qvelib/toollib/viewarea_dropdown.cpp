@@ -6,6 +6,7 @@
 #include "viewarea_dropdown_int.h"
 
 #include "qvefont.h"
+#include "qvelayoutcheck.h"
 #include "qvegraf.h"
 #include "qvekeys.h"
 #include "qvemenu.h"
@@ -203,6 +204,12 @@ int run_list(DropList& l) {
     pxQVwp(&vx1, &vy1, &vx2, &vy2);
     pxView(l.left, l.top, l.right, l.bottom);
     Save_Screen_Rectangle(l.left, l.top, l.right, l.bottom);
+    // The open list lies over the screen for a while, not on the sheet
+    // under it: its rows are checked against its box.
+    struct Over {
+        explicit Over(const DropList& l) { PS_Layout_Popup_Begin(l.left, l.top, l.right, l.bottom); }
+        ~Over() { PS_Layout_Popup_End(); }
+    } over(l);
     Save_Mouse_Position();
     Pop_Mouse_Move_Restriction(l.left, l.top, l.right, l.bottom);
     int row = l.current - l.first;

@@ -6,6 +6,7 @@
 #include "deskobj.h"
 
 #include "plat/path.h"
+#include "qvefont.h"
 #include "qvegraf.h"
 #include "qvemouse.h"
 #include "qvepx.h"
@@ -19,7 +20,7 @@ namespace {
 
 constexpr int ROW_HEIGHT = 18;
 constexpr int TEXT_FONT = 2;
-constexpr int LINE_CHARS = 34;
+constexpr int TEXT_X = 8;
 
 enum { OK = 1, CANCEL = 2, LIST = 10 };
 
@@ -50,9 +51,20 @@ void draw_symbol(int x1, int y1, int, int, void* user) {
     }
 }
 
-// The description's lines: its own line ends, and long lines broken at a
-// blank before LINE_CHARS characters (or hard at LINE_CHARS).
-std::vector<std::string> wrapped(const std::string& text) {
+// Columns a text covers in the text font.
+int text_width(const std::string& text) {
+    if (text.empty()) return 0;
+    Pop_RFont(TEXT_FONT);
+    int ex, ey, xs[4], ys[4];
+    const int w = pxQTxX(text.c_str(), int(text.size()), &ex, &ey, xs, ys) == 0 ? xs[1] - xs[0] + 1 : 0;
+    Push_RFont();
+    return w;
+}
+
+// The description's lines: its own line ends, and long lines broken at the
+// last blank before they would pass `width` columns (or after the last
+// character that fits, for a word longer than a line).
+std::vector<std::string> wrapped(const std::string& text, int width) {
     std::vector<std::string> lines;
     size_t from = 0;
     while (from <= text.size()) {
@@ -60,9 +72,11 @@ std::vector<std::string> wrapped(const std::string& text) {
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(from, end - from);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        while (line.size() > LINE_CHARS) {
-            size_t cut = line.rfind(' ', LINE_CHARS);
-            if (cut == std::string::npos || cut == 0) cut = LINE_CHARS;
+        while (text_width(line) > width) {
+            size_t fit = 1;
+            while (fit < line.size() && text_width(line.substr(0, fit + 1)) <= width) ++fit;
+            size_t cut = line.rfind(' ', fit);
+            if (cut == std::string::npos || cut == 0) cut = fit;
             lines.push_back(line.substr(0, cut));
             line = line.substr(line[cut] == ' ' ? cut + 1 : cut);
         }
@@ -94,9 +108,11 @@ void fill_details(int view, const TEMPLATE_ENTRY& e, Symbol* symbol, std::vector
     char file[32];
     std::snprintf(file, sizeof file, "%d.ppd", e.number);
     Add_View_Area_Text(view, 84, 44, file, TEXT_FONT, black, 0);
-    *lines = wrapped(e.description);
+    int w = 0, h = 0;
+    Get_View_Area_Size(view, &w, &h);
+    *lines = wrapped(e.description, w - 2 * TEXT_X);
     for (size_t i = 0; i < lines->size(); ++i)
-        Add_View_Area_Text(view, 8, 96 + int(i) * 15, (*lines)[i].c_str(), TEXT_FONT, black, 0);
+        Add_View_Area_Text(view, TEXT_X, 96 + int(i) * 15, (*lines)[i].c_str(), TEXT_FONT, black, 0);
 }
 
 } // namespace

@@ -2,12 +2,17 @@
 // or TrueType outlines rendered without anti-aliasing, read with FreeType).
 //
 //   bffgen [--size PX] [--fixed] [--kern] [--native] [--charset 0|1]
-//          [--cell W H BASELINE] INPUT OUTPUT.BFF
+//          [--cell W H BASELINE] [--fit ROWS] INPUT OUTPUT.BFF
 //   bffgen --cpp NAME --cell W H BASELINE [--native] INPUT OUTPUT.cpp
 //   bffgen --kvl --size PX --symbol SYMBOLFONT --signs SIGNFONT INPUT OUTPUT.BFF
 //   --afm METRICS takes the kerning pairs (with --kern) from a metrics file.
 //   --embolden PERMILLE widens the outlines' strokes by that share of the
 //   em before rendering (a heavier cut where the face has none of its own).
+//   --fit ROWS sets a proportional font in a line of ROWS rows: the
+//   header's height, and the baseline placed where every glyph of text
+//   stays inside the line (the face's ascender as far as that allows); box
+//   and block characters are cut to the line. Fails when the glyphs at
+//   --size need more rows.
 //   --screen puts the sheets' symbols at their codes (screencodes.h);
 //   --symbols FONT:PAGE (869 or 437, repeatable) names a font in that code
 //   page from which a face without Unicode codes (--native) takes them.
@@ -87,6 +92,7 @@ struct Options {
     int embolden = 0;          // stroke widening of INPUT in thousandths of the em
     int cell_room = 0;         // pixels a monospaced --kvl font's cell adds to the face's advance
     bool screen = false;       // the sheets' symbols at their codes
+    int fit = 0;               // rows of the cell a proportional font is set in (0: the face's own)
     std::vector<std::pair<std::string, int>> symbol_fonts; // file, code page
 };
 
@@ -151,6 +157,33 @@ Glyph symbol_glyph(const Options& o, FT_Face spare, int code) {
     }
     FT_UInt idx = spare ? FT_Get_Char_Index(spare, symbol->unicode) : 0;
     return idx ? render(spare, idx) : Glyph{};
+}
+
+// The character a code shows: the sheets' symbol there, else its own.
+uint32_t shown_char(const Options& o, int code) {
+    const SCREEN_SYMBOL* symbol = o.screen ? Screen_Symbol(code) : nullptr;
+    return symbol ? symbol->unicode : unicode_of(code, o.native ? 1 : o.charset);
+}
+
+// Box drawing, blocks and the inverse bullets fill the whole line.
+bool fills_cell(uint32_t u) { return (u >= 0x2500 && u <= 0x259F) || u == 0x25D8 || u == 0x25D9; }
+
+// Drops the rows of a glyph above `above` rows over the baseline and below
+// `below` rows under it.
+void cut_to_rows(Glyph& g, int above, int below) {
+    const int from = std::max(0, g.top - above), to = std::min(g.height, g.top + below);
+    if (from == 0 && to == g.height) return;
+    const int bpr = (g.width + 7) / 8;
+    if (to <= from) {
+        g.rows.clear();
+        g.height = 0;
+        g.top = 0;
+        return;
+    }
+    g.rows = std::vector<unsigned char>(g.rows.begin() + std::ptrdiff_t(from) * bpr,
+                                        g.rows.begin() + std::ptrdiff_t(to) * bpr);
+    g.top -= from;
+    g.height = to - from;
 }
 
 bool bit(const Glyph& g, int c, int r) {
@@ -243,6 +276,7 @@ int main(int argc, char** argv) {
         else if (a == "--embolden") need(1), o.embolden = std::atoi(argv[++i]);
         else if (a == "--cell-room") need(1), o.cell_room = std::atoi(argv[++i]);
         else if (a == "--screen") o.screen = true;
+        else if (a == "--fit") need(1), o.fit = std::atoi(argv[++i]);
         else if (a == "--symbols") {
             need(1);
             std::string v = argv[++i];
@@ -260,6 +294,8 @@ int main(int argc, char** argv) {
         else die("too many arguments");
     }
     if (o.input.empty() || o.output.empty()) die("usage: bffgen [options] INPUT OUTPUT");
+    if (o.fit && (o.fit < 0 || o.fixed || o.kvl || !o.cpp_name.empty()))
+        die("--fit ROWS sets a proportional screen font in a line of ROWS > 0 rows");
 
     FT_Library lib;
     FT_Face face;
@@ -271,6 +307,7 @@ int main(int argc, char** argv) {
     } freetype_done{lib};
     if (FT_New_Face(lib, o.input.c_str(), 0, &face)) die("cannot read font " + o.input);
     if (o.native && face->num_charmaps > 0) FT_Set_Charmap(face, face->charmaps[0]);
+    if (o.fit && !FT_IS_SCALABLE(face)) die("--fit needs a scalable font");
     if (FT_IS_SCALABLE(face)) {
         if (o.size <= 0) die("a scalable font needs --size");
         FT_Set_Pixel_Sizes(face, 0, FT_UInt(o.size));
@@ -440,6 +477,28 @@ int main(int argc, char** argv) {
             descent = std::max(descent, g.height - g.top);
         }
         src_height = ascent + descent;
+    }
+    if (o.fit > 0) {
+        // The line the font is set in: --fit rows, the baseline where every
+        // glyph of text stays inside them. The box and block characters are
+        // drawn to join the lines above and below; they span the cell and
+        // are cut to it.
+        int top = 0, bottom = 0;
+        for (int i = 0; i < count; ++i) {
+            const Glyph& g = glyphs[i];
+            if (g.height <= 0 || fills_cell(shown_char(o, first + i))) continue;
+            top = std::max(top, g.top);
+            bottom = std::max(bottom, g.height - g.top);
+        }
+        if (top + bottom > o.fit)
+            die("the glyphs of " + o.input + " at " + std::to_string(o.size) + " pixels need " +
+                std::to_string(top + bottom) + " rows, --fit gives " + std::to_string(o.fit));
+        // Rows to spare go where the face has its own room: the baseline
+        // stays at the face's ascender as far as the glyphs allow.
+        ascent = std::clamp(ascent, top, o.fit - bottom);
+        descent = o.fit - ascent;
+        src_height = o.fit;
+        for (Glyph& g : glyphs) cut_to_rows(g, ascent, descent);
     }
     struct KPair {
         int first, second, offset;

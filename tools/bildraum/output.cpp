@@ -200,7 +200,9 @@ void save_picture_to_print_list() {
     const int r2 = Add_Alternativ_Button_to_PS(x + 15, y + 84, act, 0, 1, 2, nullptr, &RADIO_BUTTON_LAYOUT, &g_list_choice);
     Add_Connected_Text_to_Button_of_PS(r2, x + 37, y + 95, CP850("zur bestehenden Druckliste hinzufügen"), 0, 0,
                                        BLACK_CI, BLACK_CI);
-    const int headings = Add_Single_Button_to_PS(x + 200, y + 62, 1, 3, CP850("Über- und Unterschriften"), nullptr);
+    // Under the choices, in line with their texts: beside them it lay over
+    // the first one's text and past the sheet's right edge.
+    const int headings = Add_Single_Button_to_PS(x + 37, y + 108, 1, 3, CP850("Über- und Unterschriften"), nullptr);
     Set_Comment_to_Button_PS(headings, "eingeben, bearbeiten");
     Draw_Funny_Text_to_PS(x + 15, y + 150, "Helligkeit", 4096, 0);
     const int bf = Add_Float_to_PS(x + 300, y + 140, 4, "%4.0f", 1, 0, &g_brightness);
@@ -275,10 +277,12 @@ void Show_Output_Menu() {
         const char* label;
         const char* comment;
     };
-    const ITEM items[] = {{1, 8, 8, "Drucker", "auf Drucker ausgeben"},
-                          {4, 74, 8, "Liste", "in Druckliste aufnehmen"},
-                          {2, 8, 38, "Ablage", "in Ablage kopieren"},
-                          {3, 74, 38, "Datei", "in Datei speichern"}};
+    // Two columns in the 145 pixels: a labelled button is eight pixels a
+    // character and 17 more wide, "Drucker" 73.
+    const ITEM items[] = {{1, 4, 8, "Drucker", "auf Drucker ausgeben"},
+                          {4, 80, 8, "Liste", "in Druckliste aufnehmen"},
+                          {2, 4, 38, "Ablage", "in Ablage kopieren"},
+                          {3, 80, 38, "Datei", "in Datei speichern"}};
     for (const ITEM& it : items) {
         const int m = Add_Single_Button_to_PS(x0 + it.dx, y0 + it.dy, 1, it.code, it.label, nullptr);
         Set_Comment_to_Button_PS(m, it.comment);

@@ -440,7 +440,9 @@ bool search_sheet(EDIT_SEARCH& s) {
     pad(repl, s.replacement);
     mode = s.mode;
     match_case = s.match_case;
-    const int W = 330, H = 250;
+    // Wide enough for the letter-case lines beside the mode in the sheets'
+    // font (eight pixels a character: "Groß/Kleinschreibung" from x 195).
+    const int W = 370, H = 250;
     int x1 = place.x >= 0 ? place.x : NPIXEL_X / 2 - W / 2, y1 = place.y >= 0 ? place.y : NPIXEL_Y / 2 - H / 2;
     int x2 = x1 + W - 1, y2 = y1 + H - 1;
     Check_Prop_Sheet_Frames(&x1, &y1, &x2, &y2);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // The relief type the desk's sheets draw their labels in
 // (`Draw_Funny_Text_to_PS`): black. Type 0, the sheet's light edge colour,
@@ -21,6 +22,11 @@ std::string Desk_Trimmed(const char* text);
 // The width in pixels of a text in a raster font (the font's low 16 bits);
 // 0 for an empty text or when it cannot be measured.
 int Desk_Text_Width(const char* text, int font);
+// A running text broken into lines that each fit `width` pixel columns in
+// the raster font: at blanks (dropped at the break), a word wider than a
+// line after its last backslash or slash that fits, else after the last
+// character that fits. Line ends in the text ('\n') break as well.
+std::vector<std::string> Desk_Wrap_Text(const std::string& text, int font, int width);
 
 // The text padded with blanks (or cut) to n characters into buffer
 // (n + 1 bytes), as a sheet's text field holds it.

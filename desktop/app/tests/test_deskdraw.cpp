@@ -663,6 +663,40 @@ TEST_F(DeskDraw, ToolLabelAtTheScreensEdgeIsWhole) {
     EXPECT_EQ(count(0, 76, 1023, 90, ink), whole);
 }
 
+// A tool's label, short or wider than its symbol, at the screen's left edge,
+// in the middle and at the right edge: every pixel drawn lies in the box
+// that a redraw clears (symbol and label), the label shows as many pixels
+// as in the middle, and where it fits it stays centred under the symbol.
+TEST_F(DeskDraw, ToolLabelLiesInItsObjectBoxAtEitherEdge) {
+    const uint32_t bg = px(1, 2, 3), ink = Get_PX_Pixel_Value(0);
+    for (const char* label : {"Nachrichten", "Ein"}) {
+        DESKTOP_OBJECT* o = make({"BALK", "CHAT", 3, 0, 400, 10, 0, 0, 0, label});
+        clear(bg);
+        Draw_Desk_Object(o);
+        const int whole = count(0, 76, NPIXEL_X - 1, 90, ink);
+        ASSERT_GT(whole, 0) << label;
+        for (const int x : {0, 400, NPIXEL_X - 64}) {
+            SCOPED_TRACE(std::string(label) + " at x " + std::to_string(x));
+            o->x = int16_t(x);
+            clear(bg);
+            Draw_Desk_Object(o);
+            int bx0, by0, bx1, by1;
+            Desk_Object_Box(o, &bx0, &by0, &bx1, &by1);
+            int outside = 0, left = NPIXEL_X, right = -1;
+            for (int py = 0; py < NPIXEL_Y; ++py)
+                for (int px_ = 0; px_ < NPIXEL_X; ++px_) {
+                    if (at(px_, py) == bg) continue;
+                    outside += px_ < bx0 || px_ > bx1 || py < by0 || py > by1;
+                    if (py >= 76 && py <= 90 && at(px_, py) == ink)
+                        left = std::min(left, px_), right = std::max(right, px_);
+                }
+            EXPECT_EQ(outside, 0) << "box " << bx0 << "," << by0 << " " << bx1 << "," << by1;
+            EXPECT_EQ(count(0, 76, NPIXEL_X - 1, 90, ink), whole);
+            if (x == 400) EXPECT_LE(std::abs(left + right - 2 * (x + 32)), 2) << left << ".." << right;
+        }
+    }
+}
+
 // The installation's pictures as the desk shows them: the tool bar's and
 // folder bar's strip, and below it the folders, the detail-verification
 // binders and both halves of the external component's picture.

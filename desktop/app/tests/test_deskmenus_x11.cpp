@@ -204,7 +204,9 @@ TEST_F(DeskMenusX11, ComponentMenuRows) {
     if (fs::exists(top_ + "/EXTERN/Traeger.XQVE")) {
         ASSERT_TRUE(chain_file_appears(archive));
         ASSERT_TRUE(chain_text_appears(root + "/ABCD.PTH", "Halle.XQVE"));
-        EXPECT_EQ(read_file(root + "/ABCD.QVE").rfind("6 ", 0), 0u) << read_file(root + "/ABCD.QVE");
+        // Its index line is written after the link file: waited for.
+        EXPECT_TRUE(chain_until([&] { return read_file(root + "/ABCD.QVE").rfind("6 ", 0) == 0; }))
+            << read_file(root + "/ABCD.QVE");
         EXPECT_FALSE(fs::exists(root + "/ABCD.DEF"));
     }
     // "Prüfling": "löschen", " ja ".

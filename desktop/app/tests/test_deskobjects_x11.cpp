@@ -117,7 +117,7 @@ TEST_F(DeskObjectsX11, CopyPasteMoveDeleteAndTakeBack) {
     // confirmed with a click on its OK button: no box either.
     press(74, 140, {"click", "3"});
     click(115, 206);
-    click(518, 375);
+    click(481, 375);
     plat_sleep_ms(1200);
     EXPECT_EQ(chain_pixel(box_x, box_y), desk) << "an info box came up after the copy sheet";
     // Pasted through the desk menu's "Bauteil einfügen", dropped at

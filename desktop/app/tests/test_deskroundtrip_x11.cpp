@@ -117,6 +117,18 @@ class DeskRoundTripX11 : public DeskChainX11 {
             files[std::string("CAD/<Id>") + rest] = cad + "/" + std::to_string(id) + rest;
         return files;
     }
+    // The folder's index once it holds more than `before` and ends with a
+    // whole line (the desk writes it anew after placing an object, and on a
+    // busy machine that comes after the desk and the server seem at rest);
+    // what it holds after 60 s otherwise.
+    static std::string index_grown(const std::string& index_file, const std::string& before) {
+        const uint64_t t0 = plat_clock_ms();
+        for (;;) {
+            const std::string now = read_file(index_file);
+            if ((now.size() > before.size() && now.back() == '\n') || plat_clock_ms() - t0 > 60000) return now;
+            plat_sleep_ms(100);
+        }
+    }
     void report(const std::string& what, const std::map<std::string, std::string>& files, bool same) {
         std::printf("[ Rundreise %s ] %zu Dateien, %zu Bytes, gleich: %s\n", what.c_str(), files.size(),
                     bytes_of(files), same ? "ja" : "nein");
@@ -288,7 +300,8 @@ TEST_F(DeskRoundTripX11, PackagesAndTheFolderZipTravelToTheOtherDesk) {
     ASSERT_TRUE(x11_.settle(pid_));
     // The message: why no mail program took it, and where the mail lies
     // (the lines above the path, which is the test's own folder, as the
-    // golden shows them; the text is centred, whatever the path's width).
+    // golden shows them; the text is centred, whatever the path's width, and
+    // the box's edges, which follow the path's width, lie outside the part).
     {
         const std::string whole = dir_ / "outbox_whole.png", part = dir_ / "roundtrip_outbox_message.png";
         ASSERT_TRUE(x11_.drawn(pid_));
@@ -296,7 +309,7 @@ TEST_F(DeskRoundTripX11, PackagesAndTheFolderZipTravelToTheOtherDesk) {
         std::vector<uint32_t> px, cut;
         int w = 0, h = 0;
         ASSERT_EQ(plat_png_read(whole.c_str(), px, &w, &h), 0);
-        const int x0 = 250, y0 = 334, x1 = 775, y1 = 378;
+        const int x0 = 272, y0 = 334, x1 = 746, y1 = 378;
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) cut.push_back(px[size_t(y) * size_t(w) + size_t(x)]);
         ASSERT_EQ(plat_png_write(part.c_str(), cut.data(), x1 - x0 + 1, y1 - y0 + 1, x1 - x0 + 1), 0);
@@ -345,6 +358,7 @@ TEST_F(DeskRoundTripX11, PackagesAndTheFolderZipTravelToTheOtherDesk) {
     const std::string index_before = read_file(statik_root + "/#DESKTOP");
     std::vector<std::pair<std::string, long>> loaded;
     int drop_x = 300;
+    std::string index_last = index_before;
     for (const std::string& file : {kept, from_mail}) {
         SCOPED_TRACE(file);
         keys({"key", "ctrl+q"});
@@ -353,8 +367,10 @@ TEST_F(DeskRoundTripX11, PackagesAndTheFolderZipTravelToTheOtherDesk) {
         click(drop_x, 300);
         // A new line at the end of the index: the truss under a new name
         // and id, of its class, with its display name.
-        const std::string index = read_file(statik_root + "/#DESKTOP");
-        ASSERT_GT(index.size(), index_before.size()) << index;
+        const std::string index = index_grown(statik_root + "/#DESKTOP", index_last);
+        ASSERT_GT(index.size(), index_last.size()) << index;
+        ASSERT_TRUE(x11_.settle_tree(pid_));
+        index_last = index;
         EXPECT_EQ(index.substr(0, index_before.size()), index_before);
         const std::string line = index.substr(index.rfind('\n', index.size() - 2) == std::string::npos
                                                   ? 0
@@ -385,6 +401,14 @@ TEST_F(DeskRoundTripX11, PackagesAndTheFolderZipTravelToTheOtherDesk) {
     click(437, 420);
     click(412, 340);
     click(637, 340);
+    // The archives go once their files are written whole.
+    for (const char* archive : {"_DEF.#C#", "_ERG.#C#"}) {
+        const std::string a = statik_root + "/" + loaded[0].first + archive;
+        const uint64_t t0 = plat_clock_ms();
+        while (fs::exists(a) && plat_clock_ms() - t0 < 60000) plat_sleep_ms(100);
+        EXPECT_FALSE(fs::exists(a)) << a;
+    }
+    ASSERT_TRUE(x11_.settle_tree(pid_));
     const char* const forms[] = {"komprimiert+UU, Mail angenommen", "einfach, Mail im Postausgang"};
     for (size_t k = 0; k < loaded.size(); ++k) {
         SCOPED_TRACE(loaded[k].first);
@@ -403,8 +427,8 @@ TEST_F(DeskRoundTripX11, PackagesAndTheFolderZipTravelToTheOtherDesk) {
     click(212, 22);
     file_dialog(264, 164, "Name der existierenden Zip-Datei", zip);
     click(300, 500);
+    const std::string index = index_grown(statik_root + "/#DESKTOP", before_zip);
     ASSERT_TRUE(x11_.settle_tree(pid_));
-    const std::string index = read_file(statik_root + "/#DESKTOP");
     ASSERT_GT(index.size(), before_zip.size()) << index;
     const std::string line = index.substr(before_zip.size());
     char name[8] = "";

@@ -384,9 +384,9 @@ TEST_F(DeskSheets, AccessSheetFindsTheDeskOnD) {
     ASSERT_EQ(Node_Number("ws3"), 1);
     DESK.selected = 1; // Büro
     // The access sheet's search button at (10, 80) of its view, which lies
-    // from (6, 30); OK at the bottom right.
+    // from (4, 30); OK at the bottom right.
     SheetInput in;
-    clicks(in, {choice_button(297, 50), {ACCESS, 6 + 10 + 20, 30 + 80 + 20, false}, {ACCESS, -33 + 10, -29 + 10, true}});
+    clicks(in, {choice_button(297, 50), {ACCESS, 4 + 10 + 20, 30 + 80 + 20, false}, {ACCESS, -33 + 10, -29 + 10, true}});
     EXPECT_EQ(Run_Desk_Choice_Sheet(), DESK_ACTION_OCCUPY);
     const Seen& g = g_seen[ACCESS];
     ASSERT_TRUE(g.taken);
@@ -405,7 +405,7 @@ TEST_F(DeskSheets, AccessSheetCancelled) {
     make_choice_desk(d_ / "TROV/USER.2");
     DESK.selected = 1; // Büro
     SheetInput in;
-    clicks(in, {choice_button(297, 50), {ACCESS, 6 + 10 + 20, 30 + 80 + 20, false}, {ACCESS, 19 + 10, -29 + 10, true}});
+    clicks(in, {choice_button(297, 50), {ACCESS, 4 + 10 + 20, 30 + 80 + 20, false}, {ACCESS, 19 + 10, -29 + 10, true}});
     // The bottom-left cancel: 19 from the left, 29 above the bottom.
     g_clicks.back().dx = 19 + 10 - 324;
     in.then(true, choice_on_top).key("Escape");
@@ -424,11 +424,13 @@ TEST_F(DeskSheets, SearchSheetStoresGlobally) {
     write_file(d_ / "USER.7/LOCKFILE", "ws9\n");
     Desk_Search.max_depth = 1;
     // In the search sheet's view: start at (120, 210); three desks found
-    // make blocks of 120 from 10, then the summary (26), the button for all
-    // at (250, 436) and the store buttons at y 576.
+    // make blocks of 120 from 10, then the summary (26), the first text
+    // broken into four rows of 16 at the view's width, the button for all
+    // at (250, 462), the second text with the TROVTOP path in seven rows and
+    // the store buttons at y 640.
     SheetInput in;
     clicks(in, {choice_button(378, 115), {SEARCH, 120 + 19, 210 + 19, false, true}});
-    clicks(in, {{SEARCH, 250 + 19, 436 + 19, false, true}, {SEARCH, 100 + 19, 576 + 19, false, true}},
+    clicks(in, {{SEARCH, 250 + 19, 462 + 19, false, true}, {SEARCH, 100 + 19, 640 + 19, false, true}},
            take_result_and_click);
     in.then(true, choice_on_top).key("Escape");
     g_result.clear();

@@ -5,6 +5,8 @@
 
 #include "table_sheet_util.h"
 
+#include "qvelayoutcheck.h"
+
 #include "plat/display.h"
 
 #include <gtest/gtest.h>
@@ -140,7 +142,9 @@ TEST_F(TableWindow, RowNumberWidth) {
     } cases[] = {{0, 2, "%2d"}, {5, 5, "%5d"}, {2147483647, 99, "%99d"}};
     for (const Case& c : cases) {
         Owned o{rows_table(12, 4)};
-        KVL_TABLE_AREA a = area_for(12, 6);
+        // The window as wide as the numbers' band needs besides its six
+        // characters of text.
+        KVL_TABLE_AREA a = area_for(12, 6, 0, c.digits);
         a.min_digits = c.min_digits;
         ASSERT_EQ(activateKVLTable(o.t, &a), 1);
         EXPECT_EQ(o.t->win.digits, c.digits) << c.min_digits;
@@ -268,6 +272,11 @@ TEST_F(TableWindow, SelectionIsCutToTheTableAndShown) {
 }
 
 TEST_F(TableWindow, RedrawWithoutRowNumbersKeepsTheSliders) {
+    // The numbers' band is cleared before the area takes its place: the
+    // layout check finds no number under the area.
+    const bool started = !PS_Layout_Check_On();
+    if (started) PS_Layout_Check_Start(nullptr);
+    const size_t found_before = PS_Layout_Check_Findings().size();
     KVL_TABLE_AREA a;
     Owned o{hundred_rows_at(30, &a)};
     const int vslider = o.t->win.member[3];
@@ -281,6 +290,9 @@ TEST_F(TableWindow, RedrawWithoutRowNumbersKeepsTheSliders) {
     EXPECT_EQ(o.t->win.top_drawn, 30);
     // The row-number band is gone: the body starts where it was.
     EXPECT_EQ(at(a.x1 + 8 + 2, o.t->win.yt + 1), table_px(o.t->win.top_drawn % 2 ? 0 : 1));
+    const std::vector<std::string>& found = PS_Layout_Check_Findings();
+    EXPECT_EQ(std::vector<std::string>(found.begin() + long(found_before), found.end()), std::vector<std::string>());
+    if (started) PS_Layout_Check_Stop();
 }
 
 TEST_F(TableWindow, AssignKeepsThePlaceWithinTheNewLimits) {

@@ -48,7 +48,7 @@ TEST_F(KvlTextGallery, CorpusPictureEqualsGolden) {
     std::string shot = dir + "/lines.png", out;
     const std::string fixtures = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures";
     ASSERT_EQ(gallery({fixtures + "/escapes.KVL"}, shot, &out), 0) << out;
-    EXPECT_TRUE(png_equals_golden(shot, (fixtures + "/kvltext_gallery.png")));
+    EXPECT_TRUE(png_equals_new_golden(shot, (fixtures + "/kvltext_gallery.png")));
 }
 
 TEST_F(KvlTextGallery, SampleListAndUnusableLists) {

@@ -4,6 +4,8 @@
 // the changes of a member's activity.
 #include "sheet_test_util.h"
 
+#include "qvelayoutcheck.h"
+
 #include <cstring>
 
 namespace {
@@ -162,6 +164,8 @@ TEST_F(SheetDraw, UsedTextLength) {
 }
 
 TEST_F(SheetDraw, TitleBarAndItsShortenedTitle) {
+    // The title is too long for its bar on purpose.
+    PS_Layout_Expected expected;
     ASSERT_EQ(Define_Prop_Sheet(100, 100, 300, 300, 1, 1,
                                 "Ein sehr langer Titel, der nicht hineinpasst", 2, 1),
               0);
@@ -191,6 +195,8 @@ TEST_F(SheetDraw, TitleBarAndItsShortenedTitle) {
     EXPECT_EQ(at(113, 117), px(170, 170, 170));
     Undefine_Prop_Sheet();
     EXPECT_EQ(at(113, 117), px(255, 9, 9));
+    const std::string title = "Ein sehr langer Titel, der nicht hineinpasst";
+    EXPECT_EQ(expected.found(), std::vector<std::string>({title + "\tshortened\t" + title}));
 }
 
 TEST_F(SheetDraw, WindowButtonStandsForTheCancelButton) {

@@ -131,7 +131,7 @@ TEST_F(SheetGallery, StepsAndPicturesEqualTheGoldens) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(out, k_printed);
     for (const char* name : {"aktiv.png", "grau.png", "kommentar.png", "danach.png"})
-        EXPECT_TRUE(png_equals_golden(dir + "/" + name, k_gallery_golden + "/" + name)) << name;
+        EXPECT_TRUE(png_equals_new_golden(dir + "/" + name, k_gallery_golden + "/" + name)) << name;
 }
 
 TEST_F(SheetGallery, AfterQTheBackgroundAloneRemains) {
@@ -196,7 +196,7 @@ TEST_F(SheetGalleryX11, SameStepsAndTheScreenShowsTheBackBuffer) {
             const std::string golden = k_gallery_golden + "/" + st.screenshot,
                               seen = dir + "/" + st.screenshot;
             wait_until([&] { return x11.grab(f, seen) && png_equals_golden(seen, golden); }, 20000);
-            ASSERT_TRUE(png_equals_golden(seen, golden));
+            ASSERT_TRUE(png_equals_new_golden(seen, golden));
         }
         ASSERT_TRUE(x11.settle(gallery.pid));
     }

@@ -60,9 +60,11 @@ TEST_F(SheetLayoutCheck, TextLeavingItsMemberAndItsSheet) {
     EXPECT_EQ(f[0][1], "Maße");
     EXPECT_EQ(f[0][2], "leaves member");
     EXPECT_EQ(f[0][3], "Beschriftung");
-    // Font 0, 8 x 12 with the baseline 8 below the top.
+    // Font 0, cells of 8 x 12 with the baseline 8 below the top, whose
+    // glyphs ink columns 1 to 6: the box runs from the first cell's column 1
+    // to the last one's column 6.
     char box[64];
-    std::snprintf(box, sizeof box, "%d,%d,%d,%d", m.x1 + 4, m.y1 + 4, m.x1 + 4 + 12 * 8 - 1, m.y1 + 15);
+    std::snprintf(box, sizeof box, "%d,%d,%d,%d", m.x1 + 4 + 1, m.y1 + 4, m.x1 + 4 + 11 * 8 + 6, m.y1 + 15);
     EXPECT_EQ(f[0][4], box);
     EXPECT_EQ(f[0][5], "button \"Knopf\"");
     std::snprintf(box, sizeof box, "%d,%d,%d,%d", m.x1, m.y1, m.x2, m.y2);
@@ -73,7 +75,7 @@ TEST_F(SheetLayoutCheck, TextLeavingItsMemberAndItsSheet) {
     EXPECT_EQ(f[1][5], "text \"Knopf\"");
     EXPECT_EQ(f[2][2], "leaves sheet");
     EXPECT_EQ(f[2][3], "hinaus");
-    EXPECT_EQ(f[2][4], "370,242,417,253");
+    EXPECT_EQ(f[2][4], "371,242,416,253");
     EXPECT_EQ(f[2][6], "100,110,400,300"); // below the title's ten rows
     // Drawn again: reported once.
     Pop_RFont(0);
@@ -104,8 +106,8 @@ TEST_F(SheetLayoutCheck, OverlappingLabelsAndMembers) {
         EXPECT_EQ(l[1], "(ohne Titel 401x201)");
         if (l[2] == "overlaps text" && l[3] == "Zweite" && l[5] == "text \"Erste Beschriftung\"") {
             texts = true;
-            EXPECT_EQ(l[4], "150,128,197,139");
-            EXPECT_EQ(l[6], "140,123,283,134");
+            EXPECT_EQ(l[4], "151,128,196,139");
+            EXPECT_EQ(l[6], "141,123,282,134");
         }
         if (l[2] == "members overlap" && l[3] == "button \"links\"" && l[5] == "button \"rechts\"")
             members = true;
@@ -132,7 +134,9 @@ TEST_F(SheetLayoutCheck, CleanSheetGivesNothing) {
     ASSERT_EQ(Define_Prop_Sheet(100, 100, 520, 360, 1, 1, "Eigenschaften", 12, 1), 0);
     Add_Info_to_PS(120, 150, 1, 0, "Bezeichnung:");
     Add_Text_to_PS(230, 135, 20, 1, 1, name);
-    Add_Float_to_PS(230, 165, 8, "%8.2f", 1, 2, &value);
+    int field = Add_Float_to_PS(230, 165, 8, "%8.2f", 1, 2, &value);
+    // The slide shows its value in the field: the field's text.
+    int slide = Add_Slide_Control_to_PS(330, 168, 1, 5, 1, 480, 178, 0.0, 10.0, &value, field);
     int box = Add_Logical_Button_to_PS(120, 200, 1, 3, &on, nullptr, nullptr, &CHBOX_BUTTON_LAYOUT,
                                        &CHBOX_BUTTON_LAYOUT);
     Add_Connected_Text_to_Button_of_PS(box, 140, 211, "mit Eigengewicht", 0, 0, BLACK_CI, BLACK_CI);
@@ -143,6 +147,9 @@ TEST_F(SheetLayoutCheck, CleanSheetGivesNothing) {
     Add_Single_Button_to_PS(130, 330, 1, 10, "best\x84tigen", nullptr);
     Add_Single_Button_to_PS(400, 330, 1, 11, "abbrechen", nullptr);
     Activate_Prop_Sheet();
+    EXPECT_EQ(all(), "");
+    value = 7.5;
+    Draw_Slide_Control(&member(slide));
     EXPECT_EQ(all(), "");
     // The program clears a place and writes a new text there.
     PS_Box(1, 300, 280, 500, 295);
@@ -262,6 +269,81 @@ TEST_F(SheetLayoutCheck, AnAreasClientDrawingBesideTheArea) {
     Undefine_Prop_Sheet();
 }
 
+// A text is where it draws ink. Text is drawn without a background, so
+// blanks at its ends and runs of blanks within draw nothing: a text set
+// into such a gap overlaps nothing, and trailing blanks cut by a view are
+// no cut. The cells of a fixed-cell font are inked in some columns only
+// (font 2: columns 0 to 5 of 7; font 0: 1 to 6 of 8), the rest is spacing.
+// A piece of a text drawn again on its own cells (a field's character
+// under the cursor) is that text, not a second one; a different character
+// there is.
+TEST_F(SheetLayoutCheck, TextsAreWhereTheyDrawInk) {
+    struct Draw {
+        int font, x, y;
+        const char* text;
+        int view_right; // 0: the screen
+        int flags = 0;  // turned (pxRTxt)
+    };
+    struct Case {
+        const char* what;
+        std::vector<Draw> draws;
+        std::string expected; // kind and text of each finding, "|" after each
+    } cases[] = {
+        {"a text in a gap of blanks",
+         {{0, 120, 160, "Der                ist zur Zeit mit", 0}, {1, 160, 160, "VERIDUVAVARA", 0}},
+         ""},
+        {"a text over a word beside the gap",
+         {{0, 120, 160, "Der                ist zur Zeit mit", 0}, {1, 190, 160, "VERIDUVAVARA", 0}},
+         "overlaps text VERIDUVAVARA|"},
+        {"a name padded with blanks beside its meaning",
+         {{0, 120, 160, "MY          ", 0}, {0, 160, 160, "Moment", 0}},
+         ""},
+        {"blanks at the end cut by a view",
+         {{0, 120, 160, "Pixel          ", 170}},
+         ""},
+        {"a word cut by a view",
+         {{0, 120, 160, "Pixelmenge", 170}},
+         "cut by view Pixelmenge|"},
+        {"font 2 set at a pitch of 6, bold a pixel aside",
+         {{2, 120, 160, "T", 0}, {2, 126, 160, "Y", 0}, {2, 121, 159, "T", 0}, {2, 127, 159, "Y", 0}},
+         ""},
+        {"font 2 cut by its blank column",
+         {{2, 120, 160, "Einfeld,", 120 + 8 * 7 - 2}},
+         ""},
+        {"font 2 cut in its ink",
+         {{2, 120, 160, "Einfeld,", 120 + 8 * 7 - 3}},
+         "cut by view Einfeld,|"},
+        {"a field's character drawn again on its cell",
+         {{0, 120, 160, "   12.50", 0}, {0, 120 + 7 * 8, 160, "0", 0}},
+         ""},
+        {"a turned text's leading blanks move its ink up, not aside",
+         {{0, 300, 250, "   Hoch", 0, 0x100}, {0, 318, 240, "Wort", 0}},
+         ""},
+        {"another character on a text's cell",
+         {{0, 120, 160, "   12.50", 0}, {0, 120 + 7 * 8, 160, "1", 0}},
+         "overlaps text 1|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Define_Prop_Sheet(100, 100, 500, 300, 1, 0, "Tinte", 4, 1), 0);
+        Activate_Prop_Sheet();
+        ASSERT_EQ(all(), "");
+        for (const Draw& d : c.draws) {
+            Pop_RFont(unsigned(d.font));
+            if (d.view_right) pxView(110, 110, d.view_right, 290);
+            if (d.flags) pxRTxt(d.x, d.y, d.text, int(std::strlen(d.text)), d.flags);
+            else pxText(d.x, d.y, d.text, int(std::strlen(d.text)));
+            pxView(0, 0, 1023, 767);
+            Push_RFont();
+        }
+        std::string got;
+        for (const auto& f : findings()) got += f[2] + " " + f[3] + "|";
+        EXPECT_EQ(got, c.expected) << all();
+        Undefine_Prop_Sheet();
+        PS_Layout_Check_Start(nullptr);
+    }
+}
+
 // A text the program cut to a width before drawing it: the check sees the
 // whole text through the helper that cut it, here the title bar's.
 TEST_F(SheetLayoutCheck, ATextCutBeforeDrawingIsReportedWhole) {
@@ -301,6 +383,75 @@ TEST_F(SheetLayoutCheck, RowsMoveWithTheirPixels) {
     ASSERT_EQ(f.size(), 1u) << all();
     EXPECT_EQ(f[0][2], "overlaps text");
     EXPECT_EQ(f[0][5], "text \"zweite Zeile\"");
+}
+
+// A text area drawn again in a smaller font clears row by row: no single
+// row covers half of an old, taller line, but together they paint it over,
+// and the new rows' texts overlap nothing. A text painted over in part
+// (less than half) is still there.
+TEST_F(SheetLayoutCheck, ATextPaintedOverByManyBlocksIsGone) {
+    ASSERT_EQ(Define_Prop_Sheet(100, 100, 500, 360, 1, 0, "Editor", 6, 1), 0);
+    Add_Single_Button_to_PS(400, 320, 1, 1, "Knopf", nullptr);
+    Activate_Prop_Sheet();
+    Pop_RFont(1); // the tall font: lines 16 rows apart
+    for (int r = 0; r < 4; ++r) pxText(120, 175 + 16 * r, "Zeile in gro\xE1" "er Schrift", 23);
+    Pop_RFont(0); // the small font: lines 12 rows apart, each row cleared first
+    for (int r = 0; r < 8; ++r) {
+        PS_Box(1, 110, 150 + 12 * r, 390, 161 + 12 * r);
+        pxText(120, 158 + 12 * r, "Zeile klein", 11);
+    }
+    EXPECT_EQ(all(), "");
+    // Only the upper quarter of the next text is painted over: it stays, and
+    // a text written over its lower part is an overlap.
+    pxText(120, 280, "darunter", 8);
+    PS_Box(1, 110, 270, 390, 274);
+    PS_Box(1, 300, 275, 390, 290);
+    pxText(122, 282, "dar\x81" "ber", 7);
+    Push_RFont();
+    Push_RFont();
+    auto f = findings();
+    ASSERT_EQ(f.size(), 1u) << all();
+    EXPECT_EQ(f[0][2], "overlaps text");
+    EXPECT_EQ(f[0][5], "text \"darunter\"");
+}
+
+// A test that draws a bad sheet on purpose takes the findings it means:
+// they are its own, not the findings of the run nor the report's; what is
+// found after it ends is reported again. With the check off it switches
+// the check on while it lives.
+TEST_F(SheetLayoutCheck, ATestTakesTheFindingsItMeans) {
+    PS_Layout_Check_Stop();
+    const std::string report = dir + "/layout.txt";
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on ? "check on" : "check off");
+        if (on) PS_Layout_Check_Start(report.c_str());
+        {
+            PS_Layout_Expected expected;
+            EXPECT_TRUE(PS_Layout_Check_On());
+            ASSERT_EQ(Define_Prop_Sheet(100, 100, 300, 200, 1, 0, "Absicht", 4, 1), 0);
+            Add_Single_Button_to_PS(120, 130, 1, 1, "eins", nullptr);
+            Add_Single_Button_to_PS(125, 135, 1, 2, "zwei", nullptr);
+            Activate_Prop_Sheet();
+            EXPECT_EQ(expected.found(),
+                      std::vector<std::string>({"Absicht\toverlaps member\teins",
+                                                "Absicht\toverlaps text\tzwei",
+                                                "Absicht\toverlaps member\tzwei",
+                                                "Absicht\tmembers overlap\tbutton \"eins\""}));
+            EXPECT_EQ(all(), "");
+        }
+        EXPECT_EQ(PS_Layout_Check_On(), on);
+        if (on) {
+            std::ifstream in(report);
+            EXPECT_FALSE(in.good() && in.peek() != EOF) << "the report holds what the test meant";
+            Pop_RFont(0);
+            pxText(270, 150, "hinaus", 6);
+            Push_RFont();
+            ASSERT_EQ(findings().size(), 1u) << all();
+            EXPECT_EQ(findings()[0][2], "leaves sheet");
+        }
+        Undefine_Prop_Sheet();
+        PS_Layout_Check_Stop();
+    }
 }
 
 TEST_F(SheetLayoutCheck, OffSeesNothing) {

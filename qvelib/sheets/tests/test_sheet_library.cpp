@@ -6,6 +6,7 @@
 #include "sheet_events_util.h"
 
 #include "qvekey.h"
+#include "qvelayoutcheck.h"
 #include "qvetabel.h"
 
 #include "plat/text.h"
@@ -382,6 +383,11 @@ TEST_F(SheetLibrary, TheDropDownPutsAnEntrysNameIntoTheField) {
     // entry, not the name saved last.
     const int row0 = LY + 44 + s_h + 1 + PS_Char_Height + 1 - 3 - 4;
     g_field_after_drop.clear();
+    // The open list lies over the field and its button alone: the layout
+    // check finds nothing on the sheet.
+    const bool started = !PS_Layout_Check_On();
+    if (started) PS_Layout_Check_Start(nullptr);
+    const size_t found_before = PS_Layout_Check_Findings().size();
     SheetInput in;
     in.then(false, library_open).click(LX + 337 + 8, LY + 47 + 8);
     in.then(false, [] { return PS_Level == 1 && PS_Stack[1].members[5].activity == 1; })
@@ -395,6 +401,9 @@ TEST_F(SheetLibrary, TheDropDownPutsAnEntrysNameIntoTheField) {
     Run_Prop_Sheet_Library(1);
     EXPECT_TRUE(sheet_input_stages().empty());
     EXPECT_EQ(g_field_after_drop, "Probe" + std::string(24, ' '));
+    const std::vector<std::string>& found = PS_Layout_Check_Findings();
+    EXPECT_EQ(std::vector<std::string>(found.begin() + long(found_before), found.end()), std::vector<std::string>());
+    if (started) PS_Layout_Check_Stop();
 }
 
 TEST_F(SheetLibrary, DeletingAsksFirst) {

@@ -12,6 +12,7 @@
 
 #include "plat/shm.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -683,10 +684,11 @@ TEST_F(TabelEdit, SortOrdersTable) {
 TEST_F(TabelEdit, SortsEqualThePlainLoopsOnManyEqualKeys) {
     Define_Prop_Sheet(40, 30, 560, 460, 1, 1, "Tabelle", 8, 1);
     int tables[2], numbers[2], texts[2];
+    // The second table, sorted by the plain loops, beside the first.
     for (int k = 0; k < 2; ++k) {
         tables[k] = Add_Tabel_to_PS(0, 8, -1);
-        numbers[k] = Add_Doub_Column_to_Tabel(120, 90, 1, tables[k], 5, "%5.0f", 1.0);
-        texts[k] = Add_Text_Column_to_Tabel(186, 90, 1, tables[k], 2);
+        numbers[k] = Add_Doub_Column_to_Tabel(120 + 200 * k, 90, 1, tables[k], 5, "%5.0f", 1.0);
+        texts[k] = Add_Text_Column_to_Tabel(186 + 200 * k, 90, 1, tables[k], 2);
     }
     Activate_Prop_Sheet();
     std::mt19937 rng(25);
@@ -721,8 +723,15 @@ bool top_open() { return PS_Level == 1 && PS_Stack[1].activated != 0; }
 bool back_in_table() { return PS_Level == 0; }
 
 // The fill sheet of a column of `width` characters around the screen's
-// centre: its left and top edge.
-int fill_x1(int width) { return 512 - std::max(width * PS_Char_Width + 40, 198) / 2; }
+// centre: its left and top edge. It is at least as wide as its longest
+// label ("markierter Bereich", at x1 + 70) needs.
+int fill_x1(int width) {
+    Pop_RFont(4096);
+    int label = 0;
+    pxQTxX("markierter Bereich", 18, &label, nullptr, nullptr, nullptr);
+    Push_RFont();
+    return 512 - std::max({width * PS_Char_Width + 40, 198, 70 + label + 8}) / 2;
+}
 constexpr int FY = 384 - 99;
 
 TEST_F(TabelEdit, FillTable) {

@@ -2,6 +2,7 @@
 #include "viewarea_test_util.h"
 
 #include "qvetext.h"
+#include "qvelayoutcheck.h"
 
 namespace {
 constexpr PX_COLOR kBack = va_rgb(200, 220, 240);
@@ -170,6 +171,8 @@ TEST_F(ViewAreaTest, ShadowBlendsRoundOrCutByTheNames) {
 }
 
 TEST_F(ViewAreaTest, SelectorTextIsCutAtItsButton) {
+    // The entry is too long for the selector on purpose.
+    PS_Layout_Expected expected;
     static SELECTOR_ENTRY entries[2] = {{va_rgb(10, 20, 30), "MMMMMMMMMMMMMMMM"}, {0, "x"}};
     static int index = 0, on = 1;
     int s = plain_area();
@@ -181,6 +184,8 @@ TEST_F(ViewAreaTest, SelectorTextIsCutAtItsButton) {
     EXPECT_EQ(count(150 + w + 7, 140, 150 + w + 30, 152, kInkPx), 0);
     // The drop-down button in black.
     EXPECT_GT(count(150 + w + 10, 140, 150 + w + 22, 152, kBlack), 30);
+    EXPECT_EQ(expected.found(),
+              std::vector<std::string>({"(ohne Titel 1001x701)\tcut by view\tMMMMMMMMMMMMMMMM"}));
 }
 
 TEST_F(ViewAreaTest, ItemsScrollAndLaterOnesPaintOver) {

@@ -3,6 +3,7 @@
 #include "viewarea_input_util.h"
 
 #include "qvegraf.h"
+#include "qvelayoutcheck.h"
 
 namespace {
 // Restores the screen height the placement reads.
@@ -113,6 +114,30 @@ TEST_F(ViewAreaTest, ListKeysStayInsideTheEntries) {
         out_of([] { Undefine_Prop_Sheet(); });
         Define_Prop_Sheet(0, 0, 1000, 700, 0, 0, nullptr, 60, 0);
     }
+}
+
+// The open list lies over the sheet for a while: its rows cover the
+// sheet's texts under it and overlap none of them for the layout check,
+// also texts that reach out beside it.
+TEST_F(ViewAreaTest, AnOpenListLiesOverTheSheetsTexts) {
+    static SELECTOR_ENTRY entries[3] = {{0, "erster Eintrag"}, {0, "zweiter Eintrag"}, {0, "dritter Eintrag"}};
+    const bool started = !PS_Layout_Check_On();
+    if (started) PS_Layout_Check_Start(nullptr);
+    const size_t found_before = PS_Layout_Check_Findings().size();
+    int index = 0, enable = 1;
+    int s = Create_View_Area(100, 100, 700, 300, 0, 0);
+    Add_Selector_to_View_Area(s, 50, 50, entries, 0, 16, 3, &index, &enable);
+    for (int k = 0; k < 4; ++k) Add_Text_to_View_Area(s, 50, 80 + 14 * k, "ein Text, der unter der Liste weit hinausreicht", 0, 0, 0);
+    Activate_Prop_Sheet();
+    {
+        ViewInput in;
+        in.key("Down").character(13);
+        EXPECT_EQ(Choose_From_Text_List(150, 150, Scrollable_View_Areas[s].first), 1);
+    }
+    EXPECT_EQ(index, 1);
+    const std::vector<std::string>& found = PS_Layout_Check_Findings();
+    EXPECT_EQ(std::vector<std::string>(found.begin() + long(found_before), found.end()), std::vector<std::string>());
+    if (started) PS_Layout_Check_Stop();
 }
 
 TEST_F(ViewAreaTest, TheWheelScrollsALongList) {

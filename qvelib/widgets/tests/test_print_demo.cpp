@@ -31,7 +31,7 @@ TEST_F(PrintDemo, NoticeWhileThePrintManagerRunsThenTheScreenAsBefore) {
     std::string out = run(demo(), script, &code);
     EXPECT_EQ(0, code) << out;
     EXPECT_NE(std::string::npos, out.find("Drucken: Ergebnis 1")) << out;
-    EXPECT_TRUE(png_equals_golden(dir + "/during.png", std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/print/notice.png"));
+    EXPECT_TRUE(png_equals_new_golden(dir + "/during.png", std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/print/notice.png"));
     // Where the notice stood, the screen is as it was before.
     std::vector<uint32_t> before, after;
     int w = 0, h = 0, w2 = 0, h2 = 0;

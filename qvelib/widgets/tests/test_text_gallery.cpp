@@ -33,7 +33,7 @@ TEST(TextGallery, PictureEqualsGolden) {
     ASSERT_EQ(plat_spawn(argv, &opts, &proc), 0);
     ASSERT_EQ(plat_proc_wait(&proc), 0);
     std::string golden = std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/fonts/text_gallery.png";
-    EXPECT_TRUE(png_equals_golden(shot, golden));
+    EXPECT_TRUE(png_equals_new_golden(shot, golden));
 }
 #endif
 

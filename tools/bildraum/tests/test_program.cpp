@@ -347,7 +347,7 @@ TEST_F(BildraumPrintList, YesAppendsNoLeavesTheList) {
 // "Über- und Unterschriften": a line typed into the large headings goes
 // into the picture's block with its count.
 TEST_F(BildraumPrintList, HeadingsGoIntoTheBlock) {
-    ASSERT_EQ(view(click(OUTPUT) + "+800 click left 452 319\n+800 click left 320 133\n+800 click left 118 116\n"
+    ASSERT_EQ(view(click(OUTPUT) + "+800 click left 452 319\n+800 click left 200 180\n+800 click left 118 116\n"
                    "+300 text Halle Nord\n+300 key Return\n+300 click left 459 352\n+800 click left 395 340\n"
                    "~800 key Return\n~800 " +
                    click(END)),

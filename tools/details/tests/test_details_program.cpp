@@ -216,7 +216,7 @@ TEST_F(DetailsRun, TreeViewWithAGroupSelected) {
     add_positions();
     std::string out;
     const std::string tree = shot("tree.png");
-    ASSERT_EQ(run(click(420, 23) + click(405, 57) + click(33, 101) + click(110, 101) + "+800 move 600 600\n" +
+    ASSERT_EQ(run(click(420, 23) + click(405, 57) + click(33, 96) + click(110, 96) + "+800 move 600 600\n" +
                       "+300 screenshot " + tree + "\n" + kEnd,
                   &out),
               0)

@@ -251,8 +251,8 @@ TEST_F(DetailsLong, PanelDoubleClickAfterTheOpeningOne) {
 TEST_F(DetailsLong, TreeDoubleClickOnATypeMakesAPosition) {
     demo_exec();
     std::string out;
-    ASSERT_EQ(run(click_at(420, 23) + click_at(405, 57) + click_at(33, 101) +
-                      "+400 move 84 133\n+200 move 85 134\n+200 dblclick left 85 134\n+600 move 490 377\n" +
+    ASSERT_EQ(run(click_at(420, 23) + click_at(405, 57) + click_at(33, 96) +
+                      "+400 move 84 127\n+200 move 85 128\n+200 dblclick left 85 128\n+600 move 490 377\n" +
                       new_position_number("8") + kEndButton,
                   &out),
               0)

@@ -61,8 +61,8 @@ TEST_F(DetailsX11, TreeViewTypeNewPositionAllPositionsEnd) {
     };
     click(420, 23);  // the view choice
     click(405, 57);  // "Baumansicht"
-    click(33, 101);  // the group "Stahlbau" opened in the tree
-    click(92, 135);  // its type "Fußplatte"
+    click(33, 96);   // the group "Stahlbau" opened in the tree
+    click(92, 128);  // its type "Fußplatte"
     click(24, 20);   // "Position erzeugen"
     click(490, 378); // the number field, emptied and filled
     step({"key", "End"});

@@ -234,7 +234,7 @@ TEST_F(NachzugApp, ImportantNoticesForAnOutdatedProgram) {
     std::string out;
     EXPECT_EQ(run("~500 move 262 195\n+100 click left 262 195\n"
                   "~500 screenshot " + (t / "notices.png") + "\n"
-                  "+100 move 195 188\n+100 click left 195 188\n"
+                  "+100 move 195 173\n+100 click left 195 173\n"
                   "~500 move 195 138\n+100 click left 195 138\n",
                   &out),
               0)

@@ -74,7 +74,7 @@ TEST_F(ZeilwerkX11, TypeMarkCopyReplaceAndSave) {
     step({"mousemove", "--window", "WIN", "200", "266"});
     step({"click", "1"});
     step({"click", "1"});
-    step({"mousemove", "--window", "WIN", "457", "306"});
+    step({"mousemove", "--window", "WIN", "477", "306"});
     step({"click", "1"});
     // The pointer off the buttons for the picture.
     step({"mousemove", "--window", "WIN", "500", "300"});
