@@ -7,8 +7,6 @@
 
 #include <cstring>
 
-int StrMap_Entry_Compare(void* e, const void* key);
-
 namespace {
 
 BlockPool entry_pool;
@@ -55,20 +53,16 @@ void entry_dispose(void* e)
     BlockPool_Free(&entry_pool, e);
 }
 
+int entry_compare(void* e, const void* key) { return std::strcmp(as_entry(e)->key, static_cast<const char*>(key)); }
 int entry_isequal(void* e, const void* key) { return std::strcmp(as_entry(e)->key, static_cast<const char*>(key)) == 0; }
 
 const ElemFuncs strmap_table = {
     entry_hash, entry_keyof, nullptr, entry_copyonadd, entry_copyoncopy, entry_dispose,
-    StrMap_Entry_Compare, entry_isequal, nullptr, nullptr, Plain_Read_Text, Plain_Read_Object,
+    entry_compare, entry_isequal, nullptr, nullptr, Plain_Read_Text, Plain_Read_Object,
     Plain_Write_Text, Plain_Write_Object,
 };
 
 } // namespace
-
-int StrMap_Entry_Compare(void* e, const void* key)
-{
-    return std::strcmp(as_entry(e)->key, static_cast<const char*>(key));
-}
 
 const ElemFuncs* StrMap_Elem_Funcs = &strmap_table;
 
@@ -90,6 +84,24 @@ void StrMap_Pool_Shutdown()
 }
 
 StrMap::StrMap() : TreeBase(StrMap_Elem_Funcs) {}
+
+TreeNode* StrMap::FindNode(const void* key)
+{
+    // A map emptied by reading a stored form orders its elements as plain
+    // pointers from then on.
+    if (elemFuncs != StrMap_Elem_Funcs)
+        return TreeBase::FindNode(key);
+    // The key bytes compared in the walk's own loop, without a call per
+    // node: most nodes on the way differ from the key in the first bytes.
+    const auto* k = static_cast<const unsigned char*>(key);
+    return findNodeBy([k](void* elem) {
+        const auto* e = reinterpret_cast<const unsigned char*>(as_entry(elem)->key);
+        const unsigned char* q = k;
+        while (*e && *e == *q)
+            ++e, ++q;
+        return int(*e) - int(*q);
+    });
+}
 
 int StrTranslation_Add(StrMap* map, const char* key, void* value)
 {

@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include <istream>
 #include <ostream>
@@ -578,35 +577,9 @@ void TreeBase::clearAll()
 
 void TreeBase::RemoveAll() { clearAll(); }
 
-// The StrMap entries' order (strcmp of the entry's key with the key).
-int StrMap_Entry_Compare(void* e, const void* key);
-
 TreeNode* TreeBase::FindNode(const void* key)
 {
-    TreeNode* p = root;
-    if (elemFuncs->Compare == StrMap_Entry_Compare) {
-        // The string maps' look-up without a call per node: most nodes on
-        // the way differ from the key in the first bytes already.
-        const auto* k = static_cast<const unsigned char*>(key);
-        while (p) {
-            const auto* e = reinterpret_cast<const unsigned char*>(static_cast<StrMapEntry*>(p->elem)->key);
-            const unsigned char* q = k;
-            while (*e && *e == *q)
-                ++e, ++q;
-            int v = int(*e) - int(*q);
-            if (v == 0)
-                return p;
-            p = v < 0 ? p->right : p->left;
-        }
-        return nullptr;
-    }
-    while (p) {
-        int v = ElemCompare(p->elem, key);
-        if (v == 0)
-            return p;
-        p = v < 0 ? p->right : p->left;
-    }
-    return nullptr;
+    return findNodeBy([&](void* elem) { return ElemCompare(elem, key); });
 }
 
 void* TreeBase::Remove(const void* key)
