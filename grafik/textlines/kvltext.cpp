@@ -24,22 +24,23 @@ constexpr int kMarkPattern = 3;
 // process, zero (font 0, nothing on) at start.
 KVL_TEXT_STATE g_slots[10];
 
-// The walk over a line by its forms: calls visible(c) for each visible
-// character, stops at a 0xCE at the end or a group without "}".
+// The walk over a line by its forms: calls visible(p, n) for each run of
+// visible characters between escapes, stops at a 0xCE at the end or a
+// group without "}". The runs are found with the library's byte search,
+// not a byte at a time.
 template <class F> void walk_visible(const char* text, F visible) {
     if (!text) return;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-        if (*p != kEscape) {
-            if (!visible(*p)) return;
+    for (const char* p = text;;) {
+        const char* e = strchrnul(p, char(kEscape));
+        if (e != p && !visible(p, size_t(e - p))) return;
+        if (!*e || !e[1]) return;
+        if (e[1] != '{') {
+            p = e + 2;
             continue;
         }
-        if (!p[1]) return;
-        ++p;
-        if (*p != '{') continue;
-        const unsigned char* close =
-            reinterpret_cast<const unsigned char*>(std::strchr(reinterpret_cast<const char*>(p), '}'));
+        const char* close = std::strchr(e + 1, '}');
         if (!close) return;
-        p = close;
+        p = close + 1;
     }
 }
 
@@ -273,21 +274,23 @@ char* MT_Next_String_Ex(FILE* stream, int flags) {
 char* MT_Next_String(FILE* stream) { return MT_Next_String_Ex(stream, 1); }
 
 int MT_String_Length(const char* text) {
-    int n = 0;
-    walk_visible(text, [&](unsigned char) {
-        ++n;
+    size_t n = 0;
+    walk_visible(text, [&](const char*, size_t run) {
+        n += run;
         return true;
     });
-    return n;
+    return int(n);
 }
 
 void Remove_KVL_Escapes(const char* text, char* buffer, int size) {
     if (!buffer || size < 1) return;
-    int n = 0;
-    walk_visible(text, [&](unsigned char c) {
-        if (n >= size - 1) return false;
-        buffer[n++] = char(c);
-        return true;
+    const size_t room = size_t(size - 1);
+    size_t n = 0;
+    walk_visible(text, [&](const char* run, size_t length) {
+        const size_t take = std::min(length, room - n);
+        std::memcpy(buffer + n, run, take);
+        n += take;
+        return n < room;
     });
     buffer[n] = '\0';
 }
