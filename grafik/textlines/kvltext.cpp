@@ -248,9 +248,12 @@ int MT_Next_Inputline(FILE* stream) {
     return QVE_STDIO_FCT->fgetc(stream);
 }
 
-char* MT_KVL_fgets(char* buffer, int size, FILE* stream) {
+namespace {
+
+// MT_KVL_fgets answering the length of the line it leaves in the buffer.
+char* kvl_fgets(char* buffer, int size, FILE* stream, size_t& len) {
     if (!QVE_STDIO_FCT->fgets(buffer, size, stream)) return nullptr;
-    size_t len = std::strlen(buffer);
+    len = std::strlen(buffer);
     if (len > 0 && buffer[len - 1] == '\n') {
         buffer[--len] = '\0';
         // Print lists are text files: a line written with CR LF reads as one
@@ -262,13 +265,26 @@ char* MT_KVL_fgets(char* buffer, int size, FILE* stream) {
     return buffer;
 }
 
+} // namespace
+
+char* MT_KVL_fgets(char* buffer, int size, FILE* stream) {
+    size_t len;
+    return kvl_fgets(buffer, size, stream, len);
+}
+
 char* MT_Next_String_Ex(FILE* stream, int flags) {
     char line[kLineSize];
-    if (!MT_KVL_fgets(line, sizeof line, stream)) return nullptr;
-    size_t len = std::strlen(line);
+    size_t len;
+    if (!kvl_fgets(line, sizeof line, stream, len)) return nullptr;
     if (flags & 1)
         while (len > 0 && std::isspace(static_cast<unsigned char>(line[len - 1]))) line[--len] = '\0';
-    return strdup(len > 1 ? line + 1 : "");
+    // The copy starts behind the line's first character, its length known.
+    const char* from = len > 1 ? line + 1 : "";
+    const size_t n = len > 1 ? len - 1 : 0;
+    auto* copy = static_cast<char*>(std::malloc(n + 1));
+    if (!copy) return nullptr;
+    std::memcpy(copy, from, n + 1);
+    return copy;
 }
 
 char* MT_Next_String(FILE* stream) { return MT_Next_String_Ex(stream, 1); }
