@@ -255,9 +255,12 @@ int SearchButtonsNotFoundMessage(SEARCH_BUTTONS* b) {
 namespace {
 
 // Letters of ASCII only are folded, as the compare of the strings does.
+// Written without a branch, so that the compiler folds many bytes at once.
 void fold(char* text, size_t n) {
-    for (size_t i = 0; i < n; ++i)
-        if (text[i] >= 'A' && text[i] <= 'Z') text[i] = char(text[i] - 'A' + 'a');
+    for (size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        text[i] = char(c + (static_cast<unsigned char>(c - 'A') < 26 ? 'a' - 'A' : 0));
+    }
 }
 
 // The first match in text at or after `from` and at most at `last`, or -1.

@@ -24,22 +24,23 @@ constexpr int kMarkPattern = 3;
 // process, zero (font 0, nothing on) at start.
 KVL_TEXT_STATE g_slots[10];
 
-// The walk over a line by its forms: calls visible(c) for each visible
-// character, stops at a 0xCE at the end or a group without "}".
+// The walk over a line by its forms: calls visible(p, n) for each run of
+// visible characters between escapes, stops at a 0xCE at the end or a
+// group without "}". The runs are found with the library's byte search,
+// not a byte at a time.
 template <class F> void walk_visible(const char* text, F visible) {
     if (!text) return;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-        if (*p != kEscape) {
-            if (!visible(*p)) return;
+    for (const char* p = text;;) {
+        const char* e = strchrnul(p, char(kEscape));
+        if (e != p && !visible(p, size_t(e - p))) return;
+        if (!*e || !e[1]) return;
+        if (e[1] != '{') {
+            p = e + 2;
             continue;
         }
-        if (!p[1]) return;
-        ++p;
-        if (*p != '{') continue;
-        const unsigned char* close =
-            reinterpret_cast<const unsigned char*>(std::strchr(reinterpret_cast<const char*>(p), '}'));
+        const char* close = std::strchr(e + 1, '}');
         if (!close) return;
-        p = close;
+        p = close + 1;
     }
 }
 
@@ -247,9 +248,12 @@ int MT_Next_Inputline(FILE* stream) {
     return QVE_STDIO_FCT->fgetc(stream);
 }
 
-char* MT_KVL_fgets(char* buffer, int size, FILE* stream) {
+namespace {
+
+// MT_KVL_fgets answering the length of the line it leaves in the buffer.
+char* kvl_fgets(char* buffer, int size, FILE* stream, size_t& len) {
     if (!QVE_STDIO_FCT->fgets(buffer, size, stream)) return nullptr;
-    size_t len = std::strlen(buffer);
+    len = std::strlen(buffer);
     if (len > 0 && buffer[len - 1] == '\n') {
         buffer[--len] = '\0';
         // Print lists are text files: a line written with CR LF reads as one
@@ -261,33 +265,48 @@ char* MT_KVL_fgets(char* buffer, int size, FILE* stream) {
     return buffer;
 }
 
+} // namespace
+
+char* MT_KVL_fgets(char* buffer, int size, FILE* stream) {
+    size_t len;
+    return kvl_fgets(buffer, size, stream, len);
+}
+
 char* MT_Next_String_Ex(FILE* stream, int flags) {
     char line[kLineSize];
-    if (!MT_KVL_fgets(line, sizeof line, stream)) return nullptr;
-    size_t len = std::strlen(line);
+    size_t len;
+    if (!kvl_fgets(line, sizeof line, stream, len)) return nullptr;
     if (flags & 1)
         while (len > 0 && std::isspace(static_cast<unsigned char>(line[len - 1]))) line[--len] = '\0';
-    return strdup(len > 1 ? line + 1 : "");
+    // The copy starts behind the line's first character, its length known.
+    const char* from = len > 1 ? line + 1 : "";
+    const size_t n = len > 1 ? len - 1 : 0;
+    auto* copy = static_cast<char*>(std::malloc(n + 1));
+    if (!copy) return nullptr;
+    std::memcpy(copy, from, n + 1);
+    return copy;
 }
 
 char* MT_Next_String(FILE* stream) { return MT_Next_String_Ex(stream, 1); }
 
 int MT_String_Length(const char* text) {
-    int n = 0;
-    walk_visible(text, [&](unsigned char) {
-        ++n;
+    size_t n = 0;
+    walk_visible(text, [&](const char*, size_t run) {
+        n += run;
         return true;
     });
-    return n;
+    return int(n);
 }
 
 void Remove_KVL_Escapes(const char* text, char* buffer, int size) {
     if (!buffer || size < 1) return;
-    int n = 0;
-    walk_visible(text, [&](unsigned char c) {
-        if (n >= size - 1) return false;
-        buffer[n++] = char(c);
-        return true;
+    const size_t room = size_t(size - 1);
+    size_t n = 0;
+    walk_visible(text, [&](const char* run, size_t length) {
+        const size_t take = std::min(length, room - n);
+        std::memcpy(buffer + n, run, take);
+        n += take;
+        return n < room;
     });
     buffer[n] = '\0';
 }

@@ -257,15 +257,22 @@ bool read_tree(TREEVIEW* view, FILE* stream) {
 
 } // namespace
 
+// Parents before their children, the children last to first: an element's
+// child list, turned round, is put in front of the elements still to come
+// (through their sibling links), so that no list of them is kept, which for
+// a long child list grew as long as the list.
 void tv_free_subtree(TREEVIEW_ELEMENT* e) {
-    if (!e) return;
-    std::vector<TREEVIEW_ELEMENT*> stack{e};
-    while (!stack.empty()) {
-        TREEVIEW_ELEMENT* x = stack.back();
-        stack.pop_back();
-        for (TREEVIEW_ELEMENT* c = x->first_child; c; c = c->next_sibling)
-            stack.push_back(c);
+    TREEVIEW_ELEMENT* x = e;
+    while (x) {
+        TREEVIEW_ELEMENT* next = x == e ? nullptr : x->next_sibling;
+        for (TREEVIEW_ELEMENT* c = x->first_child; c;) {
+            TREEVIEW_ELEMENT* after = c->next_sibling;
+            c->next_sibling = next;
+            next = c;
+            c = after;
+        }
         free_element(x);
+        x = next;
     }
 }
 

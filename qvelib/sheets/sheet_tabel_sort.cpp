@@ -22,6 +22,7 @@
 #include <initializer_list>
 #include <numeric>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 int PS_Sort_Cx = 0, PS_Sort_Cy = 0, PS_Fill_Cx = 0, PS_Fill_Cy = 0;
@@ -83,6 +84,24 @@ void selection_sort_plain(PS_TABEL* t, PS_TABEL_COLUMN* c, bool descending) {
     }
 }
 
+// Line k of the table becomes the line that was at from[k], in every
+// column, id and lock, as the swaps that made `from` would have left it.
+void place_lines(PS_TABEL* t, const std::vector<int>& from) {
+    int n = t->line_count;
+    auto gather = [&](auto* cells) {
+        using Cell = std::remove_pointer_t<decltype(cells)>;
+        std::vector<Cell> old(cells, cells + n);
+        for (int k = 0; k < n; ++k) cells[k] = old[size_t(from[size_t(k)])];
+    };
+    for (int k = 0; k < t->column_count; ++k) {
+        PS_TABEL_COLUMN* c = t->columns[k];
+        if (c->kind == 1) gather(c->cells.doub);
+        else gather(c->cells.text);
+    }
+    if (t->id_count >= n) gather(t->line_ids);
+    if (t->lock_count >= n) gather(t->locks);
+}
+
 // Exchange sort on ranks: line i takes every later line with a smaller key
 // in turn; the tree of minima finds the next such line at once.
 void exchange_sort(PS_TABEL* t, PS_TABEL_COLUMN* c, bool descending) {
@@ -109,32 +128,65 @@ void exchange_sort(PS_TABEL* t, PS_TABEL_COLUMN* c, bool descending) {
     for (int i = 0; i < n; ++i) tree[size_t(size + i)] = key[size_t(i)];
     for (int k = size - 1; k >= 1; --k)
         tree[size_t(k)] = std::min(tree[size_t(2 * k)], tree[size_t(2 * k + 1)]);
+    // A leaf set and its minima above it refreshed, up to the first node
+    // whose minimum stays.
     auto set = [&](int i, int value) {
         int k = size + i;
         tree[size_t(k)] = value;
-        for (k >>= 1; k >= 1; k >>= 1)
-            tree[size_t(k)] = std::min(tree[size_t(2 * k)], tree[size_t(2 * k + 1)]);
+        for (k >>= 1; k >= 1; k >>= 1) {
+            int m = std::min(tree[size_t(2 * k)], tree[size_t(2 * k + 1)]);
+            if (tree[size_t(k)] == m) break;
+            tree[size_t(k)] = m;
+        }
     };
-    // The first line from `from` on whose key is below `below`, or -1.
-    auto first_below = [&](auto&& self, int node, int lo, int hi, int from, int below) -> int {
-        if (hi <= from || lo >= n || tree[size_t(node)] >= below) return -1;
-        if (hi - lo == 1) return lo;
-        int mid = (lo + hi) / 2;
-        int r = self(self, 2 * node, lo, mid, from, below);
-        return r >= 0 ? r : self(self, 2 * node + 1, mid, hi, from, below);
+    // The first line from `from` on whose key is below `below`, or -1: up
+    // from the leaf until a subtree to the right holds such a key, then
+    // down into its leftmost one.
+    auto first_below = [&](int from, int below) -> int {
+        if (from >= n) return -1;
+        int k = size + from;
+        for (;;) {
+            if (tree[size_t(k)] < below) {
+                while (k < size) {
+                    k *= 2;
+                    if (tree[size_t(k)] >= below) ++k;
+                }
+                return k - size;
+            }
+            while (k & 1) k >>= 1;
+            if (k == 0) return -1;
+            ++k;
+        }
     };
+    // The swaps are made on a list of where each line came from and the
+    // table's lines placed once at the end, when every column, the ids and
+    // the locks reach over all lines (a swap moves them all alike); else
+    // each swap goes to the table as it is found.
+    bool whole = (t->id_count == 0 || t->id_count >= n) && (t->lock_count == 0 || t->lock_count >= n);
+    for (int k = 0; k < t->column_count; ++k)
+        if (t->columns[k]->count < n) whole = false;
+    std::vector<int> from;
+    if (whole) {
+        from.resize(size_t(n));
+        std::iota(from.begin(), from.end(), 0);
+    }
     for (int i = 0; i + 1 < n; ++i) {
         int p = i;
         for (;;) {
-            int j = first_below(first_below, 1, 0, size, p + 1, key[size_t(i)]);
+            // Line i's own leaf keeps its first key, never below the one it
+            // has now: nothing later is smaller when the root's minimum is not.
+            if (key[size_t(i)] <= tree[1]) break;
+            int j = first_below(p + 1, key[size_t(i)]);
             if (j < 0) break;
             std::swap(key[size_t(i)], key[size_t(j)]);
             set(j, key[size_t(j)]);
-            Swap_Tabel_Lines(t, i, j);
+            if (whole) std::swap(from[size_t(i)], from[size_t(j)]);
+            else Swap_Tabel_Lines(t, i, j);
             p = j;
         }
         set(i, none);
     }
+    if (whole) place_lines(t, from);
 }
 
 // ---- the two sheets ----

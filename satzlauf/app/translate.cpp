@@ -89,7 +89,7 @@ public:
             const uint32_t* p = pool + at;
             const uint32_t head = p[0], skip = p[1];
             if (skip) {
-                if (uint32_t(limit - i) < skip || std::memcmp(t + i, p + 2, skip) != 0) break;
+                if (uint32_t(limit - i) < skip || !same_bytes(t + i, p + 2, skip)) break;
                 i += int(skip);
             }
             if (head >> 9) best = i, best_at = at;
@@ -118,6 +118,21 @@ public:
     bool full() const { return build_.size() >= 2000000 || keys_ >= 100000; }
 
 private:
+    // A chain's bytes against the text, eight at a time and without a call:
+    // most chains are a few bytes long, and a call cost more than they.
+    static bool same_bytes(const unsigned char* a, const uint32_t* chain, uint32_t n) {
+        const auto* b = reinterpret_cast<const unsigned char*>(chain);
+        uint32_t k = 0;
+        for (; k + 8 <= n; k += 8) {
+            uint64_t x, y;
+            std::memcpy(&x, a + k, 8);
+            std::memcpy(&y, b + k, 8);
+            if (x != y) return false;
+        }
+        for (; k < n; ++k)
+            if (a[k] != b[k]) return false;
+        return true;
+    }
     struct BuildNode {
         std::vector<std::pair<unsigned char, uint32_t>> kids;
         Replacement* value = nullptr;
@@ -484,7 +499,9 @@ int Translate_Text(const char* text, char* buffer, int size, KVL_TRANSLATION_MAT
         buffer[out] = 0;
         return 1;
     }
-    int pos = 0;
+    // The text between matches is copied in one piece when the next match
+    // (or the end) is reached.
+    int pos = 0, copied = 0;
     while (pos < len) {
         const unsigned char c = t[pos];
         const int remaining = len - pos;
@@ -495,12 +512,14 @@ int Translate_Text(const char* text, char* buffer, int size, KVL_TRANSLATION_MAT
             int replacement_length = 0;
             const int n = g_trie.longest(t + pos, limit, &replacement, &replacement_length, &r);
             if (n > 0 && n >= g_stats.shortest[c]) {
+                put(text + copied, pos - copied);
                 const int dst = out;
                 put(replacement, replacement_length);
                 if (matches && found < capacity) matches[found] = {pos, pos + n, dst, out};
                 if (kinds && found < capacity) kinds[found] = r->kind;
                 ++found;
                 pos += n;
+                copied = pos;
                 continue;
             }
         }
@@ -510,9 +529,9 @@ int Translate_Text(const char* text, char* buffer, int size, KVL_TRANSLATION_MAT
         } else if (ascii_letter(c)) {
             while (step < remaining && ascii_letter(t[pos + step])) ++step;
         }
-        put(text + pos, step);
         pos += step;
     }
+    put(text + copied, len - copied);
     buffer[out] = 0;
     if (match_count) *match_count = capacity < found ? capacity : found;
     return 1;
@@ -527,6 +546,7 @@ int Translate_Numbered_Text(const char* text, char* buffer, int size) {
     char translated[500];
     Translate_Text(templ, translated, sizeof translated, nullptr, nullptr, 0, nullptr);
     std::string result;
+    result.reserve(std::strlen(translated) + std::strlen(text));
     const char* rest = translated;
     for (int i = 0; i < n; ++i) {
         int length = 0, s = starts[i], e = ends[i];
@@ -549,6 +569,9 @@ int Translate_KVL_File(const char* input, const char* output) {
         tell(std::string("Konvertierungsdatei ") + output + "\nkann nicht erzeugt werden !!!");
         return 0;
     }
+    // The copy is written in large pieces, not a call to the system for
+    // every few lines.
+    std::setvbuf(out, nullptr, _IOFBF, 1 << 16);
     Select_Program_Languages(nullptr);
     const int language = KVL_TRANSLATION_MODE;
     g_saved_language = language;

@@ -85,6 +85,24 @@ void StrMap_Pool_Shutdown()
 
 StrMap::StrMap() : TreeBase(StrMap_Elem_Funcs) {}
 
+TreeNode* StrMap::FindNode(const void* key)
+{
+    // A map emptied by reading a stored form orders its elements as plain
+    // pointers from then on.
+    if (elemFuncs != StrMap_Elem_Funcs)
+        return TreeBase::FindNode(key);
+    // The key bytes compared in the walk's own loop, without a call per
+    // node: most nodes on the way differ from the key in the first bytes.
+    const auto* k = static_cast<const unsigned char*>(key);
+    return findNodeBy([k](void* elem) {
+        const auto* e = reinterpret_cast<const unsigned char*>(as_entry(elem)->key);
+        const unsigned char* q = k;
+        while (*e && *e == *q)
+            ++e, ++q;
+        return int(*e) - int(*q);
+    });
+}
+
 int StrTranslation_Add(StrMap* map, const char* key, void* value)
 {
     if (!map || !key)

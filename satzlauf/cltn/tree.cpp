@@ -579,14 +579,7 @@ void TreeBase::RemoveAll() { clearAll(); }
 
 TreeNode* TreeBase::FindNode(const void* key)
 {
-    TreeNode* p = root;
-    while (p) {
-        int v = ElemCompare(p->elem, key);
-        if (v == 0)
-            return p;
-        p = v < 0 ? p->right : p->left;
-    }
-    return nullptr;
+    return findNodeBy([&](void* elem) { return ElemCompare(elem, key); });
 }
 
 void* TreeBase::Remove(const void* key)

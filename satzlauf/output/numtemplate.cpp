@@ -53,7 +53,9 @@ int Find_Numbers(const char* text, int* starts, int* ends, int n) {
     int count = 0, prev = 0, pos = 0;
     while (count < n && pos < len) {
         int d = pos;
-        while (d < len && !std::isdigit(t[d])) ++d;
+        // The text holds no 0 before len: the run up to the next digit is
+        // measured by the library's scan.
+        d += int(std::strcspn(text + d, "0123456789"));
         if (d >= len) break;
         int s = d;
         if (s > pos && (t[s - 1] == '+' || t[s - 1] == '-')) --s;
@@ -85,12 +87,13 @@ int Make_Number_Template(const char* text, const int* starts, const int* ends, i
     if (!text || !buffer || size <= 0 || n < 0 || (n > 0 && (!starts || !ends))) return -1;
     const int len = int(std::strlen(text));
     int out = 0, at = 0;
+    // As much of the piece as fits; false when not all of it did.
     auto put = [&](const char* p, int k) {
-        for (int i = 0; i < k; ++i) {
-            if (out >= size - 1) return false;
-            buffer[out++] = p[i];
-        }
-        return true;
+        if (k <= 0) return true;
+        const int take = k < size - 1 - out ? k : size - 1 - out;
+        std::memcpy(buffer + out, p, std::size_t(take));
+        out += take;
+        return take == k;
     };
     bool fits = true;
     for (int i = 0; i < n && fits; ++i) {

@@ -178,6 +178,14 @@ TEST(EscapeCopy, BoundsAndEnds) {
         {"abc\316{U 1 2", 10, "abc", 3},
         {"\316{}", 10, "", 0},
         {"", 10, "", 0},
+        // Two escapes in a row: the second is the first one's letter.
+        {"a\316\316bc", 10, "abc", 3},
+        // A cut in the run after an escape, and right at an escape.
+        {"ab\316bcdef", 4, "abc", 6},
+        {"ab\316bcdef", 3, "ab", 6},
+        // A "}" outside a group is a character; a group ends at the first "}".
+        {"a}\316{b}}c", 10, "a}}c", 4},
+        {"\316{U}\316{R}x", 10, "x", 1},
     };
     for (const Case& c : cases) {
         char buf[16];

@@ -368,6 +368,39 @@ TEST(StrTranslation, FourOperations)
     EXPECT_EQ(calls, 0);
 }
 
+// The look-up walks in the order the insertion made: keys that are prefixes
+// of each other and bytes above 0x7F (unsigned, as strcmp orders them) are
+// found, and the keys between them are not, also through the generic
+// TreeBase interface.
+TEST(StrTranslation, LookUpFollowsTheInsertionOrder)
+{
+    std::vector<std::string> present = {"", "b", "be", "beta", "betas", "Beta", "\x84rger", "\x84", "a\xFF",
+                                        "a\x7F", "z", "zz\x81", "Last", "Lastfall", "Lastfall 2"};
+    const std::vector<std::string> absent = {"a", "bet", "betas ", "betA", "\x84r", "\x85", "a\x80", "a\x7E",
+                                             "zz", "zz\x82", "Lastfal", "Lastfall 1", "\xFF"};
+    std::mt19937 rng(7);
+    std::shuffle(present.begin(), present.end(), rng);
+    StrTranslation st;
+    std::vector<int> values(present.size());
+    for (size_t i = 0; i < present.size(); ++i)
+        ASSERT_EQ(StrTranslation_Add(&st, present[i].c_str(), &values[i]), 1) << i;
+    ASSERT_TRUE(TreeValid(st));
+    TreeBase& generic = st;
+    for (size_t i = 0; i < present.size(); ++i) {
+        EXPECT_EQ(StrTranslation_Find(&st, present[i].c_str()), &values[i]) << i;
+        EXPECT_NE(generic.Find(present[i].c_str()), nullptr) << i;
+    }
+    for (const std::string& k : absent) {
+        EXPECT_EQ(StrTranslation_Find(&st, k.c_str()), nullptr) << k;
+        EXPECT_EQ(generic.Occurrences(k.c_str()), 0) << k;
+        EXPECT_EQ(StrTranslation_Remove(&st, k.c_str()), nullptr) << k;
+    }
+    for (size_t i = 0; i < present.size(); i += 2)
+        EXPECT_EQ(StrTranslation_Remove(&st, present[i].c_str()), &values[i]) << i;
+    for (size_t i = 0; i < present.size(); ++i)
+        EXPECT_EQ(StrTranslation_Find(&st, present[i].c_str()), i % 2 ? &values[i] : nullptr) << i;
+    EXPECT_TRUE(TreeValid(st));
+}
 TEST(StrTranslation, KeysAreOwnCopiesAndEntriesComeFromThePool)
 {
     BlockPool* pool = StrMap_Entry_Pool();

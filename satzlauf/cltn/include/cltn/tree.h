@@ -81,11 +81,28 @@ public:
     void* RemoveLast() override;
     void Sort() override {}
 
-    // The node holding the key, or null.
-    TreeNode* FindNode(const void* key);
+    // The node holding the key, or null. A kind of tree whose order it knows
+    // better may walk with a comparison of its own (see findNodeBy).
+    virtual TreeNode* FindNode(const void* key);
     // Unlinks the node (cursors on it move to its successor), disposes its
     // element and answers the element pointer.
     void* RemoveNode(TreeNode* node);
+
+protected:
+    // The walk from the root to the node for which cmp(elem) is 0: cmp
+    // answers the element's order against the sought key (below 0: the
+    // element comes first), as ElemCompare does.
+    template <class Cmp> TreeNode* findNodeBy(Cmp cmp) const
+    {
+        TreeNode* p = root;
+        while (p) {
+            int v = cmp(p->elem);
+            if (v == 0)
+                return p;
+            p = v < 0 ? p->right : p->left;
+        }
+        return nullptr;
+    }
 
 private:
     template <class Cmp> void* seekNext(TreeCursor* c, Cmp cmp);
@@ -107,6 +124,7 @@ BlockPool* StrMap_Entry_Pool();
 class StrMap : public TreeBase {
 public:
     StrMap(); // StrMap_Construct
+    TreeNode* FindNode(const void* key) override;
 };
 
 class StrTranslation : public StrMap {
