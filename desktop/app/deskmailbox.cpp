@@ -237,12 +237,7 @@ std::vector<DESK_BOX> taken_places(const Request& r, const std::string& folder) 
         return taken;
     }
     std::string text;
-    if (FILE* f = std::fopen(file_in(r, "#DESKTOP").c_str(), "rb")) {
-        char block[4096];
-        size_t n;
-        while ((n = std::fread(block, 1, sizeof block, f)) > 0) text.append(block, n);
-        std::fclose(f);
-    }
+    Desk_Read_Whole_File(file_in(r, "#DESKTOP"), text);
     size_t pos = 0;
     DESK_INDEX_LINE l;
     while (Parse_Index_Line(text.data(), text.size(), &pos, &l)) {
@@ -256,12 +251,8 @@ std::vector<DESK_BOX> taken_places(const Request& r, const std::string& folder) 
 // the desk area's width.
 int layout_width(const Request& r) {
     if (r.open_folder && !DESKV.drawer_open) return DESKV.layout_width;
-    int width = DESKV.right - DESKV.left;
-    if (FILE* f = std::fopen(file_in(r, "#LAYOUT").c_str(), "r")) {
-        int w = 0, h = 0, unit = 0;
-        if (std::fscanf(f, "%d%d%d", &w, &h, &unit) == 3) width = std::max(width, unit ? w * 64 : w);
-        std::fclose(f);
-    }
+    int width = 0, height = 0;
+    Read_Layout_Size(file_in(r, "#LAYOUT"), DESKV.right - DESKV.left, DESKV.bottom - DESKV.top, &width, &height);
     return width;
 }
 

@@ -24,5 +24,3 @@ bool Desk_Scan_Decimal(const char* s, size_t n, size_t& i, long& out);
 // "%hx": white space, sign, an optional 0x; more digits than four give the
 // low 16 bits.
 bool Desk_Scan_Hex_Word(const char* s, size_t n, size_t& i, uint16_t& out);
-// The whole file (native path) into `text`; false when it cannot be opened.
-bool Desk_Read_Whole_File(const std::string& native, std::string& text);

@@ -6,6 +6,7 @@
 #include "deskdesc.h"
 
 #include "desk_int.h"
+#include "deskindex.h"
 #include "deskdata.h"
 #include "deskview.h"
 

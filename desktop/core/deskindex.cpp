@@ -83,17 +83,13 @@ void free_open_list() {
     DESKV.head = DESKV.tail = nullptr;
 }
 
-// #LAYOUT read into DESKV (multiple choice off only).
-void read_layout() {
-    const int area_w = DESKV.right - DESKV.left;
-    const int area_h = DESKV.bottom - DESKV.top;
+} // namespace
+
+bool Read_Layout_Size(const std::string& native, int min_w, int min_h, int* width, int* height) {
+    *width = min_w;
+    *height = min_h;
     std::string text;
-    if (!Desk_Read_Whole_File(plat_native("#LAYOUT"), text)) {
-        DESKV.layout_width = area_w;
-        DESKV.layout_height = area_h;
-        DESKV.has_layout = 0;
-        return;
-    }
+    if (!Desk_Read_Whole_File(native, text)) return false;
     // A damaged file still counts as a layout: the positions stay as stored.
     long v[3] = {0, 0, 0};
     size_t i = 0;
@@ -107,9 +103,19 @@ void read_layout() {
     // Beyond what a desk coordinate can hold nothing is drawn.
     if (w > 32767) w = 32767;
     if (h > 32767) h = 32767;
-    DESKV.layout_width = int(w < area_w ? area_w : w);
-    DESKV.layout_height = int(h < area_h ? area_h : h);
-    DESKV.has_layout = 1;
+    *width = int(w < min_w ? min_w : w);
+    *height = int(h < min_h ? min_h : h);
+    return true;
+}
+
+namespace {
+
+// #LAYOUT read into DESKV (multiple choice off only).
+void read_layout() {
+    DESKV.has_layout = Read_Layout_Size(plat_native("#LAYOUT"), DESKV.right - DESKV.left,
+                                        DESKV.bottom - DESKV.top, &DESKV.layout_width, &DESKV.layout_height)
+                           ? 1
+                           : 0;
 }
 
 // Step 6 of the reader: scroll offsets, #LAYOUT for a folder without one,

@@ -1,4 +1,5 @@
 #include "desk_int.h"
+#include "deskindex.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -39,6 +39,14 @@ void Apply_Index_Line(const DESK_INDEX_LINE& line, DESKTOP_OBJECT* object);
 // mapped (Map_Program_Class), and a mapped class also becomes its sub.
 void Bind_Program_Class(DESKTOP_OBJECT* object);
 
+// The whole file (native path) into `text`; false when it cannot be opened.
+bool Desk_Read_Whole_File(const std::string& native, std::string& text);
+// A folder's #LAYOUT (native path) as the desk reads it: its width and
+// height in pixels (a unit flag counts 64-pixel units; a damaged file keeps
+// what could be read; at most 32767), at least min_w and min_h; false, with
+// the minimum, when there is no file.
+bool Read_Layout_Size(const std::string& native, int min_w, int min_h, int* width, int* height);
+
 // Loads the open folder from the current folder into DESKV (#LAYOUT,
 // #DESKTOP, scroll offsets). The previous list must have been written and
 // freed.
