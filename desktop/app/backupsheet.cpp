@@ -14,9 +14,10 @@
 #include "deskmsg.h"
 #include "deskobj.h"
 #include "deskoperations.h"
+#include "deskstart.h"
 #include "desksheet.h"
 #include "deskview.h"
-#include "multichoice.h"
+#include "choicelist.h"
 #include "offercat.h"
 #include "progreg.h"
 

@@ -2,6 +2,8 @@
 // menu states and marks, the list sheet and the start through Stapelstart.
 #include "batchlist.h"
 
+#include "deskdispatch.h"
+
 #include "deskconf.h"
 #include "deskdraw.h"
 #include "deskindex.h"
@@ -30,7 +32,6 @@
 #include <vector>
 
 int Batch_List_Open = 0;
-int Batch_Menu_Active[5] = {1, 0, 0, 0, 0};
 void (*Batch_Menu_Changed)() = nullptr;
 
 namespace {

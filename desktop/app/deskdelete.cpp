@@ -15,7 +15,6 @@
 #include "desksheet.h"
 #include "deskview.h"
 #include "dirtree.h"
-#include "multiaction.h"
 
 #include "plat/fsattr.h"
 #include "plat/path.h"
@@ -113,7 +112,7 @@ void delete_component(DESKTOP_OBJECT* o) {
     }
     enter_choice(o);
     // Into the bin with its input data only.
-    if (!auftakt) Remove_Categories_Except_DEF(o);
+    if (!auftakt) Strip_To_Input_Data(o);
     Erase_Desk_Object(o);
     char name[13];
     std::snprintf(name, sizeof name, "%s", o->name);
@@ -167,7 +166,7 @@ void delete_folder(DESKTOP_OBJECT* o) {
         Clear_Copy_Mark();
     }
     enter_choice(o);
-    Remove_Categories_Except_DEF(o);
+    Strip_To_Input_Data(o);
     Erase_Desk_Object(o);
     const bool binned = Desk_Object_Hooks.move_object_to_waste_bin && Desk_Object_Hooks.move_object_to_waste_bin(o);
     if (binned) {

@@ -1,7 +1,6 @@
 // The desk's dispatch: codes of the main sheet and menu keys to operations.
 #include "deskdispatch.h"
 
-#include "batchlist.h"
 #include "deskdraw.h"
 #include "deskoperations.h"
 #include "deskindex.h"
@@ -238,3 +237,4 @@ int Key_Event() {
 }
 
 void (*Desk_Menu_Shown)(QVE_MENUE* menu) = nullptr;
+int Batch_Menu_Active[5] = {1, 0, 0, 0, 0};

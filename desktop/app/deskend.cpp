@@ -6,7 +6,6 @@
 #include "deskconf.h"
 
 #include "deskmsg.h"
-#include "deskoperations.h"
 #include "deskstart.h"
 #include "deskstate.h"
 #include "desklist.h"

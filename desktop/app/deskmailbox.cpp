@@ -15,6 +15,7 @@
 #include "deskindex.h"
 #include "desklayout.h"
 #include "deskoperations.h"
+#include "deskstart.h"
 #include "deskplace.h"
 #include "deskpointer.h"
 #include "deskstate.h"

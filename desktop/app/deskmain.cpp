@@ -20,6 +20,7 @@
 #include "desklayout.h"
 #include "desklogo.h"
 #include "deskmailbox.h"
+#include "deskmenus.h"
 #include "deskoperations.h"
 #include "deskprograms.h"
 #include "deskpointer.h"

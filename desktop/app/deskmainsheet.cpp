@@ -10,6 +10,7 @@
 #include "deskdraw.h"
 #include "deskindex.h"
 #include "desklayout.h"
+#include "deskmenus.h"
 #include "deskoperations.h"
 #include "deskpointer.h"
 #include "deskservices.h"

@@ -35,6 +35,7 @@
 #include <system_error>
 
 DESK_START_OPERATIONS Desk_Start_Operations{};
+int Backup_Selection_Mode = 0;
 
 namespace {
 

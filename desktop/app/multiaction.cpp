@@ -843,6 +843,8 @@ void Remove_Categories_Except_DEF(DESKTOP_OBJECT* object) {
     Chosen_Component_Count = components, Chosen_Folder_Count = folders;
 }
 
+void (*Strip_To_Input_Data)(DESKTOP_OBJECT* object) = Remove_Categories_Except_DEF;
+
 void Install_Multiple_Choice_Action_Operations() {
     Desk_Operations[OP_SAVE_CHOSEN_OBJECTS].run = Save_Chosen_Objects;
     Desk_Operations[OP_MC_REMOVE].run = Remove_Chosen_Objects;

@@ -13,7 +13,6 @@
 #include "deskview.h"
 #include "progreg.h"
 #include "runinfo.h"
-#include "xobject.h"
 
 #include "plat/dialog.h"
 #include "plat/path.h"
@@ -30,6 +29,7 @@
 #include "qveviewarea.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -448,4 +448,50 @@ void Install_Pseudo_Actions() {
     };
     Program_Registry_Hooks.auftakt_class = Register_Auftakt_Menu;
     Desk_Create_Hooks.pseudo_sheet = Desk_Pointer_Hooks.pseudo_name_sheet;
+}
+
+// ---- Link files ------------------------------------------------------------------
+
+namespace {
+
+// The link file <name>.PTH of a folder ("" the current folder), native.
+std::string link_file(const char* folder, const char* name) {
+    std::string f = folder ? folder : "";
+    if (!f.empty() && f.back() != '\\' && f.back() != '/') f += '\\';
+    return plat_native(f + name + ".PTH");
+}
+
+} // namespace
+
+int Read_Link_Path(const char* folder, const char* name, std::string* path) {
+    if (!name) return 0;
+    // The platform finds the file whatever the case of its name (a PDF
+    // link's reader asks for ".pth").
+    FILE* f = std::fopen(link_file(folder, name).c_str(), "rb");
+    if (!f) return 0;
+    std::string text;
+    char block[512];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof block, f)) > 0 && text.size() < 4096) text.append(block, n);
+    std::fclose(f);
+    const size_t a = text.find('\xAE');
+    const size_t b = a == std::string::npos ? a : text.find('\xAF', a + 1);
+    if (b == std::string::npos) return 0;
+    if (path) *path = plat_cp1252_to_cp850(text.substr(a + 1, b - a - 1));
+    return 1;
+}
+
+int Write_Link_Path(const char* folder, const char* name, const char* path) {
+    if (!name) return 0;
+    const std::string target = link_file(folder, name);
+    const std::string temp = target + ".new";
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) return 0;
+    const std::string text = "\xAE" + plat_cp850_to_cp1252(Desk_Trimmed(path)) + "\xAF\n";
+    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (std::fclose(f) != 0 || !ok || std::rename(temp.c_str(), target.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return 0;
+    }
+    return 1;
 }

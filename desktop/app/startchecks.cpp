@@ -13,7 +13,6 @@
 #include "desksheet.h"
 
 #include "deskindex.h"
-#include "desklayout.h"
 #include "deskmsg.h"
 #include "deskstate.h"
 #include "deskview.h"
@@ -48,7 +47,6 @@
 #include <vector>
 
 int DESK_TEMP_NUMBER = 0;
-DESK_CLOCK_PLACE Desk_Clock{};
 int (*Desk_Disk_Free_Query)(int drive, DISK_SPACE_INFO* info) = Get_Disk_Free;
 START_CHECK_HOOKS Start_Check_Hooks{};
 
@@ -316,55 +314,6 @@ int Check_Disk_Space(const char* path, double bytes, int message_type) {
               "des QVE-Datenbereiches auf dem o. a. Laufwerk", "existieren!"});
     }
     return 0;
-}
-
-// ---- Tool icons ------------------------------------------------------------------------------
-
-void Read_Cookies() {
-    while (DESKTOP_OBJECT* o = DESKV.head) {
-        DESKV.head = o->next;
-        Free_Desk_Object(o);
-    }
-    DESKV.tail = nullptr;
-    const std::string data = desk_dir(DESK.data, "DATA");
-    // The symbols are read from DATA, where New_Desk_Object looks for them.
-    if (!data.empty() && Change_To_Folder(data.c_str()) == 0) {
-        if (FILE* f = std::fopen("COOKIES.DEF", "r")) {
-            char line[512];
-            while (std::fgets(line, sizeof line, f)) {
-                int kind, x, y, used = 0;
-                char key[13];
-                if (std::sscanf(line, "%d%d%d%12s%n", &kind, &x, &y, key, &used) != 4) break;
-                // A key names a symbol file of DATA, never one elsewhere.
-                if (std::strpbrk(key, "/\\:") || std::strstr(key, "..")) continue;
-                DESKTOP_OBJECT* o = New_Desk_Object(key);
-                if (!o) break;
-                std::snprintf(o->name, sizeof o->name, "%s", key);
-                o->kind = int16_t(kind);
-                o->x = int16_t(x);
-                o->y = int16_t(y);
-                o->sub = -1;
-                if (std::strcmp(key, "#CLOCK") == 0) {
-                    Desk_Clock.present = 1;
-                    Desk_Clock.x = x;
-                    Desk_Clock.y = y;
-                    std::snprintf(Desk_Clock.symbol, sizeof Desk_Clock.symbol, "%s", key);
-                }
-                if (const char* open = std::strchr(line + used, '\xAE')) {
-                    const char* close = std::strchr(open + 1, '\xAF');
-                    const size_t n = close ? size_t(close - open - 1) : std::strcspn(open + 1, "\r\n");
-                    std::snprintf(o->display_name, sizeof o->display_name, "%.*s", int(std::min<size_t>(n, 32)), open + 1);
-                }
-            }
-            std::fclose(f);
-        }
-    }
-    Enter_Current_Folder();
-    // Appended to the tool list, whose order is the file's.
-    DESKTOP_OBJECT** end = &DESKV.tools;
-    while (*end) end = &(*end)->next;
-    *end = DESKV.head;
-    DESKV.head = DESKV.tail = nullptr;
 }
 
 // ---- The exit question ----------------------------------------------------------------------

@@ -318,41 +318,6 @@ int Make_External_Archive(const char* folder, const char* name, const char* arch
     return status == 0 ? XARCHIVE_OK : XARCHIVE_PACK;
 }
 
-// ---- Link files ------------------------------------------------------------------
-
-int Read_Link_Path(const char* folder, const char* name, std::string* path) {
-    if (!name) return 0;
-    // The platform finds the file whatever the case of its name (a PDF
-    // link's reader asks for ".pth").
-    FILE* f = std::fopen(native(join(folder ? folder : "", std::string(name) + ".PTH")).c_str(), "rb");
-    if (!f) return 0;
-    std::string text;
-    char block[512];
-    size_t n;
-    while ((n = std::fread(block, 1, sizeof block, f)) > 0 && text.size() < 4096) text.append(block, n);
-    std::fclose(f);
-    const size_t a = text.find('\xAE');
-    const size_t b = a == std::string::npos ? a : text.find('\xAF', a + 1);
-    if (b == std::string::npos) return 0;
-    if (path) *path = plat_cp1252_to_cp850(text.substr(a + 1, b - a - 1));
-    return 1;
-}
-
-int Write_Link_Path(const char* folder, const char* name, const char* path) {
-    if (!name) return 0;
-    const std::string target = native(join(folder ? folder : "", std::string(name) + ".PTH"));
-    const std::string temp = target + ".new";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return 0;
-    const std::string text = "\xAE" + plat_cp850_to_cp1252(trimmed(path ? path : "")) + "\xAF\n";
-    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (std::fclose(f) != 0 || !ok || std::rename(temp.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return 0;
-    }
-    return 1;
-}
-
 std::string External_Archive_Path(const char* chosen) {
     std::string p = trimmed(chosen ? chosen : "");
     size_t base = 0;

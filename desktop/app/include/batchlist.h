@@ -6,10 +6,8 @@
 #include <string>
 
 extern int Batch_List_Open;
-// The active flags of the desk menu "Auftragsliste": eröffnen, schließen,
-// auflisten, starten, löschen.
-enum { BATCH_MENU_OPEN, BATCH_MENU_CLOSE, BATCH_MENU_LIST, BATCH_MENU_START, BATCH_MENU_REMOVE };
-extern int Batch_Menu_Active[5];
+// The active flags of the desk menu "Auftragsliste" (deskdispatch.h) follow
+// the list.
 // Called after the flags changed (the desktop's menu takes them); may be null.
 extern void (*Batch_Menu_Changed)();
 

@@ -49,6 +49,11 @@ struct DESK_OBJECT_HOOKS {
     int (*decompress_question)();
 };
 extern DESK_OBJECT_HOOKS Desk_Object_Hooks;
+// A deleted component or folder goes to the bin with its input data only:
+// every other data category is removed first. The category walk belongs to
+// the multiple choice's actions, which set this where they define it
+// (multiaction.cpp), so that it is set whenever a deletion is linked in.
+extern void (*Strip_To_Input_Data)(DESKTOP_OBJECT* object);
 
 // Asks through Desk_Object_Hooks.question or the message sheet.
 int Desk_Ask(const char* const* lines, int count, int default_yes, int symbol, int a, int b, int c);

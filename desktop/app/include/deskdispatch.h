@@ -55,3 +55,8 @@ struct QVE_MENUE;
 extern void (*Desk_Menu_Shown)(QVE_MENUE* menu);
 // The active object deselected (drawn without its frame).
 void Deselect_Desk_Object();
+
+// The active flags of the desk menu "Auftragsliste": eröffnen, schließen,
+// auflisten, starten, löschen. The batch list sets them.
+enum { BATCH_MENU_OPEN, BATCH_MENU_CLOSE, BATCH_MENU_LIST, BATCH_MENU_START, BATCH_MENU_REMOVE };
+extern int Batch_Menu_Active[5];

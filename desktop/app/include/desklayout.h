@@ -116,3 +116,18 @@ void Reset_Folder_Path();
 // Fills the desk start-up's, start checks', index reader's and drawing's
 // hooks that belong to the layout, the navigation and the folder index.
 void Install_Desk_Layout_Operations();
+
+// The desk's tool icons: COOKIES.DEF of the DATA folder, one object per
+// line (kind, x, y, key and the display text between 0xAE and 0xAF; the
+// symbol <key>.MSK of DATA), into the tool list DESKV.tools. A missing or
+// unreadable file gives an empty tool row. The key "#CLOCK" is the desk
+// clock.
+void Read_Cookies();
+// Where the desk clock stands and its symbol (present 0: COOKIES.DEF has
+// no clock).
+struct DESK_CLOCK_PLACE {
+    int present;
+    int x, y;
+    char symbol[13];
+};
+extern DESK_CLOCK_PLACE Desk_Clock;

@@ -48,3 +48,8 @@ struct DESK_START_OPERATIONS {
     void (*close_desktop_index)();
 };
 extern DESK_START_OPERATIONS Desk_Start_Operations;
+
+// Set while the backup selection sheet runs: keys do nothing then, and
+// the close box does not save the folder's index. (Multiple-choice mode is
+// DESKV.multiple_choice.)
+extern int Backup_Selection_Mode;

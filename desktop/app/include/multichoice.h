@@ -6,21 +6,9 @@
 // the mouse while the mode is on, the menus' active entries and the table
 // of all data categories of the registry that the actions fill.
 #pragma once
+#include "choicelist.h"
 #include "deskobj.h"
 
-// One chosen object; the object itself belongs to the open folder's list.
-struct CHOICE_NODE {
-    DESKTOP_OBJECT* object;
-    CHOICE_NODE* prev;
-    CHOICE_NODE* next;
-};
-// The chosen objects in the order they were chosen.
-struct CHOICE_LIST {
-    CHOICE_NODE* head;
-    CHOICE_NODE* tail;
-    int count;
-};
-extern CHOICE_LIST Choice_List;
 
 // One data category of the registry, by short name, with the figures an
 // action collected for it.
@@ -44,25 +32,8 @@ extern OVERALL_CATEGORY_TABLE Overall_Category_Table;
 extern int Consider_Folders;
 extern int Recursive_Folders;
 
-// The entries of the multiple-choice menus that need a choice ("Objekte
-// löschen", "Datenkategorien sichern", "Datenkategorien löschen",
-// "Objekte abwählen"): 1 active, 0 grey. Follows the choice: every change
-// of Choice_List through the functions below sets it.
-extern int Choice_Entries_Active;
 
-// ---- The chosen objects -------------------------------------------------------
-// 1 when the object is in Choice_List.
-int Object_Is_Chosen(const DESKTOP_OBJECT* object);
-// Appends the object (once); 1 when it is in the list afterwards, 0 when no
-// node could be had (the object stays unchosen).
-int Add_Object_To_Choice(DESKTOP_OBJECT* object);
-// Takes the object's node out; 1 when it was chosen.
-int Remove_Object_From_Choice(const DESKTOP_OBJECT* object);
-// Frees every node; the entries that need a choice turn grey.
-void Empty_Choice_List();
-// Sets Choice_Entries_Active from the choice (active with at least one).
-void Update_Choice_Entries();
-
+// ---- Objects that can be chosen ----------------------------------------------
 // Pseudo-components, links to PDF documents and components of class 902
 // are never chosen: 1 for them.
 int Object_Never_Choosable(const DESKTOP_OBJECT* object);

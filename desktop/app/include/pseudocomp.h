@@ -4,6 +4,8 @@
 #pragma once
 #include "deskobj.h"
 
+#include <string>
+
 int Is_Pseudo_Class(int class_no);
 const char* Pseudo_Symbol_File(const DESKTOP_OBJECT* object);
 // The description of a pseudo class in a view area; 1 for the classes 0-2.
@@ -53,3 +55,11 @@ struct PSEUDO_HOOKS {
 extern PSEUDO_HOOKS Pseudo_Hooks;
 
 void Install_Pseudo_Actions();
+
+// The archive path of <folder>\<name>.PTH (system path, code page 850;
+// the file keeps it in the Windows code page between 0xAE and 0xAF).
+// 0 when the file or its marks are missing.
+int Read_Link_Path(const char* folder, const char* name, std::string* path);
+// Writes <folder>\<name>.PTH for the path (code page 850). 1 when written.
+int Write_Link_Path(const char* folder, const char* name, const char* path);
+

@@ -48,21 +48,6 @@ int Check_Disk_Space(const char* path, double bytes, int message_type);
 // on success. Get_Disk_Free unless replaced.
 extern int (*Desk_Disk_Free_Query)(int drive, DISK_SPACE_INFO* info);
 
-// The desk's tool icons: COOKIES.DEF of the DATA folder, one object per
-// line (kind, x, y, key and the display text between 0xAE and 0xAF; the
-// symbol <key>.MSK of DATA), into the tool list DESKV.tools. A missing or
-// unreadable file gives an empty tool row. The key "#CLOCK" is the desk
-// clock.
-void Read_Cookies();
-// Where the desk clock stands and its symbol (present 0: COOKIES.DEF has
-// no clock).
-struct DESK_CLOCK_PLACE {
-    int present;
-    int x, y;
-    char symbol[13];
-};
-extern DESK_CLOCK_PLACE Desk_Clock;
-
 // 1 when the desktop may end, 0 when it goes on.
 int Confirm_Desktop_Exit();
 

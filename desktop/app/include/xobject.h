@@ -95,13 +95,6 @@ enum {
 // `run_in_worker` the 7za run goes through Run_Archive_Command.
 int Make_External_Archive(const char* folder, const char* name, const char* archive, const char* work_dir,
                           const EXTERNAL_ARCHIVE_INFO* info, const char* log, int run_in_worker = 0);
-
-// The archive path of <folder>\<name>.PTH (system path, code page 850;
-// the file keeps it in the Windows code page between 0xAE and 0xAF).
-// 0 when the file or its marks are missing.
-int Read_Link_Path(const char* folder, const char* name, std::string* path);
-// Writes <folder>\<name>.PTH for the path (code page 850). 1 when written.
-int Write_Link_Path(const char* folder, const char* name, const char* path);
 // The archive path for a chosen file name: an extension other than
 // ".XQVE" (any case) stays part of the name, ".XQVE" is appended.
 std::string External_Archive_Path(const char* chosen);

@@ -18,6 +18,7 @@
 #include "deskdata.h"
 #include "deskindex.h"
 #include "deskoperations.h"
+#include "deskstart.h"
 #include "deskstate.h"
 #include "deskview.h"
 #include "offercat.h"

@@ -6,6 +6,7 @@
 #include "program_hooks_util.h"
 
 #include "deskdispatch.h"
+#include "deskmenus.h"
 #include "deskmain.h"
 #include "deskmsg.h"
 #include "deskobj.h"

@@ -12,6 +12,7 @@
 #include "backupsheet.h"
 #include "datacond.h"
 #include "deskconfigsheets.h"
+#include "deskmenus.h"
 #include "deskcopy.h"
 #include "deskcreate.h"
 #include "deskdata.h"

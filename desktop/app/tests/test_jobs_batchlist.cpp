@@ -5,6 +5,7 @@
 #include "sheet_answer_util.h"
 
 #include "batchlist.h"
+#include "deskdispatch.h"
 #include "desk_test_util.h"
 #include "deskdraw.h"
 #include "proctable.h"

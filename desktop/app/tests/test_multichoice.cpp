@@ -10,6 +10,7 @@
 
 #include "desk_test_util.h"
 #include "deskconf.h"
+#include "deskmenus.h"
 #include "deskdelete.h"
 #include "deskdispatch.h"
 #include "deskdraw.h"
