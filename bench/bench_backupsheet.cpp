@@ -16,7 +16,7 @@
 // At the end the ratios ours / peer are printed (targets: sort at most 1,
 // scroll at most 2).
 #include "backupindex.h"
-#include "backupsheet.h"
+#include "backup/backupsheet.h"
 #include "deskobj.h"
 #include "deskview.h"
 

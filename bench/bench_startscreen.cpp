@@ -7,7 +7,7 @@
 //   bench_startscreen [benchmark flags]
 #include "bench_times.h"
 
-#include "startscreen.h"
+#include "start/startscreen.h"
 
 #include "plat/env.h"
 #include "qvefont.h"

@@ -10,7 +10,7 @@
 #include "deskobj.h"
 #include "deskstate.h"
 #include "deskview.h"
-#include "storage.h"
+#include "storage/storage.h"
 
 #include "qveenv.h"
 

@@ -8,7 +8,7 @@
 #include "bench_sheets.h"
 #include "bench_times.h"
 
-#include "textview.h"
+#include "programs/textview.h"
 
 #include "qvefont.h"
 

@@ -3,13 +3,13 @@
 // choice, the batch list).
 #include "deskmenus.h"
 
-#include "batchlist.h"
-#include "compstart.h"
+#include "programs/batchlist.h"
+#include "programs/compstart.h"
 #include "deskhist.h"
-#include "deskdispatch.h"
-#include "deskoperations.h"
-#include "drawerbackup.h"
-#include "multichoice.h"
+#include "desk/deskdispatch.h"
+#include "desk/deskoperations.h"
+#include "tools/drawerbackup.h"
+#include "multichoice/multichoice.h"
 #include "deskobj.h"
 #include "deskview.h"
 

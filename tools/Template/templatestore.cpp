@@ -6,7 +6,7 @@
 // the project folder below ROOT ("." for ROOT itself, levels separated by
 // "\" or "/"), NAME the component's four-letter name or its display name.
 // Prints the template's package; the result is 0, or 1 after the message.
-#include "templates.h"
+#include "objects/templates.h"
 
 #include "deskdata.h"
 #include "deskindex.h"

@@ -9,11 +9,11 @@
 //                        its result, default name and mask path
 #include "catwalk.h"
 #include "deskmsg.h"
-#include "deskdraw.h"
+#include "desk/deskdraw.h"
 #include "deskobj.h"
 #include "errfile.h"
 #include "probclass.h"
-#include "probsheet.h"
+#include "objects/probsheet.h"
 #include "progreg.h"
 
 #include "plat/path.h"

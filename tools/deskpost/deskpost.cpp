@@ -8,7 +8,7 @@
 // the request. The exit code is the result (2 done, 3 no free name, 4 desk
 // busy or request refused); 5 without a desktop, 6 without an answer in
 // time, 7 for a wrong call.
-#include "globalstore.h"
+#include "base/globalstore.h"
 
 #include "plat/clock.h"
 #include "plat/path.h"

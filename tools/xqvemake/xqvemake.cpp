@@ -10,8 +10,8 @@
 //       project-folder zip file.
 // Paths are Linux paths. The result is 0, or 1 after a German message on
 // standard error.
-#include "folderzip.h"
-#include "xobject.h"
+#include "backup/folderzip.h"
+#include "programs/xobject.h"
 
 #include "plat/text.h"
 

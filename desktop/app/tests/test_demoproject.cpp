@@ -10,11 +10,11 @@
 #include "desk_test_util.h"
 
 #include "deskindex.h"
-#include "desksheet.h"
+#include "base/desksheet.h"
 #include "deskview.h"
-#include "drawer.h"
+#include "tools/drawer.h"
 #include "progreg.h"
-#include "xobject.h"
+#include "programs/xobject.h"
 
 #include "qvefont.h"
 

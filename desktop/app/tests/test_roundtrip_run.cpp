@@ -14,7 +14,7 @@
 
 #include "deskdata.h"
 #include "deskmsg.h"
-#include "packsheet.h"
+#include "backup/packsheet.h"
 
 #include "plat/env.h"
 #include "plat/process.h"

@@ -3,7 +3,7 @@
 // templates), and once under Xvfb with xdotool as a user works it (the
 // second template chosen, OK: the result file names 2.ppd, exit code 1,
 // the sheet against its golden screenshot).
-#include "templates.h"
+#include "objects/templates.h"
 
 #include "demo_run_util.h"
 #include "golden_png.h"

@@ -1,7 +1,7 @@
 // The chooser's reading of the template index (as the desktop writes it)
 // and its result file.
 #include "templateindex.h"
-#include "templates.h"
+#include "objects/templates.h"
 
 #include "trov_test_dir.h"
 

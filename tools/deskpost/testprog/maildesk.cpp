@@ -11,12 +11,12 @@
 // folder's objects as the desk holds them and ends.
 #include "deskdesc.h"
 #include "deskindex.h"
-#include "deskmailbox.h"
-#include "deskoperations.h"
+#include "backup/deskmailbox.h"
+#include "desk/deskoperations.h"
 #include "deskstate.h"
 #include "deskview.h"
-#include "globalstore.h"
-#include "proctable.h"
+#include "base/globalstore.h"
+#include "programs/proctable.h"
 
 #include "plat/clock.h"
 #include "plat/path.h"

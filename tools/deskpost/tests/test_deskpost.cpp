@@ -6,7 +6,7 @@
 #include "test_env_util.h"
 #include "trov_test_dir.h"
 
-#include "globalstore.h"
+#include "base/globalstore.h"
 #include "qvesheet.h"
 
 #include "plat/clock.h"
