@@ -14,6 +14,7 @@
 #include "deskview.h"
 #include "tools/drawer.h"
 #include "progreg.h"
+#include "objects/pseudocomp.h"
 #include "programs/xobject.h"
 
 #include "qvefont.h"
