@@ -189,7 +189,15 @@ TEST(ExecHelp, EveryHelpKeyOfTheDesktopsSheetsIsInTheMap) {
     for (const MapEntry& e : read_map(kHelpOut + "/" + kMap)) in_map.insert(e.key);
     const std::regex call(R"re((?:Add_Help_to_PS\([^;]*?|Hilfsblick\()"([^"]+)"\s*\))re");
     std::set<std::string> keys;
-    for (const auto& f : fs::directory_iterator(std::string(TROV_SOURCE_DIR) + "/desktop/app")) {
+    // The program's modules, in its subject folders too (not its tests).
+    for (auto it = fs::recursive_directory_iterator(std::string(TROV_SOURCE_DIR) + "/desktop/app");
+         it != fs::recursive_directory_iterator(); ++it) {
+        const fs::directory_entry& f = *it;
+        const std::string name = f.path().filename().string();
+        if (f.is_directory() && (name == "tests" || name == "testutil" || name == "testprog")) {
+            it.disable_recursion_pending();
+            continue;
+        }
         if (f.path().extension() != ".cpp") continue;
         std::ifstream in(f.path());
         std::stringstream text;

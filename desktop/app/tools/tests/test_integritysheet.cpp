@@ -163,7 +163,7 @@ TEST_F(IntegritySheet, ReadOnlyRootIndexAtStartUpRunsTheTestOnce) {
     ASSERT_EQ(0, plat_fs_get_attrib(index.c_str(), &attrib));
     EXPECT_FALSE(attrib & PLAT_ATTR_READONLY);
     EXPECT_EQ(read_file(index), read_file(std::string(TROV_TEST_SOURCE_DIR) +
-                                          "/../../tests/fixtures/integrity/expected/USER.1/ROOT/#DESKTOP"));
+                                          "/../../../tests/fixtures/integrity/expected/USER.1/ROOT/#DESKTOP"));
 
     // Read-only again: neither the folder reader nor the next start-up
     // of the same desk tests it once more in this run.
