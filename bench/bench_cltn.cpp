@@ -144,8 +144,10 @@ struct OurTree {
     }
 };
 
-struct PeerTree {
-    std::map<std::string, void*> m;
+// The standard containers, one interface over each.
+template <class Map>
+struct Peer {
+    Map m;
     void add(const std::string& k) { m.emplace(k, nullptr); }
     bool find(const std::string& k) { return m.find(k) != m.end(); }
     void remove(const std::string& k) { m.erase(k); }
@@ -157,6 +159,10 @@ struct PeerTree {
         return n;
     }
 };
+
+using PeerTree = Peer<std::map<std::string, void*>>;
+using PeerHash = Peer<std::unordered_map<std::string, void*>>;
+using PeerHashEqualWork = Peer<std::unordered_map<std::string, void*, SameHash, SameEqual>>;
 
 struct OurHash {
     HashBase h{string_hash_funcs()};
@@ -167,34 +173,6 @@ struct OurHash {
     {
         size_t n = 0;
         h.Apply([](void* e, void* d) -> int { *static_cast<size_t*>(d) += size_t(as_entry(e)->key[0]); return 1; }, &n);
-        return n;
-    }
-};
-
-struct PeerHash {
-    std::unordered_map<std::string, void*> m;
-    void add(const std::string& k) { m.emplace(k, nullptr); }
-    bool find(const std::string& k) { return m.find(k) != m.end(); }
-    void remove(const std::string& k) { m.erase(k); }
-    size_t walk()
-    {
-        size_t n = 0;
-        for (auto& kv : m)
-            n += size_t(kv.first[0]);
-        return n;
-    }
-};
-
-struct PeerHashEqualWork {
-    std::unordered_map<std::string, void*, SameHash, SameEqual> m;
-    void add(const std::string& k) { m.emplace(k, nullptr); }
-    bool find(const std::string& k) { return m.find(k) != m.end(); }
-    void remove(const std::string& k) { m.erase(k); }
-    size_t walk()
-    {
-        size_t n = 0;
-        for (auto& kv : m)
-            n += size_t(kv.first[0]);
         return n;
     }
 };
