@@ -1,8 +1,9 @@
 // The collection library against the standard containers: the same string
 // keys (8 to 24 bytes), the same operations, n = 1,000 and 100,000.
 // StrMap through the StrTranslation operations against std::map, HashBase
-// with string-key element functions against std::unordered_map. At the end a
-// table of our time / peer time per operation.
+// with string-key element functions against std::unordered_map and against
+// the same map doing HashBase's work (see below). At the end a table of our
+// time / peer time per operation.
 #include "cltn/blockpool.h"
 #include "cltn/cltn.h"
 #include "cltn/hash.h"
@@ -98,7 +99,37 @@ void hash_add(HashBase& h, const std::string& key)
         string_hash_funcs()->Dispose(e);
 }
 
-// ---- the four containers behind one interface ----
+// ---- std::unordered_map doing HashBase's work ----
+//
+// std::unordered_map<std::string> does less per look-up than HashBase: it
+// keeps each key's hash in its node and compares keys only where the hashes
+// agree (HashBase compares with every element its probe meets), its keys
+// know their length (no strlen, and keys of other lengths differ without a
+// byte compared) and its hash takes 8 bytes a step (String_Hash's value, a
+// pair of bytes a step, fixes the slot order and so the iteration order and
+// the stored forms). The same map with String_Hash over the terminated key
+// and strcmp for equality does HashBase's work: libstdc++ keeps no hash in
+// the node for a hash functor that cannot throw (std::hash<std::string> is
+// the one it keeps them for), so each look-up compares with every key in
+// the bucket it walks.
+
+struct SameHash {
+    size_t operator()(const std::string& k) const noexcept { return String_Hash(k.c_str()); }
+};
+
+struct SameEqual {
+    bool operator()(const std::string& a, const std::string& b) const noexcept
+    {
+        return std::strcmp(a.c_str(), b.c_str()) == 0;
+    }
+};
+
+#ifdef __GLIBCXX__
+static_assert(!std::__cache_default<std::string, SameHash>::value, "the equal-work map must keep no hash per node");
+static_assert(std::__cache_default<std::string, std::hash<std::string>>::value);
+#endif
+
+// ---- the containers behind one interface ----
 
 struct OurTree {
     StrTranslation t;
@@ -113,8 +144,10 @@ struct OurTree {
     }
 };
 
-struct PeerTree {
-    std::map<std::string, void*> m;
+// The standard containers, one interface over each.
+template <class Map>
+struct Peer {
+    Map m;
     void add(const std::string& k) { m.emplace(k, nullptr); }
     bool find(const std::string& k) { return m.find(k) != m.end(); }
     void remove(const std::string& k) { m.erase(k); }
@@ -126,6 +159,10 @@ struct PeerTree {
         return n;
     }
 };
+
+using PeerTree = Peer<std::map<std::string, void*>>;
+using PeerHash = Peer<std::unordered_map<std::string, void*>>;
+using PeerHashEqualWork = Peer<std::unordered_map<std::string, void*, SameHash, SameEqual>>;
 
 struct OurHash {
     HashBase h{string_hash_funcs()};
@@ -136,20 +173,6 @@ struct OurHash {
     {
         size_t n = 0;
         h.Apply([](void* e, void* d) -> int { *static_cast<size_t*>(d) += size_t(as_entry(e)->key[0]); return 1; }, &n);
-        return n;
-    }
-};
-
-struct PeerHash {
-    std::unordered_map<std::string, void*> m;
-    void add(const std::string& k) { m.emplace(k, nullptr); }
-    bool find(const std::string& k) { return m.find(k) != m.end(); }
-    void remove(const std::string& k) { m.erase(k); }
-    size_t walk()
-    {
-        size_t n = 0;
-        for (auto& kv : m)
-            n += size_t(kv.first[0]);
         return n;
     }
 };
@@ -216,6 +239,7 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark(name("std::map", op, n).c_str(), [o, n](benchmark::State& s) { run_op<PeerTree>(s, o, n); })->Unit(benchmark::kMicrosecond);
             benchmark::RegisterBenchmark(name("HashBase", op, n).c_str(), [o, n](benchmark::State& s) { run_op<OurHash>(s, o, n); })->Unit(benchmark::kMicrosecond);
             benchmark::RegisterBenchmark(name("std::unordered_map", op, n).c_str(), [o, n](benchmark::State& s) { run_op<PeerHash>(s, o, n); })->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark(name("umap equal work", op, n).c_str(), [o, n](benchmark::State& s) { run_op<PeerHashEqualWork>(s, o, n); })->Unit(benchmark::kMicrosecond);
         }
     }
     benchmark::Initialize(&argc, argv);
@@ -223,15 +247,16 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\nour time / peer time (target: at most 1.5; ascending tree insertion at most 1.0)\n");
-    std::printf("%-18s %8s %14s %14s\n", "operation", "n", "StrMap/map", "HashBase/umap");
+    std::printf("(equal work: std::unordered_map with String_Hash and strcmp, no hash kept per node)\n");
+    std::printf("%-18s %8s %14s %14s %14s\n", "operation", "n", "StrMap/map", "HashBase/umap", "equal work");
     for (int n : sizes) {
         for (int op = ASC_INSERT; op <= WALK; ++op) {
             auto ratio = [&](const char* ours, const char* peer) {
                 auto a = reporter.adjusted.find(name(ours, op, n)), b = reporter.adjusted.find(name(peer, op, n));
                 return a == reporter.adjusted.end() || b == reporter.adjusted.end() || b->second <= 0 ? -1.0 : a->second / b->second;
             };
-            std::printf("%-18s %8d %14.2f %14.2f\n", op_names[op], n, ratio("StrMap", "std::map"),
-                        ratio("HashBase", "std::unordered_map"));
+            std::printf("%-18s %8d %14.2f %14.2f %14.2f\n", op_names[op], n, ratio("StrMap", "std::map"),
+                        ratio("HashBase", "std::unordered_map"), ratio("HashBase", "umap equal work"));
         }
     }
     benchmark::Shutdown();

@@ -195,7 +195,7 @@ bool HashBase::rehash(int a, int32_t new_size)
         void* e = old_slots[i];
         const void* key = ElemKeyOf(e);
         uint32_t h = ElemHash(key);
-        uint32_t pos = h % uint32_t(size), step = 0;
+        uint32_t pos = startSlot(h), step = 0;
         while (states[pos] != HASH_EMPTY) {
             if (!step)
                 step = (h & 7) + 1;
@@ -229,7 +229,7 @@ int32_t HashBase::FindSlot(const void* key)
     if (size == 0)
         return -1;
     uint32_t h = ElemHash(key);
-    uint32_t pos = h % uint32_t(size), step = 0;
+    uint32_t pos = startSlot(h), step = 0;
     for (int32_t n = 0; n < size; ++n) {
         uint8_t s = states[pos];
         if (s == HASH_EMPTY)
@@ -260,7 +260,7 @@ void* HashBase::Add(void* elem)
     }
     const void* key = ElemKeyOf(elem);
     uint32_t h = ElemHash(key);
-    uint32_t pos = h % uint32_t(size), step = 0;
+    uint32_t pos = startSlot(h), step = 0;
     int32_t first_deleted = -1, empty = -1;
     for (int32_t n = 0; n < size; ++n) {
         uint8_t s = states[pos];
@@ -696,11 +696,22 @@ HashBase* New_HashBase_From_Object(std::streambuf& in) { return new_from_object<
 
 uint32_t String_Hash(const char* s)
 {
-    size_t len = std::strlen(s);
+    // Each pair of bytes makes h = (h * 27 + front) * 27 + back, which is
+    // h * 729 + (front * 27 + back) (all modulo 2^32). Four pairs at once
+    // then add h * 729^4 and each pair's sum times its own power of 729:
+    // the four products do not wait on each other as the steps one by one
+    // do.
+    const size_t len = std::strlen(s);
+    const auto* b = reinterpret_cast<const unsigned char*>(s);
+    const size_t pairs = (len + 1) / 2;
+    auto pair = [b, len](size_t i) { return uint32_t(b[i]) * 27u + b[len - 1 - i]; };
+    constexpr uint32_t p1 = 729, p2 = p1 * p1, p3 = p2 * p1, p4 = p3 * p1;
     uint32_t h = uint32_t(len);
-    auto* b = reinterpret_cast<const unsigned char*>(s);
-    for (size_t i = 0; i < (len + 1) / 2; ++i)
-        h = (h * 27 + b[i]) * 27 + b[len - 1 - i];
+    size_t i = 0;
+    for (; i + 4 <= pairs; i += 4)
+        h = h * p4 + pair(i) * p3 + pair(i + 1) * p2 + pair(i + 2) * p1 + pair(i + 3);
+    for (; i < pairs; ++i)
+        h = h * p1 + pair(i);
     return h;
 }
 

@@ -22,12 +22,49 @@ StrMapEntry* as_entry(void* e) { return static_cast<StrMapEntry*>(e); }
 const void* entry_keyof(void* e) { return as_entry(e)->key; }
 void* entry_copyonadd(void* e) { return e; }
 
+// Key copies of up to 62 bytes come from pools of 16, 32, 48 and 64 byte
+// blocks, longer ones from the heap: a map of many short keys then costs a
+// system allocation per chunk of keys, not one per key. The byte before a
+// copy tells where it came from (its pool's number + 1; 0: the heap).
+constexpr size_t KEY_STEP = 16;
+constexpr int KEY_POOLS = 4;
+
+BlockPool* key_pool(int n)
+{
+    static BlockPool* pools = [] {
+        static BlockPool p[KEY_POOLS];
+        for (int i = 0; i < KEY_POOLS; ++i)
+            BlockPool_Init(&p[i], int(KEY_STEP) * (i + 1), 64);
+        return p;
+    }();
+    return &pools[n];
+}
+
 char* copy_key(const char* key)
 {
     size_t n = std::strlen(key) + 1;
-    auto* copy = static_cast<char*>(Cltn_Alloc(n));
-    std::memcpy(copy, key, n);
-    return copy;
+    char* block = nullptr;
+    if (n + 1 <= KEY_STEP * KEY_POOLS) {
+        int pool = int(n / KEY_STEP); // n + 1 bytes fit the blocks of pool number n / 16
+        block = static_cast<char*>(BlockPool_Alloc(key_pool(pool)));
+        if (block)
+            block[0] = char(pool + 1);
+    }
+    if (!block) {
+        block = static_cast<char*>(Cltn_Alloc(n + 1));
+        block[0] = 0;
+    }
+    std::memcpy(block + 1, key, n);
+    return block + 1;
+}
+
+void free_key(char* key)
+{
+    char* block = key - 1;
+    if (block[0])
+        BlockPool_Free(key_pool(block[0] - 1), block);
+    else
+        Cltn_Free(block);
 }
 
 StrMapEntry* new_entry(const char* key, void* value)
@@ -49,7 +86,7 @@ void* entry_copyoncopy(void* e)
 
 void entry_dispose(void* e)
 {
-    Cltn_Free(as_entry(e)->key);
+    free_key(as_entry(e)->key);
     BlockPool_Free(&entry_pool, e);
 }
 
@@ -85,22 +122,46 @@ void StrMap_Pool_Shutdown()
 
 StrMap::StrMap() : TreeBase(StrMap_Elem_Funcs) {}
 
-TreeNode* StrMap::FindNode(const void* key)
-{
-    // A map emptied by reading a stored form orders its elements as plain
-    // pointers from then on.
-    if (elemFuncs != StrMap_Elem_Funcs)
-        return TreeBase::FindNode(key);
-    // The key bytes compared in the walk's own loop, without a call per
-    // node: most nodes on the way differ from the key in the first bytes.
-    const auto* k = static_cast<const unsigned char*>(key);
-    return findNodeBy([k](void* elem) {
+namespace {
+
+// An entry's order against a key as entry_compare answers it (the sign of
+// strcmp, bytes unsigned), compared in the walk's own loop without a call
+// per node: most nodes on the way differ from the key in the first bytes.
+struct KeyOrder {
+    const unsigned char* key;
+    int operator()(void* elem) const
+    {
         const auto* e = reinterpret_cast<const unsigned char*>(as_entry(elem)->key);
-        const unsigned char* q = k;
+        const unsigned char* q = key;
         while (*e && *e == *q)
             ++e, ++q;
         return int(*e) - int(*q);
-    });
+    }
+};
+
+} // namespace
+
+// A map emptied by reading a stored form orders its elements as plain
+// pointers from then on: both go the generic way then.
+
+void* StrMap::Add(void* elem)
+{
+    if (elemFuncs != StrMap_Elem_Funcs)
+        return TreeBase::Add(elem);
+    if (!elem)
+        return nullptr;
+    if (count <= 0)
+        return addFirst(elem);
+    forgetRemembered();
+    Place at = placeBy(KeyOrder{reinterpret_cast<const unsigned char*>(as_entry(elem)->key)});
+    return at.parent ? linkAt(elem, at) : nullptr;
+}
+
+TreeNode* StrMap::FindNode(const void* key)
+{
+    if (elemFuncs != StrMap_Elem_Funcs)
+        return TreeBase::FindNode(key);
+    return findNodeBy(KeyOrder{static_cast<const unsigned char*>(key)});
 }
 
 int StrTranslation_Add(StrMap* map, const char* key, void* value)

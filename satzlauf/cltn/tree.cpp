@@ -417,63 +417,47 @@ TreeBase* New_TreeBase_From_Object(std::streambuf& in)
 
 // ---- changes ----
 
-void* TreeBase::Add(void* elem)
+void* TreeBase::addFirst(void* elem)
 {
-    if (!elem)
-        return nullptr;
-    if (count <= 0) {
-        TreeNode* n = new_node(elem, nullptr, '=');
-        root = first = last = n;
-        count = 1;
-        for_cursors(guards, [n](TreeCursor* c) {
-            c->current = n;
-            c->remembered = nullptr;
-        });
-        return elem;
-    }
+    TreeNode* n = new_node(elem, nullptr, '=');
+    root = first = last = n;
+    count = 1;
+    for_cursors(guards, [n](TreeCursor* c) {
+        c->current = n;
+        c->remembered = nullptr;
+    });
+    return elem;
+}
+
+void TreeBase::forgetRemembered()
+{
     for_cursors(guards, [](TreeCursor* c) { c->remembered = nullptr; });
-    const void* key = ElemKeyOf(elem);
-    TreeNode* parent = nullptr;
-    bool as_left = false;
-    bool new_first = false, new_last = false;
-    int v = ElemCompare(first->elem, key);
-    if (v > 0) {
-        parent = first;
-        as_left = true;
-        new_first = true;
-    } else if (v < 0) {
-        int w = ElemCompare(last->elem, key);
-        if (w < 0) {
-            parent = last;
-            new_last = true;
-        } else if (w > 0) {
-            TreeNode* p = root;
-            for (;;) {
-                int x = ElemCompare(p->elem, key);
-                if (x == 0)
-                    break;
-                TreeNode* next = x < 0 ? p->right : p->left;
-                if (!next) {
-                    parent = p;
-                    as_left = x > 0;
-                    break;
-                }
-                p = next;
-            }
-        }
-    }
-    ElemReleaseKey(elem, key);
-    if (!parent)
-        return nullptr; // duplicate key
-    TreeNode* n = new_node(elem, parent, '=');
-    (as_left ? parent->left : parent->right) = n;
-    if (new_first)
+}
+
+void* TreeBase::linkAt(void* elem, const Place& at)
+{
+    TreeNode* n = new_node(elem, at.parent, '=');
+    (at.asLeft ? at.parent->left : at.parent->right) = n;
+    if (at.newFirst)
         first = n;
-    if (new_last)
+    if (at.newLast)
         last = n;
     ++count;
     Rot{&root}.after_insert(n);
     return elem;
+}
+
+void* TreeBase::Add(void* elem)
+{
+    if (!elem)
+        return nullptr;
+    if (count <= 0)
+        return addFirst(elem);
+    forgetRemembered();
+    const void* key = ElemKeyOf(elem);
+    Place at = placeBy([&](void* e) { return ElemCompare(e, key); });
+    ElemReleaseKey(elem, key);
+    return at.parent ? linkAt(elem, at) : nullptr; // null parent: duplicate key
 }
 
 void TreeBase::unlink(TreeNode* z)

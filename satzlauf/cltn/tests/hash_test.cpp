@@ -230,6 +230,75 @@ TEST(StringHash, PairsOfBytesFromBothEnds)
     EXPECT_EQ(String_Hash("\xff"), (1u * 27 + 255) * 27 + 255); // bytes unsigned
 }
 
+// The hash one pair of bytes at a time, as it is defined, against the
+// library's for every length up to 70 and bytes of the whole range.
+TEST(StringHash, EveryLengthAsThePairByPairDefinition)
+{
+    auto by_pairs = [](const std::string& s) {
+        const size_t len = s.size();
+        uint32_t h = uint32_t(len);
+        for (size_t i = 0; i < (len + 1) / 2; ++i)
+            h = (h * 27 + uint8_t(s[i])) * 27 + uint8_t(s[len - 1 - i]);
+        return h;
+    };
+    std::mt19937 rng(11);
+    for (size_t len = 0; len <= 70; ++len) {
+        for (int round = 0; round < 20; ++round) {
+            std::string s(len, ' ');
+            for (char& c : s)
+                c = char(1 + rng() % 255);
+            if (round == 0)
+                std::fill(s.begin(), s.end(), '\xff');
+            EXPECT_EQ(String_Hash(s.c_str()), by_pairs(s)) << len << " " << round;
+        }
+    }
+}
+
+// Where each element goes, probed from hash % size onwards with the step of
+// its hash, replayed beside the table for hashes of the whole 32-bit range
+// and tables of several sizes: the slot order (and with it the cursors' and
+// the stored forms' order) comes from the same arithmetic.
+TEST(HashBase, SlotsFollowTheProbeFromHashModuloSize)
+{
+    struct Mix {
+        const char* name;
+        uint32_t (*hash)(const void* key);
+    };
+    const Mix mixes[] = {
+        {"spread", [](const void* key) -> uint32_t { return uint32_t(V(key)) * 2654435761u; }},
+        {"high", [](const void* key) -> uint32_t { return 0xFFFFFFFFu - uint32_t(V(key)); }},
+        {"strings", [](const void* key) -> uint32_t { return String_Hash(std::to_string(V(key)).c_str()); }},
+    };
+    for (const Mix& mix : mixes) {
+        ElemFuncs f;
+        Make_Elem_Funcs(&f, nullptr, {Elem_Pairs_End});
+        f.Hash = mix.hash;
+        for (int n : {10, 97, 1000, 20000}) {
+            HashBase h(&f);
+            ASSERT_TRUE(h.Resize(n));
+            std::vector<intptr_t> want(size_t(h.size), 0);
+            for (intptr_t k = 1; k <= n; ++k) {
+                ASSERT_NE(h.Add(E(k)), nullptr);
+                const uint32_t hv = mix.hash(E(k));
+                uint32_t pos = hv % uint32_t(h.size);
+                while (want[pos])
+                    pos = (pos + (hv & 7) + 1) % uint32_t(h.size);
+                want[pos] = k;
+            }
+            ASSERT_EQ(h.size, int32_t(want.size()));
+            for (int32_t i = 0; i < h.size; ++i) {
+                ASSERT_EQ(h.states[i], want[size_t(i)] ? HASH_OCCUPIED : HASH_EMPTY) << mix.name << " " << n << " " << i;
+                if (want[size_t(i)]) {
+                    ASSERT_EQ(V(h.slots[i]), want[size_t(i)]) << mix.name << " " << n << " " << i;
+                }
+            }
+            for (intptr_t k = 1; k <= n; ++k)
+                ASSERT_EQ(V(h.Find(E(k))), k);
+            EXPECT_EQ(h.Find(E(n + 1)), nullptr);
+        }
+    }
+}
+
 TEST(ClassIndexTables, FindDescriptorsByNumberAndName)
 {
     ClassNoList byNo;

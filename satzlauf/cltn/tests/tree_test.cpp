@@ -7,6 +7,8 @@
 #include "cltn/blockpool.h"
 
 #include <algorithm>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <random>
 #include <set>
@@ -401,6 +403,98 @@ TEST(StrTranslation, LookUpFollowsTheInsertionOrder)
         EXPECT_EQ(StrTranslation_Find(&st, present[i].c_str()), i % 2 ? &values[i] : nullptr) << i;
     EXPECT_TRUE(TreeValid(st));
 }
+// The same node with the same balance at every place of two trees.
+bool same_shape(const TreeNode* a, const TreeNode* b)
+{
+    if (!a || !b)
+        return a == b;
+    return std::strcmp(static_cast<StrMapEntry*>(a->elem)->key, static_cast<StrMapEntry*>(b->elem)->key) == 0 &&
+           a->balance == b->balance && same_shape(a->left, b->left) && same_shape(a->right, b->right);
+}
+
+// A StrMap compares keys in its own loop; a TreeBase with the StrMap's
+// element functions asks them for every comparison. Both must grow the
+// same tree from the same additions, whatever the keys: shared prefixes,
+// bytes above 0x7F, the empty key, duplicates refused, removals between.
+TEST(StrTranslation, AddingBuildsTheTreeTheElementFunctionsBuild)
+{
+    std::mt19937 rng(3);
+    const char alphabet[] = "abAB\x7f\x80\xfe\xff";
+    auto key = [&] {
+        std::string s(rng() % 6, ' ');
+        for (char& c : s)
+            c = alphabet[rng() % 8];
+        return s;
+    };
+    StrTranslation fast;
+    TreeBase generic(StrMap_Elem_Funcs);
+    std::map<std::string, int, std::less<>> oracle; // std::string orders bytes unsigned, as strcmp
+    for (int step = 0; step < 3000; ++step) {
+        std::string k = key();
+        if (step % 5 == 4) {
+            EXPECT_EQ(StrTranslation_Remove(&fast, k.c_str()) != nullptr, oracle.erase(k) == 1) << step;
+            generic.Remove(k.c_str());
+        } else {
+            // An entry of the map's own making: its copy function's.
+            StrMapEntry model{k.data(), nullptr};
+            void* e = StrMap_Elem_Funcs->CopyOnCopy(&model);
+            const bool added = generic.Add(e) != nullptr;
+            if (!added)
+                StrMap_Elem_Funcs->Dispose(e);
+            EXPECT_EQ(StrTranslation_Add(&fast, k.c_str(), &oracle), added ? 1 : 0) << step;
+            EXPECT_EQ(oracle.emplace(k, step).second, added) << step;
+        }
+        ASSERT_TRUE(same_shape(fast.root, generic.root)) << step;
+        ASSERT_EQ(fast.Count(), int(oracle.size()));
+    }
+    std::vector<std::string> walked;
+    StrTranslation_For_Each(&fast, [](const char* k, void*, void* d) -> int { static_cast<std::vector<std::string>*>(d)->push_back(k); return 1; }, &walked);
+    std::vector<std::string> want;
+    for (auto& kv : oracle)
+        want.push_back(kv.first);
+    EXPECT_EQ(walked, want);
+    EXPECT_TRUE(TreeValid(fast));
+}
+
+// Key copies of every length around the sizes their blocks come in, the
+// longest from the heap: each is its own copy, found, walked in order and
+// given back with its entry.
+TEST(StrTranslation, KeyCopiesOfEveryLength)
+{
+    BlockPool* pool = StrMap_Entry_Pool();
+    const int before = pool->inUse;
+    {
+        StrTranslation st;
+        std::vector<std::string> keys;
+        for (size_t len = 0; len <= 80; ++len)
+            keys.push_back(std::string(len, char('A' + len % 26)) + std::to_string(len));
+        keys.push_back(std::string(1000, '\xe4'));
+        std::vector<int> values(keys.size());
+        for (size_t i = 0; i < keys.size(); ++i)
+            ASSERT_EQ(StrTranslation_Add(&st, keys[i].c_str(), &values[i]), 1) << i;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            EXPECT_EQ(StrTranslation_Find(&st, keys[i].c_str()), &values[i]) << i;
+            auto* e = static_cast<StrMapEntry*>(st.Find(keys[i].c_str()));
+            ASSERT_NE(e, nullptr);
+            EXPECT_NE(e->key, keys[i].c_str());
+            EXPECT_EQ(std::string(e->key), keys[i]);
+        }
+        std::vector<std::string> walked;
+        StrTranslation_For_Each(&st, [](const char* k, void*, void* d) -> int { static_cast<std::vector<std::string>*>(d)->push_back(k); return 1; }, &walked);
+        std::vector<std::string> sorted = keys;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(walked, sorted);
+        EXPECT_EQ(pool->inUse, before + int(keys.size()));
+        // Removal and clean-up give each copy back the way it came: a
+        // copy given to the wrong place would show under the sanitizers.
+        for (size_t i = 0; i < keys.size(); i += 2)
+            EXPECT_EQ(StrTranslation_Remove(&st, keys[i].c_str()), &values[i]) << i;
+        std::unique_ptr<TreeBase> copy(static_cast<TreeBase*>(st.Clone()));
+        EXPECT_EQ(copy->Count(), int(keys.size() / 2));
+    }
+    EXPECT_EQ(pool->inUse, before);
+}
+
 TEST(StrTranslation, KeysAreOwnCopiesAndEntriesComeFromThePool)
 {
     BlockPool* pool = StrMap_Entry_Pool();

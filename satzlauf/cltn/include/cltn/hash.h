@@ -79,6 +79,20 @@ protected:
     void readObject(std::streambuf& in);
 
 private:
+    // The first slot of a hash, h % size, by two multiplications with the
+    // size's inverse (kept for the size it was made for) in place of a
+    // division; exact for every h and size.
+    uint32_t startSlot(uint32_t h)
+    {
+        if (inverseOf != uint32_t(size)) {
+            inverseOf = uint32_t(size);
+            inverse = ~uint64_t(0) / inverseOf + 1;
+        }
+        return uint32_t((static_cast<unsigned __int128>(inverse * h) * inverseOf) >> 64);
+    }
+    uint64_t inverse = 0;
+    uint32_t inverseOf = 0;
+
     bool rehash(int a, int32_t newSize);
     void leaveSlot(int32_t slot);
     void freeArrays();

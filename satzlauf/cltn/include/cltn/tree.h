@@ -89,6 +89,52 @@ public:
     void* RemoveNode(TreeNode* node);
 
 protected:
+    // Where a new element goes: below parent, on its left when asLeft; a null
+    // parent means an element with an equal key is there. cmp answers an
+    // element's order against the new key as findNodeBy's does. The first
+    // and the last element are asked before the walk from the root, so a
+    // sorted run of additions costs two comparisons each.
+    struct Place {
+        TreeNode* parent = nullptr;
+        bool asLeft = false, newFirst = false, newLast = false;
+    };
+    template <class Cmp> Place placeBy(Cmp cmp) const
+    {
+        Place at;
+        int v = cmp(first->elem);
+        if (v > 0) {
+            at.parent = first;
+            at.asLeft = at.newFirst = true;
+        } else if (v < 0) {
+            int w = cmp(last->elem);
+            if (w < 0) {
+                at.parent = last;
+                at.newLast = true;
+            } else if (w > 0) {
+                TreeNode* p = root;
+                for (;;) {
+                    int x = cmp(p->elem);
+                    if (x == 0)
+                        break;
+                    TreeNode* next = x < 0 ? p->right : p->left;
+                    if (!next) {
+                        at.parent = p;
+                        at.asLeft = x > 0;
+                        break;
+                    }
+                    p = next;
+                }
+            }
+        }
+        return at;
+    }
+    // The steps of Add around the search for the place: the element of an
+    // empty tree, the cursors' remembered predecessors dropped before an
+    // addition to a non-empty one, and the new node linked in and balanced.
+    void* addFirst(void* elem);
+    void forgetRemembered();
+    void* linkAt(void* elem, const Place& at);
+
     // The walk from the root to the node for which cmp(elem) is 0: cmp
     // answers the element's order against the sought key (below 0: the
     // element comes first), as ElemCompare does.
@@ -112,6 +158,8 @@ private:
 };
 
 // A string-keyed entry: a private copy of the key and the caller's value.
+// Entries are made by StrTranslation_Add and by the element functions' copy
+// (the key copies come from the map's own blocks and go back there).
 struct StrMapEntry {
     char* key;
     void* value;
@@ -124,6 +172,7 @@ BlockPool* StrMap_Entry_Pool();
 class StrMap : public TreeBase {
 public:
     StrMap(); // StrMap_Construct
+    void* Add(void* elem) override;
     TreeNode* FindNode(const void* key) override;
 };
 
