@@ -110,7 +110,9 @@ void remove_at(Slot& s, Node& n, int i)
 }
 
 // Child j of p (-1: the leftmost) fell short: borrow from a sibling or merge.
-bool rebalance(Slot& s, Node& p, int j)
+// `known`: that child as the caller just wrote it, if it holds it (its key
+// store is shared from then on: the caller does not use it again).
+bool rebalance(Slot& s, Node& p, int j, const Node* known = nullptr)
 {
     // Where descents found p's children last: hints for the child and its
     // sibling.
@@ -120,7 +122,11 @@ bool rebalance(Slot& s, Node& p, int j)
     };
     Node n, o;
     int32_t hint = kid(j);
-    if (!read_node(way_down(p, j), n, &hint)) return false;
+    if (known && known->off == way_down(p, j)) {
+        n = *known;
+    } else if (!read_node(way_down(p, j), n, &hint)) {
+        return false;
+    }
     const size_t kl = static_cast<size_t>(s.keylen);
     if (j < p.count - 1) {
         // Right sibling r, separator p.key(j+1).
@@ -284,7 +290,7 @@ bool delete_in(Slot& s, int32_t off, uint8_t* key, int depth, Deletion& d, bool&
     if (!delete_in(s, down, key, depth + 1, d, child_short, child)) return false;
     if (!child_short) return true;
     if (!read_node(off, n, at)) return false;
-    if (!rebalance(s, n, pos)) return false;
+    if (!rebalance(s, n, pos, &child)) return false;
     short_ = n.count < kMinKeys;
     return write_node(n);
 }
