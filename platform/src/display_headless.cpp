@@ -55,14 +55,16 @@ const uint32_t* map_row(PLAT_WINDOW* win, KeptImage* k, int y) {
     return s >= 0 ? image_row(win, s) + k->x0 : k->rows[size_t(-s - 1)].data();
 }
 
-// Map row y as a kept row that no other map row shares, for writing.
-uint32_t* own_row(PLAT_WINDOW* win, KeptImage* k, int y) {
+// Map row y as a kept row that no other map row shares, for writing; with
+// `whole`, the caller writes all of its pixels, so what it held is not
+// copied over.
+uint32_t* own_row(PLAT_WINDOW* win, KeptImage* k, int y, bool whole = false) {
     int& s = k->src[size_t(y - k->y0)];
     if (s < 0 && k->refs[size_t(-s - 1)] == 1) return k->rows[size_t(-s - 1)].data();
     const uint32_t* from = map_row(win, k, y);
     if (s < 0) --k->refs[size_t(-s - 1)];
     int i = new_kept_row(k);
-    std::memcpy(k->rows[size_t(i)].data(), from, size_t(k->x1 - k->x0) * sizeof(uint32_t));
+    if (!whole) std::memcpy(k->rows[size_t(i)].data(), from, size_t(k->x1 - k->x0) * sizeof(uint32_t));
     s = -(i + 1);
     return k->rows[size_t(i)].data();
 }
@@ -131,7 +133,8 @@ void headless_transfer(PLAT_WINDOW* win, int x0, int y0, int x1, int y1, int wx,
         const int a = std::max(wx, k->x0), b = std::min(wx + w, k->x1);
         if (wx < a) std::memcpy(to + wx, from, size_t(a - wx) * sizeof(uint32_t));
         if (b < wx + w) std::memcpy(to + b, from + (b - wx), size_t(wx + w - b) * sizeof(uint32_t));
-        std::memcpy(own_row(win, k, y) + (a - k->x0), from + (a - wx), size_t(b - a) * sizeof(uint32_t));
+        const bool whole = a == k->x0 && b == k->x1;
+        std::memcpy(own_row(win, k, y, whole) + (a - k->x0), from + (a - wx), size_t(b - a) * sizeof(uint32_t));
     }
 }
 

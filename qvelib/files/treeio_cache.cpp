@@ -346,6 +346,7 @@ int claim_entry(int32_t off, bool& hit)
     c.dirty = false;
     c.checked = false;
     lines_of(e) = 0;
+    std::fill_n(kids_of(e), 16, -1);
     if (!index_entry(e)) {
         c.off = 0;
         c.slot = -1;
@@ -370,6 +371,7 @@ int fetch_entry(int32_t off, int32_t* hint = nullptr)
     }
     if (e < 0) e = find_entry(cur_slot, off);
     if (e >= 0) {
+        ask_for_image(e, slots[cur_slot].node_size);
         stamp_entry(e);
         if (hint) *hint = e;
         return e; // its offset was checked when it came in
@@ -433,11 +435,14 @@ const uint8_t* fetch_node(int32_t off, int32_t* hint)
     return image_of(e);
 }
 
-bool read_node(int32_t off, Node& n)
+bool read_node(int32_t off, Node& n, int32_t* hint)
 {
     Slot& s = slots[cur_slot];
-    const uint8_t* img = fetch_node(off);
+    int32_t e = hint ? *hint : -1;
+    const uint8_t* img = fetch_node(off, &e);
     if (!img) return false;
+    if (hint) *hint = e;
+    n.ent = e;
     if (!give_store(n)) return false;
     n.off = off;
     n.count = img_count(img);
@@ -453,15 +458,20 @@ bool read_node(int32_t off, Node& n)
 uint64_t node_changes = 0; // images changed in the cache, ever
 
 // The entry that takes a changed node at `off`; the file is marked first.
-int change_entry(int32_t off)
+int change_entry(int32_t off, int32_t hint)
 {
     Slot& s = slots[cur_slot];
     ++node_changes;
     ++image_events;
     if (!s.header_marked && !mark_file(s)) return -1;
-    bool hit;
-    int e = claim_entry(off, hit);
-    if (e < 0) return -1;
+    int e = hint;
+    if (e >= 0 && e < cache_used && entry(e).off == off && entry(e).slot == cur_slot) {
+        stamp_entry(e);
+    } else {
+        bool hit;
+        e = claim_entry(off, hit);
+        if (e < 0) return -1;
+    }
     entry(e).dirty = true;
     entry(e).checked = false;
     return e;
@@ -470,8 +480,9 @@ int change_entry(int32_t off)
 bool write_node(Node& n)
 {
     Slot& s = slots[cur_slot];
-    int e = change_entry(n.off);
+    int e = change_entry(n.off, n.ent);
     if (e < 0) return false;
+    n.ent = e;
     uint8_t* img = image_of(e);
     // Unused bytes stay zero, so equal trees give equal files.
     std::memset(img, 0, static_cast<size_t>(s.node_size));
@@ -523,6 +534,7 @@ bool nodNew(Node& n)
     n.off = off;
     n.count = 0;
     n.child0 = 0;
+    n.ent = -1;
     node_allocated = true;
     return true;
 }

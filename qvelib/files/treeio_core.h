@@ -122,13 +122,15 @@ struct Node {
     int32_t data[kMaxKeys] = {};
     KeyStore* store = nullptr;
     int kl = 0; // the file's key length: keys lie packed as in the file
+    int32_t ent = -1; // the cache entry it was read from (a hint, -1 none)
     uint8_t* key(int i) { return store->bytes + i * kl; }
     int32_t value(int i) const { return data[i]; }
     int32_t down(int pos) const { return pos < 0 ? child0 : child[pos]; }
 };
 
-bool read_node(int32_t off, Node& n);
-inline bool load(Node& n, int32_t off, int32_t* = nullptr) { return read_node(off, n); }
+// With `hint`, the entry the node was found in last (see fetch_node).
+bool read_node(int32_t off, Node& n, int32_t* hint = nullptr);
+inline bool load(Node& n, int32_t off, int32_t* hint = nullptr) { return read_node(off, n, hint); }
 bool write_node(Node& n);
 
 bool nodNew(Node& n); // an empty node, from the free list or the file's end
@@ -164,7 +166,12 @@ struct Chunk {
     // The lines of each image that hold the node (0: not known), as it was
     // last checked: how much memory to ask for ahead (see look_ahead).
     uint8_t lines[kChunk];
+    // Per entry, the entry each child of its node was found in last (way
+    // -1 first; any value, checked before use): a descent goes from a node
+    // to its child's image without the hash table.
+    alignas(64) int32_t kids[kChunk][16];
 };
+static_assert(kMaxKeys + 1 <= 16, "a node's children fit its hints");
 static_assert(sizeof(Chunk) <= kHugePage, "a chunk fills one large page");
 
 // A place of the hash table: the offset and, packed, slot and entry.
@@ -186,6 +193,7 @@ extern uint64_t node_changes; // images changed in the cache, ever
 inline CacheEntry& entry(int e) { return chunks[e >> kChunkBits]->entries[e & (kChunk - 1)]; }
 inline uint8_t* image_of(int e) { return chunks[e >> kChunkBits]->images[e & (kChunk - 1)]; }
 inline uint8_t& lines_of(int e) { return chunks[e >> kChunkBits]->lines[e & (kChunk - 1)]; }
+inline int32_t* kids_of(int e) { return chunks[e >> kChunkBits]->kids[e & (kChunk - 1)]; }
 
 inline uint32_t home_of(int slot, int32_t off)
 {
@@ -200,7 +208,8 @@ void settle_capacity();
 // The image of a node of the tree: checked once per stay in the cache.
 const uint8_t* fetch_node(int32_t off, int32_t* hint = nullptr);
 // The entry that takes a changed node at `off`; the file is marked first.
-int change_entry(int32_t off);
+// `hint`: the entry it was found in last, if known.
+int change_entry(int32_t off, int32_t hint = -1);
 // Writes every dirty entry back, of whichever file.
 bool flush_cache();
 // Drops the entries of a file that closes.
@@ -228,6 +237,20 @@ struct View {
     static View of(const uint8_t* image) { return of(image, slots[cur_slot].keylen); }
 };
 
+// Asks for the lines of an entry's image that hold its node (all lines of
+// the node size when not known yet) and the hints of its children at once:
+// a search reads the count in the first line and then keys further on and
+// the hint of the way it takes, and each would otherwise be a wait of its
+// own.
+[[gnu::always_inline]] inline void ask_for_image(int e, int node_size)
+{
+    const uint8_t* image = image_of(e);
+    const int lines = lines_of(e);
+    const uint8_t* end = image + (lines ? lines * 64 : node_size);
+    for (const uint8_t* line = image; line < end; line += 64) __builtin_prefetch(line);
+    __builtin_prefetch(kids_of(e));
+}
+
 // The entry a walk found node `off` of the current file in, when it still
 // holds that node, checked; null otherwise.
 [[gnu::always_inline]] inline CacheEntry* still_there(int32_t e, int32_t off)
@@ -240,10 +263,15 @@ struct View {
 [[gnu::always_inline]] inline bool load(View& v, int32_t off, int32_t* hint = nullptr)
 {
     const uint8_t* img = nullptr;
-    // A walk's own node, still where the walk found it: no further ado.
-    if (CacheEntry* c = hint ? still_there(*hint, off) : nullptr) {
-        c->used = true;
-        img = image_of(*hint);
+    // A walk's own node, still where the walk found it: no further ado. Its
+    // image is asked for before the entry is checked, so that both arrive
+    // together.
+    if (hint && *hint >= 0 && *hint < cache_used) {
+        ask_for_image(*hint, slots[cur_slot].node_size);
+        if (CacheEntry* c = still_there(*hint, off)) {
+            c->used = true;
+            img = image_of(*hint);
+        }
     }
     if (!img) img = fetch_node(off, hint);
     if (!img) return false;

@@ -37,9 +37,10 @@ Entry get_entry(Slot& s, Node& n, int i)
 // when the node has room: 1 done, 0 the node is full (nothing changed),
 // -1 on error. The image ends as a write of the decoded node would leave
 // it (keys and pairs moved over, the rest zero), without decoding it.
-int place_in_image(Slot& s, int32_t off, int p, const Entry& e)
+int place_in_image(Slot& s, int32_t off, int p, const Entry& e, int32_t hint)
 {
-    const uint8_t* cur = fetch_node(off);
+    int32_t at = hint;
+    const uint8_t* cur = fetch_node(off, &at);
     if (!cur) return -1;
     const int n = img_count(cur);
     if (n >= kMaxKeys) return 0;
@@ -47,7 +48,7 @@ int place_in_image(Slot& s, int32_t off, int p, const Entry& e)
         set_error(TIO_ERR_READ);
         return -1;
     }
-    int ent = change_entry(off); // the entry just fetched: a hit
+    int ent = change_entry(off, at); // the entry just fetched
     if (ent < 0) return -1;
     uint8_t* img = image_of(ent);
     const size_t kl = static_cast<size_t>(s.keylen);
@@ -109,15 +110,29 @@ void remove_at(Slot& s, Node& n, int i)
 }
 
 // Child j of p (-1: the leftmost) fell short: borrow from a sibling or merge.
-bool rebalance(Slot& s, Node& p, int j)
+// `known`: that child as the caller just wrote it, if it holds it (its key
+// store is shared from then on: the caller does not use it again).
+bool rebalance(Slot& s, Node& p, int j, const Node* known = nullptr)
 {
+    // Where descents found p's children last: hints for the child and its
+    // sibling.
+    auto kid = [&](int way) {
+        int32_t h = p.ent >= 0 && p.ent < cache_used && way >= -1 && way < kMaxKeys ? kids_of(p.ent)[way + 1] : -1;
+        return h;
+    };
     Node n, o;
-    if (!read_node(way_down(p, j), n)) return false;
+    int32_t hint = kid(j);
+    if (known && known->off == way_down(p, j)) {
+        n = *known;
+    } else if (!read_node(way_down(p, j), n, &hint)) {
+        return false;
+    }
     const size_t kl = static_cast<size_t>(s.keylen);
     if (j < p.count - 1) {
         // Right sibling r, separator p.key(j+1).
         Node& r = o;
-        if (!read_node(p.child[j + 1], r)) return false;
+        hint = kid(j + 1);
+        if (!read_node(p.child[j + 1], r, &hint)) return false;
         int m = (r.count - 6) / 2;
         int si = j + 1;
         if (m >= 1) {
@@ -156,7 +171,8 @@ bool rebalance(Slot& s, Node& p, int j)
     }
     // Last child: left sibling l, separator p.key(j).
     Node& l = o;
-    if (!read_node(way_down(p, j - 1), l)) return false;
+    hint = kid(j - 1);
+    if (!read_node(way_down(p, j - 1), l, &hint)) return false;
     int m = (l.count - 6) / 2;
     if (m >= 1) {
         for (int k = n.count - 1; k >= 0; --k) {
@@ -241,12 +257,15 @@ bool delete_in(Slot& s, int32_t off, uint8_t* key, int depth, Deletion& d, bool&
         return false;
     }
     // Found here, or a child fell short: only then is the node taken apart.
+    // The search before went down the same way: where it found the nodes
+    // is a hint.
+    int32_t* at = &s.cur.ent[depth - 1];
     View v;
-    if (!load(v, off)) return false;
+    if (!load(v, off, at)) return false;
     Seek sk;
     int pos;
     if (node_search(s, v, key, sk, pos)) {
-        if (!read_node(off, n)) return false;
+        if (!read_node(off, n, at)) return false;
         d.found = true;
         d.value = n.data[pos];
         --s.keys;
@@ -270,10 +289,45 @@ bool delete_in(Slot& s, int32_t off, uint8_t* key, int depth, Deletion& d, bool&
     bool child_short = false;
     if (!delete_in(s, down, key, depth + 1, d, child_short, child)) return false;
     if (!child_short) return true;
-    if (!read_node(off, n)) return false;
-    if (!rebalance(s, n, pos)) return false;
+    if (!read_node(off, n, at)) return false;
+    if (!rebalance(s, n, pos, &child)) return false;
     short_ = n.count < kMinKeys;
     return write_node(n);
+}
+
+// Takes the key the cursor stands on out of its node's cache image, when
+// that node is a leaf that keeps enough keys without it: 1 done, 0 when the
+// full deletion is needed (nothing changed), -1 on error. The image ends as
+// a write of the decoded node would leave it (the pairs and keys behind the
+// key moved over, the rest zero).
+int remove_in_image(Slot& s)
+{
+    Cursor& c = s.cur;
+    const int32_t off = c.path[c.depth - 1];
+    const uint8_t* cur = fetch_node(off, &c.ent[c.depth - 1]);
+    if (!cur) return -1;
+    const int n = img_count(cur), p = c.index;
+    if (img_child0(cur) != 0 || n - 1 < kMinKeys) return 0;
+    if (p < 0 || p >= n) {
+        set_error(TIO_ERR_READ);
+        return -1;
+    }
+    --s.keys;
+    int ent = change_entry(off, c.ent[c.depth - 1]); // the entry just fetched
+    if (ent < 0) return -1;
+    uint8_t* img = image_of(ent);
+    const size_t kl = static_cast<size_t>(s.keylen);
+    uint8_t* old_keys = img + 8 + 8 * n;
+    uint8_t* new_keys = old_keys - 8;
+    // Left to right: the pairs behind p, the keys before it, then those
+    // behind it.
+    std::memmove(img + 8 + 8 * p, img + 8 + 8 * (p + 1), size_t(8 * (n - 1 - p)));
+    std::memmove(new_keys, old_keys, kl * size_t(p));
+    std::memmove(new_keys + kl * size_t(p), old_keys + kl * size_t(p + 1), kl * size_t(n - 1 - p));
+    put32(img, n - 1);
+    size_t used = 8 + (8 + kl) * size_t(n - 1);
+    std::memset(img + used, 0, size_t(s.node_size) - used);
+    return 1;
 }
 
 bool refuse_readonly(const Slot& s)
@@ -310,15 +364,16 @@ int tioInsert(int handle, const void* key, int32_t value)
     e.value = value;
     e.child = 0;
     int depth = s.root == 0 ? 0 : s.cur.depth;
-    int32_t path[kMaxDepth];
+    int32_t path[kMaxDepth], ents[kMaxDepth];
     std::memcpy(path, s.cur.path, sizeof path);
+    std::memcpy(ents, s.cur.ent, sizeof ents);
     int placed_at = 0;
     bool handed_up = true;
     for (int level = depth - 1; level >= 0; --level) {
         Entry up;
         int p = positions[level] + 1;
         // A node with room takes the entry in place; a full one splits.
-        int in_place = place_in_image(s, path[level], p, e);
+        int in_place = place_in_image(s, path[level], p, e, ents[level]);
         if (in_place < 0) return -1;
         if (in_place > 0) {
             placed_at = p;
@@ -326,7 +381,7 @@ int tioInsert(int handle, const void* key, int32_t value)
             break;
         }
         Node n;
-        if (!read_node(path[level], n)) return -1;
+        if (!read_node(path[level], n, &ents[level])) return -1;
         int rc = place(s, n, p, e, up);
         if (rc < 0) return -1;
         if (rc == 0) {
@@ -375,7 +430,13 @@ int tioDelete(int handle, const void* key)
         Seek sk;
         Lookup r = descend(s, k, sk);
         if (r.status < 0) return -1;
-        if (!r.found) {
+        if (r.found) {
+            // Most keys lie in leaves with keys to spare: taken out in place.
+            int in_place = remove_in_image(s);
+            if (in_place != 0) s.cur.depth = 0;
+            if (in_place < 0) return -1;
+            if (in_place > 0) return r.value;
+        } else {
             if (!s.dup) return -2;
             int v = step(s, true);
             if (v < 0) return v;

@@ -138,12 +138,18 @@ Lookup descend_with(Slot& s, uint8_t* key, Seek& sk, N* nodes, int* positions)
         return r;
     }
     N local;
+    // The entry of the node just left and the way taken from it.
+    int32_t parent = -1;
+    int way = 0;
     for (;;) {
         N& n = nodes ? nodes[c.depth - 1] : local;
-        if (!load(n, c.path[c.depth - 1], &c.ent[c.depth - 1])) {
+        int32_t& at = c.ent[c.depth - 1];
+        if (parent >= 0 && at < 0) at = kids_of(parent)[way + 1];
+        if (!load(n, c.path[c.depth - 1], &at)) {
             r.status = -1;
             return r;
         }
+        if (parent >= 0 && kids_of(parent)[way + 1] != at) kids_of(parent)[way + 1] = at;
         int pos;
         bool found = node_search(s, n, key, sk, pos);
         if (positions) positions[c.depth - 1] = pos;
@@ -164,6 +170,8 @@ Lookup descend_with(Slot& s, uint8_t* key, Seek& sk, N* nodes, int* positions)
             r.status = -1;
             return r;
         }
+        parent = at;
+        way = pos;
     }
 }
 

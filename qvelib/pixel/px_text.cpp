@@ -61,16 +61,18 @@ void mask(DrawCtx& c, int x0, int y0, int x1, int y1, const unsigned char* bits,
     for (int y = cy0; y <= cy1; ++y) {
         const unsigned char* row = bits + std::size_t(y - y0) * bpr;
         uint32_t* line = PXScreen.bits + std::size_t(y) * PXScreen.stride + x0;
-        // Whole empty bytes are skipped: most of a glyph cell is background.
+        // Byte by byte, only the set bits in the clip: most of a glyph cell
+        // is background.
         for (int col = c0; col <= c1;) {
-            unsigned byte = row[col >> 3];
-            int end = std::min(c1, (col | 7));
-            if (byte == 0) {
-                col = end + 1;
-                continue;
+            const int end = std::min(c1, (col | 7));
+            unsigned bits = row[col >> 3] & (0xFFu >> (col & 7)) & (0xFFu << (7 - (end & 7)));
+            uint32_t* byte_line = line + (col & ~7);
+            while (bits) {
+                const int b = 31 - __builtin_clz(bits); // leftmost pixel first
+                px_put(byte_line + (7 - b), c.value, c.xor_op);
+                bits &= ~(1u << b);
             }
-            for (; col <= end; ++col)
-                if (byte & (0x80u >> (col & 7))) px_put(line + col, c.value, c.xor_op);
+            col = end + 1;
         }
     }
     c.dx0 = std::min(c.dx0, cx0);

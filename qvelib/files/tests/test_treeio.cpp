@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -511,6 +513,126 @@ TEST(TreeIo, DeletionRebalancesAsATable) {
             EXPECT_EQ(2u, free_list(after).size());
         }
     }
+}
+
+// A key taken out of a leaf that keeps enough keys leaves the file as a
+// fresh write of the leaf would: the keys and values behind it moved over,
+// stray bytes in its unused room (another program's leftovers, a torn
+// write) and the room it leaves cleared, so that the file equals one built
+// cleanly with the remaining keys. As a root leaf and as a leaf below a
+// root; the key first, in the middle, last.
+TEST(TreeIo, DeleteFromALeafWithKeysToSpareLeavesTheFileAsBuiltCleanly) {
+    struct Case {
+        int last;  // keys k01..k<last>
+        int gone;  // the key deleted
+        const char* tree;
+    } cases[] = {
+        {10, 1, "k02 k03 k04 k05 k06 k07 k08 k09 k10"},
+        {10, 5, "k01 k02 k03 k04 k06 k07 k08 k09 k10"},
+        {10, 10, "k01 k02 k03 k04 k05 k06 k07 k08 k09"},
+        {16, 9, "(k01 k02 k03 k04 k05 k06 k07) k08 (k10 k11 k12 k13 k14 k15 k16)"},
+        {16, 12, "(k01 k02 k03 k04 k05 k06 k07) k08 (k09 k10 k11 k13 k14 k15 k16)"},
+        {16, 16, "(k01 k02 k03 k04 k05 k06 k07) k08 (k09 k10 k11 k12 k13 k14 k15)"},
+    };
+    const size_t node = 8 * 14 + 120;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tree);
+        TempDir d;
+        const std::string path = d / "g.idx", clean = d / "c.idx";
+        int h = make_index(path, 1, c.last);
+        ASSERT_EQ(0, tioClose(h));
+        // Stray bytes after the keys of the leaf that holds the key.
+        std::string bytes = trov_read_file(path);
+        bool dirtied = false;
+        for (size_t at = 116; at + node <= bytes.size(); at += node) {
+            const size_t count = size_t(le32(bytes, at)), used = 8 + 16 * count;
+            if (bytes.find(K(key_name(c.gone)), at + 8 + 8 * count) >= at + used) continue;
+            for (size_t i = at + used; i < at + node; ++i) bytes[i] = char(0xA5);
+            dirtied = true;
+        }
+        ASSERT_TRUE(dirtied);
+        trov_write_file(path, bytes);
+
+        h = tioOpen(path.c_str(), 1, nullptr);
+        ASSERT_GE(h, 0);
+        EXPECT_EQ(c.gone, tioDelete(h, K(key_name(c.gone)).data()));
+        EXPECT_EQ(-2, tioSearch(h, K(key_name(c.gone)).data()));
+        char out[9] = {};
+        int expect = c.gone == 1 ? 2 : 1;
+        EXPECT_EQ(expect, tioFirst(h, out));
+        for (int i = expect + 1; i <= c.last; ++i) {
+            if (i == c.gone) continue;
+            EXPECT_EQ(i, tioNext(h, out));
+        }
+        EXPECT_EQ(-2, tioNext(h, out));
+        ASSERT_EQ(0, tioClose(h));
+        std::string after = trov_read_file(path);
+        EXPECT_EQ(c.tree, tree_text(after));
+
+        h = make_index(clean, 1, c.gone - 1);
+        for (int i = c.gone + 1; i <= c.last; ++i) ASSERT_EQ(i, tioInsert(h, K(key_name(i)).data(), i));
+        ASSERT_EQ(0, tioClose(h));
+        EXPECT_EQ(trov_read_file(clean).substr(80), after.substr(80)); // past the name
+    }
+}
+
+// Insertions and deletions in random order on a tree of several levels
+// (splits, deletions in place and with borrowing and merging on both
+// sides, inner keys replaced, the root shrinking, freed nodes taken again)
+// give the file they have always given: the golden file was written by
+// an earlier build of this library.
+TEST(TreeIo, MixedInsertionsAndDeletionsMatchTheGoldenFile) {
+    TempDir d;
+    const std::string path = d / "mixed.idx";
+    ASSERT_EQ(0, tioCreat(path.c_str(), 8, TIO_CMP_MEMCMP, 0));
+    int h = tioOpen(path.c_str(), 1, nullptr);
+    ASSERT_GE(h, 0);
+    std::mt19937 rng(124);
+    std::vector<std::string> keys;
+    for (int i = 0; i < 900; ++i) {
+        std::string k(8, '\0');
+        for (char& ch : k) ch = static_cast<char>(rng() & 0xFF);
+        keys.push_back(k);
+    }
+    auto shuffled = [&] {
+        std::vector<int> order(keys.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+        for (size_t i = order.size() - 1; i > 0; --i) std::swap(order[i], order[rng() % (i + 1)]);
+        return order;
+    };
+    std::vector<bool> in(keys.size(), false);
+    for (int i : shuffled()) {
+        ASSERT_EQ(i, tioInsert(h, keys[size_t(i)].data(), i));
+        in[size_t(i)] = true;
+    }
+    for (int round = 0; round < 3; ++round) {
+        std::vector<int> order = shuffled();
+        for (size_t n = 0; n < 500; ++n) {
+            const int i = order[n];
+            ASSERT_EQ(in[size_t(i)] ? i : -2, tioDelete(h, keys[size_t(i)].data()));
+            in[size_t(i)] = false;
+        }
+        for (size_t n = 500; n < 800; ++n) {
+            const int i = order[n];
+            ASSERT_EQ(i, tioInsert(h, keys[size_t(i)].data(), i));
+            in[size_t(i)] = true;
+        }
+    }
+    // Deletions last, so that no insertion rewrites the nodes they left.
+    std::vector<int> order = shuffled();
+    for (size_t n = 0; n < 400; ++n) {
+        const int i = order[n];
+        ASSERT_EQ(in[size_t(i)] ? i : -2, tioDelete(h, keys[size_t(i)].data()));
+        in[size_t(i)] = false;
+    }
+    ASSERT_EQ(0, tioClose(h));
+    std::string bytes = trov_read_file(path);
+    TIO_CHECK_RESULT r;
+    EXPECT_EQ(0, tioCheckFile(path.c_str(), nullptr, nullptr, &r));
+    EXPECT_EQ(int(std::count(in.begin(), in.end(), true)), r.keys);
+    std::string golden = trov_read_file(std::string(TROV_TEST_SOURCE_DIR) + "/fixtures/keys/mixed900_key8_type7.idx");
+    ASSERT_EQ(golden.size(), bytes.size());
+    EXPECT_TRUE(golden.substr(80) == bytes.substr(80)) << "the file differs from the golden one"; // past the name
 }
 
 TEST(TreeIo, CompareTypes) {

@@ -153,8 +153,9 @@ TEST_F(CacheSize, FlushOfOneFileWritesBackTheOthers) {
     }
 }
 
-// The tests of crashes, damaged files and the model, in a child of this
-// program whose cache has the size given by the environment.
+// The tests of crashes, damaged files, the model and the golden file of
+// mixed operations, in a child of this program whose cache has the size
+// given by the environment.
 TEST(CacheSizeRuns, CrashDamageAndModelTestsPassAtTheOldAndTheDefaultSize) {
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     for (int size : {10, TIO_CACHE_DEFAULT}) {
@@ -172,13 +173,14 @@ TEST(CacheSizeRuns, CrashDamageAndModelTestsPassAtTheOldAndTheDefaultSize) {
         opts.stop_pipe = false;
         PLAT_PROC proc;
         ASSERT_EQ(0, plat_spawn({self, "--gtest_filter=TreeIoCrash.*:TreeIoDamage.*:TreeIoModel.*:KeyFileCrash.*:"
-                                       "CacheSize.FirstChange*:CacheSize.Reports*"},
+                                       "TreeIo.MixedInsertions*:CacheSize.FirstChange*:CacheSize.Reports*"},
                                 &opts, &proc));
         int code = plat_proc_wait(&proc);
         std::string text = trov_read_file(out);
         EXPECT_EQ(0, code) << text;
         EXPECT_NE(std::string::npos, text.find("Knotencache: " + std::to_string(size) + " Eintraege")) << text;
         EXPECT_NE(std::string::npos, text.find("TreeIoModel.RandomOperationsOnThreeFilesMatchTheMaps")) << text;
+        EXPECT_NE(std::string::npos, text.find("TreeIo.MixedInsertionsAndDeletionsMatchTheGoldenFile")) << text;
         EXPECT_EQ(std::string::npos, text.find("FAILED")) << text;
     }
 }

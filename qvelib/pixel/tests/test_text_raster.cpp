@@ -73,6 +73,40 @@ TEST_F(Text, DrawsFixedCellGlyphsAtTheBaseline) {
     EXPECT_EQ(points(kWhite, 0, 0, 100, 100), m);
 }
 
+// A viewport edge may cut through a glyph's byte at any column: the pixels
+// of the glyphs inside are set, none outside, with both operations that
+// set pixels (exclusive-or drawn twice leaves nothing).
+TEST_F(Text, GlyphsCutByTheViewportKeepTheirPixelsInside) {
+    Points glyphs = glyph_points(PX_BUILTIN_FONT0, 12, 'A', 20, 32);
+    for (auto [code, x] : {std::pair{'b', 28}, std::pair{char(0xDB), 36}}) {
+        Points g = glyph_points(PX_BUILTIN_FONT0, 12, (unsigned char)code, x, 32);
+        glyphs.insert(g.begin(), g.end());
+    }
+    for (int cut = 0; cut < 8; ++cut) {
+        for (int op : {0, 3}) {
+            SCOPED_TRACE(testing::Message() << "cut " << cut << " operation " << op);
+            // Left edge in the first glyph, right edge in the block, top
+            // and bottom edges through the rows.
+            const int x0 = 20 + cut, x1 = 36 + cut, y0 = 33 + cut / 2, y1 = 41 - cut / 3;
+            clear(0);
+            ASSERT_EQ(pxView(x0, y0, x1, y1), 0);
+            ASSERT_EQ(pxSBop(op), 0);
+            ASSERT_EQ(pxText(20, 40, "Ab\xdb", 3), 0);
+            Points want;
+            for (auto [x, y] : glyphs)
+                if (x >= x0 && x <= x1 && y >= y0 && y <= y1) want.insert({x, y});
+            EXPECT_EQ(points(kWhite, 0, 0, 100, 100), want);
+            EXPECT_EQ(points(0, 0, 0, 100, 100).size(), 101u * 101u - want.size());
+            if (op == 3) {
+                ASSERT_EQ(pxText(20, 40, "Ab\xdb", 3), 0);
+                EXPECT_EQ(points(0, 0, 0, 100, 100).size(), 101u * 101u);
+            }
+            ASSERT_EQ(pxSBop(0), 0);
+            ASSERT_EQ(pxView(0, 0, PXScreen.width - 1, PXScreen.height - 1), 0);
+        }
+    }
+}
+
 TEST_F(Text, TurnedTextMapsEveryPixel) {
     ASSERT_EQ(pxText(100, 100, "Fg", 2), 0);
     Points flat = points(kWhite, 0, 0, 200, 200);
