@@ -2,7 +2,7 @@
 // a frame (the caller blocks), with the frame up on the headless display
 // (the wait pumps the frame's messages), and dash running /bin/true 1,000
 // times in one shell. At the end the ratios to dash are printed (target: at
-// most 1.5).
+// most 1.2).
 #include "plat/clock.h"
 #include "plat/process.h"
 #include "qveframe.h"

@@ -4,7 +4,7 @@
 // archive and `7za a` of the same files, side by side in one run. At the
 // end the ratio is printed (target: at most 1.1). Then a compressed,
 // uuencoded package of the same files beside `compress -b 12` and
-// `uuencode` of them (target: at most 1.5).
+// `uuencode` of them (target: at most 1.2).
 #include "deskdata.h"
 #include "extarch.h"
 #include "werkgriff.h"
@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
     if (g_pack_runs && g_pack_peer_runs) {
         const double ours = g_pack / g_pack_runs, peer = g_pack_peer / g_pack_peer_runs;
         std::printf("package (compressed, uuencoded) %.3f s, compress -b 12 + uuencode %.3f s: ratio %.2f "
-                    "(target at most 1.5)\n",
+                    "(target at most 1.2)\n",
                     ours, peer, ours / peer);
     }
     fs::remove_all(g_root);

@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -86,6 +87,27 @@ std::string Uuencode_Line(const unsigned char* b, int n) {
     return ::Uuencode_Line(b, line, n);
 }
 
+namespace {
+
+// A whole line of 45 bytes: "M" and fifteen groups of four characters, the
+// line coder's result without its checks per group (every line of a
+// package but the last one).
+char* encode_full_line(const unsigned char* b, char* out) {
+    static constexpr char six[65] = "`!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_";
+    *out++ = 'M';
+    for (int i = 0; i < 45; i += 3) {
+        const uint32_t v = uint32_t(b[i]) << 16 | uint32_t(b[i + 1]) << 8 | b[i + 2];
+        out[0] = six[v >> 18];
+        out[1] = six[(v >> 12) & 63];
+        out[2] = six[(v >> 6) & 63];
+        out[3] = six[v & 63];
+        out += 4;
+    }
+    return out;
+}
+
+} // namespace
+
 int Uuencode_Package_File() {
     const std::string pack = temp_file("POSTPACK.PCK"), uue = temp_file("POSTPACK.UUE");
     FILE* in = std::fopen(plat_native(pack).c_str(), "rb");
@@ -95,24 +117,39 @@ int Uuencode_Package_File() {
         std::fclose(in);
         return 0;
     }
-    std::vector<unsigned char> block(45 * 4096);
-    std::string text;
-    text.reserve(64 * 4096);
-    text = "\r\nbegin 666 QVE-Postpack\r\n";
+    // Unbuffered: whole blocks are read and their text written at once.
+    std::setvbuf(in, nullptr, _IONBF, 0);
+    std::setvbuf(out, nullptr, _IONBF, 0);
+    constexpr size_t LINES = 4096;
+    std::vector<unsigned char> block(45 * LINES);
+    // A line is at most 61 characters and CR LF; the opening line goes
+    // before the first block.
+    std::vector<char> text(LINES * 63 + 64);
+    static const char opening[] = "\r\nbegin 666 QVE-Postpack\r\n";
+    char* p = std::copy(opening, opening + sizeof opening - 1, text.data());
     bool ok = true;
     size_t got;
     while ((got = std::fread(block.data(), 1, block.size(), in)) > 0) {
         for (size_t i = 0; i < got; i += 45) {
             const int n = int(got - i < 45 ? got - i : 45);
-            text += Uuencode_Line(block.data() + i, n);
-            text += "\r\n";
+            if (n == 45) {
+                p = encode_full_line(block.data() + i, p);
+            } else {
+                ::Uuencode_Line(block.data() + i, p, n);
+                p += std::strlen(p);
+            }
+            *p++ = '\r';
+            *p++ = '\n';
         }
-        if (std::fwrite(text.data(), 1, text.size(), out) != text.size()) ok = false;
-        text.clear();
+        const size_t len = size_t(p - text.data());
+        if (std::fwrite(text.data(), 1, len, out) != len) ok = false;
+        p = text.data();
     }
     if (std::ferror(in)) ok = false;
-    text += "`\r\nend\r\n";
-    if (std::fwrite(text.data(), 1, text.size(), out) != text.size()) ok = false;
+    static const char closing[] = "`\r\nend\r\n";
+    p = std::copy(closing, closing + sizeof closing - 1, p);
+    const size_t len = size_t(p - text.data());
+    if (std::fwrite(text.data(), 1, len, out) != len) ok = false;
     std::fclose(in);
     if (std::fclose(out) != 0) ok = false;
     if (!ok) {

@@ -129,6 +129,30 @@ TEST_F(DataPackage, UuencodedLinesOf45And46Bytes) {
     EXPECT_EQ("#````", Uuencode_Line(zeros, 3));
 }
 
+TEST_F(DataPackage, UuencodedTextIsTheLineCodersAtEveryLengthAndBlockEdge) {
+    // The file is encoded in blocks of 4096 lines; whole lines take a path
+    // of their own. Every length is held against the line coder's lines.
+    const size_t block = 45 * 4096;
+    for (size_t n : {size_t(0), size_t(1), size_t(2), size_t(3), size_t(44), size_t(45), size_t(46), size_t(90),
+                     block - 1, block, block + 1, block + 44, 2 * block + 17}) {
+        std::string bytes(n, '\0');
+        uint32_t x = 2463534242u;
+        for (char& c : bytes) {
+            x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+            c = char(x >> 24);
+        }
+        if (n >= 3) bytes[n / 2] = bytes[n / 2 + 1] = bytes[n / 2 + 2] = '\0'; // a zero group
+        std::string expected = "\r\nbegin 666 QVE-Postpack\r\n";
+        for (size_t i = 0; i < n; i += 45)
+            expected += Uuencode_Line(reinterpret_cast<const unsigned char*>(bytes.data()) + i,
+                                      int(std::min<size_t>(45, n - i))) + "\r\n";
+        expected += "`\r\nend\r\n";
+        write_file(pack_path(), bytes);
+        ASSERT_EQ(1, Uuencode_Package_File()) << n;
+        EXPECT_TRUE(read_file(pack_path()) == expected) << n;
+    }
+}
+
 TEST_F(DataPackage, NoCategoriesEndsAfterTheHeader) {
     const std::string p = pack({});
     EXPECT_NE(std::string::npos, p.find("CTS= 0\r\nEND#\r\n"));

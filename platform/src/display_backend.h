@@ -59,6 +59,7 @@ struct PLAT_WINDOW {
     // none held); see plat_events_next.
     uint64_t shot_held_ms = 0;
     int wake_fd[2] = {-1, -1};
+    int watch_fd = -1; // plat_events_watch: wakes one wait, then is dropped
     // Double clicks: the last press that could start one.
     int dc_button = 0, dc_x = 0, dc_y = 0;
     uint64_t dc_time = 0;

@@ -207,16 +207,31 @@ int plat_events_next(PLAT_WINDOW* win, PLAT_EVENT* ev, int timeout_ms) {
             if (armed >= 0) script_ms = armed;
         }
         if (script_ms >= 0 && (wait < 0 || script_ms < wait)) wait = script_ms;
-        pollfd fds[3];
+        pollfd fds[4];
         int n = 0;
         if (win->wake_fd[0] >= 0) fds[n++] = pollfd{win->wake_fd[0], POLLIN, 0};
         int xfd = win->backend->wait_fd ? win->backend->wait_fd(win) : -1;
         if (xfd >= 0) fds[n++] = pollfd{xfd, POLLIN, 0};
         if (win->reg_fd >= 0) fds[n++] = pollfd{win->reg_fd, POLLIN, 0};
+        const int watched = win->watch_fd >= 0 ? n : -1;
+        if (watched >= 0) fds[n++] = pollfd{win->watch_fd, POLLIN, 0};
         if (n == 0 && wait < 0) return -1; // nothing could ever come
         int r = poll(fds, nfds_t(n), wait);
         if (r < 0 && errno != EINTR) return -1;
+        if (r > 0 && watched >= 0 && fds[watched].revents) {
+            // Once: also an error or hang-up on it ends the watch, which
+            // would otherwise return at once from every later poll.
+            win->watch_fd = -1;
+            *ev = PLAT_EVENT{};
+            ev->type = PLAT_EV_WAKE;
+            ev->time_ms = plat_clock_ms();
+            return 1;
+        }
     }
+}
+
+void plat_events_watch(PLAT_WINDOW* win, int fd) {
+    if (win) win->watch_fd = fd < 0 ? -1 : fd;
 }
 
 void plat_events_unget(PLAT_WINDOW* win, const PLAT_EVENT* ev) {

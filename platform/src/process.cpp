@@ -467,6 +467,15 @@ int plat_proc_poll(PLAT_PROC* p, int* code) {
     return 1;
 }
 
+int plat_proc_end_fd(const PLAT_PROC* p) {
+    if (!usable(p)) return -1;
+    // Still our unreaped child (usable), so the pid cannot name another
+    // process yet.
+    int fd = open_pidfd(p->pid);
+    if (fd >= 0) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    return fd;
+}
+
 int plat_proc_wait_ms(PLAT_PROC* p, int timeout_ms, int* code) {
     if (timeout_ms < 0) {
         int c = plat_proc_wait(p);

@@ -7,11 +7,13 @@
 #include "plat/text.h"
 #include "plat/events.h"
 #include "plat/png.h"
+#include "plat/process.h"
 #include "trov_test_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -300,16 +302,26 @@ TEST(EventScriptDeathTest, UnreadableLineStopsWithFileAndLine) {
                 "Eingabeskript /nonexistent/Größe/input.txt kann nicht gelesen werden");
 }
 
-TEST(EventWaits, TimeOutWakeAndOrder) {
+namespace {
+
+// A headless frame without an event script: only time-outs, wake-ups and
+// what the test posts reach its waits.
+PLAT_WINDOW* quiet_frame(const TempDir& tmp) {
     plat_env_set("TROVDISPLAY", "headless");
     plat_env_unset("TROVINPUT");
     plat_script_reset();
-    TempDir tmp("trovevents");
     plat_env_set("XDG_RUNTIME_DIR", tmp.path().c_str());
     PLAT_WINDOW_OPTS o;
     o.width = 50;
     o.height = 40;
-    PLAT_WINDOW* w = plat_frame_create(&o, nullptr);
+    return plat_frame_create(&o, nullptr);
+}
+
+} // namespace
+
+TEST(EventWaits, TimeOutWakeAndOrder) {
+    TempDir tmp("trovevents");
+    PLAT_WINDOW* w = quiet_frame(tmp);
     ASSERT_NE(w, nullptr);
     PLAT_EVENT ev;
     // Without a script nothing comes: a time-out ends the wait.
@@ -339,6 +351,55 @@ TEST(EventWaits, TimeOutWakeAndOrder) {
     EXPECT_EQ(seq, "Raise Q X ");
     plat_window_destroy(w);
     EXPECT_EQ(plat_events_next(nullptr, &ev, 0), -1);
+}
+
+TEST(EventWaits, AWatchedDescriptorWakesOneWaitOnly) {
+    TempDir tmp("trovevents");
+    PLAT_WINDOW* w = quiet_frame(tmp);
+    ASSERT_NE(w, nullptr);
+    PLAT_EVENT ev;
+
+    // A child's end descriptor: quiet while it runs, readable once it ended.
+    PLAT_PROC p;
+    ASSERT_EQ(plat_spawn({std::string(TROV_TEST_HELPER_DIR) + "/proc_child", "stopwait", "30000"}, nullptr, &p), 0);
+    const int end_fd = plat_proc_end_fd(&p);
+    ASSERT_GE(end_fd, 0);
+    EXPECT_EQ(fcntl(end_fd, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+    plat_events_watch(w, end_fd);
+    EXPECT_EQ(plat_events_next(w, &ev, 30), 0);
+    // What is queued comes first; the endless wait then ends with the child.
+    PLAT_EVENT close_ev;
+    close_ev.type = PLAT_EV_CLOSE;
+    plat_events_post(w, &close_ev);
+    ASSERT_EQ(plat_proc_stop(&p), 0);
+    std::string seq;
+    for (int i = 0; i < 2 && plat_events_next(w, &ev, -1) == 1; ++i) seq += brief(ev) + " ";
+    EXPECT_EQ(seq, "X Wake ");
+    // The descriptor stays readable, but it woke its one wait: later waits
+    // time out instead of returning at once.
+    EXPECT_EQ(plat_events_next(w, &ev, 30), 0);
+    int code = -1;
+    EXPECT_EQ(plat_proc_poll(&p, &code), 1);
+    EXPECT_EQ(code, 255);
+    EXPECT_EQ(plat_proc_end_fd(&p), -1); // reaped: nothing to wait for
+    close(end_fd);
+    PLAT_PROC none;
+    EXPECT_EQ(plat_proc_end_fd(&none), -1);
+    EXPECT_EQ(plat_proc_end_fd(nullptr), -1);
+
+    // A watch ended before its descriptor turns readable wakes nobody.
+    int pfd[2];
+    ASSERT_EQ(pipe2(pfd, O_CLOEXEC), 0);
+    plat_events_watch(w, pfd[0]);
+    plat_events_watch(w, -1);
+    ASSERT_EQ(write(pfd[1], "x", 1), 1);
+    EXPECT_EQ(plat_events_next(w, &ev, 30), 0);
+    plat_events_watch(w, pfd[0]);
+    ASSERT_EQ(plat_events_next(w, &ev, -1), 1);
+    EXPECT_EQ(ev.type, PLAT_EV_WAKE);
+    close(pfd[0]);
+    close(pfd[1]);
+    plat_window_destroy(w);
 }
 
 TEST(EventWaits, ScriptEndEndsEndlessWaits) {

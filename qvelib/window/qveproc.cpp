@@ -23,11 +23,14 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
-// One child. While a pumped wait runs, its thread waits on `proc` in short
-// slices under `m`; whoever else touches `proc` takes `m` as well. The
-// block is shared: a wait that ends early leaves it to the thread.
+// One child. Whoever touches `proc` takes `m`, and never for long: a wait
+// looks in short slices or sleeps on the child's end descriptor outside it.
+// The block is shared: a wait that ends early leaves it to a thread that
+// waits on in slices.
 struct CHILD {
     std::mutex m;
     PLAT_PROC proc;
@@ -154,39 +157,32 @@ void flush_after_wait() {
     else Pump_PX_Messages();
 }
 
-// Waits for the child, pumping the frame's messages when that is possible.
-// Result: exit code, -2 no usable code, -5 the loop was asked to end.
-int wait_child(const std::shared_ptr<CHILD>& c) {
-    PLAT_WINDOW* win = PXScreen.win;
-    if (!win || g_wait_in_progress) {
-        // In slices, never holding the child for the whole wait: a stop of
-        // this process ends its children from another thread, and that
-        // must get at the child meanwhile.
-        for (;;) {
-            {
-                std::lock_guard<std::mutex> lk(c->m);
-                int code = 0;
-                int r = plat_proc_wait_ms(&c->proc, 50, &code);
-                if (r == 1) return reported_code(c.get());
-                if (r < 0) {
-                    QVELastErrorMessageBox("GetExitCodeProcess");
-                    return QVE_SPAWN_NO_CODE;
-                }
+// Waits for the child without pumping, in slices, never holding the child
+// for the whole wait: a stop of this process ends its children from another
+// thread, and that must get at the child meanwhile. Result as wait_child;
+// an unreadable end is reported in a box when `tell` is set.
+int wait_plain(CHILD* c, bool tell) {
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lk(c->m);
+            int code = 0;
+            int r = plat_proc_wait_ms(&c->proc, 50, &code);
+            if (r == 1) return reported_code(c);
+            if (r < 0) {
+                if (tell) QVELastErrorMessageBox("GetExitCodeProcess");
+                return QVE_SPAWN_NO_CODE;
             }
-            plat_sleep_ms(1); // room for the other thread to take the child
         }
+        plat_sleep_ms(1); // room for the other thread to take the child
     }
-    g_wait_in_progress = true;
-    ++Waiting_For_Child;
-    plat_events_busy(true);
-    Update_Mouse_Cursor();
-    {
-        std::lock_guard<std::mutex> lk(g_wake_mutex);
-        g_wake_win = win;
-    }
-    std::thread th;
+}
+
+// A thread waits for the child in slices (so that a stop gets at it between
+// them), marks it done and wakes the frame. False when no thread could be
+// made.
+bool wait_on_thread(const std::shared_ptr<CHILD>& c) {
     try {
-        th = std::thread([c] {
+        std::thread([c] {
             for (;;) {
                 int code = 0;
                 int r;
@@ -200,29 +196,89 @@ int wait_child(const std::shared_ptr<CHILD>& c) {
             }
             c->done = true;
             wake_frame();
-        });
+        }).detach();
     } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+// Whether the child has ended (or cannot be waited for any more); reaps it.
+bool child_over(CHILD* c) {
+    std::lock_guard<std::mutex> lk(c->m);
+    int code = 0;
+    return plat_proc_poll(&c->proc, &code) != 0;
+}
+
+// Waits for the child, pumping the frame's messages when that is possible.
+// Result: exit code, -2 no usable code, -5 the loop was asked to end.
+int wait_child(const std::shared_ptr<CHILD>& c) {
+    PLAT_WINDOW* win = PXScreen.win;
+    if (!win || g_wait_in_progress) return wait_plain(c.get(), true);
+    g_wait_in_progress = true;
+    ++Waiting_For_Child;
+    plat_events_busy(true);
+    Update_Mouse_Cursor();
+    {
+        std::lock_guard<std::mutex> lk(g_wake_mutex);
+        g_wake_win = win;
+    }
+    // The frame's wait sleeps on the child's end beside its messages; where
+    // the kernel has no process descriptor a thread waits and wakes it.
+    int end_fd;
+    {
+        std::lock_guard<std::mutex> lk(c->m);
+        end_fd = plat_proc_end_fd(&c->proc);
+    }
+    const bool on_thread = end_fd < 0;
+    if (on_thread && !wait_on_thread(c)) {
+        {
+            std::lock_guard<std::mutex> lk(g_wake_mutex);
+            g_wake_win = nullptr;
+        }
         g_wait_in_progress = false;
         --Waiting_For_Child;
         plat_events_busy(false);
         Update_Mouse_Cursor();
         return -2;
     }
-    th.detach();
-    bool quit = false;
-    while (!c->done) {
-        if (PXScreen.win != win) break; // the frame went away meanwhile
-        if (Wait_PX_Message(-1) < 0) {
-            quit = !c->done;
+    auto over = [&] { return on_thread ? c->done.load() : child_over(c.get()); };
+    bool quit = false, ended = false;
+    for (;;) {
+        if (over()) {
+            ended = true;
             break;
         }
+        if (PXScreen.win != win) break; // the frame went away meanwhile
+        // The watch wakes one wait: a message handler's own loop may have
+        // used it up, so it is set again before every wait.
+        if (!on_thread) plat_events_watch(win, end_fd);
+        if (Wait_PX_Message(-1) < 0) {
+            quit = !over();
+            ended = !quit;
+            break;
+        }
+    }
+    if (!on_thread) {
+        if (PXScreen.win == win) plat_events_watch(win, -1);
+        close(end_fd);
     }
     {
         std::lock_guard<std::mutex> lk(g_wake_mutex);
         g_wake_win = nullptr;
     }
-    if (!quit && !c->done) { // the frame went: wait the plain way
-        while (!c->done) plat_sleep_ms(5);
+    if (quit) {
+        // The child runs on; a thread reaps it when it ends (and closes its
+        // stop pipe then), or, without one, the background reaper does.
+        if (!on_thread && !wait_on_thread(c)) {
+            std::lock_guard<std::mutex> lk(c->m);
+            plat_proc_release(&c->proc);
+        }
+    } else if (!ended) { // the frame went: wait the plain way
+        if (on_thread)
+            while (!c->done) plat_sleep_ms(5);
+        else
+            wait_plain(c.get(), false);
     }
     flush_after_wait();
     g_wait_in_progress = false;

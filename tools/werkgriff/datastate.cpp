@@ -90,6 +90,22 @@ int Write_External_Package(int compress, int uuencode) {
     return Write_Package_In_Form(&form, compress, uuencode);
 }
 
+namespace {
+
+// The written package under a new name, on the disk before it counts: on
+// the same file system the file itself moves, elsewhere it is copied. False
+// (and nothing under `to`) when that fails.
+bool move_whole(const std::string& from, const std::string& to) {
+    if (std::rename(from.c_str(), to.c_str()) != 0) return plat_fs_copy_file(from.c_str(), to.c_str()) == 0;
+    const int fd = plat_fs_open(to.c_str(), PLAT_FS_READ);
+    bool ok = fd >= 0 && plat_fs_sync(fd) == 0;
+    if (fd >= 0 && plat_fs_close(fd) != 0) ok = false;
+    if (!ok) std::remove(to.c_str());
+    return ok;
+}
+
+} // namespace
+
 int Store_External_Package(const std::string& target, int compress, int uuencode) {
     const std::string pack = plat_native(WG.temp + "\\POSTPACK.PCK");
     int done = 0;
@@ -97,8 +113,7 @@ int Store_External_Package(const std::string& target, int compress, int uuencode
         // The chosen file only gets a complete package, never half a copy.
         const std::string t = plat_native(target), part = t + ".neu";
         std::remove(part.c_str());
-        if (plat_fs_copy_file(pack.c_str(), part.c_str()) == 0 && std::rename(part.c_str(), t.c_str()) == 0)
-            done = 1;
+        if (move_whole(pack, part) && std::rename(part.c_str(), t.c_str()) == 0) done = 1;
         std::remove(part.c_str());
     }
     std::remove(pack.c_str());

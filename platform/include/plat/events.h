@@ -140,6 +140,12 @@ int plat_events_waiting(PLAT_WINDOW* win);
 // Wakes a waiting plat_events_next of the window from any thread (it
 // returns a PLAT_EV_WAKE event). Safe from a signal handler.
 void plat_events_wake(PLAT_WINDOW* win);
+// One more descriptor a wait of the window sleeps on, once: when it turns
+// readable, plat_events_next returns a PLAT_EV_WAKE (after what is queued)
+// and watches it no longer, so that a descriptor that stays readable (an
+// ended child's) cannot make later waits spin. -1 ends the watch. The
+// caller keeps the descriptor and closes it after ending the watch.
+void plat_events_watch(PLAT_WINDOW* win, int fd);
 // The program waits for other work (a child, a script) and takes no input
 // meanwhile: while the count is above zero a "~" line of the event script
 // does not get its time, so that it is not spent on a wait that drops it.

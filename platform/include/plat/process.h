@@ -52,6 +52,12 @@ int plat_proc_wait(PLAT_PROC* proc);
 int plat_proc_wait_ms(PLAT_PROC* proc, int timeout_ms, int* code);
 // 1 ended (code in *code), 0 running, -1 error/no such child.
 int plat_proc_poll(PLAT_PROC* proc, int* code);
+// A new descriptor (close-on-exec; the caller closes it) that becomes
+// readable when the running child ends, for a wait that sleeps in poll()
+// beside other descriptors; plat_proc_poll then reaps the child. -1 when
+// there is no such child or the kernel has no process descriptors (before
+// Linux 5.3): wait with plat_proc_wait_ms then.
+int plat_proc_end_fd(const PLAT_PROC* proc);
 // Asks the child to end: one byte into its stop pipe. 0, or -1 without pipe
 // or when the child no longer reads it (never SIGPIPE for the caller).
 int plat_proc_stop(PLAT_PROC* proc);

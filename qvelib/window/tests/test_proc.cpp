@@ -341,6 +341,7 @@ TEST(ProcShell, ScriptsRunInTheBuiltinShell) {
 #include "frame_test_util.h"
 
 #include <sys/wait.h>
+#include <thread>
 
 namespace {
 
@@ -355,6 +356,17 @@ TEST_F(ProcFrame, PumpedWaitReturnsTheExitCode) {
     Argv e{k_child, "exit", "4"};
     EXPECT_EQ(QVESpawnv(0, nullptr, e.get()), 4);
     for (int i = 0; i < 20; ++i) EXPECT_EQ(CheckQVEProcess(i, nullptr), 3) << i;
+    // A wake-up of the frame meanwhile is a message like any other: the
+    // wait goes on until the child's end.
+    std::thread waker([] {
+        plat_sleep_ms(40);
+        plat_events_wake(QVEFrameHandle());
+    });
+    EXPECT_EQ(QVESpawnv(0, nullptr, v.get()), 9);
+    waker.join();
+    // Nothing of the waits is left to wake the frame's next wait.
+    PLAT_EVENT ev;
+    EXPECT_EQ(plat_events_next(QVEFrameHandle(), &ev, 30), 0);
 }
 
 TEST_F(ProcFrame, PassFrameSetsTrovhwndForTheStartOnly) {

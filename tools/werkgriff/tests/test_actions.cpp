@@ -207,7 +207,18 @@ namespace test_werkgriff_datastate {
 using namespace werkgriff_fixture;
 namespace fs = std::filesystem;
 
-class DataState : public test_werkgriff_actions::Actions {};
+class DataState : public test_werkgriff_actions::Actions {
+  protected:
+    // The component open with one result file, its category chosen.
+    void open_with_a_result() {
+        open_with_info(test_werkgriff_actions::kInfo);
+        ASSERT_EQ(Read_Program_Definition(), 0);
+        ASSERT_EQ(Open_Component_Data(), 1);
+        trov_write_file("AAAA.ERG", "Ergebnis\n");
+        Fill_Component_Data_State();
+        Data_Condition.chosen[1] = 1;
+    }
+};
 
 int yes_to_data_question(const char* const*, int) { return 1; }
 
@@ -241,12 +252,7 @@ TEST_F(DataState, EmptyCategoryAndDeletingTwo) {
 }
 
 TEST_F(DataState, PackagesPlainAndUuencoded) {
-    open_with_info(test_werkgriff_actions::kInfo);
-    ASSERT_EQ(Read_Program_Definition(), 0);
-    ASSERT_EQ(Open_Component_Data(), 1);
-    trov_write_file("AAAA.ERG", "Ergebnis\n");
-    Fill_Component_Data_State();
-    Data_Condition.chosen[1] = 1;
+    ASSERT_NO_FATAL_FAILURE(open_with_a_result());
     const std::string plain = t / "plain.ppd", uue = t / "uue.ppd";
     ASSERT_EQ(Store_External_Package(plain, 0, 0), 1);
     const std::string p = trov_read_file(plain);
@@ -262,6 +268,38 @@ TEST_F(DataState, PackagesPlainAndUuencoded) {
     const std::string u = trov_read_file(uue);
     EXPECT_EQ(u.find("begin 666 QVE-Postpack"), u.find_first_not_of("\r\n")) << u.substr(0, 80);
     EXPECT_FALSE(fs::exists(temp + "/POSTPACK.PCK"));
+    Release_External_Component(WG.archive);
+}
+
+// The package replaces its file whole, in the work area's file system (the
+// written file moves there) and in another one where the machine has one
+// (the shared-memory folder; the package is copied there).
+TEST_F(DataState, APackageReplacesItsFileOnThisAndAnotherFileSystem) {
+    ASSERT_NO_FATAL_FAILURE(open_with_a_result());
+    struct OtherFolder {
+        char path[32] = "/dev/shm/trov-werkgriff-XXXXXX";
+        bool made = mkdtemp(path) != nullptr;
+        ~OtherFolder() {
+            if (made) fs::remove_all(path);
+        }
+    } other;
+    std::vector<std::string> folders{t.path()};
+    struct stat here, there;
+    if (other.made && stat(temp.c_str(), &here) == 0 && stat(other.path, &there) == 0 && here.st_dev != there.st_dev)
+        folders.push_back(other.path);
+    for (const std::string& folder : folders) {
+        SCOPED_TRACE(folder);
+        const std::string target = folder + "/paket.ppd";
+        trov_write_file(target, "alt");
+        ASSERT_EQ(Store_External_Package(target, 0, 0), 1);
+        const std::string p = trov_read_file(target);
+        EXPECT_EQ(p.rfind("QVE-PostPack V1\r\n", 0), 0u) << p.substr(0, 80);
+        EXPECT_NE(p.find("CNM=Ergebnisse\r\n"), std::string::npos);
+        EXPECT_NE(p.find("Ergebnis\n"), std::string::npos);
+        EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_FALSE(fs::exists(target + ".neu"));
+        EXPECT_FALSE(fs::exists(temp + "/POSTPACK.PCK"));
+    }
     Release_External_Component(WG.archive);
 }
 
