@@ -209,8 +209,10 @@ TEST_F(Drawer, RunItems) {
     fs::create_directories(root);
     QVESetEnv("HOME", home.c_str(), 1);
     write_file(exec + "/Lastaus", "");
-    // A stand-in tool: it leaves a mark when started.
-    write_file(exec + "/Werkzeug", "#!/bin/sh\necho gestartet > \"" + dir_ / "werkzeug.txt" + "\"\n");
+    // A stand-in tool: it leaves a mark when started, whole when it appears
+    // (written beside it and renamed: the test reads it once it exists).
+    write_file(exec + "/Werkzeug", "#!/bin/sh\necho gestartet > \"" + dir_ / "werkzeug.tmp" + "\" && /bin/mv \"" +
+                                       dir_ / "werkzeug.tmp" + "\" \"" + dir_ / "werkzeug.txt" + "\"\n");
     fs::permissions(exec + "/Werkzeug", fs::perms::owner_all);
     std::snprintf(DESKV.folder_path, sizeof DESKV.folder_path, "%s", root.c_str());
     Drawer_Hooks.end_desktop = [] { ++g_ended; };
