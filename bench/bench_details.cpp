@@ -5,6 +5,10 @@
 //    keys / SELECT ... ORDER BY the same column;
 //  - the end compaction of 500 positions with 20 KB of work files each /
 //    VACUUM of a database of the same size.
+// After Google Benchmark's lines a table gives each operation's time on
+// both sides and the ratio ours / SQLite; with --benchmark_repetitions=N
+// the best of the N runs of each (the machine may be busy).
+#include "bench_times.h"
 #include "details.h"
 
 #include "qveenv.h"
@@ -216,4 +220,42 @@ BENCHMARK(BM_Details_SortList)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SQLite_OrderBy)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Details_Compact)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SQLite_Vacuum)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_MAIN();
+
+namespace {
+
+// The best time of each benchmark over its repetitions.
+class BestTimes : public TimeCollector {
+public:
+    std::map<std::string, double> best;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        TimeCollector::ReportRuns(runs);
+        for (const Run& r : runs) {
+            auto it = ns.find(r.benchmark_name());
+            if (it == ns.end()) continue;
+            auto b = best.find(it->first);
+            if (b == best.end() || it->second < b->second) best[it->first] = it->second;
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    BestTimes rep;
+    benchmark::RunSpecifiedBenchmarks(&rep);
+    std::printf("\n%-8s %12s %12s %8s\n", "op", "ours ms", "sqlite ms", "ratio");
+    auto row = [&](const std::string& op, const std::string& ours, const std::string& peer) {
+        auto a = rep.best.find(ours), b = rep.best.find(peer);
+        if (a != rep.best.end() && b != rep.best.end())
+            std::printf("%-8s %12.3f %12.3f %8.2f\n", op.c_str(), a->second / 1e6, b->second / 1e6,
+                        a->second / b->second);
+    };
+    row("read", "BM_Details_ReadLibrary", "BM_SQLite_ReadRows");
+    for (int key = 0; key < 5; ++key) {
+        const std::string k = std::to_string(key);
+        row("sort " + k, "BM_Details_SortList/" + k, "BM_SQLite_OrderBy/" + k);
+    }
+    row("compact", "BM_Details_Compact/iterations:3", "BM_SQLite_Vacuum/iterations:3");
+    return 0;
+}

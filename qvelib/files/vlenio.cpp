@@ -108,9 +108,12 @@ struct Slot {
     bool tailRefused;   // taking room failed: writes only, until the next cut
     // A file opened to read only with a read buffer: small reads are served
     // from one window of the file read at once (null: every read is a
-    // read of the file).
+    // read of the file), and the directory's entries from a second window
+    // of the same size (null: from the mapped directory).
     uint8_t* ahead;
     int64_t aheadCap, aheadOff, aheadLen;
+    uint8_t* dirAhead;
+    int64_t dirAheadOff, dirAheadLen;
 };
 
 Slot** slots = nullptr;
@@ -172,23 +175,29 @@ void forget_block(Slot* s)
 
 // ---------------------------------------------------------------- raw I/O
 
+// Bytes [off, off + len) of the file through a window of aheadCap bytes
+// (len at most that), read anew from `off` on when they lie outside it.
+bool window_read(Slot* s, uint8_t* window, int64_t* windowOff, int64_t* windowLen, void* buf,
+                 int64_t len, int64_t off)
+{
+    if (off < *windowOff || off + len > *windowOff + *windowLen) {
+        // The window from here on; short at the file's end as the read
+        // itself would be.
+        int64_t n = plat_fs_pread(s->fd, window, static_cast<size_t>(s->aheadCap), off);
+        *windowOff = off;
+        *windowLen = n < 0 ? 0 : n;
+        if (*windowLen < len) return false;
+    }
+    std::memcpy(buf, window + (off - *windowOff), static_cast<size_t>(len));
+    return true;
+}
+
 bool pread_all(Slot* s, void* buf, int64_t len, int64_t off)
 {
     // The room ahead reads as zeros; past the contents a read fails as
     // it would at the file's end.
     if (off + len > s->fileEnd && s->reserveEnd > s->fileEnd) return false;
-    if (s->ahead && len <= s->aheadCap) {
-        if (off < s->aheadOff || off + len > s->aheadOff + s->aheadLen) {
-            // The window from here on; short at the file's end as the read
-            // itself would be.
-            int64_t n = plat_fs_pread(s->fd, s->ahead, static_cast<size_t>(s->aheadCap), off);
-            s->aheadOff = off;
-            s->aheadLen = n < 0 ? 0 : n;
-            if (s->aheadLen < len) return false;
-        }
-        std::memcpy(buf, s->ahead + (off - s->aheadOff), static_cast<size_t>(len));
-        return true;
-    }
+    if (s->ahead && len <= s->aheadCap) return window_read(s, s->ahead, &s->aheadOff, &s->aheadLen, buf, len, off);
     return plat_fs_pread(s->fd, buf, static_cast<size_t>(len), off) == len;
 }
 
@@ -513,7 +522,13 @@ int load(Slot* s, int32_t r)
     uint8_t small[64];
     uint8_t* fixed = small;
     if (s->h.entrySize <= int32_t(sizeof small)) {
-        if (const uint8_t* m = mapped_entry(s, r))
+        // A file read with a buffer reads its entries through their own
+        // window: reading all of them in turn then costs a few reads,
+        // where the mapping costs a fault per page and its removal.
+        if (s->dirAhead) {
+            if (!window_read(s, s->dirAhead, &s->dirAheadOff, &s->dirAheadLen, small, s->h.entrySize, at))
+                return -1;
+        } else if (const uint8_t* m = mapped_entry(s, r))
             std::memcpy(small, m, static_cast<size_t>(s->h.entrySize));
         else if (!pread_all(s, small, s->h.entrySize, at))
             return -1;
@@ -870,6 +885,8 @@ void release_slot(Slot* s)
     unmap_tail(s);
     std::free(s->ahead);
     s->ahead = nullptr;
+    std::free(s->dirAhead);
+    s->dirAhead = nullptr;
     QVEMemFree(__FILE__, __LINE__, "VLEN_SLOT", s->entKey);
     QVEMemFree(__FILE__, __LINE__, "VLEN_SLOT", s->native);
     s->entKey = nullptr;
@@ -1085,11 +1102,14 @@ int vioOpen(const char* path, int32_t mode, int32_t bufSize)
     s->tailChunk = 0;
     s->tailRun = 0;
     s->tailRefused = false;
-    s->ahead = nullptr;
-    s->aheadCap = s->aheadOff = s->aheadLen = 0;
+    s->ahead = s->dirAhead = nullptr;
+    s->aheadCap = s->aheadOff = s->aheadLen = s->dirAheadOff = s->dirAheadLen = 0;
     if (readonly && bufSize > 0) {
         s->ahead = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(bufSize)));
-        if (s->ahead) s->aheadCap = bufSize;
+        if (s->ahead) {
+            s->aheadCap = bufSize;
+            s->dirAhead = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(bufSize)));
+        }
     }
     forget_block(s);
     std::snprintf(s->path, sizeof s->path, "%s", full.c_str());

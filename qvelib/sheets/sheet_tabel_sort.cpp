@@ -4,8 +4,11 @@
 //
 // The sorts give exactly the order of a selection sort (numbers: the first
 // of equal extremes comes forward) and of an exchange sort (texts: line i
-// swapped with every later line that is smaller), equal keys included, but
-// find each swap through a tree of minima instead of scanning the lines.
+// swapped with every later line that is smaller), equal keys included. The
+// numbers find each swap through a tree of minima instead of scanning the
+// lines; the texts work out where each line ends up, key by key, without
+// making the swaps (a tree of minima makes them where a swap cannot be told
+// by where lines end up).
 #include "sheet_int.h"
 
 #include "qvetabel.h"
@@ -22,6 +25,7 @@
 #include <initializer_list>
 #include <numeric>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -102,24 +106,153 @@ void place_lines(PS_TABEL* t, const std::vector<int>& from) {
     if (t->lock_count >= n) gather(t->locks);
 }
 
+// The rank of each line's text among the distinct texts of the column (as
+// strncmp over the cell orders them), and how many distinct texts there are.
+// Equal texts are found through a hash table, so that only the distinct ones
+// are sorted.
+int text_ranks(PS_TABEL_COLUMN* c, int n, std::vector<int>& rank) {
+    const size_t limit = size_t(c->width) + 1;
+    auto text = [&](int i) {
+        return std::string_view(c->cells.text[i].text, strnlen(c->cells.text[i].text, limit));
+    };
+    size_t size = 16;
+    while (size < 2 * size_t(n)) size <<= 1;
+    std::vector<int> table(size, -1); // a distinct text's index, -1 empty
+    std::vector<int> first;           // per distinct text, its first line
+    rank.assign(size_t(n), 0);
+    std::hash<std::string_view> hash;
+    for (int i = 0; i < n; ++i) {
+        std::string_view s = text(i);
+        size_t k = hash(s) & (size - 1);
+        while (table[k] >= 0 && text(first[size_t(table[k])]) != s) k = (k + 1) & (size - 1);
+        if (table[k] < 0) {
+            table[k] = int(first.size());
+            first.push_back(i);
+        }
+        rank[size_t(i)] = table[k];
+    }
+    const int d = int(first.size());
+    std::vector<int> by_text(static_cast<size_t>(d));
+    std::iota(by_text.begin(), by_text.end(), 0);
+    std::sort(by_text.begin(), by_text.end(), [&](int a, int b) {
+        return std::strncmp(c->cells.text[first[size_t(a)]].text,
+                            c->cells.text[first[size_t(b)]].text, limit) < 0;
+    });
+    std::vector<int> place(static_cast<size_t>(d));
+    for (int k = 0; k < d; ++k) place[size_t(by_text[size_t(k)])] = k;
+    for (int& r : rank) r = place[size_t(r)];
+    return d;
+}
+
+// Counts over the places 0 .. n-1 (a Fenwick tree): added to, summed below
+// a place, and the place of the k-th counted one found.
+class PlaceCounts {
+  public:
+    explicit PlaceCounts(int n) : n_(n), f_(size_t(n) + 1, 0) {
+        top_ = 1;
+        while (top_ * 2 <= n) top_ *= 2;
+    }
+    void fill_ones() {
+        for (int i = 1; i <= n_; ++i) {
+            f_[size_t(i)] += 1;
+            int up = i + (i & -i);
+            if (up <= n_) f_[size_t(up)] += f_[size_t(i)];
+        }
+    }
+    void add(int place, int d) {
+        for (int i = place + 1; i <= n_; i += i & -i) f_[size_t(i)] += d;
+    }
+    int below(int place) const {
+        int s = 0;
+        for (int i = place; i > 0; i -= i & -i) s += f_[size_t(i)];
+        return s;
+    }
+    // k from 0; the place with k counted ones before it and one at it.
+    int kth(int k) const {
+        int at = 0;
+        for (int step = top_; step > 0; step >>= 1)
+            if (at + step <= n_ && f_[size_t(at + step)] <= k) {
+                at += step;
+                k -= f_[size_t(at)];
+            }
+        return at;
+    }
+
+  private:
+    int n_, top_;
+    std::vector<int> f_;
+};
+
+// Where the exchange sort leaves each line: from[k] the line that ends at
+// k, for keys 0 .. keys-1 (the smallest first) per line.
+//
+// Seen from one key v, with the lines of larger keys left out: every pass
+// takes out one line of a smaller key, the first one left. When lines of key
+// v lead what is left, the pass carries the first of them to that smaller
+// line's place, behind the other leading lines of key v: the leading lines
+// of key v turn by one. Lines of key v move at no other time, and the leading
+// ones are, each time, all lines of key v before that smaller line. So the
+// lines of key v, taken in table order, join a queue at its back, each line
+// of a smaller key after the first of them turns the queue by one (front to
+// back), and the queue at the end is their order in the sorted table.
+//
+// The queue's end is worked out backwards: with t lines in it and r turns
+// after the t-th joined, the t-th stands r places before the back; places
+// taken are struck from a count of free ones.
+std::vector<int> exchange_order(const std::vector<int>& key, int keys) {
+    const int n = int(key.size());
+    // The lines of each key in table order.
+    std::vector<int> start(size_t(keys) + 1, 0);
+    for (int k : key) ++start[size_t(k) + 1];
+    for (int v = 0; v < keys; ++v) start[size_t(v) + 1] += start[size_t(v)];
+    std::vector<int> lines(static_cast<size_t>(n));
+    {
+        std::vector<int> at(start.begin(), start.end() - 1);
+        for (int i = 0; i < n; ++i) lines[size_t(at[size_t(key[size_t(i)])]++)] = i;
+    }
+    std::vector<int> from(static_cast<size_t>(n));
+    PlaceCounts smaller(n); // the lines of keys below v
+    std::vector<int> before;
+    for (int v = 0; v < keys; ++v) {
+        const int first = start[size_t(v)], m = start[size_t(v) + 1] - first;
+        // Lines of smaller keys before each line of key v, and in all.
+        before.resize(size_t(m) + 1);
+        for (int t = 0; t < m; ++t) before[size_t(t)] = smaller.below(lines[size_t(first + t)]);
+        before[size_t(m)] = first;
+        PlaceCounts free_places(m);
+        free_places.fill_ones();
+        int head = 0; // the queue's front, counted among the free places
+        for (int t = m; t >= 1; --t) {
+            const int turns = (before[size_t(t)] - before[size_t(t - 1)]) % t;
+            head = (head - turns + t) % t;
+            const int back = (head + t - 1) % t;
+            const int place = free_places.kth(back);
+            from[size_t(first + place)] = lines[size_t(first + t - 1)];
+            free_places.add(place, -1);
+            if (back < head) --head;
+        }
+        for (int t = 0; t < m; ++t) smaller.add(lines[size_t(first + t)], 1);
+    }
+    return from;
+}
+
 // Exchange sort on ranks: line i takes every later line with a smaller key
-// in turn; the tree of minima finds the next such line at once.
+// in turn. When the lines move alike in every column, id and lock they are
+// placed once where the sort leaves them; else the swaps are made one by
+// one, the tree of minima finding the next one at once.
 void exchange_sort(PS_TABEL* t, PS_TABEL_COLUMN* c, bool descending) {
     int n = t->line_count;
-    int w = c->width;
-    std::vector<int> order(static_cast<size_t>(n));
-    std::iota(order.begin(), order.end(), 0);
-    auto text = [&](int i) { return c->cells.text[i].text; };
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return std::strncmp(text(a), text(b), size_t(w) + 1) < 0;
-    });
-    std::vector<int> key(static_cast<size_t>(n));
-    int rank = 0;
-    for (int k = 0; k < n; ++k) {
-        if (k > 0 && std::strncmp(text(order[size_t(k - 1)]), text(order[size_t(k)]),
-                                  size_t(w) + 1) != 0)
-            ++rank;
-        key[size_t(order[size_t(k)])] = descending ? -rank : rank;
+    std::vector<int> key;
+    const int keys = text_ranks(c, n, key);
+    if (descending)
+        for (int& k : key) k = keys - 1 - k;
+    bool whole =
+        (t->id_count == 0 || t->id_count >= n) && (t->lock_count == 0 || t->lock_count >= n);
+    for (int k = 0; k < t->column_count; ++k)
+        if (t->columns[k]->count < n) whole = false;
+    if (whole) {
+        place_lines(t, exchange_order(key, keys));
+        return;
     }
     int size = 1;
     while (size < n) size <<= 1;
@@ -158,18 +291,6 @@ void exchange_sort(PS_TABEL* t, PS_TABEL_COLUMN* c, bool descending) {
             ++k;
         }
     };
-    // The swaps are made on a list of where each line came from and the
-    // table's lines placed once at the end, when every column, the ids and
-    // the locks reach over all lines (a swap moves them all alike); else
-    // each swap goes to the table as it is found.
-    bool whole = (t->id_count == 0 || t->id_count >= n) && (t->lock_count == 0 || t->lock_count >= n);
-    for (int k = 0; k < t->column_count; ++k)
-        if (t->columns[k]->count < n) whole = false;
-    std::vector<int> from;
-    if (whole) {
-        from.resize(size_t(n));
-        std::iota(from.begin(), from.end(), 0);
-    }
     for (int i = 0; i + 1 < n; ++i) {
         int p = i;
         for (;;) {
@@ -180,13 +301,11 @@ void exchange_sort(PS_TABEL* t, PS_TABEL_COLUMN* c, bool descending) {
             if (j < 0) break;
             std::swap(key[size_t(i)], key[size_t(j)]);
             set(j, key[size_t(j)]);
-            if (whole) std::swap(from[size_t(i)], from[size_t(j)]);
-            else Swap_Tabel_Lines(t, i, j);
+            Swap_Tabel_Lines(t, i, j);
             p = j;
         }
         set(i, none);
     }
-    if (whole) place_lines(t, from);
 }
 
 // ---- the two sheets ----

@@ -152,6 +152,28 @@ void date_text(int64_t t, char* out) {
     out[n] = 0;
 }
 
+// One integer as strtoll reads it in base 10: its end, `at` when none
+// reads. A library holds thousands of headers of a few short numbers each,
+// read at every start: blanks, a sign and up to 18 digits are read here,
+// anything else (other white space, longer numbers) by strtoll itself.
+const char* read_integer(const char* at, long long* value) {
+    const char* p = at;
+    while (*p == ' ') ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    const char* digits = p;
+    long long v = 0;
+    while (*p >= '0' && *p <= '9' && p - digits < 18) v = v * 10 + (*p++ - '0');
+    if (p == digits || (*p >= '0' && *p <= '9')) {
+        char* end = nullptr;
+        const long long slow = std::strtoll(at, &end, 10);
+        if (end != at) *value = slow;
+        return end;
+    }
+    *value = negative ? -v : v;
+    return p;
+}
+
 } // namespace
 
 void Details_Message(const char* title, const std::vector<std::string>& lines) {
@@ -191,9 +213,9 @@ void Compact_Blanks(char* text, int length) {
 void Left_Trim_Field(char* text, int length) {
     int start = 0;
     while (start < length && text[start] == ' ') ++start;
-    int w = 0;
-    for (int r = start; r < length && text[r]; ++r) text[w++] = text[r];
-    for (; w < length; ++w) text[w] = ' ';
+    const size_t n = strnlen(text + start, size_t(length - start));
+    std::memmove(text, text + start, n);
+    std::memset(text + n, ' ', size_t(length) - n);
     text[length] = 0;
 }
 
@@ -237,10 +259,8 @@ int Parse_Position_Header(const unsigned char header[POSITION_HEADER_SIZE], DETA
     long long v[6] = {};
     int count = 0;
     for (const char* at = h + 29; count < 6; ++count) {
-        char* end = nullptr;
-        const long long value = std::strtoll(at, &end, 10);
+        const char* end = read_integer(at, &v[count]);
         if (end == at) break;
-        v[count] = value;
         at = end;
     }
     if (count > 4) {

@@ -681,16 +681,27 @@ TEST_F(TabelEdit, SortOrdersTable) {
     }
 }
 
-TEST_F(TabelEdit, SortsEqualThePlainLoopsOnManyEqualKeys) {
-    Define_Prop_Sheet(40, 30, 560, 460, 1, 1, "Tabelle", 8, 1);
+// Two tables of a number and a text column on an activated sheet: the
+// second, sorted by the plain loops, beside the first.
+struct TwoTables {
     int tables[2], numbers[2], texts[2];
-    // The second table, sorted by the plain loops, beside the first.
+};
+TwoTables two_tables(int text_width) {
+    TwoTables two;
+    Define_Prop_Sheet(40, 30, 560, 460, 1, 1, "Tabelle", 8, 1);
     for (int k = 0; k < 2; ++k) {
-        tables[k] = Add_Tabel_to_PS(0, 8, -1);
-        numbers[k] = Add_Doub_Column_to_Tabel(120 + 200 * k, 90, 1, tables[k], 5, "%5.0f", 1.0);
-        texts[k] = Add_Text_Column_to_Tabel(186 + 200 * k, 90, 1, tables[k], 2);
+        two.tables[k] = Add_Tabel_to_PS(0, 8, -1);
+        two.numbers[k] =
+            Add_Doub_Column_to_Tabel(120 + 200 * k, 90, 1, two.tables[k], 5, "%5.0f", 1.0);
+        two.texts[k] = Add_Text_Column_to_Tabel(186 + 200 * k, 90, 1, two.tables[k], text_width);
     }
     Activate_Prop_Sheet();
+    return two;
+}
+
+TEST_F(TabelEdit, SortsEqualThePlainLoopsOnManyEqualKeys) {
+    const TwoTables two = two_tables(2);
+    const int *tables = two.tables, *numbers = two.numbers, *texts = two.texts;
     std::mt19937 rng(25);
     for (int round = 0; round < 8; ++round) {
         int n = 1 + int(rng() % 400);
@@ -713,6 +724,77 @@ TEST_F(TabelEdit, SortsEqualThePlainLoopsOnManyEqualKeys) {
             ASSERT_EQ(Get_Tabel_Line_Id(tables[0], i), Get_Tabel_Line_Id(tables[1], i)) << i;
             ASSERT_EQ(Get_Doub_Column_of_Tabel(numbers[0], i), Get_Doub_Column_of_Tabel(numbers[1], i));
             ASSERT_STREQ(Get_Text_Column_of_Tabel(texts[0], i), Get_Text_Column_of_Tabel(texts[1], i));
+        }
+    }
+}
+
+// The text sort against the exchange loop on many tables of few and many
+// distinct texts (shared beginnings, code page 850 letters, one text only,
+// all different), ascending and descending: the same line ids, cells and
+// lock values everywhere. Where the locks reach over every line the lines
+// are placed once; where they reach over only some, the swaps are made one
+// by one, and both must give the loop's table.
+TEST_F(TabelEdit, TextSortEqualsTheExchangeLoopLineForLine) {
+    const TwoTables two = two_tables(4);
+    const int *tables = two.tables, *numbers = two.numbers, *texts = two.texts;
+    struct Case {
+        const char* name;
+        int rounds, max_lines, max_keys;
+        int locks; // 0 none, 1 on every line, 2 on some lines only
+    } cases[] = {
+        {"few lines, few texts", 300, 24, 5, 0},
+        {"some hundred lines, up to 60 texts", 40, 400, 60, 0},
+        {"texts mostly different", 12, 300, 5000, 0},
+        {"with locks on every line", 40, 200, 20, 1},
+        {"with locks on some lines", 40, 200, 20, 2},
+        {"two thousand lines", 2, 2000, 40, 1},
+    };
+    std::mt19937 rng(124);
+    for (const Case& c : cases) {
+        for (int round = 0; round < c.rounds; ++round) {
+            SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+            const int n = 2 + int(rng() % unsigned(c.max_lines - 1));
+            const int keys = 1 + int(rng() % unsigned(c.max_keys));
+            // The texts: drawn from `keys` of four letters that share their
+            // beginnings, some with blanks at the end or letters above 127.
+            std::vector<std::string> pool;
+            for (int k = 0; k < keys; ++k) {
+                std::string t;
+                for (int j = 0; j < 4; ++j) {
+                    unsigned r = rng() % 10;
+                    t += r < 5   ? char('A' + r % 2)
+                         : r < 7 ? ' '
+                         : r < 9 ? char('a' + rng() % 26)
+                                 : char(0x81 + rng() % 3);
+                }
+                pool.push_back(t);
+            }
+            const int locked = c.locks == 1 ? n : c.locks == 2 ? int(rng() % unsigned(n)) : 0;
+            for (int k = 0; k < 2; ++k) Destroy_Tabel_Contents(tables[k]);
+            for (int i = 0; i < n; ++i) {
+                const std::string& t = pool[rng() % pool.size()];
+                for (int k = 0; k < 2; ++k) {
+                    Fill_Doub_Column_of_Tabel(numbers[k], double(i));
+                    Fill_Text_Column_of_Tabel(texts[k], t.c_str());
+                }
+            }
+            for (int k = 0; k < 2; ++k) Re_Check_Tabel(tables[k]);
+            for (int i = 0; i < locked; ++i) {
+                const int v = int(rng() % 3);
+                for (int k = 0; k < 2; ++k) Fill_Lock_Column_of_Tabel(tables[k], v);
+            }
+            const int descending = int(rng() % 2);
+            PS_TABEL* mine = static_cast<PS_TABEL*>(member(tables[0]).data);
+            PS_TABEL* loop = static_cast<PS_TABEL*>(member(tables[1]).data);
+            ASSERT_EQ(mine->lock_count, locked);
+            Sort_Tabel_Lines(tables[0], 1, descending);
+            plain_sort(loop, 1, descending != 0);
+            for (int i = 0; i < n; ++i) {
+                ASSERT_EQ(Get_Tabel_Line_Id(tables[0], i), Get_Tabel_Line_Id(tables[1], i)) << i;
+                ASSERT_EQ(Get_Doub_Column_of_Tabel(numbers[0], i), Get_Doub_Column_of_Tabel(numbers[1], i)) << i;
+                ASSERT_STREQ(Get_Text_Column_of_Tabel(texts[0], i), Get_Text_Column_of_Tabel(texts[1], i)) << i;
+            }
+            for (int i = 0; i < locked; ++i) ASSERT_EQ(mine->locks[i], loop->locks[i]) << i;
         }
     }
 }

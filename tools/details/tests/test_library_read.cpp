@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using namespace details_test;
@@ -25,21 +26,29 @@ std::vector<uint8_t> record_bytes(int rec, int len) {
 
 int record_length(int rec) { return rec % 9 == 4 ? 9000 + rec * 37 : rec % 5 == 0 ? 0 : 60 + rec * 13; }
 
+// A record file of blocks of `unit` bytes: record r holds bytes(r), its key
+// starts with r and r / 256; the records of `freed` are freed.
+void write_file(const std::string& path, int unit, int records,
+                const std::function<std::vector<uint8_t>(int)>& bytes, const std::vector<int>& freed) {
+    ASSERT_EQ(vioCreat(path.c_str(), unit, 8), 0);
+    const int w = vioOpen(path.c_str(), 2, 0);
+    ASSERT_GE(w, 0);
+    for (int r = 0; r < records; ++r) {
+        const std::vector<uint8_t> b = bytes(r);
+        ASSERT_EQ(vioWrite(w, r, b.data(), int32_t(b.size())), int(b.size())) << r;
+        const uint8_t key[8] = {uint8_t(r), uint8_t(r >> 8), uint8_t(r * 7), 3, 4, 5, 6, uint8_t(r % 251)};
+        ASSERT_EQ(vioSetKey(w, r, key, 8), 0);
+    }
+    for (int r : freed) ASSERT_GE(vioFree(w, r), 0);
+    ASSERT_EQ(vioClose(w), 0);
+}
+
 TEST(LibraryRead, BufferedReadsEqualPlainReads) {
     TempDir t{"details-libread"};
     const std::string path = t / "TEST#LIB";
-    ASSERT_EQ(vioCreat(path.c_str(), 256, 8), 0);
-    const int w = vioOpen(path.c_str(), 2, 0);
-    ASSERT_GE(w, 0);
     const int records = 60;
-    for (int r = 0; r < records; ++r) {
-        const std::vector<uint8_t> b = record_bytes(r, record_length(r));
-        ASSERT_EQ(vioWrite(w, r, b.data(), int32_t(b.size())), int(b.size())) << r;
-        const uint8_t key[8] = {uint8_t(r), 1, 2, 3, 4, 5, 6, 7};
-        ASSERT_EQ(vioSetKey(w, r, key, 8), 0);
-    }
-    ASSERT_GE(vioFree(w, 7), 0);
-    ASSERT_EQ(vioClose(w), 0);
+    write_file(path, 256, records, [](int r) { return record_bytes(r, record_length(r)); }, {7});
+    if (HasFatalFailure()) return;
 
     for (int buffer : {1024, 4096, 1 << 20}) {
         const int plain = vioOpen(path.c_str(), 0, 0), buffered = vioOpen(path.c_str(), 0, buffer);
@@ -88,6 +97,50 @@ TEST(LibraryRead, BufferedReadsEqualPlainReads) {
     EXPECT_EQ(vioRead(check, 1, b.data()), record_length(1));
     EXPECT_EQ(b, record_bytes(1, record_length(1)));
     vioClose(check);
+}
+
+// A directory many windows long (3000 entries, some freed): every entry's
+// key, length and state read through the buffer as without it, in order,
+// backwards and at random, one window and one record apart alike.
+TEST(LibraryRead, EntriesAcrossManyWindowsReadAsPlain) {
+    TempDir t{"details-libread"};
+    const std::string path = t / "MANY#LIB";
+    const int records = 3000;
+    std::vector<int> freed;
+    for (int r = 11; r < records; r += 97) freed.push_back(r);
+    write_file(
+        path, 64, records,
+        [](int r) {
+            const uint8_t data[3] = {uint8_t(r), uint8_t(r >> 8), 7};
+            return std::vector<uint8_t>(data, data + 1 + r % 3);
+        },
+        freed);
+    if (HasFatalFailure()) return;
+
+    std::vector<int> order;
+    for (int r = 0; r < records; ++r) order.push_back(r);
+    for (int r = records - 1; r >= 0; --r) order.push_back(r);
+    unsigned seed = 3;
+    for (int i = 0; i < 4000; ++i) order.push_back(int((seed = seed * 1103515245u + 12345u) >> 8) % records);
+    for (int buffer : {1024, 4096, 64 * 1024}) {
+        const int plain = vioOpen(path.c_str(), 0, 0), buffered = vioOpen(path.c_str(), 0, buffer);
+        ASSERT_GE(plain, 0);
+        ASSERT_GE(buffered, 0);
+        for (size_t i = 0; i < order.size(); ++i) {
+            const int r = order[i];
+            SCOPED_TRACE("buffer " + std::to_string(buffer) + " step " + std::to_string(i) + " record " +
+                         std::to_string(r));
+            uint8_t k1[8] = {}, k2[8] = {};
+            ASSERT_EQ(vioInqKey(buffered, r, k2, 8), vioInqKey(plain, r, k1, 8));
+            ASSERT_EQ(std::memcmp(k1, k2, 8), 0);
+            ASSERT_EQ(vioRecLen(buffered, r), vioRecLen(plain, r));
+            uint8_t d1[3] = {}, d2[3] = {};
+            ASSERT_EQ(vioRead(buffered, r, d2), vioRead(plain, r, d1));
+            ASSERT_EQ(std::memcmp(d1, d2, 3), 0);
+        }
+        EXPECT_EQ(vioClose(buffered), 0);
+        EXPECT_EQ(vioClose(plain), 0);
+    }
 }
 
 TEST(LibraryRead, OpenForReadingMakesNothing) {

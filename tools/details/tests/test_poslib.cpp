@@ -268,4 +268,52 @@ TEST(PositionDates, EachDateHasItsOwnText) {
     }
 }
 
+// The numbers after the name are read as strtoll reads them, one after the
+// other until one does not read: blanks and other white space, signs, long
+// and overlong numbers, letters right after a number. Each header's
+// serial, dates and count are those of a plain strtoll loop over it.
+TEST(PositionHeader, NumbersReadAsStrtollReadsThem) {
+    const char* const tails[] = {
+        " 4 2",
+        " 5 1 20 1700000000 1700000060 1",
+        "\t5 1 20 1700000000 1700000000 1",
+        " \v7 \f8 \r9 \n1700000001 11 1",
+        " +5 -3 20 -0 -1700000000 1",
+        " 5 - 3 20 0 0 1",
+        " 5 +-3 20 0 0",
+        " -",
+        "",
+        " x 1 2",
+        " 12abc 3 20 0 0 1",
+        " 123456789012345678 2 20 987654321098765432 -123456789012345678 1",
+        " 1234567890123456789 2 20 9223372036854775807 -9223372036854775808 1",
+        " 99999999999999999999 2 20 -99999999999999999999 000000000000000000042",
+        " 7 2 20 1700000000 1700000000 1 8 9",
+        "  \xA0" "5 1 20 0 0 1",
+    };
+    for (const char* tail : tails) {
+        SCOPED_TRACE(tail);
+        unsigned char h[POSITION_HEADER_SIZE] = {};
+        std::memcpy(h, "12   : Position", 15);
+        ASSERT_LT(29 + std::strlen(tail), sizeof h);
+        std::memcpy(h + 29, tail, std::strlen(tail));
+        long long v[6] = {};
+        int count = 0;
+        for (const char* at = reinterpret_cast<const char*>(h) + 29; count < 6; ++count) {
+            char* end = nullptr;
+            const long long value = std::strtoll(at, &end, 10);
+            if (end == at) break;
+            v[count] = value;
+            at = end;
+        }
+        DETAIL_POSITION pos{};
+        ASSERT_EQ(Parse_Position_Header(h, &pos), count);
+        if (count > 0) EXPECT_EQ(pos.serial, static_cast<int>(v[0]));
+        if (count > 4) {
+            EXPECT_EQ(pos.created, v[3]);
+            EXPECT_EQ(pos.changed, v[4]);
+        }
+    }
+}
+
 } // namespace poslib_test
